@@ -1,0 +1,27 @@
+#pragma once
+// Where the program reads and writes its files (the program folder may be read-only):
+//  - programDir(): the folder of the executable; shipped defaults are read from it (and from its
+//    "share" sibling when installed);
+//  - dataDir(): the writable data folder: $AGENDA_DATA_DIR, else the XDG data folder of the program;
+//  - tempDir(): a private per-user folder (owner-only rights) inside the system temporary folder.
+// File names are matched without regard to case.
+#include <QString>
+
+namespace base {
+
+QString programDir();
+QString dataDir();
+QString tempDir();
+void setDataDirForTests(const QString& dir); // empty restores the default
+
+// Path of `name` in the data folder, matching an existing file without regard to case; when none
+// exists there, the shipped default in the program folder (matched the same way) if it exists;
+// else the data-folder path (for a new file).
+QString dataFile(const QString& name);
+// The existing file in `dir` whose name equals `name` without regard to case, or dir/name.
+QString findFileNoCase(const QString& dir, const QString& name);
+// Converts a stored path with backslashes or a drive letter ("C:\\X\\y.rpt") to a local path:
+// backslashes become slashes; a drive-letter path keeps only its relative part under `base`.
+QString localPath(const QString& stored, const QString& base = QString());
+
+} // namespace base

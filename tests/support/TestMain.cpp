@@ -1,0 +1,40 @@
+// The main of every test program: a QApplication on the offscreen platform, the scripted dialogs,
+// a private data folder, and the Argentine regional forms.
+#include "support/TestSupport.h"
+#include "base/Clock.h"
+#include "base/Paths.h"
+#include "base/ScriptedDialogs.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dataDir;
+    base::setDataDirForTests(dataDir.path());
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    base::setDialogs(nullptr);
+    return rc;
+}
+
+namespace testsupport {
+
+base::ScriptedDialogs& ScriptedDialogsFixture::installScripted() {
+    auto d = std::make_unique<base::ScriptedDialogs>();
+    base::ScriptedDialogs* raw = d.get();
+    base::setDialogs(std::move(d));
+    return *raw;
+}
+
+void ScriptedDialogsFixture::SetUp() {
+    dlg = &installScripted();
+    base::Clock::reset();
+}
+
+void ScriptedDialogsFixture::TearDown() {
+    base::Clock::reset();
+}
+
+} // namespace testsupport
