@@ -260,8 +260,8 @@ public:
     int State() const { return m_open ? adStateOpen : adStateClosed; }
     void Requery();
 
-    bool BOF() const;
-    bool EOF() const;
+    bool Bof() const; // BOF (EOF is a C macro, so both are spelt this way)
+    bool Eof() const;
     void MoveFirst();
     void MoveLast();
     void MoveNext();     // raises 3021 at EOF
