@@ -29,10 +29,12 @@ int ScriptedDialogs::MsgBox(const QString& prompt, int flags, const QString& tit
 
 std::optional<QString> ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString& def) {
     m_questions.append({QStringLiteral("InputBox"), title, prompt, 0});
-    if (!m_answers.empty() && std::holds_alternative<std::optional<QString>>(m_answers.front())) {
-        auto a = std::get<std::optional<QString>>(m_answers.front());
-        m_answers.pop_front();
-        return a;
+    if (!m_answers.empty()) {
+        if (auto* a = std::get_if<std::optional<QString>>(&m_answers.front())) {
+            std::optional<QString> answer = *a;
+            m_answers.pop_front();
+            return answer;
+        }
     }
     Q_UNUSED(def);
     return std::nullopt;
