@@ -1,0 +1,226 @@
+#pragma once
+// The one data-access class of the program. An object owns a connection to one database and
+// wraps what the rest of the program does with it: opening and re-opening the connection, running
+// statements and opening recordsets, the row-security rewrite for users who are not administrators,
+// the Oracle dialect, single-value look-ups, quoting, schema checks, and the operator error dialog
+// with its log.
+//
+// Statements are written in the SQL Server dialect. The statement runner keeps the error-collection
+// protocol of the whole program: EjecutaConsultaSQL raises nothing (except that a lost connection is
+// re-opened, and the operator is asked when it cannot be), and the caller reads gCnn->Errors() right
+// after the call; the collection is cleared when a statement starts. Each runner also answers
+// whether the statement succeeded.
+#include "base/VbError.h"
+#include "platform/ado/Ado.h"
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace data {
+
+// What the connection dialog shows and answers (the dialog itself belongs to the application).
+struct DatosDialogoAcceso {
+    QString TxtDbName;
+    QString TxtServidor;
+    QString TxtUserId;
+    QString TxtUserPassword;
+    int CboPlataformaDB = 0;  // 0 "SQL Server", 1 "ORACLE"
+    bool Aceptar = false;
+    // The database login and password typed in the dialog; used only when the setting
+    // Sesion::LoginEsNombreBase is off (with it on, both are the database name).
+    QString UsuarioBase;
+    QString ClaveBase;
+};
+
+class DB_Dll {
+public:
+    DB_Dll();
+    ~DB_Dll();
+    DB_Dll(const DB_Dll&) = delete;
+    DB_Dll& operator=(const DB_Dll&) = delete;
+
+    // ---- public members ----
+    QString gUsuarioClave;              // put into the password box of the connection dialog
+    bool gOpenFlag = false;             // the last open or re-open succeeded
+    QVariant gIgnoraPassWord;           // Access files: answer a protected file with gUserPassWord
+    std::shared_ptr<ado::Connection> gCnn; // this object's connection (created closed)
+    std::shared_ptr<ado::Recordset> glrcs; // kept in the interface
+    QVariant gCursorLocation;           // kept in the interface
+    QString gProveedor;                 // OLE DB provider name
+    QString gDsn;                       // kept in the interface
+    QString gServidor;                  // server; a "#" anywhere marks an Oracle server
+    QString gDBName;                    // database (Oracle: data source; Access: file path)
+    QString gUsuario;                   // database login
+    bool gEsAdmin = false;              // the application user is an administrator
+    QString gUserPassWord;              // database password (never shown or logged)
+    QString gConnString;                // the connection string last built or given
+    QString gExtended;                  // appended to every SQL Server / Access string built here
+    QString gLogErr;                    // error-log path replacing the default (see ArchivoErrores)
+    bool ParametrosSQL = false;         // kept in the interface
+    qint16 gQZTimeOut = 0;              // kept in the interface
+
+    // Provider names.
+    static QString pJETOLEDB40() { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
+    static QString pJETOLEDB35() { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
+    static QString pSQLOLEDB() { return QStringLiteral("SQLOLEDB"); }
+
+    // ---- connection ----
+    // Opens gCnn (asking first in the connection dialog when PideParametrosSQL); the outcome is
+    // gOpenFlag and gCnn->State().
+    void OpenServerADODB(bool PideParametrosSQL = false, long lCursor = ado::adUseClient,
+                         const QString& ConnString = QString(), bool ValidaAdmin = true,
+                         bool MuestraError = true);
+    // Closes and re-opens gCnn with this object's login; the outcome is gOpenFlag.
+    void ReintentaConectar();
+    // Opens an Access (Jet) file.
+    void OpenLocalADODB(const QString& ConnString = QString(), const QString& CadenaId = QStringLiteral("User Id"),
+                        const QString& CadenaPwd = QStringLiteral("Password"));
+    // Decides gEsAdmin for the application user who is logged in (Sesion::gUsuarioSistema): the
+    // administrator check of OpenServerADODB. Login and change of user call it again once the user
+    // is verified.
+    void DecideAdministrador(bool MuestraError = true);
+
+    // ---- statements and recordsets ----
+    // Opens Lrcs (created when null) on the text, after the row-security rewrite (written back into
+    // SentenciaSQL) and, on Oracle, the dialect. Answers whether Lrcs is open.
+    bool AbrirRecordset(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+                        const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly,
+                        long Options = -1, bool ConvOracle = true);
+    bool AbrirRecordset(const QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+                        const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly,
+                        long Options = -1, bool ConvOracle = true) {
+        QString s = SentenciaSQL;
+        return AbrirRecordset(s, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle);
+    }
+    void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
+    // Runs a statement or a batch. Raises nothing: failure is left in gCnn->Errors() (and answered
+    // false). When Lrcs is given it receives the rows the statement returns.
+    bool EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected,
+                            std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
+    bool EjecutaConsultaSQL(const QString& SentenciaSQL) {
+        QString s = SentenciaSQL;
+        long n = 0;
+        return EjecutaConsultaSQL(s, n);
+    }
+    // Twin without reconnection, with its own message.
+    bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected,
+                             std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
+    void QConsulta(const QVariant& Tb = {}, const QVariant& Rsp = {}, const QVariant& Cl1 = {},
+                   const QVariant& Cl2 = {}, const QVariant& CmpDisplay = {}, const QVariant& SQLWHERE = {});
+    void QGridConsulta(const QVariant& Sentencia = {}, const QVariant& CampoDevuelto1 = {},
+                       const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
+                       const QVariant& CampoDevuelto3 = {});
+
+    // ---- row security ----
+    QString SS_TSinonimos(const QString& Sql) const;
+
+    // ---- Oracle dialect ----
+    QString ORACLE_Dicc(const QString& Valor) const;
+
+    // ---- single-value look-ups ----
+    // Tipo 7 answers the raw maximum; otherwise a number (0 when no row matched). Condicion, when
+    // given, may be extended by the article rule (written back).
+    QVariant BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo = {},
+                         QString* Condicion = nullptr);
+    QVariant BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo = {},
+                         QString* Condicion = nullptr);
+    QVariant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo,
+                               const QVariant& Tipo = 8, const QString& Condicion = QString());
+    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado,
+                       const QString& Campo = QStringLiteral("Codigo"),
+                       std::shared_ptr<ado::Recordset>* Lrcs = nullptr, const QVariant& Tipodato = 8,
+                       const QString& Condicion = QString(), bool SoloLectura = true);
+    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
+                         const QString& Campo = QStringLiteral("Codigo"),
+                         std::shared_ptr<ado::Recordset>* Lrcs = nullptr, const QVariant& Tipodato = 8,
+                         const QString& Condicion = QString(), bool SoloLectura = false);
+    // Tipodato "'" counts as 8 (and is rewritten to 8 when passed by pointer through the overload).
+    QVariant DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                        const QString& Campo = QStringLiteral("Codigo"), const QVariant& Tipodato = 8,
+                        const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);
+
+    // ---- quoting and typed values ----
+    // The literal of a value: mode "'" quoted text (apostrophes doubled), "@" an amount with "." as
+    // decimal mark, anything else the bare text. Null gives NULL (0 in mode "@").
+    QVariant SQLValue(const QVariant& Valor, const QString& Tipo = QStringLiteral("'")) const;
+    QVariant SQLValue2(const QVariant& Valor, const QString& Tipo = QStringLiteral("'")) const {
+        return SQLValue(Valor, Tipo);
+    }
+    static bool adodate(const QVariant& Qtype);
+    static bool ADOText(const QVariant& Qtype);
+    static bool ADONumeric(const QVariant& Qtype);
+    static bool ADOCurrency(const QVariant& Qtype);
+    static bool ADOBoolean(const QVariant& Qtype);
+    static QString ADOComilla(const QVariant& Qtype);
+    static QString stSTF(QString& rsName, int rnPart);
+    static QString AddBrackets(const QString& rObjName);
+    static QString StripConnect(const QString& rsTblName);
+    static QString StripBrackets(const QString& rsObjName);
+    static QString StripOwner(QString& rsTblName);
+    static QString StripFileName(const QString& rsFileName);
+
+    // ---- schema ----
+    bool ExisteTablaDB(const QString& Tabla);
+    bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
+    void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                  const QVariant& ValorDefault = {});
+    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true,
+                    const QString& Tipo = QString(), bool PermiteNulos = false,
+                    const QVariant& ValorDefault = {});
+
+    // ---- error treatment ----
+    QVariant ArchivoErrores() const { return gLogErr; }
+    void setArchivoErrores(const QVariant& vNewValue) { gLogErr = vNewValue.toString(); }
+    // Shows the Abort/Retry/Ignore dialog for the error and appends one line to the error log.
+    // Answers the operator's code (0 when the error number is 0). Never raises.
+    int TratamientoErrores(const base::VbError& CodErr, const QVariant& Botones = {},
+                           const QVariant& Rutina = {});
+
+    // ---- hooks installed by the application (and by tests) ----
+    // The connection dialog: receives the values to show, fills in the answer.
+    using DialogoAcceso = std::function<void(DatosDialogoAcceso&)>;
+    static void setDialogoAcceso(DialogoAcceso dialogo);
+    // Ends the program at once (the operator chose "No" after a lost connection). The default exits
+    // the process; tests install one that throws.
+    static void setTerminaPrograma(std::function<void()> termina);
+
+private:
+    QString DepurarSentenciaOracle(QString& Sentencia) const;
+    QString EjecutarScriptOracle(QString& Texto, long& RecordsAffected);
+
+    bool esConexionOracle() const;
+    bool dialogoAcceso();
+    QString armaCadenaConexion() const;
+    bool preguntaConexionPerdida();
+    int reconexionEjecuta(int& contador);
+    bool abrir(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+               const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
+               long Options, bool ConvOracle, bool silencioso);
+    bool ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs,
+                 bool reconecta);
+    bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion,
+                bool SoloLectura);
+    QVariant agregado(const QString& sql, const QString& campo);
+    QString mensajeConexionPerdida() const;
+};
+
+// The program-wide instances, created on first use: the company database and the statistics one.
+DB_Dll& gBaseDatos();
+DB_Dll& gBaseEstadisticas();
+// Tests: drop both instances (the next use creates fresh ones).
+void resetBasesDeDatos();
+
+// Literal helpers shared by the look-ups and other subsystems.
+// A text as a quoted SQL literal with its apostrophes doubled.
+QString LiteralTexto(const QString& texto);
+// A LIKE comparison for a text searched anywhere (or at the start with alInicio): the pattern with
+// its wildcards escaped and the ESCAPE clause, e.g. "LIKE '%50\%%' ESCAPE '\'".
+QString SQLLike(const QString& texto, bool alInicio = false);
+// Hides the value of every password key ("Pwd=", "Password=") in a text meant for a person or a log.
+QString OcultaClaves(const QString& texto);
+
+} // namespace data

@@ -1,0 +1,176 @@
+// Statement execution and recordsets: the only way the program reads rows and runs statements.
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "data/DB_Dll.h"
+#include "data/SqlTexto.h"
+#include <QCoreApplication>
+
+namespace data {
+
+namespace {
+
+constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+
+bool tieneTrans(const QString& sql) { return sql.contains(QLatin1String("TRANS"), CI); }
+
+// A failure the layer raised without leaving an entry in the error collection still has to reach
+// the callers, who judge a statement only by that collection.
+void registraSiFalta(ado::Connection& cn, const base::VbError& e) {
+    if (cn.Errors().Count() > 0) return;
+    ado::Error err;
+    err.Number = e.Number();
+    err.Description = e.Description();
+    err.Source = e.Source();
+    cn.Errors().Add(err);
+}
+
+} // namespace
+
+void DB_Dll::CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp) {
+    if (!LrcsTemp) return;
+    base::RunSteps({[&] {
+                       if (LrcsTemp->State() != ado::adStateClosed) LrcsTemp->Close();
+                   }},
+                   [&](const base::VbError& e, int) -> base::OnError {
+                       if (e.Number() == ado::errnum::OperationNotAllowed) {
+                           try {
+                               LrcsTemp->CancelUpdate();
+                           } catch (const base::VbError&) {
+                           }
+                           try {
+                               if (LrcsTemp->State() != ado::adStateClosed) LrcsTemp->Close();
+                           } catch (const base::VbError&) {
+                           }
+                           return base::OnError::Leave;
+                       }
+                       return base::FromAnswer(TratamientoErrores(e, {}, QStringLiteral("CierraRecordset")));
+                   });
+}
+
+bool DB_Dll::AbrirRecordset(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+                            const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
+                            long Options, bool ConvOracle) {
+    return abrir(SentenciaSQL, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
+}
+
+bool DB_Dll::abrir(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+                   const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
+                   bool ConvOracle, bool silencioso) {
+    int contador = 2;
+    if (!Lrcs) Lrcs = std::make_shared<ado::Recordset>();
+    const std::shared_ptr<ado::Connection> conexion = Conexionactiva ? Conexionactiva : gCnn;
+
+    const std::vector<base::Step> pasos = {
+        [&] { CierraRecordset(Lrcs); },
+        [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
+        [&] {
+            const qsizetype p = gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 0, CI);
+            const QString texto = (p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+            Lrcs->Open(texto, conexion, CursorType, LockType, Options);
+        },
+        [&] { QCoreApplication::processEvents(); },
+    };
+
+    base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {
+        if ((e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::ConnectionUnusable) &&
+            gCnn->Errors().Count() > 0) {
+            ReintentaConectar();
+            if (gOpenFlag) {
+                ++contador;
+            } else {
+                for (;;) {
+                    ReintentaConectar();
+                    if (gOpenFlag) return base::OnError::Retry;
+                    ++contador;
+                    if (contador >= 3 && !preguntaConexionPerdida()) return base::OnError::Leave;
+                }
+            }
+        }
+        if (silencioso) return base::OnError::Leave;
+        return base::FromAnswer(TratamientoErrores(e, {}, QStringLiteral("AbrirRecordset")));
+    });
+    return Lrcs->State() == ado::adStateOpen;
+}
+
+// The marker and rewrite rule of the statement runner: scripts that both drop and create objects
+// (and delete nothing) are rewritten for users who are not administrators; every other statement
+// only loses its markers, so inserts, updates and deletes always work on the tables themselves.
+static QString preparaSentencia(const DB_Dll& db, const QString& sql) {
+    const bool creaYBorra = sql.contains(QLatin1String("CREATE"), CI) && sql.contains(QLatin1String("DROP"), CI);
+    if (creaYBorra && !sql.contains(QLatin1String("DELETE"), CI) && !sqltexto::TieneMarcaAdmin(sql))
+        return db.SS_TSinonimos(sql);
+    return sqltexto::QuitaMarcasAdmin(sql);
+}
+
+bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
+    return ejecuta(SentenciaSQL, RecordsAffected, Lrcs, true);
+}
+
+bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
+    return ejecuta(SentenciaSQL, RecordsAffected, Lrcs, false);
+}
+
+bool DB_Dll::ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs,
+                     bool reconecta) {
+    int contador = 0;
+    bool fallo = false;
+    const std::vector<base::Step> pasos = {
+        [&] { SentenciaSQL = preparaSentencia(*this, SentenciaSQL); },
+        [&] {
+            if (gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI)) {
+                QString script = SentenciaSQL;
+                EjecutarScriptOracle(script, RecordsAffected);
+                return;
+            }
+            auto rs = gCnn->Execute(SentenciaSQL, &RecordsAffected, -1);
+            if (Lrcs) *Lrcs = rs;
+        },
+        // A truncation (native 8152) is a failed statement: its entries stay for the caller.
+    };
+
+    base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {
+        fallo = true;
+        registraSiFalta(*gCnn, e);
+        const auto& errores = gCnn->Errors();
+        const bool trans = tieneTrans(SentenciaSQL);
+        if (!reconecta) {
+            const bool silencioso = e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::StatementError ||
+                                    e.Number() == ado::errnum::MissingObject ||
+                                    e.Number() == ado::errnum::IntegrityViolation ||
+                                    (errores.Count() > 0 && errores.Item(0).NativeError == ado::native::Truncation);
+            if (!silencioso && !trans)
+                base::dialogs().MsgBox(OcultaClaves(e.Description()), base::vb::Critical,
+                                       QStringLiteral("Aviso al operador!!!"));
+            return base::OnError::Leave;
+        }
+        // No reconnection inside a transaction: the server has already undone it.
+        if (errores.Count() == 0 || trans || errores.Item(0).NativeError != ado::native::LinkLost)
+            return base::OnError::Leave;
+        ReintentaConectar();
+        if (gOpenFlag) {
+            ++contador;
+            if (contador < 3) {
+                fallo = false;
+                return base::OnError::Retry;
+            }
+            return base::OnError::Leave;
+        }
+        for (;;) {
+            ReintentaConectar();
+            if (gOpenFlag) {
+                fallo = false;
+                return base::OnError::Retry;
+            }
+            ++contador;
+            if (contador >= 3 && !preguntaConexionPerdida()) return base::OnError::Leave;
+        }
+    });
+    return !fallo && gCnn->Errors().Count() == 0;
+}
+
+void DB_Dll::QConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                       const QVariant&) {}
+
+void DB_Dll::QGridConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
+
+} // namespace data

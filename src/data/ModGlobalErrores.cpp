@@ -1,0 +1,124 @@
+#include "data/ModGlobalErrores.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace data::errlog {
+
+QString PalabraRespuesta(int r) {
+    switch (r) {
+    case 2: return QStringLiteral("Cancelar");
+    case 3: return QStringLiteral("Abortar");
+    case 4: return QStringLiteral("Reintentar");
+    case 5: return QStringLiteral("Ignorar");
+    case 6: return QStringLiteral("Sí");
+    case 7: return QStringLiteral("No");
+    default: return QString();
+    }
+}
+
+QString LineaLog(const QDateTime& m, const QString& rutina, const QString& mensaje, int respuesta) {
+    return m.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + m.toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral(" Rutina: ") + rutina.trimmed() + QStringLiteral(" Mensaje ") + mensaje.trimmed() +
+           QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
+}
+
+bool AnexaLinea(const QString& ruta, const QString& linea) {
+    const QByteArray nombre = QFile::encodeName(ruta);
+    const int fd = ::open(nombre.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const QByteArray datos = linea.toUtf8();
+    qsizetype escrito = 0;
+    while (escrito < datos.size()) {
+        const ssize_t n = ::write(fd, datos.constData() + escrito, size_t(datos.size() - escrito));
+        if (n <= 0) break;
+        escrito += n;
+    }
+    ::close(fd);
+    return escrito == datos.size();
+}
+
+QString MensajeError(const base::VbError& e) {
+    return data::OcultaClaves(QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(e.Number()) +
+                              QStringLiteral(") ") + e.Description().trimmed());
+}
+
+QString ParteRutina(const QVariant& rutina) {
+    if (base::IsNullOrEmpty(rutina)) return QString();
+    return rutina.toString() + QStringLiteral(" - ");
+}
+
+} // namespace data::errlog
+
+namespace ModGlobal {
+
+using namespace data::errlog;
+
+int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVariant& Rutina) {
+    int respuesta = 0;
+    try {
+        // The private per-user temporary folder (never a shared one under a fixed name).
+        const QString ruta = base::findFileNoCase(base::tempDir(), QStringLiteral("QZERR.LOG"));
+        // The log is opened (and so created) before the error is looked at.
+        AnexaLinea(ruta, QString());
+        const QString mensaje = MensajeError(CodErr);
+        const QString rutina = ParteRutina(Rutina);
+        const QString titulo = CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const int botones = base::IsNullOrEmpty(Botones) ? 18 : Botones.toInt();
+        if (CodErr.Number() == 0) return 0;
+        respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
+        AnexaLinea(ruta, LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
+    } catch (...) {
+    }
+    return respuesta;
+}
+
+int MensajeErrorGrabacion(const base::VbError& Error, const QVariant& Campo) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString conversion = QStringLiteral("Verifique las siguientes opciones: ") + crlf + crlf +
+                               QStringLiteral("1) Ha ingresado letras donde debe ingresar numeros") + crlf + crlf +
+                               QStringLiteral("2) Debe ingresar una fecha y el formato es incorrecto") + crlf + crlf +
+                               QStringLiteral("En el campo: ") + base::ToText(Campo);
+    if (Error.Number() == 3421) {
+        base::dialogs().MsgBox(conversion, 16, QStringLiteral("Error en conversion de datos"));
+        return 0;
+    }
+    auto& errores = data::gBaseDatos().gCnn->Errors();
+    if (errores.Count() > 0) {
+        const ado::Error primero = errores.Item(0);
+        const QString descripcion = data::OcultaClaves(primero.Description);
+        const QString nativo = QString::number(primero.NativeError);
+        bool mostrado = true;
+        switch (primero.NativeError) {
+        case 1010:
+            base::dialogs().MsgBox(conversion, 16, QStringLiteral("Error en conversion de datos "));
+            break;
+        case 515:
+            base::dialogs().MsgBox(QStringLiteral("Descripcion del Error: ") + nativo + QStringLiteral(" - ") + descripcion,
+                                   16, QStringLiteral("Error en conversion de datos - NULOS NO PERMITIDO"));
+            break;
+        case 2627:
+            base::dialogs().MsgBox(QStringLiteral("Descripcion del Error: ") + nativo + QStringLiteral(" - ") + descripcion +
+                                       crlf + crlf +
+                                       QStringLiteral("La grabacion se ha cancelado... Cambie el campo principal e intente grabar nuevamente"),
+                                   16, QStringLiteral("Clave Duplicada"));
+            break;
+        default:
+            mostrado = false;
+        }
+        if (mostrado) {
+            errores.Clear();
+            return 0;
+        }
+    }
+    const int r = AvisoError(Error, {}, QStringLiteral("Actualizar Datos"));
+    return (r == 3 || r == 4 || r == 5) ? r : 0;
+}
+
+} // namespace ModGlobal
