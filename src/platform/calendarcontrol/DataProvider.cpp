@@ -1,0 +1,417 @@
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/MemoryProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QDebug>
+#include <exception>
+
+namespace calendarcontrol {
+
+namespace {
+
+const QString kStateProp = QStringLiteral("process_RecurrenceState");
+const QString kPatternProp = QStringLiteral("process_RecurrencePatternID");
+
+// A provider request that throws is a request that was not done.
+template <typename F>
+bool guarded(const char* what, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("calendar provider: %s failed: %s", what, e.what());
+    } catch (...) {
+        qWarning("calendar provider: %s failed", what);
+    }
+    return false;
+}
+
+} // namespace
+
+DataProvider::DataProvider(QObject* parent) : QObject(parent), m_labels(LabelList::standard()) {}
+
+DataProvider::~DataProvider() = default;
+
+void DataProvider::setConnectionString(const QString& text) {
+    close();
+    m_connection = text;
+}
+
+bool DataProvider::isCustom() const {
+    return m_connection.startsWith(QLatin1String("Provider=Custom;"), Qt::CaseInsensitive);
+}
+
+void DataProvider::setCustomProvider(CustomProvider* provider) {
+    m_custom = provider;
+    invalidate();
+}
+
+MemoryProvider& DataProvider::ownStore() {
+    if (!m_own) m_own = std::make_unique<MemoryProvider>();
+    return *m_own;
+}
+
+CustomProvider* DataProvider::target() {
+    if (!m_open) return nullptr;
+    if (isCustom()) return m_custom;
+    return &ownStore();
+}
+
+bool DataProvider::open() {
+    invalidate();
+    m_open = isCustom() ? m_custom != nullptr : true;
+    return m_open;
+}
+
+bool DataProvider::create() {
+    if (isCustom()) return open();
+    ownStore();
+    m_open = true;
+    return true;
+}
+
+void DataProvider::close() {
+    m_open = false;
+    invalidate();
+}
+
+EventPtr DataProvider::createNewEvent(int id) const { return CalendarEvent::create(id); }
+
+PatternPtr DataProvider::createNewPattern(int id) const { return RecurrencePattern::create(id); }
+
+void DataProvider::invalidate() {
+    m_dayCache.clear();
+    m_patternCache.clear();
+}
+
+// --- reading ---
+
+EventPtr DataProvider::adopt(const EventPtr& ev) {
+    if (!ev) return nullptr;
+    const CustomProperties& props = ev->customProperties();
+    if (props.contains(kStateProp)) ev->setRecurrenceState(props.property(kStateProp).toInt());
+    if (props.contains(kPatternProp)) ev->setRecurrencePatternId(props.property(kPatternProp).toInt());
+    const int state = ev->recurrenceState();
+    if (state == RecurrenceMaster) {
+        const PatternPtr p = getPattern(ev->recurrencePatternId());
+        if (!p) {
+            qWarning("calendar: the series of event %d has no pattern %d", ev->id(), ev->recurrencePatternId());
+            return nullptr;
+        }
+        ev->setRecurrencePattern(p);
+        p->setMasterEvent(ev);
+        p->setMasterEventId(ev->id());
+    } else if (state != RecurrenceNotRecurring) {
+        return nullptr;   // occurrences and exceptions reach the views through their series
+    }
+    return ev;
+}
+
+EventList DataProvider::retrieveDayEvents(const QDate& day) {
+    auto it = m_dayCache.constFind(day);
+    if (it != m_dayCache.constEnd()) return *it;
+    EventList adopted;
+    CustomProvider* t = target();
+    if (t) {
+        EventList raw;
+        ++m_requests;
+        guarded("day events", [&] { t->retrieveDayEvents(day, raw); });
+        adopted.reserve(raw.size());
+        for (const EventPtr& e : raw)
+            if (EventPtr a = adopt(e)) adopted << a;
+    }
+    m_dayCache.insert(day, adopted);
+    return adopted;
+}
+
+EventPtr DataProvider::getEvent(int eventId) {
+    CustomProvider* t = target();
+    if (!t) return nullptr;
+    EventPtr e;
+    ++m_requests;
+    guarded("read event", [&] { e = t->readEvent(eventId); });
+    if (!e) return nullptr;
+    const CustomProperties& props = e->customProperties();
+    if (props.contains(kStateProp)) e->setRecurrenceState(props.property(kStateProp).toInt());
+    if (props.contains(kPatternProp)) e->setRecurrencePatternId(props.property(kPatternProp).toInt());
+    if (e->recurrenceState() == RecurrenceMaster)
+        if (PatternPtr p = getPattern(e->recurrencePatternId())) {
+            e->setRecurrencePattern(p);
+            p->setMasterEvent(e);
+        }
+    return e;
+}
+
+PatternPtr DataProvider::getPattern(int patternId) {
+    if (patternId == 0) return nullptr;
+    if (PatternPtr p = m_patternCache.value(patternId)) return p;
+    CustomProvider* t = target();
+    if (!t) return nullptr;
+    PatternPtr p;
+    ++m_requests;
+    guarded("read pattern", [&] { p = t->readPattern(patternId); });
+    if (p) m_patternCache.insert(patternId, p);
+    return p;
+}
+
+EventList DataProvider::upcomingEvents(const QDateTime& from, int periodMinutes) {
+    EventList out;
+    CustomProvider* t = target();
+    if (!t) return out;
+    EventList raw;
+    ++m_requests;
+    guarded("upcoming events", [&] { t->upcomingEvents(from, periodMinutes, raw); });
+    for (const EventPtr& e : raw)
+        if (EventPtr a = adopt(e)) out << a;
+    return out;
+}
+
+// --- requests ---
+
+bool DataProvider::reqCreateEvent(const EventPtr& ev, int& newId) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    newId = 0;
+    ++m_requests;
+    return guarded("create event", [&] { t->createEvent(ev, newId, done); }) && done;
+}
+
+bool DataProvider::reqUpdateEvent(const EventPtr& ev) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    ++m_requests;
+    return guarded("update event", [&] { t->updateEvent(ev, done); }) && done;
+}
+
+bool DataProvider::reqDeleteEvent(const EventPtr& ev) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    ++m_requests;
+    return guarded("delete event", [&] { t->deleteEvent(ev, done); }) && done;
+}
+
+bool DataProvider::reqCreatePattern(const PatternPtr& p, int& newId) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    newId = 0;
+    ++m_requests;
+    return guarded("create pattern", [&] { t->createPattern(p, newId, done); }) && done;
+}
+
+bool DataProvider::reqUpdatePattern(const PatternPtr& p) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    ++m_requests;
+    return guarded("update pattern", [&] { t->updatePattern(p, done); }) && done;
+}
+
+bool DataProvider::reqDeletePattern(const PatternPtr& p) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    bool done = false;
+    ++m_requests;
+    return guarded("delete pattern", [&] { t->deletePattern(p, done); }) && done;
+}
+
+// --- writing ---
+
+void DataProvider::syncProcessProperties(const EventPtr& ev) const {
+    CustomProperties& props = ev->customProperties();
+    if (ev->recurrenceState() == RecurrenceException) {
+        // Copied from the master with the occurrence; an exception is read through its pattern.
+        props.removeProperty(kStateProp);
+        props.removeProperty(kPatternProp);
+        return;
+    }
+    if (props.contains(kStateProp)) props.setProperty(kStateProp, ev->recurrenceState());
+    if (props.contains(kPatternProp))
+        props.setProperty(kPatternProp, ev->recurrenceState() == RecurrenceMaster ? ev->recurrencePatternId() : 0);
+}
+
+void DataProvider::syncMasterSpan(const EventPtr& master) const {
+    const PatternPtr p = master->recurrencePattern();
+    if (!p) return;
+    const QDateTime s = p->seriesStart();
+    if (!s.isValid()) return;
+    master->setStartTime(s);
+    master->setEndTime(p->seriesEnd());
+}
+
+bool DataProvider::changed(bool ok) {
+    invalidate();
+    emit dataChanged();
+    return ok;
+}
+
+bool DataProvider::addEvent(const EventPtr& event) {
+    if (!event || !target()) return false;
+    switch (event->recurrenceState()) {
+    case RecurrenceMaster:
+        if (event->recurrencePattern()) return addMaster(event);
+        event->setRecurrenceState(RecurrenceNotRecurring);
+        break;
+    case RecurrenceOccurrence:
+        event->makeAsRException();
+        return storeException(event);
+    case RecurrenceException:
+        return storeException(event);
+    default:
+        break;
+    }
+    syncProcessProperties(event);
+    int id = 0;
+    const bool ok = reqCreateEvent(event, id);
+    if (ok) event->setId(id);
+    return changed(ok);
+}
+
+bool DataProvider::addMaster(const EventPtr& master) {
+    const PatternPtr p = master->recurrencePattern();
+    syncMasterSpan(master);
+    int pid = 0;
+    if (!reqCreatePattern(p, pid)) return changed(false);
+    p->setId(pid);
+    master->setRecurrencePatternId(pid);
+    syncProcessProperties(master);
+    int eid = 0;
+    if (!reqCreateEvent(master, eid)) {
+        reqDeletePattern(p);   // no series without its master
+        p->setId(0);
+        master->setRecurrencePatternId(0);
+        return changed(false);
+    }
+    master->setId(eid);
+    p->setMasterEventId(eid);
+    bool ok = reqUpdatePattern(p);
+    for (const EventPtr& x : EventList(p->exceptions())) {
+        x->setRecurrencePatternId(pid);
+        int xid = 0;
+        x->setId(0);
+        syncProcessProperties(x);
+        if (reqCreateEvent(x, xid)) x->setId(xid);
+        else ok = false;
+    }
+    return changed(ok);
+}
+
+bool DataProvider::storeException(const EventPtr& exc) {
+    PatternPtr p = exc->recurrencePattern();
+    if (!p) p = getPattern(exc->recurrencePatternId());
+    if (!p) return changed(false);
+    const EventPtr master = exc->masterEvent();
+    const int masterId = master ? master->id() : p->masterEventId();
+    exc->setRecurrencePatternId(p->id());
+    syncProcessProperties(exc);
+    bool ok = false;
+    int rowId = (exc->id() != 0 && exc->id() != masterId) ? exc->id() : 0;
+    if (rowId == 0) {
+        const EventPtr stored = p->findException(exc->exceptionStartOrig());
+        if (stored && stored->id() != 0 && stored->id() != masterId) rowId = stored->id();
+    }
+    if (rowId != 0) {
+        exc->setId(rowId);
+        ok = reqUpdateEvent(exc);
+    } else {
+        exc->setId(0);
+        int id = 0;
+        ok = reqCreateEvent(exc, id);
+        if (ok) exc->setId(id);
+    }
+    if (ok) p->addException(exc);
+    return changed(ok);
+}
+
+bool DataProvider::dropPattern(int patternId) {
+    CustomProvider* t = target();
+    if (!t) return false;
+    PatternPtr stored;
+    ++m_requests;
+    guarded("read pattern", [&] { stored = t->readPattern(patternId); });
+    if (!stored) return true;
+    bool ok = true;
+    for (const EventPtr& x : EventList(stored->exceptions()))
+        ok = reqDeleteEvent(x) && ok;
+    return reqDeletePattern(stored) && ok;
+}
+
+bool DataProvider::deleteSeries(const EventPtr& master) {
+    if (!reqDeleteEvent(master)) return changed(false);
+    const int pid = master->recurrencePatternId();
+    return changed(pid == 0 || dropPattern(pid));
+}
+
+bool DataProvider::changeEvent(const EventPtr& event) {
+    if (!event || !target()) return false;
+    switch (event->recurrenceState()) {
+    case RecurrenceOccurrence:
+        event->makeAsRException();
+        return storeException(event);
+    case RecurrenceException:
+        return storeException(event);
+    case RecurrenceMaster: {
+        const PatternPtr p = event->recurrencePattern();
+        if (!p) break;
+        if (event->id() == 0) return addMaster(event);
+        syncMasterSpan(event);
+        bool ok = true;
+        if (p->id() <= 0) {
+            // Made recurring in the editor: the pattern is new.
+            int pid = 0;
+            if (!reqCreatePattern(p, pid)) return changed(false);
+            p->setId(pid);
+            event->setRecurrencePatternId(pid);
+        } else {
+            // Exceptions the editor removed from the pattern leave the store too.
+            CustomProvider* t = target();
+            PatternPtr stored;
+            ++m_requests;
+            guarded("read pattern", [&] { stored = t->readPattern(p->id()); });
+            if (stored)
+                for (const EventPtr& x : EventList(stored->exceptions()))
+                    if (!p->findException(x->exceptionStartOrig())) ok = reqDeleteEvent(x) && ok;
+        }
+        p->setMasterEventId(event->id());
+        syncProcessProperties(event);
+        ok = reqUpdateEvent(event) && ok;
+        ok = reqUpdatePattern(p) && ok;
+        return changed(ok);
+    }
+    default:
+        break;
+    }
+    if (event->id() == 0) return addEvent(event);
+    bool ok = true;
+    if (event->removedPatternId() != 0) {
+        ok = dropPattern(event->removedPatternId());
+        event->clearRemovedPatternId();
+    }
+    syncProcessProperties(event);
+    ok = reqUpdateEvent(event) && ok;
+    return changed(ok);
+}
+
+bool DataProvider::deleteEvent(const EventPtr& event) {
+    if (!event || !target()) return false;
+    switch (event->recurrenceState()) {
+    case RecurrenceMaster:
+        return deleteSeries(event);
+    case RecurrenceOccurrence: {
+        EventPtr x = event->cloneEvent();
+        x->makeAsRException();
+        x->setExceptionDeleted(true);
+        return storeException(x);
+    }
+    case RecurrenceException:
+        event->setExceptionDeleted(true);
+        return storeException(event);
+    default:
+        return changed(reqDeleteEvent(event));
+    }
+}
+
+} // namespace calendarcontrol

@@ -1,0 +1,306 @@
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include <QHash>
+#include <QStringList>
+#include <libical/ical.h>
+
+namespace calendarcontrol {
+
+PatternPtr RecurrencePattern::create(int id) {
+    PatternPtr p(new RecurrencePattern());
+    p->m_id = id;
+    return p;
+}
+
+PatternPtr RecurrencePattern::clone() const {
+    PatternPtr c(new RecurrencePattern(*this));
+    c->m_exceptions.clear();
+    c->m_master.reset();
+    for (const EventPtr& e : m_exceptions) c->addException(e->cloneEvent());
+    return c;
+}
+
+void RecurrencePattern::setId(int id) {
+    m_id = id;
+    for (const EventPtr& e : m_exceptions) e->setRecurrencePatternId(id);
+}
+
+void RecurrencePattern::setMasterEvent(const EventPtr& master) {
+    m_master = master;
+    if (master && master->id() != 0) m_masterEventId = master->id();
+}
+
+// --- options words ---
+
+int RecurrencePattern::optionsData1() const { return m_type; }
+
+int RecurrencePattern::optionsData2() const {
+    switch (m_type) {
+    case RecurrenceDaily: case RecurrenceWeekly: case RecurrenceMonthly: case RecurrenceMonthNth:
+        return m_interval;
+    default:
+        return 1;
+    }
+}
+
+int RecurrencePattern::optionsData3() const {
+    switch (m_type) {
+    case RecurrenceDaily: return m_everyWorkDay ? 1 : 0;
+    case RecurrenceMonthly: case RecurrenceYearly: return m_dayOfMonth;
+    case RecurrenceMonthNth: case RecurrenceYearNth: return m_which;
+    default: return 0;
+    }
+}
+
+int RecurrencePattern::optionsData4() const {
+    int mask = 0, month = 0;
+    switch (m_type) {
+    case RecurrenceWeekly: case RecurrenceMonthNth: mask = m_dayMask; break;
+    case RecurrenceYearNth: mask = m_dayMask; month = m_month; break;
+    case RecurrenceYearly: month = m_month; break;
+    default: break;
+    }
+    return (mask & 0x7F) | ((month & 0x0F) << 8);
+}
+
+void RecurrencePattern::setOptionsData(int data1, int data2, int data3, int data4) {
+    m_type = data1;
+    const int mask = data4 & 0x7F;
+    const int month = (data4 >> 8) & 0x0F;
+    switch (m_type) {
+    case RecurrenceDaily:
+        m_interval = data2;
+        m_everyWorkDay = data3 != 0;
+        break;
+    case RecurrenceWeekly:
+        m_interval = data2;
+        m_dayMask = mask;
+        break;
+    case RecurrenceMonthly:
+        m_interval = data2;
+        m_dayOfMonth = data3;
+        break;
+    case RecurrenceMonthNth:
+        m_interval = data2;
+        m_which = data3;
+        m_dayMask = mask;
+        break;
+    case RecurrenceYearly:
+        m_dayOfMonth = data3;
+        m_month = month;
+        break;
+    case RecurrenceYearNth:
+        m_which = data3;
+        m_dayMask = mask;
+        m_month = month;
+        break;
+    default:
+        break;
+    }
+}
+
+// --- exceptions ---
+
+void RecurrencePattern::addException(const EventPtr& ev) {
+    if (!ev) return;
+    if (ev->recurrenceState() != RecurrenceException) ev->makeAsRException();
+    // The pattern keeps its exceptions; they refer back to it weakly, so the series is freed.
+    ev->m_pattern.reset();
+    ev->m_patternWeak = weak_from_this();
+    ev->m_master.reset();
+    ev->m_patternId = m_id;
+    for (int i = 0; i < m_exceptions.size(); ++i) {
+        const EventPtr& old = m_exceptions[i];
+        if (old == ev) return;
+        if (old->exceptionStartOrig() == ev->exceptionStartOrig()) {
+            m_exceptions[i] = ev;
+            return;
+        }
+    }
+    m_exceptions.append(ev);
+}
+
+bool RecurrencePattern::removeException(const EventPtr& ev) {
+    return m_exceptions.removeOne(ev);
+}
+
+void RecurrencePattern::removeAllExceptions() { m_exceptions.clear(); }
+
+EventPtr RecurrencePattern::findException(const QDateTime& originalStart) const {
+    for (const EventPtr& e : m_exceptions)
+        if (e->exceptionStartOrig() == originalStart) return e;
+    return nullptr;
+}
+
+// --- expansion ---
+
+namespace {
+
+const char* const kDayCodes[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+QString byDay(int mask) {
+    QStringList days;
+    for (int i = 0; i < 7; ++i)
+        if (mask & (1 << i)) days << QLatin1String(kDayCodes[i]);
+    return days.join(QLatin1Char(','));
+}
+
+// BYMONTHDAY for a day that may lie beyond a month's length: the last of 28..day.
+QString byMonthDay(int day) {
+    if (day <= 28) return QStringLiteral("BYMONTHDAY=%1").arg(day);
+    QStringList days;
+    for (int d = 28; d <= day; ++d) days << QString::number(d);
+    return QStringLiteral("BYMONTHDAY=%1;BYSETPOS=-1").arg(days.join(QLatin1Char(',')));
+}
+
+icaltimetype toIcal(const QDateTime& dt) {
+    icaltimetype t = icaltime_null_time();
+    t.year = dt.date().year();
+    t.month = dt.date().month();
+    t.day = dt.date().day();
+    t.hour = dt.time().hour();
+    t.minute = dt.time().minute();
+    t.second = dt.time().second();
+    t.is_date = 0;
+    return t;
+}
+
+QDateTime fromIcal(const icaltimetype& t) {
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+}
+
+struct IterHolder {
+    icalrecur_iterator* it = nullptr;
+    ~IterHolder() { if (it) icalrecur_iterator_free(it); }
+};
+
+} // namespace
+
+QString RecurrencePattern::ruleText() const {
+    const int interval = qMax(1, m_interval);
+    const QDate sd = m_startDate.isValid() ? m_startDate : QDate::currentDate();
+    const int day = (m_dayOfMonth >= 1 && m_dayOfMonth <= 31) ? m_dayOfMonth : sd.day();
+    const int month = (m_month >= 1 && m_month <= 12) ? m_month : sd.month();
+    const int which = (m_which >= 1 && m_which <= 5) ? m_which : 1;
+    const int setpos = which == WhichLast ? -1 : which;
+    QString rule;
+    switch (m_type) {
+    case RecurrenceDaily:
+        rule = m_everyWorkDay ? QStringLiteral("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR")
+                              : QStringLiteral("FREQ=DAILY;INTERVAL=%1").arg(interval);
+        break;
+    case RecurrenceMonthly:
+        rule = QStringLiteral("FREQ=MONTHLY;INTERVAL=%1;%2").arg(interval).arg(byMonthDay(day));
+        break;
+    case RecurrenceMonthNth: {
+        const int mask = (m_dayMask & 0x7F) ? (m_dayMask & 0x7F) : DayMask::AnyDay;
+        rule = QStringLiteral("FREQ=MONTHLY;INTERVAL=%1;BYDAY=%2;BYSETPOS=%3").arg(interval).arg(byDay(mask)).arg(setpos);
+        break;
+    }
+    case RecurrenceYearly: {
+        const int maxDay = QDate(2000, month, 1).daysInMonth();  // a leap year: 29 February exists
+        rule = QStringLiteral("FREQ=YEARLY;BYMONTH=%1;%2").arg(month).arg(byMonthDay(qMin(day, maxDay)));
+        break;
+    }
+    case RecurrenceYearNth: {
+        const int mask = (m_dayMask & 0x7F) ? (m_dayMask & 0x7F) : DayMask::AnyDay;
+        rule = QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYDAY=%2;BYSETPOS=%3").arg(month).arg(byDay(mask)).arg(setpos);
+        break;
+    }
+    case RecurrenceWeekly:
+    default: {
+        const int mask = (m_dayMask & 0x7F) ? (m_dayMask & 0x7F) : DayMask::bitOf(sd.dayOfWeek());
+        rule = QStringLiteral("FREQ=WEEKLY;INTERVAL=%1;BYDAY=%2;WKST=MO").arg(interval).arg(byDay(mask));
+        break;
+    }
+    }
+    if (m_endMethod == EndByDate && m_endDate.isValid())
+        rule += QStringLiteral(";UNTIL=%1T235959").arg(m_endDate.toString(QStringLiteral("yyyyMMdd")));
+    return rule;
+}
+
+QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit) const {
+    QList<QDateTime> out;
+    if (!m_startDate.isValid() || !to.isValid() || limit <= 0) return out;
+    if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return out;
+    const QDateTime dtstart(m_startDate, m_startTime.isValid() ? m_startTime : QTime(0, 0));
+    const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
+    if (to <= dtstart) return out;
+
+    const QByteArray rule = ruleText().toLatin1();
+    icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
+    if (r.freq == ICAL_NO_RECURRENCE) return out;
+    IterHolder h;
+    h.it = icalrecur_iterator_new(r, toIcal(dtstart));
+    if (!h.it) return out;
+
+    const bool counted = m_endMethod == EndAfterOccurrences;
+    const int count = qMax(1, m_occurrences);
+    // Without a count the iteration can start near the range: occurrences before it do not matter.
+    if (!counted && from.isValid()) {
+        const QDateTime seek = from.addSecs(-durSecs).addDays(-1);
+        if (seek > dtstart) icalrecur_iterator_set_start(h.it, toIcal(QDateTime(seek.date(), QTime(0, 0))));
+    }
+    int n = 0;
+    // A safety bound: no rule the editor can make needs more steps than this for one range.
+    for (int steps = 0; steps < 2000000; ++steps) {
+        const icaltimetype t = icalrecur_iterator_next(h.it);
+        if (icaltime_is_null_time(t)) break;
+        const QDateTime s = fromIcal(t);
+        if (s < dtstart) continue;
+        ++n;
+        if (s >= to) break;
+        const QDateTime e = s.addSecs(durSecs);
+        const bool overlaps = !from.isValid() || (durSecs > 0 ? e > from : s >= from);
+        if (overlaps) {
+            out << s;
+            if (out.size() >= limit) break;
+        }
+        if (counted && n >= count) break;
+    }
+    return out;
+}
+
+QDateTime RecurrencePattern::firstOccurrenceStart() const {
+    const QList<QDateTime> l = occurrenceStarts(QDateTime(), seriesNoEnd(), 1);
+    return l.isEmpty() ? QDateTime() : l.first();
+}
+
+QDateTime RecurrencePattern::lastOccurrenceStart() const {
+    if (m_endMethod == EndAfterOccurrences) {
+        const QList<QDateTime> l = occurrenceStarts(QDateTime(), seriesNoEnd(), qMax(1, m_occurrences));
+        return l.isEmpty() ? QDateTime() : l.last();
+    }
+    if (m_endMethod == EndByDate && m_endDate.isValid()) {
+        // Walk back from the end date to the last occurrence (at most one interval of the rule).
+        const QDateTime end(m_endDate.addDays(1), QTime(0, 0));
+        for (int years = 1; years <= 64; years *= 2) {
+            const QDateTime from(m_endDate.addYears(-years), QTime(0, 0));
+            const QList<QDateTime> l = occurrenceStarts(from, end);
+            if (!l.isEmpty()) return l.last();
+        }
+        return QDateTime();
+    }
+    return QDateTime();
+}
+
+QDateTime RecurrencePattern::seriesStart() const {
+    if (!m_startDate.isValid()) return QDateTime();
+    const QDateTime first = firstOccurrenceStart();
+    return first.isValid() ? first : QDateTime(m_startDate, m_startTime);
+}
+
+QDateTime RecurrencePattern::seriesEnd() const {
+    if (!m_startDate.isValid()) return QDateTime();
+    if (m_endMethod == EndAfterOccurrences || m_endMethod == EndByDate) {
+        const QDateTime last = lastOccurrenceStart();
+        if (last.isValid()) return last.addSecs(qint64(qMax(0, m_duration)) * 60);
+        const QDateTime s = seriesStart();
+        return s.addSecs(qint64(qMax(0, m_duration)) * 60);
+    }
+    return seriesNoEnd();
+}
+
+QDateTime RecurrencePattern::seriesNoEnd() { return QDateTime(QDate(4501, 1, 1), QTime(0, 0)); }
+
+} // namespace calendarcontrol
