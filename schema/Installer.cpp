@@ -1,0 +1,131 @@
+#include "schema/Installer.h"
+#include "schema/SqliteUtil.h"
+
+#include "base/VbError.h"
+#include "platform/ado/Ado.h"
+
+#if __has_include("platform/ado/sqlite/Extensions.h")
+#include "platform/ado/sqlite/Extensions.h"
+#define SCHEMA_HAVE_ADO_EXTENSIONS 1
+#else
+#define SCHEMA_HAVE_ADO_EXTENSIONS 0
+#endif
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+// The resources of a static library must be registered by name from outside any namespace.
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(schema);
+}
+
+namespace schema {
+
+#if !SCHEMA_HAVE_ADO_EXTENSIONS
+void installFallbackCollation(sqlite3* db); // FallbackCollation.cpp
+#endif
+
+namespace {
+
+QString folderOf(Database which)
+{
+    return which == Database::Company ? QStringLiteral("company") : QStringLiteral("statistics");
+}
+
+QString readScript(const QString& name)
+{
+    QFile f(QStringLiteral(":/schema/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw base::VbError(base::err::ProviderError,
+                            QStringLiteral("No se encuentra el script de la base de datos %1.").arg(name),
+                            QStringLiteral("schema"));
+    return QString::fromUtf8(f.readAll());
+}
+
+int versionOf(const QString& script)
+{
+    // "company/010_config.sql" -> 10
+    static const QRegularExpression re(QStringLiteral("/(\\d+)_"));
+    const auto m = re.match(script);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QStringList install(sqlite3* db, Database which)
+{
+    if (!db)
+        throw base::VbError(base::err::ProviderError, QStringLiteral("La base de datos no está abierta."),
+                            QStringLiteral("schema"));
+    EnsureExtensions(db);
+    sqlite::exec(db, "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION ("
+                     "Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, Aplicado DATETIME)");
+    const QStringList done = AppliedScripts(db);
+    QStringList applied;
+    for (const QString& script : Scripts(which)) {
+        if (done.contains(script, Qt::CaseInsensitive))
+            continue;
+        const QString sql = readScript(script);
+        sqlite::exec(db, "BEGIN IMMEDIATE");
+        try {
+            sqlite::exec(db, sql.toUtf8());
+            sqlite::exec(db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES (?, ?, ?)",
+                         {script, versionOf(script),
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            sqlite::exec(db, "COMMIT");
+        } catch (const base::VbError& e) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw base::VbError(e.Number(),
+                                QStringLiteral("No se pudo crear la base de datos (%1): %2").arg(script, e.Description()),
+                                QStringLiteral("schema"));
+        }
+        applied << script;
+    }
+    return applied;
+}
+
+} // namespace
+
+QStringList Scripts(Database which)
+{
+    initSchemaResources();
+    const QString folder = folderOf(which);
+    QDir dir(QStringLiteral(":/schema/") + folder);
+    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList out;
+    for (const QString& n : names)
+        out << folder + QLatin1Char('/') + n;
+    return out;
+}
+
+QStringList AppliedScripts(sqlite3* db)
+{
+    QStringList out;
+    if (!sqlite::tableExists(db, QStringLiteral("SCHEMA_VERSION")))
+        return out;
+    for (const QVariant& v : sqlite::column(db, "SELECT Archivo FROM SCHEMA_VERSION ORDER BY Archivo"))
+        out << v.toString();
+    return out;
+}
+
+void EnsureExtensions(sqlite3* db)
+{
+    // A handle of the data layer already knows the collation; a raw one gets the engine's extensions.
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, "SELECT 'a' = 'A' COLLATE SQLCI", -1, &st, nullptr);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK)
+        return;
+#if SCHEMA_HAVE_ADO_EXTENSIONS
+    ado::sqlite::installExtensions(db);
+#else
+    installFallbackCollation(db);
+#endif
+}
+
+QStringList InstallCompany(sqlite3* db) { return install(db, Database::Company); }
+QStringList InstallStatistics(sqlite3* db) { return install(db, Database::Statistics); }
+
+} // namespace schema

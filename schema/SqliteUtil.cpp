@@ -1,0 +1,183 @@
+#include "schema/SqliteUtil.h"
+
+#include "base/VbError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace schema::sqlite {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const QByteArray& sql)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión");
+    Q_UNUSED(sql);
+    throw base::VbError(base::err::ProviderError, msg, QStringLiteral("schema"));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+        fail(db, sql);
+    for (int i = 0; i < params.size(); ++i)
+        bind(st, i + 1, params.at(i));
+    return st;
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default: return QVariant(QMetaType(QMetaType::QString)); // null
+    }
+}
+
+} // namespace
+
+void bind(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int(st, index, v.toBool() ? 1 : 0); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULongLong: sqlite3_bind_int64(st, index, v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); break;
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void exec(sqlite3* db, const QByteArray& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw base::VbError(base::err::ProviderError, msg, QStringLiteral("schema"));
+    }
+}
+
+void exec(sqlite3* db, const QByteArray& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(db, sql, params);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(db, sql);
+}
+
+QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(db, sql, params);
+    QVariant out;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        out = columnValue(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(db, sql);
+    return out;
+}
+
+QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(db, sql, params);
+    QVariantList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out << columnValue(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(db, sql);
+    return out;
+}
+
+bool tableExists(sqlite3* db, const QString& name)
+{
+    return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
+                  {name}).toLongLong() > 0;
+}
+
+Statement::Statement(sqlite3* db, const QByteArray& sql) : m_db(db), m_sql(sql)
+{
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_st, nullptr) != SQLITE_OK)
+        fail(db, sql);
+}
+
+Statement::~Statement() { sqlite3_finalize(m_st); }
+
+void Statement::run(const QVariantList& params)
+{
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+    for (int i = 0; i < params.size(); ++i)
+        bind(m_st, i + 1, params.at(i));
+    const int rc = sqlite3_step(m_st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(m_db, m_sql);
+    sqlite3_reset(m_st);
+}
+
+qint64 Statement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+sqlite3* open(const QString& nameOrUri, bool create)
+{
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray n = nameOrUri.toUtf8();
+    if (sqlite3_open_v2(n.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
+        sqlite3_close(db);
+        throw base::VbError(base::err::ProviderError,
+                            QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(nameOrUri, msg),
+                            QStringLiteral("schema"));
+    }
+    sqlite3_busy_timeout(db, 30000);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    return db;
+}
+
+void close(sqlite3* db)
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+} // namespace schema::sqlite

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers over the SQLite C API for the installer, the reference data and the test databases.
+// Failures raise base::VbError (number 0x80004005) with SQLite's message.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace schema::sqlite {
+
+// Runs one or more statements (no parameters) or one statement with bound parameters.
+void exec(sqlite3* db, const QByteArray& sql);
+void exec(sqlite3* db, const QByteArray& sql, const QVariantList& params);
+// First column of the first row (an invalid QVariant when there is no row).
+QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
+// First column of every row.
+QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
+bool tableExists(sqlite3* db, const QString& name); // tables and views
+
+// Binds a value: null, integer, real, text (dates as ISO text), blob.
+void bind(sqlite3_stmt* st, int index, const QVariant& v);
+
+// A prepared statement reused for many rows (the generator's inserts).
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    // Binds the values in order, runs the statement and resets it.
+    void run(const QVariantList& params);
+    qint64 lastInsertId() const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+    QByteArray m_sql;
+};
+
+// Opens a raw handle (a file path, or a "file:" URI such as an in-memory shared-cache name).
+sqlite3* open(const QString& nameOrUri, bool create = true);
+void close(sqlite3* db);
+
+} // namespace schema::sqlite

@@ -1,0 +1,98 @@
+-- Cheques (received in portfolio and issued) and the contacts directory.
+
+-- One row per cheque. Tipo 'R' received from a customer, 'E' issued (signed) by the company.
+-- Cuenta: the portfolio or bank account holding it; CuentaOrigen: the customer or supplier.
+-- Estado: 'C' in portfolio, 'D' deposited, 'E' handed over, 'R' rejected.
+CREATE TABLE IF NOT EXISTS MV_CHEQUES (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Tipo CHAR(1) COLLATE SQLCI DEFAULT 'R' NOT NULL CHECK (length(Tipo) <= 1),
+    Cuenta VARCHAR(15) COLLATE SQLCI CHECK (length(Cuenta) <= 15),
+    CuentaOrigen VARCHAR(15) COLLATE SQLCI CHECK (length(CuentaOrigen) <= 15),
+    fecha DATETIME,
+    vencimiento DATETIME,
+    IdBanco CHAR(4) COLLATE SQLCI CHECK (length(IdBanco) <= 4),
+    NROCOMPROBANTEBANCARIO VARCHAR(20) COLLATE SQLCI CHECK (length(NROCOMPROBANTEBANCARIO) <= 20),
+    Importe MONEY DEFAULT 0,
+    Detalle VARCHAR(100) COLLATE SQLCI CHECK (length(Detalle) <= 100),
+    -- clearing, in hours
+    Clearing INT DEFAULT 48,
+    TC VARCHAR(4) COLLATE SQLCI CHECK (length(TC) <= 4),
+    Sucursal CHAR(4) COLLATE SQLCI CHECK (length(Sucursal) <= 4),
+    Numero CHAR(8) COLLATE SQLCI CHECK (length(Numero) <= 8),
+    Letra CHAR(1) COLLATE SQLCI CHECK (length(Letra) <= 1),
+    UNEGOCIO CHAR(4) COLLATE SQLCI DEFAULT '   1' CHECK (length(UNEGOCIO) <= 4),
+    Estado CHAR(1) COLLATE SQLCI DEFAULT 'C' CHECK (length(Estado) <= 1),
+    FechaConc DATETIME,
+    fechapresentacion DATETIME,
+    CuentaBancoDiferido VARCHAR(15) COLLATE SQLCI CHECK (length(CuentaBancoDiferido) <= 15)
+);
+CREATE INDEX IF NOT EXISTS IX_MV_CHEQUES_VTO ON MV_CHEQUES (Tipo, Estado, vencimiento);
+
+CREATE VIEW IF NOT EXISTS V_ChequesEnCartera AS
+SELECT ID, Cuenta, CuentaOrigen AS CUENTAORIGEN, fecha, vencimiento, IdBanco, NROCOMPROBANTEBANCARIO, Importe,
+       Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO
+FROM MV_CHEQUES WHERE Tipo = 'R' AND Estado = 'C';
+
+CREATE VIEW IF NOT EXISTS V_ChequesFirmados AS
+SELECT ID, Cuenta, CuentaOrigen AS CUENTAORIGEN, vencimiento, Importe, NROCOMPROBANTEBANCARIO, Detalle, fecha,
+       Clearing, FechaConc, fechapresentacion, TC, Sucursal, Numero, Letra, UNEGOCIO
+FROM MV_CHEQUES WHERE Tipo = 'E';
+
+CREATE VIEW IF NOT EXISTS V_ChequesRecibidos AS
+SELECT CuentaOrigen AS CuentaOrigen, Importe, vencimiento AS Vencimiento, UNEGOCIO
+FROM MV_CHEQUES WHERE Tipo = 'R' AND Estado = 'C';
+
+CREATE VIEW IF NOT EXISTS V_ChequesEntregados AS
+SELECT CuentaOrigen AS CuentaOrigen, Importe, vencimiento AS Vencimiento, UNEGOCIO
+FROM MV_CHEQUES WHERE Tipo = 'E' AND FechaConc IS NULL;
+
+-- Cheque books of the bank accounts.
+CREATE TABLE IF NOT EXISTS v_ta_ctrl_chequeras (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    CuentaBanco VARCHAR(15) COLLATE SQLCI CHECK (length(CuentaBanco) <= 15),
+    CuentaBancoDiferido VARCHAR(15) COLLATE SQLCI CHECK (length(CuentaBancoDiferido) <= 15),
+    NroDesde INT,
+    NroHasta INT,
+    UltimoNro INT
+);
+
+-- Contacts. IDCONTACTO is the key; ID names the same value for the readers that call it so.
+CREATE TABLE IF NOT EXISTS MA_CONTACTOS (
+    IDCONTACTO INTEGER PRIMARY KEY AUTOINCREMENT,
+    NOMBRE_Y_APELLIDO VARCHAR(100) COLLATE SQLCI CHECK (length(NOMBRE_Y_APELLIDO) <= 100),
+    CARGO VARCHAR(50) COLLATE SQLCI CHECK (length(CARGO) <= 50),
+    CELULAR VARCHAR(50) COLLATE SQLCI CHECK (length(CELULAR) <= 50),
+    EMAIL VARCHAR(150) COLLATE SQLCI CHECK (length(EMAIL) <= 150),
+    CUENTAREL VARCHAR(15) COLLATE SQLCI CHECK (length(CUENTAREL) <= 15),
+    MAILPGCB BIT DEFAULT 0,
+    MAILOT BIT DEFAULT 0,
+    MAILOC BIT DEFAULT 0,
+    DOMICILIO VARCHAR(100) COLLATE SQLCI CHECK (length(DOMICILIO) <= 100),
+    LOCALIDAD VARCHAR(50) COLLATE SQLCI CHECK (length(LOCALIDAD) <= 50),
+    FAX VARCHAR(50) COLLATE SQLCI CHECK (length(FAX) <= 50),
+    TELEFONO VARCHAR(50) COLLATE SQLCI CHECK (length(TELEFONO) <= 50),
+    ID INTEGER GENERATED ALWAYS AS (IDCONTACTO) VIRTUAL
+);
+CREATE INDEX IF NOT EXISTS IX_MA_CONTACTOS_CUENTA ON MA_CONTACTOS (CUENTAREL);
+
+CREATE TABLE IF NOT EXISTS MA_CONTACTOS_CUENTAS (
+    IDCONTACTO INT NOT NULL,
+    CUENTA VARCHAR(15) COLLATE SQLCI NOT NULL CHECK (length(CUENTA) <= 15),
+    PRIMARY KEY (IDCONTACTO, CUENTA)
+);
+
+CREATE VIEW IF NOT EXISTS vt_e_mail AS
+SELECT K.NOMBRE_Y_APELLIDO AS CONTACTO, K.CARGO AS CARGO, K.TELEFONO AS TELEFONO, K.EMAIL AS EMAIL,
+       C.DESCRIPCION AS RAZONSOCIAL, K.CUENTAREL AS CUENTA
+FROM MA_CONTACTOS K LEFT JOIN MA_CUENTAS C ON C.CODIGO = K.CUENTAREL
+WHERE IFNULL(K.EMAIL, '') <> '';
+
+CREATE VIEW IF NOT EXISTS vt_ma_cuentas_contactos AS
+SELECT X.CUENTA AS CUENTA, K.NOMBRE_Y_APELLIDO AS NOMBRE_Y_APELLIDO, K.CELULAR AS CELULAR, K.TELEFONO AS TELEFONO,
+       K.EMAIL AS EMAIL, K.IDCONTACTO AS IDCONTACTO
+FROM MA_CONTACTOS_CUENTAS X INNER JOIN MA_CONTACTOS K ON K.IDCONTACTO = X.IDCONTACTO
+UNION ALL
+SELECT K.CUENTAREL, K.NOMBRE_Y_APELLIDO, K.CELULAR, K.TELEFONO, K.EMAIL, K.IDCONTACTO
+FROM MA_CONTACTOS K
+WHERE IFNULL(K.CUENTAREL, '') <> ''
+  AND NOT EXISTS (SELECT 1 FROM MA_CONTACTOS_CUENTAS X WHERE X.IDCONTACTO = K.IDCONTACTO AND X.CUENTA = K.CUENTAREL);

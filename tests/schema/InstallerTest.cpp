@@ -1,0 +1,139 @@
+// The embedded schema: installation, the server's constraint behaviour, row security views.
+#include "schema/Fixtures.h"
+#include "schema/Installer.h"
+#include "schema/SqliteUtil.h"
+
+#include "base/VbError.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct RawDb {
+    sqlite3* db = nullptr;
+    RawDb() { db = schema::sqlite::open(QStringLiteral(":memory:")); }
+    ~RawDb() { schema::sqlite::close(db); }
+};
+
+// Runs a statement, answering SQLite's error text (empty on success).
+QString tryExec(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    QString out;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+        out = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    sqlite3_free(err);
+    return out;
+}
+
+int extendedError(sqlite3* db, const char* sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return sqlite3_extended_errcode(db);
+}
+
+} // namespace
+
+TEST(SchemaInstall, InstallsEveryScriptOnceAndAgainWithoutError)
+{
+    RawDb raw;
+    const QStringList first = schema::InstallCompany(raw.db);
+    EXPECT_EQ(first, schema::Scripts(schema::Database::Company));
+    EXPECT_GE(first.size(), 9);
+    EXPECT_TRUE(schema::InstallCompany(raw.db).isEmpty()); // nothing left to do
+    EXPECT_EQ(schema::AppliedScripts(raw.db), first);
+
+    RawDb stats;
+    EXPECT_FALSE(schema::InstallStatistics(stats.db).isEmpty());
+    EXPECT_TRUE(schema::InstallStatistics(stats.db).isEmpty());
+    EXPECT_TRUE(schema::sqlite::tableExists(stats.db, QStringLiteral("MA_NOTIFICACIONES_AGENDA")));
+    EXPECT_FALSE(schema::sqlite::tableExists(stats.db, QStringLiteral("MA_CUENTAS")));
+}
+
+// The constraints the data layer maps to the server's errors: duplicate key (2627), over-long
+// text (8152, from "CHECK constraint failed: length(...)"), and keys compared as the server does.
+TEST(SchemaConstraints, DuplicateKeysFailWhateverTheCaseOrTrailingBlanks)
+{
+    schema::TestDatabases dbs;
+    sqlite3* db = dbs.company();
+    struct Case {
+        const char* sql;
+        int expected;
+    } cases[] = {
+        // settings keys are unique without regard to case
+        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'minutosagenda', '15')", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1120100001 ', 'OTRO')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('admin', 'kv000lm')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES ('ot', '999000000000X', 0)", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO) VALUES (1, '   1')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('OT', '0001', '00000001', 'x')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1);"
+         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1)", SQLITE_CONSTRAINT_UNIQUE},
+        // distinct keys go in
+        {"INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO) VALUES (1, '   2')", SQLITE_OK},
+        {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1);"
+         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1)", SQLITE_OK},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extendedError(db, c.sql), c.expected) << c.sql;
+}
+
+TEST(SchemaConstraints, OverLongTextFailsAsTruncationAndStoresNothing)
+{
+    schema::TestDatabases dbs;
+    sqlite3* db = dbs.company();
+    const qint64 before = dbs.count(db, QStringLiteral("MA_CUENTAS"));
+    const QString err = tryExec(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1234567890123456', 'X')");
+    EXPECT_TRUE(err.startsWith(QStringLiteral("CHECK constraint failed: length(CODIGO)"))) << err.toStdString();
+    EXPECT_EQ(dbs.count(db, QStringLiteral("MA_CUENTAS")), before);
+
+    // the limit itself is accepted, on texts with accents too (characters, not bytes)
+    EXPECT_TRUE(tryExec(db, "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  10', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')").isEmpty());
+    EXPECT_TRUE(tryExec(db, "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  11', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')")
+                    .startsWith(QStringLiteral("CHECK constraint failed: length(")));
+    // texts of unlimited length stay unlimited
+    const QByteArray longText = "UPDATE TA_CONFIG_FORM SET VALOR = '" + QByteArray(20000, 'x') + "'";
+    EXPECT_TRUE(tryExec(db, longText.constData()).isEmpty());
+}
+
+TEST(SchemaConstraints, TextKeysCompareWithoutCaseOrTrailingBlanks)
+{
+    schema::TestDatabases dbs;
+    EXPECT_EQ(dbs.scalar(dbs.company(), QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'MinutosAgenda  '")).toString(),
+              QStringLiteral("30"));
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_MV_CPTE"), QStringLiteral("TC = 'ot  ' AND IDCOMPROBANTE = '999000000000x'")), 1);
+    // leading blanks matter: "   1" is not "1"
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("IdTecnico = '1'")), 0);
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("IdTecnico = '   1'")), 1);
+}
+
+// Row security: the SS_ views offer the columns of their tables and hide confidential rows.
+TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows)
+{
+    schema::TestDatabases dbs;
+    sqlite3* db = dbs.company();
+    struct Pair {
+        const char* table;
+        const char* view;
+    } pairs[] = {{"MA_CUENTAS", "SS_MA_CUENTAS"},       {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
+                 {"MV_ASIENTOS", "SS_MV_ASIENTOS"},     {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
+                 {"V_TA_CAJAS", "SS_V_TA_CAJAS"},       {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
+                 {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"}};
+    dbs.exec(db, QStringLiteral("INSERT INTO AC_CUENTASDIARIO (CUENTA, FECHA, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', 500000), "
+                                "('1110100001', '2026-03-03 00:00:00', 1000)"));
+    dbs.exec(db, QStringLiteral("INSERT INTO AC_CUENTASDIARIO_CCOSTO (CUENTA, FECHA, CCOSTO, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', '   1', 5)"));
+    for (const Pair& p : pairs) {
+        const auto cols = [&](const char* name) {
+            return schema::sqlite::column(db, QByteArray("SELECT name FROM pragma_table_info('") + name + "')");
+        };
+        EXPECT_EQ(cols(p.view), cols(p.table)) << p.view;
+        const qint64 all = dbs.count(db, QString::fromLatin1(p.table));
+        const qint64 visible = dbs.count(db, QString::fromLatin1(p.view));
+        EXPECT_GT(all, 0) << p.table;
+        EXPECT_LT(visible, all) << p.view << " shows every row";
+    }
+    EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MA_CUENTAS"), QStringLiteral("CODIGO IN ('1120100003', '1110900001')")), 0);
+    EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MV_ASIENTOS"), QStringLiteral("CUENTA = '1110900001'")), 0);
+    EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MV_ASIENTOS"), QStringLiteral("CUENTA = '1120100001'")), 1);
+}
