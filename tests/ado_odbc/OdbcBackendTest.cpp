@@ -103,6 +103,14 @@ TEST_F(OdbcSqliteTest, BoundParametersKeepQuotesDatesAndEveryType) {
     EXPECT_TRUE(base::IsNull(r.rows.cells[6]));
     EXPECT_EQ(r.rows.cells[7].toByteArray(), QByteArray("\x01\x02", 2));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from p")).toLongLong(), 1); // the table is still there
+
+    // Empty text and empty bytes are values, not Null.
+    run(QStringLiteral("insert into p(nombre, datos) values(?, ?)"), {QString(), QByteArray()});
+    const StatementResult e = run(QStringLiteral("select nombre, datos from p where fecha is null"));
+    ASSERT_EQ(e.rows.rowCount(), 1);
+    EXPECT_EQ(e.rows.cells[0], QVariant(QString()));
+    EXPECT_FALSE(base::IsNull(e.rows.cells[0]));
+    EXPECT_FALSE(base::IsNull(e.rows.cells[1]));
 }
 
 TEST_F(OdbcSqliteTest, LongAndAccentedTextSurvivesReadingInPieces) {

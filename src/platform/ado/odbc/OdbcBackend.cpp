@@ -583,9 +583,11 @@ bool OdbcBackend::runOne(const QString& text, const QVariantList& params, int ti
         for (const QVariant& v : params) buffers.push_back(makeParam(v, m_narrow));
         for (size_t i = 0; i < buffers.size(); ++i) {
             ParamBuffer& p = buffers[i];
+            // An empty text or binary still needs a buffer: a null pointer with a length is an
+            // invalid use of a null pointer to the driver.
+            if (p.data.isEmpty()) p.data = QByteArray(2, '\0');
             rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
-                                  p.digits, p.data.isEmpty() ? nullptr : p.data.data(),
-                                  static_cast<SQLLEN>(p.data.size()), &p.indicator);
+                                  p.digits, p.data.data(), static_cast<SQLLEN>(p.data.size()), &p.indicator);
             if (!SQL_SUCCEEDED(rc)) return !record(rc, SQL_HANDLE_STMT, h, errors);
         }
         rc = SQLExecute(h);
@@ -990,102 +992,104 @@ void splitTableName(const QString& name, QString& owner, QString& table) {
 ResultSet OdbcBackend::schema(int schemaKind, const QVariantList& restrictions, Errors& errors) {
     requireOpen(errors);
     const int before = errors.Count();
+    if (schemaKind != adSchemaTables && schemaKind != adSchemaColumns) {
+        errors.Add({kFeatureNotAvailable, QStringLiteral("El esquema pedido no está disponible en esta conexión."),
+                    QString(), 0, m_source});
+        raiseFirstSince(errors, before);
+    }
+    const bool tables = schemaKind == adSchemaTables;
     const QString catalog = m_catalogs ? restriction(restrictions, 0) : QString();
     const QString owner = restriction(restrictions, 1);
     const QString table = restriction(restrictions, 2);
-    const QString fourth = restriction(restrictions, 3);
+    const QString fourth = restriction(restrictions, 3); // table type, or column name
 
-    CatalogArg a1 = arg(catalog, !catalog.isEmpty());
-    CatalogArg a2 = arg(owner, !owner.isEmpty());
-    CatalogArg a3 = arg(pattern(table), !table.isEmpty());
-    ResultSet raw;
-    ResultSet out;
-
-    if (schemaKind == adSchemaTables) {
-        CatalogArg a4 = arg(fourth, !fourth.isEmpty());
+    // Catalog functions take patterns ("_" and "%" are wildcards) while the restrictions are exact
+    // names: the names go escaped, and the rows are filtered by exact name afterwards.
+    const auto fetch = [&](bool escaped) {
+        CatalogArg a1 = arg(catalog, !catalog.isEmpty());
+        CatalogArg a2 = arg(owner, !owner.isEmpty());
+        CatalogArg a3 = arg(escaped ? pattern(table) : table, !table.isEmpty());
+        CatalogArg a4 = arg(escaped && !tables ? pattern(fourth) : fourth, !fourth.isEmpty());
+        ResultSet raw;
         const bool ok = catalogCall(
-            [&](SQLHSTMT h) {
-                return m_narrow ? SQLTables(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len(),
-                                            a4.narrow(), a4.len())
-                                : SQLTablesW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
-                                             a3.len(), a4.wideText(), a4.len());
-            },
-            raw, errors);
-        if (!ok) {
-            if (errors.Count() > before) raiseFirstSince(errors, before);
-            raw = ResultSet();
-        }
-        for (const char* n : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"})
-            out.columns.push_back(schemaColumn(QString::fromLatin1(n), adVarWChar));
-        for (long r = 0; r < raw.rowCount(); ++r) {
-            const QString name = cell(raw, r, 2).toString();
-            QString type = cell(raw, r, 3).toString();
-            if (type.compare(QLatin1String("BASE TABLE"), Qt::CaseInsensitive) == 0) type = QStringLiteral("TABLE");
-            // Catalog functions take patterns; the restrictions are exact names.
-            if (!table.isEmpty() && name.compare(table, Qt::CaseInsensitive) != 0) continue;
-            if (!fourth.isEmpty() && type.compare(fourth, Qt::CaseInsensitive) != 0) continue;
-            out.cells.push_back(cell(raw, r, 0));
-            out.cells.push_back(cell(raw, r, 1));
-            out.cells.push_back(name);
-            out.cells.push_back(type);
-            out.cells.push_back(cell(raw, r, 4));
-        }
-        return out;
-    }
-
-    if (schemaKind == adSchemaColumns) {
-        CatalogArg a4 = arg(pattern(fourth), !fourth.isEmpty());
-        const bool ok = catalogCall(
-            [&](SQLHSTMT h) {
+            [&](SQLHSTMT h) -> SQLRETURN {
+                if (tables)
+                    return m_narrow ? SQLTables(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len(),
+                                                a4.narrow(), a4.len())
+                                    : SQLTablesW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
+                                                 a3.len(), a4.wideText(), a4.len());
                 return m_narrow ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len(),
                                              a4.narrow(), a4.len())
                                 : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
                                               a3.len(), a4.wideText(), a4.len());
             },
             raw, errors);
-        if (!ok) {
-            if (errors.Count() > before) raiseFirstSince(errors, before);
-            raw = ResultSet();
-        }
-        const std::pair<const char*, int> cols[] = {
-            {"TABLE_CATALOG", adVarWChar},     {"TABLE_SCHEMA", adVarWChar},     {"TABLE_NAME", adVarWChar},
-            {"COLUMN_NAME", adVarWChar},       {"ORDINAL_POSITION", adInteger},  {"COLUMN_HASDEFAULT", adBoolean},
-            {"COLUMN_DEFAULT", adVarWChar},    {"IS_NULLABLE", adBoolean},       {"DATA_TYPE", adUnsignedSmallInt},
-            {"CHARACTER_MAXIMUM_LENGTH", adInteger}, {"NUMERIC_PRECISION", adInteger}, {"NUMERIC_SCALE", adSmallInt},
-        };
-        for (const auto& [n, t] : cols) out.columns.push_back(schemaColumn(QString::fromLatin1(n), t));
-        const bool hasOrdinal = raw.columns.size() >= 17;
+        if (!ok && errors.Count() > before) raiseFirstSince(errors, before);
+        return ok ? raw : ResultSet();
+    };
+    const auto wanted = [&](long r, const ResultSet& raw) {
+        if (!table.isEmpty() && cell(raw, r, 2).toString().compare(table, Qt::CaseInsensitive) != 0) return false;
+        if (fourth.isEmpty()) return true;
+        QString v = cell(raw, r, 3).toString();
+        if (tables && v.compare(QLatin1String("BASE TABLE"), Qt::CaseInsensitive) == 0) v = QStringLiteral("TABLE");
+        return v.compare(fourth, Qt::CaseInsensitive) == 0;
+    };
+    ResultSet raw = fetch(true);
+    bool any = false;
+    for (long r = 0; r < raw.rowCount() && !any; ++r) any = wanted(r, raw);
+    // A driver that names an escape character its catalog procedures then ignore finds nothing
+    // with escaped names: ask again with the plain ones.
+    if (!any && !m_escape.isEmpty() && (pattern(table) != table || (!tables && pattern(fourth) != fourth)))
+        raw = fetch(false);
+
+    ResultSet out;
+    if (tables) {
+        for (const char* n : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"})
+            out.columns.push_back(schemaColumn(QString::fromLatin1(n), adVarWChar));
         for (long r = 0; r < raw.rowCount(); ++r) {
-            const QString tname = cell(raw, r, 2).toString();
-            const QString cname = cell(raw, r, 3).toString();
-            if (!table.isEmpty() && tname.compare(table, Qt::CaseInsensitive) != 0) continue;
-            if (!fourth.isEmpty() && cname.compare(fourth, Qt::CaseInsensitive) != 0) continue;
-            const int adoType = odbc::adoTypeFor(cell(raw, r, 4).toInt(), cell(raw, r, 5).toString());
-            const QVariant size = cell(raw, r, 6);
-            const QVariant def = cell(raw, r, 12);
-            const bool isText = adoType == adChar || adoType == adVarChar || adoType == adLongVarChar ||
-                                adoType == adWChar || adoType == adVarWChar || adoType == adLongVarWChar ||
-                                adoType == adBinary || adoType == adVarBinary || adoType == adLongVarBinary;
-            const bool isNumeric = adoType == adNumeric || adoType == adCurrency;
+            if (!wanted(r, raw)) continue;
+            QString type = cell(raw, r, 3).toString();
+            if (type.compare(QLatin1String("BASE TABLE"), Qt::CaseInsensitive) == 0) type = QStringLiteral("TABLE");
             out.cells.push_back(cell(raw, r, 0));
             out.cells.push_back(cell(raw, r, 1));
-            out.cells.push_back(tname);
-            out.cells.push_back(cname);
-            out.cells.push_back(hasOrdinal ? cell(raw, r, 16) : QVariant(static_cast<qint64>(r + 1)));
-            out.cells.push_back(!base::IsNullOrEmpty(def));
-            out.cells.push_back(def);
-            out.cells.push_back(cell(raw, r, 10).toInt() != SQL_NO_NULLS);
-            out.cells.push_back(static_cast<qint64>(adoType));
-            out.cells.push_back(isText && !base::IsNullOrEmpty(size) ? size : base::Null());
-            out.cells.push_back(isNumeric && !base::IsNullOrEmpty(size) ? size : base::Null());
-            out.cells.push_back(isNumeric ? cell(raw, r, 8) : base::Null());
+            out.cells.push_back(cell(raw, r, 2));
+            out.cells.push_back(type);
+            out.cells.push_back(cell(raw, r, 4));
         }
         return out;
     }
 
-    errors.Add({kFeatureNotAvailable, QStringLiteral("El esquema pedido no está disponible en esta conexión."), QString(),
-                0, m_source});
-    raiseFirstSince(errors, before);
+    const std::pair<const char*, int> cols[] = {
+        {"TABLE_CATALOG", adVarWChar},     {"TABLE_SCHEMA", adVarWChar},     {"TABLE_NAME", adVarWChar},
+        {"COLUMN_NAME", adVarWChar},       {"ORDINAL_POSITION", adInteger},  {"COLUMN_HASDEFAULT", adBoolean},
+        {"COLUMN_DEFAULT", adVarWChar},    {"IS_NULLABLE", adBoolean},       {"DATA_TYPE", adUnsignedSmallInt},
+        {"CHARACTER_MAXIMUM_LENGTH", adInteger}, {"NUMERIC_PRECISION", adInteger}, {"NUMERIC_SCALE", adSmallInt},
+    };
+    for (const auto& [n, t] : cols) out.columns.push_back(schemaColumn(QString::fromLatin1(n), t));
+    const bool hasOrdinal = raw.columns.size() >= 17;
+    for (long r = 0; r < raw.rowCount(); ++r) {
+        if (!wanted(r, raw)) continue;
+        const int adoType = odbc::adoTypeFor(cell(raw, r, 4).toInt(), cell(raw, r, 5).toString());
+        const QVariant size = cell(raw, r, 6);
+        const QVariant def = cell(raw, r, 12);
+        const bool isText = adoType == adChar || adoType == adVarChar || adoType == adLongVarChar ||
+                            adoType == adWChar || adoType == adVarWChar || adoType == adLongVarWChar ||
+                            adoType == adBinary || adoType == adVarBinary || adoType == adLongVarBinary;
+        const bool isNumeric = adoType == adNumeric || adoType == adCurrency;
+        out.cells.push_back(cell(raw, r, 0));
+        out.cells.push_back(cell(raw, r, 1));
+        out.cells.push_back(cell(raw, r, 2));
+        out.cells.push_back(cell(raw, r, 3));
+        out.cells.push_back(hasOrdinal ? cell(raw, r, 16) : QVariant(static_cast<qint64>(r + 1)));
+        out.cells.push_back(!base::IsNullOrEmpty(def));
+        out.cells.push_back(def);
+        out.cells.push_back(cell(raw, r, 10).toInt() != SQL_NO_NULLS);
+        out.cells.push_back(static_cast<qint64>(adoType));
+        out.cells.push_back(isText && !base::IsNullOrEmpty(size) ? size : base::Null());
+        out.cells.push_back(isNumeric && !base::IsNullOrEmpty(size) ? size : base::Null());
+        out.cells.push_back(isNumeric ? cell(raw, r, 8) : base::Null());
+    }
+    return out;
 }
 
 QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors& errors) {
