@@ -335,6 +335,7 @@ private:
     QString m_source = odbc::kSourceOdbc;
     QString m_password;
     QString m_escape;
+    QString m_quote = QStringLiteral("\"");
     QString m_defaultDb;
     int m_level = 0;
 };
@@ -498,6 +499,7 @@ void OdbcBackend::open(const ConnectionTarget& target, int connectionTimeoutSeco
     m_batches = m_sqlServer || infoText(SQL_MULT_RESULT_SETS) == QLatin1String("Y");
     m_catalogs = infoText(SQL_CATALOG_NAME) == QLatin1String("Y");
     m_escape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
+    m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
     m_defaultDb = target.database;
     m_level = 0;
 }
@@ -1120,9 +1122,11 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors& errors) 
         if (m_sqlServer) {
             n.replace(QLatin1Char(']'), QStringLiteral("]]"));
             names << QLatin1Char('[') + n + QLatin1Char(']');
+        } else if (m_quote.trimmed().isEmpty()) {
+            names << n; // the driver has no quoting of names
         } else {
-            n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            names << QLatin1Char('"') + n + QLatin1Char('"');
+            n.replace(m_quote, m_quote + m_quote);
+            names << m_quote + n + m_quote;
         }
     }
     return names.join(QStringLiteral(", "));
