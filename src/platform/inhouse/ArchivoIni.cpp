@@ -1,0 +1,156 @@
+#include "platform/inhouse/ArchivoIni.h"
+
+#include "base/Paths.h"
+#include "base/Runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace inhouse {
+
+namespace {
+
+struct IniText {
+    QStringList lines;
+    bool utf8 = false;
+    bool bom = false;
+};
+
+IniText readIni(const QString& path) {
+    IniText t;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return t;
+    QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        t.utf8 = t.bom = true;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        bool high = false;
+        for (char c : bytes) if (static_cast<unsigned char>(c) >= 0x80) { high = true; break; }
+        if (high) {
+            QStringDecoder dec(QStringDecoder::Utf8);
+            const QString u = dec.decode(bytes);
+            if (!dec.hasError()) { t.utf8 = true; text = u; }
+        }
+        if (!t.utf8) text = base::FromWindows1252(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.lines = text.split(QLatin1Char('\n'));
+    if (!t.lines.isEmpty() && t.lines.back().isEmpty()) t.lines.removeLast();
+    return t;
+}
+
+// A section header's name; false when the line is no header.
+bool sectionOf(const QString& line, QString& name) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('['))) return false;
+    const int close = int(t.indexOf(QLatin1Char(']')));
+    name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+// A key line's key and value; false for blanks, comments, headers and lines without "=".
+bool keyOf(const QString& line, QString& key, QString& value) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('['))) return false;
+    const int eq = int(t.indexOf(QLatin1Char('=')));
+    if (eq < 0) return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return true;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isBareName(const QString& f) { return !f.contains(QLatin1Char('/')) && !f.contains(QLatin1Char('\\')); }
+
+} // namespace
+
+ArchivoIni& gIni() {
+    static ArchivoIni instance;
+    return instance;
+}
+
+QString ArchivoIni::RutaLectura(const QString& archivo) {
+    const QString f = archivo.trimmed();
+    if (isBareName(f)) return base::dataFile(f);
+    return base::localPath(f, base::dataDir());
+}
+
+QString ArchivoIni::RutaEscritura(const QString& archivo) {
+    const QString f = archivo.trimmed();
+    if (isBareName(f)) return base::findFileNoCase(base::dataDir(), f);
+    return base::localPath(f, base::dataDir());
+}
+
+QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& porDefecto) const {
+    if (archivo.trimmed().isEmpty()) return porDefecto;
+    const IniText ini = readIni(RutaLectura(archivo));
+    const QString wantSection = seccion.trimmed(), wantKey = clave.trimmed();
+    bool inSection = false, found = false;
+    QString result;
+    for (const QString& line : ini.lines) {
+        QString s;
+        if (sectionOf(line, s)) { inSection = same(s, wantSection); continue; }
+        if (!inSection) continue;
+        QString k, v;
+        if (keyOf(line, k, v) && same(k, wantKey)) { result = v; found = true; }
+    }
+    return found ? result : porDefecto;
+}
+
+bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor) const {
+    const QString sec = seccion.trimmed(), key = clave.trimmed();
+    auto hasBreak = [](const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
+    if (archivo.trimmed().isEmpty() || sec.isEmpty() || key.isEmpty()) return false;
+    if (sec.contains(QLatin1Char(']')) || hasBreak(sec)) return false;
+    if (key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || hasBreak(key))
+        return false;
+    QString value = valor;
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    const QString target = RutaEscritura(archivo);
+    // A file not yet in the data folder starts from the shipped default, if there is one.
+    IniText ini = readIni(QFileInfo::exists(target) ? target : RutaLectura(archivo));
+
+    int lastKeyLine = -1, lastSectionEnd = -1;
+    bool inSection = false;
+    for (int i = 0; i < ini.lines.size(); ++i) {
+        QString s;
+        if (sectionOf(ini.lines[i], s)) { inSection = same(s, sec); if (inSection) lastSectionEnd = i; continue; }
+        if (!inSection) continue;
+        if (!ini.lines[i].trimmed().isEmpty()) lastSectionEnd = i;
+        QString k, v;
+        if (keyOf(ini.lines[i], k, v) && same(k, key)) lastKeyLine = i;
+    }
+    if (lastKeyLine >= 0) {
+        const QString line = ini.lines[lastKeyLine];
+        const QString written = line.left(line.indexOf(QLatin1Char('='))).trimmed();
+        ini.lines[lastKeyLine] = written + QLatin1Char('=') + value;
+    } else if (lastSectionEnd >= 0) {
+        ini.lines.insert(lastSectionEnd + 1, key + QLatin1Char('=') + value);
+    } else {
+        ini.lines << QLatin1Char('[') + sec + QLatin1Char(']') << key + QLatin1Char('=') + value;
+    }
+
+    const QString text = ini.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QByteArray bytes = ini.utf8 ? text.toUtf8() : base::ToWindows1252(text);
+    if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (out.write(bytes) != bytes.size()) { out.cancelWriting(); return false; }
+    return out.commit();
+}
+
+} // namespace inhouse

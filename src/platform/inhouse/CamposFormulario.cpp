@@ -1,0 +1,70 @@
+#include "platform/inhouse/CamposFormulario.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace inhouse {
+
+CamposFormulario& gCampos() {
+    static CamposFormulario instance;
+    return instance;
+}
+
+bool CamposFormulario::Vinculado(const QWidget* control, const QString& dataField) {
+    const QVariant bound = control->property("DataField");
+    return bound.isValid() && bound.toString().trimmed().compare(dataField.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+int CamposFormulario::IndiceDe(const QWidget* control, int position) {
+    bool ok = false;
+    const int index = control->property("index").toInt(&ok);
+    return ok ? index : position;
+}
+
+bool CamposFormulario::EsTeclaConfirma(int codigoTecla) const {
+    return codigoTecla == 13 || codigoTecla == Qt::Key_Return || codigoTecla == Qt::Key_Enter;
+}
+
+void CamposFormulario::SiguienteCampo(int) const {
+    QWidget* current = QApplication::focusWidget();
+    if (!current) return;
+    QWidget* w = current->nextInFocusChain();
+    while (w && w != current) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && w->window() == current->window()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        w = w->nextInFocusChain();
+    }
+}
+
+void CamposFormulario::FiltraTecla(const QWidget* control, int& codigoTecla) const {
+    if (!control || codigoTecla < 32) return;
+    const QString tag = control->property("Tag").toString().trimmed();
+    const bool digit = codigoTecla >= '0' && codigoTecla <= '9';
+    if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
+        if (codigoTecla == '-' || codigoTecla == '.') codigoTecla = '/';
+        else if (!digit && codigoTecla != '/') codigoTecla = 0;
+    } else if (tag.compare(QLatin1String("FMTHORA"), Qt::CaseInsensitive) == 0) {
+        if (codigoTecla == '.') codigoTecla = ':';
+        else if (!digit && codigoTecla != ':') codigoTecla = 0;
+    }
+}
+
+void CamposFormulario::LimpiaCampos(QWidget* ventana, const QString& nombreMatriz) const {
+    if (!ventana) return;
+    const auto children = ventana->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (!w->property("index").isValid()) continue;
+        if (!nombreMatriz.isEmpty() && w->objectName().compare(nombreMatriz, Qt::CaseInsensitive) != 0) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->clear();
+        else if (auto* t = qobject_cast<QTextEdit*>(w)) t->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(w)) { if (c->isEditable()) c->clearEditText(); else c->setCurrentIndex(-1); }
+    }
+}
+
+} // namespace inhouse

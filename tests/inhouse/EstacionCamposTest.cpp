@@ -1,0 +1,105 @@
+#include "platform/inhouse/CamposFormulario.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace inhouse;
+
+TEST(EstacionTrabajo, NamesAndTemporaryFolder) {
+    EXPECT_FALSE(gEstacion().NombreEquipo().isEmpty());
+    EXPECT_FALSE(gEstacion().UsuarioWindows().isEmpty());
+    const QString tmp = gEstacion().CarpetaTemporal();
+    EXPECT_TRUE(tmp.endsWith('/'));
+    const QFileInfo info(tmp);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_TRUE(info.isWritable());
+    EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+}
+
+TEST(EstacionTrabajo, EjecutaArchivoOpensFilesAndAddressesWithoutAShell) {
+    QList<QUrl> opened;
+    EstacionTrabajo::setAbridor([&](const QUrl& u) { opened << u; return true; });
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("informe; rm -rf x.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(gEstacion().EjecutaArchivo(0, "", file, "", "", 6));
+    EXPECT_TRUE(gEstacion().EjecutaArchivo(0, "", "https://www.afip.gob.ar/constancia?cuit=20123456789", "", "", 0));
+    EXPECT_FALSE(gEstacion().EjecutaArchivo(0, "", QDir(dir.path()).filePath("no-existe.pdf"), "", "", 0));
+    EXPECT_FALSE(gEstacion().EjecutaArchivo(0, "", "", "", "", 0));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(file));
+    EXPECT_EQ(opened[1].host(), "www.afip.gob.ar");
+    EstacionTrabajo::setAbridor(nullptr);
+}
+
+TEST(EstacionTrabajo, AjustaFormularioFitsTheScreen) {
+    QWidget w;
+    w.resize(100000, 100000);
+    w.move(-5000, -5000);
+    gEstacion().AjustaFormulario(&w);
+    gEstacion().AjustaFormulario(nullptr);
+    QScreen* screen = w.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->availableGeometry().contains(w.frameGeometry()));
+}
+
+TEST(CamposFormulario, IndiceCampoFindsTheBoundElementIgnoringCase) {
+    QWidget window;
+    QList<QLineEdit*> txtFields;
+    const char* fields[] = {"SUCURSAL", "IDTecnico", "Matricula", "Descripcion"};
+    for (int i = 0; i < 4; ++i) {
+        auto* e = new QLineEdit(&window);
+        e->setObjectName("txtFields");
+        e->setProperty("index", i + 10);
+        e->setProperty("DataField", fields[i]);
+        txtFields << e;
+    }
+    EXPECT_EQ(gCampos().IndiceCampo("IDTECNICO", txtFields), 11);
+    EXPECT_EQ(gCampos().IndiceCampo("matricula", txtFields), 12);
+    EXPECT_EQ(gCampos().IndiceCampo("sucursal ", txtFields), 10);
+    EXPECT_EQ(gCampos().IndiceCampo("NUMERO", txtFields), -1);
+    // Without an "index" property the position in the array is the index.
+    QLabel a, b;
+    b.setProperty("DataField", "Matricula");
+    EXPECT_EQ(gCampos().IndiceCampo("MATRICULA", {&a, &b}), 1);
+
+    txtFields[0]->setText("1");
+    txtFields[3]->setText("algo");
+    auto* other = new QLineEdit(&window);
+    other->setObjectName("txtFieldsNov");
+    other->setProperty("index", 0);
+    other->setText("queda");
+    gCampos().LimpiaCampos(&window, "TXTFIELDS");
+    EXPECT_TRUE(txtFields[0]->text().isEmpty());
+    EXPECT_TRUE(txtFields[3]->text().isEmpty());
+    EXPECT_EQ(other->text(), "queda");
+    gCampos().LimpiaCampos(&window);
+    EXPECT_TRUE(other->text().isEmpty());
+}
+
+TEST(CamposFormulario, FiltraTeclaByTag) {
+    QLineEdit fecha, hora, libre;
+    fecha.setProperty("Tag", "Fecha");
+    hora.setProperty("Tag", "FMTHORA");
+    struct Case { QLineEdit* field; int key; int want; };
+    const Case cases[] = {
+        {&fecha, '5', '5'}, {&fecha, '/', '/'}, {&fecha, '-', '/'}, {&fecha, '.', '/'}, {&fecha, 'a', 0},
+        {&fecha, 8, 8},     {&hora, '.', ':'},  {&hora, ':', ':'},  {&hora, 'x', 0},    {&libre, 'x', 'x'},
+    };
+    for (const auto& c : cases) {
+        int k = c.key;
+        gCampos().FiltraTecla(c.field, k);
+        EXPECT_EQ(k, c.want) << c.key;
+    }
+    EXPECT_TRUE(gCampos().EsTeclaConfirma(13));
+    EXPECT_FALSE(gCampos().EsTeclaConfirma(9));
+}
