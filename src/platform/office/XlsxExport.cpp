@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -106,6 +107,61 @@ QString reasonFor(lxw_error e, const QString& path) {
     }
 }
 
+// The amount parser behind ParseAmount, without allocations (it runs once per cell).
+std::optional<double> amountFrom(QStringView text) {
+    char buf[64];
+    int n = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == ' ' || u == 0xA0 || u == '\t') continue;
+        if (u > 127 || n >= 63) return std::nullopt;
+        buf[n++] = char(u);
+    }
+    int a = 0, b = n;
+    bool neg = false;
+    if (b - a >= 2 && buf[a] == '(' && buf[b - 1] == ')') {
+        neg = true;
+        ++a;
+        --b;
+    }
+    if (a < b && buf[a] == '-') { neg = !neg; ++a; }
+    if (a < b && buf[a] == '$') ++a;
+    if (a < b && buf[a] == '-') { neg = !neg; ++a; }
+    if (a < b && buf[b - 1] == '-') { neg = !neg; --b; }
+    if (a >= b) return std::nullopt;
+
+    // Whole part: digits, or groups of three after a first group of one to three, split by dots.
+    char num[64];
+    int m = 0, inGroup = 0, i = a;
+    bool dots = false;
+    for (; i < b && buf[i] != ','; ++i) {
+        const char ch = buf[i];
+        if (ch >= '0' && ch <= '9') {
+            num[m++] = ch;
+            ++inGroup;
+        } else if (ch == '.') {
+            if (inGroup == 0 || (!dots && inGroup > 3) || (dots && inGroup != 3)) return std::nullopt;
+            dots = true;
+            inGroup = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (inGroup == 0 || (dots && inGroup != 3)) return std::nullopt;
+    if (i < b) { // the decimal comma
+        if (++i >= b) return std::nullopt;
+        num[m++] = '.';
+        for (; i < b; ++i) {
+            if (buf[i] < '0' || buf[i] > '9') return std::nullopt;
+            num[m++] = buf[i];
+        }
+    }
+    double v = 0;
+    const auto r = std::from_chars(num, num + m, v);
+    if (r.ec != std::errc() || r.ptr != num + m) return std::nullopt;
+    return neg ? -v : v;
+}
+
 struct Column {
     int section;
     QString caption;
@@ -179,7 +235,7 @@ public:
         switch (kind) {
         case CellKind::Number:
         case CellKind::Amount:
-            if (const auto n = ParseAmount(t.toString())) {
+            if (const auto n = amountFrom(t)) {
                 worksheet_write_number(ws_, r, c, *n, kind == CellKind::Amount ? amount_ : nullptr);
                 return;
             }
@@ -191,7 +247,7 @@ public:
             }
             break;
         case CellKind::Guess: {
-            if (const auto n = ParseAmount(t.toString())) {
+            if (const auto n = amountFrom(t)) {
                 worksheet_write_number(ws_, r, c, *n, amount_);
                 return;
             }
@@ -235,40 +291,7 @@ private:
 
 } // namespace
 
-std::optional<double> ParseAmount(const QString& text) {
-    QString s = text;
-    s.remove(u' ');
-    s.remove(QChar(0xA0));
-    if (s.isEmpty()) return std::nullopt;
-    bool neg = false;
-    if (s.startsWith(u'(') && s.endsWith(u')')) {
-        neg = true;
-        s = s.mid(1, s.size() - 2);
-    }
-    if (s.startsWith(u'-')) {
-        neg = !neg;
-        s.remove(0, 1);
-    }
-    if (s.startsWith(u'$')) s.remove(0, 1);
-    if (s.startsWith(u'-')) {
-        neg = !neg;
-        s.remove(0, 1);
-    }
-    if (s.endsWith(u'-')) {
-        neg = !neg;
-        s.chop(1);
-    }
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d+))?$"));
-    const QRegularExpressionMatch m = re.match(s);
-    if (!m.hasMatch()) return std::nullopt;
-    QString plain = m.captured(1);
-    plain.remove(u'.');
-    if (m.hasCaptured(2)) plain += u'.' + m.captured(2);
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return neg ? -v : v;
-}
+std::optional<double> ParseAmount(const QString& text) { return amountFrom(text); }
 
 std::optional<QDateTime> ParseDayFirstDate(const QString& text) {
     static const QRegularExpression re(QStringLiteral(
