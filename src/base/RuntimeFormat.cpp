@@ -464,15 +464,19 @@ bool numberOf(const QVariant& v, double& out) {
 }
 
 // The value as a date for a date pattern; false when it is a text that is neither a date nor a number.
+// A number beyond the dates' range (years 100 to 9999) is no date either: it is shown as it is.
 bool dateOf(const QVariant& v, QDateTime& out) {
+    constexpr double kFirst = -657434.0, kPastLast = 2958466.0;
     if (isTextValue(v)) {
         if (detail::ParseDateText(v.toString(), out)) return true;
         double d;
-        if (detail::ParseRegionalNumber(v.toString(), d)) { out = FromDateSerial(d); return true; }
+        if (detail::ParseRegionalNumber(v.toString(), d) && d >= kFirst && d < kPastLast) { out = FromDateSerial(d); return true; }
         return false;
     }
-    if (isDateValue(v)) { out = CDate(v); return true; }
-    out = FromDateSerial(CDbl(v));
+    if (isDateValue(v)) { out = CDate(v); return out.isValid(); }
+    const double d = CDbl(v);
+    if (!(d >= kFirst && d < kPastLast)) return false;
+    out = FromDateSerial(d);
     return true;
 }
 

@@ -328,6 +328,8 @@ TEST(RuntimeFormat, DatePatterns) {
     EXPECT_EQ(Format(QString("2024-03-05 10:00"), "dd/mm/yyyy"), "05/03/2024");
     EXPECT_EQ(Format(QString("5/3/24"), "yyyymmdd"), "20240305");
     EXPECT_EQ(Format(QString("no es fecha"), "dd/mm/yyyy"), "no es fecha");
+    EXPECT_EQ(Format(QString("20240305"), "dd/mm/yyyy"), "20240305");  // beyond the dates' range: shown as it is
+    EXPECT_EQ(Format(45000, "dd/mm/yyyy"), "15/03/2023");
     EXPECT_EQ(Format(dt(2024, 3, 5, 0, 30), "h:mm AM/PM"), "12:30 AM");
 }
 
