@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace inhouse {
 
@@ -35,6 +37,20 @@ QString& keyOverride() { static QString k; return k; }
 std::function<std::optional<QDate>(const QDate&)>& dateSelector() {
     static std::function<std::optional<QDate>(const QDate&)> s;
     return s;
+}
+
+// Appends to the error log: created readable by the user alone, never through a symbolic link.
+void appendToLog(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    ::close(fd);
 }
 
 // The default encoding key of stored passwords; a setting overrides it.
@@ -342,8 +358,7 @@ int UtilidadesComunes::AvisoErrorComun(const base::VbError& error, const QVarian
         const QString line = now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")) +
                              QStringLiteral(" Rutina: ") + routinePart.trimmed() + QStringLiteral(" Mensaje ") + flat +
                              QStringLiteral(" Respondió : ") + word + QStringLiteral("\r\n");
-        QFile log(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")));
-        if (log.open(QIODevice::Append)) log.write(line.toUtf8());
+        appendToLog(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")), line.toUtf8());
         return answer;
     } catch (...) {
         // The dialog never fails its caller.
