@@ -1,0 +1,135 @@
+// Printing of the active view: page header, the view laid out for the page, page footer.
+#include "platform/calendarcontrol/CalendarControl.h"
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace calendarcontrol {
+
+void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
+    p.save();
+    // Work in 96-dpi units whatever the device, with a font sized in those units.
+    const qreal scale = p.device() ? p.device()->logicalDpiY() / 96.0 : 1.0;
+    p.scale(scale, scale);
+    const QRect area(qRound(page.left() / scale), qRound(page.top() / scale),
+                     qRound(page.width() / scale), qRound(page.height() / scale));
+    QFont f = font();
+    f.setPixelSize(12);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    p.fillRect(area, Qt::white);
+
+    // Header and footer: three texts each, left, centre and right.
+    auto block = [&](const QRect& r, const QString& l, const QString& c, const QString& rt, bool top) {
+        const int flags = Qt::TextWordWrap | (top ? Qt::AlignTop : Qt::AlignBottom);
+        p.setPen(Qt::black);
+        p.drawText(r, flags | Qt::AlignLeft, l);
+        p.drawText(r, flags | Qt::AlignHCenter, c);
+        p.drawText(r, flags | Qt::AlignRight, rt);
+    };
+    auto heightOf = [&](const QString& a, const QString& b, const QString& c) {
+        int h = 0;
+        for (const QString& s : {a, b, c})
+            if (!s.isEmpty()) h = qMax(h, fm.boundingRect(QRect(0, 0, area.width() / 3, 1000), Qt::TextWordWrap, s).height());
+        return h;
+    };
+    const int hh = heightOf(m_print.headerLeft, m_print.headerCenter, m_print.headerRight);
+    const int fh = heightOf(m_print.footerLeft, m_print.footerCenter, m_print.footerRight);
+    QRect view = area;
+    if (hh > 0) {
+        block(QRect(area.left(), area.top(), area.width(), hh), m_print.headerLeft, m_print.headerCenter, m_print.headerRight, true);
+        view.setTop(area.top() + hh + 8);
+        p.drawLine(area.left(), area.top() + hh + 3, area.right(), area.top() + hh + 3);
+    }
+    if (fh > 0) {
+        block(QRect(area.left(), area.bottom() - fh, area.width(), fh + 1), m_print.footerLeft, m_print.footerCenter, m_print.footerRight, false);
+        view.setBottom(area.bottom() - fh - 8);
+        p.drawLine(area.left(), area.bottom() - fh - 4, area.right(), area.bottom() - fh - 4);
+    }
+
+    // The view, laid out for the page and without the selection.
+    const Selection sel = m_selection;
+    const EventList selected = m_selected;
+    m_selection = Selection();
+    m_selected.clear();
+    LayoutMetrics m;
+    m.lineHeight = fm.height() + 4;
+    m.headerHeight = fm.height() + 8;
+    m.slotHeight = fm.height() + 6;
+    m.barHeight = fm.height() + 5;
+    m.timeScaleWidth = 56;
+    switch (m_viewType) {
+    case MonthView:
+        paintMonth(p, MonthViewLayout::compute(view, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl));
+        break;
+    case WeekView:
+        paintWeek(p, WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl));
+        break;
+    case TimelineView:
+        paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl));
+        break;
+    default: {
+        QStringList names;
+        const QList<ResourceView> res = effectiveResources(false);
+        if (res.size() > 1)
+            for (const ResourceView& r : res) names << r.name;
+        DayViewLayout L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
+        // The working hours (or the whole day) fill the page.
+        QTime from(0, 0);
+        int minutes = 24 * 60;
+        if (m_print.printWorkHoursOnly && m_options.workDayStartTime < m_options.workDayEndTime) {
+            from = m_options.workDayStartTime;
+            minutes = from.secsTo(m_options.workDayEndTime) / 60;
+        }
+        const int slotCount = qMax(1, minutes / L.slotMinutes);
+        m.slotHeight = qMax(6, L.viewport.height() / slotCount);
+        L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
+        paintDay(p, L, L.contentYOf(from), true);
+        break;
+    }
+    }
+    m_selection = sel;
+    m_selected = selected;
+    p.restore();
+}
+
+bool CalendarControl::printTo(QPagedPaintDevice* device) {
+    if (!device) return false;
+    QPainter p;
+    if (!p.begin(device)) return false;
+    QRect page(0, 0, device->width(), device->height());
+    renderPrintPage(p, page);
+    return p.end();
+}
+
+bool CalendarControl::printCalendar(int flags) {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageOrientation(m_viewType == MonthView || m_viewType == TimelineView ? QPageLayout::Landscape
+                                                                                         : QPageLayout::Portrait);
+    if (!(flags & 1)) {
+        QPrintDialog dlg(m_printer.get(), this);
+        if (dlg.exec() != QDialog::Accepted) return false;
+    }
+    return printTo(m_printer.get());
+}
+
+void CalendarControl::printPreview(bool modal, int x, int y, int width, int height) {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto* dlg = new QPrintPreviewDialog(m_printer.get(), this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(m_previewTitle.isEmpty() ? QStringLiteral("Vista preliminar") : m_previewTitle);
+    dlg->setGeometry(x, y, width, height);
+    connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { printTo(printer); });
+    if (modal) dlg->exec();
+    else dlg->show();
+}
+
+void CalendarControl::pageSetup() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPageSetupDialog dlg(m_printer.get(), this);
+    dlg.exec();
+}
+
+} // namespace calendarcontrol

@@ -1,0 +1,137 @@
+#include "platform/calendarcontrol/Reminders.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/Recurrence.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include "base/Clock.h"
+#include <algorithm>
+
+namespace calendarcontrol {
+
+const QString RemindersManager::kDismissedUntilProperty = QStringLiteral("ReminderDismissedUntil");
+
+QDateTime Reminder::startTime() const { return m_event ? m_event->startTime() : QDateTime(); }
+
+void Reminder::snooze(int minutes) {
+    if (m_owner) m_owner->snooze(m_owner->find(this), minutes);
+}
+
+void Reminder::dismiss() {
+    if (m_owner) m_owner->dismiss(m_owner->find(this));
+}
+
+RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QObject(parent), m_provider(provider) {
+    m_timer.setInterval(30000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+}
+
+void RemindersManager::setEnabled(bool on) {
+    if (on == m_enabled) return;
+    m_enabled = on;
+    if (on) {
+        m_timer.start();
+        emit reminders(RemindersMonitoringStarted, nullptr);
+        check();
+    } else {
+        m_timer.stop();
+        m_active.clear();
+        emit reminders(RemindersMonitoringStopped, nullptr);
+    }
+}
+
+void RemindersManager::check() { check(base::Clock::workstationNow()); }
+
+void RemindersManager::check(const QDateTime& now) {
+    if (!m_enabled || !m_provider) return;
+    const QDateTime oldest = now.addSecs(-qint64(lookBackMinutes) * 60);
+    QList<ReminderPtr> fresh;
+    QSet<QString> active;
+    for (const ReminderPtr& r : m_active) active.insert(r->m_key);
+
+    auto consider = [&](const EventPtr& e, const QDateTime& dismissedUntil) {
+        if (!e->isReminder()) return;
+        const QDateTime start = e->startTime();
+        if (!start.isValid() || start < oldest) return;
+        const QDateTime due = start.addSecs(-qint64(e->reminderMinutesBeforeStart()) * 60);
+        if (due > now) return;
+        const QString key = e->itemKey();
+        if (active.contains(key) || m_dismissed.contains(key)) return;
+        if (dismissedUntil.isValid() && e->exceptionStartOrig().isValid() && e->exceptionStartOrig() <= dismissedUntil) return;
+        auto sn = m_snoozedUntil.constFind(key);
+        if (sn != m_snoozedUntil.constEnd() && *sn > now) return;
+        m_snoozedUntil.remove(key);
+        ReminderPtr r = std::make_shared<Reminder>();
+        r->m_owner = this;
+        r->m_event = e;
+        r->m_key = key;
+        r->m_due = due;
+        r->m_minutes = e->reminderMinutesBeforeStart();
+        fresh << r;
+        active.insert(key);
+    };
+
+    for (const EventPtr& e : m_provider->upcomingEvents(now, periodMinutes)) {
+        if (e->recurrenceState() == RecurrenceMaster) {
+            const QDateTime until = e->customProperties().property(kDismissedUntilProperty).toDateTime();
+            for (const EventPtr& o : expandSeries(e, oldest, now.addDays(lookAheadDays))) consider(o, until);
+        } else {
+            consider(e, QDateTime());
+        }
+    }
+    if (fresh.isEmpty()) return;
+    std::stable_sort(fresh.begin(), fresh.end(), [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
+    m_active << fresh;
+    std::stable_sort(m_active.begin(), m_active.end(), [](const ReminderPtr& a, const ReminderPtr& b) {
+        return a->startTime() < b->startTime();
+    });
+    emit reminders(RemindersFire, fresh.first());
+}
+
+void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
+    if (!r || !m_active.contains(r)) return;
+    // A postponement of nothing would bring the reminder straight back at every check.
+    minutes = qMax(1, minutes);
+    m_active.removeOne(r);
+    m_snoozedUntil.insert(r->m_key, base::Clock::workstationNow().addSecs(qint64(minutes) * 60));
+    emit reminders(ReminderSnoozed, r);
+}
+
+void RemindersManager::dismissQuietly(const ReminderPtr& r) {
+    m_active.removeOne(r);
+    m_dismissed.insert(r->m_key);
+    m_snoozedUntil.remove(r->m_key);
+    const EventPtr e = r->m_event;
+    if (!e || !m_provider) return;
+    if (e->recurrenceState() == RecurrenceOccurrence) {
+        const EventPtr master = e->masterEvent();
+        if (!master) return;
+        const QDateTime old = master->customProperties().property(kDismissedUntilProperty).toDateTime();
+        if (!old.isValid() || old < e->exceptionStartOrig())
+            master->customProperties().setProperty(kDismissedUntilProperty, e->exceptionStartOrig());
+        m_provider->changeEvent(master);
+    } else {
+        e->setReminder(false);
+        m_provider->changeEvent(e);
+    }
+}
+
+void RemindersManager::dismiss(const ReminderPtr& r) {
+    if (!r || !m_active.contains(r)) return;
+    dismissQuietly(r);
+    emit reminders(ReminderDismissed, r);
+}
+
+void RemindersManager::dismissAll() {
+    if (m_active.isEmpty()) return;
+    const QList<ReminderPtr> all = m_active;
+    for (const ReminderPtr& r : all) dismissQuietly(r);
+    emit reminders(RemindersDismissedAll, nullptr);
+}
+
+ReminderPtr RemindersManager::find(Reminder* raw) const {
+    for (const ReminderPtr& r : m_active)
+        if (r.get() == raw) return r;
+    return nullptr;
+}
+
+} // namespace calendarcontrol

@@ -1,0 +1,91 @@
+#pragma once
+// The control's reminders: which reminders are due, the list the page's reminders window shows,
+// and snooze and dismiss. The control asks its data provider for upcoming events at intervals,
+// expands the series among them, and raises a notification with the action codes of
+// ReminderAction: 3 when reminders fall due (each is raised once), 4 after a snooze, 5 after a
+// dismiss, 6 after dismiss-all, 1 and 2 when monitoring starts and stops (the list is cleared).
+//
+// A reminder is due when its time (start minus its minutes) has come and its occurrence started
+// at most `lookBackMinutes` ago, so a calendar full of old appointments does not flood the list.
+// Dismissing is kept with the appointment: an ordinary event (or exception) loses its reminder
+// flag, a series remembers in its master's custom property "ReminderDismissedUntil" the start of
+// the last dismissed occurrence. A snooze lasts while the program runs.
+#include "platform/calendarcontrol/CalendarTypes.h"
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+namespace calendarcontrol {
+
+class DataProvider;
+class RemindersManager;
+
+class Reminder {
+public:
+    EventPtr event() const { return m_event; }
+    // The reminder's own minutes (the event's lead time); the reminders window proposes them as
+    // the snooze time.
+    int minutesBeforeStart() const { return m_minutes; }
+    QDateTime startTime() const;
+    QDateTime dueTime() const { return m_due; }
+    QString key() const { return m_key; }
+    void snooze(int minutes);
+    void dismiss();
+
+private:
+    friend class RemindersManager;
+    RemindersManager* m_owner = nullptr;
+    EventPtr m_event;
+    QString m_key;
+    QDateTime m_due;
+    int m_minutes = 0;
+};
+using ReminderPtr = std::shared_ptr<Reminder>;
+
+class RemindersManager : public QObject {
+    Q_OBJECT
+public:
+    static const QString kDismissedUntilProperty;
+
+    explicit RemindersManager(DataProvider* provider, QObject* parent = nullptr);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    int checkIntervalMs() const { return m_timer.interval(); }
+    void setCheckIntervalMs(int ms) { m_timer.setInterval(ms); }
+    int lookBackMinutes = 24 * 60;
+    int lookAheadDays = 15;       // the longest lead time the editor offers is two weeks
+    int periodMinutes = 60;       // the upcoming-events request's period beyond now
+
+    int count() const { return m_active.size(); }
+    ReminderPtr item(int index) const { return m_active.value(index); }
+    const QList<ReminderPtr>& items() const { return m_active; }
+    void dismissAll();
+
+    // Looks for reminders due at `now` (the workstation's clock by default).
+    void check();
+    void check(const QDateTime& now);
+
+    void snooze(const ReminderPtr& r, int minutes);
+    void dismiss(const ReminderPtr& r);
+
+signals:
+    void reminders(int action, calendarcontrol::ReminderPtr reminder);
+
+private:
+    friend class Reminder;
+    void dismissQuietly(const ReminderPtr& r);
+    ReminderPtr find(Reminder* raw) const;
+    DataProvider* m_provider;
+    bool m_enabled = false;
+    QTimer m_timer;
+    QList<ReminderPtr> m_active;
+    QHash<QString, QDateTime> m_snoozedUntil;
+    QSet<QString> m_dismissed;
+};
+
+} // namespace calendarcontrol
+
+Q_DECLARE_METATYPE(calendarcontrol::ReminderPtr)
