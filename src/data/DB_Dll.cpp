@@ -10,6 +10,7 @@
 #include "data/DB_DllUtil.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -44,6 +45,27 @@ std::unique_ptr<DB_Dll>& instanciaEstadisticas() {
 QString nombrePrograma() {
     if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QStringLiteral("agenda");
+}
+
+// Oracle is reached through ODBC; without a configured Oracle driver the driver manager's English
+// diagnostic is replaced by a Spanish explanation (the entry keeps its state and numbers).
+void explicaOracleSinControlador(ado::Connection& cn, const QString& cadena) {
+    if (cn.Errors().Count() == 0) return;
+    const ado::ConnectionTarget destino = ado::Connection::ParseConnectionString(cadena);
+    if (!destino.provider.contains(QLatin1String("oracle"), CI)) return;
+    QList<ado::Error> entradas = cn.Errors().all();
+    ado::Error& e = entradas.first();
+    const bool sinControlador = e.SQLState == QLatin1String("IM002") ||
+                                e.Description.contains(QLatin1String("Can't open lib"), CI) ||
+                                e.Description.contains(QLatin1String("not found"), CI);
+    if (!sinControlador) return;
+    const QString controlador = qEnvironmentVariable("AGENDA_ODBC_DRIVER_ORACLE").trimmed();
+    e.Description = QStringLiteral("No hay un controlador ODBC de Oracle configurado en este equipo (controlador \"") +
+                    (controlador.isEmpty() ? QStringLiteral("Oracle") : controlador) +
+                    QStringLiteral("\"). La conexion a una base Oracle no esta disponible: instale el controlador "
+                                   "ODBC de Oracle o indique su nombre en la variable AGENDA_ODBC_DRIVER_ORACLE.");
+    cn.Errors().Clear();
+    for (const ado::Error& x : entradas) cn.Errors().Add(x);
 }
 
 int tipoAdo(const QVariant& q) {
@@ -152,7 +174,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         [&] {
             if (salir) return;
             gCnn->setCursorLocation(int(lCursor));
-            gCnn->Open(gConnString, QString(), QString(), -1);
+            try {
+                gCnn->Open(gConnString, QString(), QString(), -1);
+            } catch (const base::VbError&) {
+                explicaOracleSinControlador(*gCnn, gConnString);
+                throw;
+            }
         },
         [&] {
             if (salir) return;
@@ -331,12 +358,7 @@ QString SQLLike(const QString& texto, bool alInicio) {
     return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
 }
 
-QString OcultaClaves(const QString& texto) {
-    static const QRegularExpression clave(QStringLiteral("\\b(pwd|password)(\\s*=\\s*)[^;]*"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString t = texto;
-    return t.replace(clave, QStringLiteral("\\1\\2****"));
-}
+QString OcultaClaves(const QString& texto) { return inhouse::OcultaClaves(texto); }
 
 QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) const {
     QVariant trabajo = Valor;

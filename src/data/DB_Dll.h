@@ -137,7 +137,7 @@ public:
                          const QString& Campo = QStringLiteral("Codigo"),
                          std::shared_ptr<ado::Recordset>* Lrcs = nullptr, const QVariant& Tipodato = 8,
                          const QString& Condicion = QString(), bool SoloLectura = false);
-    // Tipodato "'" counts as 8 (and is rewritten to 8 when passed by pointer through the overload).
+    // Tipodato "'" counts as 8.
     QVariant DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                         const QString& Campo = QStringLiteral("Codigo"), const QVariant& Tipodato = 8,
                         const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);
@@ -167,6 +167,9 @@ public:
     bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
     void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
                   const QVariant& ValorDefault = {});
+    // The statement AddField runs (SQL Server text).
+    static QString SentenciaAddField(const QString& Tabla, const QString& Campo, const QString& Tipo,
+                                     bool PermiteNulos, const QVariant& ValorDefault = {});
     bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true,
                     const QString& Tipo = QString(), bool PermiteNulos = false,
                     const QVariant& ValorDefault = {});

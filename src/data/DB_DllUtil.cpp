@@ -1,19 +1,21 @@
 #include "data/DB_DllUtil.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include <QRegularExpression>
 #include <cmath>
 
 namespace data::util {
 
-qint64 valorMoneda(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return 0;
-    double v = 0;
-    if (t.contains(QLatin1Char(',')) && base::IsNumeric(t)) v = base::CDbl(t);
-    else v = base::Val(t);
-    return std::llround(v * 10000.0);
+// The utility object's private instance of the class does the reading.
+namespace {
+inhouse::UtilidadesComunes& util() {
+    static inhouse::UtilidadesComunes u;
+    return u;
 }
+} // namespace
+
+qint64 valorMoneda(const QString& texto) { return std::llround(util().ValorMoneda(texto) * 10000.0); }
 
 QString monedaATexto(qint64 d, QChar marca) {
     const bool neg = d < 0;
@@ -25,21 +27,11 @@ QString monedaATexto(qint64 d, QChar marca) {
     return neg ? QLatin1Char('-') + s : s;
 }
 
-int cuentaPalabras(const QString& texto) {
-    return int(texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
-}
+int cuentaPalabras(const QString& texto) { return util().CuentaPalabras(texto); }
 
-QString valorCampo(const QVariant& v) {
-    if (base::IsNullOrEmpty(v)) return QString();
-    return base::CStr(v);
-}
+QString valorCampo(const QVariant& v) { return util().ValorCampo(v); }
 
-QString codigoFijo(const QString& codigo, int ancho) {
-    const QString t = codigo.trimmed();
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
-    if (digitos.match(t).hasMatch()) return t.rightJustified(ancho, QLatin1Char(' '));
-    return t.leftJustified(ancho, QLatin1Char(' '));
-}
+QString codigoFijo(const QString& codigo, int ancho) { return util().CodigoFijo(codigo, ancho); }
 
 QString numeroSQL(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));

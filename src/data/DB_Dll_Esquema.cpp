@@ -44,26 +44,28 @@ bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
     return resultado;
 }
 
+QString DB_Dll::SentenciaAddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                                  const QVariant& ValorDefault) {
+    const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
+    QString porDefecto;
+    if (ValorDefault.isValid())
+        porDefecto = QStringLiteral(" CONSTRAINT DF_") + Tabla.trimmed() + QLatin1Char('_') + Campo.trimmed() +
+                     QStringLiteral(" DEFAULT (") + ValorDefault.toString() + QLatin1Char(')');
+    return QStringLiteral("ALTER TABLE dbo.") + Tabla + QStringLiteral(" ADD ") + Campo + QLatin1Char(' ') + Tipo + nulos +
+           porDefecto;
+}
+
 void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
                       const QVariant& ValorDefault) {
     QString sql;
-    base::RunSteps(
-        {[&] {
-             const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
-             QString porDefecto;
-             if (ValorDefault.isValid())
-                 porDefecto = QStringLiteral(" CONSTRAINT DF_") + Tabla.trimmed() + QLatin1Char('_') + Campo.trimmed() +
-                              QStringLiteral(" DEFAULT (") + ValorDefault.toString() + QLatin1Char(')');
-             sql = QStringLiteral("ALTER TABLE dbo.") + Tabla + QStringLiteral(" ADD ") + Campo + QLatin1Char(' ') +
-                   Tipo + nulos + porDefecto;
-         },
-         [&] {
-             long filas = 0;
-             EjecutaConsultaSQL(sql, filas);
-         }},
-        [&](const base::VbError& e, int) {
-            return base::FromAnswer(gBaseDatos().TratamientoErrores(e, {}, QStringLiteral("errAddField")));
-        });
+    base::RunSteps({[&] { sql = SentenciaAddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault); },
+                    [&] {
+                        long filas = 0;
+                        EjecutaConsultaSQL(sql, filas);
+                    }},
+                   [&](const base::VbError& e, int) {
+                       return base::FromAnswer(gBaseDatos().TratamientoErrores(e, {}, QStringLiteral("errAddField")));
+                   });
 }
 
 bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,

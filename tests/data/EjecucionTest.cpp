@@ -1,0 +1,181 @@
+// The statement runner and recordsets on the embedded engine: the error collection, reconnection
+// after a lost link, and the row-security rewrite as it reaches the server.
+#include "BaseFixture.h"
+#include "base/Paths.h"
+#include <QFile>
+#include <gtest/gtest.h>
+
+using datatest::BaseFixture;
+using datatest::ProgramaTerminado;
+
+namespace {
+
+class Ejecucion : public BaseFixture {
+protected:
+    long filas = 0;
+    bool corre(QString& sql) { return db().EjecutaConsultaSQL(sql, filas); }
+    const ado::Errors& errores() { return db().gCnn->Errors(); }
+};
+
+const QString kConfidencial = QStringLiteral("1110900001");
+
+} // namespace
+
+TEST_F(Ejecucion, ClaveDuplicadaNoMuestraNadaYDejaElErrorNativo) {
+    abre();
+    QString sql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('MGOMEZ', 'KV000LM')");
+    EXPECT_FALSE(corre(sql));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    ASSERT_GT(errores().Count(), 0);
+    EXPECT_EQ(errores().Item(0).NativeError, ado::native::DuplicateKey);
+    // The collection is the caller's until the next statement starts.
+    QString otra = QStringLiteral("UPDATE TA_USUARIOS SET ONLINE = 1 WHERE NOMBRE = 'NADIE'");
+    EXPECT_TRUE(corre(otra));
+    EXPECT_EQ(errores().Count(), 0);
+    EXPECT_EQ(filas, 0);
+}
+
+TEST_F(Ejecucion, TruncamientoEsUnFalloQueNoSeBorra) {
+    abre();
+    QString sql = QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('12345678901234567890', 'X')");
+    EXPECT_FALSE(corre(sql));
+    ASSERT_GT(errores().Count(), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("MA_CUENTAS"), QStringLiteral("DESCRIPCION = 'X'")), 0);
+}
+
+TEST_F(Ejecucion, EnlacePerdidoSeReabreYSeRepite) {
+    abre();
+    cortaEnlace();
+    QString sql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')");
+    EXPECT_TRUE(corre(sql));
+    EXPECT_TRUE(db().gOpenFlag);
+    EXPECT_EQ(cuenta(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 1);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(Ejecucion, TextoConTransNuncaSeRepite) {
+    abre();
+    cortaEnlace();
+    QString sql = QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')\r"
+                                 "COMMIT TRANSACTION");
+    EXPECT_FALSE(corre(sql));
+    ASSERT_GT(errores().Count(), 0);
+    EXPECT_EQ(errores().Item(0).NativeError, ado::native::LinkLost);
+    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
+    EXPECT_EQ(cuenta(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 0);
+    // Any case of "trans" counts.
+    QString minusculas = QStringLiteral("UPDATE TA_USUARIOS SET Email_Nombre = 'trans' WHERE 1 = 0");
+    EXPECT_FALSE(corre(minusculas));
+    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(Ejecucion, SiNoSePuedeReabrirSePreguntaAlOperador) {
+    // A database file whose folder disappears: the link is lost and cannot be opened again.
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("EMPRESA.db"));
+    auto& b = db();
+    b.gServidor = QStringLiteral("sqlite");
+    b.gDBName = archivo;
+    b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+    ASSERT_TRUE(b.gOpenFlag);
+    cortaEnlace();
+    carpeta.remove();
+    dlg->queueAnswer(base::vb::Yes);
+    dlg->queueAnswer(base::vb::No);
+    QString sql = QStringLiteral("CREATE TABLE T (A INT)");
+    EXPECT_THROW(corre(sql), ProgramaTerminado);
+    // Asked after the fourth failed attempt, and again after the next one.
+    ASSERT_GE(dlg->questions().size(), 2);
+    const auto& q = dlg->questions()[0];
+    EXPECT_EQ(q.title, QStringLiteral("AVISO AL OPERADOR"));
+    EXPECT_EQ(q.flags, base::vb::YesNo + base::vb::Critical);
+    EXPECT_TRUE(q.prompt.startsWith(QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos ") + archivo +
+                                    QStringLiteral("\r\n Servidor sqlite\r\n\r\nElija SI para reintentar conectarse")));
+    EXPECT_FALSE(b.gOpenFlag);
+}
+
+TEST_F(Ejecucion, NoAdministradorLeeLasCuentasPorLaVista) {
+    abre(QStringLiteral("MGOMEZ"));
+    ASSERT_FALSE(db().gEsAdmin);
+    std::shared_ptr<ado::Recordset> rs;
+    QString sql = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS with(nolock) WHERE CODIGO = '") + kConfidencial + "'";
+    ASSERT_TRUE(db().AbrirRecordset(sql, rs));
+    EXPECT_TRUE(sql.contains(QLatin1String("FROM SS_MA_CUENTAS with(nolock)")));
+    EXPECT_TRUE(rs->Eof());
+    db().CierraRecordset(rs);
+
+    // The marker keeps the table, and never reaches the server.
+    QString marcada = QStringLiteral("SELECT CODIGO FROM @ADMIN_MA_CUENTAS WHERE CODIGO = '") + kConfidencial + "'";
+    ASSERT_TRUE(db().AbrirRecordset(marcada, rs));
+    EXPECT_EQ(marcada, QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO = '") + kConfidencial + "'");
+    EXPECT_FALSE(rs->Eof());
+    db().CierraRecordset(rs);
+    db().CierraRecordset(rs); // closing a closed recordset does nothing
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(Ejecucion, AdministradorLeeLaTabla) {
+    abre(QStringLiteral("ADMIN"));
+    std::shared_ptr<ado::Recordset> rs;
+    QString sql = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO = '") + kConfidencial + "'";
+    ASSERT_TRUE(db().AbrirRecordset(sql, rs));
+    EXPECT_FALSE(rs->Eof());
+}
+
+TEST_F(Ejecucion, EscriturasVanALaTablaYLaMarcaSeQuita) {
+    abre(QStringLiteral("MGOMEZ"));
+    QString sql = QStringLiteral("UPDATE @Admin_MA_CUENTAS SET DESCRIPCION = 'CAJA D''ANGELO' WHERE CODIGO = '") +
+                  kConfidencial + "'";
+    EXPECT_TRUE(corre(sql));
+    EXPECT_EQ(filas, 1);
+    EXPECT_FALSE(sql.contains(QLatin1String("@"), Qt::CaseInsensitive));
+    QString sinMarca = QStringLiteral("UPDATE MA_CUENTAS SET BLOQUEO = 1 WHERE CODIGO = '") + kConfidencial + "'";
+    EXPECT_TRUE(corre(sinMarca));
+    EXPECT_EQ(filas, 1);
+    EXPECT_EQ(sinMarca, QStringLiteral("UPDATE MA_CUENTAS SET BLOQUEO = 1 WHERE CODIGO = '") + kConfidencial + "'");
+    EXPECT_EQ(cuenta(QStringLiteral("MA_CUENTAS"), QStringLiteral("DESCRIPCION = 'CAJA D''ANGELO' AND BLOQUEO = 1")), 1);
+}
+
+TEST_F(Ejecucion, ScriptQueBorraYCreaSeRestringe) {
+    abre(QStringLiteral("MGOMEZ"));
+    QString script = QStringLiteral("DROP VIEW IF EXISTS V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT * FROM MA_CUENTAS ");
+    corre(script);
+    EXPECT_TRUE(script.contains(QLatin1String("FROM SS_MA_CUENTAS ")));
+    QString conDelete = QStringLiteral("DROP TABLE IF EXISTS X\rCREATE TABLE X (A INT)\rDELETE FROM X WHERE A IN "
+                                       "(SELECT DV FROM MA_CUENTAS )");
+    corre(conDelete);
+    EXPECT_TRUE(conDelete.contains(QLatin1String("FROM MA_CUENTAS )")));
+}
+
+TEST_F(Ejecucion, ConRecordsetRecibeLasFilas) {
+    abre();
+    std::shared_ptr<ado::Recordset> rs;
+    QString sql = QStringLiteral("SELECT COUNT(*) AS N FROM TA_USUARIOS");
+    ASSERT_TRUE(db().EjecutaConsultaSQL(sql, filas, &rs));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Fields()("N").Value().toLongLong(), cuenta(QStringLiteral("TA_USUARIOS")));
+}
+
+TEST_F(Ejecucion, AbrirRecordsetEnOtraConexionYErrorConDialogo) {
+    abre();
+    data::DB_Dll segunda;
+    segunda.gServidor = QStringLiteral("sqlite");
+    segunda.gDBName = dbs->companyDatabase();
+    segunda.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
+    ASSERT_TRUE(segunda.gOpenFlag);
+    std::shared_ptr<ado::Recordset> rs;
+    ASSERT_TRUE(segunda.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS"), rs));
+    EXPECT_EQ(rs->ActiveConnection(), segunda.gCnn);
+    ASSERT_TRUE(segunda.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS"), rs, db().gCnn));
+    EXPECT_EQ(rs->ActiveConnection(), db().gCnn);
+
+    // A missing table: the error dialog with the routine name, one log line, recordset closed.
+    dlg->queueAnswer(base::vb::Abort);
+    EXPECT_FALSE(db().AbrirRecordset(QStringLiteral("SELECT * FROM NO_EXISTE"), rs));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].title.contains(QLatin1String("AbrirRecordset - ")));
+    QFile log(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QLatin1String("Rutina: AbrirRecordset - Mensaje Ha ocurrido")));
+}

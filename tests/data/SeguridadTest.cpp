@@ -1,0 +1,81 @@
+// Row security: which names a statement reaches the server with, for each kind of user.
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CasoSeguridad {
+    const char* nombre;
+    bool confidencialidad;
+    const char* entrada;
+    const char* salida;
+};
+
+const CasoSeguridad kNoAdministrador[] = {
+    {"tabla entre blancos", false, "SELECT * FROM MA_CUENTAS WHERE CODIGO='1'",
+     "SELECT * FROM SS_MA_CUENTAS WHERE CODIGO='1'"},
+    {"columna calificada", false, "SELECT V_TA_CAJAS.Descripcion FROM V_TA_CAJAS with(nolock)",
+     "SELECT SS_V_TA_CAJAS.Descripcion FROM SS_V_TA_CAJAS with(nolock)"},
+    {"minusculas dan la vista en mayusculas", false, "select * from ma_cuentas m", "select * from SS_MA_CUENTAS m"},
+    {"vista con guion extra", false, "SELECT * FROM AC_CUENTASDIARIO_CCOSTO X, AC_CUENTASDIARIO Y",
+     "SELECT * FROM SS_AC_CUENTAS_DIARIO_CCOSTO X, SS_AC_CUENTASDIARIO Y"},
+    {"todas las protegidas", false,
+     "SELECT * FROM V_TA_DEPOSITO A JOIN V_TA_FAMILIAS B ON 1=1 JOIN V_TA_CAJAS C ON 1=1",
+     "SELECT * FROM SS_V_TA_DEPOSITO A JOIN SS_V_TA_FAMILIAS B ON 1=1 JOIN SS_V_TA_CAJAS C ON 1=1"},
+    {"marca en una deja todo sin restringir", false,
+     "SELECT * FROM MA_CUENTAS M INNER JOIN @Admin_V_TA_CAJAS C ON M.X = C.X",
+     "SELECT * FROM MA_CUENTAS M INNER JOIN V_TA_CAJAS C ON M.X = C.X"},
+    {"marcada conserva sus columnas calificadas", false,
+     "SELECT V_TA_CAJAS.Descripcion FROM @ADMIN_V_TA_CAJAS", "SELECT V_TA_CAJAS.Descripcion FROM V_TA_CAJAS"},
+    {"marca en minusculas", false, "SELECT * FROM @admin_MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
+    {"marca devuelve la vista escrita por el llamador", false,
+     "SELECT * FROM SS_MA_CUENTAS A JOIN @Admin_V_TA_CAJAS B ON 1=1",
+     "SELECT * FROM MA_CUENTAS A JOIN V_TA_CAJAS B ON 1=1"},
+    {"nada dentro de comillas", false, "SELECT * FROM MA_CUENTAS WHERE NOMBRE = 'MA_CUENTAS @Admin_X'",
+     "SELECT * FROM SS_MA_CUENTAS WHERE NOMBRE = 'MA_CUENTAS @Admin_X'"},
+    {"solo palabras enteras", false, "SELECT * FROM MA_CUENTAS_EXTRA JOIN VE_MA_CUENTAS ON 1=1",
+     "SELECT * FROM MA_CUENTAS_EXTRA JOIN VE_MA_CUENTAS ON 1=1"},
+    {"con dueno, entre corchetes, tras salto o tabulador", false,
+     "SELECT * FROM dbo.MA_CUENTAS, [V_TA_CAJAS]\r\nJOIN\tV_TA_FAMILIAS ON 1=1 WHERE X IN (SELECT Y FROM V_TA_DEPOSITO)",
+     "SELECT * FROM dbo.SS_MA_CUENTAS, [SS_V_TA_CAJAS]\r\nJOIN\tSS_V_TA_FAMILIAS ON 1=1 WHERE X IN (SELECT Y FROM SS_V_TA_DEPOSITO)"},
+    {"al final del texto", false, "SELECT * FROM MA_CUENTAS", "SELECT * FROM SS_MA_CUENTAS"},
+    {"asientos sin confidencialidad no restringe nada", false,
+     "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON A.CUENTA = C.CODIGO JOIN @Admin_V_TA_CAJAS X ON 1=1",
+     "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON A.CUENTA = C.CODIGO JOIN V_TA_CAJAS X ON 1=1"},
+    {"asientos con confidencialidad restringe ambas", true,
+     "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON A.CUENTA = C.CODIGO",
+     "SELECT * FROM SS_MV_ASIENTOS A JOIN SS_MA_CUENTAS C ON A.CUENTA = C.CODIGO"},
+    {"asientos en un valor no apaga la restriccion", false, "SELECT * FROM MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'",
+     "SELECT * FROM SS_MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'"},
+};
+
+class SeguridadNoAdministrador : public ::testing::TestWithParam<CasoSeguridad> {
+protected:
+    void TearDown() override { data::resetSesion(); }
+};
+
+} // namespace
+
+TEST_P(SeguridadNoAdministrador, ReescribeLasTablasProtegidas) {
+    data::sesion().gConfidencialidad = GetParam().confidencialidad;
+    data::DB_Dll db;
+    db.gEsAdmin = false;
+    EXPECT_EQ(db.SS_TSinonimos(QString::fromUtf8(GetParam().entrada)), QString::fromUtf8(GetParam().salida));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SeguridadNoAdministrador, ::testing::ValuesIn(kNoAdministrador),
+                         [](const auto& info) {
+                             std::string n = info.param.nombre;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+TEST(SeguridadAdministrador, NoRestringeYQuitaLaMarca) {
+    data::DB_Dll db;
+    db.gEsAdmin = true;
+    EXPECT_EQ(db.SS_TSinonimos(QStringLiteral("SELECT * FROM MA_CUENTAS")), QStringLiteral("SELECT * FROM MA_CUENTAS"));
+    EXPECT_EQ(db.SS_TSinonimos(QStringLiteral("SELECT * FROM @ADMIN_MV_ASIENTOS WHERE X = '@Admin_'")),
+              QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE X = '@Admin_'"));
+}
