@@ -7,6 +7,7 @@
 // which is cleared when a statement starts, exactly as callers of the shared connection expect.
 #include "base/VbError.h"
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,10 @@ struct ConnectionTarget {
     QString user;
     QString password;
     QString odbcConnectionString; // the string handed to the ODBC driver manager
+    // Embedded: create the file when it does not exist. True for an explicit file (an absolute path,
+    // a name ending in .db/.sqlite, an in-memory name) or with "Create=True" in the string; a bare
+    // database name must name an existing database, so a mistyped name is reported, not created.
+    bool createIfMissing = false;
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -302,15 +307,25 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     void buildFields();
-    QString updatableTable() const;
+    void openWith(const QString& source, const QVariantList& params, const std::shared_ptr<Connection>& conn,
+                  int cursorType, int lockType);
+    void requireUpdatable() const;
+    void beginEdit();
+    void finishPendingEdit();
+    QString quotedColumn(int index) const;
+    QVariantList reReadRow(const QVariant& key);
 
     std::shared_ptr<Connection> m_conn;
     QString m_source;
     QVariantList m_params;
     ResultSet m_data;
     ado::Fields m_fields;
-    std::vector<qint64> m_rowIds; // rowid / key per row when updatable
+    std::vector<QVariant> m_rowKeys; // the row key (rowid, primary key) per row when updatable
+    QString m_table;                 // the base table when updatable
+    QString m_keyExpr;               // how the engine names a row of it
     long m_pos = -1;   // 0-based current row; -1 BOF, rowCount EOF
+    long m_posBeforeAdd = -1;
+    bool m_afterDelete = false; // the current row was deleted: the next move lands on m_pos
     bool m_open = false;
     int m_cursorType = adOpenForwardOnly;
     int m_lockType = adLockReadOnly;

@@ -1,0 +1,204 @@
+// The program's connection strings and where they lead.
+#include "platform/ado/Ado.h"
+#include "base/Paths.h"
+#include <QDir>
+#include <QHash>
+
+namespace ado {
+
+namespace {
+
+// key (lower case, single blanks) -> value; values may be written {like;this}.
+QHash<QString, QString> pairs(const QString& s) {
+    QHash<QString, QString> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const qsizetype eq = s.indexOf(u'=', i);
+        if (eq < 0) break;
+        QString key = s.mid(i, eq - i).simplified().toLower();
+        if (key.startsWith(u';')) key = key.mid(1).trimmed();
+        qsizetype j = eq + 1;
+        while (j < n && s.at(j) == u' ') ++j;
+        QString value;
+        if (j < n && s.at(j) == u'{') {
+            ++j;
+            while (j < n) {
+                if (s.at(j) == u'}') {
+                    if (j + 1 < n && s.at(j + 1) == u'}') {
+                        value += u'}';
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += s.at(j++);
+            }
+            const qsizetype semi = s.indexOf(u';', j);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            const qsizetype semi = s.indexOf(u';', j);
+            value = s.mid(j, (semi < 0 ? n : semi) - j).trimmed();
+            i = semi < 0 ? n : semi + 1;
+        }
+        if (!key.isEmpty() && !out.contains(key)) out.insert(key, value);
+    }
+    return out;
+}
+
+QString first(const QHash<QString, QString>& p, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+        auto it = p.constFind(QString::fromLatin1(k));
+        if (it != p.constEnd()) return it.value();
+    }
+    return QString();
+}
+
+QString odbcValue(const QString& v) {
+    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ')) {
+        QString q = v;
+        q.replace(u'}', QLatin1String("}}"));
+        return u'{' + q + u'}';
+    }
+    return v;
+}
+
+QString driverSetting(const char* env, const char* fallback) {
+    const QString v = qEnvironmentVariable(env).trimmed();
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+void add(QString& s, const char* key, const QString& value) {
+    if (value.isEmpty()) return;
+    s += QString::fromLatin1(key) + u'=' + odbcValue(value) + u';';
+}
+
+// "host,port", "host:port", "proto/host:port", "tcp:host,port" -> host and port
+void splitServer(QString server, QString& host, QString& port) {
+    server = server.trimmed();
+    const qsizetype slash = server.indexOf(u'/');
+    if (slash >= 0) server = server.mid(slash + 1);
+    if (server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) server = server.mid(4);
+    qsizetype sep = server.lastIndexOf(u',');
+    if (sep < 0) sep = server.lastIndexOf(u':');
+    if (sep > 0) {
+        bool ok = false;
+        server.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok) {
+            host = server.left(sep).trimmed();
+            port = server.mid(sep + 1).trimmed();
+            return;
+        }
+    }
+    host = server;
+    port.clear();
+}
+
+bool isTrue(const QString& v) {
+    const QString t = v.trimmed().toLower();
+    return t == "true" || t == "yes" || t == "1" || t == "si" || t == "sí";
+}
+
+} // namespace
+
+ConnectionTarget Connection::ParseConnectionString(const QString& connectionString, const QString& userOverride,
+                                                   const QString& passwordOverride) {
+    ConnectionTarget t;
+    const QString cs = connectionString.trimmed();
+    const auto p = pairs(cs);
+    t.provider = first(p, {"provider"});
+    t.server = first(p, {"server", "data source", "address", "addr", "network address"});
+    t.database = first(p, {"database", "initial catalog", "dbq"});
+    t.user = first(p, {"uid", "user id", "user", "username"});
+    t.password = first(p, {"pwd", "password"});
+    if (!userOverride.isEmpty()) t.user = userOverride;
+    if (!passwordOverride.isEmpty()) t.password = passwordOverride;
+    const QString provider = t.provider.toLower();
+
+    if (provider == "custom") {
+        t.kind = ConnectionTarget::Custom;
+        t.database = first(p, {"dsn", "data source", "database"});
+        return t;
+    }
+
+    // A string written for ODBC goes to it as it is (with the explicit login put in).
+    if (provider.isEmpty() && (cs.startsWith(QLatin1String("driver="), Qt::CaseInsensitive) ||
+                               cs.startsWith(QLatin1String("dsn="), Qt::CaseInsensitive))) {
+        t.kind = ConnectionTarget::Odbc;
+        QString s = cs;
+        if (!s.endsWith(u';')) s += u';';
+        if (!userOverride.isEmpty()) add(s, "UID", userOverride);
+        if (!passwordOverride.isEmpty()) add(s, "PWD", passwordOverride);
+        t.odbcConnectionString = s;
+        if (t.database.isEmpty()) t.database = first(p, {"dsn"});
+        return t;
+    }
+
+    const bool sqlServer = provider.isEmpty() || provider.startsWith("sqloledb") || provider.startsWith("sqlncli") ||
+                           provider.startsWith("msoledbsql") || provider == "sql server";
+    if (sqlServer && t.server.trimmed().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) {
+        t.kind = ConnectionTarget::Embedded;
+        if (t.provider.isEmpty()) t.provider = QStringLiteral("SQLOLEDB");
+        const QString name = t.database.trimmed();
+        const QString lower = name.toLower();
+        if (name == QLatin1String(":memory:") || lower.startsWith(QLatin1String("file:"))) {
+            t.database = name;
+            t.createIfMissing = true;
+        } else if (QDir::isAbsolutePath(name) || lower.endsWith(QLatin1String(".db")) ||
+                   lower.endsWith(QLatin1String(".sqlite")) || lower.endsWith(QLatin1String(".sqlite3"))) {
+            t.database = name;
+            t.createIfMissing = true;
+        } else if (!name.isEmpty()) {
+            t.database = base::findFileNoCase(base::dataDir(), name + QStringLiteral(".db"));
+            t.createIfMissing = isTrue(first(p, {"create"}));
+        }
+        return t;
+    }
+
+    t.kind = ConnectionTarget::Odbc;
+    QString s;
+    if (provider.startsWith("oraoledb") || provider.startsWith("msdaora")) {
+        const QString driver = driverSetting("AGENDA_ODBC_DRIVER_ORACLE", "Oracle");
+        s = QStringLiteral("Driver={%1};").arg(driver);
+        add(s, "DBQ", t.server.isEmpty() ? t.database : t.server);
+        if (t.database.isEmpty()) t.database = t.server;
+        add(s, "UID", t.user);
+        add(s, "PWD", t.password);
+    } else if (provider.startsWith("microsoft.jet") || provider.startsWith("microsoft.ace")) {
+        const QString driver = driverSetting("AGENDA_ODBC_DRIVER_JET", "MDBTools");
+        s = QStringLiteral("Driver={%1};").arg(driver);
+        const QString file = t.database.isEmpty() ? t.server : t.database;
+        t.database = file;
+        add(s, "DBQ", file);
+        add(s, "UID", t.user);
+        add(s, "PWD", t.password);
+    } else if (provider.contains("mysql") || provider.contains("maria")) {
+        const QString driver = driverSetting("AGENDA_ODBC_DRIVER_MYSQL", "MariaDB Unicode");
+        s = QStringLiteral("Driver={%1};").arg(driver);
+        QString host, port;
+        splitServer(t.server, host, port);
+        add(s, "Server", host);
+        add(s, "Port", port);
+        add(s, "Database", t.database);
+        add(s, "UID", t.user);
+        add(s, "PWD", t.password);
+    } else {
+        const QString driver = driverSetting("AGENDA_ODBC_DRIVER_SQLOLEDB", "FreeTDS");
+        s = QStringLiteral("Driver={%1};").arg(driver);
+        QString host, port;
+        splitServer(t.server, host, port);
+        add(s, "Server", host);
+        add(s, "Port", port);
+        add(s, "Database", t.database);
+        add(s, "UID", t.user);
+        add(s, "PWD", t.password);
+        if (driver.contains(QLatin1String("freetds"), Qt::CaseInsensitive)) {
+            s += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+        }
+    }
+    t.odbcConnectionString = s;
+    return t;
+}
+
+} // namespace ado

@@ -1,0 +1,869 @@
+#include "platform/ado/sqlite/SqliteBackend.h"
+#include "platform/ado/DateText.h"
+#include "platform/ado/Procedures.h"
+#include "platform/ado/sqlite/ErrorMap.h"
+#include "base/Paths.h"
+#include "base/Variant.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <climits>
+
+namespace ado::sqlite {
+
+namespace dt = ado::datetext;
+
+namespace {
+
+enum class Conv : unsigned char { Auto, Int, Double, Bool, Date, Text, Blob };
+
+struct ColType {
+    int ado = adVarWChar;
+    long size = 0;
+    int precision = 0;
+    int scale = 0;
+    Conv conv = Conv::Auto;
+};
+
+// The ADO type of a declared column type ("VARCHAR(50)", "money", "DECIMAL(18, 2)"...).
+ColType mapDecl(const char* decl) {
+    ColType c;
+    if (!decl || !*decl) return c;
+    QByteArray d = QByteArray(decl).trimmed().toUpper();
+    int a = -1, b = -1;
+    bool max = false;
+    const qsizetype paren = d.indexOf('(');
+    if (paren >= 0) {
+        const QByteArray args = d.mid(paren + 1, d.indexOf(')') - paren - 1);
+        const QList<QByteArray> parts = args.split(',');
+        if (parts.value(0).trimmed() == "MAX") max = true;
+        else a = parts.value(0).trimmed().toInt();
+        if (parts.size() > 1) b = parts.value(1).trimmed().toInt();
+        d = d.left(paren).trimmed();
+    }
+    const qsizetype space = d.indexOf(' ');
+    const QByteArray name = space >= 0 ? d.left(space) : d;
+    auto text = [&](int type, int longType) {
+        c.conv = Conv::Text;
+        if (max) {
+            c.ado = longType;
+            c.size = 2147483647;
+        } else {
+            c.ado = type;
+            c.size = a > 0 ? a : 255;
+        }
+    };
+    if (name == "VARCHAR" || (name == "CHARACTER" && d.contains("VARYING"))) text(adVarChar, adLongVarChar);
+    else if (name == "NVARCHAR" || name == "SYSNAME") text(adVarWChar, adLongVarWChar);
+    else if (name == "CHAR" || name == "CHARACTER") text(adChar, adLongVarChar);
+    else if (name == "NCHAR") text(adWChar, adLongVarWChar);
+    else if (name == "TEXT" || name == "CLOB") {
+        c.conv = Conv::Text;
+        c.ado = adLongVarChar;
+        c.size = 2147483647;
+    } else if (name == "NTEXT") {
+        c.conv = Conv::Text;
+        c.ado = adLongVarWChar;
+        c.size = 1073741823;
+    } else if (name == "INT" || name == "INTEGER" || name == "MEDIUMINT") {
+        c = {adInteger, 4, 10, 0, Conv::Int};
+    } else if (name == "SMALLINT") {
+        c = {adSmallInt, 2, 5, 0, Conv::Int};
+    } else if (name == "TINYINT") {
+        c = {adUnsignedTinyInt, 1, 3, 0, Conv::Int};
+    } else if (name == "BIGINT") {
+        c = {adBigInt, 8, 19, 0, Conv::Int};
+    } else if (name == "BIT" || name == "BOOLEAN" || name == "BOOL") {
+        c = {adBoolean, 2, 1, 0, Conv::Bool};
+    } else if (name == "MONEY" || name == "SMALLMONEY") {
+        c = {adCurrency, 8, 19, 4, Conv::Double};
+    } else if (name == "DECIMAL" || name == "NUMERIC" || name == "DEC") {
+        c = {adNumeric, 19, a > 0 ? a : 18, b > 0 ? b : 0, Conv::Double};
+    } else if (name == "FLOAT" || name == "DOUBLE") {
+        c = {adDouble, 8, 15, 0, Conv::Double};
+    } else if (name == "REAL") {
+        c = {adSingle, 4, 7, 0, Conv::Double};
+    } else if (name == "DATETIME" || name == "SMALLDATETIME" || name == "DATETIME2") {
+        c = {adDBTimeStamp, 16, 23, 3, Conv::Date};
+    } else if (name == "DATE") {
+        c = {adDBDate, 16, 10, 0, Conv::Date};
+    } else if (name == "TIME") {
+        c = {adDBTime, 16, 8, 0, Conv::Text};
+    } else if (name == "UNIQUEIDENTIFIER") {
+        c = {adGUID, 16, 0, 0, Conv::Text};
+    } else if (name == "BINARY" || name == "TIMESTAMP" || name == "ROWVERSION") {
+        c = {adBinary, a > 0 ? a : 8, 0, 0, Conv::Blob};
+    } else if (name == "VARBINARY") {
+        c = {max ? adLongVarBinary : adVarBinary, max ? 2147483647 : (a > 0 ? a : 1), 0, 0, Conv::Blob};
+    } else if (name == "IMAGE" || name == "BLOB") {
+        c = {adLongVarBinary, 2147483647, 0, 0, Conv::Blob};
+    } else if (name.contains("INT")) {
+        c = {adInteger, 4, 10, 0, Conv::Int};
+    } else if (name.contains("CHAR") || name.contains("TEXT")) {
+        text(adVarWChar, adLongVarWChar);
+    }
+    return c;
+}
+
+const QVariant& nullValue() {
+    static const QVariant v = base::Null();
+    return v;
+}
+
+inline QString columnText(sqlite3_stmt* st, int c) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+QVariant readCell(sqlite3_stmt* st, int c, Conv conv) {
+    const int t = sqlite3_column_type(st, c);
+    if (t == SQLITE_NULL) return nullValue();
+    switch (conv) {
+    case Conv::Int:
+        if (t == SQLITE_INTEGER) return QVariant(qint64(sqlite3_column_int64(st, c)));
+        if (t == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(st, c);
+            if (d == std::trunc(d) && std::fabs(d) < 9e18) return QVariant(qint64(d));
+            return QVariant(d);
+        }
+        if (t == SQLITE_TEXT) {
+            const QString s = columnText(st, c);
+            bool ok = false;
+            const qint64 v = s.trimmed().toLongLong(&ok);
+            return ok ? QVariant(v) : QVariant(s);
+        }
+        break;
+    case Conv::Double:
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c));
+        if (t == SQLITE_TEXT) {
+            const QString s = columnText(st, c);
+            bool ok = false;
+            const double v = s.trimmed().toDouble(&ok);
+            return ok ? QVariant(v) : QVariant(s);
+        }
+        break;
+    case Conv::Bool:
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c) != 0);
+        if (t == SQLITE_TEXT) {
+            const QString s = columnText(st, c).trimmed();
+            return QVariant(s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        }
+        break;
+    case Conv::Date:
+        if (t == SQLITE_TEXT) {
+            dt::Parts p;
+            const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            if (dt::parseIso(s, n, p)) return QVariant(dt::toDateTime(p));
+            const QString text = QString::fromUtf8(s, n);
+            if (dt::parseDayFirst(text.trimmed(), p) == dt::DayFirst::Valid) return QVariant(dt::toDateTime(p));
+            return QVariant(text);
+        }
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+            return QVariant(dt::toDateTime(dt::fromDays1900(sqlite3_column_double(st, c))));
+        break;
+    case Conv::Text:
+        if (t == SQLITE_TEXT) return QVariant(columnText(st, c));
+        if (t == SQLITE_INTEGER) return QVariant(QString::number(sqlite3_column_int64(st, c)));
+        if (t == SQLITE_FLOAT) return QVariant(QString::number(sqlite3_column_double(st, c), 'g', 15));
+        break;
+    case Conv::Blob:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    case Conv::Auto: break;
+    }
+    switch (t) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_TEXT: return QVariant(columnText(st, c));
+    default:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    }
+}
+
+// Expression columns: the type comes from the values; a column whose every value is a full ISO
+// date-time text (GETDATE(), MAX(FECHA), ISNULL(FECHA, ...)) is a date.
+void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint) {
+    const size_t n = rs.columns.size();
+    const size_t rows = n ? rs.cells.size() / n : 0;
+    ColumnInfo& col = rs.columns[c];
+    int storage = 0; // 1 int, 2 double, 3 text, 4 blob
+    bool allDates = true, anyValue = false;
+    for (size_t r = 0; r < rows; ++r) {
+        const QVariant& v = rs.cells[r * n + c];
+        if (base::IsNull(v)) continue;
+        anyValue = true;
+        int s = 3;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: s = 1; break;
+        case QMetaType::Double: s = 2; break;
+        case QMetaType::QByteArray: s = 4; break;
+        default: break;
+        }
+        if (storage == 0 || (storage == 1 && s == 2)) storage = s;
+        if (s != 3) allDates = false;
+        else if (allDates && hint != ColumnHint::Text) {
+            const QString str = v.toString();
+            dt::Parts p;
+            if (!((str.size() == 19 || str.size() == 23) && dt::parseIso(str, p))) allDates = false;
+        }
+    }
+    if (hint == ColumnHint::Date || (anyValue && storage == 3 && allDates && hint != ColumnHint::Text)) {
+        col.type = adDBTimeStamp;
+        col.definedSize = 16;
+        for (size_t r = 0; r < rows; ++r) {
+            QVariant& v = rs.cells[r * n + c];
+            if (base::IsNull(v)) continue;
+            dt::Parts p;
+            if (v.typeId() == QMetaType::QString && dt::parseIso(v.toString(), p)) v = dt::toDateTime(p);
+        }
+        return;
+    }
+    switch (storage) {
+    case 1: col.type = adInteger; col.definedSize = 4; break;
+    case 2: col.type = adDouble; col.definedSize = 8; break;
+    case 4: col.type = adLongVarBinary; col.definedSize = 2147483647; break;
+    default: col.type = adVarWChar; col.definedSize = 255; break;
+    }
+}
+
+bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return sqlite3_bind_null(st, index) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return sqlite3_bind_int(st, index, v.toBool() ? 1 : 0) == SQLITE_OK;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int64(st, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(st, index, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QDateTime: {
+        const QByteArray u = dt::isoUtf8(dt::fromDateTime(v.toDateTime()));
+        return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        const QByteArray u = dt::isoUtf8(dt::Parts{d.year(), d.month(), d.day(), 0, 0, 0, 0, true});
+        return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QTime: {
+        const QByteArray u = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
+        return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+}
+
+QString stripName(QString name) {
+    name = name.trimmed();
+    name.remove(u'[');
+    name.remove(u']');
+    name.remove(u'"');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0) name = name.mid(dot + 1);
+    return name;
+}
+
+QString baseName(const QString& path) {
+    if (path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:"))) {
+        QString n = path.startsWith(QLatin1String("file:")) ? path.mid(5) : path;
+        const qsizetype q = n.indexOf(u'?');
+        if (q >= 0) n = n.left(q);
+        return n;
+    }
+    return QFileInfo(path).completeBaseName();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct SqliteBackend::Run {
+    const QVariantList* params = nullptr;
+    int next = 0;
+    Errors* errors = nullptr;
+    StatementResult result;
+    bool failed = false;
+    Error first;
+};
+
+namespace {
+
+class Context : public ProcedureContext {
+public:
+    Context(SqliteBackend* backend, SqliteBackend::Run& run, const QStringList& names)
+        : m_backend(backend), m_run(run), m_names(names) {}
+    StatementResult execute(const QString& sql, const QVariantList& params) override;
+    sqlite3* nativeHandle() override { return m_backend->handle(); }
+    const QStringList& argumentNames() const override { return m_names; }
+    QString databaseName() const override { return m_backend->databaseName(); }
+
+private:
+    SqliteBackend* m_backend;
+    SqliteBackend::Run& m_run;
+    QStringList m_names;
+};
+
+} // namespace
+
+StatementResult Context::execute(const QString& sql, const QVariantList& params) {
+    auto program = translate(sql);
+    SqliteBackend::Run nested;
+    nested.params = &params;
+    nested.errors = m_run.errors;
+    m_backend->runList(program->statements, nested);
+    if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
+    return std::move(nested.result);
+}
+
+SqliteBackend::SqliteBackend() = default;
+
+SqliteBackend::~SqliteBackend() { close(); }
+
+void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) {
+    close();
+    m_path = target.database;
+    m_databaseName = baseName(m_path);
+    m_defaultDatabase = m_databaseName;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+    if (target.createIfMissing) flags |= SQLITE_OPEN_CREATE;
+    const bool memory = m_path == QLatin1String(":memory:") || m_path.contains(QLatin1String("mode=memory"));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        // a file that is not a database is refused here, not at the first statement
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        if (db) sqlite3_close_v2(db);
+        const auto entries =
+            serverError(4060, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                                  .arg(m_databaseName));
+        for (const Error& e : entries) errors.Add(e);
+        throw base::VbError(entries[0].Number, entries[0].Description, entries[0].Source);
+    }
+    m_db = db;
+    installExtensions(m_db, &m_state);
+    sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    setBusyTimeout(connectionTimeoutSeconds > 0 ? connectionTimeoutSeconds : 30);
+    m_state = SessionState();
+}
+
+void SqliteBackend::close() {
+    for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it) sqlite3_finalize(it->stmt);
+    m_stmtCache.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_state = SessionState();
+    m_busySeconds = -1;
+}
+
+void SqliteBackend::setBusyTimeout(int seconds) {
+    if (seconds == m_busySeconds || !m_db) return;
+    m_busySeconds = seconds;
+    // 0 means "wait without limit" for ADO; a day is as good as that here
+    sqlite3_busy_timeout(m_db, seconds <= 0 ? 86400000 : seconds * 1000);
+}
+
+sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run, const Statement& s) {
+    cached = false;
+    auto it = m_stmtCache.find(sql);
+    if (it != m_stmtCache.end() && !it->inUse) {
+        it->inUse = true;
+        cached = true;
+        return it->stmt;
+    }
+    const QByteArray u = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    int rc;
+    for (;;) {
+        rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
+            QThread::msleep(5);
+            continue;
+        }
+        break;
+    }
+    if (rc != SQLITE_OK || !st) {
+        if (st) sqlite3_finalize(st);
+        if (rc == SQLITE_OK) return nullptr; // an empty statement
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb,
+                                 s.table, m_databaseName));
+        return nullptr;
+    }
+    if (it == m_stmtCache.end()) {
+        if (m_stmtCache.size() >= 128) {
+            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end();) {
+                if (!c->inUse) {
+                    sqlite3_finalize(c->stmt);
+                    c = m_stmtCache.erase(c);
+                } else {
+                    ++c;
+                }
+            }
+        }
+        m_stmtCache.insert(sql, Cached{st, true});
+        cached = true;
+    }
+    return st;
+}
+
+void SqliteBackend::release(sqlite3_stmt* st, bool cached) {
+    sqlite3_reset(st);
+    if (!cached) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    for (auto& c : m_stmtCache)
+        if (c.stmt == st) {
+            c.inUse = false;
+            break;
+        }
+}
+
+void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
+    for (const Error& e : entries) run.errors->Add(e);
+    if (!run.failed && !entries.isEmpty()) {
+        run.failed = true;
+        run.first = entries[0];
+    }
+    // SQLite ends the transaction by itself after some failures (a full disk, an I/O error)
+    if (m_db && m_state.tranCount > 0 && sqlite3_get_autocommit(m_db)) m_state.tranCount = 0;
+}
+
+bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar) {
+    bool cached = false;
+    sqlite3_stmt* st = prepare(s.sql, cached, run, s);
+    if (!st) {
+        run.next += s.paramCount;
+        return false;
+    }
+    for (int p = 0; p < s.paramCount; ++p) {
+        const QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+        ++run.next;
+        bindValue(st, p + 1, v);
+    }
+    const int ncol = sqlite3_column_count(st);
+    std::vector<Conv> conv;
+    std::vector<bool> fromValues; // expression columns: the type comes from the values
+    if (rows && ncol > 0) {
+        fromValues.assign(size_t(ncol), false);
+        rows->columns.resize(size_t(ncol));
+        conv.resize(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            ColumnInfo& ci = rows->columns[size_t(c)];
+            ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            const ColType t = mapDecl(sqlite3_column_decltype(st, c));
+            ci.type = t.ado;
+            ci.definedSize = t.size;
+            ci.precision = t.precision;
+            ci.scale = t.scale;
+            if (const char* tn = sqlite3_column_table_name(st, c)) ci.baseTable = QString::fromUtf8(tn);
+            if (const char* on = sqlite3_column_origin_name(st, c)) ci.baseColumn = QString::fromUtf8(on);
+            Conv cv = t.conv;
+            fromValues[size_t(c)] = cv == Conv::Auto;
+            if (cv == Conv::Auto && size_t(c) < s.hints.size()) {
+                if (s.hints[size_t(c)] == ColumnHint::Date) cv = Conv::Date;
+            }
+            conv[size_t(c)] = cv;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    int rc;
+    qint64 count = 0;
+    for (;;) {
+        count = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++count;
+            if (rows && ncol > 0) {
+                for (int c = 0; c < ncol; ++c) rows->cells.push_back(readCell(st, c, conv[size_t(c)]));
+            } else if (scalar && count == 1) {
+                *scalar = sqlite3_column_int64(st, 0);
+            }
+        }
+        // shared-cache memory databases report a lock instead of waiting for it
+        if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
+            sqlite3_reset(st);
+            if (rows) rows->cells.clear();
+            QThread::msleep(5);
+            continue;
+        }
+        break;
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        release(st, cached);
+        if (rows) rows->cells.clear();
+        fail(run, mapSqliteError(code, msg, s.verb, s.table, m_databaseName));
+        return false;
+    }
+    if (ncol > 0) {
+        m_state.rowCount = count;
+        if (rows) {
+            for (int c = 0; c < ncol; ++c)
+                if (fromValues[size_t(c)])
+                    settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
+        }
+    } else if (!sqlite3_stmt_readonly(st)) {
+        const qint64 changes = sqlite3_changes64(m_db);
+        m_state.rowCount = changes;
+        const QString& v = s.verb;
+        if (v == "INSERT" || v == "UPDATE" || v == "DELETE" || v == "TRUNCATE") {
+            if (run.result.recordsAffected < 0) run.result.recordsAffected = 0;
+            run.result.recordsAffected += long(changes);
+        }
+    }
+    release(st, cached);
+    return true;
+}
+
+void SqliteBackend::control(const char* sql, const Statement& s, Run& run) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), msg, s.verb, QString(), m_databaseName));
+    }
+}
+
+void SqliteBackend::runOne(const Statement& s, Run& run) {
+    switch (s.kind) {
+    case Statement::Sql: {
+        ResultSet rows;
+        if (runSql(s, run, &rows, nullptr) && !rows.columns.empty()) {
+            run.result.hasRows = true;
+            run.result.rows = std::move(rows);
+        }
+        return;
+    }
+    case Statement::Begin: {
+        if (m_state.tranCount == 0) {
+            const bool before = run.failed;
+            const int count = run.errors->Count();
+            control("BEGIN IMMEDIATE", s, run);
+            if (run.errors->Count() > count) {
+                run.failed = run.failed || !before;
+                return;
+            }
+        }
+        ++m_state.tranCount;
+        return;
+    }
+    case Statement::Commit: {
+        if (m_state.tranCount == 0) {
+            fail(run, serverError(3902, QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return;
+        }
+        if (m_state.tranCount == 1) {
+            const int count = run.errors->Count();
+            control("COMMIT", s, run);
+            if (run.errors->Count() > count && !sqlite3_get_autocommit(m_db)) return; // still open
+        }
+        --m_state.tranCount;
+        return;
+    }
+    case Statement::Rollback: {
+        if (m_state.tranCount == 0) {
+            fail(run, serverError(3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return;
+        }
+        if (!sqlite3_get_autocommit(m_db)) control("ROLLBACK", s, run);
+        m_state.tranCount = 0;
+        return;
+    }
+    case Statement::Exec: {
+        const ProcedureHandler handler = findProcedure(s.procedure);
+        if (!handler) {
+            fail(run, serverError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(s.procedure)));
+            return;
+        }
+        const int count = run.errors->Count();
+        Context ctx(this, run, s.argNames);
+        try {
+            StatementResult r = handler(ctx, s.args);
+            if (r.hasRows) {
+                run.result.hasRows = true;
+                run.result.rows = std::move(r.rows);
+            }
+            if (r.recordsAffected >= 0) {
+                if (run.result.recordsAffected < 0) run.result.recordsAffected = 0;
+                run.result.recordsAffected += r.recordsAffected;
+            }
+        } catch (const base::VbError& e) {
+            if (run.errors->Count() > count) {
+                if (!run.failed) {
+                    run.failed = true;
+                    run.first = run.errors->Item(count);
+                }
+            } else {
+                fail(run, serverError(50000, e.Description()));
+            }
+        }
+        return;
+    }
+    case Statement::Dynamic: {
+        auto program = translate(s.sql);
+        const QVariantList none;
+        Run sub;
+        sub.params = &none;
+        sub.errors = run.errors;
+        sub.result = std::move(run.result);
+        runList(program->statements, sub);
+        run.result = std::move(sub.result);
+        if (sub.failed && !run.failed) {
+            run.failed = true;
+            run.first = sub.first;
+        }
+        return;
+    }
+    case Statement::If: {
+        qint64 v = 0;
+        if (!runSql(s, run, nullptr, &v)) return;
+        runList(v ? s.thenBranch : s.elseBranch, run);
+        return;
+    }
+    case Statement::Block: runList(s.thenBranch, run); return;
+    case Statement::Ignored: return;
+    case Statement::Error: fail(run, serverError(s.native, s.message)); return;
+    }
+}
+
+void SqliteBackend::runList(const StatementList& list, Run& run) {
+    for (const Statement& s : list) runOne(s, run);
+}
+
+StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
+                                       Errors& errors) {
+    if (!m_db) {
+        const auto e = serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));
+        for (const Error& x : e) errors.Add(x);
+        throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
+    }
+    setBusyTimeout(timeoutSeconds);
+    auto program = translate(sql);
+    if (program->paramCount != params.size() && !params.isEmpty()) {
+        Error e;
+        e.Number = static_cast<long>(static_cast<int>(0x80040E10));
+        e.Description = QStringLiteral("No value given for one or more required parameters.");
+        e.SQLState = QStringLiteral("07002");
+        e.Source = QString::fromLatin1(kProviderSource);
+        errors.Add(e);
+        throw base::VbError(e.Number, e.Description, e.Source);
+    }
+    Run run;
+    run.params = &params;
+    run.errors = &errors;
+    runList(program->statements, run);
+    if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);
+    return std::move(run.result);
+}
+
+void SqliteBackend::raiseFirst(const Errors& errors, int before) {
+    if (errors.Count() > before) {
+        const Error& e = errors.Item(before);
+        throw base::VbError(e.Number, e.Description, e.Source);
+    }
+}
+
+void SqliteBackend::beginTrans(Errors& errors) {
+    Statement s;
+    s.kind = Statement::Begin;
+    s.verb = QStringLiteral("BEGIN");
+    Run run;
+    const QVariantList none;
+    run.params = &none;
+    run.errors = &errors;
+    const int before = errors.Count();
+    runOne(s, run);
+    raiseFirst(errors, before);
+}
+
+void SqliteBackend::commitTrans(Errors& errors) {
+    Statement s;
+    s.kind = Statement::Commit;
+    s.verb = QStringLiteral("COMMIT");
+    Run run;
+    const QVariantList none;
+    run.params = &none;
+    run.errors = &errors;
+    const int before = errors.Count();
+    runOne(s, run);
+    raiseFirst(errors, before);
+}
+
+void SqliteBackend::rollbackTrans(Errors& errors) {
+    Statement s;
+    s.kind = Statement::Rollback;
+    s.verb = QStringLiteral("ROLLBACK");
+    Run run;
+    const QVariantList none;
+    run.params = &none;
+    run.errors = &errors;
+    const int before = errors.Count();
+    runOne(s, run);
+    raiseFirst(errors, before);
+}
+
+ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions, Errors& errors) {
+    ResultSet rs;
+    auto column = [&](const char* name, int type, long size) {
+        ColumnInfo c;
+        c.name = QString::fromLatin1(name);
+        c.type = type;
+        c.definedSize = size;
+        rs.columns.push_back(c);
+    };
+    const QString wantTable = restrictions.value(2).toString();
+    const QString wantFourth = restrictions.value(3).toString();
+    // tables and views
+    struct Obj {
+        QString name, type;
+    };
+    std::vector<Obj> objects;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db,
+                           "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE",
+                           -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            Obj o{columnText(st, 0), columnText(st, 1) == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE")};
+            if (!wantTable.isEmpty() && o.name.compare(stripName(wantTable), Qt::CaseInsensitive) != 0) continue;
+            objects.push_back(o);
+        }
+        sqlite3_finalize(st);
+    }
+    const QVariant null = base::Null();
+    if (schemaKind == adSchemaTables) {
+        column("TABLE_CATALOG", adVarWChar, 128);
+        column("TABLE_SCHEMA", adVarWChar, 128);
+        column("TABLE_NAME", adVarWChar, 128);
+        column("TABLE_TYPE", adVarWChar, 32);
+        for (const Obj& o : objects) {
+            if (!wantFourth.isEmpty() && o.type.compare(wantFourth, Qt::CaseInsensitive) != 0) continue;
+            rs.cells.push_back(m_databaseName);
+            rs.cells.push_back(QStringLiteral("dbo"));
+            rs.cells.push_back(o.name);
+            rs.cells.push_back(o.type);
+        }
+        return rs;
+    }
+    if (schemaKind == adSchemaColumns) {
+        column("TABLE_CATALOG", adVarWChar, 128);
+        column("TABLE_SCHEMA", adVarWChar, 128);
+        column("TABLE_NAME", adVarWChar, 128);
+        column("COLUMN_NAME", adVarWChar, 128);
+        column("ORDINAL_POSITION", adInteger, 4);
+        column("COLUMN_HASDEFAULT", adBoolean, 2);
+        column("COLUMN_DEFAULT", adVarWChar, 255);
+        column("IS_NULLABLE", adBoolean, 2);
+        column("DATA_TYPE", adSmallInt, 2);
+        column("CHARACTER_MAXIMUM_LENGTH", adInteger, 4);
+        column("NUMERIC_PRECISION", adSmallInt, 2);
+        column("NUMERIC_SCALE", adSmallInt, 2);
+        for (const Obj& o : objects) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray q = "PRAGMA table_info(\"" + o.name.toUtf8().replace("\"", "\"\"") + "\")";
+            sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW) {
+                const QString name = columnText(st, 1);
+                if (!wantFourth.isEmpty() && name.compare(wantFourth, Qt::CaseInsensitive) != 0) continue;
+                const ColType t = mapDecl(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
+                rs.cells.push_back(m_databaseName);
+                rs.cells.push_back(QStringLiteral("dbo"));
+                rs.cells.push_back(o.name);
+                rs.cells.push_back(name);
+                rs.cells.push_back(qint64(sqlite3_column_int64(st, 0) + 1));
+                rs.cells.push_back(hasDefault);
+                rs.cells.push_back(hasDefault ? QVariant(columnText(st, 4)) : null);
+                rs.cells.push_back(sqlite3_column_int(st, 3) == 0 && sqlite3_column_int(st, 5) == 0);
+                rs.cells.push_back(qint64(t.ado));
+                const bool isText = t.conv == Conv::Text;
+                rs.cells.push_back(isText ? QVariant(qint64(t.size)) : null);
+                rs.cells.push_back(isText ? null : QVariant(qint64(t.precision)));
+                rs.cells.push_back(isText ? null : QVariant(qint64(t.scale)));
+            }
+            sqlite3_finalize(st);
+        }
+        return rs;
+    }
+    const auto e = serverError(0, QStringLiteral("El esquema pedido no está disponible en este motor."));
+    errors.Add(e[0]);
+    throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
+}
+
+QString SqliteBackend::rowKeyExpression(const QString& table, Errors&) {
+    if (!m_db) return QString();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr);
+    const QByteArray name = stripName(table).toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QString key;
+    if (st && sqlite3_step(st) == SQLITE_ROW) {
+        const QString type = columnText(st, 0);
+        const QString sql = columnText(st, 1);
+        if (type == QLatin1String("table") && !sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+            key = QStringLiteral("rowid");
+    }
+    sqlite3_finalize(st);
+    return key;
+}
+
+void SqliteBackend::setDefaultDatabase(const QString& db, Errors&) {
+    const QString name = db.trimmed();
+    if (name.isEmpty() || name.compare(m_databaseName, Qt::CaseInsensitive) == 0 || !m_db) {
+        m_defaultDatabase = name.isEmpty() ? m_databaseName : name;
+        return;
+    }
+    // Another database of the same folder: attach it under its name so "db.dbo.T" reaches it.
+    const QString dir = QFileInfo(m_path).absolutePath();
+    QString file = base::findFileNoCase(dir, name + QStringLiteral(".db"));
+    if (QFileInfo::exists(file)) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = "ATTACH DATABASE ?1 AS \"" + name.toUtf8().replace("\"", "\"\"") + "\"";
+        if (sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray f = file.toUtf8();
+            sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st); // already attached: nothing to do
+        }
+        sqlite3_finalize(st);
+    }
+    m_defaultDatabase = name;
+}
+
+QVariant SqliteBackend::lastIdentity() {
+    if (!m_db) return base::Null();
+    const qint64 id = sqlite3_last_insert_rowid(m_db);
+    return id == 0 ? base::Null() : QVariant(id);
+}
+
+sqlite3* nativeHandle(ado::Connection& connection) {
+    auto* b = dynamic_cast<SqliteBackend*>(connection.backend());
+    return b ? b->handle() : nullptr;
+}
+
+} // namespace ado::sqlite

@@ -1,0 +1,64 @@
+#pragma once
+// The embedded engine behind the ADO-like layer: a SQLite file (or memory) database that speaks
+// the suite's SQL Server dialect through the translator and the registered functions.
+#include "platform/ado/Backend.h"
+#include "platform/ado/sqlite/Extensions.h"
+#include "platform/ado/sqlite/Translator.h"
+#include <QHash>
+
+namespace ado::sqlite {
+
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend();
+    ~SqliteBackend() override;
+
+    void open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+
+    StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
+                            Errors& errors) override;
+
+    void beginTrans(Errors& errors) override;
+    void commitTrans(Errors& errors) override;
+    void rollbackTrans(Errors& errors) override;
+    int transactionLevel() const override { return m_state.tranCount; }
+
+    ResultSet schema(int schemaKind, const QVariantList& restrictions, Errors& errors) override;
+    QString rowKeyExpression(const QString& table, Errors& errors) override;
+    QString defaultDatabase() const override { return m_defaultDatabase; }
+    void setDefaultDatabase(const QString& db, Errors& errors) override;
+    QVariant lastIdentity() override;
+
+    sqlite3* handle() const { return m_db; }
+    QString databaseName() const { return m_databaseName; }
+
+    // Runs a translated program (used by procedures through their context as well).
+    struct Run;
+    void runList(const StatementList& list, Run& run);
+
+private:
+    void runOne(const Statement& s, Run& run);
+    bool runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar);
+    void fail(Run& run, const QList<Error>& entries);
+    void control(const char* sql, const Statement& s, Run& run);
+    sqlite3_stmt* prepare(const QString& sql, bool& cached, Run& run, const Statement& s);
+    void release(sqlite3_stmt* st, bool cached);
+    void setBusyTimeout(int seconds);
+    void raiseFirst(const Errors& errors, int before);
+
+    sqlite3* m_db = nullptr;
+    SessionState m_state;
+    QString m_databaseName;   // what the connection string named
+    QString m_defaultDatabase;
+    QString m_path;
+    int m_busySeconds = -1;
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    QHash<QString, Cached> m_stmtCache;
+};
+
+} // namespace ado::sqlite

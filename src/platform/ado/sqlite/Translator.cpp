@@ -1,0 +1,1920 @@
+#include "platform/ado/sqlite/Translator.h"
+#include "platform/ado/DateText.h"
+#include <QHash>
+#include <QSet>
+#include <mutex>
+
+namespace ado::sqlite {
+
+namespace dt = ado::datetext;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Tokens
+
+struct Tok {
+    enum K : unsigned char { Word, Quoted, String, Number, Op, Param, Var, LParen, RParen, Comma, Semi, LBrace, RBrace, Dot };
+    K k = Word;
+    bool nl = false;          // a line break came before it
+    unsigned char date = 0;   // String: 2 = an impossible day-first date
+    bool unterminated = false;
+    QString text;             // as it goes out
+    QString up;               // Word / Var: upper case
+    bool isWord(const char* w) const { return k == Word && up == QLatin1String(w); }
+};
+
+using Toks = std::vector<Tok>;
+
+inline bool wordStart(QChar c) { return c.isLetter() || c == u'_'; }
+inline bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@'; }
+
+Tok makeWord(const QString& text) {
+    Tok t;
+    t.k = Tok::Word;
+    t.text = text;
+    t.up = text.toUpper();
+    return t;
+}
+Tok makeOp(const QString& text, Tok::K k = Tok::Op) {
+    Tok t;
+    t.k = k;
+    t.text = text;
+    return t;
+}
+Tok makeString(const QString& value) {
+    Tok t;
+    t.k = Tok::String;
+    QString v = value;
+    v.replace(u'\'', QLatin1String("''"));
+    t.text = u'\'' + v + u'\'';
+    return t;
+}
+QString stringValue(const Tok& t) {
+    QString s = t.text.mid(1, t.text.size() - 2);
+    s.replace(QLatin1String("''"), QLatin1String("'"));
+    return s;
+}
+QString identValue(const Tok& t) {
+    if (t.k == Tok::Quoted) {
+        QString s = t.text.mid(1, t.text.size() - 2);
+        s.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return s;
+    }
+    return t.text;
+}
+
+// A quoted literal that is wholly a date in the day-first form (or SQL Server's "yyyymmdd hh:mm",
+// or ISO with a 'T') becomes ISO text; an impossible one is marked.
+void convertDateLiteral(Tok& t) {
+    const QString v = t.text.mid(1, t.text.size() - 2);
+    if (v.size() < 6 || v.size() > 30 || !v.at(0).isDigit()) return;
+    dt::Parts p;
+    dt::DayFirst r = dt::DayFirst::NotADate;
+    if (v.contains(u'/')) r = dt::parseDayFirst(v, p);
+    else if (v.size() > 8 && v.at(8) == u' ') r = dt::parseCompact(v, p, true);
+    else if (v.size() > 10 && v.at(10) == u'T' && dt::parseIso(v, p)) r = dt::DayFirst::Valid;
+    if (r == dt::DayFirst::Valid) t.text = u'\'' + dt::isoText(p) + u'\'';
+    else if (r == dt::DayFirst::OutOfRange) t.date = 2;
+}
+
+Toks tokenize(const QString& s) {
+    Toks out;
+    out.reserve(s.size() / 4 + 8);
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool nl = true;
+    auto push = [&](Tok&& t) {
+        t.nl = nl;
+        nl = false;
+        out.push_back(std::move(t));
+    };
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c == u'\n' || c == u'\r') {
+            nl = true;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
+            while (i < n && s.at(i) != u'\n' && s.at(i) != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        // N'text' is an ordinary literal here
+        if ((c == u'N' || c == u'n') && i + 1 < n && s.at(i + 1) == u'\'' &&
+            (i == 0 || !wordChar(s.at(i - 1)))) {
+            ++i;
+            continue;
+        }
+        if (c == u'\'') {
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (s.at(j) == u'\'') {
+                    if (j + 1 < n && s.at(j + 1) == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            Tok t;
+            t.k = Tok::String;
+            if (closed) {
+                t.text = s.mid(i, j - i + 1);
+                convertDateLiteral(t);
+                i = j + 1;
+            } else {
+                t.text = s.mid(i) + u'\'';
+                t.unterminated = true;
+                i = n;
+            }
+            push(std::move(t));
+            continue;
+        }
+        if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            qsizetype j = i + 1;
+            QString inner;
+            bool closed = false;
+            while (j < n) {
+                if (s.at(j) == close) {
+                    if (j + 1 < n && s.at(j + 1) == close) {
+                        inner += close;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                inner += s.at(j);
+                ++j;
+            }
+            Tok t;
+            t.k = Tok::Quoted;
+            t.unterminated = !closed;
+            inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+            t.text = u'"' + inner + u'"';
+            t.up = inner.toUpper();
+            i = closed ? j + 1 : n;
+            push(std::move(t));
+            continue;
+        }
+        if (c == u'#') {
+            // Access date literal #dd/mm/yyyy[ hh:mm[:ss]]#
+            const qsizetype end = s.indexOf(u'#', i + 1);
+            if (end > i + 1 && end - i < 32) {
+                const QString v = s.mid(i + 1, end - i - 1).trimmed();
+                dt::Parts p;
+                dt::DayFirst r = dt::parseDayFirst(v, p);
+                if (r == dt::DayFirst::NotADate && dt::parseIso(v, p)) r = dt::DayFirst::Valid;
+                if (r != dt::DayFirst::NotADate) {
+                    Tok t = makeString(r == dt::DayFirst::Valid ? dt::isoText(p) : v);
+                    if (r == dt::DayFirst::OutOfRange) t.date = 2;
+                    i = end + 1;
+                    push(std::move(t));
+                    continue;
+                }
+            }
+            // a temporary table name
+            qsizetype j = i + 1;
+            while (j < n && wordChar(s.at(j))) ++j;
+            Tok t;
+            t.k = Tok::Quoted;
+            t.text = u'"' + s.mid(i, j - i) + u'"';
+            t.up = s.mid(i, j - i).toUpper();
+            i = j;
+            push(std::move(t));
+            continue;
+        }
+        if (c == u'@') {
+            qsizetype j = i + 1;
+            if (j < n && s.at(j) == u'@') ++j;
+            while (j < n && wordChar(s.at(j))) ++j;
+            Tok t;
+            t.k = Tok::Var;
+            t.text = s.mid(i, j - i);
+            t.up = t.text.toUpper();
+            i = j;
+            push(std::move(t));
+            continue;
+        }
+        if (wordStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(s.at(j))) ++j;
+            push(makeWord(s.mid(i, j - i)));
+            i = j;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit())) {
+            qsizetype j = i;
+            if (c == u'0' && i + 1 < n && (s.at(i + 1) == u'x' || s.at(i + 1) == u'X')) {
+                j = i + 2;
+                while (j < n && isxdigit(s.at(j).toLatin1())) ++j;
+                Tok t;
+                t.k = Tok::String;
+                t.text = QStringLiteral("X'") + s.mid(i + 2, j - i - 2) + u'\'';
+                i = j;
+                push(std::move(t));
+                continue;
+            }
+            while (j < n && s.at(j).isDigit()) ++j;
+            if (j < n && s.at(j) == u'.') {
+                ++j;
+                while (j < n && s.at(j).isDigit()) ++j;
+            }
+            if (j < n && (s.at(j) == u'e' || s.at(j) == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (s.at(k) == u'+' || s.at(k) == u'-')) ++k;
+                if (k < n && s.at(k).isDigit()) {
+                    j = k;
+                    while (j < n && s.at(j).isDigit()) ++j;
+                }
+            }
+            Tok t;
+            t.k = Tok::Number;
+            t.text = s.mid(i, j - i);
+            i = j;
+            push(std::move(t));
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'(': push(makeOp(QStringLiteral("("), Tok::LParen)); ++i; continue;
+        case u')': push(makeOp(QStringLiteral(")"), Tok::RParen)); ++i; continue;
+        case u',': push(makeOp(QStringLiteral(","), Tok::Comma)); ++i; continue;
+        case u';': push(makeOp(QStringLiteral(";"), Tok::Semi)); ++i; continue;
+        case u'{': push(makeOp(QStringLiteral("{"), Tok::LBrace)); ++i; continue;
+        case u'}': push(makeOp(QStringLiteral("}"), Tok::RBrace)); ++i; continue;
+        case u'.': push(makeOp(QStringLiteral("."), Tok::Dot)); ++i; continue;
+        case u'?': push(makeOp(QStringLiteral("?"), Tok::Param)); ++i; continue;
+        default: break;
+        }
+        if (i + 1 < n) {
+            const QString two = s.mid(i, 2);
+            static const QStringList twos = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "=="};
+            if (twos.contains(two)) {
+                QString t = two;
+                if (t == QLatin1String("!<")) t = QStringLiteral(">=");
+                else if (t == QLatin1String("!>")) t = QStringLiteral("<=");
+                push(makeOp(t));
+                i += 2;
+                continue;
+            }
+        }
+        push(makeOp(QString(c)));
+        ++i;
+    }
+    // ODBC escapes: {ts '...'}, {d '...'}, {t '...'}, {fn ...}, {oj ...}
+    Toks res;
+    res.reserve(out.size());
+    int braceSkip = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        Tok& t = out[k];
+        if (t.k == Tok::LBrace && k + 1 < out.size() && out[k + 1].k == Tok::Word) {
+            const QString& w = out[k + 1].up;
+            if ((w == "TS" || w == "D" || w == "T") && k + 3 < out.size() && out[k + 2].k == Tok::String &&
+                out[k + 3].k == Tok::RBrace) {
+                Tok lit = out[k + 2];
+                QString v = stringValue(lit);
+                dt::Parts p;
+                if (w != "T" && dt::parseIso(v, p)) v = dt::isoText(p);
+                lit = makeString(v);
+                lit.nl = t.nl;
+                res.push_back(lit);
+                k += 3;
+                continue;
+            }
+            if (w == "FN" || w == "OJ") {
+                ++braceSkip;
+                ++k;
+                continue;
+            }
+        }
+        if (t.k == Tok::RBrace && braceSkip > 0) {
+            --braceSkip;
+            continue;
+        }
+        res.push_back(std::move(t));
+    }
+    return res;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement splitting
+
+const QSet<QString>& statementStarts() {
+    static const QSet<QString> s = {"SELECT", "INSERT", "UPDATE", "DELETE", "EXEC", "EXECUTE", "IF", "BEGIN",
+                                    "COMMIT", "ROLLBACK", "CREATE", "DROP", "ALTER", "SET", "DECLARE", "PRINT",
+                                    "GO", "TRUNCATE", "MERGE", "RETURN", "SAVE", "USE", "GRANT", "REVOKE", "DENY"};
+    return s;
+}
+
+// Words that begin a statement of SQL itself (anything else at the start is a procedure call).
+const QSet<QString>& sqlVerbs() {
+    static const QSet<QString> s = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "WITH",
+                                    "VALUES", "PRAGMA", "REPLACE", "ANALYZE", "VACUUM", "REINDEX", "ATTACH",
+                                    "DETACH", "EXPLAIN", "SAVEPOINT", "RELEASE", "MERGE", "TRUNCATE", "GRANT",
+                                    "REVOKE", "DENY", "USE", "RETURN", "DECLARE", "SET", "PRINT", "GO"};
+    return s;
+}
+
+class Splitter {
+public:
+    explicit Splitter(const Toks& t) : m_t(t) {}
+
+    // A raw statement: a token range, or a structured step.
+    struct Raw {
+        enum Kind { Simple, If, Block, Begin, Commit, Rollback } kind = Simple;
+        Toks toks;             // Simple: the statement; If: the condition
+        std::vector<Raw> thenB, elseB;
+    };
+
+    std::vector<Raw> batch() {
+        std::vector<Raw> out;
+        while (skipSeparators()) out.push_back(statement());
+        return out;
+    }
+
+private:
+    const Toks& m_t;
+    size_t m_i = 0;
+
+    bool atEnd() const { return m_i >= m_t.size(); }
+    const Tok& cur() const { return m_t[m_i]; }
+    bool skipSeparators() {
+        while (!atEnd() && (cur().k == Tok::Semi || (cur().isWord("GO") && cur().nl))) ++m_i;
+        return !atEnd();
+    }
+
+    bool isTranWord(size_t at) const {
+        return at < m_t.size() && m_t[at].k == Tok::Word &&
+               (m_t[at].up == "TRAN" || m_t[at].up == "TRANSACTION" || m_t[at].up == "WORK" ||
+                m_t[at].up == "DISTRIBUTED");
+    }
+
+    // Consumes an optional transaction name (a word that does not start a statement).
+    void skipTranName() {
+        if (!atEnd() && (cur().k == Tok::Word || cur().k == Tok::Quoted) && !statementStarts().contains(cur().up) &&
+            cur().up != "ELSE" && cur().up != "END" && !cur().nl)
+            ++m_i;
+    }
+
+    Raw statement() {
+        const Tok& first = cur();
+        Raw r;
+        if (first.k == Tok::Word) {
+            if (first.up == "IF" ) {
+                ++m_i;
+                r.kind = Raw::If;
+                r.toks = collect(true);
+                skipSemis();
+                if (!atEnd() && !cur().isWord("ELSE") && !cur().isWord("END")) r.thenB.push_back(statement());
+                skipSemis();
+                if (!atEnd() && cur().isWord("ELSE")) {
+                    ++m_i;
+                    skipSemis();
+                    if (!atEnd()) r.elseB.push_back(statement());
+                }
+                return r;
+            }
+            if (first.up == "BEGIN") {
+                if (isTranWord(m_i + 1)) {
+                    m_i += 2;
+                    if (m_t[m_i - 1].up == "DISTRIBUTED" && isTranWord(m_i)) ++m_i;
+                    skipTranName();
+                    r.kind = Raw::Begin;
+                    return r;
+                }
+                ++m_i;
+                r.kind = Raw::Block;
+                while (skipSeparators()) {
+                    if (cur().isWord("END")) {
+                        ++m_i;
+                        break;
+                    }
+                    r.thenB.push_back(statement());
+                }
+                return r;
+            }
+            if (first.up == "COMMIT" || first.up == "ROLLBACK") {
+                r.kind = first.up == "COMMIT" ? Raw::Commit : Raw::Rollback;
+                ++m_i;
+                if (isTranWord(m_i)) {
+                    ++m_i;
+                    skipTranName();
+                }
+                return r;
+            }
+        }
+        r.kind = Raw::Simple;
+        r.toks = collect(false);
+        return r;
+    }
+
+    void skipSemis() {
+        while (!atEnd() && cur().k == Tok::Semi) ++m_i;
+    }
+
+    // Tokens of one statement (or of an IF condition) up to the start of the next statement.
+    Toks collect(bool condition) {
+        Toks out;
+        int depth = 0, caseDepth = 0, blockDepth = 0;
+        QString first;
+        bool sawValues = false, sawSet = false, sawSelect = false, sawMain = false, trigger = false;
+        const size_t start = m_i;
+        while (!atEnd()) {
+            const Tok& t = cur();
+            if (m_i > start || condition) {
+                if (depth == 0 && caseDepth == 0 && blockDepth == 0 && boundary(t, first, out, condition, sawValues, sawSet, sawSelect, sawMain))
+                    break;
+            }
+            if (t.k == Tok::Semi && depth == 0 && blockDepth == 0) {
+                ++m_i;
+                break;
+            }
+            if (t.k == Tok::LParen) ++depth;
+            else if (t.k == Tok::RParen && depth > 0) --depth;
+            else if (t.k == Tok::Word && depth == 0) {
+                if (first.isEmpty()) first = t.up;
+                if (t.up == "CASE") ++caseDepth;
+                else if (t.up == "END") {
+                    if (caseDepth > 0) --caseDepth;
+                    else if (blockDepth > 0 && --blockDepth == 0) {
+                        out.push_back(t);
+                        ++m_i;
+                        break;
+                    }
+                } else if (t.up == "BEGIN" && trigger) {
+                    ++blockDepth;
+                } else if (t.up == "TRIGGER" && first == "CREATE") {
+                    trigger = true;
+                } else if (t.up == "VALUES") {
+                    sawValues = true;
+                } else if (t.up == "SET") {
+                    sawSet = true;
+                } else if (t.up == "SELECT") {
+                    sawSelect = true;
+                    if (first == "WITH") sawMain = true;
+                } else if ((t.up == "INSERT" || t.up == "UPDATE" || t.up == "DELETE") && first == "WITH" && m_i > start) {
+                    sawMain = true;
+                }
+            } else if (first.isEmpty() && (t.k == Tok::Quoted || t.k == Tok::LParen)) {
+                first = QStringLiteral("?");
+            }
+            out.push_back(t);
+            ++m_i;
+        }
+        return out;
+    }
+
+    bool boundary(const Tok& t, const QString& first, const Toks& sofar, bool condition, bool sawValues,
+                  bool sawSet, bool sawSelect, bool sawMain) const {
+        if (t.k != Tok::Word) return false;
+        const QString& w = t.up;
+        if (w == "END" || w == "ELSE") return true;
+        if (!statementStarts().contains(w)) return false;
+        if (condition) return true;
+        const QString prev = sofar.empty() ? QString() : sofar.back().up;
+        const bool grant = first == "GRANT" || first == "REVOKE" || first == "DENY";
+        if (w == "SELECT") {
+            if (grant) return false;
+            if (prev == "UNION" || prev == "ALL" || prev == "EXCEPT" || prev == "INTERSECT" || prev == "AS") return false;
+            if (first == "INSERT" && !sawValues && !sawSelect) return false;
+            if (first == "WITH" && !sawMain) return false;
+            return true;
+        }
+        if (w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "MERGE") {
+            if (grant) return false;
+            if (prev == "ON" || prev == "OF" || prev == "FOR" || prev == "AFTER" || prev == "BEFORE" ||
+                prev == "INSTEAD" || (!sofar.empty() && sofar.back().k == Tok::Comma && first == "CREATE"))
+                return false;
+            if (first == "WITH" && !sawMain) return false;
+            return true;
+        }
+        if (w == "SET") {
+            if (first == "UPDATE" && !sawSet) return false;
+            if (prev == "DELETE" || prev == "UPDATE") return false;
+            return true;
+        }
+        if (w == "EXEC" || w == "EXECUTE") {
+            if (grant) return false;
+            if (first == "INSERT" && !sawValues && !sawSelect) return false;
+            return true;
+        }
+        if (w == "IF") {
+            return !(prev == "TABLE" || prev == "VIEW" || prev == "INDEX" || prev == "TRIGGER" ||
+                     prev == "PROCEDURE" || prev == "PROC" || prev == "FUNCTION");
+        }
+        if (w == "DROP" || w == "ALTER" || w == "CREATE") {
+            if (first == "ALTER") return false;
+            return true;
+        }
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// A statement as a tree of parenthesised groups
+
+struct Node {
+    Tok tok;                  // a leaf, or the "(" of a group
+    std::vector<Node> kids;   // a group's content
+    bool group = false;
+    bool isWord(const char* w) const { return !group && tok.isWord(w); }
+    bool isKind(Tok::K k) const { return !group && tok.k == k; }
+};
+using Nodes = std::vector<Node>;
+
+Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
+    Nodes out;
+    while (i < toks.size()) {
+        const Tok& t = toks[i];
+        if (t.k == Tok::LParen) {
+            ++i;
+            Node g;
+            g.group = true;
+            g.tok = t;
+            g.kids = buildTree(toks, i, true);
+            out.push_back(std::move(g));
+            continue;
+        }
+        if (t.k == Tok::RParen) {
+            ++i;
+            if (inner) return out;
+            continue; // a stray ")" is dropped here; SQLite reports the statement as wrong anyway
+        }
+        Node n;
+        n.tok = t;
+        out.push_back(std::move(n));
+        ++i;
+    }
+    return out;
+}
+
+Nodes tree(const Toks& toks) {
+    size_t i = 0;
+    return buildTree(toks, i, false);
+}
+
+Node leaf(const Tok& t) {
+    Node n;
+    n.tok = t;
+    return n;
+}
+Node wordNode(const QString& w) { return leaf(makeWord(w)); }
+Node opNode(const QString& o, Tok::K k = Tok::Op) { return leaf(makeOp(o, k)); }
+Node groupNode(Nodes kids) {
+    Node g;
+    g.group = true;
+    g.tok = makeOp(QStringLiteral("("), Tok::LParen);
+    g.kids = std::move(kids);
+    return g;
+}
+
+void flatten(const Nodes& nodes, QString& out, const Tok*& prev);
+
+void emitTok(const Tok& t, QString& out, const Tok*& prev) {
+    if (prev) {
+        const bool tight = t.k == Tok::RParen || t.k == Tok::Comma || t.k == Tok::Dot || prev->k == Tok::LParen ||
+                           prev->k == Tok::Dot ||
+                           (t.k == Tok::LParen && (prev->k == Tok::Word || prev->k == Tok::Quoted) &&
+                            !statementStarts().contains(prev->up));
+        if (!tight) out += u' ';
+    }
+    out += t.text;
+    prev = &t;
+}
+
+const Tok& closeParen() {
+    static const Tok t = makeOp(QStringLiteral(")"), Tok::RParen);
+    return t;
+}
+
+void flatten(const Nodes& nodes, QString& out, const Tok*& prev) {
+    for (const Node& n : nodes) {
+        emitTok(n.tok, out, prev);
+        if (n.group) {
+            flatten(n.kids, out, prev);
+            emitTok(closeParen(), out, prev);
+        }
+    }
+}
+
+QString text(const Nodes& nodes) {
+    QString out;
+    out.reserve(128);
+    const Tok* prev = nullptr;
+    flatten(nodes, out, prev);
+    return out;
+}
+
+// Splits a level at its commas.
+std::vector<Nodes> splitCommas(const Nodes& nodes) {
+    std::vector<Nodes> parts(1);
+    for (const Node& n : nodes) {
+        if (n.isKind(Tok::Comma)) parts.emplace_back();
+        else parts.back().push_back(n);
+    }
+    return parts;
+}
+
+Nodes joinCommas(const std::vector<Nodes>& parts) {
+    Nodes out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out.push_back(opNode(QStringLiteral(","), Tok::Comma));
+        out.insert(out.end(), parts[i].begin(), parts[i].end());
+    }
+    return out;
+}
+
+template <typename F>
+void eachLevel(Nodes& nodes, F&& f) {
+    f(nodes);
+    for (Node& n : nodes)
+        if (n.group) eachLevel(n.kids, f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rewrites inside a statement
+
+struct Problem {
+    long native = 0;
+    QString message;
+};
+
+const QSet<QString>& hintWords() {
+    static const QSet<QString> s = {"NOLOCK", "READUNCOMMITTED", "UPDLOCK", "ROWLOCK", "HOLDLOCK", "READPAST",
+                                    "TABLOCK", "TABLOCKX", "XLOCK", "PAGLOCK", "NOWAIT", "SERIALIZABLE",
+                                    "REPEATABLEREAD", "READCOMMITTED", "READCOMMITTEDLOCK", "INDEX", "FASTFIRSTROW",
+                                    "NOEXPAND", "FORCESEEK", "FORCESCAN", "KEEPIDENTITY", "KEEPDEFAULTS"};
+    return s;
+}
+
+bool hintGroup(const Node& g) {
+    if (!g.group || g.kids.empty()) return false;
+    bool any = false;
+    for (size_t i = 0; i < g.kids.size(); ++i) {
+        const Node& k = g.kids[i];
+        if (k.isKind(Tok::Comma)) continue;
+        if (k.group && i > 0 && g.kids[i - 1].isWord("INDEX")) continue;
+        if (k.isKind(Tok::Op) && k.tok.text == QLatin1String("=")) continue;
+        if ((k.isKind(Tok::Number) || k.isKind(Tok::Quoted) || k.isKind(Tok::Word)) && i > 0 &&
+            g.kids[i - 1].isKind(Tok::Op))
+            continue;
+        if (k.isKind(Tok::Word) && hintWords().contains(k.tok.up)) {
+            any = true;
+            continue;
+        }
+        return false;
+    }
+    return any;
+}
+
+// WITH (NOLOCK), with(nolock), the typo "whith (nolock )", a bare (NOLOCK) after a table.
+void dropHints(Nodes& level) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (!level[i].group || !hintGroup(level[i])) continue;
+        if (i > 0 && (level[i - 1].isWord("WITH") || level[i - 1].isWord("WHITH"))) {
+            level.erase(level.begin() + long(i) - 1, level.begin() + long(i) + 1);
+            i -= 2; // the loop's ++ comes back to the node after the hint
+            continue;
+        }
+        if (i > 0 && (level[i - 1].isKind(Tok::Word) || level[i - 1].isKind(Tok::Quoted))) {
+            level.erase(level.begin() + long(i));
+            --i;
+        }
+    }
+}
+
+// dbo.T -> T, db.dbo.T -> db.T, db..T -> db.T
+void dropOwners(Nodes& level) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        const Node& n = level[i];
+        const bool ident = n.isKind(Tok::Word) || n.isKind(Tok::Quoted);
+        if (ident && n.tok.up == "DBO" && i + 2 < level.size() && level[i + 1].isKind(Tok::Dot) &&
+            (level[i + 2].isKind(Tok::Word) || level[i + 2].isKind(Tok::Quoted) || level[i + 2].isKind(Tok::Op))) {
+            // db.dbo.T: the dot before dbo now joins db and T
+            level.erase(level.begin() + long(i), level.begin() + long(i) + 2);
+            continue;
+        }
+        if (n.isKind(Tok::Dot) && i + 1 < level.size() && level[i + 1].isKind(Tok::Dot)) {
+            level.erase(level.begin() + long(i));
+            continue;
+        }
+    }
+}
+
+bool isIdent(const Node& n) { return n.isKind(Tok::Word) || n.isKind(Tok::Quoted); }
+
+// @@IDENTITY and friends; a T-SQL variable is refused as the server refuses an undeclared one.
+void replaceVariables(Nodes& level, Problem& pb) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        Node& n = level[i];
+        if (!n.isKind(Tok::Var)) continue;
+        const QString& v = n.tok.up;
+        QString fn;
+        if (v == "@@IDENTITY") fn = QStringLiteral("scope_identity");
+        else if (v == "@@ROWCOUNT") fn = QStringLiteral("tsql_rowcount");
+        else if (v == "@@TRANCOUNT") fn = QStringLiteral("tsql_trancount");
+        else if (v == "@@ERROR" || v == "@@SPID") {
+            n.tok = makeOp(v == "@@ERROR" ? QStringLiteral("0") : QStringLiteral("1"), Tok::Number);
+            continue;
+        } else {
+            if (pb.native == 0) {
+                pb.native = 137;
+                pb.message = QStringLiteral("Must declare the scalar variable \"%1\".").arg(n.tok.text);
+            }
+            continue;
+        }
+        n.tok = makeWord(fn);
+        level.insert(level.begin() + long(i) + 1, groupNode({}));
+        ++i;
+    }
+}
+
+// Function names and argument forms SQLite does not share.
+void rewriteFunctions(Nodes& level) {
+    for (size_t i = 0; i + 1 < level.size(); ++i) {
+        Node& n = level[i];
+        if (!n.isKind(Tok::Word) || !level[i + 1].group) continue;
+        Node& args = level[i + 1];
+        const QString& w = n.tok.up;
+        if (w == "LEFT" || w == "RIGHT") {
+            // LEFT JOIN never has a group right after the word: this is the function
+            n.tok = makeWord(w == "LEFT" ? QStringLiteral("tsql_left") : QStringLiteral("tsql_right"));
+        } else if (w == "ISNULL") {
+            n.tok = makeWord(QStringLiteral("tsql_isnull"));
+        } else if (w == "CONVERT") {
+            // CONVERT(type, value[, style]) -> tsql_convert('type', value[, style])
+            auto parts = splitCommas(args.kids);
+            if (parts.size() >= 2) {
+                parts[0] = {leaf(makeString(text(parts[0])))};
+                args.kids = joinCommas(parts);
+                n.tok = makeWord(QStringLiteral("tsql_convert"));
+            }
+        } else if (w == "CAST") {
+            // CAST(value AS type) -> tsql_convert('type', value)
+            for (size_t k = 0; k < args.kids.size(); ++k) {
+                if (args.kids[k].isWord("AS")) {
+                    Nodes value(args.kids.begin(), args.kids.begin() + long(k));
+                    Nodes type(args.kids.begin() + long(k) + 1, args.kids.end());
+                    Nodes kids = {leaf(makeString(text(type))), opNode(QStringLiteral(","), Tok::Comma)};
+                    kids.insert(kids.end(), value.begin(), value.end());
+                    args.kids = std::move(kids);
+                    n.tok = makeWord(QStringLiteral("tsql_convert"));
+                    break;
+                }
+            }
+        } else if (w == "DATEADD" || w == "DATEDIFF" || w == "DATEPART" || w == "DATENAME") {
+            if (!args.kids.empty()) {
+                Node& part = args.kids[0];
+                if (part.isKind(Tok::Word)) part.tok = makeString(part.tok.text);
+                else if (part.isKind(Tok::Quoted)) part.tok = makeString(identValue(part.tok));
+            }
+        }
+    }
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (level[i].isWord("CURRENT_TIMESTAMP")) {
+            level[i].tok = makeWord(QStringLiteral("getdate"));
+            level.insert(level.begin() + long(i) + 1, groupNode({}));
+        }
+    }
+}
+
+// SELECT [DISTINCT] TOP n [PERCENT] [WITH TIES] -> LIMIT n at the end of that SELECT's level.
+void rewriteTop(Nodes& level) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (!level[i].isWord("SELECT")) continue;
+        size_t j = i + 1;
+        if (j < level.size() && (level[j].isWord("DISTINCT") || level[j].isWord("ALL"))) ++j;
+        if (j + 1 >= level.size() || !level[j].isWord("TOP")) continue;
+        Node count = level[j + 1];
+        size_t end = j + 2;
+        bool percent = false;
+        if (end < level.size() && level[end].isWord("PERCENT")) {
+            percent = true;
+            ++end;
+        }
+        if (end + 1 < level.size() && level[end].isWord("WITH") && level[end + 1].isWord("TIES")) end += 2;
+        level.erase(level.begin() + long(j), level.begin() + long(end));
+        if (percent) {
+            const bool all = count.isKind(Tok::Number) && count.tok.text.toDouble() >= 100;
+            if (all) continue;
+            // LIMIT (SELECT CEILING(COUNT(*) * n / 100.0) FROM (<the same select>))
+            Nodes copy(level.begin() + long(i), level.end());
+            Nodes sub = {wordNode("SELECT"), wordNode("ceiling"),
+                         groupNode({wordNode("COUNT"), groupNode({opNode("*")}), opNode("*"), count, opNode("/"),
+                                    leaf(makeOp("100.0", Tok::Number))}),
+                         wordNode("FROM"), groupNode(copy)};
+            level.push_back(wordNode("LIMIT"));
+            level.push_back(groupNode(sub));
+        } else {
+            level.push_back(wordNode("LIMIT"));
+            level.push_back(count);
+        }
+    }
+}
+
+// ------- the "+" operator
+
+const QSet<QString>& separatorWords() {
+    static const QSet<QString> s = {
+        "SELECT", "DISTINCT", "ALL", "TOP", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "ASC", "DESC",
+        "AND", "OR", "NOT", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "NATURAL",
+        "USING", "SET", "VALUES", "INTO", "INSERT", "UPDATE", "DELETE", "WHEN", "THEN", "ELSE", "END", "CASE",
+        "BETWEEN", "LIKE", "ESCAPE", "IN", "IS", "EXISTS", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OFFSET",
+        "COLLATE", "WITH", "OVER", "PARTITION", "GLOB", "REGEXP", "MATCH", "ISNULL", "NOTNULL", "IF", "DEFAULT",
+        "CHECK", "PRIMARY", "KEY", "REFERENCES", "CONSTRAINT", "UNIQUE", "TABLE", "VIEW", "CREATE", "RETURNING"};
+    return s;
+}
+
+bool isSeparator(const Node& n) {
+    if (n.group) return false;
+    switch (n.tok.k) {
+    case Tok::Comma:
+    case Tok::Semi: return true;
+    case Tok::Op: {
+        const QString& o = n.tok.text;
+        return o == "=" || o == "<" || o == ">" || o == "<=" || o == ">=" || o == "<>" || o == "!=" || o == "==";
+    }
+    case Tok::Word: return separatorWords().contains(n.tok.up);
+    default: return false;
+    }
+}
+
+// Operand pieces: a name (with its dots), a call (name and group), a literal, a group, CASE..END.
+bool endsOperand(const Node& n) {
+    if (n.group) return true;
+    switch (n.tok.k) {
+    case Tok::Word: return !separatorWords().contains(n.tok.up) || n.tok.up == "END";
+    case Tok::Quoted:
+    case Tok::String:
+    case Tok::Number:
+    case Tok::Param:
+    case Tok::Var: return true;
+    default: return false;
+    }
+}
+
+bool startsOperand(const Node& n) {
+    if (n.group) return true;
+    switch (n.tok.k) {
+    case Tok::Word: return !separatorWords().contains(n.tok.up) || n.tok.up == "CASE";
+    case Tok::Quoted:
+    case Tok::String:
+    case Tok::Number:
+    case Tok::Param:
+    case Tok::Var: return true;
+    default: return false;
+    }
+}
+
+// Atoms of a level: the unit the arithmetic works on.
+struct Atom {
+    size_t begin, end; // [begin, end) in the level
+};
+
+bool numericLiteral(const Nodes& term) {
+    if (term.size() == 1) return term[0].isKind(Tok::Number);
+    if (term.size() == 2 && term[0].isKind(Tok::Op) && (term[0].tok.text == "-" || term[0].tok.text == "+"))
+        return term[1].isKind(Tok::Number);
+    return false;
+}
+
+bool textLiteral(const Nodes& term) {
+    if (term.size() != 1 || !term[0].isKind(Tok::String)) return false;
+    bool ok = false;
+    stringValue(term[0].tok).trimmed().toDouble(&ok);
+    return !ok;
+}
+
+void rewritePlusLevel(Nodes& level);
+
+// Rewrites one segment (no separators inside) holding binary "+".
+Nodes rewriteSegment(const Nodes& seg) {
+    // atoms
+    std::vector<Atom> atoms;
+    for (size_t i = 0; i < seg.size();) {
+        size_t j = i + 1;
+        if (isIdent(seg[i]) && !seg[i].isWord("CASE")) {
+            while (j + 1 < seg.size() + 1 && j < seg.size() && seg[j].isKind(Tok::Dot)) j += (j + 1 < seg.size()) ? 2 : 1;
+            if (j < seg.size() && seg[j].group) ++j; // a call
+        } else if (seg[i].isWord("CASE")) {
+            int d = 1;
+            while (j < seg.size() && d > 0) {
+                if (seg[j].isWord("CASE")) ++d;
+                else if (seg[j].isWord("END")) --d;
+                ++j;
+            }
+        }
+        atoms.push_back({i, j});
+        i = j;
+    }
+    // terms split at binary + and -
+    std::vector<Nodes> terms(1);
+    std::vector<QString> ops;
+    bool prevOperand = false;
+    for (const Atom& a : atoms) {
+        const Node& first = seg[a.begin];
+        const bool isPlusMinus = a.end - a.begin == 1 && first.isKind(Tok::Op) &&
+                                 (first.tok.text == "+" || first.tok.text == "-");
+        if (isPlusMinus && prevOperand) {
+            ops.push_back(first.tok.text);
+            terms.emplace_back();
+            prevOperand = false;
+            continue;
+        }
+        terms.back().insert(terms.back().end(), seg.begin() + long(a.begin), seg.begin() + long(a.end));
+        const Node& last = seg[a.end - 1];
+        prevOperand = a.end - a.begin > 1 ? true : endsOperand(last);
+    }
+    if (std::find(ops.begin(), ops.end(), QStringLiteral("+")) == ops.end()) return seg;
+    Nodes acc = terms[0];
+    bool accSimple = true; // a single atom (no operators at this level)
+    auto isSingle = [](const Nodes& t) {
+        for (const Node& n : t)
+            if (n.isKind(Tok::Op)) return false;
+        return true;
+    };
+    accSimple = isSingle(acc);
+    for (size_t k = 0; k < ops.size(); ++k) {
+        const Nodes& term = terms[k + 1];
+        if (ops[k] == "-") {
+            acc.push_back(opNode("-"));
+            acc.insert(acc.end(), term.begin(), term.end());
+            accSimple = false;
+            continue;
+        }
+        if (numericLiteral(acc) && numericLiteral(term)) {
+            acc.push_back(opNode("+"));
+            acc.insert(acc.end(), term.begin(), term.end());
+            accSimple = false;
+            continue;
+        }
+        if (textLiteral(acc) || textLiteral(term)) {
+            Nodes joined;
+            joined.push_back(accSimple ? (acc.size() == 1 ? acc[0] : groupNode(acc)) : groupNode(acc));
+            joined.push_back(opNode("||"));
+            joined.push_back(isSingle(term) && term.size() == 1 ? term[0] : groupNode(term));
+            acc = {groupNode(joined)};
+            accSimple = true;
+            continue;
+        }
+        Nodes args = acc;
+        args.push_back(opNode(",", Tok::Comma));
+        args.insert(args.end(), term.begin(), term.end());
+        acc = {wordNode("tsql_add"), groupNode(args)};
+        accSimple = true;
+    }
+    return acc;
+}
+
+void rewritePlusLevel(Nodes& level) {
+    for (Node& n : level)
+        if (n.group) rewritePlusLevel(n.kids);
+    bool anyPlus = false;
+    for (const Node& n : level)
+        if (n.isKind(Tok::Op) && n.tok.text == "+") anyPlus = true;
+    if (!anyPlus) return;
+    Nodes out;
+    out.reserve(level.size());
+    Nodes seg;
+    int caseDepth = 0;
+    auto flush = [&]() {
+        if (!seg.empty()) {
+            Nodes r = rewriteSegment(seg);
+            out.insert(out.end(), r.begin(), r.end());
+            seg.clear();
+        }
+    };
+    for (size_t i = 0; i < level.size(); ++i) {
+        const Node& n = level[i];
+        if (caseDepth > 0) {
+            // inside CASE ... END the whole expression is one operand; its inner parts are
+            // rewritten on their own below
+            seg.push_back(n);
+            if (n.isWord("CASE")) ++caseDepth;
+            else if (n.isWord("END")) --caseDepth;
+            continue;
+        }
+        if (n.isWord("CASE")) {
+            if (!seg.empty() && endsOperand(seg.back()) && !(seg.back().isKind(Tok::Op))) flush();
+            seg.push_back(n);
+            caseDepth = 1;
+            continue;
+        }
+        if (isSeparator(n)) {
+            flush();
+            out.push_back(n);
+            continue;
+        }
+        // an alias after an expression ("a + b x") starts a new segment
+        if (!seg.empty() && startsOperand(n) && !n.group && endsOperand(seg.back()) && !seg.back().isKind(Tok::Dot) &&
+            !n.isKind(Tok::Dot)) {
+            flush();
+        }
+        seg.push_back(n);
+    }
+    flush();
+    level = std::move(out);
+}
+
+// CASE ... END bodies: WHEN/THEN/ELSE parts hold their own "+" expressions.
+void rewritePlusInCase(Nodes& level) {
+    for (Node& n : level)
+        if (n.group) rewritePlusInCase(n.kids);
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (!level[i].isWord("CASE")) continue;
+        int d = 1;
+        size_t j = i + 1;
+        while (j < level.size() && d > 0) {
+            if (level[j].isWord("CASE")) ++d;
+            else if (level[j].isWord("END")) --d;
+            if (d > 0) ++j;
+        }
+        if (j >= level.size()) return;
+        Nodes body(level.begin() + long(i) + 1, level.begin() + long(j));
+        rewritePlusInCase(body);
+        rewritePlusLevel(body);
+        level.erase(level.begin() + long(i) + 1, level.begin() + long(j));
+        level.insert(level.begin() + long(i) + 1, body.begin(), body.end());
+        i += body.size() + 1;
+    }
+}
+
+// ------- statement forms
+
+size_t findWord(const Nodes& level, const char* w, size_t from = 0) {
+    for (size_t i = from; i < level.size(); ++i)
+        if (level[i].isWord(w)) return i;
+    return size_t(-1);
+}
+
+// A table reference of a FROM list: name [AS] [alias] (or a sub-query with its alias).
+struct FromItem {
+    QString join;      // "" for the first, "," or the join words
+    Nodes ref;         // the table and alias nodes
+    Nodes on;          // the ON condition
+    QString name;      // table name (last part) when a plain table
+    QString alias;
+};
+
+std::vector<FromItem> parseFrom(const Nodes& from) {
+    std::vector<FromItem> items(1);
+    bool inOn = false;
+    QString pendingJoin;
+    for (size_t i = 0; i < from.size(); ++i) {
+        const Node& n = from[i];
+        if (n.isKind(Tok::Comma)) {
+            items.emplace_back();
+            items.back().join = QStringLiteral(",");
+            inOn = false;
+            continue;
+        }
+        if (n.isWord("INNER") || n.isWord("LEFT") || n.isWord("RIGHT") || n.isWord("FULL") || n.isWord("CROSS") ||
+            n.isWord("OUTER") || n.isWord("NATURAL")) {
+            pendingJoin += (pendingJoin.isEmpty() ? QString() : QStringLiteral(" ")) + n.tok.up;
+            continue;
+        }
+        if (n.isWord("JOIN")) {
+            items.emplace_back();
+            items.back().join = pendingJoin.isEmpty() ? QStringLiteral("INNER") : pendingJoin;
+            pendingJoin.clear();
+            inOn = false;
+            continue;
+        }
+        if (n.isWord("ON") && !inOn) {
+            inOn = true;
+            continue;
+        }
+        if (inOn) items.back().on.push_back(n);
+        else items.back().ref.push_back(n);
+    }
+    for (FromItem& it : items) {
+        const Nodes& r = it.ref;
+        size_t k = 0;
+        if (k < r.size() && isIdent(r[k])) {
+            it.name = identValue(r[k].tok);
+            ++k;
+            while (k + 1 < r.size() && r[k].isKind(Tok::Dot) && isIdent(r[k + 1])) {
+                it.name = identValue(r[k + 1].tok);
+                k += 2;
+            }
+        } else if (k < r.size() && r[k].group) {
+            ++k;
+        }
+        if (k < r.size() && r[k].isWord("AS")) ++k;
+        if (k < r.size() && isIdent(r[k])) it.alias = identValue(r[k].tok);
+    }
+    return items;
+}
+
+bool innerOnly(const std::vector<FromItem>& items) {
+    for (const FromItem& it : items)
+        if (!(it.join.isEmpty() || it.join == "," || it.join == "INNER" || it.join == "CROSS")) return false;
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// SET x.col = ... -> SET col = ...
+void unqualifySet(Nodes& assignments) {
+    auto parts = splitCommas(assignments);
+    for (Nodes& p : parts) {
+        if (p.size() >= 4 && isIdent(p[0]) && p[1].isKind(Tok::Dot) && isIdent(p[2]) && p[3].isKind(Tok::Op) &&
+            p[3].tok.text == "=")
+            p.erase(p.begin(), p.begin() + 2);
+    }
+    assignments = joinCommas(parts);
+}
+
+Nodes quotedName(const QString& name) {
+    Tok t;
+    t.k = Tok::Quoted;
+    QString v = name;
+    v.replace(QLatin1String("\""), QLatin1String("\"\""));
+    t.text = u'"' + v + u'"';
+    t.up = name.toUpper();
+    return {leaf(t)};
+}
+
+Nodes andAll(const std::vector<Nodes>& conditions) {
+    Nodes out;
+    for (const Nodes& c : conditions) {
+        if (c.empty()) continue;
+        if (!out.empty()) out.push_back(wordNode("AND"));
+        out.push_back(groupNode(c));
+    }
+    return out;
+}
+
+// UPDATE t SET t.c = ... FROM t INNER JOIN u ON ... WHERE ...  ->  SQLite's UPDATE ... FROM.
+void rewriteUpdate(Nodes& st, QString& table) {
+    if (st.size() < 3) return;
+    const size_t set = findWord(st, "SET", 1);
+    if (set == size_t(-1)) return;
+    // the target: the nodes between UPDATE and SET
+    Nodes target(st.begin() + 1, st.begin() + long(set));
+    QString targetName;
+    if (!target.empty() && isIdent(target.back())) targetName = identValue(target.back().tok);
+    table = targetName;
+    const size_t from = findWord(st, "FROM", set + 1);
+    const size_t where = findWord(st, "WHERE", set + 1);
+    const size_t setEnd = std::min(from, std::min(where, st.size()));
+    Nodes assignments(st.begin() + long(set) + 1, st.begin() + long(setEnd));
+    unqualifySet(assignments);
+    if (from == size_t(-1)) {
+        Nodes out(st.begin(), st.begin() + long(set) + 1);
+        out.insert(out.end(), assignments.begin(), assignments.end());
+        out.insert(out.end(), st.begin() + long(setEnd), st.end());
+        st = std::move(out);
+        return;
+    }
+    const size_t fromEnd = where == size_t(-1) || where < from ? st.size() : where;
+    Nodes fromList(st.begin() + long(from) + 1, st.begin() + long(fromEnd));
+    Nodes whereCond;
+    if (where != size_t(-1) && where > from) whereCond.assign(st.begin() + long(where) + 1, st.end());
+    auto items = parseFrom(fromList);
+    int found = -1;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const FromItem& it = items[k];
+        if ((!it.alias.isEmpty() && sameName(it.alias, targetName)) || (it.alias.isEmpty() && sameName(it.name, targetName)) ||
+            (!it.name.isEmpty() && sameName(it.name, targetName))) {
+            found = int(k);
+            break;
+        }
+    }
+    Nodes out = {wordNode("UPDATE")};
+    if (found < 0) {
+        // the target is not repeated in FROM: already SQLite's form
+        out.insert(out.end(), target.begin(), target.end());
+        out.push_back(wordNode("SET"));
+        out.insert(out.end(), assignments.begin(), assignments.end());
+        out.push_back(wordNode("FROM"));
+        out.insert(out.end(), fromList.begin(), fromList.end());
+        if (!whereCond.empty()) {
+            out.push_back(wordNode("WHERE"));
+            out.insert(out.end(), whereCond.begin(), whereCond.end());
+        }
+        st = std::move(out);
+        return;
+    }
+    const FromItem& t = items[size_t(found)];
+    table = t.name;
+    if (innerOnly(items)) {
+        const Nodes tn = quotedName(t.name);
+        out.insert(out.end(), tn.begin(), tn.end());
+        if (!t.alias.isEmpty()) {
+            out.push_back(wordNode("AS"));
+            const Nodes an = quotedName(t.alias);
+            out.insert(out.end(), an.begin(), an.end());
+        }
+        out.push_back(wordNode("SET"));
+        out.insert(out.end(), assignments.begin(), assignments.end());
+        std::vector<Nodes> conds;
+        std::vector<Nodes> others;
+        for (size_t k = 0; k < items.size(); ++k) {
+            conds.push_back(items[k].on);
+            if (int(k) != found) others.push_back(items[k].ref);
+        }
+        if (!others.empty()) {
+            out.push_back(wordNode("FROM"));
+            const Nodes j = joinCommas(others);
+            out.insert(out.end(), j.begin(), j.end());
+        }
+        conds.push_back(whereCond);
+        const Nodes w = andAll(conds);
+        if (!w.empty()) {
+            out.push_back(wordNode("WHERE"));
+            out.insert(out.end(), w.begin(), w.end());
+        }
+    } else {
+        // outer joins: keep the FROM list, the target's own entry made a sub-query that carries the
+        // rowid (SQLite cannot see the rowid of a table on the left of an outer join), and tie the
+        // target to its row in it
+        const Nodes tn = quotedName(t.name);
+        out.insert(out.end(), tn.begin(), tn.end());
+        out.push_back(wordNode("AS"));
+        out.push_back(wordNode("tsql_upd"));
+        out.push_back(wordNode("SET"));
+        out.insert(out.end(), assignments.begin(), assignments.end());
+        out.push_back(wordNode("FROM"));
+        const QString refName = t.alias.isEmpty() ? t.name : t.alias;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const FromItem& it = items[k];
+            if (k > 0) {
+                if (it.join == ",") {
+                    out.push_back(opNode(",", Tok::Comma));
+                } else {
+                    for (const QString& w : it.join.split(u' ')) out.push_back(wordNode(w));
+                    out.push_back(wordNode("JOIN"));
+                }
+            }
+            if (int(k) == found) {
+                Nodes sub = {wordNode("SELECT"), wordNode("rowid"), wordNode("AS"), wordNode("tsql_rid"), opNode(","),
+                             opNode("*"), wordNode("FROM")};
+                sub.insert(sub.end(), tn.begin(), tn.end());
+                out.push_back(groupNode(sub));
+                out.push_back(wordNode("AS"));
+                const Nodes an = quotedName(refName);
+                out.insert(out.end(), an.begin(), an.end());
+            } else {
+                out.insert(out.end(), it.ref.begin(), it.ref.end());
+            }
+            if (!it.on.empty()) {
+                out.push_back(wordNode("ON"));
+                out.insert(out.end(), it.on.begin(), it.on.end());
+            }
+        }
+        Nodes tie = {wordNode("tsql_upd"), opNode(".", Tok::Dot), wordNode("rowid"), opNode("=")};
+        const Nodes ref = quotedName(refName);
+        tie.insert(tie.end(), ref.begin(), ref.end());
+        tie.push_back(opNode(".", Tok::Dot));
+        tie.push_back(wordNode("tsql_rid"));
+        const Nodes w = andAll({tie, whereCond});
+        out.push_back(wordNode("WHERE"));
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    st = std::move(out);
+}
+
+// DELETE T WHERE..., DELETE * FROM T, DELETE a FROM T a [JOIN ...] WHERE ...
+void rewriteDelete(Nodes& st, QString& table) {
+    if (st.size() < 2) return;
+    if (st[1].isKind(Tok::Op) && st[1].tok.text == "*") st.erase(st.begin() + 1);
+    if (st.size() < 2) return;
+    if (st[1].isWord("FROM")) {
+        if (st.size() > 2 && isIdent(st[2])) table = identValue(st[2].tok);
+        return;
+    }
+    // the target before FROM/WHERE
+    size_t k = 1;
+    while (k < st.size() && !st[k].isWord("FROM") && !st[k].isWord("WHERE")) ++k;
+    Nodes target(st.begin() + 1, st.begin() + long(k));
+    QString targetName = !target.empty() && isIdent(target.back()) ? identValue(target.back().tok) : QString();
+    table = targetName;
+    if (k >= st.size() || st[k].isWord("WHERE")) {
+        st.insert(st.begin() + 1, wordNode("FROM"));
+        return;
+    }
+    // DELETE x FROM list [WHERE ...]
+    const size_t from = k;
+    const size_t where = findWord(st, "WHERE", from + 1);
+    Nodes fromList(st.begin() + long(from) + 1, where == size_t(-1) ? st.end() : st.begin() + long(where));
+    Nodes whereCond;
+    if (where != size_t(-1)) whereCond.assign(st.begin() + long(where) + 1, st.end());
+    auto items = parseFrom(fromList);
+    int found = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (sameName(items[i].alias, targetName) || (items[i].alias.isEmpty() && sameName(items[i].name, targetName)) ||
+            sameName(items[i].name, targetName)) {
+            found = int(i);
+            break;
+        }
+    if (found < 0) return;
+    const FromItem& t = items[size_t(found)];
+    table = t.name;
+    Nodes out = {wordNode("DELETE"), wordNode("FROM")};
+    const Nodes tn = quotedName(t.name);
+    out.insert(out.end(), tn.begin(), tn.end());
+    if (items.size() == 1) {
+        if (!t.alias.isEmpty()) {
+            out.push_back(wordNode("AS"));
+            const Nodes an = quotedName(t.alias);
+            out.insert(out.end(), an.begin(), an.end());
+        }
+        if (!whereCond.empty()) {
+            out.push_back(wordNode("WHERE"));
+            out.insert(out.end(), whereCond.begin(), whereCond.end());
+        }
+    } else {
+        Nodes sub = {wordNode("SELECT")};
+        const Nodes ref = quotedName(t.alias.isEmpty() ? t.name : t.alias);
+        sub.insert(sub.end(), ref.begin(), ref.end());
+        sub.push_back(opNode(".", Tok::Dot));
+        sub.push_back(wordNode("rowid"));
+        sub.push_back(wordNode("FROM"));
+        sub.insert(sub.end(), fromList.begin(), fromList.end());
+        if (!whereCond.empty()) {
+            sub.push_back(wordNode("WHERE"));
+            sub.insert(sub.end(), whereCond.begin(), whereCond.end());
+        }
+        out.push_back(wordNode("WHERE"));
+        out.push_back(wordNode("rowid"));
+        out.push_back(wordNode("IN"));
+        out.push_back(groupNode(sub));
+    }
+    st = std::move(out);
+}
+
+// ------- CREATE TABLE / ALTER TABLE ADD
+
+bool textType(const QString& t) {
+    return t == "CHAR" || t == "NCHAR" || t == "VARCHAR" || t == "NVARCHAR" || t == "TEXT" || t == "NTEXT" ||
+           t == "CHARACTER" || t == "SYSNAME";
+}
+bool dateType(const QString& t) { return t == "DATETIME" || t == "SMALLDATETIME" || t == "DATE" || t == "DATETIME2"; }
+
+// One column definition in SQL Server's words, in SQLite's. `identityOut` tells whether it was an
+// IDENTITY column. `forAlter`: ALTER TABLE ADD rules (no key, NOT NULL only with a default).
+Nodes columnDef(const Nodes& def, bool& identityOut, bool forAlter) {
+    identityOut = false;
+    if (def.size() < 2) return def;
+    Nodes out;
+    out.push_back(def[0]);
+    const QString colName = identValue(def[0].tok);
+    size_t i = 1;
+    QString type;
+    int length = -1;
+    if (i < def.size() && def[i].isKind(Tok::Word)) {
+        type = def[i].tok.up;
+        out.push_back(def[i]);
+        ++i;
+        if (i < def.size() && def[i].group) {
+            const Nodes& a = def[i].kids;
+            if (!a.empty() && a[0].isKind(Tok::Number)) length = a[0].tok.text.toInt();
+            out.push_back(def[i]);
+            ++i;
+        }
+    }
+    bool identity = false, hasCollate = false, hasDefault = false, notNull = false;
+    Nodes rest;
+    for (; i < def.size(); ++i) {
+        const Node& n = def[i];
+        if (n.isWord("IDENTITY")) {
+            identity = true;
+            if (i + 1 < def.size() && def[i + 1].group) ++i;
+            continue;
+        }
+        if (n.isWord("CLUSTERED") || n.isWord("NONCLUSTERED") || n.isWord("ROWGUIDCOL") || n.isWord("SPARSE")) continue;
+        if (n.isWord("PRIMARY") && i + 1 < def.size() && def[i + 1].isWord("KEY") && identity) {
+            ++i;
+            continue;
+        }
+        if (n.isWord("COLLATE") && i + 1 < def.size()) {
+            rest.push_back(n);
+            rest.push_back(wordNode(dateType(type) ? "SQLDATE" : "SQLCI"));
+            ++i;
+            hasCollate = true;
+            continue;
+        }
+        if (n.isWord("DEFAULT")) {
+            hasDefault = true;
+            rest.push_back(n);
+            // DEFAULT getdate() -> DEFAULT (getdate())
+            if (i + 2 < def.size() + 1 && i + 1 < def.size() && def[i + 1].isKind(Tok::Word) && i + 2 < def.size() &&
+                def[i + 2].group) {
+                rest.push_back(groupNode({def[i + 1], def[i + 2]}));
+                i += 2;
+            }
+            continue;
+        }
+        if (n.isWord("NOT") && i + 1 < def.size() && def[i + 1].isWord("NULL")) {
+            notNull = true;
+            if (forAlter) {
+                ++i;
+                continue; // put back below when there is a default
+            }
+        }
+        rest.push_back(n);
+    }
+    // a CONSTRAINT name whose constraint was dropped above leaves "CONSTRAINT x" at the end
+    if (rest.size() >= 2 && rest[rest.size() - 2].isWord("CONSTRAINT")) rest.resize(rest.size() - 2);
+    if (identity) {
+        identityOut = true;
+        out.resize(1);
+        out.push_back(wordNode("INTEGER"));
+        if (!forAlter) {
+            out.push_back(wordNode("PRIMARY"));
+            out.push_back(wordNode("KEY"));
+            out.push_back(wordNode("AUTOINCREMENT"));
+        }
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    if (forAlter && notNull && hasDefault) {
+        out.push_back(wordNode("NOT"));
+        out.push_back(wordNode("NULL"));
+    }
+    if (!hasCollate && textType(type)) {
+        out.push_back(wordNode("COLLATE"));
+        out.push_back(wordNode("SQLCI"));
+    }
+    if (!hasCollate && dateType(type)) {
+        out.push_back(wordNode("COLLATE"));
+        out.push_back(wordNode("SQLDATE"));
+    }
+    if (length > 0 && textType(type) && type != "TEXT" && type != "NTEXT") {
+        Nodes chk = {wordNode("length"), groupNode(quotedName(colName)), opNode("<="),
+                     leaf(makeOp(QString::number(length), Tok::Number))};
+        out.push_back(wordNode("CHECK"));
+        out.push_back(groupNode(chk));
+    }
+    return out;
+}
+
+void rewriteCreateTable(Nodes& st) {
+    // CREATE TABLE name ( defs ) ...
+    size_t g = 0;
+    while (g < st.size() && !st[g].group) ++g;
+    if (g >= st.size()) return;
+    // temporary tables (#name)
+    for (size_t i = 2; i < g; ++i)
+        if (st[i].isKind(Tok::Quoted) && st[i].tok.up.startsWith(u'#')) {
+            st.insert(st.begin() + 1, wordNode("TEMP"));
+            ++g;
+            break;
+        }
+    auto defs = splitCommas(st[g].kids);
+    QString identityCol;
+    std::vector<Nodes> out;
+    for (Nodes& d : defs) {
+        if (d.empty()) continue;
+        const Node& f = d[0];
+        const bool constraint = f.isWord("CONSTRAINT") || f.isWord("PRIMARY") || f.isWord("UNIQUE") ||
+                                f.isWord("FOREIGN") || f.isWord("CHECK") || f.isWord("INDEX");
+        if (constraint) {
+            Nodes c;
+            for (size_t i = 0; i < d.size(); ++i) {
+                if (d[i].isWord("CLUSTERED") || d[i].isWord("NONCLUSTERED")) continue;
+                if (d[i].isWord("WITH") && i + 1 < d.size() && d[i + 1].group) {
+                    ++i;
+                    continue;
+                }
+                if (d[i].isWord("ON") && i + 1 < d.size() && !d[i + 1].group && !(i > 0 && d[i - 1].isWord("ON"))) {
+                    // ON [PRIMARY] (a filegroup), but not ON DELETE / ON UPDATE
+                    if (!(d[i + 1].isWord("DELETE") || d[i + 1].isWord("UPDATE"))) {
+                        ++i;
+                        continue;
+                    }
+                }
+                c.push_back(d[i]);
+            }
+            out.push_back(c);
+            continue;
+        }
+        bool identity = false;
+        Nodes col = columnDef(d, identity, false);
+        if (identity) identityCol = identValue(d[0].tok);
+        out.push_back(col);
+    }
+    if (!identityCol.isEmpty()) {
+        // the key is the identity column itself: drop a separate PRIMARY KEY (col) on it
+        for (auto it = out.begin(); it != out.end();) {
+            const Nodes& c = *it;
+            size_t p = findWord(c, "PRIMARY");
+            if (p != size_t(-1) && p + 2 < c.size() && c[p + 1].isWord("KEY") && c[p + 2].group) {
+                auto cols = splitCommas(c[p + 2].kids);
+                if (cols.size() == 1 && !cols[0].empty() && sameName(identValue(cols[0][0].tok), identityCol) &&
+                    (c[0].isWord("CONSTRAINT") || c[0].isWord("PRIMARY"))) {
+                    it = out.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
+    st[g].kids = joinCommas(out);
+    st.resize(g + 1);
+}
+
+// ALTER TABLE T ADD c1 type ..., c2 type ... -> one ALTER TABLE T ADD COLUMN per column
+std::vector<Nodes> rewriteAlterAdd(const Nodes& st) {
+    const size_t add = findWord(st, "ADD");
+    if (add == size_t(-1) || add < 3) return {st};
+    if (add + 1 < st.size() && (st[add + 1].isWord("CONSTRAINT") || st[add + 1].isWord("PRIMARY") ||
+                                st[add + 1].isWord("FOREIGN") || st[add + 1].isWord("UNIQUE") ||
+                                st[add + 1].isWord("CHECK")))
+        return {st};
+    size_t startDefs = add + 1;
+    if (startDefs < st.size() && st[startDefs].isWord("COLUMN")) ++startDefs;
+    Nodes head(st.begin(), st.begin() + long(add));
+    Nodes defs(st.begin() + long(startDefs), st.end());
+    std::vector<Nodes> out;
+    for (const Nodes& d : splitCommas(defs)) {
+        if (d.empty()) continue;
+        bool identity = false;
+        Nodes one = head;
+        one.push_back(wordNode("ADD"));
+        one.push_back(wordNode("COLUMN"));
+        const Nodes col = columnDef(d, identity, true);
+        one.insert(one.end(), col.begin(), col.end());
+        out.push_back(one);
+    }
+    return out;
+}
+
+// Column types the translator can tell from the SELECT list (up to the first "*").
+std::vector<ColumnHint> selectHints(const Nodes& st) {
+    std::vector<ColumnHint> hints;
+    size_t i = 0;
+    if (i < st.size() && st[i].isWord("SELECT")) ++i;
+    else return hints;
+    if (i < st.size() && (st[i].isWord("DISTINCT") || st[i].isWord("ALL"))) ++i;
+    size_t end = i;
+    while (end < st.size() && !st[end].isWord("FROM") && !st[end].isWord("INTO") && !st[end].isWord("LIMIT") &&
+           !st[end].isWord("WHERE") && !st[end].isWord("ORDER") && !st[end].isWord("UNION"))
+        ++end;
+    const auto items = splitCommas(Nodes(st.begin() + long(i), st.begin() + long(end)));
+    for (const Nodes& it : items) {
+        if (it.empty()) break;
+        bool star = false;
+        for (const Node& n : it)
+            if (n.isKind(Tok::Op) && n.tok.text == "*" && (&n == &it.back())) star = true;
+        if (star) break;
+        ColumnHint h = ColumnHint::None;
+        const Node& f = it[0];
+        if (f.isKind(Tok::Word) && it.size() > 1 && it[1].group) {
+            const QString& w = f.tok.up;
+            if (w == "GETDATE" || w == "SYSDATETIME" || w == "GETUTCDATE" || w == "DATEADD" || w == "DATEFROMPARTS") {
+                h = ColumnHint::Date;
+            } else if (w == "TSQL_CONVERT" && !it[1].kids.empty() && it[1].kids[0].isKind(Tok::String)) {
+                const QString type = stringValue(it[1].kids[0].tok).trimmed().toUpper();
+                if (type.startsWith("DATE") || type.startsWith("SMALLDATETIME")) h = ColumnHint::Date;
+                else if (type.contains("CHAR") || type.startsWith("TEXT") || type.startsWith("NTEXT")) h = ColumnHint::Text;
+            } else if (w == "DATENAME" || w == "TSQL_LEFT" || w == "TSQL_RIGHT" || w == "SUBSTRING" || w == "UPPER" ||
+                       w == "LOWER" || w == "REPLACE" || w == "LTRIM" || w == "RTRIM" || w == "STR" || w == "SPACE" ||
+                       w == "REPLICATE" || w == "CONCAT") {
+                h = ColumnHint::Text;
+            }
+        }
+        hints.push_back(h);
+    }
+    while (!hints.empty() && hints.back() == ColumnHint::None) hints.pop_back();
+    return hints;
+}
+
+int countParams(const Toks& toks) {
+    int n = 0;
+    for (const Tok& t : toks)
+        if (t.k == Tok::Param) ++n;
+    return n;
+}
+
+Statement errorStatement(long native, const QString& message) {
+    Statement s;
+    s.kind = Statement::Error;
+    s.native = native;
+    s.message = message;
+    return s;
+}
+
+std::optional<Statement> literalProblems(const Toks& toks) {
+    for (const Tok& t : toks) {
+        if (t.unterminated) {
+            if (t.k == Tok::String)
+                return errorStatement(105, QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                               .arg(t.text.mid(1, t.text.size() - 2)));
+            return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.text));
+        }
+        if (t.date == 2)
+            return errorStatement(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                      "resulted in an out-of-range value."));
+    }
+    return std::nullopt;
+}
+
+// Applies every expression rewrite to a statement tree.
+void rewriteExpressions(Nodes& st, Problem& pb, bool arithmetic) {
+    eachLevel(st, [&](Nodes& level) {
+        dropHints(level);
+        dropOwners(level);
+        replaceVariables(level, pb);
+        rewriteFunctions(level);
+        rewriteTop(level);
+    });
+    if (arithmetic) {
+        rewritePlusInCase(st);
+        rewritePlusLevel(st);
+    }
+}
+
+// EXEC name args
+Statement execStatement(const Toks& toks, size_t start) {
+    Statement s;
+    s.kind = Statement::Exec;
+    s.verb = QStringLiteral("EXEC");
+    size_t i = start;
+    // EXEC ('text' + 'text')
+    if (i < toks.size() && toks[i].k == Tok::LParen) {
+        QString sql;
+        for (size_t k = i + 1; k < toks.size(); ++k) {
+            if (toks[k].k == Tok::String) sql += stringValue(toks[k]);
+            else if (toks[k].k == Tok::Var)
+                return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(toks[k].text));
+        }
+        s.kind = Statement::Dynamic;
+        s.sql = sql;
+        return s;
+    }
+    // EXEC @rc = name
+    if (i + 1 < toks.size() && toks[i].k == Tok::Var && toks[i + 1].text == "=") i += 2;
+    QString name;
+    while (i < toks.size() && (toks[i].k == Tok::Word || toks[i].k == Tok::Quoted || toks[i].k == Tok::Dot)) {
+        if (toks[i].k != Tok::Dot) name = identValue(toks[i]);
+        ++i;
+        if (i < toks.size() && toks[i].k != Tok::Dot && !(toks[i - 1].k == Tok::Dot)) break;
+    }
+    s.procedure = name;
+    // arguments
+    while (i < toks.size()) {
+        QString argName;
+        if (toks[i].k == Tok::Var && i + 1 < toks.size() && toks[i + 1].text == "=") {
+            argName = toks[i].text;
+            i += 2;
+        }
+        if (i >= toks.size()) break;
+        QVariant value;
+        const Tok& t = toks[i];
+        bool negative = false;
+        size_t k = i;
+        if (t.k == Tok::Op && (t.text == "-" || t.text == "+") && k + 1 < toks.size() && toks[k + 1].k == Tok::Number) {
+            negative = t.text == "-";
+            ++k;
+        }
+        const Tok& v = toks[k];
+        switch (v.k) {
+        case Tok::String: value = stringValue(v); break;
+        case Tok::Quoted: value = identValue(v); break;
+        case Tok::Number: {
+            bool ok = false;
+            const qint64 n = v.text.toLongLong(&ok);
+            if (ok) value = negative ? -n : n;
+            else value = negative ? -v.text.toDouble() : v.text.toDouble();
+            break;
+        }
+        case Tok::Word:
+            if (v.up == "NULL") value = QVariant::fromValue(nullptr);
+            else if (v.up == "DEFAULT") value = QVariant();
+            else value = v.text;
+            break;
+        case Tok::Var:
+            return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
+        default:
+            return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(v.text));
+        }
+        s.args.push_back(value);
+        s.argNames.push_back(argName);
+        i = k + 1;
+        if (i < toks.size() && toks[i].isWord("OUTPUT")) ++i;
+        if (i < toks.size() && toks[i].k == Tok::Comma) ++i;
+        else if (i < toks.size()) return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[i].text));
+    }
+    return s;
+}
+
+Statement simpleStatement(const Toks& toks) {
+    if (auto p = literalProblems(toks)) return *p;
+    Statement s;
+    if (toks.empty()) {
+        s.kind = Statement::Ignored;
+        return s;
+    }
+    const Tok& f = toks[0];
+    s.verb = f.up;
+    if (f.k == Tok::Word) {
+        if (f.up == "SET") {
+            if (toks.size() > 1 && toks[1].k == Tok::Var)
+                return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(toks[1].text));
+            s.kind = Statement::Ignored;
+            return s;
+        }
+        if (f.up == "GO" || f.up == "PRINT" || f.up == "USE" || f.up == "RETURN" || f.up == "DECLARE" ||
+            f.up == "SAVE" || f.up == "GRANT" || f.up == "REVOKE" || f.up == "DENY") {
+            s.kind = Statement::Ignored;
+            return s;
+        }
+        if (f.up == "EXEC" || f.up == "EXECUTE") return execStatement(toks, 1);
+        if (!sqlVerbs().contains(f.up)) return execStatement(toks, 0);
+    } else if (f.k == Tok::Quoted) {
+        return execStatement(toks, 0);
+    }
+    s.paramCount = countParams(toks);
+    Nodes st = tree(toks);
+    Problem pb;
+    const bool create = f.isWord("CREATE");
+    if (f.isWord("TRUNCATE") && st.size() >= 3) {
+        // TRUNCATE TABLE T -> DELETE FROM T
+        st.erase(st.begin(), st.begin() + 2);
+        st.insert(st.begin(), {wordNode("DELETE"), wordNode("FROM")});
+        s.verb = QStringLiteral("DELETE");
+    }
+    rewriteExpressions(st, pb, !create);
+    if (pb.native) return errorStatement(pb.native, pb.message);
+    std::vector<Nodes> pieces;
+    if (st[0].isWord("DELETE")) {
+        rewriteDelete(st, s.table);
+    } else if (st[0].isWord("UPDATE")) {
+        rewriteUpdate(st, s.table);
+    } else if (st[0].isWord("INSERT")) {
+        if (st.size() > 1 && !st[1].isWord("INTO") && !st[1].isWord("OR")) st.insert(st.begin() + 1, wordNode("INTO"));
+        if (st.size() > 2 && isIdent(st[2])) s.table = identValue(st[2].tok);
+        for (size_t k = 3; k + 1 < st.size() && k < 6; ++k)
+            if (st[k].isKind(Tok::Dot) && isIdent(st[k + 1])) s.table = identValue(st[k + 1].tok);
+    } else if (create && st.size() > 2 && (st[1].isWord("TABLE") || (st[1].isWord("TEMP") && st[2].isWord("TABLE")))) {
+        rewriteCreateTable(st);
+    } else if (st[0].isWord("ALTER") && st.size() > 3 && st[1].isWord("TABLE")) {
+        pieces = rewriteAlterAdd(st);
+    } else if (st[0].isWord("SELECT")) {
+        s.hints = selectHints(st);
+    }
+    if (pieces.size() > 1) {
+        Statement block;
+        block.kind = Statement::Block;
+        for (const Nodes& p : pieces) {
+            Statement one = s;
+            one.sql = text(p);
+            block.thenBranch.push_back(one);
+        }
+        return block;
+    }
+    if (pieces.size() == 1) st = pieces[0];
+    s.kind = Statement::Sql;
+    s.sql = text(st);
+    return s;
+}
+
+Statement convert(const Splitter::Raw& raw) {
+    switch (raw.kind) {
+    case Splitter::Raw::Begin: {
+        Statement s;
+        s.kind = Statement::Begin;
+        s.verb = QStringLiteral("BEGIN");
+        return s;
+    }
+    case Splitter::Raw::Commit: {
+        Statement s;
+        s.kind = Statement::Commit;
+        s.verb = QStringLiteral("COMMIT");
+        return s;
+    }
+    case Splitter::Raw::Rollback: {
+        Statement s;
+        s.kind = Statement::Rollback;
+        s.verb = QStringLiteral("ROLLBACK");
+        return s;
+    }
+    case Splitter::Raw::Block: {
+        Statement s;
+        s.kind = Statement::Block;
+        for (const auto& r : raw.thenB) s.thenBranch.push_back(convert(r));
+        return s;
+    }
+    case Splitter::Raw::If: {
+        if (auto p = literalProblems(raw.toks)) return *p;
+        Statement s;
+        s.kind = Statement::If;
+        s.verb = QStringLiteral("IF");
+        s.paramCount = countParams(raw.toks);
+        Nodes cond = tree(raw.toks);
+        Problem pb;
+        rewriteExpressions(cond, pb, true);
+        if (pb.native) return errorStatement(pb.native, pb.message);
+        Nodes q = {wordNode("SELECT"), wordNode("CASE"), wordNode("WHEN")};
+        q.insert(q.end(), cond.begin(), cond.end());
+        q.push_back(wordNode("THEN"));
+        q.push_back(leaf(makeOp("1", Tok::Number)));
+        q.push_back(wordNode("ELSE"));
+        q.push_back(leaf(makeOp("0", Tok::Number)));
+        q.push_back(wordNode("END"));
+        s.sql = text(q);
+        for (const auto& r : raw.thenB) s.thenBranch.push_back(convert(r));
+        for (const auto& r : raw.elseB) s.elseBranch.push_back(convert(r));
+        return s;
+    }
+    case Splitter::Raw::Simple: break;
+    }
+    return simpleStatement(raw.toks);
+}
+
+int totalParams(const StatementList& list) {
+    int n = 0;
+    for (const Statement& s : list) n += s.paramCount + totalParams(s.thenBranch) + totalParams(s.elseBranch);
+    return n;
+}
+
+std::shared_ptr<const Program> translateNow(const QString& sql) {
+    auto prog = std::make_shared<Program>();
+    const Toks toks = tokenize(sql);
+    Splitter sp(toks);
+    for (const auto& raw : sp.batch()) prog->statements.push_back(convert(raw));
+    prog->paramCount = totalParams(prog->statements);
+    return prog;
+}
+
+struct Cache {
+    std::mutex m;
+    QHash<QString, std::shared_ptr<const Program>> map;
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+void describeList(const StatementList& list, QStringList& out) {
+    for (const Statement& s : list) {
+        switch (s.kind) {
+        case Statement::Sql: out << s.sql; break;
+        case Statement::Begin: out << QStringLiteral("<BEGIN>"); break;
+        case Statement::Commit: out << QStringLiteral("<COMMIT>"); break;
+        case Statement::Rollback: out << QStringLiteral("<ROLLBACK>"); break;
+        case Statement::Exec: out << QStringLiteral("<EXEC %1/%2>").arg(s.procedure).arg(s.args.size()); break;
+        case Statement::Dynamic: out << QStringLiteral("<EXEC (%1)>").arg(s.sql); break;
+        case Statement::If: {
+            QStringList t, e;
+            describeList(s.thenBranch, t);
+            describeList(s.elseBranch, e);
+            out << QStringLiteral("<IF %1 THEN %2 ELSE %3>").arg(s.sql, t.join("; "), e.join("; "));
+            break;
+        }
+        case Statement::Block: {
+            QStringList b;
+            describeList(s.thenBranch, b);
+            out << b;
+            break;
+        }
+        case Statement::Ignored: out << QStringLiteral("<IGNORED>"); break;
+        case Statement::Error: out << QStringLiteral("<ERROR %1>").arg(s.native); break;
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const Program> translate(const QString& sql, bool useCache) {
+    if (!useCache) return translateNow(sql);
+    Cache& c = cache();
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        auto it = c.map.constFind(sql);
+        if (it != c.map.constEnd()) return it.value();
+    }
+    auto prog = translateNow(sql);
+    std::lock_guard<std::mutex> l(c.m);
+    if (c.map.size() > 4000) c.map.clear();
+    c.map.insert(sql, prog);
+    return prog;
+}
+
+void clearTranslationCache() {
+    std::lock_guard<std::mutex> l(cache().m);
+    cache().map.clear();
+}
+
+QString describe(const Program& program) {
+    QStringList out;
+    describeList(program.statements, out);
+    return out.join(QStringLiteral("; "));
+}
+
+} // namespace ado::sqlite
