@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace office {
@@ -459,23 +461,73 @@ void Parser::finishPicture(const Group& pict) {
     scaleX_ = scaleY_ = 100;
 }
 
-// Destinations whose content is never shown.
-bool isSkippedDestination(QStringView w) {
-    static const char16_t* const kSkipped[] = {
-        u"stylesheet", u"info", u"header", u"headerl", u"headerr", u"headerf", u"footer",
-        u"footerl", u"footerr", u"footerf", u"footnote", u"annotation", u"atnid", u"atnauthor",
-        u"xe", u"tc", u"txe", u"rxe", u"fldinst", u"themedata", u"colorschememapping",
-        u"latentstyles", u"datastore", u"xmlnstbl", u"rsidtbl", u"listpicture", u"pgdsctbl",
-        u"revtbl", u"filetbl", u"nonshppict", u"objdata", u"objclass", u"objname", u"pnseclvl",
-        u"generator", u"shpinst", u"shprslt", u"sp", u"sn", u"sv", u"mmathPr", u"template",
-        u"docvar", u"fchars", u"lchars", u"bkmkstart", u"bkmkend", u"protusertbl", u"userprops",
-        u"author", u"operator", u"title", u"subject", u"keywords", u"comment", u"doccomm",
-        u"company", u"category", u"manager", u"hlinkbase", u"wgrffmtfilter", u"pntxtb",
-        u"pntxta", u"falt", u"panose", u"ftnsep", u"ftnsepc", u"ftncn", u"aftnsep", u"aftnsepc",
-        u"aftncn", u"passwordhash", u"defchp", u"defpap", u"blipuid"};
-    for (const char16_t* s : kSkipped)
-        if (w == QStringView(s)) return true;
-    return false;
+// The control words the reader knows, looked up once per word in a hash table.
+enum class K : unsigned char {
+    Unknown, Skipped, Shown, Bin, FontTbl, ColorTbl, ListTable, ListOverrideTable, Pict, PnText, Pn,
+    F, FRoman, FSwiss, FModern, FScript, FDecor, FCharset, U, Uc, Deff, Red, Green, Blue,
+    List, ListLevel, LevelNfc, ListId, ListOverride, Ls, Ilvl,
+    PnLvlBlt, PnLvlBody, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
+    PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    Par, Row, Line, Tab, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote,
+    LDblQuote, RDblQuote, Zwj, Zwnj,
+    Plain, B, I, Ul, UlNone, Strike, V, Fs, Cf, Cb, Super, Sub, NoSuperSub,
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tqdec, Tx,
+};
+
+K keyOf(QStringView w) {
+    static const std::unordered_map<std::u16string_view, K> table = [] {
+        std::unordered_map<std::u16string_view, K> m;
+        // Destinations whose content is never shown.
+        for (const char16_t* s :
+             {u"stylesheet", u"info", u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl",
+              u"footerr", u"footerf", u"footnote", u"annotation", u"atnid", u"atnauthor", u"xe", u"tc", u"txe",
+              u"rxe", u"fldinst", u"themedata", u"colorschememapping", u"latentstyles", u"datastore", u"xmlnstbl",
+              u"rsidtbl", u"listpicture", u"pgdsctbl", u"revtbl", u"filetbl", u"nonshppict", u"objdata",
+              u"objclass", u"objname", u"pnseclvl", u"generator", u"shpinst", u"shprslt", u"sp", u"sn", u"sv",
+              u"mmathPr", u"template", u"docvar", u"fchars", u"lchars", u"bkmkstart", u"bkmkend", u"protusertbl",
+              u"userprops", u"author", u"operator", u"title", u"subject", u"keywords", u"comment", u"doccomm",
+              u"company", u"category", u"manager", u"hlinkbase", u"wgrffmtfilter", u"pntxtb", u"pntxta", u"falt",
+              u"panose", u"ftnsep", u"ftnsepc", u"ftncn", u"aftnsep", u"aftnsepc", u"aftncn", u"passwordhash",
+              u"defchp", u"defpap", u"blipuid"})
+            m.emplace(s, K::Skipped);
+        // Groups whose content is the text to show.
+        for (const char16_t* s : {u"fldrslt", u"field", u"shppict", u"result", u"object", u"shp", u"upr", u"ud"})
+            m.emplace(s, K::Shown);
+        const std::pair<const char16_t*, K> words[] = {
+            {u"bin", K::Bin}, {u"fonttbl", K::FontTbl}, {u"colortbl", K::ColorTbl}, {u"listtable", K::ListTable},
+            {u"listoverridetable", K::ListOverrideTable}, {u"pict", K::Pict}, {u"pntext", K::PnText},
+            {u"listtext", K::PnText}, {u"pn", K::Pn}, {u"f", K::F}, {u"froman", K::FRoman}, {u"fswiss", K::FSwiss},
+            {u"fmodern", K::FModern}, {u"fscript", K::FScript}, {u"fdecor", K::FDecor}, {u"fcharset", K::FCharset},
+            {u"u", K::U}, {u"uc", K::Uc}, {u"deff", K::Deff}, {u"red", K::Red}, {u"green", K::Green},
+            {u"blue", K::Blue}, {u"list", K::List}, {u"listlevel", K::ListLevel}, {u"levelnfc", K::LevelNfc},
+            {u"levelnfcn", K::LevelNfc}, {u"listid", K::ListId}, {u"listoverride", K::ListOverride}, {u"ls", K::Ls},
+            {u"ilvl", K::Ilvl}, {u"pnlvlblt", K::PnLvlBlt}, {u"pnlvlbody", K::PnLvlBody}, {u"pnlvl", K::PnLvl},
+            {u"pndec", K::PnDec}, {u"pnord", K::PnDec}, {u"pncard", K::PnDec}, {u"pnlcltr", K::PnLcLtr},
+            {u"pnucltr", K::PnUcLtr}, {u"pnlcrm", K::PnLcRm}, {u"pnucrm", K::PnUcRm}, {u"pngblip", K::PngBlip},
+            {u"jpegblip", K::JpegBlip}, {u"emfblip", K::OtherBlip}, {u"wmetafile", K::OtherBlip},
+            {u"dibitmap", K::OtherBlip}, {u"wbitmap", K::OtherBlip}, {u"macpict", K::OtherBlip},
+            {u"pmmetafile", K::OtherBlip}, {u"picw", K::PicW}, {u"pich", K::PicH}, {u"picwgoal", K::PicWGoal},
+            {u"pichgoal", K::PicHGoal}, {u"picscalex", K::PicScaleX}, {u"picscaley", K::PicScaleY},
+            {u"par", K::Par}, {u"row", K::Row}, {u"nestrow", K::Row}, {u"line", K::Line}, {u"tab", K::Tab},
+            {u"cell", K::Tab}, {u"nestcell", K::Tab}, {u"emdash", K::EmDash}, {u"endash", K::EnDash},
+            {u"emspace", K::EmSpace}, {u"enspace", K::EnSpace}, {u"qmspace", K::QmSpace}, {u"bullet", K::Bullet},
+            {u"lquote", K::LQuote}, {u"rquote", K::RQuote}, {u"ldblquote", K::LDblQuote},
+            {u"rdblquote", K::RDblQuote}, {u"zwj", K::Zwj}, {u"zwnj", K::Zwnj}, {u"plain", K::Plain}, {u"b", K::B},
+            {u"i", K::I}, {u"ul", K::Ul}, {u"ulnone", K::UlNone}, {u"strike", K::Strike}, {u"striked", K::Strike}, {u"v", K::V},
+            {u"fs", K::Fs}, {u"cf", K::Cf}, {u"cb", K::Cb}, {u"chcbpat", K::Cb}, {u"highlight", K::Cb},
+            {u"super", K::Super}, {u"sub", K::Sub}, {u"nosupersub", K::NoSuperSub}, {u"pard", K::Pard},
+            {u"ql", K::Ql}, {u"qc", K::Qc}, {u"qr", K::Qr}, {u"qj", K::Qj}, {u"qd", K::Qj}, {u"li", K::Li},
+            {u"lin", K::Li}, {u"ri", K::Ri}, {u"rin", K::Ri}, {u"fi", K::Fi}, {u"sb", K::Sb}, {u"sa", K::Sa},
+            {u"sl", K::Sl}, {u"slmult", K::SlMult}, {u"tqr", K::Tqr}, {u"tqc", K::Tqc}, {u"tqdec", K::Tqdec},
+            {u"tx", K::Tx}, {u"tb", K::Tx}};
+        for (const auto& [s, k] : words) m.emplace(s, k);
+        return m;
+    }();
+    const auto it = table.find(std::u16string_view(w.utf16(), size_t(w.size())));
+    if (it != table.end()) return it->second;
+    // Every underline style (\uld, \uldb, \ulwave, ...) underlines; \ulc is the underline colour.
+    if (w.size() > 2 && w.startsWith(u"ul") && w != u"ulc") return K::Ul;
+    return K::Unknown;
 }
 
 void Parser::word(QStringView w, bool hasParam, int param) {
@@ -483,25 +535,28 @@ void Parser::word(QStringView w, bool hasParam, int param) {
     star_ = false;
     Group& gr = g();
     const bool on = !hasParam || param != 0;
+    const K k = keyOf(w);
 
-    if (w == u"bin") {
+    if (k == K::Bin) {
         binSkip_ = qMax(0, param);
         return;
     }
     if (gr.dest == Dest::Skip) return;
 
     // A control word in the fall-back text of \uN counts as one skipped character.
-    if (ucSkip_ > 0 && w != u"u") {
+    if (ucSkip_ > 0 && k != K::U) {
         --ucSkip_;
         return;
     }
+    const QChar unicodeChar(char16_t(param < 0 ? param + 65536 : param));
 
     // Destinations.
-    if (w == u"fonttbl") { gr.dest = Dest::FontTable; return; }
-    if (w == u"colortbl") { gr.dest = Dest::ColorTable; red_ = green_ = blue_ = -1; return; }
-    if (w == u"listtable") { gr.dest = Dest::ListTable; return; }
-    if (w == u"listoverridetable") { gr.dest = Dest::ListOverrideTable; return; }
-    if (w == u"pict") {
+    switch (k) {
+    case K::FontTbl: gr.dest = Dest::FontTable; return;
+    case K::ColorTbl: gr.dest = Dest::ColorTable; red_ = green_ = blue_ = -1; return;
+    case K::ListTable: gr.dest = Dest::ListTable; return;
+    case K::ListOverrideTable: gr.dest = Dest::ListOverrideTable; return;
+    case K::Pict:
         gr.dest = Dest::Pict;
         pictHex_.clear();
         pictBin_.clear();
@@ -509,8 +564,7 @@ void Parser::word(QStringView w, bool hasParam, int param) {
         picw_ = pich_ = picwGoal_ = pichGoal_ = 0;
         scaleX_ = scaleY_ = 100;
         return;
-    }
-    if (w == u"pntext" || w == u"listtext") {
+    case K::PnText:
         if (gr.dest == Dest::Text) {
             gr.dest = Dest::ListText;
             cur_.hasListText = true;
@@ -518,17 +572,14 @@ void Parser::word(QStringView w, bool hasParam, int param) {
             gr.dest = Dest::Skip;
         }
         return;
-    }
-    if (w == u"pn") {
+    case K::Pn:
         gr.dest = gr.dest == Dest::Text ? Dest::Pn : Dest::Skip;
         gr.para.pn = ListKind::None;
         gr.para.pnLevel = 0;
         return;
-    }
-    if (isSkippedDestination(w)) { gr.dest = Dest::Skip; return; }
-    if (w == u"fldrslt" || w == u"field" || w == u"shppict" || w == u"result" || w == u"object" ||
-        w == u"shp" || w == u"upr" || w == u"ud") {
-        return; // their content is the text to show
+    case K::Skipped: gr.dest = Dest::Skip; return;
+    case K::Shown: return; // the group's content is the text to show
+    default: break;
     }
     if (starred && gr.dest != Dest::Pn && gr.dest != Dest::ListTable && gr.dest != Dest::ListOverrideTable &&
         gr.dest != Dest::Pict) {
@@ -538,60 +589,72 @@ void Parser::word(QStringView w, bool hasParam, int param) {
 
     switch (gr.dest) {
     case Dest::FontTable:
-        if (w == u"f") {
+        switch (k) {
+        case K::F:
             if (fontId_ >= 0 && !font_.name.trimmed().isEmpty()) commitFont();
             fontId_ = param;
             font_ = Font{};
-        } else if (w == u"froman") font_.hint = QFont::Serif;
-        else if (w == u"fswiss") font_.hint = QFont::SansSerif;
-        else if (w == u"fmodern") font_.hint = QFont::TypeWriter;
-        else if (w == u"fscript") font_.hint = QFont::Cursive;
-        else if (w == u"fdecor") font_.hint = QFont::Decorative;
-        else if (w == u"fcharset") font_.charset = param;
-        else if (w == u"u") { character(QChar(char16_t(param < 0 ? param + 65536 : param))); ucSkip_ = gr.uc; }
+            break;
+        case K::FRoman: font_.hint = QFont::Serif; break;
+        case K::FSwiss: font_.hint = QFont::SansSerif; break;
+        case K::FModern: font_.hint = QFont::TypeWriter; break;
+        case K::FScript: font_.hint = QFont::Cursive; break;
+        case K::FDecor: font_.hint = QFont::Decorative; break;
+        case K::FCharset: font_.charset = param; break;
+        case K::U: character(unicodeChar); ucSkip_ = gr.uc; break;
+        default: break;
+        }
         return;
     case Dest::ColorTable:
-        if (w == u"red") red_ = param;
-        else if (w == u"green") green_ = param;
-        else if (w == u"blue") blue_ = param;
+        if (k == K::Red) red_ = param;
+        else if (k == K::Green) green_ = param;
+        else if (k == K::Blue) blue_ = param;
         return;
     case Dest::ListTable:
-        if (w == u"list") listKinds_.clear();
-        else if (w == u"listlevel") listKinds_.append(ListKind::Decimal);
-        else if ((w == u"levelnfc" || w == u"levelnfcn") && !listKinds_.isEmpty()) listKinds_.last() = kindFromNfc(param);
-        else if (w == u"listid") listLevels.insert(param, listKinds_);
+        if (k == K::List) listKinds_.clear();
+        else if (k == K::ListLevel) listKinds_.append(ListKind::Decimal);
+        else if (k == K::LevelNfc && !listKinds_.isEmpty()) listKinds_.last() = kindFromNfc(param);
+        else if (k == K::ListId) listLevels.insert(param, listKinds_);
         return;
     case Dest::ListOverrideTable:
-        if (w == u"listoverride") overrideListId_ = 0;
-        else if (w == u"listid") overrideListId_ = param;
-        else if (w == u"ls") overrides.insert(param, overrideListId_);
+        if (k == K::ListOverride) overrideListId_ = 0;
+        else if (k == K::ListId) overrideListId_ = param;
+        else if (k == K::Ls) overrides.insert(param, overrideListId_);
         return;
     case Dest::Pn:
-        if (w == u"pnlvlblt") gr.para.pn = ListKind::Bullet;
-        else if (w == u"pnlvlbody") { if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal; }
-        else if (w == u"pnlvl") { gr.para.pnLevel = param; if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal; }
-        else if (w == u"pndec" || w == u"pnord" || w == u"pncard") { if (gr.para.pn != ListKind::Bullet) gr.para.pn = ListKind::Decimal; }
-        else if (w == u"pnlcltr") gr.para.pn = ListKind::LowerAlpha;
-        else if (w == u"pnucltr") gr.para.pn = ListKind::UpperAlpha;
-        else if (w == u"pnlcrm") gr.para.pn = ListKind::LowerRoman;
-        else if (w == u"pnucrm") gr.para.pn = ListKind::UpperRoman;
+        switch (k) {
+        case K::PnLvlBlt: gr.para.pn = ListKind::Bullet; break;
+        case K::PnLvlBody: if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal; break;
+        case K::PnLvl:
+            gr.para.pnLevel = param;
+            if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal;
+            break;
+        case K::PnDec: if (gr.para.pn != ListKind::Bullet) gr.para.pn = ListKind::Decimal; break;
+        case K::PnLcLtr: gr.para.pn = ListKind::LowerAlpha; break;
+        case K::PnUcLtr: gr.para.pn = ListKind::UpperAlpha; break;
+        case K::PnLcRm: gr.para.pn = ListKind::LowerRoman; break;
+        case K::PnUcRm: gr.para.pn = ListKind::UpperRoman; break;
+        default: break;
+        }
         return;
     case Dest::Pict:
-        if (w == u"pngblip") pictType_ = "png";
-        else if (w == u"jpegblip") pictType_ = "jpeg";
-        else if (w == u"emfblip" || w == u"wmetafile" || w == u"dibitmap" || w == u"wbitmap" || w == u"macpict" || w == u"pmmetafile")
-            pictType_ = "other";
-        else if (w == u"picw") picw_ = param;
-        else if (w == u"pich") pich_ = param;
-        else if (w == u"picwgoal") picwGoal_ = param;
-        else if (w == u"pichgoal") pichGoal_ = param;
-        else if (w == u"picscalex") scaleX_ = param > 0 ? param : 100;
-        else if (w == u"picscaley") scaleY_ = param > 0 ? param : 100;
+        switch (k) {
+        case K::PngBlip: pictType_ = "png"; break;
+        case K::JpegBlip: pictType_ = "jpeg"; break;
+        case K::OtherBlip: pictType_ = "other"; break;
+        case K::PicW: picw_ = param; break;
+        case K::PicH: pich_ = param; break;
+        case K::PicWGoal: picwGoal_ = param; break;
+        case K::PicHGoal: pichGoal_ = param; break;
+        case K::PicScaleX: scaleX_ = param > 0 ? param : 100; break;
+        case K::PicScaleY: scaleY_ = param > 0 ? param : 100; break;
+        default: break;
+        }
         return;
     case Dest::ListText:
-        if (w == u"tab") character(u'\t');
-        else if (w == u"u") { character(QChar(char16_t(param < 0 ? param + 65536 : param))); ucSkip_ = gr.uc; }
-        else if (w == u"bullet") character(QChar(0x2022));
+        if (k == K::Tab) character(u'\t');
+        else if (k == K::U) { character(unicodeChar); ucSkip_ = gr.uc; }
+        else if (k == K::Bullet) character(QChar(0x2022));
         return;
     case Dest::Skip:
         return;
@@ -599,77 +662,75 @@ void Parser::word(QStringView w, bool hasParam, int param) {
         break;
     }
 
-    // Document properties.
-    if (w == u"deff") { deff = param; stack_.front().ch.font = -1; return; }
-    if (w == u"uc") { gr.uc = qMax(0, param); return; }
-    if (w == u"u") {
-        character(QChar(char16_t(param < 0 ? param + 65536 : param)));
-        ucSkip_ = gr.uc;
-        return;
-    }
-
     CharState& ch = gr.ch;
     ParaState& pa = gr.para;
-
+    switch (k) {
+    // Document properties.
+    case K::Deff: deff = param; return;
+    case K::Uc: gr.uc = qMax(0, param); return;
+    case K::U:
+        character(unicodeChar);
+        ucSkip_ = gr.uc;
+        return;
     // Characters and breaks.
-    if (w == u"par") { endParagraph(); return; }
-    if (w == u"row" || w == u"nestrow") { endParagraph(true); return; }
-    if (w == u"line") { character(QChar(0x2028)); return; }
-    if (w == u"tab" || w == u"cell" || w == u"nestcell") { character(u'\t'); return; }
-    if (w == u"emdash") { character(QChar(0x2014)); return; }
-    if (w == u"endash") { character(QChar(0x2013)); return; }
-    if (w == u"emspace") { character(QChar(0x2003)); return; }
-    if (w == u"enspace") { character(QChar(0x2002)); return; }
-    if (w == u"qmspace") { character(QChar(0x2005)); return; }
-    if (w == u"bullet") { character(QChar(0x2022)); return; }
-    if (w == u"lquote") { character(QChar(0x2018)); return; }
-    if (w == u"rquote") { character(QChar(0x2019)); return; }
-    if (w == u"ldblquote") { character(QChar(0x201C)); return; }
-    if (w == u"rdblquote") { character(QChar(0x201D)); return; }
-    if (w == u"zwj") { character(QChar(0x200D)); return; }
-    if (w == u"zwnj") { character(QChar(0x200C)); return; }
-
+    case K::Par: endParagraph(); return;
+    case K::Row: endParagraph(true); return;
+    case K::Line: character(QChar(0x2028)); return;
+    case K::Tab: character(u'\t'); return;
+    case K::EmDash: character(QChar(0x2014)); return;
+    case K::EnDash: character(QChar(0x2013)); return;
+    case K::EmSpace: character(QChar(0x2003)); return;
+    case K::EnSpace: character(QChar(0x2002)); return;
+    case K::QmSpace: character(QChar(0x2005)); return;
+    case K::Bullet: character(QChar(0x2022)); return;
+    case K::LQuote: character(QChar(0x2018)); return;
+    case K::RQuote: character(QChar(0x2019)); return;
+    case K::LDblQuote: character(QChar(0x201C)); return;
+    case K::RDblQuote: character(QChar(0x201D)); return;
+    case K::Zwj: character(QChar(0x200D)); return;
+    case K::Zwnj: character(QChar(0x200C)); return;
     // Character formatting.
-    if (w == u"plain") { const int keepFont = -1; ch = CharState{}; ch.font = keepFont; return; }
-    if (w == u"b") { ch.bold = on; return; }
-    if (w == u"i") { ch.italic = on; return; }
-    if (w == u"ulnone") { ch.underline = false; return; }
-    if (w.startsWith(u"ul") && w != u"ulc" && w != u"ulldash") { ch.underline = on; return; }
-    if (w == u"strike" || w == u"striked") { ch.strike = on; return; }
-    if (w == u"v") { ch.hidden = on; return; }
-    if (w == u"f") { ch.font = param; return; }
-    if (w == u"fs") { if (param > 0) ch.halfPoints = param; return; }
-    if (w == u"cf") { ch.fg = qMax(0, param); return; }
-    if (w == u"cb" || w == u"chcbpat" || w == u"highlight") { ch.bg = qMax(0, param); return; }
-    if (w == u"super") { ch.vert = 1; return; }
-    if (w == u"sub") { ch.vert = -1; return; }
-    if (w == u"nosupersub") { ch.vert = 0; return; }
-
+    case K::Plain: ch = CharState{}; return;
+    case K::B: ch.bold = on; return;
+    case K::I: ch.italic = on; return;
+    case K::Ul: ch.underline = on; return;
+    case K::UlNone: ch.underline = false; return;
+    case K::Strike: ch.strike = on; return;
+    case K::V: ch.hidden = on; return;
+    case K::F: ch.font = param; return;
+    case K::Fs: if (param > 0) ch.halfPoints = param; return;
+    case K::Cf: ch.fg = qMax(0, param); return;
+    case K::Cb: ch.bg = qMax(0, param); return;
+    case K::Super: ch.vert = 1; return;
+    case K::Sub: ch.vert = -1; return;
+    case K::NoSuperSub: ch.vert = 0; return;
     // Paragraph formatting.
-    if (w == u"pard") { pa = ParaState{}; return; }
-    if (w == u"ql") { pa.align = 0; return; }
-    if (w == u"qc") { pa.align = 1; return; }
-    if (w == u"qr") { pa.align = 2; return; }
-    if (w == u"qj" || w == u"qd") { pa.align = 3; return; }
-    if (w == u"li" || w == u"lin") { pa.li = param; return; }
-    if (w == u"ri" || w == u"rin") { pa.ri = param; return; }
-    if (w == u"fi") { pa.fi = param; return; }
-    if (w == u"sb") { pa.sb = param; return; }
-    if (w == u"sa") { pa.sa = param; return; }
-    if (w == u"sl") { pa.sl = param; return; }
-    if (w == u"slmult") { pa.slmult = on; return; }
-    if (w == u"tqr") { pa.nextTabType = QTextOption::RightTab; return; }
-    if (w == u"tqc") { pa.nextTabType = QTextOption::CenterTab; return; }
-    if (w == u"tqdec") { pa.nextTabType = QTextOption::DelimiterTab; return; }
-    if (w == u"tx" || w == u"tb") {
+    case K::Pard: pa = ParaState{}; return;
+    case K::Ql: pa.align = 0; return;
+    case K::Qc: pa.align = 1; return;
+    case K::Qr: pa.align = 2; return;
+    case K::Qj: pa.align = 3; return;
+    case K::Li: pa.li = param; return;
+    case K::Ri: pa.ri = param; return;
+    case K::Fi: pa.fi = param; return;
+    case K::Sb: pa.sb = param; return;
+    case K::Sa: pa.sa = param; return;
+    case K::Sl: pa.sl = param; return;
+    case K::SlMult: pa.slmult = on; return;
+    case K::Tqr: pa.nextTabType = QTextOption::RightTab; return;
+    case K::Tqc: pa.nextTabType = QTextOption::CenterTab; return;
+    case K::Tqdec: pa.nextTabType = QTextOption::DelimiterTab; return;
+    case K::Tx: {
         QTextOption::Tab tab(param / 15.0, pa.nextTabType);
         if (pa.nextTabType == QTextOption::DelimiterTab) tab.delimiter = u',';
         pa.tabs.append(tab);
         pa.nextTabType = QTextOption::LeftTab;
         return;
     }
-    if (w == u"ls") { pa.ls = param; return; }
-    if (w == u"ilvl") { pa.ilvl = qBound(0, param, 8); return; }
+    case K::Ls: pa.ls = param; return;
+    case K::Ilvl: pa.ilvl = qBound(0, param, 8); return;
+    default: return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
