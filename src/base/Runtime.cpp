@@ -185,9 +185,10 @@ bool ParseRegionalNumber(const QString& text, double& out) {
 
 namespace {
 
-QString numberText(double v) {
+// Doubles show 15 significant digits, singles 7, as the classic runtime.
+QString numberText(double v, int digits = 15) {
     if (v == 0) return QStringLiteral("0");
-    QString s = QString::number(v, 'g', 15);
+    QString s = QString::number(v, 'g', digits);
     const int e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
         // "1e+16" -> "1E+16", "1.5e-07" -> "1,5E-07"
@@ -211,8 +212,8 @@ QString CStr(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString: return v.toString();
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    case QMetaType::Double:
-    case QMetaType::Float: return numberText(v.toDouble());
+    case QMetaType::Double: return numberText(v.toDouble());
+    case QMetaType::Float: return numberText(double(v.toFloat()), 7);
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {

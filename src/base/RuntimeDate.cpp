@@ -5,7 +5,6 @@
 #include "base/RuntimeInternal.h"
 #include "base/VbError.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace base {
@@ -19,72 +18,116 @@ int expandYear(int y, int digits) {
     return y;
 }
 
-// "hh:mm[:ss[.zzz]] [AM|PM]" from the captured parts; false when out of range.
-bool makeTime(const QString& hs, const QString& ms, const QString& ss, const QString& zs, const QString& ampm, QTime& t) {
-    int h = hs.toInt(), m = ms.toInt(), s = ss.isEmpty() ? 0 : ss.toInt();
-    int z = 0;
-    if (!zs.isEmpty()) z = QString(zs + QStringLiteral("00")).left(3).toInt();
+struct Scanner {
+    const QString& s;
+    int i = 0;
+    bool atEnd() const { return i >= s.size(); }
+    QChar peek() const { return atEnd() ? QChar() : s[i]; }
+    bool digit() const { return !atEnd() && s[i].unicode() >= '0' && s[i].unicode() <= '9'; }
+    // Reads 1 to maxDigits digits; false when there is none.
+    bool number(int maxDigits, int& value, int& count) {
+        value = 0; count = 0;
+        while (digit() && count < maxDigits) { value = value * 10 + (s[i].unicode() - '0'); ++i; ++count; }
+        return count > 0 && !digit();
+    }
+    bool take(QChar c) { if (peek() == c) { ++i; return true; } return false; }
+    void blanks() { while (!atEnd() && s[i].isSpace()) ++i; }
+};
+
+// "h:mm[:ss[.zzz]] [AM|PM|a.m.|p.m.]" up to the end of the text.
+bool scanTime(Scanner& sc, QTime& t) {
+    int h, m, sec = 0, ms = 0, n;
+    if (!sc.number(2, h, n) || !sc.take(QLatin1Char(':')) || !sc.number(2, m, n)) return false;
+    if (sc.take(QLatin1Char(':'))) {
+        if (!sc.number(2, sec, n)) return false;
+        if (sc.peek() == QLatin1Char('.') || sc.peek() == QLatin1Char(',')) {
+            ++sc.i;
+            if (!sc.number(3, ms, n)) return false;
+            for (; n < 3; ++n) ms *= 10;
+        }
+    }
+    sc.blanks();
+    QString ampm;
+    if (!sc.atEnd()) {
+        const QChar a = sc.peek().toUpper();
+        if (a != QLatin1Char('A') && a != QLatin1Char('P')) return false;
+        ++sc.i;
+        sc.take(QLatin1Char('.'));
+        if (sc.peek().toUpper() != QLatin1Char('M')) return false;
+        ++sc.i;
+        sc.take(QLatin1Char('.'));
+        if (!sc.atEnd()) return false;
+        ampm = a;
+    }
     if (!ampm.isEmpty()) {
         if (h < 1 || h > 12) return false;
-        const bool pm = ampm[0].toUpper() == QLatin1Char('P');
         if (h == 12) h = 0;
-        if (pm) h += 12;
+        if (ampm == QLatin1String("P")) h += 12;
     }
-    if (h > 23 || m > 59 || s > 59) return false;
-    t = QTime(h, m, s, z);
+    if (h > 23 || m > 59 || sec > 59) return false;
+    t = QTime(h, m, sec, ms);
     return t.isValid();
 }
-
-const QString kTimeRx = QStringLiteral("(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?\\s*([AaPp]\\.?[Mm]\\.?)?");
 
 } // namespace
 
 namespace detail {
 
 bool ParseDateText(const QString& text, QDateTime& out) {
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})(?:(?:T|\\s+)") + kTimeRx + QStringLiteral(")?$"));
-    static const QRegularExpression dayFirst(
-        QStringLiteral("^(\\d{1,2})([-/])(\\d{1,2})(?:\\2(\\d{1,4}))?(?:\\s+") + kTimeRx + QStringLiteral(")?$"));
-    static const QRegularExpression timeOnly(QStringLiteral("^") + kTimeRx + QStringLiteral("$"));
+    QDate date;
+    QTime time;
+    if (!ParseDateText(text, date, time)) return false;
+    out = QDateTime(date, time);
+    return out.isValid();
+}
 
+bool ParseDateText(const QString& text, QDate& outDate, QTime& outTime) {
     const QString s = text.trimmed();
-    if (s.isEmpty()) return false;
-    int y = 0, mo = 0, d = 0;
-    int timeCap = -1;
-    QRegularExpressionMatch m;
-    if ((m = iso.match(s)).hasMatch()) {
-        y = m.captured(1).toInt(); mo = m.captured(3).toInt(); d = m.captured(4).toInt();
-        timeCap = 5;
-    } else if ((m = dayFirst.match(s)).hasMatch()) {
-        d = m.captured(1).toInt(); mo = m.captured(3).toInt();
-        const QString ys = m.captured(4);
-        if (ys.isEmpty()) {
-            if (m.captured(2) != QLatin1String("/")) return false;  // "5-3" is not taken for a date
-            y = Clock::workstationNow().date().year();
-        } else {
-            if (ys.size() == 3) return false;
-            y = expandYear(ys.toInt(), int(ys.size()));
-        }
-        timeCap = 5;
-    } else if ((m = timeOnly.match(s)).hasMatch()) {
+    if (s.isEmpty() || s.size() > 40) return false;
+    Scanner sc{s};
+    int a, la;
+    if (!sc.number(4, a, la)) return false;
+    if (sc.peek() == QLatin1Char(':')) {
+        // A bare time, on the zero date.
+        sc.i = 0;
         QTime t;
-        if (!makeTime(m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), t)) return false;
-        out = QDateTime(kZeroDate, t);
+        if (!scanTime(sc, t)) return false;
+        outDate = kZeroDate;
+        outTime = t;
         return true;
+    }
+    const QChar sep = sc.peek();
+    if (sep != QLatin1Char('/') && sep != QLatin1Char('-')) return false;
+    ++sc.i;
+    int y, mo, d, n;
+    if (la == 4) {
+        // ISO: yyyy-mm-dd or yyyy/mm/dd.
+        y = a;
+        if (!sc.number(2, mo, n) || !sc.take(sep) || !sc.number(2, d, n)) return false;
+        if (!sc.atEnd() && sc.peek() != QLatin1Char('T') && !sc.peek().isSpace()) return false;
+        if (sc.peek() == QLatin1Char('T')) ++sc.i;
+    } else if (la <= 2) {
+        d = a;
+        if (!sc.number(2, mo, n)) return false;
+        if (sc.take(sep)) {
+            int yl;
+            if (!sc.number(4, y, yl) || yl == 3) return false;
+            y = expandYear(y, yl);
+        } else {
+            if (sep != QLatin1Char('/')) return false;  // "5-3" is not taken for a date
+            y = Clock::workstationNow().date().year();
+        }
+        if (!sc.atEnd() && !sc.peek().isSpace()) return false;
     } else {
         return false;
     }
-    if (y < 100 || y > 9999) return false;
-    if (!QDate::isValid(y, mo, d)) return false;
+    if (y < 100 || y > 9999 || !QDate::isValid(y, mo, d)) return false;
+    sc.blanks();
     QTime t(0, 0);
-    if (!m.captured(timeCap).isEmpty()) {
-        if (!makeTime(m.captured(timeCap), m.captured(timeCap + 1), m.captured(timeCap + 2), m.captured(timeCap + 3),
-                      m.captured(timeCap + 4), t))
-            return false;
-    }
-    out = QDateTime(QDate(y, mo, d), t);
-    return out.isValid();
+    if (!sc.atEnd() && !scanTime(sc, t)) return false;
+    outDate = QDate(y, mo, d);
+    outTime = t;
+    return true;
 }
 
 } // namespace detail
@@ -111,7 +154,7 @@ bool IsDate(const QVariant& v) {
     case QMetaType::QDate: return v.toDate().isValid();
     case QMetaType::QDateTime: return v.toDateTime().isValid();
     case QMetaType::QTime: return v.toTime().isValid();
-    case QMetaType::QString: { QDateTime d; return detail::ParseDateText(v.toString(), d); }
+    case QMetaType::QString: { QDate d; QTime t; return detail::ParseDateText(v.toString(), d, t); }
     default: return false;
     }
 }

@@ -28,5 +28,6 @@ bool ParseRegionalNumber(const QString& text, double& out);
 
 // Text-to-date parse of the regional and ISO forms; false when not a date.
 bool ParseDateText(const QString& text, QDateTime& out);
+bool ParseDateText(const QString& text, QDate& date, QTime& time);
 
 } // namespace base::detail

@@ -27,6 +27,7 @@ TEST(RuntimeText, CStrUsesRegionalForms) {
         {-0.25, "-0,25"},
         {0.1 + 0.2, "0,3"},
         {1e16, "1E+16"},
+        {QVariant(0.1f), "0,1"},
         {qint64(42), "42"},
         {true, "Verdadero"},
         {false, "Falso"},
