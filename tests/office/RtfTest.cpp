@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -391,4 +393,23 @@ TEST(RtfWrite, SelectionAndEmptyDocument) {
     EXPECT_EQ(back.blockCount(), 1);
     EXPECT_TRUE(back.toPlainText().isEmpty());
     EXPECT_TRUE(RtfToPlainText(DocumentToRtf(&empty)).isEmpty());
+}
+
+TEST(RtfWrite, ClipboardCarriesPlainTextAndRtfThatPastesWithItsFormat) {
+    QTextDocument doc;
+    RtfToDocument(fixture("wordpad.rtf"), &doc);
+    const QTextCursor sel = doc.find(QStringLiteral("Se reemplazó el filtro"));
+    std::unique_ptr<QMimeData> mime(SelectionToMimeData(sel));
+    EXPECT_EQ(mime->text(), QStringLiteral("Se reemplazó el filtro"));
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_EQ(mime->data(QStringLiteral("text/rtf")), mime->data(QStringLiteral("application/rtf")));
+
+    QTextDocument target;
+    QTextCursor c(&target);
+    c.insertText(QStringLiteral("Nota: "));
+    c.insertFragment(RtfToFragment(RtfFromBytes(mime->data(QStringLiteral("text/rtf")))));
+    EXPECT_EQ(target.toPlainText(), QStringLiteral("Nota: Se reemplazó el filtro"));
+    EXPECT_TRUE(formatOf(target, QStringLiteral("Se reempl")).fontItalic());
+    EXPECT_FALSE(formatOf(target, QStringLiteral("Nota")).fontItalic());
+    EXPECT_TRUE(formatOf(target, QStringLiteral("filtro")).fontUnderline());
 }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -1242,6 +1243,23 @@ QString SelectionToRtf(const QTextCursor& cursor) {
     if (!doc || !cursor.hasSelection()) return QString();
     Writer w(doc);
     return w.write(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+QMimeData* SelectionToMimeData(const QTextCursor& cursor) {
+    auto* mime = new QMimeData;
+    if (!cursor.hasSelection()) return mime;
+    QString plain = cursor.selection().toPlainText();
+    mime->setText(plain);
+    const QByteArray rtf = RtfToBytes(SelectionToRtf(cursor));
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    mime->setData(QStringLiteral("application/rtf"), rtf);
+    return mime;
+}
+
+QTextDocumentFragment RtfToFragment(const QString& rtf) {
+    QTextDocument doc;
+    RtfToDocument(rtf, &doc);
+    return QTextDocumentFragment(&doc);
 }
 
 } // namespace office

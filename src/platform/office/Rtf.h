@@ -17,8 +17,10 @@
 #include <QByteArray>
 #include <QString>
 
+class QMimeData;
 class QTextCursor;
 class QTextDocument;
+class QTextDocumentFragment;
 
 namespace office {
 
@@ -33,6 +35,12 @@ QString DocumentToRtf(const QTextDocument* doc);
 
 // The selection of the cursor as a complete RTF text (for the clipboard's rich-text format).
 QString SelectionToRtf(const QTextCursor& cursor);
+
+// Clipboard: the selection as "text/plain" plus "text/rtf" and "application/rtf" (what word
+// processors paste with its formatting). The caller owns the result.
+QMimeData* SelectionToMimeData(const QTextCursor& cursor);
+// An RTF (or plain) text as a fragment to insert at a cursor with its formatting.
+QTextDocumentFragment RtfToFragment(const QString& rtf);
 
 // The text of an RTF text: paragraphs separated by "\n", tabs kept, list bullets and hidden text
 // left out. A text that is not RTF is returned unchanged.
