@@ -416,6 +416,7 @@ void seedLedger(sqlite3* db)
                    {"1150100001", "RETENCIONES SUFRIDAS IVA", 0, "MU", "RI", 0, 0},
                    {"1150100002", "RETENCIONES SUFRIDAS GANANCIAS", 0, "MU", "RG", 0, 0},
                    {"1150100003", "RETENCIONES SUFRIDAS IIBB", 0, "MU", "RB", 0, 0},
+                   {"1150200001", "IVA CREDITO FISCAL", 0, "MU", "", 0, 0},
                    {"2110000000", "PROVEEDORES", 1, "PR", "", 0, 0},
                    {"2110100000", "PROVEEDORES VARIOS", 0, "PR", "", 0, 0},
                    {"2130100001", "IVA DEBITO FISCAL", 0, "MU", "", 0, 0},

@@ -1,0 +1,40 @@
+#pragma once
+// Demo databases of a refrigeration and air-conditioning service company of Buenos Aires: the
+// company database <name>.db and the statistics database QZ_ESTADISTICAS.db, with customers and
+// suppliers (valid CUITs), contacts, units under maintenance, work orders and tasks in every state
+// and priority, worked hours, state movements, schedules, news, calendar events, the day agenda,
+// invoices, receipts, purchases, payments, cheques, ledger entries (hence balances), articles,
+// prices and stock. The same seed and date give the same databases.
+#include <QDate>
+#include <QString>
+
+namespace demodb {
+
+struct Options {
+    QString outDir;
+    QString name = QStringLiteral("DEMO");
+    int tasks = 400;              // planned tasks (work orders are about a third of them)
+    quint32 seed = 20260305;
+    QDate today = QDate::currentDate(); // the demo's "today": dates spread around it
+    bool force = false;           // replace existing files
+};
+
+struct Result {
+    QString companyFile;
+    QString statisticsFile;
+    qint64 customers = 0;
+    qint64 orders = 0;
+    qint64 tasks = 0;
+    qint64 workedHours = 0;
+    qint64 invoices = 0;
+    qint64 cheques = 0;
+    qint64 news = 0;
+    qint64 events = 0;
+};
+
+// Writes both databases. Each is built under a temporary name and renamed when complete, so a
+// failure leaves no half-written database. Raises base::VbError with a Spanish description
+// (existing files without `force`, a folder that cannot be written, a database error).
+Result Generate(const Options& options);
+
+} // namespace demodb
