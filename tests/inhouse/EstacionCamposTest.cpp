@@ -1,5 +1,7 @@
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/EstacionTrabajo.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/ado/Ado.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,4 +104,55 @@ TEST(CamposFormulario, FiltraTeclaByTag) {
     }
     EXPECT_TRUE(gCampos().EsTeclaConfirma(13));
     EXPECT_FALSE(gCampos().EsTeclaConfirma(9));
+}
+
+namespace {
+std::shared_ptr<ado::Connection> memoryDb() {
+    auto cn = std::make_shared<ado::Connection>();
+    cn->setCursorLocation(ado::adUseClient);
+    cn->Open("PROVIDER=SQLOLEDB;Server=sqlite;Database =:memory:;");
+    cn->Execute("CREATE TABLE V_TA_TAREAS (IDTAREA VARCHAR(4) NOT NULL, DESCRIPCION VARCHAR(100) NULL, HORAS INT NULL, "
+                "IMPORTE MONEY NULL, FECHA DATETIME NULL)");
+    cn->Execute("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA) "
+                "VALUES ('   1', 'D''Angelo', 90, 1234.5, '05/03/2026 10:30')");
+    cn->Execute("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA) VALUES ('OT  ', NULL, NULL, NULL, NULL)");
+    return cn;
+}
+} // namespace
+
+TEST(CamposFormulario, PreparaCamposLimitsTextBoxesToTheirColumns) {
+    auto cn = memoryDb();
+    QWidget window;
+    QList<QLineEdit*> txtFields;
+    for (const char* f : {"idtarea", "Descripcion", "HORAS", "SinColumna"}) {
+        auto* e = new QLineEdit(&window);
+        e->setProperty("DataField", f);
+        txtFields << e;
+    }
+    gCampos().PreparaCampos(txtFields, "V_TA_TAREAS", cn);
+    EXPECT_EQ(txtFields[0]->maxLength(), 4);
+    EXPECT_EQ(txtFields[1]->maxLength(), 100);
+    EXPECT_EQ(txtFields[2]->maxLength(), QLineEdit().maxLength());
+    EXPECT_EQ(txtFields[3]->maxLength(), QLineEdit().maxLength());
+}
+
+TEST(UtilidadesComunesCampos, ValorCampoReadsRecordsetFields) {
+    auto cn = memoryDb();
+    ado::Recordset rs;
+    rs.Open("SELECT IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA FROM V_TA_TAREAS ORDER BY HORAS DESC", cn, ado::adOpenStatic);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["IDTAREA"]), "   1");
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["DESCRIPCION"]), "D'Angelo");
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["HORAS"]), "90");
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["IMPORTE"]), "1234,5");
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["FECHA"]), "05/03/2026 10:30:00");
+    EXPECT_EQ(gUtil().CodigoFijo("1", 4), gUtil().ValorCampo(rs.Fields()["IDTAREA"]));
+    rs.MoveNext();
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["DESCRIPCION"]), "");
+    EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["FECHA"]), "");
+    // The fixed form of a code with letters finds its stored row.
+    auto found = cn->Execute("SELECT COUNT(*) FROM V_TA_TAREAS WHERE IDTAREA = ?", QVariantList{gUtil().CodigoFijo("OT", 4)});
+    EXPECT_EQ(found->Fields().Item(0).Value().toInt(), 1);
+    auto plain = cn->Execute("SELECT COUNT(*) FROM V_TA_TAREAS WHERE IDTAREA = 'OT'");
+    EXPECT_EQ(plain->Fields().Item(0).Value().toInt(), 1);
 }

@@ -1,5 +1,7 @@
 #include "platform/inhouse/CamposFormulario.h"
 
+#include "platform/ado/Ado.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -64,6 +66,31 @@ void CamposFormulario::LimpiaCampos(QWidget* ventana, const QString& nombreMatri
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->clear();
         else if (auto* t = qobject_cast<QTextEdit*>(w)) t->clear();
         else if (auto* c = qobject_cast<QComboBox*>(w)) { if (c->isEditable()) c->clearEditText(); else c->setCurrentIndex(-1); }
+    }
+}
+
+void CamposFormulario::PreparaCamposDe(const QList<QWidget*>& controles, const QString& tabla,
+                                       std::shared_ptr<ado::Connection> conexion, const QString& cadenaConexion) const {
+    if (controles.isEmpty() || tabla.trimmed().isEmpty()) return;
+    if (!conexion) {
+        conexion = std::make_shared<ado::Connection>();
+        conexion->setCursorLocation(ado::adUseClient);
+        conexion->Open(cadenaConexion);
+    }
+    auto rs = conexion->OpenSchema(ado::adSchemaColumns, {QVariant(), QVariant(), tabla.trimmed()});
+    QHash<QString, int> lengths;
+    while (!rs->Eof()) {
+        const QVariant len = rs->Fields().Item(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).Value();
+        bool ok = false;
+        const int n = len.toInt(&ok);
+        if (ok && n > 0) lengths.insert(rs->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString().toUpper(), n);
+        rs->MoveNext();
+    }
+    for (QWidget* w : controles) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit) continue;
+        const QString field = w->property("DataField").toString().trimmed().toUpper();
+        if (const auto it = lengths.constFind(field); it != lengths.constEnd()) edit->setMaxLength(*it);
     }
 }
 

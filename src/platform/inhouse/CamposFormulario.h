@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
+
+namespace ado { class Connection; }
 
 namespace inhouse {
 
@@ -43,8 +46,24 @@ public:
     // to case); with no name, those of every control array.
     void LimpiaCampos(QWidget* ventana, const QString& nombreMatriz = QString()) const;
 
+    // Prepares the array's entry boxes from the table's columns: a text box bound to a text column
+    // keeps at most the column's length. The table is named through the schema, never put into SQL.
+    // Errors of the connection reach the caller.
+    template <typename Array>
+    void PreparaCampos(const Array& controles, const QString& tabla, const QString& cadenaConexion) const {
+        PreparaCamposDe(QList<QWidget*>(std::begin(controles), std::end(controles)), tabla, nullptr, cadenaConexion);
+    }
+    template <typename Array>
+    void PreparaCampos(const Array& controles, const QString& tabla, const std::shared_ptr<ado::Connection>& conexion) const {
+        PreparaCamposDe(QList<QWidget*>(std::begin(controles), std::end(controles)), tabla, conexion, QString());
+    }
+
     static bool Vinculado(const QWidget* control, const QString& dataField);
     static int IndiceDe(const QWidget* control, int position);
+
+private:
+    void PreparaCamposDe(const QList<QWidget*>& controles, const QString& tabla,
+                         std::shared_ptr<ado::Connection> conexion, const QString& cadenaConexion) const;
 };
 
 // The shared instance, created on first use.
