@@ -78,7 +78,7 @@ void ActiveView::setSelection(const QDateTime& begin, const QDateTime& end, bool
 EventList ActiveView::selectedEvents() const { return m_c->m_selected; }
 void ActiveView::selectEvent(const EventPtr& e, bool add) {
     EventList l = add ? m_c->m_selected : EventList();
-    if (e && !m_c->isSelected(e)) l << e;
+    if (e && (!add || !m_c->isSelected(e))) l << e;
     m_c->setSelectedEvents(l);
 }
 void ActiveView::unselectAll() { m_c->setSelectedEvents({}); }
