@@ -42,6 +42,10 @@ ColType mapDecl(const char* decl) {
         if (parts.size() > 1) b = parts.value(1).trimmed().toInt();
         d = d.left(paren).trimmed();
     }
+    if (d.endsWith(" MAX")) {
+        max = true;
+        d.chop(4);
+    }
     const qsizetype space = d.indexOf(' ');
     const QByteArray name = space >= 0 ? d.left(space) : d;
     auto text = [&](int type, int longType) {

@@ -1377,14 +1377,17 @@ Nodes columnDef(const Nodes& def, bool& identityOut, bool forAlter) {
     size_t i = 1;
     QString type;
     int length = -1;
-    if (i < def.size() && def[i].isKind(Tok::Word)) {
-        type = def[i].tok.up;
-        out.push_back(def[i]);
+    if (i < def.size() && (def[i].isKind(Tok::Word) || def[i].isKind(Tok::Quoted))) {
+        // [int], [varchar](50): a type name written in brackets
+        type = def[i].isKind(Tok::Quoted) ? identValue(def[i].tok).toUpper() : def[i].tok.up;
+        out.push_back(def[i].isKind(Tok::Quoted) ? wordNode(identValue(def[i].tok)) : def[i]);
         ++i;
         if (i < def.size() && def[i].group) {
             const Nodes& a = def[i].kids;
             if (!a.empty() && a[0].isKind(Tok::Number)) length = a[0].tok.text.toInt();
-            out.push_back(def[i]);
+            // SQLite takes only numbers there: "NVARCHAR(MAX)" is declared "NVARCHAR MAX"
+            if (a.size() == 1 && a[0].isWord("MAX")) out.push_back(wordNode("MAX"));
+            else out.push_back(def[i]);
             ++i;
         }
     }

@@ -1,0 +1,217 @@
+// Recordsets: moves, counts, fields and their types, reuse, bound parameters and editing.
+#include "AdoFixture.h"
+#include "base/Clock.h"
+#include "base/Variant.h"
+
+using namespace adotest;
+using ado::Recordset;
+
+namespace {
+
+long vbNumber(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const base::VbError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+class RecordsetTest : public AdoFixture {};
+
+TEST_F(RecordsetTest, MovesCountsAndPositions) {
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO"), cn);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    rs.MoveLast();
+    EXPECT_EQ(rs("codigo").toString(), "C4");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.AbsolutePosition(), -3);
+    EXPECT_EQ(vbNumber([&] { rs.MoveNext(); }), ado::errnum::EofOrBof);
+    EXPECT_EQ(vbNumber([&] { rs.Fields().Item(0).Value(); }), ado::errnum::EofOrBof);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.Bof());
+    rs.setAbsolutePosition(3);
+    EXPECT_EQ(rs.Fields()[0].Value().toString(), "C3");
+    rs.Move(-1);
+    EXPECT_EQ(rs.Fields()[0].Value().toString(), "C2");
+
+    Recordset empty;
+    empty.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE 1 = 0"), cn);
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_EQ(vbNumber([&] { empty.MoveFirst(); }), ado::errnum::EofOrBof);
+    EXPECT_EQ(empty.Fields().Count(), 6);
+}
+
+TEST_F(RecordsetTest, OpenCloseAndReuse) {
+    Recordset rs;
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    EXPECT_EQ(rs.RecordCount(), -1);
+    EXPECT_EQ(vbNumber([&] { rs.Close(); }), ado::errnum::ObjectClosed);
+    rs.Open(QStringLiteral("MA_CUENTAS"), cn); // a bare table name
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(vbNumber([&] { rs.Open(QStringLiteral("SELECT 1"), cn); }), ado::errnum::ObjectOpen);
+    rs.Close();
+    rs.Open(QStringLiteral("SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = 'C2'"), cn);
+    EXPECT_EQ(rs.Fields().Item(0).Value().toString(), "Bruno");
+    rs.Close();
+    // a statement without rows leaves it closed
+    rs.Open(QStringLiteral("UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C1'"), cn);
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+
+    auto closed = std::make_shared<ado::Connection>();
+    EXPECT_EQ(vbNumber([&] { rs.Open(QStringLiteral("SELECT 1"), closed); }), ado::errnum::ConnectionUnusable);
+}
+
+TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
+    base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C5', '')"));
+    cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, [IMPORTE-DEBE]) VALUES ('C1', 3.25)"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT M.*, D.[IMPORTE-DEBE], GETDATE() AS HOY, COUNT(*) OVER () AS N, MAX(M.ALTA) OVER () AS ULTIMA "
+                           "FROM MA_CUENTAS M LEFT JOIN MV_DIARIO D ON D.CUENTA = M.CODIGO ORDER BY M.CODIGO"),
+            cn);
+    auto& f = rs.Fields();
+    struct Expect {
+        const char* name;
+        int type;
+        long size;
+        QMetaType::Type value;
+    };
+    const Expect expected[] = {{"CODIGO", ado::adVarChar, 10, QMetaType::QString},
+                               {"NOMBRE", ado::adVarChar, 50, QMetaType::QString},
+                               {"SALDO", ado::adCurrency, 8, QMetaType::Double},
+                               {"ALTA", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
+                               {"ACTIVA", ado::adBoolean, 2, QMetaType::Bool},
+                               {"LIMITE", ado::adInteger, 4, QMetaType::LongLong},
+                               {"IMPORTE-DEBE", ado::adNumeric, 19, QMetaType::Double},
+                               {"HOY", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
+                               {"N", ado::adInteger, 4, QMetaType::LongLong},
+                               {"ULTIMA", ado::adDBTimeStamp, 16, QMetaType::QDateTime}};
+    for (const Expect& e : expected) {
+        const ado::Field& fld = f(QString::fromLatin1(e.name));
+        EXPECT_EQ(fld.Type(), e.type) << e.name;
+        EXPECT_EQ(fld.DefinedSize(), e.size) << e.name;
+        EXPECT_EQ(fld.Value().typeId(), int(e.value)) << e.name;
+    }
+    EXPECT_EQ(f("alta").Value().toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(f("Hoy").Value().toDateTime(), QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    EXPECT_EQ(vbNumber([&] { f("NO_EXISTE"); }), ado::errnum::ItemNotFound);
+    EXPECT_EQ(f.indexOf(QStringLiteral("no_existe")), -1);
+    // Null is not an empty text
+    rs.MoveLast(); // C5
+    EXPECT_TRUE(base::IsNull(f("SALDO").Value()));
+    EXPECT_FALSE(base::IsNull(f("NOMBRE").Value()));
+    EXPECT_EQ(f("NOMBRE").Value().toString(), "");
+    rs.setAbsolutePosition(4); // C4: no date
+    EXPECT_TRUE(base::IsNull(f("ALTA").Value()));
+}
+
+TEST_F(RecordsetTest, EqualNamesFirstWins) {
+    cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, DETALLE) VALUES ('C2', 'detalle')"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT D.*, M.CODIGO AS CUENTA FROM MV_DIARIO D INNER JOIN MA_CUENTAS M ON M.CODIGO = 'C4'"), cn);
+    EXPECT_EQ(rs("CUENTA").toString(), "C2");
+    EXPECT_EQ(rs.Fields().Item(rs.Fields().Count() - 1).Value().toString(), "C4");
+}
+
+TEST_F(RecordsetTest, BoundParametersKeepApostrophesAndDates) {
+    long affected = 0;
+    cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, NOMBRE, ALTA, SALDO) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("C7"), QStringLiteral("D'Angelo"), QDateTime(QDate(2026, 4, 2), QTime(8, 5)), 1.5}, &affected);
+    EXPECT_EQ(affected, 1);
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT NOMBRE, ALTA FROM MA_CUENTAS WHERE NOMBRE = ? AND ALTA > ?"),
+            {QStringLiteral("d'angelo"), QDate(2026, 4, 1)}, cn);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs("NOMBRE").toString(), "D'Angelo");
+    EXPECT_EQ(rs("ALTA").toDateTime(), QDateTime(QDate(2026, 4, 2), QTime(8, 5)));
+    // the same through a literal: stored the same way
+    cn->Execute(QStringLiteral("UPDATE MA_CUENTAS SET NOMBRE = 'D''Angelo 2' WHERE CODIGO = 'C7'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = ?"), {QStringLiteral("C7")}).toString(),
+              "D'Angelo 2");
+}
+
+TEST_F(RecordsetTest, RecordsAffected) {
+    long affected = -5;
+    cn->Execute(QStringLiteral("UPDATE MA_CUENTAS SET LIMITE = 0 WHERE CODIGO = 'NADA'"), &affected);
+    EXPECT_EQ(affected, 0);
+    cn->Execute(QStringLiteral("UPDATE MA_CUENTAS SET LIMITE = 0 WHERE ACTIVA = 1"), &affected);
+    EXPECT_EQ(affected, 2);
+    cn->Execute(QStringLiteral("SELECT * FROM MA_CUENTAS"), &affected);
+    EXPECT_EQ(affected, -1);
+}
+
+TEST_F(RecordsetTest, AddNewUpdateDeleteOnATableWithoutKey) {
+    cn->Execute(QStringLiteral("INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES ('PC|ANA', 'uno', 1)\r"
+                               "INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES ('PC|ANA', 'dos', 2)\r"
+                               "INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES ('PC|ANA', 'tres', 3)"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM AUX_TMP WHERE USUARIO = 'PC|ANA' ORDER BY NUMERO"), cn, ado::adOpenDynamic,
+            ado::adLockOptimistic);
+    EXPECT_EQ(rs.Fields().Count(), 3); // the row key stays hidden
+    // edit the first row
+    rs.Fields()("TEXTO").setValue(QStringLiteral("UNO"));
+    EXPECT_EQ(rs.EditMode(), 1);
+    rs.Update();
+    // add a row
+    rs.AddNew();
+    rs.Fields()("USUARIO").setValue(QStringLiteral("PC|ANA"));
+    rs.Fields()("TEXTO").setValue(QStringLiteral("cuatro"));
+    rs.Fields()("NUMERO").setValue(4);
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(rs("TEXTO").toString(), "cuatro");
+    // delete the second row; the next move lands on the third
+    rs.setAbsolutePosition(2);
+    rs.Delete();
+    rs.MoveNext();
+    EXPECT_EQ(rs("TEXTO").toString(), "tres");
+    // a cancelled addition writes nothing
+    rs.AddNew();
+    rs.Fields()("TEXTO").setValue(QStringLiteral("no"));
+    rs.CancelUpdate();
+    EXPECT_EQ(rs("TEXTO").toString(), "tres");
+    // closing with a pending edit is refused (the caller cancels it first)
+    rs.Fields()("NUMERO").setValue(30);
+    EXPECT_EQ(vbNumber([&] { rs.Close(); }), ado::errnum::OperationNotAllowed);
+    rs.CancelUpdate();
+    rs.Close();
+
+    Recordset check;
+    check.Open(QStringLiteral("SELECT TEXTO FROM AUX_TMP ORDER BY NUMERO"), cn);
+    QStringList texts;
+    for (; !check.Eof(); check.MoveNext()) texts << check("TEXTO").toString();
+    EXPECT_EQ(texts, QStringList({"UNO", "tres", "cuatro"}));
+}
+
+TEST_F(RecordsetTest, AddNewGetsTheIdentityAndDefaults) {
+    Recordset rs;
+    rs.Open(QStringLiteral("select top 1 * from MV_DIARIO"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+    EXPECT_TRUE(rs.Eof());
+    rs.AddNew();
+    rs.Fields()("CUENTA").setValue(QStringLiteral("C1"));
+    rs.Fields()("FECHA DESDE").setValue(QDate(2026, 3, 2));
+    rs.Update();
+    EXPECT_EQ(rs("ID").toLongLong(), 1);
+    EXPECT_EQ(rs("FECHA DESDE").toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 1);
+}
+
+TEST_F(RecordsetTest, ReadOnlyRecordsetsRefuseEdits) {
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS"), cn);
+    EXPECT_EQ(vbNumber([&] { rs.Fields()("NOMBRE").setValue(QStringLiteral("x")); }), 3251);
+    Recordset joined;
+    joined.Open(QStringLiteral("SELECT M.* FROM MA_CUENTAS M INNER JOIN MV_DIARIO D ON D.CUENTA = M.CODIGO"), cn,
+                ado::adOpenDynamic, ado::adLockOptimistic);
+    EXPECT_EQ(vbNumber([&] { joined.AddNew(); }), 3251);
+}
+
+} // namespace
