@@ -62,11 +62,9 @@ QStringView trimmedView(QStringView s) {
 }
 
 // Excel keeps dates from 1900 on; earlier ones go as text.
-bool toExcelDate(const QDateTime& dt, lxw_datetime& out) {
-    if (!dt.isValid()) return false;
-    const QDate d = dt.date();
-    if (d.year() < 1900 || d.year() > 9999) return false;
-    const QTime t = dt.time();
+bool toExcelDate(QDate d, QTime t, lxw_datetime& out) {
+    if (!d.isValid() || d.year() < 1900 || d.year() > 9999) return false;
+    if (!t.isValid()) t = QTime(0, 0);
     out.year = d.year();
     out.month = d.month();
     out.day = d.day();
@@ -214,11 +212,14 @@ public:
         case QMetaType::QDate:
         case QMetaType::QDateTime: {
             if (kind == CellKind::Text) break;
-            const QDateTime dt = type == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-            if (dateCell(r, c, dt, kind)) return;
-            if (dt.isValid()) {
-                text(r, c, dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                                    : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+            // A plain date needs no time-zone work; a date-time is taken as the wall-clock time it shows.
+            const QDateTime dt = type == QMetaType::QDate ? QDateTime() : v.toDateTime();
+            const QDate day = type == QMetaType::QDate ? v.toDate() : dt.date();
+            const QTime time = type == QMetaType::QDate ? QTime(0, 0) : dt.time();
+            if (dateCell(r, c, day, time, kind)) return;
+            if (day.isValid()) {
+                text(r, c, time == QTime(0, 0) ? day.toString(QStringLiteral("dd/MM/yyyy"))
+                                               : QDateTime(day, time).toString(QStringLiteral("dd/MM/yyyy hh:mm")));
             }
             return;
         }
@@ -243,7 +244,7 @@ public:
         case CellKind::Date:
         case CellKind::DateTime:
             if (const auto d = ParseDayFirstDate(t.toString())) {
-                if (dateCell(r, c, *d, kind)) return;
+                if (dateCell(r, c, d->date(), d->time(), kind)) return;
             }
             break;
         case CellKind::Guess: {
@@ -256,7 +257,7 @@ public:
             const qsizetype slash = t.indexOf(u'/');
             if (slash >= 2) {
                 if (const auto d = ParseDayFirstDate(t.toString()))
-                    if (dateCell(r, c, *d, CellKind::Auto)) return;
+                    if (dateCell(r, c, d->date(), d->time(), CellKind::Auto)) return;
             }
             break;
         }
@@ -272,11 +273,11 @@ private:
         return (t == QMetaType::Double || t == QMetaType::Float) ? amount_ : nullptr;
     }
 
-    bool dateCell(lxw_row_t r, lxw_col_t c, const QDateTime& dt, CellKind kind) {
+    bool dateCell(lxw_row_t r, lxw_col_t c, QDate day, QTime time, CellKind kind) {
         lxw_datetime x;
-        if (!toExcelDate(dt, x)) return false;
+        if (!toExcelDate(day, time, x)) return false;
         bool withTime = kind == CellKind::DateTime;
-        if (kind != CellKind::Date && kind != CellKind::DateTime) withTime = dt.time() != QTime(0, 0);
+        if (kind != CellKind::Date && kind != CellKind::DateTime) withTime = time.isValid() && time != QTime(0, 0);
         worksheet_write_datetime(ws_, r, c, &x, withTime ? dateTime_ : date_);
         return true;
     }
