@@ -121,6 +121,9 @@ int Weekday(const QDate& d, int firstDayOfWeek = 1); // 1 = Sunday as the classi
 QString MonthName(int month, bool abbreviate = false);   // Spanish, lower case ("enero", "ene")
 QString WeekdayName(int weekday, bool abbreviate = false, int firstDayOfWeek = 1); // Spanish ("domingo", "dom")
 
+// Seconds since midnight by the workstation clock, with the milliseconds as the fraction.
+double Timer();
+
 // Date serial numbers (days since 30/12/1899, the time as the fraction), as the classic runtime
 // stores dates.
 double ToDateSerial(const QDateTime& d);

@@ -206,6 +206,8 @@ QTime TimeSerial(int hour, int minute, int second) {
     return QTime(0, 0).addSecs(int(total));
 }
 
+double Timer() { return base::Clock::workstationNow().time().msecsSinceStartOfDay() / 1000.0; }
+
 QDate DateValue(const QVariant& v) { return CDate(v).date(); }
 QTime TimeValue(const QVariant& v) { return CDate(v).time(); }
 

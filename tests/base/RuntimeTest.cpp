@@ -244,6 +244,9 @@ TEST(RuntimeDates, DateSerialCarries) {
     EXPECT_EQ(DateSerial(24, 5, 1), QDate(2024, 5, 1));
     EXPECT_EQ(DateSerial(95, 5, 1), QDate(1995, 5, 1));
     EXPECT_EQ(TimeSerial(10, 75, 0), QTime(11, 15));
+    Clock::setWorkstationNow(QDateTime(QDate(2026, 1, 1), QTime(1, 0, 2, 500)));
+    EXPECT_DOUBLE_EQ(Timer(), 3602.5);
+    Clock::reset();
 }
 
 TEST(RuntimeDates, DateAddAtMonthEndsAndLeapYears) {
