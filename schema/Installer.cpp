@@ -4,12 +4,7 @@
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
 
-#if __has_include("platform/ado/sqlite/Extensions.h")
 #include "platform/ado/sqlite/Extensions.h"
-#define SCHEMA_HAVE_ADO_EXTENSIONS 1
-#else
-#define SCHEMA_HAVE_ADO_EXTENSIONS 0
-#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -24,10 +19,6 @@ static void initSchemaResources()
 }
 
 namespace schema {
-
-#if !SCHEMA_HAVE_ADO_EXTENSIONS
-void installFallbackCollation(sqlite3* db); // FallbackCollation.cpp
-#endif
 
 namespace {
 
@@ -118,11 +109,7 @@ void EnsureExtensions(sqlite3* db)
     sqlite3_finalize(st);
     if (rc == SQLITE_OK)
         return;
-#if SCHEMA_HAVE_ADO_EXTENSIONS
     ado::sqlite::installExtensions(db);
-#else
-    installFallbackCollation(db);
-#endif
 }
 
 QStringList InstallCompany(sqlite3* db) { return install(db, Database::Company); }

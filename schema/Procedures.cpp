@@ -9,12 +9,7 @@
 #include <QTime>
 #include <sqlite3.h>
 
-#if __has_include("platform/ado/Procedures.h")
 #include "platform/ado/Procedures.h"
-#define SCHEMA_HAVE_PROCEDURE_REGISTRY 1
-#else
-#define SCHEMA_HAVE_PROCEDURE_REGISTRY 0
-#endif
 
 namespace schema {
 
@@ -221,15 +216,126 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
     return written;
 }
 
+namespace {
+
+// A text argument that a caller wrapped in its own single quotes ("'01/01/1980'") loses them.
+QString unquoted(const QVariant& v)
+{
+    QString s = v.isNull() ? QString() : v.toString().trimmed();
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+QString isoBound(const QVariant& v, const QString& fallback, bool endOfDay)
+{
+    const QDateTime d = ProcedureDate(unquoted(v));
+    if (!d.isValid())
+        return fallback;
+    if (endOfDay && d.time() == QTime(0, 0))
+        return d.date().toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+sqlite3* handleOf(ado::ProcedureContext& ctx, const QString& procedure)
+{
+    if (sqlite3* db = ctx.nativeHandle())
+        return db;
+    throw base::VbError(base::err::ProviderError,
+                        QStringLiteral("El procedimiento %1 sólo existe en la base embebida.").arg(procedure), procedure);
+}
+
+ado::StatementResult affected(int rows)
+{
+    ado::StatementResult r;
+    r.recordsAffected = rows;
+    return r;
+}
+
+// The open items of customers' and suppliers' current accounts.
+ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantList& args)
+{
+    const QString accountFrom = unquoted(args.value(0));
+    QString accountTo = unquoted(args.value(1));
+    if (accountTo.isEmpty())
+        accountTo = QStringLiteral("ZZZZZZZZZZZZZZZ");
+    const QString from = isoBound(args.value(2), QStringLiteral("1900-01-01 00:00:00"), false);
+    const QString to = isoBound(args.value(3), QStringLiteral("9999-12-31 23:59:59"), true);
+    const QString sellerFrom = args.value(4).isNull() ? QString() : args.value(4).toString();
+    QString sellerTo = args.value(5).isNull() ? QString() : args.value(5).toString();
+    if (sellerTo.trimmed().isEmpty())
+        sellerTo = QStringLiteral("ZZZZ");
+    const QString cols =
+        QStringLiteral("V.CUENTA AS Cuenta, V.FECHA AS fecha, V.TC AS TC, V.SUCURSAL AS Sucursal, V.NUMERO AS Numero, "
+                       "V.LETRA AS Letra, '%1' AS [debe-haber], V.IMPORTE AS Importe, V.SALDO AS Saldo, %2 AS IdVendedor, "
+                       "%3 AS vencimiento, T.DESCRIPCION AS Detalle, V.UNEGOCIO AS UNegocio ");
+    const QString where =
+        QStringLiteral("WHERE V.CUENTA >= ? AND V.CUENTA <= ? AND V.FECHA >= ? AND V.FECHA <= ? AND V.SALDO > 0.005 ");
+    const QString sellerCond = QStringLiteral("AND COALESCE(V.IDVENDEDOR, '') >= ? AND COALESCE(V.IDVENDEDOR, '') <= ? ");
+    const QString join = QStringLiteral("LEFT JOIN V_TA_CPTE T ON T.CODIGO = V.TC AND T.TALONARIO = 1 ");
+    const QString sql =
+        QStringLiteral("SELECT ") + cols.arg(QStringLiteral("D"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("V.Vencimiento")) +
+        QStringLiteral("FROM VE_CPTES_SALDOS_UNEG V ") + join + where + sellerCond + QStringLiteral("UNION ALL SELECT ") +
+        cols.arg(QStringLiteral("H"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("NULL")) +
+        QStringLiteral("FROM (SELECT C.*, C.SALDO AS IMPORTE FROM VE_CPTES_CREDITOS_PENDIENTES C) V ") + join + where +
+        sellerCond + QStringLiteral("UNION ALL SELECT ") +
+        cols.arg(QStringLiteral("H"), QStringLiteral("NULL"), QStringLiteral("V.Vencimiento")) +
+        QStringLiteral("FROM CO_CPTES_SALDOS_UNEG V ") + join + where + QStringLiteral("ORDER BY 1, 2, 3, 5");
+    const QVariantList range = {accountFrom, accountTo, from, to};
+    return ctx.execute(sql, range + QVariantList{sellerFrom, sellerTo} + range + QVariantList{sellerFrom, sellerTo} + range);
+}
+
+// Delivery notes not yet invoiced of the workstation's accounts (AUX_TMP), as statement rows.
+ado::StatementResult insertaRemitos(ado::ProcedureContext& ctx, const QVariantList& args)
+{
+    const QString from = isoBound(args.value(0), QStringLiteral("1900-01-01 00:00:00"), false);
+    const QString to = isoBound(args.value(1), QStringLiteral("9999-12-31 23:59:59"), true);
+    const QString key = unquoted(args.value(2));
+    const bool purchases = args.value(3).toInt() == 1;
+    const QString view = purchases ? QStringLiteral("C_RemitosPendientes") : QStringLiteral("V_REMITOSPENDIENTES2");
+    sqlite3* db = handleOf(ctx, QStringLiteral("QZInsertaRemitosSF"));
+    sqlite::exec(db,
+                 QStringLiteral("INSERT INTO AUX_MAYORES (USUARIO, Cuenta, Fecha, TC, Sucursal, Numero, Letra, [IMPORTE-DEBE], "
+                                "[IMPORTE-HABER], SALDO_PARCIAL, Detalle, idcomprobante) "
+                                "SELECT ?, R.Cuenta, R.Fecha, R.TC, substr(R.IdComprobante, 1, 4), substr(R.IdComprobante, 5, 8), "
+                                "substr(R.IdComprobante, 13, 1), %1, %2, %3, 'REMITO PENDIENTE DE FACTURAR', R.IdComprobante "
+                                "FROM %4 R WHERE R.Fecha >= ? AND R.Fecha <= ? "
+                                "AND R.Cuenta IN (SELECT Cuenta FROM AUX_TMP WHERE USUARIO = ?)")
+                     .arg(purchases ? QStringLiteral("0") : QStringLiteral("R.Importe"),
+                          purchases ? QStringLiteral("R.Importe") : QStringLiteral("0"),
+                          purchases ? QStringLiteral("-R.Importe") : QStringLiteral("R.Importe"), view)
+                     .toUtf8(),
+                 {key, from, to, key});
+    return affected(sqlite3_changes(db));
+}
+
+} // namespace
+
 void RegisterProcedures()
 {
-#if SCHEMA_HAVE_PROCEDURE_REGISTRY
     static const bool done = [] {
-        // Registered in ProceduresAdapter.cpp once the registry's interface is known.
+        ado::registerProcedure(QStringLiteral("QZ_CREARAGENDA"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
+            QVariantList a = {ctx.argument(args, QStringLiteral("fecha"), 0), ctx.argument(args, QStringLiteral("minutos"), 1),
+                              ctx.argument(args, QStringLiteral("agenda"), 2)};
+            return affected(CrearAgenda(handleOf(ctx, QStringLiteral("QZ_CREARAGENDA")), a));
+        });
+        ado::registerProcedure(QStringLiteral("QZ_ENVIAR_MEMO_ADMIN"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
+            return affected(EnviarMemoAdmin(handleOf(ctx, QStringLiteral("QZ_ENVIAR_MEMO_ADMIN")), args));
+        });
+        ado::registerProcedure(QStringLiteral("sp_InsertaNovedad"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
+            return affected(InsertaNovedad(handleOf(ctx, QStringLiteral("sp_InsertaNovedad")), args));
+        });
+        ado::registerProcedure(QStringLiteral("QZ_RP_ANALITICOCTACTE"), analiticoCtaCte);
+        ado::registerProcedure(QStringLiteral("QZInsertaRemitosSF"), insertaRemitos);
+        // The article and collection detail of a statement add optional rows whose layout belongs
+        // to the suite's reports; here the statement goes out without them.
+        ado::registerProcedure(QStringLiteral("QZInsertaDetalleArticulos"),
+                               [](ado::ProcedureContext&, const QVariantList&) { return affected(0); });
+        ado::registerProcedure(QStringLiteral("QZInsertaDetalleCobranzas"),
+                               [](ado::ProcedureContext&, const QVariantList&) { return affected(0); });
         return true;
     }();
     Q_UNUSED(done);
-#endif
 }
 
 } // namespace schema
