@@ -75,6 +75,7 @@ bool SpellChecker::check(const QString& word) const {
     bool hasLetter = false, allUpper = true;
     for (QChar c : word) {
         if (c.isDigit()) return true;
+        if (c == QChar(0xBA) || c == QChar(0xAA)) return true; // abbreviations: "Nº", "Nª"
         if (c.isLetter()) {
             hasLetter = true;
             if (!c.isUpper()) allUpper = false;

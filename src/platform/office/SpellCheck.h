@@ -42,7 +42,8 @@ public:
     bool isValid() const { return bool(h_); }
     QString language() const { return language_; }   // the dictionary in use, e.g. "es_AR"
 
-    // Words in capitals (acronyms: "IVA", "CUIT") and words with digits ("OT123") are not checked.
+    // Words in capitals (acronyms: "IVA", "CUIT"), words with digits ("OT123") and abbreviations
+    // with an ordinal sign ("Nº") are not checked.
     bool skipUppercase = true;
 
     // True for a correct word (and for everything when no dictionary could be loaded).
