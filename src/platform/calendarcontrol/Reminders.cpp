@@ -73,7 +73,14 @@ void RemindersManager::check(const QDateTime& now) {
     for (const EventPtr& e : m_provider->upcomingEvents(now, periodMinutes)) {
         if (e->recurrenceState() == RecurrenceMaster) {
             const QDateTime until = e->customProperties().property(kDismissedUntilProperty).toDateTime();
-            for (const EventPtr& o : expandSeries(e, oldest, now.addDays(lookAheadDays))) consider(o, until);
+            // Of a series only the latest due occurrence reminds: it supersedes the earlier ones.
+            EventPtr latest;
+            for (const EventPtr& o : expandSeries(e, oldest, now.addDays(lookAheadDays))) {
+                if (!o->isReminder()) continue;
+                const QDateTime due = o->startTime().addSecs(-qint64(o->reminderMinutesBeforeStart()) * 60);
+                if (due <= now && (!latest || o->startTime() > latest->startTime())) latest = o;
+            }
+            if (latest) consider(latest, until);
         } else {
             consider(e, QDateTime());
         }

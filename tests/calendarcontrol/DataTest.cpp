@@ -1,0 +1,171 @@
+// Event objects and the data provider: the custom-property text, copies, the provider's recurrence
+// convention, the order of the requests that store a series, and a provider that is not there.
+#include "TestProvider.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/TimeZones.h"
+#include "platform/calendarcontrol/CalendarModel.h"
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+namespace {
+QDateTime at(int day, int h, int m = 0) { return QDateTime(QDate(2025, 3, 10).addDays(day), QTime(h, m)); }
+}
+
+TEST(CustomProperties, KeepOrderTypesAndAwkwardTextThroughTheirText) {
+    CustomProperties a;
+    a.setProperty(QStringLiteral("xtpMarkupText"), QStringLiteral("<b>\"Ñandú\" & 'cía'</b>\nsegunda línea"));
+    a.setProperty(QStringLiteral("process_RecurrenceState"), 1);
+    a.setProperty(QStringLiteral("Peso"), 2.5);
+    a.setProperty(QStringLiteral("Desde"), QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)));
+    a.setProperty(QStringLiteral("process_RecurrenceState"), 0);   // keeps its place
+    CustomProperties b;
+    ASSERT_TRUE(b.loadFromText(a.saveToText()));
+    EXPECT_EQ(b.names(), (QStringList{QStringLiteral("xtpMarkupText"), QStringLiteral("process_RecurrenceState"),
+                                      QStringLiteral("Peso"), QStringLiteral("Desde")}));
+    EXPECT_EQ(b.property(QStringLiteral("xtpMarkupText")).toString(), a.property(QStringLiteral("xtpMarkupText")).toString());
+    EXPECT_EQ(b.property(QStringLiteral("process_RecurrenceState")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(b.property(QStringLiteral("Peso")).toDouble(), 2.5);
+    EXPECT_EQ(b.property(QStringLiteral("Desde")).toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)));
+    // Empty text is an empty set; a text that is not a set is refused and leaves none.
+    EXPECT_TRUE(b.loadFromText(QString()));
+    EXPECT_TRUE(b.isEmpty());
+    EXPECT_EQ(CustomProperties().saveToText(), QString());
+    EXPECT_FALSE(b.loadFromText(QStringLiteral("<CustomProperties><Property Name=")));
+    EXPECT_TRUE(b.isEmpty());
+    CustomIcons icons;
+    ASSERT_TRUE(icons.loadFromText(QStringLiteral("-1, 3,5")));
+    EXPECT_EQ(icons.saveToText(), QStringLiteral("-1,3,5"));
+    EXPECT_FALSE(icons.loadFromText(QStringLiteral("1,x")));
+}
+
+TEST(DataProvider, TakesRecurrenceFromTheProcessPropertiesAndExpandsTheSeries) {
+    TestProvider p;
+    PatternPtr pat = RecurrencePattern::create();
+    pat->setStartDate(QDate(2025, 3, 10));
+    pat->setStartTime(QTime(8, 0));
+    pat->setDuration(30);
+    pat->setRecurrenceType(RecurrenceDaily);
+    int pid = 0, id = 0;
+    bool done = false;
+    p.MemoryProvider::createPattern(pat, pid, done);
+    // A row as a database provider reads it: a plain event naming its series in two properties.
+    EventPtr row = CalendarEvent::create();
+    row->setSubject(QStringLiteral("Apertura"));
+    row->setStartTime(at(0, 8));
+    row->setEndTime(RecurrencePattern::seriesNoEnd());
+    row->setRecurrenceState(RecurrenceMaster);
+    row->setRecurrencePatternId(pid);
+    p.MemoryProvider::createEvent(row, id, done);
+
+    DataProvider data;
+    data.setCustomProvider(&p);
+    data.setConnectionString(QStringLiteral("provider=custom;DSN=x"));
+    ASSERT_TRUE(data.open());
+    const EventList day = data.retrieveDayEvents(QDate(2025, 3, 12));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0]->recurrenceState(), RecurrenceMaster);
+    ASSERT_TRUE(day[0]->recurrencePattern());
+    EXPECT_EQ(day[0]->recurrencePattern()->masterEvent(), day[0]);
+    CalendarModel model;
+    model.load({QDate(2025, 3, 12), QDate(2025, 3, 13)}, {ResourceView{QString(), &data, {}}});
+    ASSERT_EQ(model.events(0, QDate(2025, 3, 12)).size(), 1);
+    EXPECT_EQ(model.events(0, QDate(2025, 3, 12))[0]->startTime(), at(2, 8));
+    EXPECT_EQ(model.events(0, QDate(2025, 3, 13))[0]->recurrenceState(), RecurrenceOccurrence);
+    // The pattern is read once per read of the days, not once per day.
+    EXPECT_EQ(p.log.filter(QStringLiteral("read pattern")).size(), 1);
+}
+
+TEST(DataProvider, RemovingRecurrenceDropsThePatternAndItsExceptions) {
+    TestProvider p;
+    DataProvider data;
+    data.setCustomProvider(&p);
+    data.setConnectionString(QStringLiteral("Provider=Custom;"));
+    ASSERT_TRUE(data.open());
+    EventPtr m = CalendarEvent::create();
+    m->setSubject(QStringLiteral("Guardia"));
+    m->setStartTime(at(0, 20));
+    m->setEndTime(at(0, 22));
+    m->makeRecurring();
+    ASSERT_TRUE(data.addEvent(m));
+    CalendarModel model;
+    model.load({QDate(2025, 3, 17)}, {ResourceView{QString(), &data, {}}});
+    ASSERT_EQ(model.items(0).size(), 1);
+    EventPtr occ = model.items(0)[0];
+    occ->setSubject(QStringLiteral("Guardia (reemplazo)"));
+    ASSERT_TRUE(data.changeEvent(occ));     // becomes an exception row
+    EXPECT_EQ(p.eventCount(), 2);
+    const int pid = m->recurrencePatternId();
+
+    EventPtr master = data.getEvent(m->id());
+    ASSERT_EQ(master->recurrenceState(), RecurrenceMaster);
+    master->removeRecurrence();
+    EXPECT_EQ(master->startTime(), at(0, 20));
+    EXPECT_EQ(master->endTime(), at(0, 22));
+    p.log.clear();
+    ASSERT_TRUE(data.changeEvent(master));
+    EXPECT_EQ(p.writes().last(), QStringLiteral("update event %1").arg(m->id()));
+    EXPECT_TRUE(p.writes().contains(QStringLiteral("delete pattern %1").arg(pid)));
+    EXPECT_EQ(p.eventCount(), 1);
+    EXPECT_EQ(p.patternCount(), 0);
+    EXPECT_EQ(p.storedEvent(m->id())->recurrenceState(), RecurrenceNotRecurring);
+}
+
+TEST(DataProvider, AMasterThatCannotBeStoredTakesItsPatternBack) {
+    struct NoEvents : TestProvider {
+        void createEvent(const EventPtr&, int&, bool&) override { log << QStringLiteral("create event"); }
+    } p;
+    DataProvider data;
+    data.setCustomProvider(&p);
+    data.setConnectionString(QStringLiteral("Provider=Custom;"));
+    ASSERT_TRUE(data.open());
+    EventPtr m = CalendarEvent::create();
+    m->setStartTime(at(0, 9));
+    m->setEndTime(at(0, 10));
+    m->makeRecurring();
+    EXPECT_FALSE(data.addEvent(m));
+    EXPECT_EQ(p.writes(), (QStringList{QStringLiteral("create pattern"), QStringLiteral("create event"),
+                                       QStringLiteral("delete pattern 1")}));
+    EXPECT_EQ(p.patternCount(), 0);
+}
+
+TEST(DataProvider, WithoutItsProviderNothingIsReadOrWritten) {
+    DataProvider data;
+    data.setConnectionString(QStringLiteral("Provider=Custom;DSN=empresa"));
+    EXPECT_FALSE(data.open());   // the program installed no provider
+    EXPECT_FALSE(data.isOpen());
+    EXPECT_TRUE(data.retrieveDayEvents(QDate(2025, 3, 10)).isEmpty());
+    EventPtr e = data.createNewEvent();
+    EXPECT_FALSE(data.addEvent(e));
+    EXPECT_FALSE(data.deleteEvent(e));
+    // Any other connection text is served by the control's own store.
+    data.setConnectionString(QStringLiteral("Provider=XML;Data Source='agenda.xml';"));
+    ASSERT_TRUE(data.open());
+    e->setStartTime(at(0, 9));
+    e->setEndTime(at(0, 10));
+    ASSERT_TRUE(data.addEvent(e));
+    EXPECT_EQ(data.retrieveDayEvents(QDate(2025, 3, 10)).size(), 1);
+}
+
+TEST(TimeZones, MonthsOfTheTransitionsAndBiasesComeFromTheZoneDatabase) {
+    const TimeZoneInfo ba = TimeZoneInfo::fromId("America/Argentina/Buenos_Aires", 2025);
+    ASSERT_TRUE(ba.isValid());
+    EXPECT_EQ(ba.bias(), 180);
+    EXPECT_EQ(ba.daylightDate().month, 0);
+    EXPECT_EQ(ba.standardDate().month, 0);
+    EXPECT_TRUE(ba.displayName().startsWith(QStringLiteral("(UTC-03:00)")));
+    const TimeZoneInfo madrid = TimeZoneInfo::fromId("Europe/Madrid", 2025);
+    EXPECT_EQ(madrid.bias(), -60);
+    EXPECT_EQ(madrid.daylightDate().month, 3);
+    EXPECT_EQ(madrid.standardDate().month, 10);
+    EXPECT_EQ(madrid.daylightBias(), -60);
+    const QDateTime july(QDate(2025, 7, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(madrid.offsetMinutes(july), 120);
+    TimeZoneInfo fixed = madrid;      // a copy with the biases cleared keeps standard time
+    fixed.setDaylightBias(0);
+    fixed.setStandardBias(0);
+    EXPECT_EQ(fixed.offsetMinutes(july), 60);
+    EXPECT_FALSE(fixed.isEqual(madrid));
+    EXPECT_EQ(madrid.daylightBias(), -60);
+    EXPECT_GT(TimeZoneInfo::allZones().size(), 100);
+}

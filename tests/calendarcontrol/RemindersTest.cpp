@@ -1,0 +1,148 @@
+// Reminders: a due reminder is raised once, comes back after a snooze, stays away after a dismiss
+// (also after the program starts again), and a series reminds of each occurrence.
+#include "TestProvider.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/Reminders.h"
+#include "support/TestSupport.h"
+#include "base/Clock.h"
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 11), QTime(9, 50));
+
+class RemindersTest : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        base::Clock::setWorkstationNow(kNow);
+        data.setConnectionString(QStringLiteral("Provider=Custom;"));
+        data.setCustomProvider(&p);
+        ASSERT_TRUE(data.open());
+        listen(rm);
+    }
+    void listen(RemindersManager& m) {
+        QObject::connect(&m, &RemindersManager::reminders, &m, [this](int action, ReminderPtr r) {
+            actions << action;
+            last = r;
+        });
+    }
+    int putWithReminder(const QString& subject, const QDateTime& start, int minutes) {
+        const int id = p.put(subject, start, start.addSecs(3600));
+        EventPtr e = p.storedEvent(id);
+        e->setReminder(true);
+        e->setReminderMinutesBeforeStart(minutes);
+        return id;
+    }
+    void at(const QDateTime& t) {
+        base::Clock::setWorkstationNow(t);
+        rm.check(t);
+    }
+    TestProvider p;
+    DataProvider data;
+    RemindersManager rm{&data};
+    QList<int> actions;
+    ReminderPtr last;
+};
+
+} // namespace
+
+TEST_F(RemindersTest, ADueReminderIsRaisedOnceSnoozedItComesBackDismissedItDoesNot) {
+    const int id = putWithReminder(QStringLiteral("Visita a cliente"), kNow.addSecs(10 * 60), 15);
+    putWithReminder(QStringLiteral("Más tarde"), kNow.addSecs(3 * 3600), 15);
+    rm.setEnabled(true);
+    EXPECT_EQ(actions, (QList<int>{RemindersMonitoringStarted, RemindersFire}));
+    ASSERT_EQ(rm.count(), 1);
+    EXPECT_EQ(rm.item(0)->event()->subject(), QStringLiteral("Visita a cliente"));
+    EXPECT_EQ(rm.item(0)->minutesBeforeStart(), 15);
+    EXPECT_EQ(last, rm.item(0));
+
+    actions.clear();
+    at(kNow.addSecs(60));
+    at(kNow.addSecs(120));
+    EXPECT_TRUE(actions.isEmpty());   // raised once
+    EXPECT_EQ(rm.count(), 1);
+
+    rm.item(0)->snooze(5);
+    EXPECT_EQ(actions, QList<int>{ReminderSnoozed});
+    EXPECT_EQ(rm.count(), 0);
+    actions.clear();
+    at(kNow.addSecs(120 + 4 * 60));
+    EXPECT_TRUE(actions.isEmpty());
+    at(kNow.addSecs(120 + 5 * 60));
+    EXPECT_EQ(actions, QList<int>{RemindersFire});
+    ASSERT_EQ(rm.count(), 1);
+
+    p.log.clear();
+    rm.item(0)->dismiss();
+    EXPECT_EQ(actions.last(), ReminderDismissed);
+    EXPECT_EQ(rm.count(), 0);
+    // The dismissal is kept with the event, so it holds after a restart as well.
+    EXPECT_EQ(p.writes(), QStringList{QStringLiteral("update event %1").arg(id)});
+    EXPECT_FALSE(p.storedEvent(id)->isReminder());
+    actions.clear();
+    at(kNow.addSecs(20 * 60));
+    EXPECT_TRUE(actions.isEmpty());
+    RemindersManager restarted(&data);
+    listen(restarted);
+    restarted.setEnabled(true);
+    EXPECT_EQ(actions, QList<int>{RemindersMonitoringStarted});
+    EXPECT_EQ(restarted.count(), 0);
+}
+
+TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext) {
+    EventPtr m = CalendarEvent::create();
+    m->setSubject(QStringLiteral("Parte diario"));
+    m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+    m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
+    m->setReminder(true);
+    m->setReminderMinutesBeforeStart(15);
+    PatternPtr pat = m->makeRecurring();
+    pat->setRecurrenceType(RecurrenceDaily);
+    m->updateRecurrence(pat);
+    ASSERT_TRUE(data.addEvent(m));
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 1);
+    const ReminderPtr r = rm.item(0);
+    EXPECT_EQ(r->event()->startTime(), kNow.addSecs(10 * 60));   // today's, not the old ones
+    EXPECT_EQ(r->event()->recurrenceState(), RecurrenceOccurrence);
+    r->dismiss();
+    at(kNow.addSecs(30 * 60));
+    EXPECT_EQ(rm.count(), 0);
+    // Tomorrow's occurrence is raised in its turn, also by a manager started afresh.
+    RemindersManager tomorrow(&data);
+    tomorrow.setEnabled(false);
+    tomorrow.setEnabled(true);
+    EXPECT_EQ(tomorrow.count(), 0);
+    tomorrow.check(kNow.addDays(1));
+    ASSERT_EQ(tomorrow.count(), 1);
+    EXPECT_EQ(tomorrow.item(0)->event()->startTime(), kNow.addDays(1).addSecs(10 * 60));
+}
+
+TEST_F(RemindersTest, DismissAllAndDisablingClearTheListAndOldAppointmentsDoNotFlood) {
+    putWithReminder(QStringLiteral("Uno"), kNow.addSecs(5 * 60), 15);
+    putWithReminder(QStringLiteral("Dos"), kNow.addSecs(-30 * 60), 15);   // started half an hour ago
+    putWithReminder(QStringLiteral("Del año pasado"), kNow.addDays(-400), 15);
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 2);
+    EXPECT_EQ(rm.item(0)->event()->subject(), QStringLiteral("Dos"));
+    rm.dismissAll();
+    EXPECT_EQ(actions.last(), RemindersDismissedAll);
+    EXPECT_EQ(rm.count(), 0);
+    putWithReminder(QStringLiteral("Tres"), kNow.addSecs(5 * 60), 15);
+    at(kNow.addSecs(60));
+    ASSERT_EQ(rm.count(), 1);
+    rm.setEnabled(false);
+    EXPECT_EQ(actions.last(), RemindersMonitoringStopped);
+    EXPECT_EQ(rm.count(), 0);
+    // A snooze of nothing still waits a minute instead of coming straight back.
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 1);
+    rm.item(0)->snooze(0);
+    at(kNow.addSecs(60));
+    EXPECT_EQ(rm.count(), 0);
+    at(kNow.addSecs(2 * 60));
+    EXPECT_EQ(rm.count(), 1);
+}
