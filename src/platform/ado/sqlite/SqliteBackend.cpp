@@ -119,7 +119,26 @@ inline QString columnText(sqlite3_stmt* st, int c) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
 }
 
-QVariant readCell(sqlite3_stmt* st, int c, Conv conv) {
+// Building a local-time QDateTime asks the time-zone rules every time (a few microseconds); lists
+// repeat dates a lot, so each date column keeps the values it has built.
+class DateCache {
+public:
+    QVariant get(const dt::Parts& p) {
+        const quint64 key = (quint64(p.year) << 40) | (quint64(p.month) << 36) | (quint64(p.day) << 31) |
+                            (quint64(p.hour) << 26) | (quint64(p.minute) << 20) | (quint64(p.second) << 14) |
+                            quint64(p.msec);
+        auto it = m_map.constFind(key);
+        if (it != m_map.constEnd()) return it.value();
+        QVariant v(dt::toDateTime(p));
+        if (m_map.size() < 16384) m_map.insert(key, v);
+        return v;
+    }
+
+private:
+    QHash<quint64, QVariant> m_map;
+};
+
+QVariant readCell(sqlite3_stmt* st, int c, Conv conv, DateCache* dates = nullptr) {
     const int t = sqlite3_column_type(st, c);
     if (t == SQLITE_NULL) return nullValue();
     switch (conv) {
@@ -158,7 +177,7 @@ QVariant readCell(sqlite3_stmt* st, int c, Conv conv) {
             dt::Parts p;
             const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int n = sqlite3_column_bytes(st, c);
-            if (dt::parseIso(s, n, p)) return QVariant(dt::toDateTime(p));
+            if (dt::parseIso(s, n, p)) return dates ? dates->get(p) : QVariant(dt::toDateTime(p));
             const QString text = QString::fromUtf8(s, n);
             if (dt::parseDayFirst(text.trimmed(), p) == dt::DayFirst::Valid) return QVariant(dt::toDateTime(p));
             return QVariant(text);
@@ -492,6 +511,8 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
             conv[size_t(c)] = cv;
         }
     }
+    std::vector<DateCache> dateCaches;
+    if (std::find(conv.begin(), conv.end(), Conv::Date) != conv.end()) dateCaches.resize(conv.size());
     QElapsedTimer timer;
     timer.start();
     int rc;
@@ -501,7 +522,8 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ++count;
             if (rows && ncol > 0) {
-                for (int c = 0; c < ncol; ++c) rows->cells.push_back(readCell(st, c, conv[size_t(c)]));
+                for (int c = 0; c < ncol; ++c)
+                    rows->cells.push_back(readCell(st, c, conv[size_t(c)], dateCaches.empty() ? nullptr : &dateCaches[size_t(c)]));
             } else if (scalar && count == 1) {
                 *scalar = sqlite3_column_int64(st, 0);
             }
