@@ -2,6 +2,8 @@
 #include "schema/Cuit.h"
 #include "schema/SqliteUtil.h"
 
+#include "platform/inhouse/UtilidadesComunes.h"
+
 #include <QSet>
 #include <sqlite3.h>
 
@@ -14,9 +16,8 @@ QString Company::supplierTitle() { return QStringLiteral("21101"); }
 
 QString PasswordStoredForm(const QString& plain)
 {
-    // The suite's encoding of stored passwords belongs to its utility object; until this library
-    // can reach it, passwords are stored as the login check reads them back.
-    return plain;
+    // The suite's stored form, which the login check decodes with the same utility object.
+    return inhouse::gUtil().CodificaClave(plain);
 }
 
 namespace {

@@ -10,7 +10,7 @@
 //   MGOMEZ  María Gómez, office, password "maria", business unit "   1";
 //   JPEREZ  Juan Pérez, technician "   1", password "juan", business unit "   2";
 //   TECNICOS a group (ESGRUPO 1).
-// Passwords are stored in the form the login check decodes (see PasswordStoredForm).
+// Passwords are stored in the suite's encoded form (UtilidadesComunes::CodificaClave).
 //
 // Confidential rows (hidden by the SS_ views): cash box "   9", deposit "   9", family "   9" and
 // the account "1110900001" ("CAJA GERENCIA").

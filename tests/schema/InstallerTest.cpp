@@ -4,6 +4,8 @@
 #include "schema/SqliteUtil.h"
 
 #include "base/VbError.h"
+#include "platform/ado/Ado.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -136,4 +138,19 @@ TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows)
     EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MA_CUENTAS"), QStringLiteral("CODIGO IN ('1120100003', '1110900001')")), 0);
     EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MV_ASIENTOS"), QStringLiteral("CUENTA = '1110900001'")), 0);
     EXPECT_EQ(dbs.count(db, QStringLiteral("SS_MV_ASIENTOS"), QStringLiteral("CUENTA = '1120100001'")), 1);
+}
+
+// The installer on a connection of the data layer, and the users' stored passwords.
+TEST(SchemaInstall, OnAnEmbeddedConnectionAndWithEncodedPasswords)
+{
+    schema::TestDatabases dbs;
+    auto cn = std::make_shared<ado::Connection>();
+    cn->Open(dbs.companyConnectionString());
+    EXPECT_TRUE(schema::InstallCompany(*cn).isEmpty()); // already complete
+    ado::Connection closed;
+    EXPECT_THROW(schema::InstallCompany(closed), base::VbError);
+
+    const QString stored = dbs.scalar(dbs.company(), QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'MGOMEZ'")).toString();
+    EXPECT_NE(stored, QStringLiteral("maria")); // never in the clear
+    EXPECT_EQ(inhouse::gUtil().DecodificaClave(stored), QStringLiteral("maria"));
 }

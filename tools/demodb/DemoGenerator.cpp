@@ -910,6 +910,16 @@ private:
             alert.run({m_customers.at(i * 7 % m_customers.size()).code, i < 4 ? 1 : 0,
                        QStringLiteral("Cliente con deuda vencida: solicitar el pago antes de nuevos trabajos.")});
 
+        Statement street(m_db, "INSERT OR IGNORE INTO MAPINFO_CALLES (STREET, LOCALIDAD) VALUES (?, ?)");
+        Statement town(m_db, "INSERT OR IGNORE INTO MAPINFO_LOCALIDADES (LOCALIDAD, PARTIDO, Cod_postal) VALUES (?, ?, ?)");
+        for (const Locality& l : localities()) {
+            town.run({QString::fromLatin1(l.name), QString::fromLatin1(l.province) == QLatin1String("0") ? "CABA" : QString::fromLatin1(l.name),
+                      QString::fromLatin1(l.postalCode)});
+            for (const char* st : streets())
+                if (m_rng.chance(30))
+                    street.run({upperAscii(QString::fromUtf8(st)), QString::fromLatin1(l.name)});
+        }
+
         Statement mail(m_db, "INSERT INTO V_MA_EMAILMOV (DE, PARA, ASUNTO, MENSAJE, CODIGOACTIVADOR, FECHAHORA, USUARIO, TC, "
                              "IDCOMPROBANTE, STATUS, CUENTA, TIPO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 0; i < std::min<int>(10, m_customers.size()); ++i) {

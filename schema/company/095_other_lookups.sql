@@ -1,0 +1,55 @@
+-- Look-up sources that only look-up definitions name: street and locality maps, cattle troops
+-- (for the suite's meat-trade customers) and the payroll catalogues.
+
+CREATE TABLE IF NOT EXISTS MAPINFO_CALLES (
+    STREET VARCHAR(100) COLLATE SQLCI NOT NULL CHECK (length(STREET) <= 100),
+    LOCALIDAD VARCHAR(50) COLLATE SQLCI DEFAULT '' NOT NULL CHECK (length(LOCALIDAD) <= 50),
+    PRIMARY KEY (STREET, LOCALIDAD)
+);
+
+CREATE VIEW IF NOT EXISTS VT_MAPINFO_CALLES AS SELECT DISTINCT STREET FROM MAPINFO_CALLES;
+
+CREATE TABLE IF NOT EXISTS MAPINFO_LOCALIDADES (
+    LOCALIDAD VARCHAR(50) COLLATE SQLCI NOT NULL CHECK (length(LOCALIDAD) <= 50),
+    PARTIDO VARCHAR(50) COLLATE SQLCI DEFAULT '' NOT NULL CHECK (length(PARTIDO) <= 50),
+    Cod_postal VARCHAR(8) COLLATE SQLCI CHECK (length(Cod_postal) <= 8),
+    PRIMARY KEY (LOCALIDAD, PARTIDO)
+);
+
+CREATE TABLE IF NOT EXISTS V_MV_TROPA (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    DTE VARCHAR(20) COLLATE SQLCI CHECK (length(DTE) <= 20),
+    FechaDte DATETIME,
+    IdTropa VARCHAR(20) COLLATE SQLCI CHECK (length(IdTropa) <= 20),
+    Patente VARCHAR(10) COLLATE SQLCI CHECK (length(Patente) <= 10),
+    Chofer VARCHAR(50) COLLATE SQLCI CHECK (length(Chofer) <= 50),
+    NroGuia VARCHAR(20) COLLATE SQLCI CHECK (length(NroGuia) <= 20),
+    CuitVendedor VARCHAR(13) COLLATE SQLCI CHECK (length(CuitVendedor) <= 13)
+);
+
+CREATE TABLE IF NOT EXISTS V_MV_TROPA_STOCK (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    idTropa VARCHAR(20) COLLATE SQLCI CHECK (length(idTropa) <= 20),
+    categoria VARCHAR(20) COLLATE SQLCI CHECK (length(categoria) <= 20),
+    secuencia INT,
+    lado VARCHAR(1) COLLATE SQLCI CHECK (length(lado) <= 1),
+    kg DECIMAL(18,4),
+    comprador VARCHAR(15) COLLATE SQLCI CHECK (length(comprador) <= 15),
+    fecha DATETIME,
+    idPlanilla VARCHAR(20) COLLATE SQLCI CHECK (length(idPlanilla) <= 20)
+);
+
+CREATE TABLE IF NOT EXISTS P_MA_Clientes (
+    IDCLIENTE VARCHAR(15) COLLATE SQLCI PRIMARY KEY CHECK (length(IDCLIENTE) <= 15),
+    RAZON_SOCIAL VARCHAR(100) COLLATE SQLCI CHECK (length(RAZON_SOCIAL) <= 100)
+);
+
+CREATE TABLE IF NOT EXISTS P_SINDICATOS (
+    IdSindicato CHAR(4) COLLATE SQLCI PRIMARY KEY CHECK (length(IdSindicato) <= 4),
+    Descripcion VARCHAR(100) COLLATE SQLCI CHECK (length(Descripcion) <= 100)
+);
+
+CREATE TABLE IF NOT EXISTS P_TA_Funciones (
+    IDFunciones CHAR(4) COLLATE SQLCI PRIMARY KEY CHECK (length(IDFunciones) <= 4),
+    Descripcion VARCHAR(100) COLLATE SQLCI CHECK (length(Descripcion) <= 100)
+);
