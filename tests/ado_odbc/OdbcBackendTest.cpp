@@ -280,9 +280,16 @@ TEST_F(OdbcSqliteTest, RowKeysOfUpdatableTables) {
     run(QStringLiteral("create table uno(id int primary key, t varchar(5))"));
     run(QStringLiteral("create table dos(tc varchar(4), idc varchar(13), t int, primary key(tc, idc))"));
     run(QStringLiteral("create table sin_clave(t int)"));
+    // One key column names the row; the recordset finds it again with "key = ?".
     EXPECT_EQ(db->rowKeyExpression(QStringLiteral("uno"), errors), QStringLiteral("\"id\""));
-    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("[dos]"), errors), QStringLiteral("\"tc\", \"idc\""));
-    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("sin_clave"), errors), QString());
+    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("[dbo].[uno]"), errors), QStringLiteral("\"id\""));
+    // Several key columns cannot be one expression: not updatable rather than a wrong row.
+    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("dos"), errors), QString());
+    // No key at all: the engine's own row number (the driver calls it "_ROWID_").
+    const QString key = db->rowKeyExpression(QStringLiteral("sin_clave"), errors);
+    ASSERT_FALSE(key.isEmpty());
+    run(QStringLiteral("insert into sin_clave values(5)"));
+    EXPECT_EQ(scalar(QStringLiteral("select t from sin_clave where %1 = ?").arg(key), {db->lastIdentity()}).toInt(), 5);
     EXPECT_EQ(errors.Count(), 0);
 }
 
@@ -322,7 +329,7 @@ TEST(OdbcOpen, FailuresNeverShowThePassword) {
             t.provider = QStringLiteral("OraOLEDB.Oracle.1");
             t.user = QStringLiteral("ventas");
             t.password = secret;
-            t.odbcConnectionString = QStringLiteral("Driver=;DBQ=ventas;UID=ventas;PWD=") + secret + ";";
+            t.odbcConnectionString = QStringLiteral("Driver={Oracle in agenda tests};DBQ=ventas;UID=ventas;PWD=") + secret + ";";
             return t;
         }()},
     };

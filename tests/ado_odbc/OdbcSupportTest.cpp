@@ -107,14 +107,22 @@ TEST(OdbcConnectionString, OracleNeedsAConfiguredDriver) {
     ConnectionTarget t;
     t.kind = ConnectionTarget::Odbc;
     t.provider = QStringLiteral("OraOLEDB.Oracle.1");
-    t.odbcConnectionString = QStringLiteral("Driver=;DBQ=ventas;UID=u;PWD=p;");
+    // The connection-string parser names a default driver when the setting is empty.
+    t.odbcConnectionString = QStringLiteral("Driver={Oracle in agenda tests};DBQ=ventas;UID=u;PWD=p;");
     qunsetenv("AGENDA_ODBC_DRIVER_ORACLE");
     EXPECT_TRUE(isOracleTarget(t));
     EXPECT_FALSE(oracleDriverConfigured(t));
+    t.odbcConnectionString = QStringLiteral("Driver=;DBQ=ventas;");
+    EXPECT_FALSE(oracleDriverConfigured(t));
+    t.odbcConnectionString = QStringLiteral("DSN=ventas;");
+    EXPECT_TRUE(oracleDriverConfigured(t));
+    qputenv("AGENDA_ODBC_DRIVER_ORACLE", "Oracle 19 ODBC driver");
     t.odbcConnectionString = QStringLiteral("Driver={Oracle 19 ODBC driver};DBQ=ventas;");
     EXPECT_TRUE(oracleDriverConfigured(t));
+    qunsetenv("AGENDA_ODBC_DRIVER_ORACLE");
     t.provider = QStringLiteral("SQLOLEDB");
     EXPECT_FALSE(isOracleTarget(t));
+    EXPECT_FALSE(odbcDriverInstalled(QStringLiteral("No such driver")));
 }
 
 TEST(OdbcTypes, DriverTypesMapToAdoNumbers) {

@@ -324,6 +324,7 @@ private:
     template <typename Call>
     bool catalogCall(Call call, ResultSet& out, Errors& errors);
     QString pattern(const QString& name) const;
+    QString quoteName(QString name) const;
 
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
@@ -1094,42 +1095,80 @@ ResultSet OdbcBackend::schema(int schemaKind, const QVariantList& restrictions, 
     return out;
 }
 
-QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors& errors) {
+QString OdbcBackend::quoteName(QString name) const {
+    if (m_sqlServer) {
+        name.replace(QLatin1Char(']'), QStringLiteral("]]"));
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    }
+    if (m_quote.trimmed().isEmpty()) return name; // the driver has no quoting of names
+    name.replace(m_quote, m_quote + m_quote);
+    return m_quote + name + m_quote;
+}
+
+// The recordset names a row by one expression: it selects it beside the row and finds the row
+// again with "expression = ?". So the answer is one column that is unique per row: the primary
+// key when it has one column, else the driver's best row identifier or an identity column, else
+// SQLite's rowid. A key of several columns cannot be named so: such a table is not updatable.
+QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     if (!m_dbc || tableName.trimmed().isEmpty()) return QString();
     QString owner, table;
     splitTableName(tableName, owner, table);
     CatalogArg a1 = arg(QString(), false);
     CatalogArg a2 = arg(owner, !owner.isEmpty());
     CatalogArg a3 = arg(table, true);
-    ResultSet raw;
     // A table whose keys cannot be read is simply not updatable; that is no failure of the
     // statement that opened it, so nothing reaches the connection's errors.
     Errors quiet;
-    const bool ok = catalogCall(
-        [&](SQLHSTMT h) {
-            return m_narrow ? SQLPrimaryKeys(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len())
-                            : SQLPrimaryKeysW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
-                                              a3.len());
-        },
-        raw, quiet);
-    if (!ok) return QString();
-    std::vector<std::pair<int, QString>> keys;
-    for (long r = 0; r < raw.rowCount(); ++r) keys.emplace_back(cell(raw, r, 4).toInt(), cell(raw, r, 3).toString());
-    std::sort(keys.begin(), keys.end());
-    QStringList names;
-    for (const auto& k : keys) {
-        QString n = k.second;
-        if (m_sqlServer) {
-            n.replace(QLatin1Char(']'), QStringLiteral("]]"));
-            names << QLatin1Char('[') + n + QLatin1Char(']');
-        } else if (m_quote.trimmed().isEmpty()) {
-            names << n; // the driver has no quoting of names
-        } else {
-            n.replace(m_quote, m_quote + m_quote);
-            names << m_quote + n + m_quote;
-        }
+
+    ResultSet keys;
+    if (catalogCall(
+            [&](SQLHSTMT h) {
+                return m_narrow ? SQLPrimaryKeys(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len())
+                                : SQLPrimaryKeysW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
+                                                  a3.len());
+            },
+            keys, quiet)) {
+        if (keys.rowCount() == 1) return quoteName(cell(keys, 0, 3).toString());
+        if (keys.rowCount() > 1) return QString();
     }
-    return names.join(QStringLiteral(", "));
+
+    ResultSet best;
+    if (catalogCall(
+            [&](SQLHSTMT h) {
+                return m_narrow ? SQLSpecialColumns(h, SQL_BEST_ROWID, a1.narrow(), a1.len(), a2.narrow(), a2.len(),
+                                                    a3.narrow(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS)
+                                : SQLSpecialColumnsW(h, SQL_BEST_ROWID, a1.wideText(), a1.len(), a2.wideText(), a2.len(),
+                                                     a3.wideText(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS);
+            },
+            best, quiet) &&
+        best.rowCount() == 1) {
+        const QString name = cell(best, 0, 1).toString();
+        // A pseudo column (Oracle's ROWID) is named as it is; a real column is quoted.
+        return cell(best, 0, 7).toInt() == SQL_PC_PSEUDO ? name : quoteName(name);
+    }
+
+    CatalogArg a3p = arg(pattern(table), true);
+    ResultSet columns;
+    if (catalogCall(
+            [&](SQLHSTMT h) {
+                return m_narrow ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3p.narrow(), a3p.len(),
+                                             nullptr, 0)
+                                : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3p.wideText(),
+                                              a3p.len(), nullptr, 0);
+            },
+            columns, quiet)) {
+        QStringList identity;
+        for (long r = 0; r < columns.rowCount(); ++r) {
+            if (cell(columns, r, 2).toString().compare(table, Qt::CaseInsensitive) != 0) continue;
+            const QString type = cell(columns, r, 5).toString().toLower();
+            if (type.contains(QLatin1String("identity")) || type.contains(QLatin1String("autoincrement")))
+                identity << cell(columns, r, 3).toString();
+        }
+        if (identity.size() == 1) return quoteName(identity.front());
+    }
+
+    if (m_dbms.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) return QStringLiteral("rowid");
+    return QString();
 }
 
 QString OdbcBackend::defaultDatabase() const {

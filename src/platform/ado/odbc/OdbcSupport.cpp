@@ -1,4 +1,5 @@
 #include "platform/ado/odbc/OdbcSupport.h"
+#include <QFile>
 #include <QRegularExpression>
 #include <sql.h>
 #include <sqlext.h>
@@ -305,10 +306,32 @@ bool isOracleTarget(const ConnectionTarget& target) {
     return p.contains(QLatin1String("oracle")) || p.startsWith(QLatin1String("msdaora"));
 }
 
+bool odbcDriverInstalled(const QString& driver) {
+    const QString name = driver.trimmed();
+    if (name.isEmpty()) return false;
+    if (name.contains(QLatin1Char('/'))) return QFile::exists(name);
+    SQLHENV env = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return false;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    bool found = false;
+    SQLCHAR desc[512];
+    SQLCHAR attrs[2048];
+    SQLSMALLINT dl = 0, al = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (!found && SQL_SUCCEEDED(SQLDrivers(env, direction, desc, sizeof desc, &dl, attrs, sizeof attrs, &al))) {
+        direction = SQL_FETCH_NEXT;
+        found = QString::fromUtf8(reinterpret_cast<const char*>(desc)).compare(name, Qt::CaseInsensitive) == 0;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return found;
+}
+
 bool oracleDriverConfigured(const ConnectionTarget& target) {
+    // The setting names the driver: whatever it names is the operator's choice.
     if (!qEnvironmentVariable("AGENDA_ODBC_DRIVER_ORACLE").trimmed().isEmpty()) return true;
-    return !connectionStringValue(target.odbcConnectionString, QStringLiteral("Driver")).trimmed().isEmpty() ||
-           !connectionStringValue(target.odbcConnectionString, QStringLiteral("DSN")).trimmed().isEmpty();
+    if (!connectionStringValue(target.odbcConnectionString, QStringLiteral("DSN")).trimmed().isEmpty()) return true;
+    // Without the setting, a driver named by default counts only when it is really installed.
+    return odbcDriverInstalled(connectionStringValue(target.odbcConnectionString, QStringLiteral("Driver")));
 }
 
 QString oracleNotConfiguredMessage() {

@@ -59,7 +59,12 @@ QString connectionStringWithLogin(const QString& odbcConnectionString, const QSt
 // Value of a key of a "key=value;..." connection string (keys without regard to case or blanks).
 QString connectionStringValue(const QString& connectionString, const QString& key);
 
-// Whether the target is an Oracle connection, and whether a driver is configured for it.
+// Whether the driver manager knows a driver by that name (odbcinst.ini), or the library exists when
+// the name is a path.
+bool odbcDriverInstalled(const QString& driver);
+
+// Whether the target is an Oracle connection, and whether a driver is configured for it: the
+// setting AGENDA_ODBC_DRIVER_ORACLE, a DSN, or a named driver that is really installed.
 bool isOracleTarget(const ConnectionTarget& target);
 bool oracleDriverConfigured(const ConnectionTarget& target);
 
