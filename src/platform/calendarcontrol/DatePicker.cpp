@@ -1,0 +1,89 @@
+#include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include <QTextCharFormat>
+
+namespace calendarcontrol {
+
+DatePicker::DatePicker(QWidget* parent) : QCalendarWidget(parent) {
+    setLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setGridVisible(false);
+    setFirstDayOfWeek(Qt::Monday);
+    connect(this, &QCalendarWidget::clicked, this, &DatePicker::onDateChosen);
+    connect(this, &QCalendarWidget::activated, this, &DatePicker::onDateChosen);
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this](int, int) { refreshFormats(); });
+}
+
+void DatePicker::attachToCalendar(CalendarControl* calendar) {
+    if (m_calendar) disconnect(m_calendar, nullptr, this, nullptr);
+    m_calendar = calendar;
+    if (!calendar) return;
+    connect(calendar, &CalendarControl::viewChanged, this, &DatePicker::onCalendarChanged);
+    connect(calendar->dataProvider(), &DataProvider::dataChanged, this, &DatePicker::redrawControl);
+    onCalendarChanged();
+}
+
+void DatePicker::redrawControl() { refreshFormats(); }
+
+void DatePicker::onCalendarChanged() {
+    if (!m_calendar) return;
+    const int fdw = m_calendar->options().firstDayOfTheWeek;
+    setFirstDayOfWeek(Qt::DayOfWeek(fdw == 1 ? 7 : qBound(1, fdw - 1, 6)));
+    const QList<QDate> days = m_calendar->activeView().days();
+    if (!days.isEmpty() && !m_syncing) {
+        const QDate mid = days.at(days.size() / 2);
+        if (mid.year() != yearShown() || mid.month() != monthShown()) setCurrentPage(mid.year(), mid.month());
+        const QSignalBlocker block(this);
+        setSelectedDate(m_calendar->activeView().selection().isValid() && days.contains(m_calendar->activeView().selection().begin.date())
+                            ? m_calendar->activeView().selection().begin.date() : days.first());
+    }
+    refreshFormats();
+}
+
+void DatePicker::onDateChosen(const QDate& d) {
+    if (!m_calendar || !d.isValid()) return;
+    m_syncing = true;
+    m_calendar->activeView().showDay(d, true);
+    m_syncing = false;
+    refreshFormats();
+}
+
+void DatePicker::refreshFormats() {
+    // Clear the previous marks, then bold the busy days of the page and shade the shown days.
+    for (const QDate& d : m_shown) setDateTextFormat(d, QTextCharFormat());
+    for (const QDate& d : m_busy) setDateTextFormat(d, QTextCharFormat());
+    m_busy.clear();
+    m_shown.clear();
+    if (!m_calendar) return;
+    const QDate first(yearShown(), monthShown(), 1);
+    DataProvider* data = m_calendar->dataProvider();
+    if (data->isOpen()) {
+        const QDate from = first.addDays(-7), to = first.addDays(first.daysInMonth() + 7);
+        for (QDate d = from; d < to; d = d.addDays(1)) {
+            bool busy = false;
+            for (const EventPtr& e : data->retrieveDayEvents(d)) {
+                if (e->recurrenceState() != RecurrenceMaster) { busy = true; break; }
+                const PatternPtr p = e->recurrencePattern();
+                if (p && !p->occurrenceStarts(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), 1).isEmpty()) {
+                    busy = true;
+                    break;
+                }
+            }
+            if (busy) m_busy.insert(d);
+        }
+    }
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (const QDate& d : m_busy) setDateTextFormat(d, bold);
+    const QColor shade = m_calendar->theme().headerBottom;
+    for (const QDate& d : m_calendar->activeView().days()) {
+        QTextCharFormat f = dateTextFormat(d);
+        f.setBackground(shade);
+        setDateTextFormat(d, f);
+        m_shown << d;
+    }
+}
+
+} // namespace calendarcontrol

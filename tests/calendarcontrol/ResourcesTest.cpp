@@ -1,0 +1,101 @@
+// Several agendas side by side through the resources manager, its saved setup, and the date
+// picker bound to the calendar.
+#include "TestProvider.h"
+#include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/ResourcesManager.h"
+#include "support/TestSupport.h"
+#include "base/Clock.h"
+#include <QFile>
+#include <QTextCharFormat>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+namespace {
+const QDate kDay(2025, 3, 11);
+QDateTime at(int h) { return QDateTime(kDay, QTime(h, 0)); }
+}
+
+TEST(Resources, CheckedResourcesShowSideBySideWithTheirSchedules) {
+    base::Clock::setWorkstationNow(at(8));
+    TestProvider p;
+    const int a = p.put(QStringLiteral("Agenda de Ana"), at(9), at(10));
+    const int b = p.put(QStringLiteral("Agenda de Beto"), at(9), at(10));
+    p.storedEvent(a)->setScheduleId(1);
+    p.storedEvent(b)->setScheduleId(2);
+    CalendarControl c;
+    c.resize(900, 600);
+    c.setCustomProvider(&p);
+    const QString conn = QStringLiteral("Provider=Custom;DSN=empresa;UID=sa;PWD=secreto");
+    c.dataProvider()->setConnectionString(conn);
+    ASSERT_TRUE(c.dataProvider()->open());
+
+    ResourcesManager rm;
+    EXPECT_TRUE(rm.addProvider(conn));
+    EXPECT_FALSE(rm.addProvider(conn.toLower()));   // already there
+    ResourceProvider* prov = rm.providerAt(0);
+    const int ana = prov->addSchedule(QStringLiteral("Ana"));
+    const int beto = prov->addSchedule(QStringLiteral("Beto"));
+    EXPECT_EQ(prov->scheduleName(1), QStringLiteral("Beto"));
+    rm.addResource(QStringLiteral("Ana"), true);
+    rm.addResource(QStringLiteral("Beto"), true);
+    rm.addResource(QStringLiteral("Sin marcar"), false);
+    rm.resourceAt(0)->resource->setProvider(prov);
+    rm.resourceAt(0)->resource->addId(ana);
+    rm.resourceAt(1)->resource->setProvider(prov);
+    rm.resourceAt(1)->resource->addId(beto);
+    rm.resourceAt(2)->checked = false;
+    rm.applySetup(&c);
+    c.activeView().showDay(kDay);
+    c.setViewType(DayView);
+
+    const DayViewLayout& L = c.dayLayout();
+    ASSERT_EQ(L.columns.size(), 2);
+    ASSERT_EQ(L.resourceHeaderRects.size(), 2);
+    ASSERT_EQ(L.timedItems.size(), 2);
+    for (const ItemBox& box : L.timedItems) {
+        const int expected = box.event->scheduleId() == ana ? 0 : 1;
+        EXPECT_EQ(L.columns[box.column].resource, expected) << box.event->subject().toStdString();
+    }
+    EXPECT_EQ(c.dataProvider()->schedules().count(), 2);
+    // A click in Beto's column selects a time of his schedule.
+    const QPoint inBeto(L.columns[1].x + 10, L.viewport.top() + L.contentYOf(QTime(15, 0)) - c.dayViewScroll() + 2);
+    EXPECT_EQ(c.activeView().hitTest(inBeto).scheduleId, beto);
+
+    // The saved setup does not carry the password.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("recursos.xml"));
+    ASSERT_TRUE(rm.saveSetup(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(xml.contains(QStringLiteral("secreto")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("DSN=empresa")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("Beto")));
+    base::Clock::reset();
+}
+
+TEST(DatePicker, FollowsTheCalendarMarksBusyDaysAndShowsTheChosenDay) {
+    base::Clock::setWorkstationNow(at(8));
+    TestProvider p;
+    p.put(QStringLiteral("Visita"), at(10), at(11));
+    CalendarControl c;
+    c.setCustomProvider(&p);
+    c.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;"));
+    ASSERT_TRUE(c.dataProvider()->open());
+    c.activeView().showDay(kDay);
+    DatePicker picker;
+    picker.attachToCalendar(&c);
+    EXPECT_EQ(picker.selectedDate(), kDay);
+    EXPECT_EQ(picker.monthShown(), 3);
+    EXPECT_TRUE(picker.busyDays().contains(kDay));
+    EXPECT_FALSE(picker.busyDays().contains(kDay.addDays(1)));
+    EXPECT_EQ(picker.dateTextFormat(kDay).fontWeight(), QFont::Bold);
+    emit picker.clicked(QDate(2025, 4, 2));
+    EXPECT_EQ(c.activeView().days(), QList<QDate>{QDate(2025, 4, 2)});
+    c.setViewType(MonthView);
+    EXPECT_EQ(picker.monthShown(), 4);
+    base::Clock::reset();
+}
