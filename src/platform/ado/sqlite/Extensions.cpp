@@ -660,6 +660,31 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, valueText(argv[0]) + valueText(argv[1]));
 }
 
+// The "-" operator: a date minus a number of days is a date; otherwise numbers subtract (a text
+// holding a number counts as that number).
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (ta == SQLITE_TEXT && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+        dt::Parts p;
+        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int n = sqlite3_value_bytes(argv[0]);
+        if (n >= 19 && dt::parseIso(s, n, p)) {
+            const double days = dt::daysFrom1900(p.year, p.month, p.day) +
+                                (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.msec) / 86400000.0 -
+                                sqlite3_value_double(argv[1]);
+            return resultDate(ctx, dt::fromDays1900(days));
+        }
+    }
+    const int na = sqlite3_value_numeric_type(argv[0]), nb = sqlite3_value_numeric_type(argv[1]);
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+        qint64 r;
+        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
+            return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dates
 
@@ -1131,6 +1156,7 @@ const Fn kFunctions[] = {
     {"ceiling", 1, fnCeiling, true},
     {"ceil", 1, fnCeiling, true},
     {"tsql_add", 2, fnAdd, true},
+    {"tsql_sub", 2, fnSub, true},
     {"dateadd", 3, fnDateAdd, true},
     {"datediff", 3, fnDateDiff, true},
     {"datepart", 2, fnDatePart, true},

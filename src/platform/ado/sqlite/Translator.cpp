@@ -584,12 +584,15 @@ Node groupNode(Nodes kids) {
 
 void flatten(const Nodes& nodes, QString& out, const Tok*& prev);
 
+const QSet<QString>& separatorWords();
+bool isSeparator(const struct Node& n);
+
 void emitTok(const Tok& t, QString& out, const Tok*& prev) {
     if (prev) {
         const bool tight = t.k == Tok::RParen || t.k == Tok::Comma || t.k == Tok::Dot || prev->k == Tok::LParen ||
                            prev->k == Tok::Dot ||
                            (t.k == Tok::LParen && (prev->k == Tok::Word || prev->k == Tok::Quoted) &&
-                            !statementStarts().contains(prev->up));
+                            !statementStarts().contains(prev->up) && !separatorWords().contains(prev->up));
         if (!tight) out += u' ';
     }
     out += t.text;
@@ -939,7 +942,7 @@ Nodes rewriteSegment(const Nodes& seg) {
         const Node& last = seg[a.end - 1];
         prevOperand = a.end - a.begin > 1 ? true : endsOperand(last);
     }
-    if (std::find(ops.begin(), ops.end(), QStringLiteral("+")) == ops.end()) return seg;
+    if (ops.empty()) return seg;
     Nodes acc = terms[0];
     bool accSimple = true; // a single atom (no operators at this level)
     auto isSingle = [](const Nodes& t) {
@@ -951,9 +954,18 @@ Nodes rewriteSegment(const Nodes& seg) {
     for (size_t k = 0; k < ops.size(); ++k) {
         const Nodes& term = terms[k + 1];
         if (ops[k] == "-") {
-            acc.push_back(opNode("-"));
-            acc.insert(acc.end(), term.begin(), term.end());
-            accSimple = false;
+            // a date minus a number of days is a date, as on the server
+            if (numericLiteral(acc) || (numericLiteral(term) && !accSimple)) {
+                acc.push_back(opNode("-"));
+                acc.insert(acc.end(), term.begin(), term.end());
+                accSimple = false;
+            } else {
+                Nodes args = acc;
+                args.push_back(opNode(",", Tok::Comma));
+                args.insert(args.end(), term.begin(), term.end());
+                acc = {wordNode("tsql_sub"), groupNode(args)};
+                accSimple = true;
+            }
             continue;
         }
         if (numericLiteral(acc) && numericLiteral(term)) {
@@ -985,7 +997,7 @@ void rewritePlusLevel(Nodes& level) {
         if (n.group) rewritePlusLevel(n.kids);
     bool anyPlus = false;
     for (const Node& n : level)
-        if (n.isKind(Tok::Op) && n.tok.text == "+") anyPlus = true;
+        if (n.isKind(Tok::Op) && (n.tok.text == "+" || n.tok.text == "-")) anyPlus = true;
     if (!anyPlus) return;
     Nodes out;
     out.reserve(level.size());
@@ -1627,6 +1639,42 @@ std::optional<Statement> literalProblems(const Toks& toks) {
     return std::nullopt;
 }
 
+bool comparison(const Node& n) {
+    if (!n.isKind(Tok::Op)) return false;
+    const QString& o = n.tok.text;
+    return o == "=" || o == "<" || o == ">" || o == "<=" || o == ">=" || o == "<>" || o == "!=";
+}
+
+bool isoShaped(const Tok& t) {
+    const QString v = stringValue(t);
+    return v.size() >= 10 && v.at(4) == u'-' && v.at(7) == u'-' && v.at(0).isDigit();
+}
+
+// A text compared with a function's result ("LTRIM(RTRIM(CODIGO)) = 'x'") has no column collation
+// to follow, so it gets the server's: case-insensitive, trailing blanks ignored.
+void collateCallComparisons(Nodes& level) {
+    auto isCall = [&](size_t word, size_t group) {
+        return group < level.size() && level[group].group && level[word].isKind(Tok::Word) &&
+               !separatorWords().contains(level[word].tok.up);
+    };
+    auto endsHere = [&](size_t i) { return i >= level.size() || isSeparator(level[i]); };
+    const Node collate = wordNode("COLLATE"), name = wordNode("SQLCI");
+    for (size_t i = 1; i + 1 < level.size(); ++i) {
+        if (!comparison(level[i])) continue;
+        const Node& right = level[i + 1];
+        if (right.isKind(Tok::String) && !isoShaped(right.tok) && endsHere(i + 2) && i >= 2 && isCall(i - 2, i - 1)) {
+            level.insert(level.begin() + long(i) + 2, {collate, name});
+            continue;
+        }
+        const Node& left = level[i - 1];
+        if (left.isKind(Tok::String) && !isoShaped(left.tok) && (i < 2 || isSeparator(level[i - 2])) && isCall(i + 1, i + 2) &&
+            endsHere(i + 3)) {
+            level.insert(level.begin() + long(i), {collate, name});
+            i += 2;
+        }
+    }
+}
+
 // Applies every expression rewrite to a statement tree.
 void rewriteExpressions(Nodes& st, Problem& pb, bool arithmetic) {
     eachLevel(st, [&](Nodes& level) {
@@ -1635,6 +1683,7 @@ void rewriteExpressions(Nodes& st, Problem& pb, bool arithmetic) {
         replaceVariables(level, pb);
         rewriteFunctions(level);
         rewriteTop(level);
+        collateCallComparisons(level);
     });
     if (arithmetic) {
         rewritePlusInCase(st);
