@@ -168,6 +168,17 @@ TEST(DemoData, RefusesToOverwriteWithoutForceAndRejectsBadOptions)
     demodb::Generate(o);
     EXPECT_NE(digest(file), before);
 
+    // A second company on the same server shares the statistics database: its rows are added,
+    // the first company's stay.
+    demodb::Options second = smallOptions(dir.path());
+    second.name = QStringLiteral("SUCURSAL");
+    const QString stats = demodb::Generate(second).statisticsFile;
+    {
+        OpenDb s(stats);
+        EXPECT_GT(s.count(QStringLiteral("SELECT COUNT(*) FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'DEMO'")), 0);
+        EXPECT_GT(s.count(QStringLiteral("SELECT COUNT(*) FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'SUCURSAL'")), 0);
+    }
+
     for (const QString& bad : {QStringLiteral("../fuera"), QStringLiteral("a/b"), QStringLiteral(""),
                                QStringLiteral("QZ_ESTADISTICAS")}) {
         demodb::Options b = smallOptions(dir.path());

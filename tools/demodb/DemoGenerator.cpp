@@ -175,8 +175,8 @@ const QList<Article>& articles()
 
 class Generator {
 public:
-    Generator(const Options& o, sqlite3* company, sqlite3* stats)
-        : m_opt(o), m_db(company), m_st(stats), m_rng(o.seed), m_today(o.today)
+    Generator(const Options& o, sqlite3* company)
+        : m_opt(o), m_db(company), m_rng(o.seed), m_today(o.today)
     {
     }
 
@@ -211,11 +211,25 @@ public:
         schema::sqlite::exec(m_db, "COMMIT");
         phase("commit");
 
-        schema::sqlite::exec(m_st, "BEGIN");
-        schema::SeedStatisticsData(m_st);
-        makeNotifications();
-        schema::sqlite::exec(m_st, "COMMIT");
         return m_res;
+    }
+
+    // The statistics database is shared by every company database of a server: this company's
+    // rows are replaced, the others' stay.
+    void runStatistics(sqlite3* stats)
+    {
+        m_st = stats;
+        schema::sqlite::exec(m_st, "BEGIN IMMEDIATE");
+        try {
+            schema::sqlite::exec(m_st, "DELETE FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = ?", {m_opt.name});
+            schema::sqlite::exec(m_st, "DELETE FROM MA_NOVEDADES_AGENDA WHERE DBNAME = ?", {m_opt.name});
+            schema::SeedStatisticsData(m_st);
+            makeNotifications();
+            schema::sqlite::exec(m_st, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_st, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
 private:
@@ -972,7 +986,7 @@ private:
 
     Options m_opt;
     sqlite3* m_db;
-    sqlite3* m_st;
+    sqlite3* m_st = nullptr;
     Rng m_rng;
     QDate m_today;
     Result m_res;
@@ -1043,11 +1057,9 @@ Result Generate(const Options& o)
     Result r;
     r.companyFile = dir.absoluteFilePath(o.name + QStringLiteral(".db"));
     r.statisticsFile = dir.absoluteFilePath(QStringLiteral("QZ_ESTADISTICAS.db"));
-    if (!o.force) {
-        for (const QString& f : {r.companyFile, r.statisticsFile})
-            if (QFileInfo::exists(f))
-                fail(QStringLiteral("Ya existe %1. Use --force para reemplazarla.").arg(f));
-    }
+    if (!o.force && QFileInfo::exists(r.companyFile))
+        fail(QStringLiteral("Ya existe %1. Use --force para reemplazarla.").arg(r.companyFile));
+    const bool statisticsExist = QFileInfo::exists(r.statisticsFile);
 
     const QString companyTmp = r.companyFile + QStringLiteral(".tmp");
     const QString statsTmp = r.statisticsFile + QStringLiteral(".tmp");
@@ -1056,14 +1068,22 @@ Result Generate(const Options& o)
     Result counts;
     try {
         company = openForBuild(companyTmp);
-        stats = openForBuild(statsTmp);
         schema::InstallCompany(company);
-        schema::InstallStatistics(stats);
-        Generator g(o, company, stats);
+        Generator g(o, company);
         counts = g.run();
         finish(company);
         company = nullptr;
-        finish(stats);
+        if (statisticsExist) {
+            stats = schema::sqlite::open(r.statisticsFile, false);
+            schema::InstallStatistics(stats);
+            g.runStatistics(stats);
+            schema::sqlite::close(stats);
+        } else {
+            stats = openForBuild(statsTmp);
+            schema::InstallStatistics(stats);
+            g.runStatistics(stats);
+            finish(stats);
+        }
         stats = nullptr;
     } catch (const base::VbError& e) {
         schema::sqlite::close(company);
@@ -1072,7 +1092,10 @@ Result Generate(const Options& o)
         removeDatabaseFiles(statsTmp);
         fail(QStringLiteral("No se pudo generar la base de demostración: %1").arg(e.Description()));
     }
-    for (const auto& [tmp, final] : {std::pair{companyTmp, r.companyFile}, std::pair{statsTmp, r.statisticsFile}}) {
+    QList<std::pair<QString, QString>> moves = {{companyTmp, r.companyFile}};
+    if (!statisticsExist)
+        moves.append({statsTmp, r.statisticsFile});
+    for (const auto& [tmp, final] : moves) {
         removeDatabaseFiles(final);
         QFile::remove(tmp + QStringLiteral("-wal"));
         QFile::remove(tmp + QStringLiteral("-shm"));

@@ -32,9 +32,12 @@ struct Result {
     qint64 events = 0;
 };
 
-// Writes both databases. Each is built under a temporary name and renamed when complete, so a
-// failure leaves no half-written database. Raises base::VbError with a Spanish description
-// (existing files without `force`, a folder that cannot be written, a database error).
+// Writes both databases. The company database is built under a temporary name and renamed when
+// complete, so a failure leaves no half-written database; an existing one is replaced only with
+// `force`. The statistics database serves every company database of the server: when it exists,
+// it is completed and this company's rows in it are replaced in one transaction. Raises
+// base::VbError with a Spanish description (an existing company database without `force`, a
+// folder that cannot be written, a database error).
 Result Generate(const Options& options);
 
 } // namespace demodb
