@@ -1,0 +1,95 @@
+// The ODBC path as the program uses it: an ado::Connection on a "Driver=...;" string, statements,
+// errors, schema and an updatable recordset.
+#include "OdbcFixture.h"
+#include "platform/ado/Ado.h"
+
+using namespace ado;
+
+namespace {
+
+class OdbcConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (odbctest::sqliteDriver().isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        ASSERT_TRUE(dir.isValid());
+        connectionString =
+            QStringLiteral("Driver=%1;Database=%2;").arg(odbctest::sqliteDriver(), dir.filePath(QStringLiteral("c.db")));
+        cn = std::make_shared<Connection>();
+        cn->setCursorLocation(adUseClient);
+        cn->Open(connectionString);
+        cn->Execute(QStringLiteral("create table clientes(id integer primary key autoincrement, nombre varchar(30), "
+                                   "alta datetime)"));
+    }
+
+    QTemporaryDir dir;
+    QString connectionString;
+    ConnectionPtr cn;
+};
+
+TEST_F(OdbcConnectionTest, StatementsAndTheErrorCollection) {
+    EXPECT_EQ(cn->State(), adStateOpen);
+    long affected = -1;
+    cn->Execute(QStringLiteral("insert into clientes(nombre, alta) values(?, ?)"),
+                {QStringLiteral("D'Angelo"), QDateTime(QDate(2025, 1, 2), QTime(8, 0))}, &affected);
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(cn->Errors().Count(), 0);
+
+    auto rs = cn->Execute(QStringLiteral("select nombre, alta from clientes where nombre = 'D''Angelo'"));
+    ASSERT_EQ(rs->State(), adStateOpen);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("nombre")).Value().toString(), QStringLiteral("D'Angelo"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("alta")).Type(), adDBTimeStamp);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("alta")).Value().toDateTime(), QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+
+    // A failed statement leaves its entries for the caller; the next good one starts clean.
+    EXPECT_THROW(cn->Execute(QStringLiteral("insert into no_existe values(1)")), base::VbError);
+    ASSERT_EQ(cn->Errors().Count(), 1);
+    EXPECT_TRUE(cn->Errors().Item(0).Description.contains(QStringLiteral("no_existe")));
+    cn->Execute(QStringLiteral("update clientes set nombre = nombre"), &affected);
+    EXPECT_EQ(cn->Errors().Count(), 0);
+    EXPECT_EQ(affected, 1);
+
+    cn->Close();
+    EXPECT_EQ(cn->State(), adStateClosed);
+}
+
+TEST_F(OdbcConnectionTest, SchemaAndTransactions) {
+    auto tables = cn->OpenSchema(adSchemaTables);
+    bool found = false;
+    for (; !tables->Eof(); tables->MoveNext())
+        found = found || tables->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() == QLatin1String("clientes");
+    EXPECT_TRUE(found);
+
+    cn->BeginTrans();
+    cn->Execute(QStringLiteral("insert into clientes(nombre) values('temporal')"));
+    cn->RollbackTrans();
+    auto rs = cn->Execute(QStringLiteral("select count(*) as n from clientes"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("n")).Value().toLongLong(), 0);
+}
+
+TEST_F(OdbcConnectionTest, UpdatableRecordsetWritesTheRightRows) {
+    cn->Execute(QStringLiteral("insert into clientes(nombre) values('uno')"));
+    cn->Execute(QStringLiteral("insert into clientes(nombre) values('dos')"));
+
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM clientes WHERE id > 0 ORDER BY id"), cn, adOpenKeyset, adLockOptimistic);
+    ASSERT_EQ(rs.RecordCount(), 2);
+    rs.MoveLast();
+    rs.Fields().Item(QStringLiteral("nombre")).setValue(QStringLiteral("dos, cambiado"));
+    rs.Update();
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("nombre")).setValue(QStringLiteral("tres"));
+    rs.Update();
+    EXPECT_EQ(rs.Fields().Item(QStringLiteral("id")).Value().toLongLong(), 3);
+    rs.MoveFirst();
+    rs.Delete();
+    rs.Close();
+
+    auto check = cn->Execute(QStringLiteral("select id, nombre from clientes order by id"));
+    QStringList rows;
+    for (; !check->Eof(); check->MoveNext())
+        rows << check->Fields().Item(0).Value().toString() + QLatin1Char('=') + check->Fields().Item(1).Value().toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2=dos, cambiado"), QStringLiteral("3=tres")}));
+}
+
+} // namespace
