@@ -692,7 +692,7 @@ private:
                    amount, true, p.unit);
             ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, p.customer, rdetail, amount, false, p.unit, p.seller);
             if (byCheque) {
-                const QDate due2 = paid.addDays(m_rng.between(0, 60));
+                const QDate due2 = paid.addDays(m_rng.between(10, 90)); // deferred cheques
                 const bool inPortfolio = due2 >= m_today.addDays(-2);
                 cheque.run({"R", "1110200001", p.customer, isoDay(paid), isoDay(due2), m_rng.pick(banks),
                             QString::number(m_rng.between(10000000, 99999999)), amount, rdetail, "CB", rid.left(4),
@@ -776,7 +776,7 @@ private:
             ledger("PG", pid.left(4), pid.mid(4, 8), "X", entry, paid, byCheque ? "1110300003" : "1110300001", pdetail, total,
                    false, code4(1));
             if (byCheque) {
-                const QDate due = paid.addDays(m_rng.between(0, 60));
+                const QDate due = paid.addDays(m_rng.between(15, 90)); // deferred cheques
                 const bool cleared = due < m_today.addDays(-3);
                 cheque.run({s.code, isoDay(paid), isoDay(due), QString::number(++chequeNo), total, pdetail, pid.left(4),
                             pid.mid(4, 8), cleared ? "D" : "C", cleared ? QVariant(isoDay(due.addDays(2))) : QVariant()});
