@@ -1,0 +1,132 @@
+// The engine on small definitions: groups with their totals, sort fields, sub-reports with their
+// own selection, parameters, and definitions that are refused.
+#include "ReportFixtures.h"
+#include "platform/inhouse/report/ReportEngine.h"
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace inhouse::report;
+using namespace reporttest;
+
+namespace {
+
+ReportDefinition definition(const char* json) {
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &err);
+    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+    return parseReport(doc.object(), reportsDir());
+}
+
+// Accounting entries of two vouchers, with the accounts' names in another table.
+MemoryDataProvider entries() {
+    MemoryDataProvider data;
+    RowSource e({"TC", "NUMERO", "NUMERO ASIENTO", "CUENTA", "DEBE-HABER", "IMPORTE", "SECUENCIA"});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("1.1.01"), QStringLiteral("D"), 121.0, 1});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("4.1.01"), QStringLiteral("H"), 100.0, 2});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("2.1.05"), QStringLiteral("H"), 21.0, 3});
+    e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.02"), QStringLiteral("D"), 50.0, 1});
+    e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.01"), QStringLiteral("H"), 50.0, 2});
+    data.setTable(QStringLiteral("MV_ASIENTOS"), e);
+    RowSource c({"CODIGO", "DESCRIPCION"});
+    c.addRow({QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas")});
+    c.addRow({QStringLiteral("1.1.02"), QStringLiteral("Caja")});
+    c.addRow({QStringLiteral("4.1.01"), QStringLiteral("Ventas")});
+    data.setTable(QStringLiteral("MA_CUENTAS"), c);
+    return data;
+}
+
+const char* kEntries = R"json({
+  "format": "agenda-report/1", "title": "Asientos",
+  "data": {"table": "MV_ASIENTOS",
+           "joins": [{"table": "MA_CUENTAS", "type": "left", "on": "{MV_ASIENTOS.CUENTA} = {MA_CUENTAS.CODIGO}"}],
+           "sort": ["+{MV_ASIENTOS.SECUENCIA}"]},
+  "parameters": {"MONEDA": "Pesos"},
+  "formulas": {"Debe": "IIf({MV_ASIENTOS.DEBE-HABER} = 'D', {MV_ASIENTOS.IMPORTE}, 0)",
+               "Titulo": "'Asiento ' & ToText({MV_ASIENTOS.NUMERO ASIENTO})"},
+  "reportHeader": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "{@EMPRESA} & ' en ' & {?MONEDA}"}]}],
+  "groups": [{"key": "{MV_ASIENTOS.NUMERO ASIENTO}",
+              "header": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "{@Titulo}"}]}],
+              "footer": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5,
+                          "value": "'Debe ' & Money(Sum({@Debe})) & ' en ' & ToText(Count()) & ' líneas'"}]}]}],
+  "detail": [{"height": 5, "elements": [
+      {"type": "text", "x": 0, "y": 0, "w": 30, "h": 5, "value": "{MV_ASIENTOS.CUENTA}"},
+      {"type": "text", "x": 30, "y": 0, "w": 60, "h": 5, "value": "IIf(IsNull({MA_CUENTAS.DESCRIPCION}), '(sin cuenta)', {MA_CUENTAS.DESCRIPCION})"}]}],
+  "reportFooter": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "'Total ' & Money(Sum({MV_ASIENTOS.IMPORTE}))"}]}]
+})json";
+
+QStringList allTexts(const ReportDocument& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) out << doc.pageTexts(p);
+    return out;
+}
+
+} // namespace
+
+TEST(ReportEngine, GroupsSortAndTotalsFollowTheRows) {
+    const ReportDefinition def = definition(kEntries);
+    auto data = entries();
+    RunOptions opt;
+    opt.addFormulaAssignment(QStringLiteral("EMPRESA = 'La Casa'"));
+    opt.sortFields = {QStringLiteral("-{MV_ASIENTOS.SECUENCIA}"), QString()};
+    const QStringList texts = allTexts(runReport(def, data, opt));
+    const QStringList expected = {
+        QStringLiteral("La Casa en Pesos"),
+        QStringLiteral("Asiento 7"), QStringLiteral("2.1.05"), QStringLiteral("(sin cuenta)"), QStringLiteral("4.1.01"),
+        QStringLiteral("Ventas"), QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas"),
+        QStringLiteral("Debe 121,00 en 3 líneas"),
+        QStringLiteral("Asiento 8"), QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas"), QStringLiteral("1.1.02"),
+        QStringLiteral("Caja"), QStringLiteral("Debe 50,00 en 2 líneas"),
+        QStringLiteral("Total 342,00")};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(ReportEngine, SelectionPicksRowsAndSubreportsTakeTheirOwn) {
+    const char* json = R"json({
+      "format": "agenda-report/1",
+      "data": {"table": "MA_CUENTAS", "sort": ["+{MA_CUENTAS.CODIGO}"]},
+      "detail": [{"height": 6, "elements": [
+          {"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "{MA_CUENTAS.DESCRIPCION}"},
+          {"type": "subreport", "name": "Movimientos", "x": 10, "y": 5, "w": 100,
+           "link": "{MA_CUENTAS.CODIGO} = {MV_ASIENTOS.CUENTA}"}]}],
+      "subreports": {"Movimientos": {
+          "data": {"table": "MV_ASIENTOS", "sort": ["+{MV_ASIENTOS.IMPORTE}"]},
+          "detail": [{"height": 5, "elements": [
+              {"type": "text", "x": 0, "y": 0, "w": 60, "h": 5, "value": "{MV_ASIENTOS.TC} & ' ' & Money({MV_ASIENTOS.IMPORTE})"}]}]}}
+    })json";
+    const ReportDefinition def = definition(json);
+    auto data = entries();
+    RunOptions opt;
+    opt.selection = QStringLiteral("{MA_CUENTAS.CODIGO} in ['1.1.01', '1.1.02']");
+    opt.subreportSelections.insert(QStringLiteral("MOVIMIENTOS"), QStringLiteral("{MV_ASIENTOS.DEBE-HABER} = 'H'"));
+    const ReportDocument doc = runReport(def, data, opt);
+    EXPECT_EQ(allTexts(doc), (QStringList{QStringLiteral("Deudores por ventas"), QStringLiteral("CB   50,00"),
+                                          QStringLiteral("Caja")}));
+    // The sub-report reads only the tables it names.
+    opt.subreportSelections.insert(QStringLiteral("MOVIMIENTOS"), QStringLiteral("{MA_CUENTAS.CODIGO} = 'x'"));
+    EXPECT_THROW(runReport(def, data, opt), base::VbError);
+}
+
+TEST(ReportEngine, RefusesDefinitionsThatReadForeignTables) {
+    const char* json = R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS"},
+      "detail": [{"height": 5, "elements": [{"type": "text", "value": "{TA_USUARIOS.PASSWORD}"}]}]})json";
+    try {
+        definition(json);
+        ADD_FAILURE() << "accepted";
+    } catch (const base::VbError& e) {
+        EXPECT_TRUE(e.Description().contains(QStringLiteral("TA_USUARIOS.PASSWORD"))) << e.Description().toStdString();
+    }
+    EXPECT_THROW(definition(R"json({"format": "otro"})json"), base::VbError);
+    EXPECT_THROW(definition(R"json({"format": "agenda-report/1", "data": {"table": "X"},
+                               "formulas": {"Mal": "{X.A} +"}})json"), base::VbError);
+    EXPECT_THROW(loadReport(QStringLiteral("NoExiste-Z"), reportsDir()), base::VbError);
+}
+
+TEST(ReportEngine, SortFieldOutsideTheReportIsRefused) {
+    const ReportDefinition def = definition(kEntries);
+    auto data = entries();
+    RunOptions opt;
+    opt.sortFields = {QStringLiteral("+{TA_USUARIOS.NOMBRE}")};
+    EXPECT_THROW(runReport(def, data, opt), base::VbError);
+    opt.sortFields = {QStringLiteral("+{MV_ASIENTOS.CUENTA}; DROP TABLE X")};
+    EXPECT_THROW(runReport(def, data, opt), base::VbError);
+}

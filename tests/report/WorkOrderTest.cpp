@@ -1,0 +1,117 @@
+// The work order printed from its print data: PDF text in reading order, a picture of the first
+// page, and the printer destination with copies.
+#include "ReportFixtures.h"
+#include "platform/inhouse/report/Export.h"
+#include "platform/inhouse/report/ReportEngine.h"
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace inhouse::report;
+using namespace reporttest;
+
+namespace {
+
+ReportDocument renderWorkOrder(const QString& selection = workOrderSelection()) {
+    const ReportDefinition def = loadReport(QStringLiteral("C:\\Sistema\\OT-X.rpt"), reportsDir());
+    auto data = workOrderData();
+    RunOptions opt;
+    opt.selection = selection;
+    for (const QString& f : companyFormulas()) opt.addFormulaAssignment(f);
+    opt.addFormulaAssignment(QStringLiteral("Encabezado = 'ORIGINAL'"));
+    opt.printTime = QDateTime(QDate(2025, 3, 14), QTime(10, 5));
+    return runReport(def, data, opt);
+}
+
+// Positions of the needles in the text, in order; -1 where one is missing.
+std::vector<qsizetype> positions(const QString& text, const QStringList& needles) {
+    std::vector<qsizetype> out;
+    for (const QString& n : needles) out.push_back(text.indexOf(n));
+    return out;
+}
+
+} // namespace
+
+TEST(WorkOrderReport, PdfHoldsHeaderLinesAndTotalsInOrder) {
+    const ReportDocument doc = renderWorkOrder();
+    const QString pdf = outDir() + QStringLiteral("/orden-de-trabajo.pdf");
+    QString error;
+    ASSERT_TRUE(writePdf(doc, pdf, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext did not read the file";
+
+    const QStringList inOrder = {
+        QStringLiteral("Taller Mecánico del Litoral S.A."), QStringLiteral("ORDEN DE TRABAJO"),
+        QStringLiteral("Nº 0001-00000123"), QStringLiteral("Fecha: 14/03/2025"), QStringLiteral("ORIGINAL"),
+        QStringLiteral("Transportes D'Angelo S.R.L."), QStringLiteral("AB123CD"), QStringLiteral("Descripción"),
+        QStringLiteral("Service de 60.000 km"), QStringLiteral("SERVICIOS REALIZADOS"),
+        QStringLiteral("Cambio de aceite y filtros"), QStringLiteral("27.000,00"), QStringLiteral("Alineación y balanceo"),
+        QStringLiteral("Se verificó el tren delantero"), QStringLiteral("REPUESTOS"), QStringLiteral("Filtro de aceite"),
+        QStringLiteral("25.000,00"), QStringLiteral("L-2291"), QStringLiteral("Traslado del vehículo"),
+        QStringLiteral("30.695,50"), QStringLiteral("Garantía de 90 días"), QStringLiteral("NOVENTA Y SEIS MIL"),
+        QStringLiteral("Servicios:"), QStringLiteral("40.500,00"), QStringLiteral("TOTAL $"), QStringLiteral("96.195,50"),
+        QStringLiteral("Firma del cliente"), QStringLiteral("Página 1 de 1")};
+    const auto pos = positions(text, inOrder);
+    for (size_t i = 0; i < pos.size(); ++i) {
+        EXPECT_GE(pos[i], 0) << "missing: " << inOrder[static_cast<int>(i)].toStdString();
+        if (i > 0 && pos[i] >= 0 && pos[i - 1] >= 0)
+            EXPECT_GT(pos[i], pos[i - 1]) << inOrder[static_cast<int>(i)].toStdString() << " printed before "
+                                          << inOrder[static_cast<int>(i - 1)].toStdString();
+    }
+    // The other workstation's row of the same order never reaches this print.
+    EXPECT_FALSE(text.contains(QStringLiteral("Fila de otra estación")));
+    // The rich text of a description prints as plain text.
+    EXPECT_FALSE(text.contains(QStringLiteral("rtf1")));
+
+    // A picture of the first page, to look at (not part of the repository).
+    const QImage page = doc.pageImage(0, 110);
+    EXPECT_TRUE(page.save(outDir() + QStringLiteral("/orden-de-trabajo.png")));
+    const QString ppm = run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("1"), pdf, outDir() + QStringLiteral("/orden-pdftoppm")});
+    (void)ppm;
+}
+
+TEST(WorkOrderReport, LongOrderBreaksPagesAndRepeatsTheHeader) {
+    auto data = workOrderData();
+    RowSource lines = RowSource({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "COLUMNA1", "COLUMNA2",
+                                 "COLUMNA3", "COLUMNA4", "COLUMNA5", "COLUMNA6"});
+    for (int i = 1; i <= 120; ++i)
+        lines.addRow({i, kStation, QStringLiteral("OT"), kOrder, 0, QStringLiteral("TA"), QStringLiteral("T%1").arg(i),
+                      QStringLiteral("Tarea número %1").arg(i), QStringLiteral(" "), QStringLiteral("01:00"),
+                      QStringLiteral("1000,00"), QStringLiteral("1000,00")});
+    data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
+    const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
+    RunOptions opt;
+    opt.selection = workOrderSelection();
+    const ReportDocument doc = runReport(def, data, opt);
+    ASSERT_GE(doc.pageCount(), 3);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        EXPECT_TRUE(texts.contains(QStringLiteral("ORDEN DE TRABAJO"))) << "page " << p + 1;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc.pageCount()))) << "page " << p + 1;
+    }
+    // Every line printed once, in order, and the total after the last line.
+    QStringList all;
+    for (int p = 0; p < doc.pageCount(); ++p) all << doc.pageTexts(p);
+    int last = -1;
+    for (int i = 1; i <= 120; ++i) {
+        const int at = static_cast<int>(all.indexOf(QStringLiteral("Tarea número %1").arg(i)));
+        ASSERT_GT(at, last) << i;
+        EXPECT_EQ(all.count(QStringLiteral("Tarea número %1").arg(i)), 1);
+        last = at;
+    }
+    EXPECT_GT(all.indexOf(QStringLiteral("120.000,00")), last);
+}
+
+TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopies) {
+    const ReportDocument doc = renderWorkOrder();
+    const QString file = outDir() + QStringLiteral("/orden-impresa.pdf");
+    QFile::remove(file);
+    PrinterSettings s;
+    s.outputFile = file;
+    s.copies = 3;
+    QString error;
+    ASSERT_TRUE(printDocument(doc, s, &error)) << error.toStdString();
+    EXPECT_EQ(pdfPages(file), 3 * doc.pageCount());
+    EXPECT_EQ(pdfText(file).count(QStringLiteral("ORDEN DE TRABAJO")), 3);
+}
