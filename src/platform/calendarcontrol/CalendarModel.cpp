@@ -11,11 +11,14 @@ QDateTime CalendarModel::dayStart(const QDate& d) { return QDateTime(d, QTime(0,
 
 bool CalendarModel::isLongItem(const CalendarEvent& e) {
     if (e.isAllDayEvent()) return true;
-    return e.startTime().isValid() && e.endTime().isValid() && e.startTime().secsTo(e.endTime()) >= 24 * 3600;
+    return e.startTime().isValid() && e.endTime().isValid() && wallSecs(e.endTime()) - wallSecs(e.startTime()) >= 24 * 3600;
 }
 
 bool CalendarModel::touchesDay(const CalendarEvent& e, const QDate& day) {
-    return overlaps(e.startTime(), e.endTime(), dayStart(day), dayStart(day.addDays(1)));
+    if (!e.startTime().isValid()) return false;
+    const qint64 s = wallSecs(e.startTime()), t = wallSecs(e.endTime()), f = wallSecs(day), to = f + 86400;
+    if (!e.endTime().isValid() || t <= s) return s >= f && s < to;
+    return s < to && t > f;
 }
 
 void CalendarModel::clear() {
@@ -73,8 +76,9 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
             std::stable_sort(l.begin(), l.end(), [](const EventPtr& a, const EventPtr& b) {
                 const bool la = isLongItem(*a), lb = isLongItem(*b);
                 if (la != lb) return la;
-                if (a->startTime() != b->startTime()) return a->startTime() < b->startTime();
-                return a->endTime() > b->endTime();
+                const qint64 sa = wallSecs(a->startTime()), sb = wallSecs(b->startTime());
+                if (sa != sb) return sa < sb;
+                return wallSecs(a->endTime()) > wallSecs(b->endTime());
             });
         }
         if (prePopulate)

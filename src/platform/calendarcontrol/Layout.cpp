@@ -1,5 +1,6 @@
 #include "platform/calendarcontrol/Layout.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/Recurrence.h"
 #include <algorithm>
 
 namespace calendarcontrol {
@@ -95,8 +96,7 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
             if (first < 0) continue;
             const int lane = freeLane(used, first, last, maxAllDayLanes);
             const bool before = e->startTime().date() < days[first];
-            const QDateTime endT = e->endTime();
-            const bool after = endT.isValid() && CalendarModel::dayStart(days[last].addDays(1)) < endT;
+            const bool after = e->endTime().isValid() && wallSecs(days[last].addDays(1)) < wallSecs(e->endTime());
             if (lane < 0) {
                 for (int i = first; i <= last; ++i) ++L.allDayHidden[r * nDays + i];
                 continue;
@@ -172,7 +172,7 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
             box.column = ci;
             box.rect = QRect(x1, p.y1, qMax(3, x2 - x1 - 1), p.y2 - p.y1 - 1);
             box.continuesBefore = p.e->startTime().date() < c.date;
-            box.continuesAfter = p.e->endTime().isValid() && p.e->endTime() > CalendarModel::dayStart(c.date.addDays(1));
+            box.continuesAfter = p.e->endTime().isValid() && wallSecs(p.e->endTime()) > wallSecs(c.date.addDays(1));
             L.timedItems << box;
         }
     }
@@ -236,13 +236,22 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
     for (int i = 0; i < n; ++i)
         for (const EventPtr& e : model.events(0, days[i]))
             if (!seen.contains(e.get())) { seen.insert(e.get()); items << e; }
-    std::stable_sort(items.begin(), items.end(), [](const EventPtr& a, const EventPtr& b) {
-        const bool la = a->isAllDayEvent() || a->startTime().date() != a->endTime().addSecs(-1).date();
-        const bool lb = b->isAllDayEvent() || b->startTime().date() != b->endTime().addSecs(-1).date();
-        if (la != lb) return la;
-        if (a->startTime() != b->startTime()) return a->startTime() < b->startTime();
-        return a->endTime() > b->endTime();
+    // Long items first (they span cells), then by start, longer first.
+    struct Keyed { EventPtr e; bool isLong; qint64 s, t; };
+    QVector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (const EventPtr& e : items) {
+        const qint64 s = wallSecs(e->startTime()), t = wallSecs(e->endTime());
+        const bool isLong = e->isAllDayEvent() || (t > s && (t - 1) / 86400 != s / 86400);
+        keyed.append({e, isLong, s, t});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.isLong != b.isLong) return a.isLong;
+        if (a.s != b.s) return a.s < b.s;
+        return a.t > b.t;
     });
+    items.clear();
+    for (const Keyed& k : keyed) items << k.e;
     for (const EventPtr& e : items) {
         int first = -1, last = -1;
         for (int i = 0; i < n; ++i)
@@ -272,7 +281,7 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
                     const int right = qMax(c1.rect.right(), c2.rect.right());
                     box.rect = QRect(left + 2, c1.header.bottom() + 2 + lane * m.barHeight, right - left - 3, m.barHeight - 2);
                     box.continuesBefore = s > first || e->startTime().date() < days[s];
-                    box.continuesAfter = t < last || (e->endTime().isValid() && e->endTime() > CalendarModel::dayStart(days[t].addDays(1)));
+                    box.continuesAfter = t < last || (e->endTime().isValid() && wallSecs(e->endTime()) > wallSecs(days[t].addDays(1)));
                     out << box;
                     placedAny = true;
                     s = t + 1;

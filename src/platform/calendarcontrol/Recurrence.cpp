@@ -8,8 +8,9 @@ namespace calendarcontrol {
 
 bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to) {
     if (!start.isValid()) return false;
-    if (!end.isValid() || end <= start) return start >= from && start < to;
-    return start < to && end > from;
+    const qint64 s = wallSecs(start), e = wallSecs(end), f = wallSecs(from), t = wallSecs(to);
+    if (!end.isValid() || e <= s) return s >= f && s < t;
+    return s < t && e > f;
 }
 
 EventList expandSeries(const EventPtr& master, const QDateTime& from, const QDateTime& to) {
@@ -31,7 +32,7 @@ EventList expandSeries(const EventPtr& master, const QDateTime& from, const QDat
         if (overlaps(e->startTime(), e->endTime(), from, to)) out << e;
     }
     std::stable_sort(out.begin(), out.end(), [](const EventPtr& a, const EventPtr& b) {
-        return a->startTime() < b->startTime();
+        return wallSecs(a->startTime()) < wallSecs(b->startTime());
     });
     return out;
 }
