@@ -72,7 +72,11 @@ TEST(SchemaConstraints, DuplicateKeysFailWhateverTheCaseOrTrailingBlanks)
         {"INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('OT', '0001', '00000001', 'x')", SQLITE_CONSTRAINT_PRIMARYKEY},
         {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1);"
          "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1)", SQLITE_CONSTRAINT_UNIQUE},
+        // numbers read as the largest plus one before a save: the second save is refused
+        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 2)", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE) VALUES (1, 'OT', '000100000001X')", SQLITE_CONSTRAINT_UNIQUE},
         // distinct keys go in
+        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 0), ('OT', '000100000001X', 0)", SQLITE_OK},
         {"INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO) VALUES (1, '   2')", SQLITE_OK},
         {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1);"
          "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1)", SQLITE_OK},
