@@ -276,20 +276,25 @@ TEST_F(OdbcSqliteTest, SchemaListsTablesViewsAndColumnsByExactName) {
     EXPECT_EQ(db->schema(adSchemaColumns, {QVariant(), QVariant(), QStringLiteral("NO_EXISTE")}, errors).rowCount(), 0);
 }
 
-TEST_F(OdbcSqliteTest, RowKeysOfUpdatableTables) {
-    run(QStringLiteral("create table uno(id int primary key, t varchar(5))"));
-    run(QStringLiteral("create table dos(tc varchar(4), idc varchar(13), t int, primary key(tc, idc))"));
+TEST_F(OdbcSqliteTest, RowKeysNameTheRowsLastIdentityAnswers) {
+    // The recordset finds a row again with "key = ?" and names a row it has just inserted by
+    // lastIdentity(): both must speak of the same key, whatever the table's own key is.
+    run(QStringLiteral("create table natural(codigo int primary key, d varchar(10))"));
+    run(QStringLiteral("create table dos(tc varchar(4), idc varchar(13), primary key(tc, idc))"));
     run(QStringLiteral("create table sin_clave(t int)"));
-    // One key column names the row; the recordset finds it again with "key = ?".
-    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("uno"), errors), QStringLiteral("\"id\""));
-    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("[dbo].[uno]"), errors), QStringLiteral("\"id\""));
-    // Several key columns cannot be one expression: not updatable rather than a wrong row.
-    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("dos"), errors), QString());
-    // No key at all: the engine's own row number (the driver calls it "_ROWID_").
-    const QString key = db->rowKeyExpression(QStringLiteral("sin_clave"), errors);
-    ASSERT_FALSE(key.isEmpty());
-    run(QStringLiteral("insert into sin_clave values(5)"));
-    EXPECT_EQ(scalar(QStringLiteral("select t from sin_clave where %1 = ?").arg(key), {db->lastIdentity()}).toInt(), 5);
+    run(QStringLiteral("create view v_natural as select * from natural"));
+    for (const char* table : {"natural", "[dbo].[dos]", "sin_clave"}) {
+        const QString key = db->rowKeyExpression(QString::fromLatin1(table), errors);
+        ASSERT_FALSE(key.isEmpty()) << table;
+        QString bare = QString::fromLatin1(table).remove(QStringLiteral("[dbo].")).remove('[').remove(']');
+        run(QStringLiteral("insert into %1 select %2").arg(bare, bare == "natural" ? "77, 'x'" : bare == "dos" ? "'OT', 'A'" : "5"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(bare, key), {db->lastIdentity()})
+                      .toInt(),
+                  1)
+            << table;
+    }
+    // A view has no row id: not updatable, and opening it is not spoilt by a key that is not there.
+    EXPECT_EQ(db->rowKeyExpression(QStringLiteral("v_natural"), errors), QString());
     EXPECT_EQ(errors.Count(), 0);
 }
 

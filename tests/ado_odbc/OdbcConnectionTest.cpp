@@ -92,4 +92,25 @@ TEST_F(OdbcConnectionTest, UpdatableRecordsetWritesTheRightRows) {
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2=dos, cambiado"), QStringLiteral("3=tres")}));
 }
 
+TEST_F(OdbcConnectionTest, ARowJustAddedCanBeEditedAgainWhateverTheTablesKey) {
+    // The key is the operator's code, not a generated number: the recordset must still find the
+    // new row when it is changed again before the recordset is closed.
+    cn->Execute(QStringLiteral("create table codigos(codigo int primary key, d varchar(20))"));
+    cn->Execute(QStringLiteral("insert into codigos values(2, 'dos')"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM codigos WHERE codigo > 0"), cn, adOpenKeyset, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("codigo")).setValue(77);
+    rs.Fields().Item(QStringLiteral("d")).setValue(QStringLiteral("nuevo"));
+    rs.Update();
+    rs.Fields().Item(QStringLiteral("d")).setValue(QStringLiteral("corregido"));
+    rs.Update();
+    rs.Close();
+    auto check = cn->Execute(QStringLiteral("select d from codigos where codigo = 77"));
+    ASSERT_EQ(check->RecordCount(), 1);
+    EXPECT_EQ(check->Fields().Item(0).Value().toString(), QStringLiteral("corregido"));
+    check = cn->Execute(QStringLiteral("select d from codigos where codigo = 2"));
+    EXPECT_EQ(check->Fields().Item(0).Value().toString(), QStringLiteral("dos"));
+}
+
 } // namespace

@@ -1106,9 +1106,11 @@ QString OdbcBackend::quoteName(QString name) const {
 }
 
 // The recordset names a row by one expression: it selects it beside the row and finds the row
-// again with "expression = ?". So the answer is one column that is unique per row: the primary
-// key when it has one column, else the driver's best row identifier or an identity column, else
-// SQLite's rowid. A key of several columns cannot be named so: such a table is not updatable.
+// again with "expression = ?", and it names a row it has just inserted by lastIdentity(). So the
+// answer is one column that is unique per row and, wherever the table allows it, the one
+// lastIdentity() answers for: SQLite's row id; else an identity column; else the primary key when
+// it has one column; else the driver's best row identifier. A key of several columns cannot be
+// named so: such a table is not updatable.
 QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     if (!m_dbc || tableName.trimmed().isEmpty()) return QString();
     QString owner, table;
@@ -1120,6 +1122,40 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     // statement that opened it, so nothing reaches the connection's errors.
     Errors quiet;
 
+    const auto bestRowId = [&]() -> QString {
+        ResultSet best;
+        if (!catalogCall(
+                [&](SQLHSTMT h) {
+                    return m_narrow ? SQLSpecialColumns(h, SQL_BEST_ROWID, a1.narrow(), a1.len(), a2.narrow(), a2.len(),
+                                                        a3.narrow(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS)
+                                    : SQLSpecialColumnsW(h, SQL_BEST_ROWID, a1.wideText(), a1.len(), a2.wideText(),
+                                                         a2.len(), a3.wideText(), a3.len(), SQL_SCOPE_SESSION,
+                                                         SQL_NO_NULLS);
+                },
+                best, quiet) ||
+            best.rowCount() != 1)
+            return QString();
+        const QString name = cell(best, 0, 1).toString();
+        // A pseudo column (SQLite's _ROWID_, Oracle's ROWID) is named as it is; a real column is quoted.
+        return cell(best, 0, 7).toInt() == SQL_PC_PSEUDO ? name : quoteName(name);
+    };
+
+    if (m_dbms.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
+        // Every ordinary SQLite table has its row id, and last_insert_rowid() names it; views and
+        // tables without row ids are not updatable.
+        Errors scratch;
+        try {
+            const StatementResult r = execute(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                                              {table}, 0, scratch);
+            if (r.hasRows && r.rows.rowCount() == 1 && r.rows.cells[0].toString() == QLatin1String("table") &&
+                !r.rows.cells[1].toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+                return QStringLiteral("rowid");
+        } catch (const base::VbError&) {
+        }
+        return QString();
+    }
+
+    QStringList primary;
     ResultSet keys;
     if (catalogCall(
             [&](SQLHSTMT h) {
@@ -1127,28 +1163,12 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
                                 : SQLPrimaryKeysW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
                                                   a3.len());
             },
-            keys, quiet)) {
-        if (keys.rowCount() == 1) return quoteName(cell(keys, 0, 3).toString());
-        if (keys.rowCount() > 1) return QString();
-    }
-
-    ResultSet best;
-    if (catalogCall(
-            [&](SQLHSTMT h) {
-                return m_narrow ? SQLSpecialColumns(h, SQL_BEST_ROWID, a1.narrow(), a1.len(), a2.narrow(), a2.len(),
-                                                    a3.narrow(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS)
-                                : SQLSpecialColumnsW(h, SQL_BEST_ROWID, a1.wideText(), a1.len(), a2.wideText(), a2.len(),
-                                                     a3.wideText(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS);
-            },
-            best, quiet) &&
-        best.rowCount() == 1) {
-        const QString name = cell(best, 0, 1).toString();
-        // A pseudo column (Oracle's ROWID) is named as it is; a real column is quoted.
-        return cell(best, 0, 7).toInt() == SQL_PC_PSEUDO ? name : quoteName(name);
-    }
+            keys, quiet))
+        for (long r = 0; r < keys.rowCount(); ++r) primary << cell(keys, r, 3).toString();
 
     CatalogArg a3p = arg(pattern(table), true);
     ResultSet columns;
+    QStringList identity;
     if (catalogCall(
             [&](SQLHSTMT h) {
                 return m_narrow ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3p.narrow(), a3p.len(),
@@ -1157,18 +1177,18 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
                                               a3p.len(), nullptr, 0);
             },
             columns, quiet)) {
-        QStringList identity;
         for (long r = 0; r < columns.rowCount(); ++r) {
             if (cell(columns, r, 2).toString().compare(table, Qt::CaseInsensitive) != 0) continue;
             const QString type = cell(columns, r, 5).toString().toLower();
-            if (type.contains(QLatin1String("identity")) || type.contains(QLatin1String("autoincrement")))
+            if (type.contains(QLatin1String("identity")) || type.contains(QLatin1String("auto_increment")) ||
+                type.contains(QLatin1String("autoincrement")))
                 identity << cell(columns, r, 3).toString();
         }
-        if (identity.size() == 1) return quoteName(identity.front());
     }
-
-    if (m_dbms.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) return QStringLiteral("rowid");
-    return QString();
+    if (identity.size() == 1) return quoteName(identity.front());
+    if (primary.size() == 1) return quoteName(primary.front());
+    if (primary.size() > 1) return QString();
+    return bestRowId();
 }
 
 QString OdbcBackend::defaultDatabase() const {
