@@ -366,7 +366,8 @@ private:
             Prepared p;
             p.el = &e;
             if (e.type == Element::Text) {
-                p.font = makeFont(e.font);
+                const FontCache& fc = fontFor(e.font);
+                p.font = fc.font;
                 if (e.value) {
                     p.raw = evaluate(e.value, ctx);
                     p.text = formatValue(p.raw, e.format);
@@ -375,13 +376,13 @@ private:
                     p.raw = e.text;
                 }
                 if (e.grow && band.canGrow && !p.text.isEmpty()) {
-                    const QFontMetricsF fm(p.font);
+                    const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
                     const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), (e.align & ~Qt::AlignVertical_Mask) | Qt::TextWordWrap, p.text);
                     p.growth = std::max(0.0, need.height() - mmToUnits(e.h));
                     maxGrowth = std::max(maxGrowth, p.growth);
                 } else if (!e.wrap && !p.text.isEmpty()) {
-                    const QFontMetricsF fm(p.font);
+                    const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
                     if (w > 0 && fm.horizontalAdvance(p.text) > w) p.text = fm.elidedText(p.text, Qt::ElideRight, w);
                 }
@@ -583,6 +584,20 @@ private:
 
     std::vector<PageItem>& page() { return m_doc.pages.back(); }
 
+    struct FontCache {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const FontCache& fontFor(const FontSpec& f) {
+        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            const QFont font = makeFont(f);
+            it = m_fonts.emplace(key, FontCache{font, QFontMetricsF(font)}).first;
+        }
+        return it->second;
+    }
+
     void newPage(int) {
         m_doc.pages.emplace_back();
         m_y = m_top;
@@ -630,6 +645,7 @@ private:
     std::map<QString, std::unique_ptr<SectionRun>> m_subCache;
     QHash<QString, RowSource> m_savedSubRows;
     QHash<QString, QImage> m_imageCache;
+    std::map<QString, FontCache> m_fonts;
 };
 
 QVariant Ctx::formula(const QString& name) const {

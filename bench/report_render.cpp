@@ -1,0 +1,121 @@
+// bench-deps: agenda_inhouse
+// Renders a 50-page work order (layout and PDF) and reports pages per second, against the bare
+// painter drawing the same texts into a PDF in the same run.
+#include "platform/inhouse/report/Export.h"
+#include "platform/inhouse/report/ReportEngine.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace inhouse::report;
+
+namespace {
+
+const QString kOrder = QStringLiteral("000100000123X");
+const QString kStation = QStringLiteral("PC-TALLER|marta");
+constexpr int kLines = 1925; // fills 50 pages of the work-order layout
+
+QString reportsDir() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../reports")); }
+
+MemoryDataProvider data() {
+    MemoryDataProvider d;
+    RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE", "DOMICILIO", "IMPORTE"});
+    header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 14), QTime(0, 0)), QStringLiteral("C0042"),
+                   QStringLiteral("Transportes del Litoral S.R.L."), QStringLiteral("Av. San Martín 1234"), 0.0});
+    d.setTable(QStringLiteral("V_MV_CPTE"), header);
+    RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "COLUMNA1", "COLUMNA2", "COLUMNA3",
+                     "COLUMNA4", "COLUMNA5", "COLUMNA6", "IMPORTEENLETRAS"});
+    for (int i = 1; i <= kLines; ++i)
+        lines.addRow({i, kStation, QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("T%1").arg(i),
+                      QStringLiteral("Tarea de mantenimiento número %1 del plan anual").arg(i), QStringLiteral(" "),
+                      QStringLiteral("01:30"), QStringLiteral("18000,00"), QStringLiteral("27000,00"),
+                      QStringLiteral(" CINCUENTA Y DOS MILLONES")});
+    d.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
+    d.setTable(QStringLiteral("AUX_MV_CPTEQR"), RowSource({"TC", "IDCOMPROBANTE"}));
+    return d;
+}
+
+RunOptions options() {
+    RunOptions opt;
+    opt.selection = QStringLiteral("{V_MV_CPTE.TC} = 'OT' AND {V_MV_CPTE.IDCOMPROBANTE} = '%1' AND "
+                                   "{AUX_MV_CPTE.USUARIO} = '%2'").arg(kOrder, kStation);
+    opt.addFormulaAssignment(QStringLiteral("NombreEmpresa = 'Taller Mecánico del Litoral S.A.'"));
+    return opt;
+}
+
+void BM_WorkOrder50PagesToPdf(benchmark::State& state) {
+    const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
+    MemoryDataProvider d = data();
+    const RunOptions opt = options();
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        const ReportDocument doc = runReport(def, d, opt);
+        QString error;
+        if (!writePdf(doc, dir.filePath(QStringLiteral("ot.pdf")), &error)) state.SkipWithError(error.toStdString().c_str());
+        pages = doc.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WorkOrder50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_WorkOrder50PagesLayoutOnly(benchmark::State& state) {
+    const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
+    MemoryDataProvider d = data();
+    const RunOptions opt = options();
+    int pages = 0;
+    for (auto _ : state) {
+        const ReportDocument doc = runReport(def, d, opt);
+        pages = doc.pageCount();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WorkOrder50PagesLayoutOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The bare painter: the same number of lines of text, drawn at fixed places into a PDF.
+void BM_BarePainter50PagesToPdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(85);
+    for (auto _ : state) {
+        QPdfWriter pdf(dir.filePath(QStringLiteral("bare.pdf")));
+        pdf.setResolution(720);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter p(&pdf);
+        p.setFont(font);
+        const int perPage = kLines / 50 + 1;
+        for (int i = 1; i <= kLines; ++i) {
+            if (i > 1 && (i - 1) % perPage == 0) pdf.newPage();
+            const double y = 2000 + ((i - 1) % perPage) * 142.0;
+            p.drawText(QRectF(300, y, 560, 120), Qt::AlignLeft, QStringLiteral("T%1").arg(i));
+            p.drawText(QRectF(900, y, 2700, 120), Qt::AlignLeft | Qt::TextWordWrap,
+                       QStringLiteral("Tarea de mantenimiento número %1 del plan anual").arg(i));
+            p.drawText(QRectF(3700, y, 600, 120), Qt::AlignRight, QStringLiteral("01:30"));
+            p.drawText(QRectF(4300, y, 620, 120), Qt::AlignRight, QStringLiteral("18.000,00"));
+            p.drawText(QRectF(4950, y, 660, 120), Qt::AlignRight, QStringLiteral("27.000,00"));
+            p.drawLine(QLineF(280, y + 142, 5650, y + 142));
+        }
+        p.end();
+    }
+    state.counters["pages_per_second"] = benchmark::Counter(50.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BarePainter50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
