@@ -146,6 +146,14 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_p
         // No reconnection inside a transaction: the server has already undone it.
         if (errores.Count() == 0 || trans || errores.Item(0).NativeError != ado::native::LinkLost)
             return base::OnError::Leave;
+        // Re-opening clears the collection; a statement that is given up must still be seen as
+        // failed by the caller.
+        const QList<ado::Error> entradas = errores.all();
+        auto abandona = [&] {
+            if (gCnn->Errors().Count() == 0)
+                for (const ado::Error& x : entradas) gCnn->Errors().Add(x);
+            return base::OnError::Leave;
+        };
         ReintentaConectar();
         if (gOpenFlag) {
             ++contador;
@@ -153,7 +161,7 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_p
                 fallo = false;
                 return base::OnError::Retry;
             }
-            return base::OnError::Leave;
+            return abandona();
         }
         for (;;) {
             ReintentaConectar();
@@ -162,7 +170,7 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_p
                 return base::OnError::Retry;
             }
             ++contador;
-            if (contador >= 3 && !preguntaConexionPerdida()) return base::OnError::Leave;
+            if (contador >= 3 && !preguntaConexionPerdida()) return abandona();
         }
     });
     return !fallo && gCnn->Errors().Count() == 0;

@@ -1,6 +1,6 @@
 #include "BaseFixture.h"
 #include "base/Paths.h"
-#include "platform/ado/Backend.h"
+#include "EnlaceSimulado.h"
 #include <gtest/gtest.h>
 
 namespace datatest {
@@ -11,10 +11,13 @@ void BaseFixture::SetUp() {
     data::resetSesion();
     data::resetBasesDeDatos();
     data::DB_Dll::setTerminaPrograma([] { throw ProgramaTerminado(); });
+    enlace::instala();
+    enlace::reaperturaFalla(false);
     dbs = std::make_unique<schema::TestDatabases>(opciones);
 }
 
 void BaseFixture::TearDown() {
+    enlace::reaperturaFalla(false);
     data::resetBasesDeDatos();
     data::resetSesion();
     data::DB_Dll::setDialogoAcceso(nullptr);
@@ -43,9 +46,15 @@ void BaseFixture::ejecuta(const QString& sql) {
                     << (db().gCnn->Errors().Count() ? db().gCnn->Errors().Item(0).Description.toStdString() : "");
 }
 
-void BaseFixture::cortaEnlace() {
-    ASSERT_NE(db().gCnn->backend(), nullptr);
-    db().gCnn->backend()->close();
+void BaseFixture::cortaEnlace() { enlace::cortar(); }
+
+qint64 BaseFixture::cuentaNueva(const QString& tabla, const QString& where) {
+    auto cn = std::make_shared<ado::Connection>();
+    cn->Open(dbs->companyConnectionString());
+    auto rs = cn->Execute(QStringLiteral("SELECT COUNT(*) AS N FROM ") + tabla + QStringLiteral(" WHERE ") + where);
+    const qint64 n = rs->Fields()("N").Value().toLongLong();
+    cn->Close();
+    return n;
 }
 
 } // namespace datatest

@@ -28,8 +28,11 @@ protected:
     void ejecuta(const QString& sql);
     // A count straight from the engine (no rewrite).
     qint64 cuenta(const QString& tabla, const QString& where = QString()) const { return dbs->count(dbs->company(), tabla, where); }
-    // Breaks the link of gBaseDatos under the program's feet, as a dropped network would.
+    // Drops the link of every connection opened so far (the database must be a file: use
+    // Storage::DataFolder), as a dropped network would.
     void cortaEnlace();
+    // A count through a new connection of the data layer (one with a working link).
+    qint64 cuentaNueva(const QString& tabla, const QString& where);
 
     schema::TestDatabases::Options opciones;
     std::unique_ptr<schema::TestDatabases> dbs;

@@ -1,6 +1,8 @@
 // The statement runner and recordsets on the embedded engine: the error collection, reconnection
 // after a lost link, and the row-security rewrite as it reaches the server.
 #include "BaseFixture.h"
+#include "EnlaceSimulado.h"
+#include "platform/ado/Procedures.h"
 #include "base/Paths.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,6 +20,15 @@ protected:
 };
 
 const QString kConfidencial = QStringLiteral("1110900001");
+
+// The company database in a file, so that its link can drop.
+class EnlacePerdido : public Ejecucion {
+protected:
+    void SetUp() override {
+        opciones.storage = schema::TestDatabases::Storage::DataFolder;
+        Ejecucion::SetUp();
+    }
+};
 
 } // namespace
 
@@ -43,17 +54,37 @@ TEST_F(Ejecucion, TruncamientoEsUnFalloQueNoSeBorra) {
     EXPECT_EQ(cuenta(QStringLiteral("MA_CUENTAS"), QStringLiteral("DESCRIPCION = 'X'")), 0);
 }
 
-TEST_F(Ejecucion, EnlacePerdidoSeReabreYSeRepite) {
+TEST_F(EnlacePerdido, SeReabreYSeRepite) {
     abre();
     cortaEnlace();
     QString sql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')");
     EXPECT_TRUE(corre(sql));
     EXPECT_TRUE(db().gOpenFlag);
-    EXPECT_EQ(cuenta(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 1);
+    EXPECT_EQ(db().gCnn->State(), ado::adStateOpen);
+    EXPECT_EQ(cuentaNueva(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 1);
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
-TEST_F(Ejecucion, TextoConTransNuncaSeRepite) {
+TEST_F(EnlacePerdido, ComoMuchoDosRepeticionesPorLlamada) {
+    abre();
+    // Every link drops as soon as the statement runs: the first run and two re-runs fail, then it
+    // leaves with the error for the caller.
+    int corridas = 0;
+    ado::registerProcedure(QStringLiteral("PRUEBA_CORTA"), [&](ado::ProcedureContext&, const QVariantList&) {
+        ++corridas;
+        datatest::enlace::cortar();
+        return ado::StatementResult{};
+    });
+    QString sql = QStringLiteral("EXEC PRUEBA_CORTA\rUPDATE TA_USUARIOS SET ONLINE = 1");
+    EXPECT_FALSE(corre(sql));
+    ado::unregisterProcedure(QStringLiteral("PRUEBA_CORTA"));
+    EXPECT_EQ(corridas, 3);
+    ASSERT_GT(errores().Count(), 0);
+    EXPECT_EQ(errores().Item(0).NativeError, ado::native::LinkLost);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(EnlacePerdido, TextoConTransNuncaSeRepite) {
     abre();
     cortaEnlace();
     QString sql = QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')\r"
@@ -61,38 +92,33 @@ TEST_F(Ejecucion, TextoConTransNuncaSeRepite) {
     EXPECT_FALSE(corre(sql));
     ASSERT_GT(errores().Count(), 0);
     EXPECT_EQ(errores().Item(0).NativeError, ado::native::LinkLost);
-    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
-    EXPECT_EQ(cuenta(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 0);
     // Any case of "trans" counts.
+    const int aperturas = datatest::enlace::aperturas();
     QString minusculas = QStringLiteral("UPDATE TA_USUARIOS SET Email_Nombre = 'trans' WHERE 1 = 0");
     EXPECT_FALSE(corre(minusculas));
-    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
+    EXPECT_EQ(errores().Item(0).NativeError, ado::native::LinkLost);
+    EXPECT_EQ(datatest::enlace::aperturas(), aperturas); // never re-opened
+    EXPECT_EQ(cuentaNueva(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'NUEVO'")), 0);
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
-TEST_F(Ejecucion, SiNoSePuedeReabrirSePreguntaAlOperador) {
-    // A database file whose folder disappears: the link is lost and cannot be opened again.
-    QTemporaryDir carpeta;
-    const QString archivo = carpeta.filePath(QStringLiteral("EMPRESA.db"));
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = archivo;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-    ASSERT_TRUE(b.gOpenFlag);
+TEST_F(EnlacePerdido, SiNoSePuedeReabrirSePreguntaAlOperador) {
+    abre();
     cortaEnlace();
-    carpeta.remove();
+    datatest::enlace::reaperturaFalla(true);
     dlg->queueAnswer(base::vb::Yes);
     dlg->queueAnswer(base::vb::No);
-    QString sql = QStringLiteral("CREATE TABLE T (A INT)");
+    QString sql = QStringLiteral("UPDATE TA_USUARIOS SET ONLINE = 1");
     EXPECT_THROW(corre(sql), ProgramaTerminado);
-    // Asked after the fourth failed attempt, and again after the next one.
-    ASSERT_GE(dlg->questions().size(), 2);
+    // Asked after the fourth failed attempt, and again after the next one; Yes tries again, No ends.
+    ASSERT_EQ(dlg->questions().size(), 2);
     const auto& q = dlg->questions()[0];
     EXPECT_EQ(q.title, QStringLiteral("AVISO AL OPERADOR"));
     EXPECT_EQ(q.flags, base::vb::YesNo + base::vb::Critical);
-    EXPECT_TRUE(q.prompt.startsWith(QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos ") + archivo +
-                                    QStringLiteral("\r\n Servidor sqlite\r\n\r\nElija SI para reintentar conectarse")));
-    EXPECT_FALSE(b.gOpenFlag);
+    EXPECT_EQ(q.prompt, QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos ") + dbs->companyDatabase() +
+                            QStringLiteral("\r\n Servidor sqlite\r\n\r\nElija SI para reintentar conectarse\r\n"
+                                           "Elija NO para cerrar la aplicacion\r\n\r\n\r\n"));
+    EXPECT_FALSE(db().gOpenFlag);
 }
 
 TEST_F(Ejecucion, NoAdministradorLeeLasCuentasPorLaVista) {
