@@ -116,6 +116,7 @@ CalendarControl::CalendarControl(QWidget* parent)
         });
     });
     connect(m_reminders, &RemindersManager::reminders, this, &CalendarControl::remindersNotification);
+    m_reminders->setEnabled(true);
     relayout();
     scrollDayViewTo(m_options.workDayStartTime);
 }
@@ -234,7 +235,7 @@ void CalendarControl::setViewType(int type) {
     const QDate anchor = m_selection.isValid() ? m_selection.begin.date() : m_anchor;
     m_viewType = type;
     m_anchor = anchor.isValid() ? anchor : today();
-    setShownDays(daysForView(m_anchor));
+    setShownDays(daysForView(m_anchor), false);
     if (type == DayView || type == WorkWeekView) updateScrollBar();
     emit viewChanged();
 }

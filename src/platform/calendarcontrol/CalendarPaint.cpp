@@ -243,8 +243,8 @@ void CalendarControl::paintCaption(QPainter& p, const QRect& r) {
         p.drawEllipse(b);
         p.restore();
     }
-    drawTriangle(p, prev.adjusted(3, 2, -4, -2), true, m_theme.captionText);
-    drawTriangle(p, next.adjusted(4, 2, -3, -2), false, m_theme.captionText);
+    drawTriangle(p, prev.adjusted(3, 2, -4, -2), true, m_theme.headerText);
+    drawTriangle(p, next.adjusted(4, 2, -3, -2), false, m_theme.headerText);
     const QLocale& es = spanish();
     QString text;
     if (!m_days.isEmpty()) {

@@ -60,6 +60,7 @@ CustomProvider* DataProvider::target() {
 bool DataProvider::open() {
     invalidate();
     m_open = isCustom() ? m_custom != nullptr : true;
+    if (m_open) emit dataChanged();
     return m_open;
 }
 

@@ -23,6 +23,17 @@ void Reminder::dismiss() {
 RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QObject(parent), m_provider(provider) {
     m_timer.setInterval(30000);
     connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+    // A change of the appointments (or a provider just opened) is looked at without waiting for
+    // the next interval.
+    if (provider)
+        connect(provider, &DataProvider::dataChanged, this, [this] {
+            if (m_checkQueued || !m_enabled) return;
+            m_checkQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkQueued = false;
+                check();
+            });
+        });
 }
 
 void RemindersManager::setEnabled(bool on) {

@@ -80,6 +80,7 @@ private:
     ReminderPtr find(Reminder* raw) const;
     DataProvider* m_provider;
     bool m_enabled = false;
+    bool m_checkQueued = false;
     QTimer m_timer;
     QList<ReminderPtr> m_active;
     QHash<QString, QDateTime> m_snoozedUntil;
