@@ -160,3 +160,20 @@ TEST_F(Conexion, ReintentaConectarSobreConexionCerrada) {
     EXPECT_EQ(db().gCnn->CommandTimeout(), 90);
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
+
+TEST_F(Conexion, SinMostrarErroresEsAdministradorSiHayTablaDeUsuarios) {
+    // The statistics connection: administrator check on, error display off.
+    abre(QStringLiteral("MGOMEZ"));
+    ASSERT_FALSE(db().gEsAdmin);
+    db().OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+    EXPECT_TRUE(db().gEsAdmin);
+}
+
+TEST_F(Conexion, ArchivoAccessSinNombrePideElArchivo) {
+    db().gProveedor = data::DB_Dll::pJETOLEDB40();
+    db().OpenLocalADODB();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].kind, QStringLiteral("Open"));
+    EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Buscar Base de Datos"));
+    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
+}

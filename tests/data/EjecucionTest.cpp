@@ -205,3 +205,37 @@ TEST_F(Ejecucion, AbrirRecordsetEnOtraConexionYErrorConDialogo) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QLatin1String("Rutina: AbrirRecordset - Mensaje Ha ocurrido")));
 }
+
+TEST_F(EnlacePerdido, LecturasYBusquedasTrasUnCorte) {
+    abre();
+    // The look-ups re-open and run again without asking.
+    cortaEnlace();
+    EXPECT_TRUE(db().ExisteEnTabla(QStringLiteral("TA_USUARIOS"), QStringLiteral("ADMIN"), QStringLiteral("NOMBRE")));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    // A recordset: the connection is re-opened, then the operator decides; Retry opens it.
+    cortaEnlace();
+    dlg->queueAnswer(base::vb::Retry);
+    std::shared_ptr<ado::Recordset> rs;
+    EXPECT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS"), rs));
+    EXPECT_FALSE(rs->Eof());
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].title.contains(QLatin1String("AbrirRecordset")));
+}
+
+TEST_F(Ejecucion, GemeloSinReconexionAvisaSoloLoInesperado) {
+    abre();
+    // Statement errors of the provider pass silently, the entries stay for the caller.
+    QString duplicada = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('MGOMEZ', 'KV000LM')");
+    EXPECT_FALSE(db().EjecutaConsultaRSQL(duplicada, filas));
+    EXPECT_GT(errores().Count(), 0);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    // A closed connection is not re-opened; the operator sees the error.
+    db().gCnn->Close();
+    QString sql = QStringLiteral("UPDATE TA_USUARIOS SET ONLINE = 1");
+    EXPECT_FALSE(db().EjecutaConsultaRSQL(sql, filas));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Aviso al operador!!!"));
+    EXPECT_EQ(dlg->questions()[0].flags, base::vb::Critical);
+    EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
+    EXPECT_GT(errores().Count(), 0);
+}
