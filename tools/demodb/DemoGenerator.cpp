@@ -190,6 +190,14 @@ public:
                 fprintf(stderr, "%-28s %6lld ms\n", name, static_cast<long long>(timer.restart()));
         };
         schema::sqlite::exec(m_db, "BEGIN");
+        // Secondary indexes are built once at the end, which is much faster than keeping them up
+        // to date row by row; keys and unique indexes stay, so duplicates are still refused.
+        const QVariantList indexes = schema::sqlite::column(
+            m_db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
+        const QVariantList indexNames = schema::sqlite::column(
+            m_db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
+        for (const QVariant& n : indexNames)
+            schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
         schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
         phase("datos de referencia");
         makeArticles();
@@ -208,6 +216,9 @@ public:
         makeMisc();
         closeBooks();
         phase("novedades y agenda");
+        for (const QVariant& sql : indexes)
+            schema::sqlite::exec(m_db, sql.toString().toUtf8());
+        phase("indices");
         schema::sqlite::exec(m_db, "COMMIT");
         phase("commit");
 
