@@ -3,6 +3,7 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include <QTextCharFormat>
+#include <QTimer>
 
 namespace calendarcontrol {
 
@@ -21,7 +22,15 @@ void DatePicker::attachToCalendar(CalendarControl* calendar) {
     m_calendar = calendar;
     if (!calendar) return;
     connect(calendar, &CalendarControl::viewChanged, this, &DatePicker::onCalendarChanged);
-    connect(calendar->dataProvider(), &DataProvider::dataChanged, this, &DatePicker::redrawControl);
+    // After a change the busy days are read again once, when the burst of changes is over.
+    connect(calendar->dataProvider(), &DataProvider::dataChanged, this, [this] {
+        if (m_refreshQueued) return;
+        m_refreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshQueued = false;
+            refreshFormats();
+        });
+    });
     onCalendarChanged();
 }
 

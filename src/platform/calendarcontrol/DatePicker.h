@@ -30,6 +30,7 @@ private:
     QSet<QDate> m_busy;
     QList<QDate> m_shown;
     bool m_syncing = false;
+    bool m_refreshQueued = false;
 };
 
 } // namespace calendarcontrol
