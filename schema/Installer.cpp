@@ -59,15 +59,17 @@ QStringList install(sqlite3* db, Database which)
         if (done.contains(script, Qt::CaseInsensitive))
             continue;
         const QString sql = readScript(script);
-        sqlite::exec(db, "BEGIN IMMEDIATE");
+        // A savepoint works inside a transaction the caller holds as well as on its own.
+        sqlite::exec(db, "SAVEPOINT schema_script");
         try {
             sqlite::exec(db, sql.toUtf8());
             sqlite::exec(db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES (?, ?, ?)",
                          {script, versionOf(script),
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-            sqlite::exec(db, "COMMIT");
+            sqlite::exec(db, "RELEASE schema_script");
         } catch (const base::VbError& e) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "ROLLBACK TO schema_script", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "RELEASE schema_script", nullptr, nullptr, nullptr);
             throw base::VbError(e.Number(),
                                 QStringLiteral("No se pudo crear la base de datos (%1): %2").arg(script, e.Description()),
                                 QStringLiteral("schema"));
