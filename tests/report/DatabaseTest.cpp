@@ -126,6 +126,10 @@ TEST_F(ReportDatabase, InjectedFormulaIsRefusedAndNothingRuns) {
     for (const QString& a : attacks) {
         EXPECT_THROW(codes(db, a), base::VbError) << a.toStdString();
     }
+    // A value built with formulaText reads back as the same value, whatever it holds.
+    EXPECT_EQ(codes(db, QStringLiteral("{V_MV_CPTE.NOMBRE} = ") + formulaText(QStringLiteral("Transportes D'Angelo")) +
+                            QStringLiteral(" and {AUX_MV_CPTE.USUARIO} = ") + formulaText(kStation)),
+              (QStringList{QStringLiteral("SRV1"), QStringLiteral("SRV2")}));
     // A quote inside a value stays a value.
     EXPECT_TRUE(codes(db, QStringLiteral("{V_MV_CPTE.NOMBRE} = 'x'' OR ''1''=''1'")).isEmpty());
     ado::Recordset rs;

@@ -3,7 +3,9 @@
 #include "ReportFixtures.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace inhouse::report;
@@ -81,6 +83,17 @@ TEST(ShippedLayouts, GenericVoucherShowsItsLines) {
     RowSource types({"CODIGO", "DESCRIPCION"});
     types.addRow({QStringLiteral("OT  "), QStringLiteral("Factura")});
     data.setTable(QStringLiteral("V_TA_CPTE"), types);
+    // The electronic-invoice QR picture as the print data stores it: image bytes in a column.
+    QImage qr(29, 29, QImage::Format_Mono);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x) qr.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? 1 : 0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    qr.save(&buffer, "PNG");
+    RowSource qrRows({"TC", "IDCOMPROBANTE", "QR_AFIP"});
+    qrRows.addRow({QStringLiteral("OT"), kOrder, png});
+    data.setTable(QStringLiteral("AUX_MV_CPTEQR"), qrRows);
     RunOptions opt;
     opt.selection = workOrderSelection();
     for (const QString& f : companyFormulas()) opt.addFormulaAssignment(f);
@@ -89,6 +102,11 @@ TEST(ShippedLayouts, GenericVoucherShowsItsLines) {
     const QStringList t = allTexts(doc);
     for (const char* s : {"FACTURA", "Nº 0001-00000123", "Filtro de aceite", "25.000,00", "Su pago: Efectivo 100", "96.195,50"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+    int pictures = 0;
+    for (const PageItem& it : doc.pages.back())
+        if (it.kind == PageItem::Image && it.image.size() == QSize(29, 29)) ++pictures;
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("Comprobante autorizado por la AFIP. Verifique sus datos con el código QR.")));
     doc.pageImage(0, 80).save(outDir() + QStringLiteral("/comprobante.png"));
 }
 

@@ -845,6 +845,10 @@ QString compileSelectionSql(const NodePtr& node,
     return compileNode(node, columnSql, ctx, params);
 }
 
+QString formulaText(const QString& value) {
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr; }
 
 QVariant nullValue() { return QVariant::fromValue(nullptr); }

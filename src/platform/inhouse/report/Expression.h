@@ -91,6 +91,10 @@ QString compileSelectionSql(const NodePtr& node,
                             const std::function<QString(const QString& table, const QString& field)>& columnSql,
                             const EvalContext& ctx, QVariantList& params);
 
+// A text value written into formula text: between apostrophes, an apostrophe inside doubled
+// ("D'Angelo" -> 'D''Angelo'). Callers that build selection formulas use it for every value.
+QString formulaText(const QString& value);
+
 // ---- values ---------------------------------------------------------------------------------
 
 bool isNullValue(const QVariant& v);
