@@ -989,7 +989,9 @@ private:
                                               QStringLiteral("ESPERANDO REPUESTOS")};
         for (int i = 0; i < 6 && i < m_calendarOrders.size(); ++i) {
             const CalendarOrder& o = m_calendarOrders.at(i);
-            const int from = 2 + (i % 5), to = 1 + (i % 2);
+            // addressed to the technicians of the demo's users: "   6" (ADMIN) and "   1" (JPEREZ)
+            const int to = i % 2 == 0 ? 6 : 1;
+            const int from = 2 + (i % 4);
             n.run({iso(dt(m_today, QTime(8 + i, 15))), m_opt.name, code4(to), code4(from), names.at(from - 1),
                    code4(to), names.at(to - 1), o.id, m_rng.pick(states), o.customer});
         }
