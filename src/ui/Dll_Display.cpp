@@ -1,0 +1,175 @@
+#include "ui/Dll_Display.h"
+#include "ui/Twips.h"
+
+#include "base/Variant.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QtMath>
+
+namespace ui {
+
+namespace {
+
+// The frames of the turning picture: twelve spokes in grey tones, the dark one moving round.
+QVector<QPixmap> framesAnimacion() {
+    QVector<QPixmap> frames;
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    for (int f = 0; f < 12; ++f) {
+        QPixmap pm(QSize(32, 32) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::white);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(16, 16);
+        for (int i = 0; i < 12; ++i) {
+            const int distancia = (i - f + 12) % 12; // 0: the head of the turn
+            const int gris = 60 + distancia * 15;
+            p.setPen(QPen(QColor(gris, gris, gris), 3, Qt::SolidLine, Qt::RoundCap));
+            p.save();
+            p.rotate(i * 30.0);
+            p.drawLine(QPointF(0, -7), QPointF(0, -14));
+            p.restore();
+        }
+        frames.append(pm);
+    }
+    return frames;
+}
+
+} // namespace
+
+Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Lbf_CtrlDisplay"));
+    setWindowTitle(QStringLiteral("Procesando Datos"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(twipsAPixeles(QSize(7845, 2790)));
+
+    QFont fuente(QStringLiteral("MS Sans Serif"));
+    fuente.setStyleHint(QFont::SansSerif);
+    fuente.setPointSize(12);
+    fuente.setBold(true);
+    const int ys[3] = {120, 480, 840};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("LblCtrol"));
+        l->setProperty("index", i);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(fuente);
+        l->setGeometry(twipsAPixeles(QRect(0, ys[i], 7815, 290)).adjusted(0, 0, 0, 4));
+        LblCtrol[size_t(i)] = l;
+    }
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setGeometry(twipsAPixeles(QRect(3480, 1320, 1095, 975)));
+
+    CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
+    CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
+    CmdDisplayCancelar->setGeometry(twipsAPixeles(QRect(3120, 2400, 1695, 375)));
+    CmdDisplayCancelar->setFocusPolicy(Qt::NoFocus);
+    connect(CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
+    Timer1->start();
+
+    ImageList1 = framesAnimacion();
+    Form_Load();
+}
+
+void Lbf_CtrlDisplay::Form_Load() {
+    // Centred on the screen.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    CmdDisplayCancelar->setText(QStringLiteral("&Cancelar"));
+    Contador = 0;
+    if (!ImageList1.isEmpty()) Image1->setPixmap(ImageList1.first());
+    // Slightly translucent, as every waiting sign of the program.
+    setWindowOpacity(200.0 / 255.0);
+}
+
+void Lbf_CtrlDisplay::Timer1_Timer() {
+    if (ImageList1.isEmpty()) return;
+    ++Contador;
+    Image1->setPixmap(ImageList1.at((Contador - 1) % ImageList1.size()));
+    if (Contador >= 12) Contador = 0;
+}
+
+void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() { CmdDisplayCancelar->setText(QStringLiteral("Abortado")); }
+
+// ---------------------------------------------------------------------------------------------
+
+Dll_Display::~Dll_Display() { delete m_ventana.data(); }
+
+Lbf_CtrlDisplay* Dll_Display::ventana() {
+    if (!m_ventana) m_ventana = new Lbf_CtrlDisplay();
+    return m_ventana;
+}
+
+void Dll_Display::CartelInicio(const QString& Titulo, bool PermiteCancelar) {
+    Lbf_CtrlDisplay* v = ventana();
+    v->setWindowTitle(Titulo);
+    v->CmdDisplayCancelar->setVisible(PermiteCancelar);
+    v->show();
+    v->raise();
+}
+
+void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& L1, const std::optional<QVariant>& l2,
+                                const std::optional<QVariant>& l3) {
+    Lbf_CtrlDisplay* v = ventana();
+    const std::optional<QVariant>* lineas[3] = {&L1, &l2, &l3};
+    for (int i = 0; i < 3; ++i)
+        if (lineas[i]->has_value()) v->LblCtrol[size_t(i)]->setText(base::ToText(**lineas[i]));
+    if (v->isVisible()) v->repaint();
+    Cancelado = v->CmdDisplayCancelar->text() == QLatin1String("Abortado");
+    QCoreApplication::processEvents();
+}
+
+void Dll_Display::CartelCerrar() {
+    if (!m_ventana) return;
+    m_ventana->hide();
+    delete m_ventana.data();
+}
+
+void Dll_Display::setSiempre_Visible(bool valor) {
+    Lbf_CtrlDisplay* v = ventana();
+    const QRect g = v->geometry();
+    const bool visible = v->isVisible();
+    v->setWindowFlag(Qt::WindowStaysOnTopHint, valor); // hides the window: show it again in place
+    v->setGeometry(g);
+    if (visible) v->show();
+    v->raise();
+    v->activateWindow();
+}
+
+namespace {
+Dll_Display*& cartel() {
+    static Dll_Display* c = nullptr;
+    return c;
+}
+void liberaCartel() {
+    delete cartel();
+    cartel() = nullptr;
+}
+} // namespace
+
+Dll_Display& gCartel() {
+    if (!cartel()) {
+        cartel() = new Dll_Display();
+        qAddPostRoutine(liberaCartel);
+    }
+    return *cartel();
+}
+
+} // namespace ui

@@ -1,0 +1,86 @@
+#pragma once
+// The progress sign: the one waiting window of the program, a borderless translucent window in the
+// middle of the screen with a title, three centred lines, a turning picture and an optional cancel
+// button. Long work on the user-interface thread opens it, writes the current step between units of
+// work and reads back whether the operator cancelled:
+//
+//   ui::Dll_Display& c = ui::gCartel();
+//   c.CartelInicio("Cargando Tareas", true);
+//   for (...) {
+//       bool cancelado = false;
+//       c.CartelMostrar(cancelado, "Cargando Tareas", "Espere Por Favor", n);
+//       if (cancelado) break;
+//   }
+//   c.CartelCerrar();
+//
+// The sign sees the cancel click only in the one event pass at the end of CartelMostrar, and the
+// flag is read before that pass: a click handled there is reported by the next CartelMostrar. The
+// cancelled state lasts until CartelCerrar.
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+namespace ui {
+
+// The sign's window.
+class Lbf_CtrlDisplay : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lbf_CtrlDisplay(QWidget* parent = nullptr);
+
+    std::array<QLabel*, 3> LblCtrol{};
+    QLabel* Image1 = nullptr;
+    QPushButton* CmdDisplayCancelar = nullptr;
+    QTimer* Timer1 = nullptr;
+    QVector<QPixmap> ImageList1; // the 12 frames of the animation
+    int Contador = 0;            // the frame counter
+
+public slots:
+    void Timer1_Timer();
+    void CmdDisplayCancelar_Click();
+
+private:
+    void Form_Load();
+};
+
+class Dll_Display {
+public:
+    Dll_Display() = default;
+    ~Dll_Display();
+    Dll_Display(const Dll_Display&) = delete;
+    Dll_Display& operator=(const Dll_Display&) = delete;
+
+    // Opens (or reuses) the window, sets its caption, shows or hides the cancel button and shows the
+    // window without making it modal. Never raises.
+    void CartelInicio(const QString& Titulo, bool PermiteCancelar);
+    // Writes the given lines (a line not given keeps its text; Null shows empty), repaints, reports
+    // in Cancelado whether the operator cancelled, then lets the window system run once.
+    void CartelMostrar(bool& Cancelado, const std::optional<QVariant>& L1 = std::nullopt,
+                       const std::optional<QVariant>& l2 = std::nullopt,
+                       const std::optional<QVariant>& l3 = std::nullopt);
+    // Hides and unloads the window. Never raises.
+    void CartelCerrar();
+    // True puts the sign above every window that is not top-most; false takes it out of that band.
+    // The sign keeps its place and size and becomes the active window.
+    void setSiempre_Visible(bool valor);
+
+    // The window, or nullptr when the sign is closed (tests and screenshots).
+    Lbf_CtrlDisplay* Ventana() const { return m_ventana; }
+
+private:
+    Lbf_CtrlDisplay* ventana();
+    QPointer<Lbf_CtrlDisplay> m_ventana;
+};
+
+// The program-wide sign, created on first use.
+Dll_Display& gCartel();
+
+} // namespace ui

@@ -1,0 +1,105 @@
+// The progress sign: title and lines, the cancel protocol ("Abortado", reported one call late),
+// reuse of the window, and the top-most band.
+#include "ui/Dll_Display.h"
+
+#include "base/Variant.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+class Dll_DisplayTest : public testsupport::ScriptedDialogsFixture {
+protected:
+    void TearDown() override {
+        ui::gCartel().CartelCerrar();
+        ScriptedDialogsFixture::TearDown();
+    }
+};
+
+TEST_F(Dll_DisplayTest, ShowsTitleLinesAndTranslucentCentredWindow) {
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Exportando a Excel", false);
+    ui::Lbf_CtrlDisplay* v = c.Ventana();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), "Exportando a Excel");
+    EXPECT_FALSE(v->CmdDisplayCancelar->isVisible());
+    EXPECT_NEAR(v->windowOpacity(), 200.0 / 255.0, 0.01);
+    EXPECT_TRUE(v->windowFlags() & Qt::FramelessWindowHint);
+
+    bool cancelado = true;
+    c.CartelMostrar(cancelado, "Exportando a Excel", "Espere Por Favor", 5);
+    EXPECT_FALSE(cancelado);
+    EXPECT_EQ(v->LblCtrol[0]->text(), "Exportando a Excel");
+    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
+    EXPECT_EQ(v->LblCtrol[2]->text(), "5");
+
+    // Only line 1 given: lines 2 and 3 keep their texts; Null shows empty; a number its text.
+    c.CartelMostrar(cancelado, QStringLiteral("Paso 2"));
+    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
+    c.CartelMostrar(cancelado, std::nullopt, base::Null(), 1234.5);
+    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol[1]->text(), "");
+    EXPECT_EQ(v->LblCtrol[2]->text(), "1234,5");
+}
+
+TEST_F(Dll_DisplayTest, CancelIsReportedByTheNextCallAndLastsUntilClosed) {
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Cargando", true);
+    ui::Lbf_CtrlDisplay* v = c.Ventana();
+    EXPECT_TRUE(v->CmdDisplayCancelar->isVisible());
+    EXPECT_EQ(v->CmdDisplayCancelar->text(), "&Cancelar");
+
+    // The click arrives while the sign lets the window system run (inside CartelMostrar).
+    QMetaObject::invokeMethod(v->CmdDisplayCancelar, "click", Qt::QueuedConnection);
+    bool cancelado = true;
+    c.CartelMostrar(cancelado, "x");
+    EXPECT_FALSE(cancelado); // read before the pass that handled the click
+    EXPECT_EQ(v->CmdDisplayCancelar->text(), "Abortado");
+    c.CartelMostrar(cancelado, "x");
+    EXPECT_TRUE(cancelado);
+    // A second CartelInicio reuses the window: the cancelled state stays.
+    c.CartelInicio("Otro titulo", true);
+    EXPECT_EQ(c.Ventana(), v);
+    c.CartelMostrar(cancelado);
+    EXPECT_TRUE(cancelado);
+    EXPECT_EQ(v->windowTitle(), "Otro titulo");
+    // Closing resets it: the next sign is a new window.
+    c.CartelCerrar();
+    EXPECT_EQ(c.Ventana(), nullptr);
+    c.CartelInicio("Nuevo", true);
+    c.CartelMostrar(cancelado);
+    EXPECT_FALSE(cancelado);
+}
+
+TEST_F(Dll_DisplayTest, ShowBeforeStartLoadsAHiddenWindowAndAnimationTurns) {
+    ui::Dll_Display& c = ui::gCartel();
+    bool cancelado = true;
+    c.CartelMostrar(cancelado, "uno");
+    ASSERT_NE(c.Ventana(), nullptr);
+    EXPECT_FALSE(c.Ventana()->isVisible());
+    EXPECT_FALSE(cancelado);
+    ui::Lbf_CtrlDisplay* v = c.Ventana();
+    EXPECT_EQ(v->ImageList1.size(), 12);
+    for (int i = 0; i < 12; ++i) v->Timer1_Timer();
+    EXPECT_EQ(v->Contador, 0); // twelve ticks: one full turn
+    v->Timer1_Timer();
+    EXPECT_EQ(v->Contador, 1);
+}
+
+TEST_F(Dll_DisplayTest, AlwaysVisibleKeepsPlaceAndSize) {
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Procesando", false);
+    const QRect antes = c.Ventana()->geometry();
+    c.setSiempre_Visible(true);
+    EXPECT_TRUE(c.Ventana()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(c.Ventana()->isVisible());
+    c.setSiempre_Visible(false);
+    EXPECT_FALSE(c.Ventana()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(c.Ventana()->geometry(), antes);
+}
+
+} // namespace
