@@ -119,7 +119,7 @@ void RemindersManager::dismissQuietly(const ReminderPtr& r) {
     m_dismissed.insert(r->m_key);
     m_snoozedUntil.remove(r->m_key);
     const EventPtr e = r->m_event;
-    if (!e || !m_provider) return;
+    if (!e || !m_provider || !persistDismissals) return;
     if (e->recurrenceState() == RecurrenceOccurrence) {
         const EventPtr master = e->masterEvent();
         if (!master) return;

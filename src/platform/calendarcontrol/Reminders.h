@@ -58,6 +58,9 @@ public:
     int lookBackMinutes = 24 * 60;
     int lookAheadDays = 15;       // the longest lead time the editor offers is two weeks
     int periodMinutes = 60;       // the upcoming-events request's period beyond now
+    // Whether a dismissal is written back to the appointment through the data provider (so that it
+    // holds after a restart); off, it lasts while the program runs.
+    bool persistDismissals = true;
 
     int count() const { return m_active.size(); }
     ReminderPtr item(int index) const { return m_active.value(index); }
