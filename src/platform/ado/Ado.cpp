@@ -69,7 +69,8 @@ Connection::~Connection() {
 
 void Connection::Open(const QString& connectionString, const QString& user, const QString& password, long) {
     if (State() == adStateOpen) raise(errnum::ObjectOpen);
-    m_errors.Clear();
+    // A successful open leaves the collection alone (a caller that re-opens after a lost link still
+    // reads the failure that made it re-open); a failed one replaces it with its own entries.
     if (!connectionString.isEmpty()) m_connectionString = connectionString;
     ConnectionTarget target = ParseConnectionString(m_connectionString, user, password);
     if (target.kind == ConnectionTarget::Custom) {
@@ -80,7 +81,13 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
                             QStringLiteral("ADODB.Connection"));
     }
     std::unique_ptr<Backend> backend = makeBackend(target);
-    backend->open(target, m_connectionTimeout, m_errors);
+    ado::Errors opening;
+    try {
+        backend->open(target, m_connectionTimeout, opening);
+    } catch (...) {
+        m_errors = opening;
+        throw;
+    }
     m_backend = std::move(backend);
     m_target = std::move(target);
     if (!m_defaultDatabase.isEmpty()) m_backend->setDefaultDatabase(m_defaultDatabase, m_errors);
