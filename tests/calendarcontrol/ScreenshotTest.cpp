@@ -66,6 +66,10 @@ TEST(Screenshots, DayWeekAndMonthViews) {
     EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/workweek.png")));
     c.setViewType(WeekView);
     EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/week.png")));
+    c.options().weekViewShowTimeAsClock = true;
+    c.refreshView();
+    EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/week-clocks.png")));
+    c.options().weekViewShowTimeAsClock = false;
     c.setViewType(MonthView);
     EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/month.png")));
     c.setPaintTheme(ThemeOffice2003);

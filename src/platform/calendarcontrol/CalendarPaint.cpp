@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <cmath>
 
 namespace calendarcontrol {
 
@@ -64,6 +65,27 @@ void drawLock(QPainter& p, const QRect& r, const QColor& c) {
     p.drawArc(QRectF(b.left() + 1.5, b.top(), b.width() - 3, b.height() * 0.8), 0, 180 * 16);
     p.setBrush(c);
     p.drawRect(QRectF(b.left(), b.top() + b.height() * 0.45, b.width(), b.height() * 0.55));
+    p.restore();
+}
+
+// A clock face showing a time of day (the "time as clock" options of the week and month views).
+void drawClock(QPainter& p, const QRect& r, const QTime& t, const QColor& c) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF b = QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(c, 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(b);
+    const QPointF ctr = b.center();
+    const double rad = b.width() / 2;
+    const double hourAngle = (t.hour() % 12 + t.minute() / 60.0) * 30.0 - 90.0;
+    const double minAngle = t.minute() * 6.0 - 90.0;
+    auto hand = [&](double deg, double len) {
+        const double a = deg * 3.14159265358979 / 180.0;
+        p.drawLine(ctr, ctr + QPointF(std::cos(a) * len, std::sin(a) * len));
+    };
+    hand(hourAngle, rad * 0.55);
+    hand(minAngle, rad * 0.85);
     p.restore();
 }
 
@@ -183,7 +205,6 @@ void CalendarControl::paintItem(QPainter& p, const ItemBox& box, bool timed, boo
     firstLine.setHeight(qMin(text.height(), p.fontMetrics().height() + 2));
     QRect iconLine = firstLine;
     paintIcons(p, e, iconLine);
-    const int iconShift = iconLine.left() - firstLine.left();
 
     QString subject = itemText(ItemText::EventSubject, e->subject(), e, e->startTime().date(), 0);
     QString location = itemText(ItemText::EventLocation, e->location(), e, e->startTime().date(), 0);
@@ -195,11 +216,23 @@ void CalendarControl::paintItem(QPainter& p, const ItemBox& box, bool timed, boo
         const bool showStart = true;
         const bool showEnd = month ? (m_options.monthViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::MonthViewEndTimeAlways))
                                    : (m_options.weekViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::WeekViewEndTimeAlways));
-        QString times;
-        if (showStart && !box.continuesBefore) times = itemText(ItemText::EventStartTime, e->startTime().toString(QStringLiteral("HH:mm")), e, e->startTime().date(), 0);
-        if (showEnd && !box.continuesAfter) times += (times.isEmpty() ? QString() : QStringLiteral(" ")) + itemText(ItemText::EventEndTime, e->endTime().toString(QStringLiteral("HH:mm")), e, e->endTime().date(), 0);
-        if (!times.isEmpty()) line = times + QLatin1Char(' ') + line;
+        const bool asClock = month ? m_options.monthViewShowTimeAsClock : m_options.weekViewShowTimeAsClock;
+        if (asClock) {
+            const int s = qMin(firstLine.height(), p.fontMetrics().height());
+            auto clock = [&](const QTime& t) {
+                drawClock(p, QRect(iconLine.left(), firstLine.top() + (firstLine.height() - s) / 2, s, s), t, m_theme.eventBorder);
+                iconLine.setLeft(iconLine.left() + s + 1);
+            };
+            if (showStart && !box.continuesBefore && iconLine.width() > 4 * s) clock(e->startTime().time());
+            if (showEnd && !box.continuesAfter && iconLine.width() > 4 * s) clock(e->endTime().time());
+        } else {
+            QString times;
+            if (showStart && !box.continuesBefore) times = itemText(ItemText::EventStartTime, e->startTime().toString(QStringLiteral("HH:mm")), e, e->startTime().date(), 0);
+            if (showEnd && !box.continuesAfter) times += (times.isEmpty() ? QString() : QStringLiteral(" ")) + itemText(ItemText::EventEndTime, e->endTime().toString(QStringLiteral("HH:mm")), e, e->endTime().date(), 0);
+            if (!times.isEmpty()) line = times + QLatin1Char(' ') + line;
+        }
     }
+    const int iconShift = iconLine.left() - firstLine.left();
     p.setPen(m_theme.eventText);
     if (timed && text.height() > 2 * p.fontMetrics().height()) {
         QRect t = text;
