@@ -34,13 +34,13 @@ protected:
         };
         for (const QVariantList& l : lines)
             conn->Execute(QStringLiteral("INSERT INTO AUX_MV_CPTE VALUES (?,?,?,?,?,?,?,?,?)"), l);
-        spec.table = QStringLiteral("V_MV_CPTE");
-        JoinSpec j;
+        plan.table = QStringLiteral("V_MV_CPTE");
+        JoinPlan j;
         j.table = QStringLiteral("AUX_MV_CPTE");
         j.on = {{QStringLiteral("V_MV_CPTE.TC"), QStringLiteral("AUX_MV_CPTE.TC")},
                 {QStringLiteral("V_MV_CPTE.IDCOMPROBANTE"), QStringLiteral("AUX_MV_CPTE.IDCOMPROBANTE")},
                 {QStringLiteral("V_MV_CPTE.IDCOMPLEMENTO"), QStringLiteral("AUX_MV_CPTE.IDCOMPLEMENTO")}};
-        spec.joins = {j};
+        plan.joins = {j};
     }
     void TearDown() override {
         inhouse::impresionReportes().reset();
@@ -49,7 +49,7 @@ protected:
 
     QStringList codes(DataProvider& p, const QString& selection) {
         FetchRequest r;
-        r.spec = &spec;
+        r.plan = &plan;
         r.fields = {QStringLiteral("AUX_MV_CPTE.ID"), QStringLiteral("AUX_MV_CPTE.COLUMNA1"), QStringLiteral("V_MV_CPTE.NOMBRE"),
                     QStringLiteral("V_MV_CPTE.MODELO")};
         r.selection = parseSelection(selection);
@@ -81,7 +81,7 @@ protected:
     }
 
     ado::ConnectionPtr conn;
-    DataSpec spec;
+    DataPlan plan;
 };
 
 } // namespace

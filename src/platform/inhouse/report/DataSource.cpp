@@ -53,27 +53,27 @@ public:
     QVariant field(const QString&, const QString&) const override { return nullValue(); }
 };
 
-void checkTables(const NodePtr& n, const DataSpec& spec) {
+void checkTables(const NodePtr& n, const DataPlan& plan) {
     QStringList fields;
     collectFields(n, fields);
     for (const QString& f : fields) {
-        if (spec.declaredTable(tableOf(f)).isEmpty())
+        if (plan.declaredTable(tableOf(f)).isEmpty())
             dataFail(QStringLiteral("La fórmula de selección nombra la tabla %1, que el reporte no lee").arg(tableOf(f)));
     }
 }
 
 } // namespace
 
-// ---- DataSpec ----------------------------------------------------------------------------------
+// ---- DataPlan ----------------------------------------------------------------------------------
 
-QStringList DataSpec::tables() const {
+QStringList DataPlan::tables() const {
     QStringList out;
     out << table.toUpper();
     for (const auto& j : joins) out << j.table.toUpper();
     return out;
 }
 
-QString DataSpec::declaredTable(const QString& name) const {
+QString DataPlan::declaredTable(const QString& name) const {
     if (table.compare(name, Qt::CaseInsensitive) == 0) return table;
     for (const auto& j : joins)
         if (j.table.compare(name, Qt::CaseInsensitive) == 0) return j.table;
@@ -110,11 +110,11 @@ void MemoryDataProvider::setJoined(const QString& section, const RowSource& rows
 }
 
 RowSource MemoryDataProvider::fetch(const FetchRequest& request) {
-    const DataSpec& spec = *request.spec;
+    const DataPlan& plan = *request.plan;
     EmptyValues none;
     const EvalContext* values = request.values ? request.values : &none;
-    if (request.selection) checkTables(request.selection, spec);
-    const NodePtr condition = andNodes(spec.where, request.selection);
+    if (request.selection) checkTables(request.selection, plan);
+    const NodePtr condition = andNodes(plan.where, request.selection);
 
     RowSource joined;
     const auto pre = m_joined.constFind(request.section.toUpper());
@@ -130,9 +130,9 @@ RowSource MemoryDataProvider::fetch(const FetchRequest& request) {
             for (const auto& r : src.rows()) out.addRow(r);
             return out;
         };
-        const auto mainIt = m_tables.constFind(spec.table.toUpper());
-        joined = mainIt == m_tables.constEnd() ? RowSource() : qualified(spec.table, *mainIt);
-        for (const JoinSpec& j : spec.joins) {
+        const auto mainIt = m_tables.constFind(plan.table.toUpper());
+        joined = mainIt == m_tables.constEnd() ? RowSource() : qualified(plan.table, *mainIt);
+        for (const JoinPlan& j : plan.joins) {
             const auto it = m_tables.constFind(j.table.toUpper());
             const RowSource right = it == m_tables.constEnd() ? RowSource() : qualified(j.table, *it);
             QStringList cols = joined.columns();
@@ -209,13 +209,13 @@ QStringList ConnectionDataProvider::columnsOf(const QString& table) {
 RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     if (!m_connection || m_connection->State() != ado::adStateOpen)
         dataFail(QStringLiteral("No hay una conexión abierta con la base de datos para leer el reporte"));
-    const DataSpec& spec = *request.spec;
+    const DataPlan& plan = *request.plan;
     EmptyValues none;
     const EvalContext* values = request.values ? request.values : &none;
-    if (request.selection) checkTables(request.selection, spec);
+    if (request.selection) checkTables(request.selection, plan);
 
     // Table aliases t0, t1, ... in declaration order.
-    const QStringList tables = spec.tables();
+    const QStringList tables = plan.tables();
     auto alias = [&](const QString& table) -> QString {
         const int i = static_cast<int>(tables.indexOf(table.toUpper()));
         if (i < 0) dataFail(QStringLiteral("El reporte nombra la tabla %1, que no figura entre sus datos").arg(table));
@@ -230,20 +230,20 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     // A table that cannot be read fails the report, except a left-joined one: its columns read as
     // Null (a work table an older database does not have).
     auto missing = [&](const QString& table) {
-        const QStringList cols = columnsOf(mapped(spec.declaredTable(table)));
+        const QStringList cols = columnsOf(mapped(plan.declaredTable(table)));
         return cols.size() == 1 && cols.first().isEmpty();
     };
     QSet<QString> dropped;
-    for (const JoinSpec& j : spec.joins)
+    for (const JoinPlan& j : plan.joins)
         if (j.left && missing(j.table)) dropped.insert(j.table.toUpper());
 
     QStringList select;
     QStringList outColumns;
     for (const QString& f : request.fields) {
         const QString t = tableOf(f), fld = fieldOf(f);
-        if (spec.declaredTable(t).isEmpty()) continue;
+        if (plan.declaredTable(t).isEmpty()) continue;
         const QString as = quoted(f);
-        const QStringList known = columnsOf(mapped(spec.declaredTable(t)));
+        const QStringList known = columnsOf(mapped(plan.declaredTable(t)));
         const bool unknownTable = known.size() == 1 && known.first().isEmpty();
         if (dropped.contains(t.toUpper()) || (!known.isEmpty() && !unknownTable && !known.contains(fld.toUpper())))
             select << QStringLiteral("NULL AS ") + as;
@@ -257,8 +257,8 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     }
 
     QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                  quoted(mapped(spec.table)) + QStringLiteral(" t0");
-    for (const JoinSpec& j : spec.joins) {
+                  quoted(mapped(plan.table)) + QStringLiteral(" t0");
+    for (const JoinPlan& j : plan.joins) {
         if (dropped.contains(j.table.toUpper())) continue;
         QStringList on;
         for (const auto& p : j.on)
@@ -268,7 +268,7 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
                QLatin1Char(' ') + alias(j.table) + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
     }
     QVariantList params;
-    const NodePtr condition = andNodes(spec.where, request.selection);
+    const NodePtr condition = andNodes(plan.where, request.selection);
     if (condition) sql += QStringLiteral(" WHERE ") + compileSelectionSql(condition, column, *values, params);
     m_lastSql = sql;
     m_lastParams = params;

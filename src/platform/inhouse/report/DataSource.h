@@ -3,7 +3,7 @@
 // of filling it: from tables held in memory (tests, saved report data) and from the program's
 // database connection (the work tables a Part has just prepared).
 //
-// Columns are named "TABLE.FIELD" in capitals. A report section names its tables in a DataSpec:
+// Columns are named "TABLE.FIELD" in capitals. A report section names its tables in a DataPlan:
 // one main table and its joins; a selection tree (see Expression.h) picks the rows. The database
 // adapter turns the selection into a WHERE clause whose values are bound "?" parameters.
 #include "platform/inhouse/report/Expression.h"
@@ -19,16 +19,16 @@
 
 namespace inhouse::report {
 
-struct JoinSpec {
+struct JoinPlan {
     QString table;
     bool left = false;
     // Pairs of columns that must be equal: first an earlier table's "TABLE.FIELD", then this table's.
     QList<QPair<QString, QString>> on;
 };
 
-struct DataSpec {
+struct DataPlan {
     QString table;            // the main table
-    QList<JoinSpec> joins;
+    QList<JoinPlan> joins;
     NodePtr where;            // the section's own fixed condition (may be null)
     QStringList sort;         // default sort fields, "+{T.F}" / "-{T.F}"
     // Every table of the section, in order, upper case.
@@ -64,7 +64,7 @@ private:
 // and the values of parameters and passed formulas the selection may name.
 struct FetchRequest {
     QString section;               // "" for the main report, else the sub-report's name
-    const DataSpec* spec = nullptr;
+    const DataPlan* plan = nullptr;
     QStringList fields;            // "TABLE.FIELD", upper case
     NodePtr selection;             // may be null
     const EvalContext* values = nullptr;

@@ -77,8 +77,8 @@ QColor colorOf(const QJsonObject& o, const char* key) {
     return s.isEmpty() ? QColor() : QColor(s);
 }
 
-FontSpec fontOf(const QJsonObject& o, const FontSpec& def) {
-    FontSpec f = def;
+FontStyle fontOf(const QJsonObject& o, const FontStyle& def) {
+    FontStyle f = def;
     const QJsonObject fo = o.value(QLatin1String("font")).toObject();
     for (const QJsonObject* src : {&fo, &o}) {
         if (src->contains(QLatin1String("family"))) f.family = str(*src, "family");
@@ -132,7 +132,7 @@ QList<QPair<QString, QString>> equalities(const QString& text, const QString& wh
     return out;
 }
 
-Element elementOf(const QJsonObject& o, const FontSpec& font, const QString& where) {
+Element elementOf(const QJsonObject& o, const FontStyle& font, const QString& where) {
     Element e;
     const QString type = str(o, "type").toLower();
     if (type == QLatin1String("text") || type.isEmpty()) e.type = Element::Text;
@@ -169,7 +169,7 @@ Element elementOf(const QJsonObject& o, const FontSpec& font, const QString& whe
     return e;
 }
 
-QVector<Band> bandsOf(const QJsonValue& v, const FontSpec& font, const QString& where) {
+QVector<Band> bandsOf(const QJsonValue& v, const FontStyle& font, const QString& where) {
     QVector<Band> out;
     QJsonArray arr = v.isArray() ? v.toArray() : (v.isObject() ? QJsonArray{v} : QJsonArray());
     int index = 0;
@@ -184,7 +184,7 @@ QVector<Band> bandsOf(const QJsonValue& v, const FontSpec& font, const QString& 
         b.newPageBefore = flag(o, "newPageBefore", false);
         b.newPageAfter = flag(o, "newPageAfter", false);
         b.fill = colorOf(o, "fill");
-        const FontSpec bandFont = fontOf(o, font);
+        const FontStyle bandFont = fontOf(o, font);
         for (const QJsonValue& ev : o.value(QLatin1String("elements")).toArray())
             b.elements.push_back(elementOf(ev.toObject(), bandFont, here));
         out.push_back(b);
@@ -192,7 +192,7 @@ QVector<Band> bandsOf(const QJsonValue& v, const FontSpec& font, const QString& 
     return out;
 }
 
-Section sectionOf(const QJsonObject& o, const QString& name, const FontSpec& font) {
+Section sectionOf(const QJsonObject& o, const QString& name, const FontStyle& font) {
     Section s;
     s.name = name;
     const QString where = name.isEmpty() ? QStringLiteral("reporte") : QStringLiteral("subreporte %1").arg(name);
@@ -200,7 +200,7 @@ Section sectionOf(const QJsonObject& o, const QString& name, const FontSpec& fon
     s.data.table = str(data, "table");
     for (const QJsonValue& jv : data.value(QLatin1String("joins")).toArray()) {
         const QJsonObject jo = jv.toObject();
-        JoinSpec j;
+        JoinPlan j;
         j.table = str(jo, "table");
         j.left = str(jo, "type").compare(QLatin1String("left"), Qt::CaseInsensitive) == 0;
         // Each pair: an earlier table's column, then the joined table's.
@@ -435,7 +435,7 @@ ReportDefinition parseReport(const QJsonObject& source, const QString& baseDir, 
     def.json = json;
     def.path = path;
     def.title = str(json, "title");
-    def.font = fontOf(json, FontSpec());
+    def.font = fontOf(json, FontStyle());
     const QJsonObject page = json.value(QLatin1String("page")).toObject();
     def.page.sizeMm = pageSizeOf(page.value(QLatin1String("size")), &def.page.sizeName);
     def.page.landscape = str(page, "orientation").compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0;

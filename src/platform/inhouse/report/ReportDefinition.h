@@ -70,7 +70,7 @@
 
 namespace inhouse::report {
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans");
     double size = 9.0;
     bool bold = false;
@@ -86,7 +86,7 @@ struct Element {
     QString text;                      // literal text
     NodePtr value;                     // formula (text, image)
     QString format;
-    FontSpec font;
+    FontStyle font;
     int align = 0;                     // Qt alignment flags
     bool wrap = true;
     bool grow = false;
@@ -122,7 +122,7 @@ struct Group {
 
 struct Section {
     QString name;
-    DataSpec data;
+    DataPlan data;
     QHash<QString, NodePtr> formulas;        // upper-case name -> formula
     QHash<QString, QString> formulaNames;    // upper-case name -> name as written
     QHash<QString, QVariant> parameters;     // upper-case name (without "@") -> default
@@ -132,7 +132,7 @@ struct Section {
     QStringList fieldsUsed() const;
 };
 
-struct PageSpec {
+struct PageSetup {
     QSizeF sizeMm{210, 297};
     QString sizeName = QStringLiteral("A4");
     bool landscape = false;
@@ -149,8 +149,8 @@ struct SavedData {
 
 struct ReportDefinition : Section {
     QString title;
-    PageSpec page;
-    FontSpec font;
+    PageSetup page;
+    FontStyle font;
     QMap<QString, Section> subreports; // upper-case name
     QString path;                      // the file it was read from
     QJsonObject json;                  // the definition as read (bases merged)

@@ -90,7 +90,7 @@ SortKey parseSortField(const QString& text) {
     return k;
 }
 
-QFont makeFont(const FontSpec& f) {
+QFont makeFont(const FontStyle& f) {
     QFont font(f.family);
     font.setPixelSize(std::max(1, qRound(f.size * 10.0)));
     font.setBold(f.bold);
@@ -228,7 +228,7 @@ private:
         }
         FetchRequest req;
         req.section = name;
-        req.spec = &section.data;
+        req.plan = &section.data;
         req.fields = fields;
         req.selection = selection;
         Ctx values(*this, run, -1, 0, 0);
@@ -588,7 +588,7 @@ private:
         QFont font;
         QFontMetricsF metrics;
     };
-    const FontCache& fontFor(const FontSpec& f) {
+    const FontCache& fontFor(const FontStyle& f) {
         const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
