@@ -122,6 +122,12 @@ const Case kCases[] = {
      "if exists(select 1 from MA_CUENTAS where CODIGO = 'C1') UPDATE MA_CUENTAS SET NOMBRE = 'Ana' WHERE CODIGO = 'C1' "
      "ELSE INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C1', 'x')",
      "SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = 'C1'", "Ana"},
+    {"rowcount guard", "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C9'\r"
+                       "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C9', 'x')\r"
+                       "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C1'\r"
+                       "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C1', 'x')",
+     "SELECT COUNT(*) FROM MA_CUENTAS", "5"},
+    {"weekday and week of the year", "", "SELECT DATEPART(dw, '01/03/2026') * 100 + DATEPART(wk, '01/03/2026')", "110"},
     {"if with a block", "IF (SELECT COUNT(*) FROM MA_CUENTAS) > 3 BEGIN DELETE MA_CUENTAS WHERE CODIGO = 'C4' "
                         "DELETE MA_CUENTAS WHERE CODIGO = 'C3' END",
      "SELECT COUNT(*) FROM MA_CUENTAS", "2"},

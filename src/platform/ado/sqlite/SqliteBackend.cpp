@@ -546,7 +546,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         return false;
     }
     if (ncol > 0) {
-        m_state.rowCount = count;
+        if (!scalar) m_state.rowCount = count; // an IF condition leaves @@ROWCOUNT to the statement before it
         if (rows) {
             for (int c = 0; c < ncol; ++c)
                 if (fromValues[size_t(c)])
