@@ -7,6 +7,7 @@
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
 #include "data/DB_DllUtil.h"
+#include "data/SqlTexto.h"
 #include <QRegularExpression>
 #include <optional>
 
@@ -79,7 +80,7 @@ bool esTipo7(const QVariant& tipo) {
 
 QVariant DB_Dll::agregado(const QString& sql, const QString& campo) {
     auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(sql, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+    rs->Open(sqltexto::QuitaMarcasAdmin(sql), gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
     if (rs->Bof()) {
         rs->Close();
         return QVariant();
@@ -98,7 +99,8 @@ QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, c
         // A blank condition adds no WHERE (the statement would end in "WHERE" and fail).
         if (Condicion && !Condicion->trimmed().isEmpty()) sql += QStringLiteral(" WHERE ") + Condicion->trimmed();
         auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(sql, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        // No row-security rewrite here, but the marker never reaches the server.
+        rs->Open(sqltexto::QuitaMarcasAdmin(sql), gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
         if (rs->Bof()) return QVariant();
         rs->MoveFirst();
         const QVariant mayor = rs->Fields()(QStringLiteral("MAYOR")).Value();
@@ -187,7 +189,7 @@ bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, 
                     break;
                 }
             }
-            if (!st) sql = SS_TSinonimos(sql);
+            sql = st ? sqltexto::QuitaMarcasAdmin(sql) : SS_TSinonimos(sql);
         },
         [&] {
             if (Lrcs) {

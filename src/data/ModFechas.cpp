@@ -1,5 +1,15 @@
 #include "data/ModFechas.h"
+#include "base/Clock.h"
+#include "base/ErrorProtocol.h"
+#include "base/Runtime.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModGlobalErrores.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace ModGlobal {
 
@@ -14,6 +24,185 @@ bool ValorLogico(QString& Texto, bool PorDefecto) {
     static const QStringList verdaderos = {QStringLiteral("TRUE"), QStringLiteral("VERDADERO"), QStringLiteral("-1"),
                                            QStringLiteral("1"), QStringLiteral("SI"), QStringLiteral("S")};
     return verdaderos.contains(u);
+}
+
+} // namespace ModGlobal
+
+// ---------------------------------------------------------------------------------------------
+// Money, hours, server date and working days.
+
+
+namespace ModGlobal {
+
+namespace {
+
+// The currency digits of the regional settings in force.
+int digitosMonedaRegional() {
+    const QLocale& l = base::Regional();
+    const QString s = l.toCurrencyString(1.0);
+    const QString punto = l.decimalPoint();
+    const qsizetype p = s.lastIndexOf(punto);
+    if (p < 0) return 0;
+    int n = 0;
+    for (qsizetype i = p + punto.size(); i < s.size() && s.at(i).isDigit(); ++i) ++n;
+    return n;
+}
+
+// The amount (fixed point, four decimals) rounded to `decimales` with halves to the even neighbour,
+// in whole ten-thousandths so no binary fraction decides a half.
+double redondeaMoneda(double importe, int decimales) {
+    const qint64 v = std::llround(importe * 10000.0);
+    if (decimales >= 4) return double(v) / 10000.0;
+    qint64 factor = 1;
+    for (int i = decimales; i < 4; ++i) factor *= 10;
+    qint64 q = v / factor;
+    const qint64 r = v % factor;
+    const qint64 dos = 2 * (r < 0 ? -r : r);
+    if (dos > factor || (dos == factor && (q % 2 != 0))) q += (v < 0 ? -1 : 1);
+    return double(q * factor) / 10000.0;
+}
+
+double duracion(const QString& texto) {
+    const qsizetype p = texto.indexOf(QLatin1Char(':'));
+    if (p >= 0) return base::Val(texto.left(p)) * 60.0 + base::Val(texto.mid(p + 1));
+    return base::Val(texto) * 60.0;
+}
+
+} // namespace
+
+QString FmtMoneda(const QString& Importe, const QVariant& Decimales, bool Separadores, int Ancho) {
+    QString resultado;
+    bool sinCambio = false;
+    int decimales = 0;
+    const std::vector<base::Step> pasos = {
+        [&] {
+            const int codigo = base::CLng(Decimales.isValid() ? Decimales : QVariant(0));
+            if (codigo == -3) {
+                sinCambio = true;
+                resultado = Importe;
+                return;
+            }
+            decimales = codigo == -1 ? int(base::Val(data::configuracion().gCantidadDecimales)) : codigo;
+        },
+        [&] {
+            if (sinCambio) return;
+            if (decimales == 0) decimales = digitosMonedaRegional();
+            if (decimales < 0) decimales = 0; // -2: no decimals
+        },
+        [&] {
+            if (sinCambio) return;
+            const QString patron =
+                (Separadores ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
+                QString(decimales, QLatin1Char('0'));
+            const double importe = redondeaMoneda(inhouse::gUtil().ValorMoneda(Importe), decimales);
+            resultado = base::Format(importe, patron);
+            if (decimales == 0 && (resultado.endsWith(QLatin1Char('.')) || resultado.endsWith(QLatin1Char(','))))
+                resultado.chop(1);
+        },
+        [&] {
+            if (sinCambio || Ancho <= 0) return;
+            resultado = inhouse::gUtil().AlineaDerecha(resultado, std::min(Ancho, 25));
+        },
+    };
+    const bool completo = base::RunSteps(pasos, [](const base::VbError& e, int) {
+        return base::FromAnswer(AvisoError(e, {}, QStringLiteral("FmtMoneda")));
+    });
+    return completo ? resultado : QString();
+}
+
+double HorasANumero(const QString& Texto, const QString& HorasTexto, const QString& MinutosTexto, bool EsDuracion) {
+    if (EsDuracion) return duracion(Texto);
+    if (!Texto.trimmed().isEmpty() && base::IsDate(Texto)) {
+        const QTime t = base::CDate(Texto).time();
+        return t.hour() * 60.0 + t.minute();
+    }
+    if (!Texto.trimmed().isEmpty()) return duracion(Texto);
+    const double h = base::Val(HorasTexto), m = base::Val(MinutosTexto);
+    if (h > 0 || m > 0) return h * 60.0 + m;
+    return 0;
+}
+
+QString FmtHoras(double Minutos, qint32* Horas, qint32* MinutosParte, bool ForzarDosPuntos) {
+    QString separador = ForzarDosPuntos ? QStringLiteral(":") : Cfg(QStringLiteral("SeparadorHora"));
+    if (separador.trimmed().isEmpty()) separador = QStringLiteral(":");
+    if (separador != QLatin1String(".")) {
+        const qint32 total = base::CLng(Minutos);
+        const qint32 h = total / 60, m = total % 60;
+        if (Horas) *Horas = h;
+        if (MinutosParte) *MinutosParte = m;
+        return base::Format(h, QStringLiteral("#####00")) + separador + base::Format(m, QStringLiteral("#####00"));
+    }
+    return inhouse::gUtil().ReemplazaTexto(base::Format(Minutos / 60.0, QStringLiteral("#####.00")), QStringLiteral(","),
+                                           QStringLiteral("."));
+}
+
+QString SeparadorDecimal() {
+    return base::CStr(10.0 / 3.0).contains(QLatin1Char(',')) ? QStringLiteral(",") : QStringLiteral(".");
+}
+
+QDateTime FechaServidor() {
+    try {
+        auto& db = data::gBaseDatos();
+        if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
+            auto rs = db.gCnn->Execute(QStringLiteral("select  getDate() as fecha"));
+            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+                const QVariant v = rs->Fields()(QStringLiteral("fecha")).Value();
+                QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : base::CDate(v);
+                rs->Close();
+                if (d.isValid()) {
+                    d.setTime(QTime(d.time().hour(), d.time().minute(), d.time().second()));
+                    return d;
+                }
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (data::configuracion().gUtilizarFechaDia) {
+            const QString operativa = Cfg(QStringLiteral("FECHAOPERHASTA"));
+            if (base::IsDate(operativa)) return base::CDate(operativa);
+        }
+    } catch (...) {
+    }
+    return base::Clock::workstationNow();
+}
+
+bool EsDiaHabil(const QDateTime& Fecha) {
+    auto& db = data::gBaseDatos();
+    std::shared_ptr<ado::Recordset> rs;
+    QString sql = QStringLiteral("SELECT FECHA FROM MA_CALENDARIO WHERE FECHA=") + inhouse::gUtil().FechaSQL(Fecha) +
+                  QStringLiteral(" AND NOLABORABLE=0");
+    if (!db.AbrirRecordset(sql, rs)) return false;
+    const bool habil = !(rs->Eof() && rs->Bof());
+    db.CierraRecordset(rs);
+    return habil;
+}
+
+QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas) {
+    QDateTime fecha = Fecha;
+    qint32 horas = base::CInt(base::RoundHalfEven(Horas, 0));
+    if (horas <= 0) return fecha;
+    fecha = fecha.addDays(1);
+    auto& db = data::gBaseDatos();
+    while (horas > 0) {
+        if (EsDiaHabil(fecha)) {
+            horas -= 24;
+            if (horas > 0) fecha = fecha.addDays(1);
+            continue;
+        }
+        std::shared_ptr<ado::Recordset> rs;
+        QString sql = QStringLiteral(" SELECT TOP 1 FECHA FROM MA_CALENDARIO  with(nolock) WHERE ") +
+                      QStringLiteral(" NOLABORABLE=0 AND FECHA>") + inhouse::gUtil().FechaSQL(fecha) +
+                      QStringLiteral(" ") + QStringLiteral(" ORDER BY FECHA ");
+        if (db.AbrirRecordset(sql, rs) && !(rs->Eof() && rs->Bof())) {
+            const QVariant v = rs->Fields()(QStringLiteral("fecha")).Value();
+            fecha = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : base::CDate(v);
+        } else {
+            horas = 0;
+        }
+        if (rs) db.CierraRecordset(rs);
+    }
+    return fecha;
 }
 
 } // namespace ModGlobal

@@ -1,6 +1,8 @@
 #pragma once
 // Dates, hours and money of the shared module: display patterns and the reading of yes/no words.
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace ModGlobal {
 
@@ -17,5 +19,41 @@ inline bool ValorLogico(const QString& Texto, bool PorDefecto) {
     QString t = Texto;
     return ValorLogico(t, PorDefecto);
 }
+
+// The money text of an amount (read with the utility object's ValorMoneda), rounded half to even.
+// Decimals code: -3 the text unchanged; -1 the setting "CantidadDecimales" (its leading number; 0
+// means the regional currency digits); 0 the regional currency digits; -2 none; n > 0 n decimals.
+// Separadores puts the regional thousands marks. Ancho > 0 right-aligns in that many characters
+// (at most 25). A failure goes to AvisoError ("FmtMoneda"); leaving answers "".
+QString FmtMoneda(const QString& Importe, const QVariant& Decimales = 0, bool Separadores = false, int Ancho = 0);
+
+// Minutes of an hours text. Duration form: "h:mm" or a number of hours ("1.5" is 90 minutes, the
+// point being the decimal mark of the leading-number reading). Time form: a valid time gives its
+// hour and minute; other non-blank text is read as a duration; a blank text takes the hours and
+// minutes texts.
+double HorasANumero(const QString& Texto, const QString& HorasTexto = QString(), const QString& MinutosTexto = QString(),
+                    bool EsDuracion = false);
+
+// Minutes as an hours text: "hh<sep>mm" with the separator of the setting "SeparadorHora" (":" when
+// blank or when ForzarDosPuntos), at least two digits each (90 -> "01:30", 6000 -> "100:00"), the
+// whole hours and remaining minutes also given back. With the separator "." the hours as a decimal
+// number with two decimals and a point (90 -> "1.50", 30 -> ".50"); the outputs are not touched.
+QString FmtHoras(double Minutos, qint32* Horas = nullptr, qint32* MinutosParte = nullptr, bool ForzarDosPuntos = false);
+
+// The regional decimal separator, "," or ".".
+QString SeparadorDecimal();
+
+// The database server's date and time, to the whole second. When the server cannot be asked: the
+// operative date "FECHAOPERHASTA" when "UTILIZARFECHADIA" is on and it holds a date, else the
+// workstation clock. Never raises and never shows a dialog.
+QDateTime FechaServidor();
+
+// True when MA_CALENDARIO marks the date as a working day (a date without a row is not one).
+bool EsDiaHabil(const QDateTime& Fecha);
+
+// Each started block of 24 hours moves the date to the next working day (a cheque's clearing).
+// Hours are rounded half to even; 0 or less answers the date unchanged; hours beyond 16 bits raise
+// the overflow error 6.
+QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas);
 
 } // namespace ModGlobal

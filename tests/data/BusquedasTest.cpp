@@ -154,6 +154,7 @@ TEST_F(Busquedas, MaximoMinimoYUltimoCodigo) {
     EXPECT_EQ(mayor.typeId(), QMetaType::Double);
     EXPECT_EQ(mayor.toDouble(), 41.0);
     EXPECT_EQ(b.BuscaMaximo(QStringLiteral("TPRUEBA"), QStringLiteral("Importe")).toDouble(), 41.5);
+    EXPECT_EQ(b.BuscaMaximo(QStringLiteral("@Admin_TPRUEBA"), QStringLiteral("Numero")).toDouble(), 41.0);
     EXPECT_EQ(b.BuscaMinimo(QStringLiteral("TPRUEBA"), QStringLiteral("Importe")).toDouble(), 3.25);
     EXPECT_EQ(b.BuscaMaximo(QStringLiteral("TPRUEBA"), QStringLiteral("Fecha"), 7).toDateTime().date(), QDate(2024, 3, 9));
     QString cond = QStringLiteral("ANULADO = 1");

@@ -1,0 +1,174 @@
+#include "data/ModConfiguracion.h"
+#include "base/ErrorProtocol.h"
+#include "base/Runtime.h"
+#include "data/DB_Dll.h"
+#include "data/ModGlobalErrores.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+namespace ModGlobal {
+
+namespace {
+
+const QString kTablaFija = QStringLiteral("TA_CONFIGURACION");
+
+QString tablaCompania() {
+    QString& t = gTablaConfiguracion();
+    if (t.trimmed().isEmpty()) t = kTablaFija;
+    return t;
+}
+
+// Reads one key: the common body of Cfg, CfgAux and CfgQZ. `valor` restricts the row (CfgAux);
+// `soloAux` answers ValorAux instead of Valor.
+QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, QString* aux, const QString& valor,
+                 bool soloAux, const QString& rutina) {
+    QString resultado;
+    QString sql;
+    std::shared_ptr<ado::Recordset> rs;
+    bool abierto = false;
+    const auto& util = inhouse::gUtil();
+
+    const std::vector<base::Step> pasos = {
+        [&] {
+            sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
+                  data::LiteralTexto(clave.trimmed());
+            if (!valor.isEmpty()) sql += QStringLiteral(" AND VALOR = ") + data::LiteralTexto(valor);
+            const QString k = clave.trimmed();
+            if (k.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0 ||
+                k.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
+                sql = sql.toUpper();
+        },
+        [&] { abierto = db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true); },
+        [&] {
+            // The recordset opener has already told the operator why it could not open.
+            if (!abierto) throw base::VbError(0, QString());
+            if (rs->Eof() && rs->Bof()) {
+                resultado = QStringLiteral(" ");
+                if (aux) aux->clear();
+            } else if (soloAux) {
+                resultado = util.ValorCampo(rs->Fields()(QStringLiteral("valoraux")).Value());
+            } else {
+                resultado = util.ValorCampo(rs->Fields()(QStringLiteral("VALOR")).Value());
+                if (aux) *aux = util.ValorCampo(rs->Fields()(QStringLiteral("valoraux")).Value());
+            }
+        },
+        [&] { db.CierraRecordset(rs); },
+    };
+
+    const bool completo = base::RunSteps(pasos, [&](const base::VbError& e, int) {
+        if (e.Number() == 0) return base::OnError::Leave;
+        return AvisoError(e, {}, rutina) == 5 ? base::OnError::Next : base::OnError::Leave;
+    });
+    if (!completo) {
+        if (rs && rs->State() != ado::adStateClosed) {
+            try {
+                rs->Close();
+            } catch (...) {
+            }
+        }
+        return QString();
+    }
+    return resultado;
+}
+
+QString reglaTema(const QString& clave, const QString& resultado) {
+    if (clave.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0 && resultado.trimmed().isEmpty())
+        return QStringLiteral("1");
+    return resultado;
+}
+
+bool ejecuta(data::DB_Dll& db, const QString& sql, long* afectadas = nullptr) {
+    QString s = sql;
+    long n = 0;
+    const bool ok = db.EjecutaConsultaSQL(s, n) && db.gCnn->Errors().Count() == 0;
+    if (afectadas) *afectadas = n;
+    return ok;
+}
+
+// Insert or update of one key. The row is found by the key it is stored under (trimmed), so a key
+// written with blanks around it updates its row instead of adding a second one.
+bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, const QVariant& Valor, const QString& Aux,
+                bool Politica, const QString& Grupo, bool Recortar, bool recortaAux, bool Borrar) {
+    try {
+        if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return false;
+        const auto& util = inhouse::gUtil();
+        const QString clave = Clave.trimmed().toUpper();
+        const QString donde = QStringLiteral(" WHERE CLAVE = ") + data::LiteralTexto(clave);
+        if (Borrar) return ejecuta(db, QStringLiteral("DELETE FROM ") + tabla + donde);
+
+        QString valor = util.ValorCampo(Valor);
+        if (Recortar) valor = valor.trimmed();
+        const bool conAux = !Aux.isEmpty();
+        const QString aux = recortaAux ? Aux.trimmed() : Aux;
+        const QString politica = Politica ? QStringLiteral("1") : QStringLiteral("0");
+
+        QString update = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ") + data::LiteralTexto(Grupo) +
+                         QStringLiteral(", Clave = ") + data::LiteralTexto(clave) + QStringLiteral(", Valor = ") +
+                         data::LiteralTexto(valor) + QStringLiteral(", PoliticaNegocio = ") + politica;
+        if (conAux) update += QStringLiteral(", ValorAux = ") + data::LiteralTexto(aux);
+        update += donde;
+
+        long n = 0;
+        if (!ejecuta(db, update, &n)) return false;
+        if (n > 0) return true;
+
+        QString insert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
+                         (conAux ? QStringLiteral(", ValorAux) VALUES (") : QStringLiteral(") VALUES (")) +
+                         data::LiteralTexto(Grupo) + QStringLiteral(", ") + data::LiteralTexto(clave) + QStringLiteral(", ") +
+                         data::LiteralTexto(valor) + QStringLiteral(", ") + politica +
+                         (conAux ? QStringLiteral(", ") + data::LiteralTexto(aux) : QString()) + QStringLiteral(")");
+        if (ejecuta(db, insert)) return true;
+        // Another workstation added the key between the update and the insert: update its row.
+        const auto& errores = db.gCnn->Errors();
+        if (errores.Count() > 0 && errores.Item(0).NativeError == ado::native::DuplicateKey) {
+            db.gCnn->Errors().Clear();
+            return ejecuta(db, update, &n) && n > 0;
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString& gTablaConfiguracion() {
+    static QString tabla;
+    return tabla;
+}
+
+QString Cfg(const QString& Clave, QString& Aux) {
+    auto& db = data::gBaseDatos();
+    if (!db.gOpenFlag) return QString();
+    return reglaTema(Clave, leeClave(db, tablaCompania(), Clave, &Aux, QString(), false, QStringLiteral("Cfg")));
+}
+
+QString Cfg(const QString& Clave) {
+    QString aux;
+    return Cfg(Clave, aux);
+}
+
+QString CfgAux(const QString& Clave, const QString& Valor) {
+    return leeClave(data::gBaseDatos(), tablaCompania(), Clave, nullptr, Valor, true, QStringLiteral("CfgAux"));
+}
+
+bool GrabaDfg(const QString& Clave, const QVariant& Valor, const QString& Aux, bool Politica, const QString& Grupo,
+              bool Recortar, bool Borrar) {
+    return grabaClave(data::gBaseDatos(), tablaCompania(), Clave, Valor, Aux, Politica, Grupo, Recortar, Recortar, Borrar);
+}
+
+QString CfgQZ(const QString& Clave, QString& Aux) {
+    return reglaTema(Clave, leeClave(data::gBaseEstadisticas(), kTablaFija, Clave, &Aux, QString(), false,
+                                     QStringLiteral("CfgQZ")));
+}
+
+QString CfgQZ(const QString& Clave) {
+    QString aux;
+    return CfgQZ(Clave, aux);
+}
+
+bool GrabaCfgQZ(const QString& Clave, const QVariant& Valor, const QString& Aux, bool Politica, const QString& Grupo,
+                bool Recortar) {
+    return grabaClave(data::gBaseEstadisticas(), kTablaFija, Clave, Valor, Aux, Politica, Grupo, Recortar, true, false);
+}
+
+} // namespace ModGlobal

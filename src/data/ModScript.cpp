@@ -1,0 +1,117 @@
+#include "data/ModScript.h"
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "data/DB_Dll.h"
+#include "data/ModAuditoria.h"
+#include "data/ModGlobalErrores.h"
+
+namespace ModGlobal {
+
+QString ArmaLote(const QStringList& Sentencias) {
+    const QChar cr(QLatin1Char('\r'));
+    QString lote = QStringLiteral("BEGIN TRANSACTION ") + cr + cr;
+    bool alguna = false;
+    for (const QString& s : Sentencias) {
+        if (s.trimmed().isEmpty()) continue;
+        lote += cr + s;
+        alguna = true;
+    }
+    if (!alguna) return QString();
+    return lote + cr;
+}
+
+namespace {
+
+// Sends a closing statement; answers whether the server took it.
+bool cierra(data::DB_Dll& db, const QString& sentencia) {
+    QString s = sentencia;
+    long n = 0;
+    try {
+        return db.EjecutaConsultaSQL(s, n) && db.gCnn->Errors().Count() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo, bool SilencioDuplicado,
+                           bool SilencioReferencia, QString* TextoLote, QString* TextoError, bool Mostrar) {
+    Fallo = false;
+    const QString lote = ArmaLote(Sentencias);
+    if (lote.isEmpty()) return true;
+
+    auto& db = data::gBaseDatos();
+    bool enviado = false;   // the batch reached the server: the transaction may be open
+    bool cerrado = false;   // committed or rolled back
+    bool fallo = false;
+    long nativo = 0;
+    QString textoError;
+    QList<ado::Error> errores;
+
+    const std::vector<base::Step> pasos = {
+        [&] {
+            if (TextoLote) *TextoLote = lote;
+            QString envio = lote;
+            long n = 0;
+            enviado = true;
+            const bool ok = db.EjecutaConsultaSQL(envio, n);
+            errores = db.gCnn->Errors().all();
+            if (!ok && errores.isEmpty()) errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};
+        },
+        [&] {
+            if (!errores.isEmpty()) return;
+            // A commit the server refuses is a failure as well: the batch must not look stored.
+            QString commit = QStringLiteral("COMMIT TRANSACTION");
+            long n = 0;
+            const bool ok = db.EjecutaConsultaSQL(commit, n);
+            errores = db.gCnn->Errors().all();
+            if (!ok && errores.isEmpty()) errores << ado::Error{0, QStringLiteral("No se pudo confirmar la transacción."), {}, 0, {}};
+            if (errores.isEmpty()) cerrado = true;
+        },
+        [&] {
+            if (errores.isEmpty()) return;
+            fallo = true;
+            Fallo = true;
+            nativo = errores.first().NativeError;
+            const int listar = errores.size() == 1 ? 1 : int(errores.size()) - 1;
+            for (int i = 0; i < listar; ++i)
+                textoError += QString::number(errores[i].NativeError) + QStringLiteral(" : ") + errores[i].Description +
+                              QStringLiteral("\r\n");
+            textoError = data::OcultaClaves(textoError);
+            if (TextoError) *TextoError = textoError;
+            if ((SilencioDuplicado && nativo == ado::native::DuplicateKey) ||
+                (SilencioReferencia && nativo == ado::native::ReferenceConflict)) {
+                if (TextoError) *TextoError = data::OcultaClaves(errores.first().Description);
+                textoError.clear();
+            }
+            db.gCnn->Errors().Clear();
+        },
+        [&] {
+            if (!fallo) return;
+            cierra(db, QStringLiteral("ROLLBACK TRANSACTION"));
+            cerrado = true;
+            // Written after the rollback, so the row survives it.
+            GrabaErrorAux(lote, nativo, textoError);
+            if (!textoError.trimmed().isEmpty() && Mostrar)
+                base::dialogs().MsgBox(textoError, base::vb::Critical, QStringLiteral("Aviso al Operador!"));
+        },
+        [&] {
+            Fallo = fallo;
+            ErrorNativo = fallo ? nativo : 0;
+        },
+    };
+
+    const bool completo = base::RunSteps(pasos, [&](const base::VbError& e, int) {
+        return base::FromAnswer(AvisoError(e, {}, QStringLiteral("GActualizarDatoScript")));
+    });
+    if (enviado && !cerrado) {
+        // Left between the batch and its commit or rollback: nothing of the batch may stay open.
+        cierra(db, QStringLiteral("ROLLBACK TRANSACTION"));
+        Fallo = true;
+        return false;
+    }
+    return completo && !fallo;
+}
+
+} // namespace ModGlobal
