@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,10 @@ TestDatabases::TestDatabases(const Options& options) : m_options(options), m_com
     InstallCompany(m_company);
     InstallStatistics(m_statistics);
     sqlite::exec(m_company, "BEGIN");
-    SeedReferenceData(m_company, m_companyName, QDate(2025, 1, 1), QDate(2027, 12, 31));
+    // Working days of the sample rows' years and of the years around today.
+    const int year = QDate::currentDate().year();
+    SeedReferenceData(m_company, m_companyName, QDate(std::min(2025, year - 1), 1, 1),
+                      QDate(std::max(2027, year + 1), 12, 31));
     sqlite::exec(m_company, "COMMIT");
     SeedStatisticsData(m_statistics);
     if (options.sampleRows)
