@@ -478,8 +478,9 @@ void fnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (n < 0) return sqlite3_result_null(ctx);
     const QString s = valueText(argv[0]);
     if (s.isEmpty() || n == 0) return resultText(ctx, QString());
-    resultText(ctx, s.repeated(qsizetype(std::min<qint64>(n, 8000 / std::max<qsizetype>(1, s.size()) + 1)))
-                        .left(std::max<qsizetype>(s.size() * qsizetype(std::min<qint64>(n, 8000)), 0)));
+    // the server's texts stop at 8000 characters
+    const qint64 times = std::min<qint64>(n, 8000 / s.size() + 1);
+    resultText(ctx, s.repeated(qsizetype(times)).left(8000));
 }
 
 double roundAway(double x, int decimals) {
@@ -866,7 +867,7 @@ void fnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // ---------------------------------------------------------------------------------------------
 // CONVERT / CAST
 
-struct TypeSpec {
+struct TargetType {
     enum Kind { Char, Integer, Float, Decimal, Money, DateTime, Date, SmallDateTime, Time, Bit, Binary, Other } kind = Other;
     bool fixed = false; // CHAR/NCHAR: padded
     int length = -1;    // -1 not given; -2 MAX
@@ -874,8 +875,8 @@ struct TypeSpec {
     QString name;
 };
 
-TypeSpec parseType(const QString& text) {
-    TypeSpec t;
+TargetType parseType(const QString& text) {
+    TargetType t;
     QString s = text.trimmed().toUpper();
     s.remove(u'"');
     s.remove(u'[');
@@ -892,36 +893,36 @@ TypeSpec parseType(const QString& text) {
     t.name = name;
     if (name == "VARCHAR" || name == "NVARCHAR" || name == "TEXT" || name == "NTEXT" || name == "SYSNAME" ||
         name == "UNIQUEIDENTIFIER")
-        t.kind = TypeSpec::Char;
+        t.kind = TargetType::Char;
     else if (name == "CHAR" || name == "NCHAR" || name == "CHARACTER") {
-        t.kind = TypeSpec::Char;
+        t.kind = TargetType::Char;
         t.fixed = true;
     } else if (name == "INT" || name == "INTEGER" || name == "BIGINT" || name == "SMALLINT" || name == "TINYINT")
-        t.kind = TypeSpec::Integer;
+        t.kind = TargetType::Integer;
     else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE")
-        t.kind = TypeSpec::Float;
+        t.kind = TargetType::Float;
     else if (name == "DECIMAL" || name == "NUMERIC" || name == "DEC")
-        t.kind = TypeSpec::Decimal;
+        t.kind = TargetType::Decimal;
     else if (name == "MONEY" || name == "SMALLMONEY")
-        t.kind = TypeSpec::Money;
+        t.kind = TargetType::Money;
     else if (name == "DATETIME" || name == "DATETIME2" || name == "DATETIMEOFFSET")
-        t.kind = TypeSpec::DateTime;
+        t.kind = TargetType::DateTime;
     else if (name == "SMALLDATETIME")
-        t.kind = TypeSpec::SmallDateTime;
+        t.kind = TargetType::SmallDateTime;
     else if (name == "DATE")
-        t.kind = TypeSpec::Date;
+        t.kind = TargetType::Date;
     else if (name == "TIME")
-        t.kind = TypeSpec::Time;
+        t.kind = TargetType::Time;
     else if (name == "BIT")
-        t.kind = TypeSpec::Bit;
+        t.kind = TargetType::Bit;
     else if (name == "VARBINARY" || name == "BINARY" || name == "IMAGE")
-        t.kind = TypeSpec::Binary;
+        t.kind = TargetType::Binary;
     return t;
 }
 
-const TypeSpec& cachedType(const QString& text) {
+const TargetType& cachedType(const QString& text) {
     static std::mutex m;
-    static QHash<QString, TypeSpec> cache;
+    static QHash<QString, TargetType> cache;
     std::lock_guard<std::mutex> l(m);
     auto it = cache.find(text);
     if (it == cache.end()) it = cache.insert(text, parseType(text));
@@ -1007,14 +1008,14 @@ dt::DayFirst dateFromText(const QString& raw, int style, dt::Parts& p) {
 }
 
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const TypeSpec& t = cachedType(textOf(argv[0]));
+    const TargetType& t = cachedType(textOf(argv[0]));
     sqlite3_value* v = argv[1];
     const int vt = sqlite3_value_type(v);
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
     if (vt == SQLITE_NULL) return sqlite3_result_null(ctx);
     switch (t.kind) {
-    case TypeSpec::Char: {
+    case TargetType::Char: {
         QString s;
         bool numeric = false;
         if (vt == SQLITE_TEXT) {
@@ -1038,7 +1039,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (t.fixed && length > 0 && s.size() < length) s = s.leftJustified(length, u' ');
         return resultText(ctx, s);
     }
-    case TypeSpec::Integer: {
+    case TargetType::Integer: {
         if (vt == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(v));
         if (vt == SQLITE_FLOAT) return sqlite3_result_int64(ctx, qint64(std::trunc(sqlite3_value_double(v))));
         const QString s = valueText(v);
@@ -1054,9 +1055,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
                                          .arg(s, t.name.toLower()));
     }
-    case TypeSpec::Float:
-    case TypeSpec::Decimal:
-    case TypeSpec::Money: {
+    case TargetType::Float:
+    case TargetType::Decimal:
+    case TargetType::Money: {
         double d = 0;
         if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
             d = sqlite3_value_double(v);
@@ -1068,16 +1069,16 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 d = dt::daysFrom1900(p.year, p.month, p.day) + msOfDay(p) / 86400000.0;
             else if (!numericText(s, d))
                 return resultError(ctx, 8114, QStringLiteral("Error converting data type varchar to %1.")
-                                                  .arg(t.kind == TypeSpec::Float ? "float" : "numeric"));
+                                                  .arg(t.kind == TargetType::Float ? "float" : "numeric"));
         }
-        if (t.kind == TypeSpec::Decimal) d = roundAway(d, t.scale);
-        else if (t.kind == TypeSpec::Money) d = roundAway(d, 4);
+        if (t.kind == TargetType::Decimal) d = roundAway(d, t.scale);
+        else if (t.kind == TargetType::Money) d = roundAway(d, 4);
         return sqlite3_result_double(ctx, d);
     }
-    case TypeSpec::DateTime:
-    case TypeSpec::SmallDateTime:
-    case TypeSpec::Date:
-    case TypeSpec::Time: {
+    case TargetType::DateTime:
+    case TargetType::SmallDateTime:
+    case TargetType::Date:
+    case TargetType::Time: {
         dt::Parts p;
         if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
             p = dt::fromDays1900(sqlite3_value_double(v));
@@ -1086,8 +1087,8 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             if (r == dt::DayFirst::OutOfRange) return resultError(ctx, 242, kDateRange);
             if (r != dt::DayFirst::Valid) return resultError(ctx, 241, kNotADate);
         }
-        if (t.kind == TypeSpec::Date) p.hour = p.minute = p.second = p.msec = 0;
-        if (t.kind == TypeSpec::SmallDateTime) {
+        if (t.kind == TargetType::Date) p.hour = p.minute = p.second = p.msec = 0;
+        if (t.kind == TargetType::SmallDateTime) {
             const bool up = p.second >= 30;
             p.second = p.msec = 0;
             if (up) {
@@ -1096,11 +1097,11 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 p.second = p.msec = 0;
             }
         }
-        if (t.kind == TypeSpec::Time)
+        if (t.kind == TargetType::Time)
             return resultText(ctx, pad2(p.hour) + u':' + pad2(p.minute) + u':' + pad2(p.second));
         return resultDate(ctx, p);
     }
-    case TypeSpec::Bit: {
+    case TargetType::Bit: {
         if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0);
         const QString s = valueText(v).trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 1);
@@ -1109,12 +1110,12 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (numericText(s, d)) return sqlite3_result_int(ctx, d != 0);
         return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type bit.").arg(s));
     }
-    case TypeSpec::Binary: {
+    case TargetType::Binary: {
         if (vt == SQLITE_BLOB) return sqlite3_result_value(ctx, v);
         const QByteArray b = valueText(v).toUtf8();
         return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    case TypeSpec::Other: break;
+    case TargetType::Other: break;
     }
     sqlite3_result_value(ctx, v);
 }
