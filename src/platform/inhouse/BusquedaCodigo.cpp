@@ -1,0 +1,227 @@
+#include "platform/inhouse/BusquedaCodigo.h"
+
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace inhouse {
+
+namespace {
+constexpr int kTwips = 15;
+constexpr int kFilasMaximas = 50;
+
+struct Columnas {
+    QString tabla;
+    QString clave;
+    QString descripcion;
+};
+
+QHash<QString, Columnas>& busquedas() {
+    static QHash<QString, Columnas> mapa = [] {
+        QHash<QString, Columnas> m;
+        auto agrega = [&m](const char* t, const char* c, const char* d) {
+            m.insert(QString::fromLatin1(t).toUpper(), Columnas{QString::fromLatin1(t), QString::fromLatin1(c), QString::fromLatin1(d)});
+        };
+        agrega("TA_ESTADOS", "Codigo", "Descripcion");
+        agrega("TA_CONDIVA", "Codigo", "Descripcion");
+        agrega("TA_TIPODOCUMENTO", "Codigo", "Descripcion");
+        agrega("VT_CLIENTES", "CODIGO", "RAZON_SOCIAL");
+        agrega("VT_PROVEEDORES", "CODIGO", "RAZON_SOCIAL");
+        agrega("MA_CUENTAS", "CODIGO", "DESCRIPCION");
+        agrega("V_MA_ARTICULOS", "IDARTICULO", "DESCRIPCION");
+        agrega("V_TA_TECNICOS", "IDTECNICO", "NOMBRE");
+        agrega("V_TA_VENDEDORES", "IDVENDEDOR", "NOMBRE");
+        agrega("V_TA_TAREAS", "IdTarea", "Descripcion");
+        agrega("V_TA_DEPOSITO", "IdDeposito", "Descripcion");
+        agrega("V_TA_UNIDADNEGOCIO", "Codigo", "Descripcion");
+        agrega("V_TA_CPTE", "Codigo", "Descripcion");
+        return m;
+    }();
+    return mapa;
+}
+
+std::function<QString(const QString&)>& reescritura() {
+    static std::function<QString(const QString&)> f;
+    return f;
+}
+
+// A table or column name of the list: letters, digits and "_" only.
+bool nombreValido(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_'))) return false;
+    return true;
+}
+
+QString escapaLike(const QString& s) {
+    QString r;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+} // namespace
+
+BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("BusquedaCodigo"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    TxtBuscar = new QLineEdit(this);
+    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    LstCodigos = new QTableView(this);
+    LstCodigos->setObjectName(QStringLiteral("LstCodigos"));
+    m_modelo = new QStandardItemModel(0, 2, this);
+    m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descripción")});
+    LstCodigos->setModel(m_modelo);
+    LstCodigos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LstCodigos->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LstCodigos->verticalHeader()->setVisible(false);
+    LstCodigos->horizontalHeader()->setStretchLastSection(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(TxtBuscar);
+    layout->addWidget(LstCodigos, 1);
+    TxtBuscar->installEventFilter(this);
+    LstCodigos->installEventFilter(this);
+    connect(TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
+    connect(LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+        if (isVisible() && ahora && ahora != this && !isAncestorOf(ahora)) emit PerdioFoco();
+    });
+    hide();
+}
+
+BusquedaCodigo::~BusquedaCodigo() = default;
+
+void BusquedaCodigo::setReescritura(std::function<QString(const QString&)> f) { reescritura() = std::move(f); }
+
+void BusquedaCodigo::RegistraBusqueda(const QString& tabla, const QString& clave, const QString& descripcion) {
+    busquedas().insert(tabla.trimmed().toUpper(), Columnas{tabla.trimmed(), clave.trimmed(), descripcion.trimmed()});
+}
+
+void BusquedaCodigo::setConnectionString(const QString& cadena) { m_cadena = cadena; }
+
+bool BusquedaCodigo::BusquedaDisponible(const QString& tabla) const {
+    return busquedas().contains(tabla.trimmed().toUpper());
+}
+
+std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
+    if (m_conexion && m_conexion->State() == ado::adStateOpen) return m_conexion;
+    if (m_cadena.trimmed().isEmpty()) return nullptr;
+    if (!m_propia || m_cadenaPropia != m_cadena || m_propia->State() != ado::adStateOpen) {
+        m_propia = std::make_shared<ado::Connection>();
+        m_cadenaPropia = m_cadena;
+        try {
+            m_propia->Open(m_cadena);
+        } catch (const base::VbError&) {
+            m_propia.reset();
+        }
+    }
+    return m_propia;
+}
+
+void BusquedaCodigo::Busqueda() {
+    m_codigoAnt = Buscar;
+    m_cargando = true;
+    TxtBuscar->setText(Buscar);
+    m_cargando = false;
+    buscaTexto(Buscar);
+}
+
+void BusquedaCodigo::buscaTexto(const QString& texto) {
+    if (m_cargando) return;
+    m_modelo->removeRows(0, m_modelo->rowCount());
+    const auto it = busquedas().constFind(Tabla.trimmed().toUpper());
+    if (it == busquedas().constEnd()) return;
+    const Columnas& c = it.value();
+    if (!nombreValido(c.tabla) || !nombreValido(c.clave) || !nombreValido(c.descripcion)) return;
+    auto cn = conexion();
+    if (!cn) return;
+    const QString t = texto.trimmed();
+    QString sql = QStringLiteral("SELECT TOP %1 %2 AS CODIGO, %3 AS DESCRIPCION FROM %4 with(nolock) ")
+                      .arg(kFilasMaximas)
+                      .arg(c.clave, c.descripcion, c.tabla);
+    QVariantList params;
+    if (!t.isEmpty()) {
+        sql += QStringLiteral("WHERE LTRIM(%1) LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' ").arg(c.clave, c.descripcion);
+        params << escapaLike(t) + QLatin1Char('%') << QLatin1Char('%') + escapaLike(t) + QLatin1Char('%');
+    }
+    sql += QStringLiteral("ORDER BY %1").arg(c.descripcion);
+    if (reescritura()) sql = reescritura()(sql);
+    try {
+        ado::Recordset rs;
+        rs.Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        const long n = rs.data().rowCount();
+        for (long r = 0; r < n; ++r) {
+            QList<QStandardItem*> fila;
+            fila << new QStandardItem(gUtil().ValorCampo(rs.value(r, 0)).trimmed())
+                 << new QStandardItem(gUtil().ValorCampo(rs.value(r, 1)).trimmed());
+            m_modelo->appendRow(fila);
+        }
+        if (n > 0) LstCodigos->selectRow(0);
+    } catch (const base::VbError&) {
+        // the list stays empty; the field keeps what the operator typed
+    }
+}
+
+QString BusquedaCodigo::TextoBusqueda() const { return TxtBuscar->text(); }
+
+int BusquedaCodigo::CantidadFilas() const { return m_modelo->rowCount(); }
+
+void BusquedaCodigo::EligeFila(int fila) {
+    if (fila < 0 || fila >= m_modelo->rowCount()) return;
+    m_codigo = m_modelo->item(fila, 0)->text();
+    emit CodigoElegido();
+}
+
+void BusquedaCodigo::Move(int leftTwips, int topTwips) { move(leftTwips / kTwips, topTwips / kTwips); }
+int BusquedaCodigo::Width() const { return width() * kTwips; }
+void BusquedaCodigo::setWidth(int twips) { resize(twips / kTwips, height()); }
+int BusquedaCodigo::Height() const { return height() * kTwips; }
+void BusquedaCodigo::setHeight(int twips) { resize(width(), twips / kTwips); }
+void BusquedaCodigo::SetFocus() {
+    raise();
+    TxtBuscar->setFocus();
+}
+
+bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            const QModelIndex i = LstCodigos->currentIndex();
+            EligeFila(i.isValid() ? i.row() : 0);
+            return true;
+        }
+        case Qt::Key_Escape:
+            emit PerdioFoco();
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (watched == TxtBuscar) {
+                const int actual = LstCodigos->currentIndex().isValid() ? LstCodigos->currentIndex().row() : 0;
+                const int fila = qBound(0, actual + (k->key() == Qt::Key_Down ? 1 : -1), qMax(0, m_modelo->rowCount() - 1));
+                if (m_modelo->rowCount() > 0) LstCodigos->selectRow(fila);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace inhouse

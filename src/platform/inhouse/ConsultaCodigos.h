@@ -1,0 +1,129 @@
+#pragma once
+// The look-up list dialog (the F5 look-up): shows the rows of a select statement in a list with a
+// filter box, and hands back the key column's value of the row the operator chose, with the values
+// of any further columns the caller asked for.
+//
+// One program-wide object, set up once at start-up with the connection, the row-security rewrite
+// and the path of the look-up definitions file:
+//
+//   auto& cc = inhouse::gConsultaCodigos();
+//   cc.CampoClave = "CODIGO";
+//   cc.CamposAdicionales = {"LOCALIDAD"};
+//   cc.MuestraConsulta({"SELECT ... WHERE RAZON_SOCIAL LIKE ? ESCAPE '\\'", {"%D''Angelo%"}});
+//   cc.CodigoSeleccionado();   // "" when cancelled
+//   cc.Seleccionados();        // the further columns' values of the chosen row
+//
+// The further columns are taken per showing: MuestraConsulta empties CamposAdicionales once it has
+// read it, so one look-up's columns never leak into the next one.
+//
+// Statements run with their values bound ("?" marks), never with typed text inside the SQL.
+#include "platform/ado/Ado.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QTableView;
+class QSortFilterProxyModel;
+class QLabel;
+class QPushButton;
+
+namespace inhouse {
+
+// The rows of a look-up as the list shows them (column names and the recordset's rows).
+class ModeloConsulta;
+
+class ConsultaCodigos {
+public:
+    struct Pedido {
+        QString Sentencia;        // the select statement, SQL Server dialect
+        QVariantList Parametros;  // values of its "?" marks, in order
+        QString Consulta;         // the look-up's name (its title in the list), may be empty
+    };
+
+    // --- set-up ---
+    void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
+    std::shared_ptr<ado::Connection> Conexion() const;
+    // The row-security rewrite applied to every statement before it runs (start-up installs the
+    // data layer's; none by default).
+    void setReescritura(std::function<QString(const QString&)> reescritura) { m_reescritura = std::move(reescritura); }
+    // Where the connection comes from when none was set (start-up installs the shared one).
+    void setProveedorConexion(std::function<std::shared_ptr<ado::Connection>()> proveedor) {
+        m_proveedor = std::move(proveedor);
+    }
+
+    // The path of the look-up definitions file.
+    QString ArchivoConsultas;
+    // The column whose value the list gives back for the chosen row (the first column when empty
+    // or absent from the rows).
+    QString CampoClave;
+    // Further columns whose values come back in Seleccionados; emptied by every MuestraConsulta.
+    QStringList CamposAdicionales;
+
+    // --- showing ---
+    // Shows the list modally. Answers true when a row was chosen. Errors of the statement rise to
+    // the caller (base::VbError).
+    bool MuestraConsulta(const Pedido& pedido);
+    // The classic call of the suite's programs: (look-up name, further columns, "", "", extra
+    // condition, statement, 0, "") or (statement, further columns or none, "", "", "", "", 0, "").
+    // The statement in the sixth argument wins when given; the first then names the look-up.
+    bool MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales,
+                         const QString& = QString(), const QString& = QString(),
+                         const QString& condicion = QString(), const QString& sentencia = QString(), int = 0,
+                         const QString& = QString());
+
+    // --- results of the last showing ---
+    QString CodigoSeleccionado() const { return m_codigo; }
+    QStringList Seleccionados() const { return m_seleccionados; }
+
+    // Tests and windowless runs replace the list: the chooser receives the rows and answers the
+    // chosen row (0-based) or -1 for a cancel. Null restores the dialog.
+    using Selector = std::function<long(const ado::Recordset& filas, const QString& titulo)>;
+    static void setSelector(Selector selector);
+
+private:
+    std::shared_ptr<ado::Connection> m_conexion;
+    std::function<QString(const QString&)> m_reescritura;
+    std::function<std::shared_ptr<ado::Connection>()> m_proveedor;
+    QString m_codigo;
+    QStringList m_seleccionados;
+};
+
+// The program-wide object, created on first use.
+ConsultaCodigos& gConsultaCodigos();
+
+// The list window itself: a filter box over the rows, Enter or a double click chooses, Esc cancels.
+class FrmConsultaCodigos : public QDialog {
+    Q_OBJECT
+public:
+    FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent = nullptr);
+    ~FrmConsultaCodigos() override;
+
+    // The chosen row of the recordset (0-based), -1 when none.
+    long FilaElegida() const { return m_fila; }
+
+    QLineEdit* TxtBuscar = nullptr;
+    QTableView* LvwConsulta = nullptr;
+    QLabel* LblCantidad = nullptr;
+    QPushButton* CmdAceptar = nullptr;
+    QPushButton* CmdCancelar = nullptr;
+
+public slots:
+    void CmdAceptar_Click();
+    void CmdCancelar_Click();
+    void TxtBuscar_Change(const QString& texto);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ModeloConsulta* m_modelo = nullptr;
+    QSortFilterProxyModel* m_filtro = nullptr;
+    long m_fila = -1;
+};
+
+} // namespace inhouse
