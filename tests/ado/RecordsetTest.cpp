@@ -116,8 +116,9 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
 TEST_F(RecordsetTest, EqualNamesFirstWins) {
     cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, DETALLE) VALUES ('C2', 'detalle')"));
     Recordset rs;
-    rs.Open(QStringLiteral("SELECT D.*, M.CODIGO AS CUENTA FROM MV_DIARIO D INNER JOIN MA_CUENTAS M ON M.CODIGO = 'C4'"), cn);
+    rs.Open(QStringLiteral("SELECT D.*, M.CODIGO AS cuenta FROM MV_DIARIO D INNER JOIN MA_CUENTAS M ON M.CODIGO = 'C4'"), cn);
     EXPECT_EQ(rs("CUENTA").toString(), "C2");
+    EXPECT_EQ(rs("cuenta").toString(), "C2");
     EXPECT_EQ(rs.Fields().Item(rs.Fields().Count() - 1).Value().toString(), "C4");
 }
 

@@ -229,7 +229,10 @@ Field& Fields::Item(const QString& name) {
 }
 
 int Fields::indexOf(const QString& name) const {
-    auto it = m_byName.constFind(name.trimmed().toUpper());
+    // the name as written in the query first (no new string), then without regard to case
+    auto it = m_byName.constFind(name);
+    if (it != m_byName.constEnd()) return it.value();
+    it = m_byName.constFind(name.trimmed().toUpper());
     return it == m_byName.constEnd() ? -1 : it.value();
 }
 
@@ -265,8 +268,12 @@ void Recordset::buildFields() {
         f.m_scale = c.scale;
         f.m_baseTable = c.baseTable;
         f.m_baseColumn = c.baseColumn;
+        // the first of equal names wins; both the name as written and its upper case lead to it
         const QString key = c.name.toUpper();
-        if (!m_fields.m_byName.contains(key)) m_fields.m_byName.insert(key, int(i)); // the first of equal names
+        if (!m_fields.m_byName.contains(key)) {
+            m_fields.m_byName.insert(key, int(i));
+            m_fields.m_byName.insert(c.name, int(i));
+        }
     }
 }
 

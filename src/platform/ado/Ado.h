@@ -226,7 +226,7 @@ public:
 private:
     friend class Recordset;
     std::vector<Field> m_fields;
-    QHash<QString, int> m_byName; // upper-cased name -> first index
+    QHash<QString, int> m_byName; // name as written and upper-cased -> first index of that name
 };
 
 // Column description and rows of a result, as a backend hands them over.
