@@ -162,6 +162,9 @@ const Case kCases[] = {
     {"alter table add", "ALTER TABLE dbo.MA_CUENTAS ADD EMAIL varchar(60) Null  CONSTRAINT DF_MA_CUENTAS_EMAIL DEFAULT ('-'), "
                         "ORDEN int Not Null CONSTRAINT DF_O DEFAULT (0)",
      "SELECT EMAIL + CONVERT(VARCHAR, ORDEN) FROM MA_CUENTAS WHERE CODIGO = 'C1'", "-0"},
+    {"views speak the dialect too",
+     "CREATE VIEW dbo.V_CUENTAS AS SELECT TOP 100 PERCENT CODIGO + ' - ' + ISNULL(NOMBRE, '') AS TITULO FROM MA_CUENTAS WITH (NOLOCK)",
+     "SELECT TITULO FROM V_CUENTAS WHERE TITULO LIKE 'c1%'", "C1 - ANA"},
     {"truncate", "TRUNCATE TABLE MA_CUENTAS", "SELECT COUNT(*) FROM MA_CUENTAS", "0"},
 };
 

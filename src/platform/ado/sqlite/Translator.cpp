@@ -1801,7 +1801,11 @@ Statement simpleStatement(const Toks& toks) {
         st.insert(st.begin(), {wordNode("DELETE"), wordNode("FROM")});
         s.verb = QStringLiteral("DELETE");
     }
-    rewriteExpressions(st, pb, !create);
+    // "+" in a view or trigger is the operator; in a table definition only defaults and checks use it
+    const bool tableDefinition = create && toks.size() > 1 &&
+                                 (toks[1].isWord("TABLE") || toks[1].isWord("TEMP") || toks[1].isWord("INDEX") ||
+                                  toks[1].isWord("UNIQUE"));
+    rewriteExpressions(st, pb, !tableDefinition);
     if (pb.native) return errorStatement(pb.native, pb.message);
     std::vector<Nodes> pieces;
     if (st[0].isWord("DELETE")) {
