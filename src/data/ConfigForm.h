@@ -1,0 +1,53 @@
+#pragma once
+// Per-user window settings in TA_CONFIG_FORM: the state of a window's controls and its own position
+// and size, saved for the application user when the window closes and restored when it opens.
+//
+// Qt widgets and the control kinds the table keeps (the stored TIPOOBJETO is the kind's name, so
+// rows do not depend on which Qt class draws a control):
+//   QLineEdit, QPlainTextEdit            "TextBox"       Text
+//   QCheckBox                            "CheckBox"      Value 0 clear, 1 ticked, 2 greyed
+//   QRadioButton                         "OptionButton"  Value (Boolean text)
+//   QComboBox                            "ComboBox"      ListIndex
+//   QListView, QListWidget               "ListBox"       List / Selected per item (saved only)
+//   QTreeView, QTableView (and widgets)  "ListView"      ColWidth, ColPosition per column caption
+//   a widget of class "QzDbGrid"         "QzDbGrid"      PageSize, CamposSel, ColWidth of its inner
+//                                                        grid (a child view named "MsFlexGrid")
+//   QSplitter                            "Splitter"      Sizes ("a;b;c")
+// A control is a named widget (objectName) of the window; the parts Qt builds inside a combo box,
+// a spin box, a view or a grid are not controls. A control array is a set of widgets sharing one
+// name with their element number in the dynamic property "index"; the bound data field is the
+// dynamic property "DataField"; a list view shows check boxes when its property "Checkboxes" is
+// true; a window with a fixed size (or a "BorderStyle" property of 1, 3 or 4) has a fixed border.
+// Positions and sizes are stored in twips (data/Twips.h).
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace ModGlobal {
+
+enum class ClaseControl { Ninguna, TextBox, CheckBox, OptionButton, ComboBox, ListBox, ListView, QzDbGrid, Splitter };
+
+ClaseControl ClaseDeControl(const QWidget* Control);
+// The type name stored for a control: its kind's name, or its Qt class name when it has no kind.
+QString TipoObjeto(const QWidget* Control);
+// The window's name: its objectName, else its class name.
+QString NombreVentana(const QWidget* Ventana);
+// The window's controls in the window's own order.
+QList<QWidget*> ControlesDe(const QWidget* Ventana);
+
+// Saves the window's rows for the user (no user when the suffix holds "@": rows shared by all
+// users), replacing the ones stored before: all of them, or those of the control named Nombre.
+// List boxes only with IncluirListas. The window's own Top, Left, Width and Height when the suffix
+// is empty. The delete and the inserts are one transaction: a save that fails keeps the rows that
+// were stored before. Shows nothing; answers whether the rows were stored.
+bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo = QString(), const QString& Nombre = QString(),
+                     bool IncluirListas = false);
+
+// Restores what GrabaConfigForm stored for the user (all controls, or the one named Nombre). A
+// control whose stored value does not fit is left as it is. With an empty suffix the window's
+// position (and its size unless its border is fixed) come back too, then the window is kept on the
+// screen and at least 3,500 twips wide and high.
+void LeeConfigForm(QWidget* Ventana, const QString& Sufijo = QString(), const QString& Nombre = QString());
+
+} // namespace ModGlobal
