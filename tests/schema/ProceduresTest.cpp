@@ -116,3 +116,18 @@ TEST_F(ProceduresTest, MemoAndAccountStatementProcedures)
     rs = company->Execute(QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/2027','31/12/2050','    ','ZZZZ'"));
     EXPECT_EQ(rs->RecordCount(), 0);
 }
+
+TEST_F(ProceduresTest, PendingDeliveryNotesOfTheWorkstationGoToTheStatement)
+{
+    dbs.exec(dbs.company(), QStringLiteral("INSERT INTO AUX_TMP (USUARIO, Cuenta) VALUES ('PC1|JUAN', '1120100001')"));
+    dbs.exec(dbs.company(), QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, IMPORTE) VALUES "
+                                           "('RM', '000100000007R', '2026-03-04 00:00:00', '1120100001', 5000), "
+                                           "('RM', '000100000008R', '2026-03-04 00:00:00', '1120100002', 7000)"));
+    // called without EXEC, each argument in double quotes holding its own single quotes
+    company->Execute(QStringLiteral("QZInsertaRemitosSF \"'01/01/1980'\",\"'31/12/2050'\",\"'PC1|JUAN'\",0"));
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("AUX_MAYORES"),
+                        QStringLiteral("USUARIO = 'PC1|JUAN' AND TC = 'RM' AND Numero = '00000007' AND [IMPORTE-DEBE] = 5000")),
+              1);
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("AUX_MAYORES")), 1); // the other account is not the workstation's
+}
+
