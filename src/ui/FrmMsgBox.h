@@ -1,0 +1,51 @@
+#pragma once
+// The program's own message box for messages that go away by themselves: a title, a message and
+// "&Aceptar"; with Espera above 0 it closes itself after that many seconds.
+//
+//   ui::FrmMsgBox m;
+//   m.Mensaje = "Mensaje Enviado correctamente"; m.Titulo = "Aviso del mail"; m.Espera = 2;
+//   m.exec();
+//
+// The wait is a timer: the rest of the program keeps running and "&Aceptar" closes the box at once.
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ui {
+
+class FrmMsgBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmMsgBox(QWidget* parent = nullptr);
+
+    QString Titulo;
+    QString Mensaje;
+    qint16 Espera = 0; // seconds; 0 or less waits for the operator
+
+    QLabel* LblMensaje = nullptr;
+    QFrame* Line1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* CmdAceptar = nullptr;
+
+    // Puts Titulo and Mensaje into the window again, for a caller that changes them while shown.
+    void ActualizarLeyenda();
+
+    // Shows a message that closes by itself after `espera` seconds (0: waits for the operator).
+    static void Mostrar(const QString& mensaje, const QString& titulo, int espera, QWidget* parent = nullptr);
+
+public slots:
+    void CmdAceptar_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    QTimer m_espera;
+    bool m_cargado = false;
+};
+
+} // namespace ui
