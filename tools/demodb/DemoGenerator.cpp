@@ -567,12 +567,21 @@ private:
                           final ? QVariant(iso(realEnd)) : QVariant(), code4(state)});
                 ++m_res.tasks;
 
-                // state movements: the task was opened pending, then moved to its state
-                status.run({++m_movement[unitCode], unitCode, id, t.id, code4(1), iso(dt(orderDate, QTime(9, 0))),
-                            user(), c.code, QStringLiteral("Alta de la tarea"), s, taskTech});
-                if (state != 1)
-                    status.run({++m_movement[unitCode], unitCode, id, t.id, code4(state),
-                                iso(final ? realEnd : start), user(), c.code, QVariant(), s, taskTech});
+                // state movements along the allowed transitions, from pending to the task's state
+                static const QList<QList<int>> paths = {{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 5}, {1, 6},
+                                                        {1, 2, 3, 5, 7}};
+                const QList<int>& path = paths.at(state);
+                for (int k = 0; k < path.size(); ++k) {
+                    const int st = path.at(k);
+                    QDateTime when = st == 1   ? dt(orderDate, QTime(9, 0))
+                                     : st == 2 ? dt(orderDate, QTime(9, 30))
+                                     : st == 3 ? start
+                                               : (final ? realEnd : start.addSecs(minutes * 30));
+                    if (st == 7)
+                        when = realEnd.addDays(2);
+                    status.run({++m_movement[unitCode], unitCode, id, t.id, code4(st), iso(when), user(), c.code,
+                                st == 1 ? QVariant(QStringLiteral("Alta de la tarea")) : QVariant(), s, taskTech});
+                }
 
                 // worked hours of tasks that were worked on
                 if (started && start.date() <= m_today) {
@@ -712,6 +721,26 @@ private:
                 ++m_res.cheques;
             }
         }
+
+        // A few payments on account received this week, in deferred cheques still in portfolio.
+        for (int i = 0; i < 3 && !m_customers.isEmpty(); ++i) {
+            const Customer& c = m_customers.at(m_rng.below(static_cast<int>(m_customers.size())));
+            const QDate paid = m_today.addDays(-m_rng.between(0, 6));
+            const double amount = 1000.0 * m_rng.between(50, 400);
+            const QString rid = QStringLiteral("0001") + num8(++m_lastCb) + QLatin1Char('X');
+            invoice.run({QStringLiteral("CB"), rid, num8(m_lastCb), "X", isoDay(paid), c.code, c.name, amount, 0, 0, 0, 0, 0,
+                         c.vat, code4(1), c.seller, QVariant(), QVariant(), QVariant(), c.cuit, QVariant(), user(), 1,
+                         iso(dt(paid, QTime(12, 0)))});
+            controlNumber(QStringLiteral("CB"), rid);
+            ++entry;
+            const QString rdetail = QStringLiteral("RECIBO A CUENTA %1-%2").arg(rid.left(4), rid.mid(4, 8));
+            ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, "1110200001", rdetail, amount, true, code4(1));
+            ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, c.code, rdetail, amount, false, code4(1), c.seller);
+            cheque.run({"R", "1110200001", c.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(20, 60))), m_rng.pick(banks),
+                        QString::number(m_rng.between(10000000, 99999999)), amount, rdetail, "CB", rid.left(4), rid.mid(4, 8),
+                        "X", code4(1), "C", QVariant(), QVariant()});
+            ++m_res.cheques;
+        }
     }
 
     // ----- purchases, payments, cheques issued ---------------------------------------------
@@ -793,6 +822,23 @@ private:
                             pid.mid(4, 8), cleared ? "D" : "C", cleared ? QVariant(isoDay(due.addDays(2))) : QVariant()});
                 ++m_res.cheques;
             }
+        }
+        // Two payments on account made this week with deferred cheques not yet cashed.
+        for (int i = 0; i < 2 && !m_suppliers.isEmpty(); ++i) {
+            const Supplier& s = m_suppliers.at(m_rng.below(static_cast<int>(m_suppliers.size())));
+            const QDate paid = m_today.addDays(-m_rng.between(0, 6));
+            const double total = 1000.0 * m_rng.between(80, 600);
+            const QString pid = QStringLiteral("0001") + num8(++m_lastPg) + QLatin1Char('X');
+            purchase.run({QStringLiteral("PG"), pid, s.code, pid.left(4), pid.mid(4, 8), "X", isoDay(paid), isoDay(paid), s.name,
+                          total, 0, 0, QVariant(), iso(dt(paid, QTime(15, 0)))});
+            controlNumber(QStringLiteral("PG"), pid);
+            ++entry;
+            const QString pdetail = QStringLiteral("PAGO A CUENTA %1-%2").arg(pid.left(4), pid.mid(4, 8));
+            ledger("PG", pid.left(4), pid.mid(4, 8), "X", entry, paid, s.code, pdetail, total, true, code4(1));
+            ledger("PG", pid.left(4), pid.mid(4, 8), "X", entry, paid, "1110300003", pdetail, total, false, code4(1));
+            cheque.run({s.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(15, 60))), QString::number(++chequeNo), total,
+                        pdetail, pid.left(4), pid.mid(4, 8), "C", QVariant()});
+            ++m_res.cheques;
         }
         m_lastCheque = chequeNo;
     }
