@@ -99,7 +99,7 @@ TEST(DemoData, WritesEveryAreaWithValidRows)
                               "V_MA_MANTENIMIENTOS", "V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_DIARIOS", "V_MV_STATUS",
                               "V_MV_CRONOGRAMA", "MV_AGENDANOVEDADES", "CalendarEvents", "MV_AGENDA", "MV_ASIENTOS",
                               "VE_SALDOSCTA_UNEG", "VE_CPTES_IMPAGOS", "MV_APLICACION", "V_ChequesEnCartera",
-                              "V_ChequesFirmados", "C_MV_CPTE", "V_MA_ARTICULOS", "V_MA_PRECIOS", "V_MV_STOCK",
+                              "V_ChequesFirmados", "C_MV_CPTE", "V_REMITOSPENDIENTES2", "VE_CPTES_CREDITOS_PENDIENTES", "V_MA_ARTICULOS", "V_MA_PRECIOS", "V_MV_STOCK",
                               "STK_SERIES_Y_LOTES", "MA_CALENDARIO", "MV_AGENDAMEMO", "V_OT_Pendientes"})
         EXPECT_GT(d.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))), 0) << table;
 

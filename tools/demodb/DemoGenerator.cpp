@@ -879,6 +879,19 @@ private:
                       note ? QStringLiteral("Entregar en obra") : QStringLiteral("Presupuesto válido por 15 días"),
                       iso(dt(date, QTime(10, 30)))});
             controlNumber(tc, id);
+
+            // some order notes were delivered: a delivery note, not yet invoiced
+            if (note && m_rng.chance(40) && date.addDays(2) <= m_today) {
+                const QString rid = QStringLiteral("0001") + num8(++m_lastRm) + QLatin1Char('R');
+                head.run({QStringLiteral("RM"), rid, num8(m_lastRm), isoDay(date.addDays(2)), c.code, c.name,
+                          round2(net * 1.21), round2(net), round2(net * 0.21), c.vat, c.seller, 0, 1, user(),
+                          isoDay(date.addDays(2)), QStringLiteral("Entrega de la nota de pedido %1").arg(id.mid(4, 8)),
+                          iso(dt(date.addDays(2), QTime(16, 0)))});
+                schema::sqlite::exec(m_db, "UPDATE V_MV_CPTE SET LETRA = 'R', TCORIGEN = 'NP', COMPROBANTEORIGEN = ? WHERE TC = 'RM' AND IDCOMPROBANTE = ?",
+                             {id, rid});
+                application(QStringLiteral("RM"), rid, c.code, date.addDays(2), tc, id, round2(net * 1.21));
+                controlNumber(QStringLiteral("RM"), rid);
+            }
         }
     }
 
@@ -1011,6 +1024,7 @@ private:
         schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'PG' AND TALONARIO = 1", {m_lastPg});
         schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'NP' AND TALONARIO = 1", {m_lastNp});
         schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'PR' AND TALONARIO = 1", {m_lastPr});
+        schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET R_ULTIMO_NRO = ? WHERE CODIGO = 'RM' AND TALONARIO = 1", {m_lastRm});
         schema::sqlite::exec(m_db, "UPDATE v_ta_ctrl_chequeras SET UltimoNro = ? WHERE CuentaBanco = '1110300001'",
                              {m_lastCheque});
         // Daily account totals, from the ledger.
@@ -1056,7 +1070,7 @@ private:
     QHash<QString, int> m_movement;
     std::unique_ptr<Statement> m_insLedger, m_insApplication, m_insControl;
     int m_ledgerSequence = 0;
-    int m_lastOt = 0, m_lastFcA = 0, m_lastFcB = 0, m_lastCb = 0, m_lastPg = 0, m_lastNp = 0, m_lastPr = 0,
+    int m_lastOt = 0, m_lastFcA = 0, m_lastFcB = 0, m_lastCb = 0, m_lastPg = 0, m_lastNp = 0, m_lastPr = 0, m_lastRm = 0,
         m_lastCheque = 40000;
 };
 
