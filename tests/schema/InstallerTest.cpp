@@ -158,3 +158,26 @@ TEST(SchemaInstall, OnAnEmbeddedConnectionAndWithEncodedPasswords)
     EXPECT_NE(stored, QStringLiteral("maria")); // never in the clear
     EXPECT_EQ(inhouse::gUtil().DecodificaClave(stored), QStringLiteral("maria"));
 }
+
+// Through the data layer the same refusals arrive as the server's errors: 2627 and 8152.
+TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors)
+{
+    schema::TestDatabases dbs;
+    auto cn = std::make_shared<ado::Connection>();
+    cn->Open(dbs.companyConnectionString());
+    struct Case {
+        const char* sql;
+        long native;
+    } cases[] = {
+        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MINUTOSAGENDA ', '15')", ado::native::DuplicateKey},
+        {"INSERT INTO MA_CUENTASADIC (CODIGO, CALLE) VALUES ('1120100009', 'AVENIDA DEL LIBERTADOR GENERAL SAN MARTIN 14500 PISO 3')",
+         ado::native::Truncation},
+        {"UPDATE V_TA_TECNICOS SET IdTecnico = '12345' WHERE IdTecnico = '   1'", ado::native::Truncation},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(cn->Execute(QString::fromLatin1(c.sql)), base::VbError) << c.sql;
+        ASSERT_GE(cn->Errors().Count(), 1) << c.sql;
+        EXPECT_EQ(cn->Errors().Item(0).NativeError, c.native) << c.sql;
+    }
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_CUENTASADIC"), QStringLiteral("CODIGO = '1120100009'")), 0);
+}
