@@ -6,7 +6,8 @@
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/UtilidadesComunes.h"
-#include <QRandomGenerator>
+#include <QDateTime>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -49,7 +50,7 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
     Q_UNUSED(CarpetaPrograma);
     auto& c = configuracion();
     auto& util = inhouse::gUtil();
-    QRandomGenerator::global()->seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
 
     std::vector<base::Step> pasos = {
         [] { ModGlobal::gTablaConfiguracion() = QStringLiteral("ta_configuracion"); },

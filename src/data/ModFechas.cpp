@@ -158,7 +158,10 @@ QDateTime FechaServidor() {
     } catch (...) {
     }
     try {
-        if (data::configuracion().gUtilizarFechaDia) {
+        // The operative date is read only from a working connection: with the link gone the
+        // configuration cannot be read either, and this function shows nothing.
+        auto& db = data::gBaseDatos();
+        if (data::configuracion().gUtilizarFechaDia && db.gCnn && db.gCnn->State() == ado::adStateOpen) {
             const QString operativa = Cfg(QStringLiteral("FECHAOPERHASTA"));
             if (base::IsDate(operativa)) return base::CDate(operativa);
         }
