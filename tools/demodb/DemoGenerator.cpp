@@ -1164,6 +1164,12 @@ Result Generate(const Options& o)
         removeDatabaseFiles(companyTmp);
         removeDatabaseFiles(statsTmp);
         fail(QStringLiteral("No se pudo generar la base de demostración: %1").arg(e.Description()));
+    } catch (...) {
+        schema::sqlite::close(company);
+        schema::sqlite::close(stats);
+        removeDatabaseFiles(companyTmp);
+        removeDatabaseFiles(statsTmp);
+        throw;
     }
     QList<std::pair<QString, QString>> moves = {{companyTmp, r.companyFile}};
     if (!statisticsExist)

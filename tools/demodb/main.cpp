@@ -82,6 +82,9 @@ int main(int argc, char** argv)
     } catch (const base::VbError& e) {
         err << e.Description() << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        err << "No se pudo generar la base de demostración: " << e.what() << "\n";
+        return 1;
     }
     return 0;
 }
