@@ -474,9 +474,9 @@ private:
                         "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
                         "NOMBRE, COMENTARIOS, DOMICILIO, LOCALIDAD, CODIGOMANT, MATRICULA, MODELO, IMPORTE, IDTECNICO, "
                         "IDVENDEDOR, FECHAESTINICIO, FECHAESTFIN, FECHAFINALIZACION, ANULADA, FINALIZADA, USUARIO, "
-                        "TELEFONO, CONDICIONIVA, ImporteServicios, Importe_S_IVA, AlicIva, ImporteIVA, NetoGravado, "
+                        "TELEFONO, CONDICIONIVA, ImporteServicios, ImporteInsumos, Importe_S_IVA, AlicIva, ImporteIVA, NetoGravado, "
                         "UNEGOCIO, APROBADO, DOCUMENTOTIPO, DOCUMENTONUMERO, FechaHora_Grabacion, FechaHora_Modificacion) "
-                        "VALUES ('OT',?,0,?,?,'X',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,21,?,?,?,1,'1',?,?,?)");
+                        "VALUES ('OT',?,0,?,?,'X',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,21,?,?,?,1,'1',?,?,?)");
         Statement task(m_db,
                        "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, "
                        "DESCRIPCIONADICIONAL, HORAS, VALORHORA, VALORHORA_S_IVA, TOTAL, IDTECNICO, IDTECNICO2, USUARIO, "
@@ -623,7 +623,7 @@ private:
                        unitPtr ? QVariant(unitPtr->model) : QVariant(), round2(net * 1.21), tech, c.seller,
                        iso(dt(firstStart, QTime(8, 0))), iso(dt(day, QTime(18, 0))),
                        finished && lastEnd.isValid() ? QVariant(iso(lastEnd)) : QVariant(), cancelled ? 1 : 0,
-                       finished ? 1 : 0, user(), c.phone, c.vat, round2(net - supplies), round2(net), round2(net * 0.21),
+                       finished ? 1 : 0, user(), c.phone, c.vat, round2(net - supplies), round2(supplies), round2(net), round2(net * 0.21),
                        round2(net), unitCode, c.cuit, iso(dt(orderDate, QTime(9, 0))),
                        iso(dt(orderDate, QTime(9, 0)))});
             controlNumber(QStringLiteral("OT"), id);
