@@ -351,7 +351,12 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nom
     QStringList sentencias;
     QString borra = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + data::LiteralTexto(formulario) +
                     QStringLiteral(" AND USUARIO= ") + data::LiteralTexto(usuario);
-    if (!Nombre.isEmpty()) borra += QStringLiteral(" and Nombre = ") + data::LiteralTexto(recorta(Nombre, kLargoClave));
+    // A name may also be a type name ("ListView" saves every list view): the rows it replaces are
+    // removed either way, so no older row is left to be read back in place of the new one.
+    if (!Nombre.isEmpty()) {
+        const QString n = data::LiteralTexto(recorta(Nombre, kLargoClave));
+        borra += QStringLiteral(" and (Nombre = ") + n + QStringLiteral(" OR TIPOOBJETO = ") + n + QStringLiteral(")");
+    }
     sentencias << borra;
 
     auto pasa = [&](const QString& nombre, const QString& tipo) {

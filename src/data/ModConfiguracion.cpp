@@ -20,7 +20,7 @@ QString tablaCompania() {
 // Reads one key: the common body of Cfg, CfgAux and CfgQZ. `valor` restricts the row (CfgAux);
 // `soloAux` answers ValorAux instead of Valor.
 QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, QString* aux, const QString& valor,
-                 bool soloAux, const QString& rutina) {
+                 bool soloAux, const QString& rutina, bool* leido = nullptr) {
     QString resultado;
     QString sql;
     std::shared_ptr<ado::Recordset> rs;
@@ -54,6 +54,7 @@ QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, Q
         [&] { db.CierraRecordset(rs); },
     };
 
+    if (leido) *leido = false;
     const bool completo = base::RunSteps(pasos, [&](const base::VbError& e, int) {
         if (e.Number() == 0) return base::OnError::Leave;
         return AvisoError(e, {}, rutina) == 5 ? base::OnError::Next : base::OnError::Leave;
@@ -67,11 +68,13 @@ QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, Q
         }
         return QString();
     }
+    if (leido) *leido = true;
     return resultado;
 }
 
-QString reglaTema(const QString& clave, const QString& resultado) {
-    if (clave.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0 && resultado.trimmed().isEmpty())
+// A read that was left after an error answers its empty text as it is.
+QString reglaTema(const QString& clave, const QString& resultado, bool leido) {
+    if (leido && clave.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0 && resultado.trimmed().isEmpty())
         return QStringLiteral("1");
     return resultado;
 }
@@ -139,7 +142,9 @@ QString& gTablaConfiguracion() {
 QString Cfg(const QString& Clave, QString& Aux) {
     auto& db = data::gBaseDatos();
     if (!db.gOpenFlag) return QString();
-    return reglaTema(Clave, leeClave(db, tablaCompania(), Clave, &Aux, QString(), false, QStringLiteral("Cfg")));
+    bool leido = false;
+    const QString r = leeClave(db, tablaCompania(), Clave, &Aux, QString(), false, QStringLiteral("Cfg"), &leido);
+    return reglaTema(Clave, r, leido);
 }
 
 QString Cfg(const QString& Clave) {
@@ -157,8 +162,10 @@ bool GrabaDfg(const QString& Clave, const QVariant& Valor, const QString& Aux, b
 }
 
 QString CfgQZ(const QString& Clave, QString& Aux) {
-    return reglaTema(Clave, leeClave(data::gBaseEstadisticas(), kTablaFija, Clave, &Aux, QString(), false,
-                                     QStringLiteral("CfgQZ")));
+    bool leido = false;
+    const QString r =
+        leeClave(data::gBaseEstadisticas(), kTablaFija, Clave, &Aux, QString(), false, QStringLiteral("CfgQZ"), &leido);
+    return reglaTema(Clave, r, leido);
 }
 
 QString CfgQZ(const QString& Clave) {

@@ -177,6 +177,13 @@ TEST_F(ConfigFormTest, SufijoCompartidoYUnSoloControl) {
               QStringLiteral("1"));
     EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE NOMBRE = 'TxtNombre'")).toString(),
               QStringLiteral("  D'Angelo  "));
+    // By a type name: every control of that kind, each row once.
+    v.LvwLista->header()->resizeSection(1, 120);
+    ASSERT_TRUE(GrabaConfigForm(v.w.get(), QString(), QStringLiteral("ListView")));
+    EXPECT_EQ(filas(), todas);
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE DATAFIELD = 'Cliente' AND PROPIEDAD = 'ColWidth'"))
+                  .toString(),
+              QStringLiteral("1800"));
     // By the window's name: only the window's own rows.
     v.w->move(90, 90);
     ASSERT_TRUE(GrabaConfigForm(v.w.get(), QString(), QStringLiteral("FrmPrueba")));

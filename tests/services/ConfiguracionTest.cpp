@@ -204,3 +204,21 @@ TEST_F(ConfiguracionTest, CondicionDeIvaDelEmisorReemplazaLaDeLaEmpresa) {
 
 } // namespace
 } // namespace servicios
+
+namespace servicios {
+namespace {
+
+TEST_F(ConfiguracionTest, TablaFaltanteAvisaYNoDetieneLaCarga) {
+    abre();
+    sql(QStringLiteral("DROP TABLE TA_CONFIGURACION"));
+    EXPECT_EQ(Cfg(QStringLiteral("THEME")), QString()) << "a failed read answers empty text, not the default";
+    EXPECT_EQ(mensajes(), 1);
+    EXPECT_FALSE(GrabaDfg(QStringLiteral("THEME"), QStringLiteral("2")));
+    EXPECT_EQ(mensajes(), 1) << "the save shows nothing";
+    data::CargaConfiguracion();
+    EXPECT_TRUE(data::configuracion().gModuloOT);
+    EXPECT_EQ(data::configuracion().gTopDefault, QStringLiteral("1000"));
+}
+
+} // namespace
+} // namespace servicios
