@@ -32,10 +32,16 @@ bool esGrillaPaginada(const QWidget* w) {
     return QString::fromLatin1(w->metaObject()->className()).compare(QLatin1String("QzDbGrid"), Qt::CaseInsensitive) == 0;
 }
 
+// The paged grid user control keeps its own column set: it has no rows of this table.
+bool esGrillaDeUsuario(const QWidget* w) {
+    const QString clase = QString::fromLatin1(w->metaObject()->className());
+    return clase.startsWith(QLatin1String("QzDbGrid"), Qt::CaseInsensitive) && !esGrillaPaginada(w);
+}
+
 // Widgets Qt builds inside a control are parts of it, not controls of the window.
 bool esCompuesto(const QWidget* w) {
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QAbstractItemView*>(w) || esGrillaPaginada(w);
+           qobject_cast<const QAbstractItemView*>(w) || esGrillaPaginada(w) || esGrillaDeUsuario(w);
 }
 
 QHeaderView* cabecera(const QWidget* w) {
@@ -295,7 +301,7 @@ bool bordeFijo(const QWidget* v) {
 } // namespace
 
 ClaseControl ClaseDeControl(const QWidget* c) {
-    if (!c) return ClaseControl::Ninguna;
+    if (!c || esGrillaDeUsuario(c)) return ClaseControl::Ninguna;
     if (esGrillaPaginada(c)) return ClaseControl::QzDbGrid;
     if (qobject_cast<const QLineEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c)) return ClaseControl::TextBox;
     if (qobject_cast<const QCheckBox*>(c)) return ClaseControl::CheckBox;

@@ -1,5 +1,6 @@
 // Per-user window settings and the column layouts of lists.
 #include "ServiciosFixture.h"
+#include "GrillasPrueba.h"
 #include "data/ColumnasLista.h"
 #include "data/ConfigForm.h"
 #include "data/Sesion.h"
@@ -260,6 +261,30 @@ TEST_F(ConfigFormTest, ListaConCasillasYListasDeSeleccion) {
     EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE TIPOOBJETO = 'ListBox' ORDER BY id DESC LIMIT 1"))
                   .toString(),
               QStringLiteral("Verdadero"));
+}
+
+TEST_F(ConfigFormTest, GrillaPaginadaYControlDeUsuario) {
+    Ventana v;
+    auto* grilla = new QzDbGrid(v.w.get());
+    grilla->setObjectName(QStringLiteral("GrdDatos"));
+    grilla->PageSize = 200;
+    grilla->CamposSel = QStringLiteral("Codigo,Descripcion");
+    for (int i = 0; i < 3; ++i) grilla->MsFlexGrid->setColumnWidth(i, 40 + 10 * i);
+    auto* udb = new QzDbGridUDB(v.w.get());
+    udb->setObjectName(QStringLiteral("QzGrilla"));
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    EXPECT_EQ(filas(QStringLiteral("NOMBRE = 'QzGrilla' OR NOMBRE = 'MsFlexGrid'")), 0);
+    EXPECT_EQ(filas(QStringLiteral("NOMBRE = 'GrdDatos' AND TIPOOBJETO = 'QzDbGrid' AND PROPIEDAD = 'ColWidth'")), 3);
+
+    Ventana otra;
+    auto* g2 = new QzDbGrid(otra.w.get());
+    g2->setObjectName(QStringLiteral("GrdDatos"));
+    LeeConfigForm(otra.w.get());
+    EXPECT_EQ(g2->PageSize, 200);
+    EXPECT_EQ(g2->CamposSel, QStringLiteral("Codigo,Descripcion"));
+    EXPECT_EQ(g2->MsFlexGrid->columnWidth(0), 40);
+    EXPECT_EQ(g2->MsFlexGrid->columnWidth(1), 50);
+    EXPECT_EQ(g2->MsFlexGrid->columnWidth(2), 0) << "the last column that took a width is closed";
 }
 
 } // namespace
