@@ -1,0 +1,90 @@
+#include "lookups/ModGlobalCuit.h"
+
+#include "base/Runtime.h"
+#include "base/VbError.h"
+#include "data/DB_Dll.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+namespace ModGlobal {
+
+namespace {
+const QString kPesos = QStringLiteral("54327654321");
+
+bool esFormaCuit(const QString& d) {
+    return d == QLatin1String("CUIT.") || d == QLatin1String("CUIT") || d == QLatin1String("C.U.I.T.") ||
+           d == QLatin1String("C.U.I.T");
+}
+bool esFormaCuil(const QString& d) {
+    return d == QLatin1String("CUIL.") || d == QLatin1String("CUIL") || d == QLatin1String("C.U.I.L.") ||
+           d == QLatin1String("C.U.I.L");
+}
+QString sinSeparadores(const QString& cuit) {
+    const auto& u = inhouse::gUtil();
+    return u.QuitaTextos(u.QuitaTextos(cuit, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")), QStringLiteral(" "));
+}
+} // namespace
+
+bool EsTipoDocumentoCuit(const QString& TipoDocumento) {
+    const QString d = base::UCase(inhouse::gUtil()
+                                      .ValorCampo(data::gBaseDatos().DatosTabla(QStringLiteral("TA_TIPODOCUMENTO"), TipoDocumento,
+                                                                                QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8,
+                                                                                QString(), true))
+                                      .trimmed());
+    return esFormaCuit(d) || esFormaCuil(d);
+}
+
+bool DigitoVerificadorCuitValido(const QString& Cuit) {
+    const QString s = sinSeparadores(Cuit);
+    if (s.size() != 11) return false;
+    int suma = 0;
+    for (int i = 0; i < 11; ++i) {
+        if (!s[i].isDigit() || s[i].unicode() > '9') return false;
+        suma += (s[i].unicode() - '0') * (kPesos[i].unicode() - '0');
+    }
+    return suma % 11 == 0;
+}
+
+bool ValidaCuit(const QString& Cuit, const QString& TipoDocumento) {
+    if (!EsTipoDocumentoCuit(TipoDocumento)) return true;
+    return DigitoVerificadorCuitValido(Cuit);
+}
+
+QString ObtieneTipoDocumentoCuit() {
+    auto& db = data::gBaseDatos();
+    std::shared_ptr<ado::Recordset> rs;
+    QString codigo;
+    if (db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_TIPODOCUMENTO"), rs)) {
+        while (!rs->Eof()) {
+            if (esFormaCuit(base::UCase(inhouse::gUtil().ValorCampo((*rs)(QStringLiteral("Descripcion"))).trimmed()))) {
+                codigo = inhouse::gUtil().ValorCampo((*rs)(QStringLiteral("Codigo"))).trimmed();
+                break;
+            }
+            rs->MoveNext();
+        }
+    }
+    db.CierraRecordset(rs);
+    return codigo;
+}
+
+ListaTotales& gListaTotales() {
+    static ListaTotales l;
+    return l;
+}
+
+qint32 IndiceEnListaTotales(const QString& Nombre) {
+    const ListaTotales& l = gListaTotales();
+    if (!l.Dimensionada) throw base::VbError(base::err::SubscriptOutOfRange, QStringLiteral("El subíndice está fuera del intervalo"));
+    const QString buscado = Nombre.trimmed();
+    for (qint32 i = 0; i < l.Entradas.size(); ++i) {
+        const QString n = inhouse::gUtil().QuitaTextos(l.Entradas[i].Nombre, QString(QChar(255)), QString(QChar(0))).trimmed();
+        if (n.compare(buscado, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QString LimpiaTexto(const QVariant& Valor) {
+    const QString texto = base::IsNullOrEmpty(Valor) ? QString() : Valor.toString();
+    return base::Trim(inhouse::gUtil().QuitaTextos(texto, QString(QChar(0)), QString(QChar(255)), QStringLiteral("\n")));
+}
+
+} // namespace ModGlobal

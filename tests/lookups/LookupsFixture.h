@@ -1,0 +1,45 @@
+#pragma once
+// A company database on the embedded engine (in memory, the suite's schema and a handful of rows)
+// with gBaseDatos opened on it as the administrator, the business settings loaded, and the look-up
+// list answered by a chooser the test sets.
+#include "data/DB_Dll.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "schema/Fixtures.h"
+#include "schema/Seed.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace lookupstest {
+
+class LookupsFixture : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    data::DB_Dll& db() { return data::gBaseDatos(); }
+    // Runs a statement in the SQLite dialect straight on the engine.
+    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
+    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+    void cuentaCliente(const QString& codigo, const QString& nombre, const QString& cuit, const QString& tipo = "CL");
+    void configura(const QString& clave, const QString& valor);
+
+    // The look-up list: the chooser receives the rows and the title; it answers the row or -1.
+    // Every showing is recorded (statement text through `ultimaSentencia`).
+    void eligeFila(std::function<long(const ado::Recordset&)> elige);
+    // The values of a column in the rows the last list showed.
+    QStringList columnaMostrada(const QString& columna) const;
+    int listasMostradas = 0;
+
+    std::unique_ptr<schema::TestDatabases> dbs;
+    QTemporaryDir datos;
+
+private:
+    std::vector<std::vector<QString>> m_filas;
+    QStringList m_columnas;
+};
+
+} // namespace lookupstest
