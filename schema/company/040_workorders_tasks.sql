@@ -230,6 +230,28 @@ CREATE TABLE IF NOT EXISTS MA_PROGRAMACION_MANTENIMIENTO (
     PRIMARY KEY (Codigo, SECUENCIA)
 );
 
+-- The server stores an empty text sent to a numeric column as 0; the intervals are written that way.
+CREATE TRIGGER IF NOT EXISTS TR_MA_PROGRAMACION_MANTENIMIENTO_INS AFTER INSERT ON MA_PROGRAMACION_MANTENIMIENTO
+BEGIN
+    UPDATE MA_PROGRAMACION_MANTENIMIENTO SET
+        HsDesde = CASE WHEN trim(HsDesde) = '' THEN 0 ELSE HsDesde END,
+        HsHasta = CASE WHEN trim(HsHasta) = '' THEN 0 ELSE HsHasta END,
+        CadaHs = CASE WHEN trim(CadaHs) = '' THEN 0 ELSE CadaHs END,
+        CadaMes = CASE WHEN trim(CadaMes) = '' THEN 0 ELSE CadaMes END
+    WHERE rowid = NEW.rowid;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_MA_PROGRAMACION_MANTENIMIENTO_UPD AFTER UPDATE OF HsDesde, HsHasta, CadaHs, CadaMes
+ON MA_PROGRAMACION_MANTENIMIENTO
+BEGIN
+    UPDATE MA_PROGRAMACION_MANTENIMIENTO SET
+        HsDesde = CASE WHEN trim(HsDesde) = '' THEN 0 ELSE HsDesde END,
+        HsHasta = CASE WHEN trim(HsHasta) = '' THEN 0 ELSE HsHasta END,
+        CadaHs = CASE WHEN trim(CadaHs) = '' THEN 0 ELSE CadaHs END,
+        CadaMes = CASE WHEN trim(CadaMes) = '' THEN 0 ELSE CadaMes END
+    WHERE rowid = NEW.rowid;
+END;
+
 -- Models, drivers and vehicles named by look-ups.
 CREATE TABLE IF NOT EXISTS MA_MODELOS (
     NOMBRE VARCHAR(50) COLLATE SQLCI PRIMARY KEY CHECK (length(NOMBRE) <= 50)

@@ -114,6 +114,18 @@ TEST(SchemaConstraints, TextKeysCompareWithoutCaseOrTrailingBlanks)
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("IdTecnico = '   1'")), 1);
 }
 
+// Maintenance intervals written as empty texts count as 0, as the server stores them.
+TEST(SchemaConstraints, EmptyMaintenanceIntervalsAreZero)
+{
+    schema::TestDatabases dbs;
+    dbs.exec(dbs.company(), QStringLiteral("INSERT INTO MA_PROGRAMACION_MANTENIMIENTO (Codigo, SECUENCIA, CadaHs, CadaMes) "
+                                           "VALUES ('EQ000001', 1, '', '6')"));
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaHs > 0")), 0);
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaMes = 6")), 1);
+    dbs.exec(dbs.company(), QStringLiteral("UPDATE MA_PROGRAMACION_MANTENIMIENTO SET CadaMes = ' ' WHERE Codigo = 'EQ000001'"));
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaMes = 0 AND CadaHs = 0")), 1);
+}
+
 // Row security: the SS_ views offer the columns of their tables and hide confidential rows.
 TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows)
 {
