@@ -1,0 +1,151 @@
+// The LIKE search of the look-up list.
+#include "LookupsFixture.h"
+#include "base/Dialogs.h"
+#include "data/Configuracion.h"
+#include "lookups/ModGlobalConsultaLike.h"
+#include "lookups/ModGlobalConsultas.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace lookupstest {
+namespace {
+
+class ConsultaLikeTest : public LookupsFixture {
+protected:
+    void SetUp() override {
+        LookupsFixture::SetUp();
+        ModGlobal::InicializaConsultas();
+        cuentaCliente("1120100010", "D'Angelo Hermanos S.R.L.", "30712345671");
+        cuentaCliente("1120100011", "Dangelo Climatizacion", "20123456786");
+        cuentaCliente("1120100012", "Refrigeracion 50% Off", "20111111112");
+        cuentaCliente("1120100013", "Aire 500 S.R.L.", "20222222223");
+        cuentaCliente("1120100014", "Arenera_Sur", "20333333334");
+        eligeFila([](const ado::Recordset&) { return 0L; });
+    }
+    QStringList busca(const QString& tabla, const QString& texto, QString* codigo = nullptr) {
+        QString c = QStringLiteral("sin cambio");
+        ModGlobal::SubConsultaLike(tabla, texto, c);
+        if (codigo) *codigo = c;
+        return columnaMostrada(tabla.compare("MA_CUENTAS", Qt::CaseInsensitive) == 0 ? "DESCRIPCION" : "RAZON_SOCIAL");
+    }
+};
+
+TEST_F(ConsultaLikeTest, TypedTextIsSearchedAsDataWithItsWildcards) {
+    QString codigo;
+    EXPECT_EQ(busca("VT_CLIENTES", "D'Angelo", &codigo), QStringList{"D'Angelo Hermanos S.R.L."});
+    EXPECT_EQ(codigo, QStringLiteral("1120100010"));
+    EXPECT_EQ(busca("VT_CLIENTES", "50%"), QStringList{"Refrigeracion 50% Off"});
+    EXPECT_EQ(busca("MA_CUENTAS", "50%"), QStringList{"Refrigeracion 50% Off"});
+    EXPECT_EQ(busca("VT_CLIENTES", "a_e"), QStringList{});
+    EXPECT_EQ(busca("VT_CLIENTES", "a_S"), QStringList{"Arenera_Sur"});
+    EXPECT_EQ(busca("VT_CLIENTES", "x' OR '1'='1"), QStringList{});
+    // The customers are also found by document number.
+    EXPECT_EQ(busca("VT_CLIENTES", "3071234"), QStringList{"D'Angelo Hermanos S.R.L."});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(ConsultaLikeTest, StatementsOfTheCustomersAndTheRowLimit) {
+    auto q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "", false, "");
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)   WHERE Dada_De_Baja = 0"));
+    EXPECT_EQ(q.CampoClave, QStringLiteral("CODIGO"));
+    configura("TopConsArt", "250");
+    q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "Ab", false, "IdVendedor = '   1'");
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 250 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)  WHERE "
+                                          "(RAZON_SOCIAL LIKE ? ESCAPE '\\' OR NUMERO_DOCUMENTO LIKE ? ESCAPE '\\')  AND "
+                                          "IdVendedor = '   1' and Dada_De_Baja = 0"));
+    EXPECT_EQ(q.Parametros, (QVariantList{"%Ab%", "%Ab%"}));
+    configura("TopConsArt", "cero");
+    q = ModGlobal::ArmaConsultaLike("VT_PROVEEDORES", "", false, "X = 1");
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE X = 1"));
+    // A typed text equal to the customers' title counts as nothing typed.
+    q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", data::configuracion().gTituloClientes.toLower(), false, "");
+    EXPECT_TRUE(q.Parametros.isEmpty());
+}
+
+TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
+    ModGlobal::AgregaDefinicionConsulta({"TEC", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|", "ACTIVO = 1"});
+    auto q = ModGlobal::ArmaConsultaLike("V_TA_TECNICOS", "", false, "X = 2");
+    // The default record for the technicians comes first in the file and has no condition.
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 NOMBRE,IDTECNICO FROM V_TA_TECNICOS with(nolock)   WHERE X = 2"));
+
+    ModGlobal::AgregaDefinicionConsulta({"EV", "V_MA_EMAIL", "|Evento|", "Activo = 1"});
+    q = ModGlobal::ArmaConsultaLike("V_MA_EMAIL", "", false, "X = 2");
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2"));
+
+    ModGlobal::AgregaDefinicionConsulta({"MALA", "V_TA_MALA", "|Descripcion|", "1=1; DELETE FROM MA_CUENTAS"});
+    QString codigo = "igual";
+    ModGlobal::SubConsultaLike("V_TA_MALA", "", codigo);
+    EXPECT_EQ(codigo, QStringLiteral("igual"));
+    EXPECT_EQ(listasMostradas, 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válida")));
+}
+
+TEST_F(ConsultaLikeTest, ArticlesWordsAndStock) {
+    sqlite("INSERT INTO V_MA_ARTICULOS (IDARTICULO, Descripcion, IDUNIDAD) VALUES "
+           "('A1', 'Aire acondicionado Split 3000 frigorias', 'UN'), ('A2', 'Split de pared', 'UN'), "
+           "('A3', 'Aire portatil', 'UN')");
+    QString codigo;
+    configura("UsaConsultaLIKE", "SI");
+    ModGlobal::SubConsultaLike("V_MA_ARTICULOS", "aire split", codigo);
+    EXPECT_EQ(columnaMostrada("DESCRIPCION"), QStringList{"Aire acondicionado Split 3000 frigorias"});
+    EXPECT_EQ(codigo, QStringLiteral("A1"));
+    configura("UsaConsultaLIKE", "NO");
+    ModGlobal::SubConsultaLike("V_MA_ARTICULOS", "split", codigo);
+    EXPECT_EQ(columnaMostrada("DESCRIPCION"), QStringList{"Split de pared"});
+    ModGlobal::SubConsultaLike("STK_MA_ARTICULOS", "aire", codigo);
+    EXPECT_EQ(columnaMostrada("DESCRIPCION").size(), 2);
+    EXPECT_FALSE(columnaMostrada("Deposito").isEmpty());
+
+    configura("EXIGECLAVECONSULTALIKEARTICULOS", "SI");
+    data::CargaConfiguracion();
+    const int antes = listasMostradas;
+    ModGlobal::SubConsultaLike("V_MA_ARTICULOS", "  ", codigo);
+    EXPECT_EQ(listasMostradas, antes);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("Atención, por la gran cantidad de Artículos")));
+}
+
+TEST_F(ConsultaLikeTest, WithoutDefinitionsFile) {
+    QFile::remove(inhouse::gConsultaCodigos().ArchivoConsultas);
+    QString codigo = "previo";
+    ModGlobal::SubConsultaLike("VT_PROVEEDORES", "", codigo);
+    EXPECT_EQ(codigo, QStringLiteral("previo"));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt,
+              QStringLiteral("No hay seleccionados campos personalizados para la consulta de Proveedores"));
+    // The customers warn and still list every customer; the choice comes back.
+    dlg->clear();
+    ModGlobal::SubConsultaLike("VT_CLIENTES", "", codigo);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(listasMostradas, 1);
+    EXPECT_FALSE(codigo.isEmpty());
+    EXPECT_NE(codigo, QStringLiteral("previo"));
+    // Cancelling empties the code.
+    eligeFila([](const ado::Recordset&) { return -1L; });
+    ModGlobal::SubConsultaLike("VT_CLIENTES", "", codigo);
+    EXPECT_EQ(codigo, QString());
+}
+
+TEST_F(ConsultaLikeTest, RecipientsAndTroopsHandBackTheirExtraValues) {
+    sqlite("INSERT INTO MA_DESTINATARIOS (Cliente, Codigo, Sucursal, Nombre, Domicilio) VALUES "
+           "('0042', 'DEST000000000001', 'SUC001', 'Deposito Norte', 'Ruta 8 km 50')");
+    QString codigo, d1 = "x", d2 = "x", d3 = "x";
+    ModGlobal::SubConsultaLike("MA_DESTINATARIOS", "norte", codigo, 0, 0, "", &d1, &d2, &d3);
+    EXPECT_EQ(codigo, QStringLiteral("DEST000000000001"));
+    EXPECT_EQ(d1, QStringLiteral("SUC001"));
+    EXPECT_EQ(d2, QString());
+    EXPECT_EQ(d3, QStringLiteral("0042"));
+
+    sqlite("INSERT INTO V_MV_TROPA (DTE, IdTropa, Patente) VALUES ('DTE-77', 'T1', 'AB123CD')");
+    ModGlobal::SubConsultaLike("V_MV_TROPA", "77", codigo, 0, 0, "", &d1);
+    EXPECT_EQ(codigo, QStringLiteral("DTE-77"));
+    EXPECT_EQ(d1, QStringLiteral("1"));
+    // The troop definition was written on the first use.
+    EXPECT_EQ(ModGlobal::LeeDefinicionesConsulta().size(), 12);
+}
+
+} // namespace
+} // namespace lookupstest
