@@ -1,0 +1,231 @@
+#include "lookups/AltaCuentas.h"
+
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "base/Runtime.h"
+#include "data/Configuracion.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModGlobalErrores.h"
+#include "lookups/PlanCuentas.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+namespace lookups {
+
+namespace {
+const auto& u() { return inhouse::gUtil(); }
+
+bool blanco(const QString& s) { return s.trimmed().isEmpty(); }
+QString oBlanco(const QString& s, const QString& reemplazo) { return blanco(s) ? reemplazo : s; }
+QString oVacio(const QString& s, const QString& reemplazo) { return s.isEmpty() ? reemplazo : s; }
+
+QString escapaLike(const QString& s) {
+    QString r;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+// The document in its other written form: a 13-character CUIT without its separators; anything
+// else with dashes after the second character and before the last one.
+QString otraForma(const QString& doc) {
+    if (doc.size() == 13) return u().QuitaTextos(doc, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("."));
+    return doc.left(2) + QLatin1Char('-') + base::Mid(doc, 3, 8) + QLatin1Char('-') + doc.right(1);
+}
+
+// The account of the kind that has the document, or "".
+QString buscaPorDocumento(data::DB_Dll& db, bool esCliente, const QString& doc) {
+    std::shared_ptr<ado::Recordset> rs;
+    const QString vista = esCliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+    QString codigo;
+    if (db.ExisteEnTabla(vista, doc, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true))
+        codigo = u().ValorCampo((*rs)(QStringLiteral("Codigo"))).trimmed();
+    db.CierraRecordset(rs);
+    return codigo;
+}
+
+QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const QString& titulo, int largo) {
+    // Every account under the title counts, of any kind and whatever the user may see.
+    auto rs = cn->Execute(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO LIKE ? ESCAPE '\\' AND LEN(CODIGO) = ?"),
+                          QVariantList{escapaLike(titulo) + QLatin1Char('%'), largo});
+    QStringList codigos;
+    if (rs && rs->State() == ado::adStateOpen) {
+        const long n = rs->data().rowCount();
+        for (long r = 0; r < n; ++r) codigos << u().ValorCampo(rs->value(r, 0)).trimmed();
+    }
+    return codigos;
+}
+} // namespace
+
+int LargoCodigoCuenta() {
+    const DigitosPlan w = CargaDigitosPlanCuentas();
+    const DigitosPlan e = CargaDigitosAcumPlanCuentas();
+    const auto& W = w.ancho;
+    const auto& E = e.fin;
+    if (W[0] == 0 || W[1] == 0) return 0;
+    if (W[2] == 0) return E[1];
+    if (W[3] == 0) return E[2];
+    if (W[4] == 0) return E[3];
+    if (W[5] == 0) return E[4];
+    return E[5];
+}
+
+QString SiguienteCodigo(const QString& titulo, int largo, const QStringList& codigosExistentes) {
+    const int P = static_cast<int>(titulo.trimmed().size());
+    const int digitos = largo - P;
+    qint64 maximo = 0;
+    for (const QString& c : codigosExistentes) {
+        if (c.size() != largo || !c.startsWith(titulo.trimmed(), Qt::CaseInsensitive)) continue;
+        bool ok = false;
+        const qint64 n = c.mid(P).toLongLong(&ok);
+        if (ok && n > maximo) maximo = n;
+    }
+    const QString numero = QString::number(maximo + 1);
+    if (digitos > 0 && numero.size() > digitos) return QString();
+    return titulo.trimmed() + numero.rightJustified(qMax(0, digitos), QLatin1Char('0'));
+}
+
+ParametrosAlta LeeParametrosAlta(bool esCliente) {
+    ParametrosAlta p;
+    p.esCliente = esCliente;
+    const auto& cfg = data::configuracion();
+    p.titulo = (esCliente ? cfg.gTituloClientes : cfg.gTituloProveedores).trimmed();
+    const std::vector<base::Step> pasos = {[&] {
+        p.largoCodigo = LargoCodigoCuenta();
+        if (p.largoCodigo < p.titulo.size())
+            throw base::VbError(base::err::InvalidProcedureCall,
+                                QStringLiteral("El largo de los códigos del plan de cuentas (%1) es menor que el del título \"%2\"")
+                                    .arg(p.largoCodigo)
+                                    .arg(p.titulo));
+    }};
+    p.largoValido = base::RunSteps(pasos, [](const base::VbError& e, int) {
+        const base::OnError r = base::FromAnswer(ModGlobal::AvisoError(e, {}, QStringLiteral("UltimoClienteProveedor")));
+        return r == base::OnError::Retry ? r : base::OnError::Leave;
+    });
+    if (esCliente) {
+        p.listaPrecios = ModGlobal::Cfg(QStringLiteral("VELBORA_LISTAPR"));
+        p.clasePrecio = ModGlobal::Cfg(QStringLiteral("ClaseDePrecioDefault"));
+        p.motivo = ModGlobal::Cfg(QStringLiteral("MotivoVentasDefault"));
+        p.condicion = ModGlobal::Cfg(QStringLiteral("CondicionVentaDefault"));
+    } else {
+        auto unoSiVacio = [](const QString& v) {
+            const QString t = v.trimmed();
+            return t.isEmpty() || t == QLatin1String("0") ? QStringLiteral("1") : t;
+        };
+        p.motivo = unoSiVacio(ModGlobal::Cfg(QStringLiteral("MotivoComprasDefault")));
+        p.condicion = unoSiVacio(ModGlobal::Cfg(QStringLiteral("CondicionCompraDefault")));
+    }
+    return p;
+}
+
+QString UltimoClienteProveedor(const QString& TituloCuenta, bool EsProveedor) {
+    const int largo = LargoCodigoCuenta();
+    if (largo < TituloCuenta.trimmed().size()) return QString();
+    try {
+        return SiguienteCodigo(TituloCuenta, largo, codigosBajoTitulo(data::gBaseDatos().gCnn, TituloCuenta.trimmed(), largo));
+    } catch (const base::VbError&) {
+        return QString();
+    }
+}
+
+Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, const DatosCuenta& d) {
+    Alta alta;
+    const bool cliente = p.esCliente;
+
+    // An account of the kind with the document typed (in either written form) is handed back. A
+    // blank document is not looked up: it would match any account stored without one.
+    const QString doc = d.NUMERO_DOCUMENTO.trimmed();
+    if (!doc.isEmpty()) {
+        QString existente = buscaPorDocumento(db, cliente, doc);
+        if (existente.isEmpty()) existente = buscaPorDocumento(db, cliente, otraForma(doc));
+        if (!existente.isEmpty()) {
+            alta.resultado = ResultadoAlta::Existente;
+            alta.codigo = existente;
+            return alta;
+        }
+    }
+    if (!p.largoValido) {
+        alta.mensaje = QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");
+        return alta;
+    }
+
+    // The rows.
+    const QString descripcion = esGenerica ? (cliente ? QStringLiteral("Consumidor Final") : QStringLiteral("Proveedores Varios"))
+                                           : d.CONTACTO;
+    const QString provincia = oBlanco(u().CodigoFijo(d.PROVINCIA, 4), QStringLiteral("   1"));
+    QString sqlAdic;
+    QVariantList adic;   // without the code, which goes first
+    if (cliente) {
+        sqlAdic = QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IDMOTIVOVTA,CALLE,CPOSTAL,"
+                                 "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA, MAIL,FAX) "
+                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        adic << (esGenerica ? QString() : d.FANTASIA) << u().CodigoFijo(p.condicion, 4) << p.listaPrecios << p.clasePrecio
+             << u().CodigoFijo(p.motivo, 4)
+             << (esGenerica ? QStringLiteral(".") : oBlanco(d.CALLE, QStringLiteral(".")).left(50))
+             << (esGenerica ? QStringLiteral("1") : oBlanco(d.CPOSTAL, QStringLiteral("1")))
+             << (esGenerica ? QStringLiteral(".") : oBlanco(d.LOCALIDAD, QStringLiteral(".")))
+             << provincia << QStringLiteral("   1")
+             << (esGenerica ? QStringLiteral("3") : oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1")))
+             << (esGenerica ? QStringLiteral("99999999995") : d.NUMERO_DOCUMENTO)
+             << (esGenerica ? QStringLiteral("3") : oBlanco(d.IVA, QStringLiteral("   1")))
+             << (esGenerica ? QString() : d.MAIL) << (esGenerica ? QString() : d.FAX.trimmed());
+    } else {
+        sqlAdic = QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IdMotivoCpra,CALLE,CPOSTAL,"
+                                 "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA,FCC_Sin_OC,FAX) "
+                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?)");
+        adic << (esGenerica ? QStringLiteral(".") : oVacio(d.FANTASIA, QStringLiteral("."))) << u().CodigoFijo(p.condicion, 4)
+             << QString() << QString() << u().CodigoFijo(p.motivo, 4)
+             << (esGenerica ? QStringLiteral(".") : oVacio(d.CALLE, QStringLiteral(".")).left(50))
+             << (esGenerica ? QStringLiteral("1") : oVacio(d.CPOSTAL, QStringLiteral("1")))
+             << (esGenerica ? QStringLiteral(".") : oVacio(d.LOCALIDAD, QStringLiteral(".")))
+             << (esGenerica ? QStringLiteral("   1") : provincia) << QStringLiteral("   1")
+             << (esGenerica ? QStringLiteral("   1") : oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1")))
+             << (esGenerica ? QStringLiteral("11111") : oVacio(d.NUMERO_DOCUMENTO, QStringLiteral("111")))
+             << (esGenerica ? QStringLiteral("   1") : oBlanco(d.IVA, QStringLiteral("   1")))
+             << (esGenerica ? QString() : d.FAX.trimmed());
+    }
+
+    // Claim the code and write both rows in one transaction.
+    auto cn = db.gCnn;
+    if (!cn || cn->State() != ado::adStateOpen) {
+        alta.resultado = ResultadoAlta::Rechazada;
+        alta.mensaje = QStringLiteral("No hay conexión con la base de datos");
+        base::MsgBox(alta.mensaje, base::vb::OKOnly);
+        return alta;
+    }
+    QString codigo;
+    try {
+        cn->BeginTrans();
+        codigo = SiguienteCodigo(p.titulo, p.largoCodigo, codigosBajoTitulo(cn, p.titulo, p.largoCodigo));
+        if (codigo.isEmpty()) {
+            cn->RollbackTrans();
+            alta.mensaje = QStringLiteral("No quedan códigos libres bajo el título de cuentas \"%1\"").arg(p.titulo);
+            base::MsgBox(alta.mensaje, base::vb::OKOnly);
+            return alta;
+        }
+        cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS(CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,LIBRO_IVA_COMPRAS,"
+                                   "LIBRO_IVA_VENTAS,BIENES,DADA_DE_BAJA,TIPOVISTA,CAJAYBANCO) VALUES (?,0,?,0,0,0,0,0,1,0,0,?,0)"),
+                    QVariantList{codigo, descripcion, cliente ? QStringLiteral("CL") : QStringLiteral("PR")});
+        auto ya = cn->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO = ?"), QVariantList{codigo});
+        if (!ya || ya->State() != ado::adStateOpen || ya->value(0).toLongLong() == 0)
+            cn->Execute(sqlAdic, QVariantList{codigo} + adic);
+        cn->CommitTrans();
+    } catch (const base::VbError& e) {
+        QString texto = cn->Errors().Count() > 0 ? cn->Errors().Item(0).Description : e.Description();
+        try {
+            if (cn->TransactionLevel() > 0) cn->RollbackTrans();
+        } catch (const base::VbError&) {
+        }
+        alta.resultado = ResultadoAlta::Rechazada;
+        alta.mensaje = texto;
+        base::MsgBox(texto, base::vb::OKOnly);
+        return alta;
+    }
+    alta.resultado = ResultadoAlta::Agregada;
+    alta.codigo = codigo;
+    return alta;
+}
+
+} // namespace lookups
