@@ -1,15 +1,49 @@
+// The agenda program: the start parameter string comes from the command line, e.g.
+//   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "app/Inicio.h"
+#include "app/frmAcceso.h"
+#include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "base/QtDialogs.h"
+#include "schema/Procedures.h"
 #include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QTextStream>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("agenda"));
+    QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
     base::setDialogs(std::make_unique<base::QtDialogs>());
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Agenda"));
-    w.resize(1024, 700);
-    w.show();
+    schema::RegisterProcedures();
+    app::setDialogoAcceso(&app::frmAcceso::Mostrar);
+    app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
+
+    app::frmMain w;
+    try {
+        w.Form_Load();
+    } catch (const app::FinPrograma& fin) {
+        QTextStream(stderr) << fin.motivo() << "\n";
+        return fin.codigo();
+    }
+    // Without a window manager (a virtual display) the maximised state is not applied by anyone.
+    if (QScreen* s = QGuiApplication::primaryScreen()) w.setGeometry(s->availableGeometry());
+    w.showMaximized();
+    // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
+    // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
+    const QString captura = qEnvironmentVariable("AGENDA_CAPTURA");
+    if (!captura.isEmpty()) {
+        bool ok = false;
+        int espera = qEnvironmentVariableIntValue("AGENDA_CAPTURA_MS", &ok);
+        if (!ok || espera <= 0) espera = 3000;
+        QTimer::singleShot(espera, &w, [&w, captura] {
+            if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
+            w.close();
+        });
+    }
     return app.exec();
 }

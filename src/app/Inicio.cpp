@@ -1,0 +1,458 @@
+#include "app/Inicio.h"
+#include "app/ParametrosInicio.h"
+#include "app/Vecinos.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/Configuracion.h"
+#include "data/ModAuditoria.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "data/ModGlobalSentencias.h"
+#include "data/ModScript.h"
+#include "data/Sesion.h"
+#include "platform/inhouse/ArchivoIni.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
+#include "ui/Dll_Display.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+const QString kIni = QStringLiteral("KV000lm.INI");
+
+QString& lineaGuardada() {
+    static QString s;
+    return s;
+}
+
+DialogoAcceso& dialogoGuardado() {
+    static DialogoAcceso d;
+    return d;
+}
+
+bool iguales(const QString& a, const QString& b) { return a.compare(b, CI) == 0; }
+
+// Compares two texts without regard to case, in a time that does not depend on where they differ.
+bool igualesSinFugas(const QString& a, const QString& b) {
+    const QByteArray x = a.toUpper().toUtf8();
+    const QByteArray y = b.toUpper().toUtf8();
+    const qsizetype n = std::max(x.size(), y.size());
+    unsigned diferencia = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char cx = i < x.size() ? uchar(x.at(i)) : 0;
+        const unsigned char cy = i < y.size() ? uchar(y.at(i)) : 0;
+        diferencia |= unsigned(cx ^ cy);
+    }
+    return diferencia == 0;
+}
+
+QString programaEjecutable() { return ModGlobal::NombrePrograma(); }
+
+// Program-name table of the access log: sibling programs of the suite and the name each is logged
+// under; names whose menu entry is not looked up; the one name that is not logged at all.
+struct NombreLog {
+    const char* ejecutable;
+    const char* registrado;
+};
+constexpr NombreLog kNombresLog[] = {
+    {"kv000vt", "VENTAS"},        {"kv000vtc", "VENTAS"},    {"kv000cp", "COMPRAS"},
+    {"kv000cpc", "COMPRAS"},      {"kv000cc", "CUENTAS CORRIENTES"},
+    {"kv000cb", "COBRANZAS"},     {"kv000cbr", "COBRANZAS"}, {"kv000pg", "PAGOS"},
+    {"kv000ot", "ORDENES DE TRABAJO"},                       {"kv000crm", "CRM"},
+    {"kv000st", "STOCK"},         {"kv000cl", "CLIENTES"},
+};
+constexpr const char* kSinMenu[] = {"kv000tm", "kv000rp", "kv000dt", "kv000ex", "kv000im", "kv000bk",
+                                    "kv000cf", "kv000lt", "kv000pr", "kv000hr", "kv000mt"};
+constexpr const char* kSinRegistro = "kv000sv";
+constexpr const char* kMenuPrincipal = "KV000LM";
+// The personnel program, whose users belong to a family of their own.
+constexpr const char* kProgramaPersonal = "kv000rh";
+
+// The file of the statistics database on the embedded engine: beside the company database.
+QString baseEstadisticasEmbebida(const data::DB_Dll& empresa) {
+    const QString archivo = empresa.gCnn ? empresa.gCnn->target().database : QString();
+    if (archivo.isEmpty() || archivo.startsWith(QLatin1String("file:"), CI) || !QFileInfo(archivo).isAbsolute())
+        return QStringLiteral("QZ_ESTADISTICAS");
+    return base::findFileNoCase(QFileInfo(archivo).absolutePath(), QStringLiteral("QZ_ESTADISTICAS.db"));
+}
+
+bool esEmbebido(const QString& servidor) { return servidor.trimmed().compare(QLatin1String("sqlite"), CI) == 0; }
+
+// Step 11: the connection of gBaseDatos and the statistics connection.
+void conecta(const QString& servidor, const QString& baseDatos, const QString& usuario, QString& ConnString,
+             long Cursor) {
+    data::DB_Dll& db = data::gBaseDatos();
+    auto& s = data::sesion();
+    if (s.LoginEsNombreBase) {
+        db.gUsuario = baseDatos;
+        db.gUserPassWord = baseDatos;
+    }
+    db.gDBName = baseDatos;
+    db.gServidor = NombreServidor(servidor);
+    if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
+        try {
+            db.gCnn->Close();
+        } catch (const base::VbError&) {
+        }
+    }
+    const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
+    db.OpenServerADODB(pide, Cursor, ConnString, true, true);
+    if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
+        ui::gCartel().CartelCerrar();
+        throw FinPrograma(salida::SinConexion, QStringLiteral("No se pudo conectar con la base de datos."));
+    }
+    // Nobody is an administrator until the login has been checked.
+    db.gEsAdmin = false;
+    ConectaEstadisticas();
+    db.gCnn->setCommandTimeout(s.gTimeOut);
+    db.gCnn->setIsolationLevel(256);
+}
+
+// Step 12: report folder, look-up list and business settings.
+void preparaComponentes() {
+    data::DB_Dll& db = data::gBaseDatos();
+    auto& s = data::sesion();
+    if (db.gDBName.isEmpty()) return;
+    // Reports read through the open connection; this text is kept for callers of the suite's form
+    // and never shown or logged.
+    s.gConexionOdbc = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
+                      QStringLiteral("; PWD=") + db.gUserPassWord;
+    auto& rep = inhouse::impresionReportes();
+    rep.setPathSistema(inhouse::gUtil().AgregaBarra(base::programDir()));
+    rep.setConexion(db.gCnn);
+    rep.setTableMapper([](const QString& tabla) { return data::gBaseDatos().SS_TSinonimos(tabla); });
+    try {
+        db.gCnn->setDefaultDatabase(db.gDBName);
+    } catch (const base::VbError&) {
+    }
+    auto& cc = inhouse::gConsultaCodigos();
+    cc.setProveedorConexion([] { return data::gBaseDatos().gCnn; });
+    cc.setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
+    cc.ArchivoConsultas = base::dataFile(QStringLiteral("consultas.qzt"));
+    if (!QFileInfo::exists(cc.ArchivoConsultas)) vecinos::GeneraConsultasDefault();
+    data::CargaConfiguracion(inhouse::gUtil().AgregaBarra(base::programDir()));
+}
+
+} // namespace
+
+QString MarcaValidado() { return QStringLiteral("#V#"); }
+QString ClaveConfiaValidacion() { return QStringLiteral("ConfiaValidacionMenu"); }
+
+void setLineaComando(const QString& linea) { lineaGuardada() = linea; }
+QString lineaComando() { return lineaGuardada(); }
+
+void setDialogoAcceso(DialogoAcceso dialogo) {
+    dialogoGuardado() = std::move(dialogo);
+    data::DB_Dll::setDialogoAcceso([](data::DatosDialogoAcceso& d) { MuestraDialogoAcceso(d); });
+}
+
+void MuestraDialogoAcceso(data::DatosDialogoAcceso& datos) {
+    datos.Aceptar = false;
+    if (dialogoGuardado()) dialogoGuardado()(datos);
+    if (!datos.Aceptar) return;
+    auto& s = data::sesion();
+    s.gUsuarioSistema = datos.TxtUserId.trimmed();
+    s.gClaveUsuario = datos.TxtUserPassword;
+}
+
+QString UsuarioEstadisticas() {
+    const QString v = qEnvironmentVariable("AGENDA_ESTADISTICAS_USUARIO").trimmed();
+    return v.isEmpty() ? QStringLiteral("QZ_ESTADISTICAS") : v;
+}
+
+QString ClaveEstadisticas() {
+    const QString v = qEnvironmentVariable("AGENDA_ESTADISTICAS_CLAVE");
+    return v.isEmpty() ? QStringLiteral("KP_TRAMULOSIVEN") : v;
+}
+
+bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
+    data::DB_Dll& db = data::gBaseDatos();
+    const bool personal =
+        QCoreApplication::instance() &&
+        programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
+    const QString sistemas = personal ? QStringLiteral("SISTEMA = ") + data::LiteralTexto(QLatin1String(kProgramaPersonal))
+                                      : QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
+    const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
+                        data::LiteralTexto(Usuario.trimmed()) + QStringLiteral(" AND ") + sistemas;
+    std::shared_ptr<ado::Recordset> rs;
+    if (!db.AbrirRecordset(sql, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true)) return false;
+    bool acepta = false;
+    try {
+        if (!rs->Eof()) {
+            const QString guardada = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
+            acepta = igualesSinFugas(guardada, Clave);
+        }
+    } catch (const base::VbError&) {
+        acepta = false;
+    }
+    db.CierraRecordset(rs);
+    if (acepta) data::sesion().gUsuarioSistema = Usuario;
+    return acepta;
+}
+
+void InicioAplicacion(QString& ConnString, long Cursor) {
+    auto& s = data::sesion();
+    data::DB_Dll& db = data::gBaseDatos();
+    auto& cartel = ui::gCartel();
+    bool cancelado = false;
+    cartel.CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+    cartel.CartelMostrar(cancelado, QVariant(QStringLiteral("Iniciando Aplicacion")), QVariant(programaEjecutable()),
+                         QVariant(QStringLiteral("Espere por favor")));
+    try {
+        data::configuracion().gColorLetra = 0;
+        data::configuracion().gColorFondo = 0xFFFFFF;
+        const QString linea = lineaComando();
+        const auto& est = inhouse::gEstacion();
+        QString seccion = est.NombreEquipo().toUpper() + QLatin1Char('|') + est.UsuarioWindows().toUpper();
+        if (seccion.trimmed().size() > 50) seccion = seccion.trimmed().left(50);
+        s.gSeccionEstacion = seccion;
+        s.gEstiloBarras = base::Val(inhouse::gIni().LeeIni(kIni, s.gSeccionEstacion, QStringLiteral("FlatToolbars"),
+                                                          QStringLiteral("1")));
+
+        // The hand-off of a caller that has already validated the user.
+        bool traspaso = iguales(s.gClaveUsuario, MarcaValidado());
+        QString servidor, baseDatos, usuario;
+        if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
+            const ParametrosInicio p = LeeParametrosInicio(linea);
+            s.gParametroAdicional = p.ParametroAdicional;
+            s.gParamMenu = p.Menu;
+            servidor = p.Server;
+            baseDatos = p.DbName;
+            usuario = p.Usuario;
+            s.gUsuarioSistema = p.UsuarioLogeado;
+            if (p.HayPassword) {
+                traspaso = !p.DbName.trimmed().isEmpty() && iguales(p.Password, p.DbName);
+                s.gClaveUsuario = traspaso ? MarcaValidado() : p.Password;
+            }
+            s.gCaja = p.Caja;
+            if (!servidor.trimmed().isEmpty() && servidor.startsWith(QLatin1Char('#'))) {
+                servidor.remove(0, 1);
+                if (ConnString.isEmpty()) {
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + p.DbName +
+                                 QStringLiteral(";User Id=") + p.Usuario + QStringLiteral(";Password=") + p.Password +
+                                 QStringLiteral(";");
+                }
+                db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
+                servidor = QLatin1Char('#') + servidor;
+            }
+            conecta(servidor, baseDatos, usuario, ConnString, Cursor);
+        }
+
+        for (;;) {
+            preparaComponentes();
+
+            // Login check with what was handed over.
+            bool acepta = false;
+            bool preguntaSinAviso = false;
+            if (iguales(s.gClaveUsuario, MarcaValidado())) {
+                const bool confia = ModGlobal::Cfg(ClaveConfiaValidacion()).trimmed().compare(QLatin1String("SI"), CI) == 0;
+                if (confia) {
+                    std::shared_ptr<ado::Recordset> rs;
+                    const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") +
+                                        data::LiteralTexto(s.gUsuarioSistema);
+                    QString clave;
+                    bool hay = false;
+                    if (db.AbrirRecordset(sql, rs) && !rs->Eof()) {
+                        hay = true;
+                        clave = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
+                    }
+                    if (rs && rs->State() == ado::adStateOpen) db.CierraRecordset(rs);
+                    acepta = hay && ValidaUsuario(s.gUsuarioSistema, clave);
+                } else {
+                    // The hand-off is not trusted: nobody is logged in by it, the dialog asks.
+                    s.gClaveUsuario.clear();
+                    preguntaSinAviso = true;
+                }
+            } else {
+                acepta = ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario);
+            }
+            Q_UNUSED(traspaso);
+
+            bool reconecta = false;
+            if (!acepta) {
+                if (!preguntaSinAviso) {
+                    cartel.CartelCerrar();
+                    base::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"),
+                                 base::vb::Critical, QStringLiteral("Atencion!"));
+                }
+                for (int intento = 1; intento <= 3 && !acepta && !reconecta; ++intento) {
+                    data::DatosDialogoAcceso d;
+                    d.TxtDbName = db.gDBName;
+                    d.TxtServidor = db.gServidor;
+                    d.TxtUserId = s.gUsuarioSistema;
+                    d.TxtUserPassword = iguales(s.gClaveUsuario, MarcaValidado()) ? QString() : s.gClaveUsuario;
+                    d.CboPlataformaDB = 0;
+                    MuestraDialogoAcceso(d);
+                    if (!d.Aceptar) {
+                        cartel.CartelCerrar();
+                        throw FinPrograma(salida::SinConexion, QStringLiteral("Inicio cancelado por el operador."));
+                    }
+                    if (ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario)) {
+                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor)) {
+                            acepta = true;
+                        } else {
+                            // Another database or server: connect to it and check the login there.
+                            servidor = d.TxtServidor.trimmed();
+                            baseDatos = d.TxtDbName.trimmed();
+                            usuario = s.gUsuarioSistema;
+                            QString sinCadena;
+                            ConnString = sinCadena;
+                            conecta(servidor, baseDatos, usuario, ConnString, Cursor);
+                            reconecta = true;
+                        }
+                        break;
+                    }
+                    base::MsgBox(QStringLiteral("Usuario o Clave incorrecta"), base::vb::Information,
+                                 QStringLiteral("Atencion"));
+                    ModGlobal::GrabaAccionCpte(QString(), QString(), QStringLiteral("0"), true, false,
+                                               QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+                }
+                if (reconecta) continue;
+                if (!acepta) {
+                    base::MsgBox(QStringLiteral("Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador de sistemas"),
+                                 base::vb::Critical, QStringLiteral("Atencion!"));
+                    throw FinPrograma(salida::LoginRechazado, QStringLiteral("Demasiados intentos para iniciar sesión."));
+                }
+            }
+            break;
+        }
+
+        // The user is verified: now, and only now, decide whether they are an administrator.
+        db.DecideAdministrador(true);
+        RegistraAcceso(QString());
+        cartel.CartelCerrar();
+    } catch (const FinPrograma&) {
+        cartel.CartelCerrar();
+        throw;
+    } catch (const std::exception& e) {
+        cartel.CartelCerrar();
+        const QString texto = data::OcultaClaves(QString::fromUtf8(e.what()));
+        base::MsgBox(QStringLiteral("No se pudo iniciar la aplicación: ") + texto, base::vb::Critical,
+                     QStringLiteral("Atencion!"));
+        throw FinPrograma(salida::ErrorInesperado, texto);
+    }
+}
+
+bool RegistraAcceso(const QString& Formulario) {
+    auto& s = data::sesion();
+    data::DB_Dll& db = data::gBaseDatos();
+    QString programa = Formulario.isEmpty() ? programaEjecutable() : Formulario;
+    if (s.gUsuarioSistema.isEmpty()) s.gUsuarioSistema = db.gUsuario;
+
+    bool buscaMenu = true;
+    bool mapeado = false;
+    for (const NombreLog& n : kNombresLog) {
+        if (programa.compare(QLatin1String(n.ejecutable), CI) == 0) {
+            programa = QLatin1String(n.registrado);
+            mapeado = true;
+            break;
+        }
+    }
+    if (!mapeado) {
+        for (const char* n : kSinMenu)
+            if (programa.compare(QLatin1String(n), CI) == 0) buscaMenu = false;
+        if (programa.compare(QLatin1String(kSinRegistro), CI) == 0) return false;
+    }
+
+    QString tarea;
+    const QString ejecutable = programaEjecutable();
+    if (buscaMenu) {
+        const QString sql = QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
+                            QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
+                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + data::LiteralTexto(s.gUsuarioSistema + QLatin1Char(' ')) +
+                            QStringLiteral(") AND (TA_MENU.Proceso ") + data::SQLLike(programa) + QStringLiteral(")");
+        std::shared_ptr<ado::Recordset> rs;
+        bool conFila = false;
+        try {
+            if (db.AbrirRecordset(sql, rs) && !rs->Eof()) {
+                tarea = inhouse::gUtil().ValorCampo(rs->Fields().Item("Nombre").Value());
+                conFila = true;
+            }
+        } catch (const base::VbError&) {
+        }
+        if (!conFila) {
+            if (ejecutable.compare(QLatin1String(kMenuPrincipal), CI) == 0)
+                tarea = QStringLiteral("Menu Principal");
+            else if (iguales(db.gUsuario, db.gDBName) || iguales(db.gUsuario, QStringLiteral("SUPERVISOR QUORVEL MC")))
+                tarea = ejecutable;
+        }
+        if (rs && rs->State() == ado::adStateOpen) db.CierraRecordset(rs);
+    }
+    if (ejecutable.compare(QLatin1String(kMenuPrincipal), CI) == 0) return false;
+
+    auto valor = [](const QString& t) { return t; };
+    auto& campos = ModGlobal::gCamposSQL();
+    QString maquina = inhouse::gEstacion().NombreEquipo().trimmed().toUpper();
+    QString usuario = s.gUsuarioSistema.trimmed().toUpper();
+    QString formulario = programa.trimmed().toUpper();
+    QString tareaMay = tarea.trimmed().toUpper();
+    QString ingreso = base::Format(base::Clock::workstationNow(), ModGlobal::FmtFecha() + QLatin1Char(' ') + ModGlobal::FmtHora());
+    QString nombreUsuario = valor(s.gUsuarioSistema);
+    const QString q = QStringLiteral("'");
+    ModGlobal::AgregaCampoValor(QStringLiteral("Maquina"), maquina, q, true);
+    ModGlobal::AgregaCampoValor(QStringLiteral("Usuario"), usuario, q, false);
+    ModGlobal::AgregaCampoValor(QStringLiteral("Formulario"), formulario, q, false);
+    ModGlobal::AgregaCampoValor(QStringLiteral("Tarea"), tareaMay, q, false);
+    ModGlobal::AgregaCampoValor(QStringLiteral("Ingreso"), ingreso, q, false);
+    ModGlobal::AgregaCampoValor(QStringLiteral("NombreUsuario"), nombreUsuario, q, false);
+    QStringList sentencias;
+    ModGlobal::ArmaSentenciaSQL(campos, sentencias, QStringLiteral("Control_Acceso"));
+    bool fallo = false;
+    long nativo = 0;
+    return ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo, false, false, nullptr, nullptr, false) && !fallo;
+}
+
+void ConectaEstadisticas() {
+    auto& s = data::sesion();
+    data::DB_Dll& empresa = data::gBaseDatos();
+    data::DB_Dll& est = data::gBaseEstadisticas();
+    s.gTimeOut = 90;
+    if (est.gCnn && est.gCnn->State() == ado::adStateOpen) {
+        try {
+            est.gCnn->Close();
+        } catch (const base::VbError&) {
+        }
+    }
+    est.gProveedor = data::DB_Dll::pSQLOLEDB();
+    est.gServidor = empresa.gServidor;
+    est.gDBName = QStringLiteral("QZ_ESTADISTICAS");
+    est.gUsuario = UsuarioEstadisticas();
+    est.gUserPassWord = ClaveEstadisticas();
+    QString cadena;
+    if (esEmbebido(empresa.gServidor)) {
+        // The embedded engine keeps the statistics database as a second file beside the company's.
+        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + baseEstadisticasEmbebida(empresa) +
+                 QStringLiteral(";");
+    }
+    est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
+    if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
+        est.gOpenFlag = false;
+        s.gTimeOut = 90;
+        return;
+    }
+    try {
+        est.gCnn->setDefaultDatabase(QStringLiteral("QZ_ESTADISTICAS"));
+    } catch (const base::VbError&) {
+    }
+    const double valor = base::Val(ModGlobal::CfgQZ(QStringLiteral("TimeOut")).trimmed());
+    const double redondeado = base::RoundHalfEven(valor, 0);
+    s.gTimeOut = (redondeado >= 0 && redondeado <= 32767) ? qint16(redondeado) : qint16(90);
+    if (ModGlobal::CfgQZ(QStringLiteral("TimeOut")) == QLatin1String(" ")) {
+        ModGlobal::GrabaCfgQZ(QStringLiteral("TimeOut"), 0, QString(), false, QStringLiteral("BaseDeDatos"), true);
+    } else if (s.gTimeOut == 0) {
+        ModGlobal::GrabaCfgQZ(QStringLiteral("TimeOut"), 0, QString(), false, QStringLiteral("BaseDeDatos"), true);
+    }
+    if (s.gTimeOut <= 0) s.gTimeOut = 90;
+}
+
+} // namespace app

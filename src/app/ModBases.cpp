@@ -1,0 +1,102 @@
+#include "app/ModBases.h"
+#include "base/Paths.h"
+#include "platform/ado/Ado.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace app {
+
+QString RutaBases() { return base::dataFile(QStringLiteral("BASES.TXT")); }
+
+QList<BaseRegistrada> LeeBases() {
+    QList<BaseRegistrada> r;
+    QFile f(RutaBases());
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    QString texto = QString::fromUtf8(f.readAll());
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (const QString& l : lineas) {
+        if (l.trimmed().isEmpty()) continue;
+        const QStringList c = l.split(QLatin1Char(','));
+        BaseRegistrada b;
+        b.Nombre = c.value(0).trimmed();
+        b.Base = c.value(1).trimmed();
+        b.Usuario = c.value(2).trimmed();
+        b.Clave = inhouse::gUtil().DecodificaClave(c.value(3).trimmed());
+        b.Servidor = c.value(4).trimmed();
+        r.append(b);
+    }
+    return r;
+}
+
+std::optional<BaseRegistrada> DatosBase(const QString& nombre) {
+    for (const BaseRegistrada& b : LeeBases())
+        if (b.Nombre.trimmed() == nombre.trimmed()) return b;
+    return std::nullopt;
+}
+
+bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QString& login, const QString& clave,
+                           const QString& servidor, bool oracle) {
+    const QString ruta = RutaBases();
+    QString ultimo;
+    {
+        QFile f(ruta);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QStringList piezas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+            ultimo = piezas.isEmpty() ? QString() : piezas.last();
+        }
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::Append)) return false;
+    QString linea = nombre.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') + login.trimmed() +
+                    QLatin1Char(',') + inhouse::gUtil().CodificaClave(clave).trimmed() + QLatin1Char(',') +
+                    (oracle ? QStringLiteral("#") : QString()) + servidor.trimmed() + QStringLiteral("\r\n");
+    if (!ultimo.trimmed().isEmpty()) linea.prepend(QLatin1Char('\r'));
+    return f.write(linea.toUtf8()) >= 0 && f.flush();
+}
+
+bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
+                       const QString& proveedor) {
+    auto cn = std::make_shared<ado::Connection>();
+    try {
+        cn->Open(QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";Server=") + servidor +
+                 QStringLiteral(";Database =") + base + QStringLiteral(";UId=") + login + QStringLiteral(";Pwd=") + clave +
+                 QStringLiteral(";"));
+        cn->Close();
+        return true;
+    } catch (const base::VbError&) {
+        return false;
+    }
+}
+
+QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
+    QString carpeta = carpetaEscritorio;
+    if (carpeta.isEmpty()) carpeta = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (carpeta.isEmpty() || !QDir().mkpath(carpeta)) return QString();
+    const QString programa = QCoreApplication::applicationFilePath();
+    const QString nombre = QFileInfo(programa).completeBaseName().trimmed();
+    const QString ruta = QDir(carpeta).filePath(nombre + QStringLiteral(".desktop"));
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    auto comillas = [](QString s) {
+        s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    };
+    const QString icono = base::findFileNoCase(base::programDir(), QStringLiteral("quorvel.ico"));
+    QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=Agenda\nComment=Agenda y servicios\n") +
+                    QStringLiteral("Exec=") + comillas(programa) + QLatin1Char('\n') +
+                    (QFileInfo::exists(icono) ? QStringLiteral("Icon=") + icono + QLatin1Char('\n') : QString()) +
+                    QStringLiteral("Terminal=false\nCategories=Office;\n");
+    if (f.write(texto.toUtf8()) < 0) return QString();
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return ruta;
+}
+
+} // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// Registered connections "BASES.TXT" (data folder): one line per connection, five comma-separated
+// fields: display name ("DATABASE / SERVER"), database, database login, password (the database
+// name, encoded), server (with ":port" when typed; "#" in front marks an Oracle server).
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace app {
+
+struct BaseRegistrada {
+    QString Nombre;   // display name
+    QString Base;     // database
+    QString Usuario;  // database login
+    QString Clave;    // decoded password (never shown)
+    QString Servidor; // server as registered
+};
+
+QString RutaBases();
+// Every record of the file, in order (records with a blank name included); none when missing.
+QList<BaseRegistrada> LeeBases();
+// The first record whose trimmed display name equals the trimmed name (exact comparison).
+std::optional<BaseRegistrada> DatosBase(const QString& nombre);
+// Appends one record; a file whose last line lacks its line break gets a lone CR first.
+bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QString& login, const QString& clave,
+                           const QString& servidor, bool oracle);
+// Whether a connection with these values opens; tried on a connection of its own, so the program's
+// open connection is never touched.
+bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
+                       const QString& proveedor);
+// The desktop launcher of the program (a freedesktop ".desktop" file in the desktop folder).
+// Answers the file written, or "" when it could not be written.
+QString CreaAccesoDirecto(const QString& carpetaEscritorio = QString());
+
+} // namespace app

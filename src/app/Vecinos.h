@@ -1,0 +1,91 @@
+#pragma once
+// What the main window's frame calls in the subsystems that own its pages, in the least form each
+// call needs while those subsystems are not built: the calls exist with their names, the ones whose
+// effect the frame relies on (lists filled and restored from the INI file, list preferences written
+// back, the theme word stored, the agenda combo filled, the balances refusal) do it, the others do
+// nothing. Each owner replaces its functions here when its own work lands.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+
+namespace app {
+
+class frmMain;
+
+// The task page's date-range control: a named period and two dates.
+class FhOcx : public QWidget {
+    Q_OBJECT
+public:
+    explicit FhOcx(QWidget* parent = nullptr);
+    // 0 is the system's button face colour.
+    void DefineColorFondo(unsigned color);
+    // The period (when not empty) is chosen first; then each date that is a date replaces its box.
+    void CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH);
+    QString Fh_Desde() const { return m_desde->text(); }
+    QString Fh_Hasta() const { return m_hasta->text(); }
+    QString PeriodoSeleccionado() const { return m_periodo->currentText(); }
+
+    QComboBox* m_periodo;
+    QLineEdit* m_desde;
+    QLineEdit* m_hasta;
+
+private:
+    void aplicaPeriodo(const QString& periodo);
+};
+
+namespace vecinos {
+
+// Look-ups (subsystem 4): the default look-up definitions file. Nothing is written yet: an empty
+// file would keep the real defaults from ever being written.
+void GeneraConsultasDefault();
+
+// Task list and entry (subsystems 6, 8, 9).
+void InicializaListTareas(frmMain& f);
+// Fills the list from v_ta_tecnicos (name, 50 blanks, id) and restores each item's selection from
+// the workstation INI file (section gSeccionEstacion, key the item's text).
+void CargarTecnicos(QListWidget* lst);
+void cargarListStatus(frmMain& f);
+void CargarListTareas(frmMain& f, bool Restaurar);
+void ConfigurarTBarTareas(frmMain& f);
+void LimpiarTarea(frmMain& f);
+void CargaRapida(frmMain& f);
+void CargaIconos(frmMain& f);
+// Lays out the task page for the dock side (no layout yet: the side is only kept).
+void AcoplarPanelTareas(frmMain& f);
+
+// Work orders and order notes (subsystem 10).
+void InicializaListV(frmMain& f);
+// Writes the list preferences to the INI file: ChkMostrar, ChkVerTodas, the four contact options and
+// the selection of each item of LstTecnicos and LstVen.
+void GrabaColumnas(frmMain& f);
+void CargarVendedores(QListWidget* lst);
+void CargarNP(frmMain& f);
+
+// Schedules (subsystem 12): closes the program's progress sign as the real pass does.
+void ControlarCronogramas(frmMain& f);
+
+// Day agenda and calendar (subsystems 5, 13).
+void CargarDia(frmMain& f);
+// "Agenda Grupal", "Agenda Personal", "Todos" and the users who share their agenda with the
+// application user; "Agenda Personal" selected.
+void CargarComboAgendas(QComboBox* cbo);
+void OpenProvider(frmMain& f, int tipo, const QString& conexion);
+// Stores the theme word under THEMEMENU_AGENDA_ + the application user.
+void AplicaTema(frmMain& f, const QString& palabra);
+// Writes AvisoAlarma; when ticked, starts the settlement timer of the suite if it is installed.
+void ChkAviso_Click(frmMain& f);
+
+// News (14), cheques and contacts (16), balances (15), task report (20).
+void InicializaListNov(frmMain& f);
+void InicializaNovedades(frmMain& f);
+void CargarLstCheques(frmMain& f);
+void AjustarAPantalla(frmMain& f);
+// Loads the balances when an option is chosen; refuses with its message otherwise.
+void CmdBuscaSaldos_Click(frmMain& f);
+void LoadInformeTareas(frmMain& f, const QString& conexion);
+
+} // namespace vecinos
+} // namespace app

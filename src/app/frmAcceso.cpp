@@ -1,0 +1,224 @@
+#include "app/frmAcceso.h"
+#include "app/ModBases.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+QLabel* banda(const QString& texto, const QString& color, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold; padding: 4px;").arg(color));
+    return l;
+}
+} // namespace
+
+frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAcceso"));
+    setWindowTitle(QStringLiteral("Control de Acceso"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(banda(QStringLiteral("Control de Acceso"), QStringLiteral("black"), this));
+    auto* titulo = new QLabel(QStringLiteral("Agenda y Servicios"), this);
+    QFont f = titulo->font();
+    f.setPointSizeF(f.pointSizeF() * 1.8);
+    f.setBold(true);
+    titulo->setFont(f);
+    v->addWidget(titulo);
+    v->addWidget(banda(QStringLiteral("AUTENTICACION"), QStringLiteral("#1f4e9c"), this));
+    auto* g = new QGridLayout;
+    TxtUserId = new QLineEdit(this);
+    TxtUserId->setObjectName(QStringLiteral("TxtUserId"));
+    TxtUserId->setToolTip(QStringLiteral("Ingrese el nombre de usuario"));
+    TxtUserId->setPlaceholderText(QStringLiteral("Ingrese el usuario"));
+    TxtUserPassword = new QLineEdit(this);
+    TxtUserPassword->setObjectName(QStringLiteral("TxtUserPassword"));
+    TxtUserPassword->setEchoMode(QLineEdit::Password);
+    TxtUserPassword->setToolTip(QStringLiteral("Ingrese la contraseña"));
+    TxtDbName = new QLineEdit(this);
+    TxtDbName->setObjectName(QStringLiteral("TxtDbName"));
+    TxtDbName->setToolTip(QStringLiteral("ingrese el nombre de la base de datos"));
+    TxtDbName->setPlaceholderText(QStringLiteral("ingrese el nombre de la base de datos"));
+    TxtServidor = new QLineEdit(this);
+    TxtServidor->setObjectName(QStringLiteral("TxtServidor"));
+    TxtServidor->setToolTip(QStringLiteral("ingrese el nombre del servidor e instancia"));
+    TxtServidor->setPlaceholderText(QStringLiteral("ingrese el nombre del servidor e instancia"));
+    TxtPuerto = new QLineEdit(QStringLiteral("1433"), this);
+    TxtPuerto->setObjectName(QStringLiteral("TxtPuerto"));
+    TxtPuerto->setToolTip(QStringLiteral("Ingrese el Puerto "));
+    TxtPuerto->setMaximumWidth(70);
+    CboPlataformaDB = new QComboBox(this);
+    CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
+    CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
+    g->addWidget(new QLabel(QStringLiteral("Usuario"), this), 0, 0);
+    g->addWidget(TxtUserId, 0, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Contraseña"), this), 1, 0);
+    g->addWidget(TxtUserPassword, 1, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Base de datos"), this), 2, 0);
+    g->addWidget(TxtDbName, 2, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Servidor"), this), 3, 0);
+    g->addWidget(TxtServidor, 3, 1);
+    g->addWidget(TxtPuerto, 3, 2);
+    g->addWidget(new QLabel(QStringLiteral("Plataforma"), this), 4, 0);
+    g->addWidget(CboPlataformaDB, 4, 1, 1, 2);
+    v->addLayout(g);
+    v->addWidget(banda(QStringLiteral("Conexiones registradas"), QStringLiteral("#1f4e9c"), this));
+    lstBases = new QListWidget(this);
+    lstBases->setObjectName(QStringLiteral("lstBases"));
+    v->addWidget(lstBases);
+    auto* h = new QHBoxLayout;
+    bcAceptar = new QPushButton(QStringLiteral("Conectar"), this);
+    bcAceptar->setObjectName(QStringLiteral("bcAceptar"));
+    bcAceptar->setDefault(true);
+    bcCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    bcCancelar->setObjectName(QStringLiteral("bcCancelar"));
+    CmdRegistrar = new QPushButton(QStringLiteral("Registrar"), this);
+    CmdRegistrar->setObjectName(QStringLiteral("CmdRegistrar"));
+    CmdLineaComando = new QPushButton(QStringLiteral("Crear Acceso Directo"), this);
+    CmdLineaComando->setObjectName(QStringLiteral("CmdLineaComando"));
+    h->addWidget(CmdRegistrar);
+    h->addWidget(CmdLineaComando);
+    h->addStretch(1);
+    h->addWidget(bcAceptar);
+    h->addWidget(bcCancelar);
+    v->addLayout(h);
+    Label8 = new QLabel(QStringLiteral("<a href=\"https://www.quenbrix.com.ar\">www.quenbrix.com.ar</a>"), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setOpenExternalLinks(false);
+    connect(Label8, &QLabel::linkActivated, this, [](const QString& url) {
+        inhouse::gEstacion().EjecutaArchivo(0, QStringLiteral("open"), url);
+    });
+    v->addWidget(Label8);
+
+    connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
+    connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::bcCancelar_Click);
+    connect(CmdRegistrar, &QPushButton::clicked, this, &frmAcceso::CmdRegistrar_Click);
+    connect(CmdLineaComando, &QPushButton::clicked, this, &frmAcceso::CmdLineaComando_Click);
+    connect(lstBases, &QListWidget::itemClicked, this, [this] { AsignarDatosBase(); });
+    connect(lstBases, &QListWidget::itemDoubleClicked, this, [this] {
+        AsignarDatosBase();
+        bcAceptar_Click();
+    });
+    connect(TxtUserId, &QLineEdit::returnPressed, TxtUserPassword, qOverload<>(&QWidget::setFocus));
+    connect(TxtUserPassword, &QLineEdit::returnPressed, TxtDbName, qOverload<>(&QWidget::setFocus));
+    connect(TxtDbName, &QLineEdit::returnPressed, TxtServidor, qOverload<>(&QWidget::setFocus));
+    connect(TxtServidor, &QLineEdit::returnPressed, bcAceptar, qOverload<>(&QWidget::setFocus));
+    resize(460, 520);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+    llenarlist();
+}
+
+void frmAcceso::llenarlist() {
+    lstBases->clear();
+    for (const BaseRegistrada& b : LeeBases())
+        if (!b.Nombre.trimmed().isEmpty()) lstBases->addItem(b.Nombre);
+    if (lstBases->count() > 0) {
+        lstBases->setCurrentRow(0);
+        AsignarDatosBase();
+    }
+}
+
+void frmAcceso::AsignarDatosBase() {
+    if (!lstBases->currentItem()) return;
+    const auto b = DatosBase(lstBases->currentItem()->text().trimmed());
+    if (!b) return;
+    QString servidor = b->Servidor;
+    const int dp = servidor.indexOf(QLatin1Char(':'));
+    if (dp >= 0) {
+        m_puerto = servidor.mid(dp + 1);
+        servidor = servidor.left(dp).trimmed().toUpper();
+    }
+    TxtServidor->setText(servidor);
+    TxtUserId->clear();
+    TxtUserPassword->clear();
+    TxtDbName->setText(b->Base);
+    if (!m_puerto.isEmpty()) TxtPuerto->setText(m_puerto);
+}
+
+void frmAcceso::bcAceptar_Click() {
+    Aceptar = true;
+    if (!QFileInfo::exists(RutaBases()) && !TxtDbName->text().trimmed().isEmpty() &&
+        !TxtServidor->text().trimmed().isEmpty())
+        CmdRegistrar_Click();
+    accept();
+}
+
+void frmAcceso::bcCancelar_Click() {
+    Aceptar = false;
+    reject();
+}
+
+void frmAcceso::CmdRegistrar_Click() {
+    QString servidor = TxtServidor->text().trimmed().toUpper();
+    const int dp = servidor.indexOf(QLatin1Char(':'));
+    if (dp >= 0) servidor = servidor.left(dp);
+    if (TxtDbName->text().trimmed().isEmpty() || servidor.isEmpty()) {
+        base::MsgBox(QStringLiteral("Ingrese la base de datos y el servidor"), base::vb::Information,
+                     QStringLiteral("Atencion"));
+        return;
+    }
+    const QString nombre = TxtDbName->text().trimmed().toUpper() + QStringLiteral(" / ") + servidor;
+    if (DatosBase(nombre)) {
+        base::MsgBox(QStringLiteral("La conexion que intenta registrar ya existe "), base::vb::Information,
+                     QStringLiteral("Atencion"));
+        return;
+    }
+    const double puerto = inhouse::gUtil().ValorMoneda(TxtPuerto->text());
+    m_puerto = QString::number(puerto == 0 ? 1433 : qint64(puerto));
+    for (QLineEdit* e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName}) e->setText(e->text().trimmed());
+    const QString textoServidor = TxtServidor->text();
+    const QString base = TxtDbName->text();
+    bool conecta = ExisteBaseDeDatos(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(), QStringLiteral("SQLOLEDB"));
+    if (!conecta)
+        conecta = ExisteBaseDeDatos(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(), QStringLiteral("SQLOLEDB"));
+    if (!conecta) {
+        base::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor +
+                         QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+                     base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
+        return;
+    }
+    AgregarBaseRegistrada(nombre, base, base, base, textoServidor, false);
+    // The data-source program of the suite, when installed beside the program.
+    const QString origen = base::findFileNoCase(base::programDir(), QStringLiteral("agenda-origendatos"));
+    if (QFileInfo(origen).isExecutable())
+        QProcess::startDetached(origen, {QStringLiteral("Server=") + textoServidor + QStringLiteral(";DB=") + base + QStringLiteral(";")});
+    llenarlist();
+}
+
+void frmAcceso::CmdLineaComando_Click() {
+    if (CreaAccesoDirecto().isEmpty())
+        base::MsgBox(QStringLiteral("No se pudo crear el acceso directo en el escritorio"), base::vb::Critical,
+                     QStringLiteral("Atencion"));
+}
+
+void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
+    frmAcceso dlg;
+    dlg.TxtDbName->setText(datos.TxtDbName);
+    dlg.TxtServidor->setText(datos.TxtServidor);
+    dlg.TxtUserId->setText(datos.TxtUserId.trimmed());
+    dlg.TxtUserPassword->setText(datos.TxtUserPassword);
+    dlg.CboPlataformaDB->setCurrentIndex(datos.CboPlataformaDB);
+    if (!datos.TxtUserId.trimmed().isEmpty()) dlg.TxtUserPassword->setFocus();
+    dlg.exec();
+    datos.Aceptar = dlg.Aceptar;
+    datos.TxtDbName = dlg.TxtDbName->text().trimmed();
+    datos.TxtServidor = dlg.TxtServidor->text().trimmed();
+    datos.TxtUserId = dlg.TxtUserId->text().trimmed();
+    datos.TxtUserPassword = dlg.TxtUserPassword->text();
+    datos.CboPlataformaDB = dlg.CboPlataformaDB->currentIndex();
+}
+
+} // namespace app

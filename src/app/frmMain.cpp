@@ -1,0 +1,1132 @@
+#include "app/frmMain.h"
+#include "app/ConfigRegional.h"
+#include "app/Frm_LoginV.h"
+#include "app/Inicio.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "base/Paths.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/ConfigForm.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "data/Sesion.h"
+#include "data/Twips.h"
+#include "platform/inhouse/ArchivoIni.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
+#include "ui/Dll_Display.h"
+#include "ui/FrmNotificacionAgenda.h"
+#include "ui/ModNotificacion.h"
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+const QString kIni = QStringLiteral("KV000lm.INI");
+
+data::DB_Dll& db() { return data::gBaseDatos(); }
+data::Sesion& ses() { return data::sesion(); }
+
+void cartel(const QString& l1, const QString& l2 = QString()) {
+    bool cancelado = false;
+    if (l2.isNull())
+        ui::gCartel().CartelMostrar(cancelado, QVariant(l1));
+    else
+        ui::gCartel().CartelMostrar(cancelado, QVariant(l1), QVariant(l2));
+}
+
+QString leeIni(const QString& clave, const QString& porDefecto) {
+    return inhouse::gIni().LeeIni(kIni, ses().gSeccionEstacion, clave, porDefecto);
+}
+
+// A check box's value from the INI text: the integer of the number (1 ticked, 2 greyed).
+void ponCheck(QCheckBox* c, const QString& valor) {
+    const int v = int(base::Val(valor));
+    c->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+bool abierta() { return db().gCnn && db().gCnn->State() == ado::adStateOpen; }
+
+QString clavePanelTareas() {
+    const auto& e = inhouse::gEstacion();
+    return e.NombreEquipo() + QLatin1Char('|') + e.UsuarioWindows() + QLatin1Char('|') + ses().gUsuarioSistema;
+}
+
+QTreeWidget* lista(QWidget* padre, const QString& nombre) {
+    auto* l = new QTreeWidget(padre);
+    l->setObjectName(nombre);
+    l->setRootIsDecorated(false);
+    return l;
+}
+
+} // namespace
+
+QStringList CaptionsPaginas() {
+    return {QStringLiteral("Ordenes de Trabajo"), QStringLiteral("Cheques"),        QStringLiteral("Contactos"),
+            QStringLiteral("Informe de Tareas"),  QStringLiteral("Notas de Pedido"), QStringLiteral("Tareas"),
+            QStringLiteral("Novedades"),          QStringLiteral("Saldos"),          QStringLiteral("AGENDA")};
+}
+
+QString frmMain::AplicacionCalendario() { return QStringLiteral("Agenda Calendario"); }
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("AGENDA QUENBRIX PLUS"));
+    resize(data::TwipsAPixeles(14475), data::TwipsAPixeles(8550));
+    construye();
+}
+
+frmMain::~frmMain() = default;
+
+QWidget* frmMain::paginaVacia(int indice, const QString& caption) {
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Pagina%1").arg(indice));
+    auto* v = new QVBoxLayout(p);
+    auto* titulo = new QLabel(caption, p);
+    QFont f = titulo->font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    f.setBold(true);
+    titulo->setFont(f);
+    v->addWidget(titulo);
+    Paginas[indice] = p;
+    return p;
+}
+
+void frmMain::construye() {
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 4, 4, 4);
+    SSTabInforme = new QTabWidget(central);
+    SSTabInforme->setObjectName(QStringLiteral("SSTabInforme"));
+    v->addWidget(SSTabInforme);
+    setCentralWidget(central);
+
+    auto* barra = new QToolBar(QStringLiteral("Principal"), this);
+    barra->setObjectName(QStringLiteral("TbarPrincipal"));
+    barra->setMovable(false);
+    CmdCambiarUsuario = new QToolButton(barra);
+    CmdCambiarUsuario->setText(QStringLiteral("Cambiar Usuario"));
+    CmdCambiarUsuario->setToolTip(QStringLiteral("Cambiar Usuario"));
+    barra->addWidget(CmdCambiarUsuario);
+    addToolBar(Qt::TopToolBarArea, barra);
+    connect(CmdCambiarUsuario, &QToolButton::clicked, this, [this] { CmdCambiarUsuario_Click(); });
+
+    sbStatusBar = new BarraEstado(this);
+    setStatusBar(sbStatusBar);
+
+    const QStringList captions = CaptionsPaginas();
+    // Controls the page owners place and the frame reads or restores; hidden until those pages
+    // are built.
+    auto ocultos = [](QWidget* pagina) {
+        auto* w = new QWidget(pagina);
+        w->setObjectName(pagina->objectName() + QStringLiteral("Reservado"));
+        w->setVisible(false);
+        new QVBoxLayout(w);
+        return w;
+    };
+
+    // 0 "Ordenes de Trabajo"
+    {
+        QWidget* p = paginaVacia(0, captions.at(0));
+        QWidget* o = ocultos(p);
+        lvwDB = lista(o, QStringLiteral("lvwDB"));
+        ChkMostrar = new QCheckBox(QStringLiteral("&Mostrar al Inicio"), o);
+        ChkMostrar->setObjectName(QStringLiteral("ChkMostrar"));
+        ChkVerTodas = new QCheckBox(QStringLiteral("&Todos los tecnicos"), o);
+        ChkVerTodas->setObjectName(QStringLiteral("ChkVerTodas"));
+        LstTecnicos = new QListWidget(o);
+        LstTecnicos->setObjectName(QStringLiteral("LstTecnicos"));
+        LstTecnicos->setSelectionMode(QAbstractItemView::MultiSelection);
+        LblTotal = new QLabel(o);
+        LblTotal->setObjectName(QStringLiteral("LblTotal"));
+        TxtTop = new QLineEdit(o);
+        TxtTop->setObjectName(QStringLiteral("txtFields"));
+        TxtTop->setProperty("DataField", QStringLiteral("TOP"));
+        TxtTop->setProperty("index", 0);
+        for (QWidget* w : std::initializer_list<QWidget*>{lvwDB, ChkMostrar, ChkVerTodas, LstTecnicos, LblTotal, TxtTop})
+            o->layout()->addWidget(w);
+        connect(ChkVerTodas, &QCheckBox::toggled, this, [this](bool on) { LstTecnicos->setEnabled(!on); });
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    // 1 "Cheques"
+    {
+        QWidget* p = paginaVacia(1, captions.at(1));
+        QWidget* o = ocultos(p);
+        PctCheques = new QWidget(o);
+        PctCheques->setObjectName(QStringLiteral("PctCheques"));
+        MonthView1 = new QCalendarWidget(o);
+        MonthView1->setObjectName(QStringLiteral("MonthView1"));
+        MonthView2 = new QCalendarWidget(o);
+        MonthView2->setObjectName(QStringLiteral("MonthView2"));
+        OptTipoAgenda[0] = new QRadioButton(QStringLiteral("Agenda Grupal"), o);
+        OptTipoAgenda[1] = new QRadioButton(QStringLiteral("Agenda Personal"), o);
+        for (int i = 0; i < 2; ++i) {
+            OptTipoAgenda[i]->setObjectName(QStringLiteral("OptTipoAgenda"));
+            OptTipoAgenda[i]->setProperty("index", i);
+            connect(OptTipoAgenda[i], &QRadioButton::toggled, this, [this](bool on) {
+                if (on) vecinos::CargarDia(*this);
+            });
+        }
+        ChkAviso = new QCheckBox(QStringLiteral("Habilitar alarma"), o);
+        ChkAviso->setObjectName(QStringLiteral("ChkAviso"));
+        connect(ChkAviso, &QCheckBox::toggled, this, [this](bool) { vecinos::ChkAviso_Click(*this); });
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    // 2 "Contactos"
+    {
+        QWidget* p = paginaVacia(2, captions.at(2));
+        QWidget* o = ocultos(p);
+        SSTab1 = new QTabWidget(o);
+        SSTab1->setObjectName(QStringLiteral("SSTab1"));
+        const QStringList opciones = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
+                                      QStringLiteral("Contactos")};
+        for (int i = 0; i < 4; ++i) {
+            ChkOpciones[i] = new QCheckBox(opciones.at(i), o);
+            ChkOpciones[i]->setObjectName(QStringLiteral("ChkOpciones"));
+            ChkOpciones[i]->setProperty("index", i);
+        }
+        auto* buscar = new QWidget(p);
+        auto* h = new QHBoxLayout(buscar);
+        h->setContentsMargins(0, 0, 0, 0);
+        txtBuscar = new QLineEdit(buscar);
+        txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
+        CmdBuscar = new QPushButton(QStringLiteral("Buscar"), buscar);
+        CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
+        h->addWidget(txtBuscar);
+        h->addWidget(CmdBuscar);
+        h->addStretch(1);
+        buscar->setVisible(false);
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    // 3 "Informe de Tareas", 4 "Notas de Pedido", 6 "Novedades"
+    {
+        QWidget* p3 = paginaVacia(3, captions.at(3));
+        static_cast<QVBoxLayout*>(p3->layout())->addStretch(1);
+        QWidget* p4 = paginaVacia(4, captions.at(4));
+        QWidget* o4 = ocultos(p4);
+        LvwNP = lista(o4, QStringLiteral("LvwNP"));
+        LstVen = new QListWidget(o4);
+        LstVen->setObjectName(QStringLiteral("LstVen"));
+        LstVen->setSelectionMode(QAbstractItemView::MultiSelection);
+        static_cast<QVBoxLayout*>(p4->layout())->addStretch(1);
+        QWidget* p6 = paginaVacia(6, captions.at(6));
+        static_cast<QVBoxLayout*>(p6->layout())->addStretch(1);
+    }
+    // 5 "Tareas": the presence frame and the server clock are the frame's own.
+    {
+        QWidget* p = paginaVacia(5, captions.at(5));
+        QWidget* o = ocultos(p);
+        LvwDiario = lista(o, QStringLiteral("LvwDiario"));
+        MsfgTarea = lista(o, QStringLiteral("MsfgTarea"));
+        FrmTareas = new QGroupBox(o);
+        FrmTareas->setObjectName(QStringLiteral("FrmTareas"));
+        LstTec = new QListWidget(FrmTareas);
+        LstTec->setObjectName(QStringLiteral("LstTec"));
+        LstTec->setSelectionMode(QAbstractItemView::MultiSelection);
+        ChkRapida = new QCheckBox(QStringLiteral("Carga Rapida>"), o);
+        ChkRapida->setObjectName(QStringLiteral("ChkRapida"));
+        FrmCargaRapida = new QWidget(o);
+        FrmCargaRapida->setObjectName(QStringLiteral("FrmCargaRapida"));
+        connect(ChkRapida, &QCheckBox::toggled, this, [this](bool on) { FrmCargaRapida->setVisible(on); });
+        CmdContraer = new QPushButton(QStringLiteral(">>"), o);
+        CmdContraer->setObjectName(QStringLiteral("CmdContraer"));
+        connect(CmdContraer, &QPushButton::clicked, this, [this] { Form_Resize(); });
+
+        FrmCargaTareas = new QGroupBox(QStringLiteral("Carga de tareas"), p);
+        FrmCargaTareas->setObjectName(QStringLiteral("FrmCargaTareas"));
+        auto* hc = new QHBoxLayout(FrmCargaTareas);
+        LblMatricula = new QLabel(QStringLiteral("Matricula"), FrmCargaTareas);
+        LblMatricula->setObjectName(QStringLiteral("lblLabels"));
+        LblMatricula->setProperty("DataField", QStringLiteral("Matricula"));
+        LblMatricula->setVisible(false);
+        hc->addWidget(LblMatricula);
+
+        FrmEstadoTecnico = new QGroupBox(QStringLiteral("Estado tecnico"), FrmCargaTareas);
+        FrmEstadoTecnico->setObjectName(QStringLiteral("FrmEstadoTecnico"));
+        auto* he = new QHBoxLayout(FrmEstadoTecnico);
+        lblestadoUser = new QLabel(FrmEstadoTecnico);
+        lblestadoUser->setObjectName(QStringLiteral("lblestadoUser"));
+        lblestadoUser->setFixedSize(16, 16);
+        lblestadoUser->setStyleSheet(QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
+        optOnline = new QRadioButton(QStringLiteral("ON LINE"), FrmEstadoTecnico);
+        optOnline->setObjectName(QStringLiteral("optOnline"));
+        optOffline = new QRadioButton(QStringLiteral("OFF LINE"), FrmEstadoTecnico);
+        optOffline->setObjectName(QStringLiteral("optOffline"));
+        connect(optOnline, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) optOnline_Click();
+        });
+        connect(optOffline, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) optOffline_Click();
+        });
+        he->addWidget(lblestadoUser);
+        he->addWidget(optOnline);
+        he->addWidget(optOffline);
+        hc->addWidget(FrmEstadoTecnico);
+
+        LblFhOperativa = new QLabel(QStringLiteral("00:00"), FrmCargaTareas);
+        LblFhOperativa->setObjectName(QStringLiteral("LblFhOperativa"));
+        QFont f = LblFhOperativa->font();
+        f.setBold(true);
+        LblFhOperativa->setFont(f);
+        LblFhOperativa->setAlignment(Qt::AlignCenter);
+        LblFhOperativa->setFrameShape(QFrame::Box);
+        LblFhOperativa->setMinimumWidth(140);
+        LblFhOperativa->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black; padding: 3px;"));
+        hc->addWidget(LblFhOperativa);
+
+        FhOcx1 = new FhOcx(FrmCargaTareas);
+        FhOcx1->setObjectName(QStringLiteral("FhOcx1"));
+        hc->addWidget(FhOcx1);
+        hc->addStretch(1);
+        p->layout()->addWidget(FrmCargaTareas);
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    // 7 "Saldos": the business-unit combo and the options the rights decide.
+    {
+        QWidget* p = paginaVacia(7, captions.at(7));
+        auto* filtro = new QGroupBox(QStringLiteral("Parametros"), p);
+        filtro->setObjectName(QStringLiteral("FrmParametros"));
+        auto* h = new QHBoxLayout(filtro);
+        h->addWidget(new QLabel(QStringLiteral("Unidad de negocio"), filtro));
+        cmbUnegocio = new QComboBox(filtro);
+        cmbUnegocio->setObjectName(QStringLiteral("cmbUnegocio"));
+        cmbUnegocio->setMinimumWidth(220);
+        h->addWidget(cmbUnegocio);
+        const QStringList textos = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"),
+                                    QStringLiteral("Ninguno (Usuario sin autorizacion)")};
+        for (int i = 0; i < 3; ++i) {
+            OptClientes[i] = new QRadioButton(textos.at(i), filtro);
+            OptClientes[i]->setObjectName(QStringLiteral("OptClientes"));
+            OptClientes[i]->setProperty("index", i);
+            h->addWidget(OptClientes[i]);
+        }
+        TxtClienteNombre = new QLineEdit(filtro);
+        TxtClienteNombre->setObjectName(QStringLiteral("txtFields"));
+        TxtClienteNombre->setProperty("DataField", QStringLiteral("CLIENTE_NOMBRE"));
+        TxtClienteNombre->setProperty("index", 1);
+        TxtClienteNombre->setPlaceholderText(QStringLiteral("Cuenta"));
+        h->addWidget(TxtClienteNombre);
+        CmdBuscaSaldos = new QPushButton(QStringLiteral("&Ejecutar"), filtro);
+        CmdBuscaSaldos->setObjectName(QStringLiteral("CmdBuscaSaldos"));
+        h->addWidget(CmdBuscaSaldos);
+        h->addStretch(1);
+        connect(CmdBuscaSaldos, &QPushButton::clicked, this, [this] { vecinos::CmdBuscaSaldos_Click(*this); });
+        connect(TxtClienteNombre, &QLineEdit::textEdited, this, [this] { CargarList(); });
+        p->layout()->addWidget(filtro);
+        lstClientes = new QListWidget(p);
+        lstClientes->setObjectName(QStringLiteral("lstClientes"));
+        lstClientes->setVisible(false);
+        p->layout()->addWidget(lstClientes);
+        QWidget* o = ocultos(p);
+        MSFGSaldo = lista(o, QStringLiteral("MSFGSaldo"));
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    // 8 "AGENDA"
+    {
+        QWidget* p = paginaVacia(8, captions.at(8));
+        auto* cab = new QWidget(p);
+        auto* h = new QHBoxLayout(cab);
+        h->setContentsMargins(0, 0, 0, 0);
+        lblCaption = new QLabel(cab);
+        lblCaption->setObjectName(QStringLiteral("lblCaption"));
+        lblDate = new QLabel(cab);
+        lblDate->setObjectName(QStringLiteral("lblDate"));
+        cboAgendas = new QComboBox(cab);
+        cboAgendas->setObjectName(QStringLiteral("cboAgendas"));
+        cboAgendas->setMinimumWidth(180);
+        h->addWidget(lblCaption);
+        h->addWidget(lblDate, 1);
+        h->addWidget(cboAgendas);
+        p->layout()->addWidget(cab);
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    }
+    for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], captions.at(i));
+    connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_cargado) SSTabInforme_Click(-1);
+    });
+
+    TimerNotificacion = new QTimer(this);
+    TimerNotificacion->setObjectName(QStringLiteral("TimerNotificacion"));
+    TimerNotificacion->setInterval(20000);
+    connect(TimerNotificacion, &QTimer::timeout, this, [this] { TimerNotificacion_Timer(); });
+    TimerCerrarNoti = new QTimer(this);
+    TimerCerrarNoti->setObjectName(QStringLiteral("TimerCerrarNoti"));
+    TimerCerrarNoti->setInterval(15000);
+    connect(TimerCerrarNoti, &QTimer::timeout, this, [this] { TimerCerrarNoti_Timer(); });
+    timerRMDForm = new QTimer(this);
+    timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));
+    timerRMDForm->setInterval(1000);
+    connect(timerRMDForm, &QTimer::timeout, this, [this] { timerRMDForm_Timer(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void frmMain::MuestraPagina(int i, bool visible) {
+    if (i < 0 || i > 8) return;
+    SSTabInforme->setTabVisible(i, visible);
+    aseguraPaginaVisible();
+}
+
+bool frmMain::PaginaVisible(int i) const { return i >= 0 && i <= 8 && SSTabInforme->isTabVisible(i); }
+
+void frmMain::aseguraPaginaVisible() {
+    const int actual = SSTabInforme->currentIndex();
+    if (PaginaVisible(actual)) return;
+    for (int i = 0; i < 9; ++i) {
+        if (PaginaVisible(i) && SSTabInforme->isTabEnabled(i)) {
+            SSTabInforme->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void frmMain::InicializaPrincipal() {
+    QString cadena;
+    InicioAplicacion(cadena, ado::adUseClient);
+
+    const std::vector<base::Step> pasos = {
+        [&] {
+            AplicaSkin(this);
+            ArmaBarraEstado(sbStatusBar, QString());
+        },
+        [&] {
+            ui::gCartel().CartelInicio(QStringLiteral("Iniciando Aplicacion"), false);
+            cartel(QStringLiteral("Conectando"));
+        },
+        [&] {
+            FiltroTecnicosVentana.clear();
+            ControlConfigRegional();
+        },
+        [&] { ImpresorTareas = std::make_unique<QObject>(); },
+        [&] {
+            const QDate hoy = base::Clock::workstationNow().date();
+            MonthView1->setSelectedDate(hoy);
+            MonthView2->setSelectedDate(hoy.addMonths(1));
+        },
+        [&] {
+            // The work-order amounts follow the application user who logged in.
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("MuestraImporteOT"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            LblTotal->setProperty("visibleSegunUsuario", ModGlobal::ValorLogico(v, false));
+            LblTotal->setVisible(ModGlobal::ValorLogico(v, false));
+        },
+        [&] { txtBuscar->clear(); },
+        [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
+        [&] { setWindowTitle(ses().gUsuarioSistema); },
+        [&] {
+            const QScreen* pantalla = QGuiApplication::primaryScreen();
+            const QSize px = pantalla ? pantalla->size() : QSize(1024, 768);
+            const int altoTw = px.height() * data::kTwipsPorPixel, anchoTw = px.width() * data::kTwipsPorPixel;
+            const double top = base::Val(leeIni(QStringLiteral("DiarioTop"), QString::number(altoTw - 5000)));
+            const double left = base::Val(leeIni(QStringLiteral("DiarioLeft"), QString::number(anchoTw - 5000)));
+            const double width = base::Val(leeIni(QStringLiteral("DiarioWidth"), QStringLiteral("4695")));
+            const double height = base::Val(leeIni(QStringLiteral("DiarioHeight"), QStringLiteral("3375")));
+            setProperty("DiarioGeometria", QRect(data::TwipsAPixeles(left), data::TwipsAPixeles(top),
+                                                 data::TwipsAPixeles(width), data::TwipsAPixeles(height)));
+            ponCheck(ChkMostrar, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), QStringLiteral("0")));
+            ponCheck(ChkVerTodas, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), QStringLiteral("0")));
+            const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"),
+                                        QStringLiteral("Tecnicos"), QStringLiteral("Contactos")};
+            for (int i = 0; i < 4; ++i) ponCheck(ChkOpciones[i], leeIni(claves.at(i), QStringLiteral("1")));
+        },
+        [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
+        [&] {
+            IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
+                                                            QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"),
+                                                            8, QString(), true, false));
+        },
+        [&] {
+            OcultarClienteUsuario = false;
+            if (IdTecnicoUsuario.isEmpty()) return;
+            const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario,
+                                               QStringLiteral("OcultarCliente"), QStringLiteral("idtecnico"), 8,
+                                               QString(), true, false);
+            if (base::IsNullOrEmpty(v) || base::ToText(v).trimmed().isEmpty()) return;
+            OcultarClienteUsuario = base::CBool(v);
+        },
+        [&] {
+            const QString alias = ModGlobal::Cfg(QStringLiteral("Alias_Matricula"));
+            if (!alias.trimmed().isEmpty()) LblMatricula->setText(alias);
+        },
+        [&] {
+            if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+            const QRect r = property("DiarioGeometria").toRect();
+            if (r.width() > 0 && r.height() > 0 && property("restauraDiario").toBool()) setGeometry(r);
+        },
+        [&] {
+            cartel(QStringLiteral("Cargando Novedades"), QStringLiteral("Espere por favor..."));
+            vecinos::InicializaListNov(*this);
+            vecinos::InicializaListTareas(*this);
+            vecinos::InicializaListV(*this);
+            vecinos::InicializaListNov(*this);
+        },
+        [&] {
+            cartel(QStringLiteral("Cargando Tareas"), QStringLiteral("Espere por favor..."));
+            SSTabInforme->setCurrentIndex(pagina::OrdenesDeTrabajo);
+            if (!data::configuracion().gModuloOT) {
+                SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, false);
+                SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, false);
+                SSTabInforme->setCurrentIndex(pagina::Cheques);
+            }
+        },
+        [&] {
+            vecinos::CargarTecnicos(LstTecnicos);
+            vecinos::CargarTecnicos(LstTec);
+            vecinos::cargarListStatus(*this);
+        },
+        [&] {
+            HorarioDesde = ModGlobal::Cfg(QStringLiteral("HorarioAtencionDesde"));
+            if (HorarioDesde.trimmed().isEmpty()) {
+                HorarioDesde = QStringLiteral("9:00");
+                ModGlobal::GrabaDfg(QStringLiteral("HorarioAtencionDesde"), HorarioDesde, QString(), false,
+                                    QStringLiteral("DATOS"), true);
+            }
+            HorarioHasta = ModGlobal::Cfg(QStringLiteral("HorarioAtencionHasta"));
+            if (HorarioHasta.trimmed().isEmpty()) {
+                HorarioHasta = QStringLiteral("18:00");
+                ModGlobal::GrabaDfg(QStringLiteral("HorarioAtencionHasta"), HorarioHasta, QString(), false,
+                                    QStringLiteral("DATOS"), true);
+            }
+            MinutosAgenda = ModGlobal::Cfg(QStringLiteral("MinutosAgenda")).trimmed();
+            if (base::Val(MinutosAgenda) <= 0) MinutosAgenda = QStringLiteral("30");
+        },
+        [&] { cartel(QStringLiteral("Cargando agenda"), QStringLiteral("Espere por favor...")); },
+        [&] {
+            const QString formato = gFormatoFecha().isEmpty() ? QStringLiteral("dd/mm/yyyy") : gFormatoFecha();
+            const QString hoy = base::Format(ModGlobal::FechaServidor(), formato);
+            RsAgendaDia.reset();
+            const bool abierto = db().AbrirRecordset(QStringLiteral("SELECT * FROM MV_Agenda WHERE FECHA = ") +
+                                                         data::LiteralTexto(hoy),
+                                                     RsAgendaDia);
+            if (!abierto || RsAgendaDia->Eof()) {
+                QString exec = QStringLiteral("EXEC QZ_CREARAGENDA ") +
+                               data::LiteralTexto(base::Format(QDateTime(MonthView1->selectedDate(), QTime()), formato));
+                if (base::Val(MinutosAgenda) > 0) exec += QStringLiteral(", ") + QString::number(qint64(base::Val(MinutosAgenda)));
+                db().EjecutaConsultaSQL(exec);
+            }
+        },
+        [&] {
+            OptTipoAgenda[ses().gUsuarioSistema.isEmpty() ? 0 : 1]->setChecked(true);
+            vecinos::CargarDia(*this);
+        },
+        [&] { ponCheck(ChkAviso, leeIni(QStringLiteral("AvisoAlarma"), QStringLiteral("0"))); },
+        [&] {
+            SSTabInforme->setTabVisible(pagina::Tareas, true);
+            vecinos::CargarComboAgendas(cboAgendas);
+            vecinos::ConfigurarTBarTareas(*this);
+            SSTabInforme->setTabVisible(pagina::NotasDePedido, false);
+        },
+        [&] {
+            for (int i = 0; i < LstTec->count(); ++i) {
+                QListWidgetItem* it = LstTec->item(i);
+                it->setSelected(ModGlobal::ValorLogico(leeIni(it->text(), QStringLiteral("False")), true));
+            }
+        },
+        [&] { vecinos::LimpiarTarea(*this); },
+        [&] {
+            QString aux;
+            const QString valor = ModGlobal::Cfg(QStringLiteral("FILTROFECHA_") + db().gUsuario, aux);
+            const int arroba = valor.indexOf(QLatin1Char('@'));
+            const QString desde = arroba < 0 ? QString() : valor.left(arroba);
+            const QString hasta = arroba < 0 ? valor : valor.mid(arroba + 1);
+            FhOcx1->CargarPeriodo(aux, desde, hasta);
+        },
+        [&] {
+            if (!OcultarClienteUsuario) return;
+            for (int i : {pagina::Cheques, pagina::Contactos, pagina::NotasDePedido, pagina::Tareas, pagina::Novedades})
+                SSTabInforme->setTabVisible(i, false);
+        },
+        [&] {
+            if (base::Val(TxtTop->text().trimmed()) == 0) TxtTop->setText(QStringLiteral("500"));
+        },
+        [&] { SSTabInforme->setTabVisible(pagina::InformeDeTareas, true); },
+        [&] {
+            PctCheques->setVisible(false);
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            if (ModGlobal::ValorLogico(v, false)) {
+                SSTabInforme->setTabVisible(pagina::Cheques, true);
+                PctCheques->setVisible(true);
+                vecinos::CargarLstCheques(*this);
+            } else {
+                SSTabInforme->setTabVisible(pagina::Cheques, false);
+            }
+        },
+        [&] {
+            const bool compras = TareaMenuAutorizada(QStringLiteral("Reporte de Compras"));
+            OptClientes[1]->setEnabled(compras);
+            OptClientes[1]->setChecked(compras);
+            const bool ventas = TareaMenuAutorizada(QStringLiteral("Reporte de Ventas"));
+            OptClientes[0]->setEnabled(ventas);
+            if (ventas) OptClientes[0]->setChecked(true);
+            else if (!compras) OptClientes[0]->setChecked(false);
+            if (!OptClientes[0]->isChecked() && !OptClientes[1]->isChecked()) OptClientes[2]->setChecked(true);
+        },
+        [&] {
+            inhouse::gUtil().ConfiguraFormulario(this, false);
+            AspectoFormulario(this);
+        },
+        [&] {
+            FrmCargaRapida->setVisible(ChkRapida->isChecked());
+            vecinos::CargaRapida(*this);
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    aseguraPaginaVisible();
+}
+
+void frmMain::Form_Load() {
+    InicializaPrincipal();
+    const std::vector<base::Step> pasos = {
+        [&] { ModGlobal::LeeConfigForm(this, QString(), QString()); },
+        [&] { AplicaSkin(this); },
+        [&] { FhOcx1->DefineColorFondo(0xC0FFFF); },
+        [&] {
+            if (SSTabInforme->currentIndex() == pagina::OrdenesDeTrabajo) CmdContraer->setVisible(false);
+        },
+        [&] {
+            DisableDragging_ForRecurrenceEvents = false;
+            DisableInPlaceCreateEvents_ForSaSu = false;
+            EnableScrollV_DayView = EnableScrollH_DayView = EnableScrollV_WeekView = EnableScrollV_MonthView = true;
+            g_bUseBuiltInCalendarDialogs = false;
+            m_eActiveDataProvider = 2;
+        },
+        [&] { lblCaption->setText(QStringLiteral("Agenda de ") + db().gUsuario); },
+        [&] { vecinos::CargarComboAgendas(cboAgendas); },
+        [&] { vecinos::OpenProvider(*this, 4, QStringLiteral("Provider=Custom;DSN=") + db().gDBName); },
+        [&] {
+            QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), AplicacionCalendario());
+            RecordatoriosActivos = reg.value(QStringLiteral("AdvancedOptions/RemindersManEnabled"), true).toBool();
+            lblDate->setText(base::Format(base::Clock::workstationNow(), QStringLiteral("dddd d \"de\" mmmm")));
+        },
+        [&] { vecinos::ControlarCronogramas(*this); },
+        [&] { CargarTBAgenda(); },
+        [&] {
+            const QString tema = ModGlobal::Cfg(QStringLiteral("THEMEMENU_AGENDA_") + ses().gUsuarioSistema);
+            static const QStringList palabras = {QStringLiteral("2000"), QStringLiteral("2003"), QStringLiteral("2007"),
+                                                 QStringLiteral("2007S"), QStringLiteral("2007B"), QStringLiteral("XP")};
+            if (tema.isEmpty()) {
+                vecinos::AplicaTema(*this, QStringLiteral("2007"));
+            } else {
+                for (const QString& p : palabras)
+                    if (tema.compare(p, CI) == 0) vecinos::AplicaTema(*this, p);
+            }
+        },
+        [&] {
+            QSignalBlocker b(optOnline);
+            optOnline->setChecked(true);
+            optOnline_Click();
+        },
+        [&] {
+            cmbUnegocio->clear();
+            cmbUnegocio->addItem(QStringLiteral("Todas"));
+            std::shared_ptr<ado::Recordset> rs;
+            if (db().AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO"), rs)) {
+                while (!rs->Eof()) {
+                    const QString codigo = base::ToText(rs->Fields().Item("Codigo").Value()).trimmed();
+                    const QString desc = base::ToText(rs->Fields().Item("Descripcion").Value()).trimmed();
+                    cmbUnegocio->addItem(codigo + QStringLiteral(" - ") + desc + QString(500, QLatin1Char(' ')) + codigo);
+                    rs->MoveNext();
+                }
+                db().CierraRecordset(rs);
+            }
+            cmbUnegocio->setCurrentIndex(0);
+        },
+        [&] { OrdenSaldos = QStringLiteral("2"); },
+        [&] { TxtClienteNombre->clear(); },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    m_cargado = true;
+    Muestra_FhOperativa();
+    TimerNotificacion->start();
+}
+
+bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
+    bool respuesta = false;
+    bool fin = false;
+    QString clave;
+    std::shared_ptr<ado::Recordset> rs;
+    const std::vector<base::Step> pasos = {
+        [&] {
+            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WITH(NOLOCK) WHERE SISTEMA = 'KV000LM'"), rs,
+                                nullptr, ado::adOpenKeyset, ado::adLockOptimistic);
+            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+                rs->MoveLast();
+                if (rs->RecordCount() == 1) {
+                    respuesta = true;
+                    fin = true;
+                }
+            }
+        },
+        [&] {
+            if (fin) return;
+            rs.reset();
+            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_MENU with(nolock) WHERE MENU = 'ZORVI' AND NOMBRE = ") +
+                                    data::LiteralTexto(Titulo),
+                                rs);
+            if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) {
+                respuesta = false;
+                fin = true;
+                return;
+            }
+            clave = base::ToText(rs->Fields().Item("Clave").Value());
+        },
+        [&] {
+            if (fin) return;
+            rs.reset();
+            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ") +
+                                    data::LiteralTexto(ses().gUsuarioSistema) +
+                                    QStringLiteral(" AND SISTEMA = 'KV000LM' AND TAREA = ") + data::LiteralTexto(clave),
+                                rs);
+            respuesta = rs && rs->State() == ado::adStateOpen && !rs->Eof();
+        },
+    };
+    const bool completo = base::RunSteps(pasos, [](const base::VbError& e, int) {
+        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e, QVariant(), QStringLiteral("TareaMenuAutorizada")));
+    });
+    return completo && respuesta;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout, pages, activation
+
+void frmMain::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+bool frmMain::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    return QMainWindow::event(e);
+}
+
+void frmMain::Form_Resize() {
+    if (!m_cargado) return;
+    const std::vector<base::Step> pasos = {
+        [&] {
+            if (!abierta()) return;
+            std::shared_ptr<ado::Recordset> rs;
+            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO=") +
+                                data::LiteralTexto(clavePanelTareas()) +
+                                QStringLiteral(" AND FORMULARIO='FrmMain' AND TIPOOBJETO='ToolBarChecks' AND "
+                                               "NOMBRE='TbarTareas' AND PROPIEDAD='Acoplar'");
+            if (!db().AbrirRecordset(sql, rs)) return;
+            LadoAcople = rs->Eof() ? QStringLiteral("Abajo") : base::ToText(rs->Fields().Item("Valor").Value());
+            db().CierraRecordset(rs);
+        },
+        [&] { vecinos::AcoplarPanelTareas(*this); },
+        [&] { vecinos::AjustarAPantalla(*this); },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+}
+
+void frmMain::SSTabInforme_Click(int) {
+    const int P = SSTabInforme->currentIndex();
+    const std::vector<base::Step> pasos = {
+        [&] { vecinos::CargaIconos(*this); },
+        [&] { CmdContraer->setVisible(P == pagina::Tareas); },
+        [&] {
+            LvwDiario->setVisible(false);
+            MsfgTarea->setVisible(false);
+        },
+        [&] {
+            const bool oculta = P == pagina::OrdenesDeTrabajo || P == pagina::Saldos || P == pagina::NotasDePedido ||
+                                P == pagina::Tareas || P == pagina::Novedades;
+            txtBuscar->setVisible(!oculta);
+            CmdBuscar->setVisible(!oculta);
+        },
+        [&] {
+            if (P == pagina::Contactos) SSTab1->setCurrentIndex(0);
+        },
+        [&] { vecinos::GrabaColumnas(*this); },
+        [&] {
+            if (P != pagina::NotasDePedido) return;
+            vecinos::CargarVendedores(LstVen);
+            if (!NPCargadas) {
+                vecinos::CargarNP(*this);
+                NPCargadas = true;
+            }
+        },
+        [&] {
+            if (P != pagina::Tareas) return;
+            ChkRapida->setChecked(false);
+            if (!TareasCargadas) {
+                vecinos::CargarListTareas(*this, false);
+                TareasCargadas = true;
+            }
+        },
+        [&] {
+            if (P == pagina::InformeDeTareas) vecinos::LoadInformeTareas(*this, db().gConnString);
+        },
+        [&] {
+            if (P == pagina::Novedades && !NovedadesCargadas) {
+                vecinos::InicializaNovedades(*this);
+                NovedadesCargadas = true;
+            }
+        },
+        [&] {
+            if (SSTabInforme->tabText(P).compare(QLatin1String("Saldos"), CI) == 0) {
+                vecinos::CmdBuscaSaldos_Click(*this);
+                RuedaSaldosActiva = true;
+            } else {
+                RuedaSaldosActiva = false;
+            }
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+}
+
+void frmMain::Form_Activate() {
+    if (!m_cargado) return;
+    try {
+        Muestra_FhOperativa();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presence, notifications, clock
+
+void frmMain::actualizaPresencia(bool enLinea) {
+    // The mark follows the application user who logged in.
+    if (abierta()) {
+        db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=") + (enLinea ? QStringLiteral("1") : QStringLiteral("0")) +
+                                QStringLiteral(" WHERE NOMBRE=") + data::LiteralTexto(base::LTrim(ses().gUsuarioSistema)));
+    }
+    lblestadoUser->setStyleSheet(enLinea ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
+                                         : QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
+    lblestadoUser->setProperty("enLinea", enLinea);
+}
+
+void frmMain::optOnline_Click() { actualizaPresencia(true); }
+void frmMain::optOffline_Click() { actualizaPresencia(false); }
+
+void frmMain::Muestra_FhOperativa() {
+    LblFhOperativa->setText(base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
+}
+
+void frmMain::TimerNotificacion_Timer() {
+    data::DB_Dll& est = data::gBaseEstadisticas();
+    std::shared_ptr<ado::Recordset> rs;
+    QString T, idTec, tec, idTec1, tec1, nro, complemento, estado, cliente;
+    int id = -1;
+    bool fin = false;
+    ui::FrmNotificacionAgenda* n = nullptr;
+    const std::vector<base::Step> pasos = {
+        [&] { Muestra_FhOperativa(); },
+        [&] {
+            if (IdTecnicoUsuario.isEmpty() || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
+                fin = true;
+                return;
+            }
+            T = IdTecnicoUsuario.trimmed();
+            const QString t = data::LiteralTexto(T);
+            const QString sql = QStringLiteral("SELECT * FROM MA_NOTIFICACIONES_AGENDA WHERE (LTRIM(idTECNICO) =") + t +
+                                QStringLiteral(" OR LTRIM(idTECNICO1)=") + t + QStringLiteral(") AND DBNAME=") +
+                                data::LiteralTexto(db().gDBName) + QStringLiteral(" AND ltrim(rtrim(TecnicoDestino))=") + t +
+                                QStringLiteral(" ORDER BY ID");
+            if (!est.AbrirRecordset(sql, rs, est.gCnn) || rs->Eof()) {
+                fin = true;
+                return;
+            }
+            // A row already shown in this run (its procedure call failed) is not shown again.
+            while (!rs->Eof() && m_notificacionesMostradas.contains(int(base::CDbl(rs->Fields().Item("ID").Value()))))
+                rs->MoveNext();
+            if (rs->Eof()) {
+                fin = true;
+                return;
+            }
+            auto& u = inhouse::gUtil();
+            id = int(base::CDbl(rs->Fields().Item("ID").Value()));
+            idTec = u.ValorCampo(rs->Fields().Item("IdTecnico").Value());
+            tec = u.ValorCampo(rs->Fields().Item("Tecnico").Value());
+            idTec1 = u.ValorCampo(rs->Fields().Item("idTecnico1").Value());
+            tec1 = u.ValorCampo(rs->Fields().Item("Tecnico1").Value());
+            nro = u.ValorCampo(rs->Fields().Item("NroComprobante").Value());
+            complemento = u.ValorCampo(rs->Fields().Item("IdComplemento").Value());
+            estado = u.ValorCampo(rs->Fields().Item("Estado").Value());
+            cliente = u.ValorCampo(rs->Fields().Item("Cliente").Value());
+            est.CierraRecordset(rs);
+        },
+        [&] {
+            if (fin) return;
+            n = new ui::FrmNotificacionAgenda();
+            n->setAttribute(Qt::WA_DeleteOnClose, true);
+            const QString titulo =
+                cliente.trimmed().isEmpty()
+                    ? QStringLiteral("Notificación")
+                    : base::ToText(db().DatosTabla(QStringLiteral("MA_CUENTAS"), cliente.trimmed(), QStringLiteral("Descripcion"),
+                                                   QStringLiteral("Codigo"), 8, QString(), true, false));
+            n->LblTitulo->setText(titulo);
+            n->LblSubtitulo->setText(nro.trimmed());
+            n->LblDesc->setText(tec.trimmed() + QStringLiteral(" ha actualizado el estado a ") + estado.trimmed());
+            n->nCliente = cliente.trimmed();
+            n->nIdComprobante = nro.trimmed();
+            n->nIdComplemento = complemento.trimmed();
+            n->TimerCerrarNoti = TimerCerrarNoti;
+            connect(n, &ui::FrmNotificacionAgenda::AsignarDatos, this, &frmMain::AsignarDatos);
+        },
+        [&] {
+            if (fin) return;
+            m_notificacionesMostradas.append(id);
+            bool esNumero = false;
+            const qint64 comp = complemento.trimmed().toLongLong(&esNumero);
+            const QString c = QStringLiteral("','");
+            Q_UNUSED(c);
+            auto L = [](const QString& v) { return data::LiteralTexto(v); };
+            const QString sql = QStringLiteral("exec sp_InsertaNovedad 'B',") + L(idTec) + QLatin1Char(',') + L(tec) +
+                                QLatin1Char(',') + L(idTec1) + QLatin1Char(',') + L(tec1) + QStringLiteral(",'OT',") + L(nro) +
+                                QLatin1Char(',') + QString::number(esNumero ? comp : 0) + QLatin1Char(',') + L(estado) +
+                                QLatin1Char(',') + L(cliente) + QLatin1Char(',') + L(db().gDBName) + QLatin1Char(',') +
+                                L(IdTecnicoUsuario);
+            est.EjecutaConsultaSQL(sql);
+            if (est.gCnn->Errors().Count() > 0)
+                base::MsgBox(data::OcultaClaves(est.gCnn->Errors().Item(0).Description), base::vb::OKOnly, QString());
+        },
+        [&] {
+            if (fin || !n) return;
+            TimerCerrarNoti->start();
+            if (Notificacion) ui::MostrarNotificacion(Notificacion, 1, 220, 5, 4275, 2205);
+            Notificacion = n;
+            ui::MostrarNotificacion(n, 0, 220, 5, 4275, 2205);
+        },
+    };
+    base::RunSteps(pasos, [](const base::VbError& e, int) {
+        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e, QVariant(), QString()));
+    });
+}
+
+void frmMain::TimerCerrarNoti_Timer() {
+    Muestra_FhOperativa();
+    TimerCerrarNoti->stop();
+    if (Notificacion) ui::MostrarNotificacion(Notificacion, 1, 220, 5, 4275, 2205);
+}
+
+void frmMain::timerRMDForm_Timer() {
+    Muestra_FhOperativa();
+    if (ModalFormsRunningCounter == 0) timerRMDForm->stop();
+}
+
+void frmMain::AsignarDatos(QString ID, long) {
+    if (PaginaVisible(pagina::Tareas)) SSTabInforme->setCurrentIndex(pagina::Tareas);
+    emit TareaPedida(ID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Report runner and the balances pick list
+
+void frmMain::Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula,
+                      const QString& gConnString, const QStringList& TitulosParametro, const QString& SR1,
+                      const QString& SR2, const QString& SR3, const QString& SR4) {
+    QString carpeta = inhouse::impresionReportes().pPathSistema();
+    if (carpeta.trimmed().isEmpty()) {
+        base::MsgBox(QStringLiteral("Se debe informar la Variable pPathSistema$ del Control Parvelio"), base::vb::Critical,
+                     QStringLiteral("Aviso al operador"));
+        return;
+    }
+    carpeta = inhouse::gUtil().AgregaBarra(carpeta);
+    Q_UNUSED(gConnString); // the report reads through the program's open connection
+    inhouse::ReportControl rep;
+    const std::vector<base::Step> pasos = {
+        [&] {
+            if (NombreRep.contains(QLatin1Char('\\')) || NombreRep.contains(QLatin1Char('/')))
+                rep.ReportFileName = base::localPath(NombreRep, carpeta);
+            else
+                rep.ReportFileName = base::findFileNoCase(carpeta, NombreRep + QStringLiteral(".rpt"));
+        },
+        [&] { rep.SelectionFormula = Formula; },
+        [&] {
+            for (int i = 0; i < TitulosParametro.size() && i < 5; ++i) rep.setFormula(i, TitulosParametro.at(i));
+        },
+        [&] {
+            for (int i = 0; i < orden.size(); ++i) rep.setSortField(i, orden.at(i));
+        },
+        [&] {
+            for (const QString& sr : {SR1, SR2, SR3})
+                if (!sr.trimmed().isEmpty()) rep.setSubreportToChange(sr);
+        },
+        [&] {
+            if (SR4.trimmed().isEmpty()) return;
+            const int barra = SR4.indexOf(QLatin1Char('|'));
+            if (barra >= 0) {
+                rep.setSubreportToChange(SR4.left(barra));
+                rep.setSubreportSelection(SR4.mid(barra + 1));
+            } else {
+                rep.setSubreportToChange(SR4);
+            }
+        },
+        [&] { rep.setSubreportToChange(QString()); },
+        [&] { rep.Destination = 0; },
+        [&] { rep.Action(); },
+    };
+    base::RunSteps(pasos, [](const base::VbError& e, int) {
+        const int r = base::MsgBox(QStringLiteral("Ha ocurrido el siguiente error: ") + QString::number(e.Number()) +
+                                       QLatin1Char(' ') + e.Description() + QStringLiteral(" ContErr% = 0"),
+                                   base::vb::Critical + base::vb::AbortRetryIgnore, QStringLiteral("Aviso al operador"));
+        return base::FromAnswer(r);
+    });
+}
+
+void frmMain::CargarList() {
+    lstClientes->setVisible(true);
+    lstClientes->clear();
+    QString unidad = cmbUnegocio->currentText().right(10).trimmed();
+    if (unidad.compare(QLatin1String("Todas"), CI) == 0) unidad.clear();
+    const QString nombre = TxtClienteNombre->text().trimmed();
+    const QString filtro = nombre.isEmpty() ? QString() : QStringLiteral(" AND DESCRIPCION ") + data::SQLLike(nombre) + QLatin1Char(' ');
+    QString sql;
+    if (!unidad.isEmpty()) {
+        // The chosen unit limits the list to that unit's rows.
+        sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS, TOTALHABER AS CREDITO, "
+                             "SALDO , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL from (SELECT CUENTA,DESCRIPCION,TOTALDEBE,"
+                             "TOTALHABER,SALDO,UNEGOCIO, TIPOVISTA FROM VE_SALDOSCTA_UNEG WITH(NOLOCK) ) A  INNER JOIN MA_CUENTASADIC "
+                             "AS B ON A.CUENTA = b.CODIGO ") +
+              QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ") + data::LiteralTexto(unidad) + QLatin1Char(' ');
+    } else {
+        sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS,TOTALHABER AS CREDITO, "
+                             "SALDO  , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL  FROM (SELECT CUENTA,DESCRIPCION,"
+                             "SUM(TOTALDEBE) AS TOTALDEBE,SUM(TOTALHABER) AS TOTALHABER,SUM(SALDO) AS SALDO, TIPOVISTA FROM "
+                             "VE_SALDOSCTA_UNEG WITH(NOLOCK) GROUP BY CUENTA,DESCRIPCION, TIPOVISTA ) AS A INNER JOIN "
+                             "MA_CUENTASADIC AS B ON A.CUENTA = b.CODIGO ");
+    }
+    sql += filtro + QStringLiteral(" ORDER BY CUENTA");
+    std::shared_ptr<ado::Recordset> rs;
+    if (!db().AbrirRecordset(sql, rs) || rs->Eof()) return;
+    while (!rs->Eof()) {
+        lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) + QStringLiteral("     -     ") +
+                             base::ToText(rs->Fields().Item("Codigo").Value()));
+        rs->MoveNext();
+    }
+    db().CierraRecordset(rs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change of user
+
+void frmMain::CmdCambiarUsuario_Click() {
+    Frm_LoginV dlg(this);
+    dlg.Form_Load();
+    dlg.exec();
+    if (dlg.cancelar || !dlg.OK) return;
+    AsignaUsuario(dlg.Usuario);
+}
+
+void frmMain::AsignaUsuario(const QString& usuario) {
+    ses().gUsuarioSistema = usuario.trimmed();
+    // A new user: decide again whether they are an administrator.
+    db().DecideAdministrador(true);
+    setWindowTitle(ses().gUsuarioSistema);
+    vecinos::CargarComboAgendas(cboAgendas);
+    if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
+        u->setText(QStringLiteral("Uid: ") + ses().gUsuarioSistema);
+        u->setToolTip(u->text());
+    }
+    if (QLabel* c = sbStatusBar->Panel(QStringLiteral("CAJA"))) {
+        const QString desc = base::ToText(db().DatosTabla(QStringLiteral("V_TA_Cajas"), ses().gCaja.trimmed(),
+                                                          QStringLiteral("Descripcion"), QStringLiteral("LTRIM(IdCajas)"), 8,
+                                                          QString(), true, true));
+        c->setText(ses().gCaja + QLatin1Char(' ') + desc.trimmed());
+        c->setToolTip(c->text());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown
+
+void frmMain::closeEvent(QCloseEvent* e) {
+    if (m_cerrado) {
+        e->accept();
+        return;
+    }
+    if (!Form_Unload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool frmMain::Form_Unload() {
+    if (m_cerrado) return true;
+    // Every other window closes first, through its own close handling, so none loses what it holds;
+    // one that refuses (it asked the operator, who chose to stay) keeps the program open.
+    const auto ventanas = QApplication::topLevelWidgets();
+    for (QWidget* w : ventanas) {
+        if (w == this || !w->isVisible()) continue;
+        if (w == Notificacion.data() || (ui::gCartel().Ventana() && w == ui::gCartel().Ventana())) continue;
+        if (!w->close()) return false;
+    }
+    TimerNotificacion->stop();
+    TimerCerrarNoti->stop();
+    timerRMDForm->stop();
+    const std::vector<base::Step> pasos = {
+        [&] {
+            QSignalBlocker b(optOffline);
+            optOffline->setChecked(true);
+            optOffline_Click();
+        },
+        [&] { vecinos::OpenProvider(*this, 0, QString()); },
+        [&] {
+            // The state is kept under both names, so the next start restores it.
+            QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), AplicacionCalendario());
+            const QString v = RecordatoriosActivos ? QStringLiteral("True") : QStringLiteral("False");
+            reg.setValue(QStringLiteral("AdvancedOptions/RemindersEnabled"), v);
+            reg.setValue(QStringLiteral("AdvancedOptions/RemindersManEnabled"), RecordatoriosActivos);
+            reg.sync();
+        },
+        [&] {
+            if (Notificacion) Notificacion->close();
+        },
+        [&] {
+            for (int i = 0; i < LstTec->count(); ++i) {
+                QListWidgetItem* it = LstTec->item(i);
+                inhouse::gIni().GrabaIni(kIni, ses().gSeccionEstacion, it->text(),
+                                         it->isSelected() ? QStringLiteral("True") : QStringLiteral("False"));
+            }
+        },
+        [&] { ImpresorTareas.reset(); },
+        [&] {
+            if (abierta()) ModGlobal::GrabaConfigForm(this, QString(), QString(), false);
+        },
+        [&] {
+            if (!abierta()) return;
+            ModGlobal::GrabaDfg(QStringLiteral("FILTROFECHA_") + db().gUsuario,
+                                FhOcx1->Fh_Desde() + QLatin1Char('@') + FhOcx1->Fh_Hasta(), FhOcx1->PeriodoSeleccionado(),
+                                false, QStringLiteral("DATOS"), true, false);
+        },
+        [&] {
+            if (!abierta()) return;
+            ModGlobal::GrabaDfg(QStringLiteral("AGENDA_ULTIMOTAB") + db().gUsuario,
+                                QString::number(SSTabInforme->currentIndex()), QString(), false, QStringLiteral("DATOS"),
+                                true, false);
+        },
+        [&] { ui::gCartel().CartelCerrar(); },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    m_cerrado = true;
+    return true;
+}
+
+} // namespace app

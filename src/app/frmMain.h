@@ -1,0 +1,194 @@
+#pragma once
+// The main window: nine pages in the tab control SSTabInforme, the status bar, the user's rights,
+// presence mark, agenda notifications, the report runner and the shutdown.
+//
+//   app::frmMain w;            // builds the controls only
+//   w.Form_Load();             // the whole start-up (throws app::FinPrograma on a fatal end)
+//   w.show();
+//
+// Pages of subsystems that are not built yet show their caption and an empty area; the controls the
+// frame itself reads and writes on them exist (hidden where their page owner would place them).
+#include "app/Aspecto.h"
+#include "app/Vecinos.h"
+#include "platform/ado/Ado.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <array>
+#include <memory>
+
+class QCalendarWidget;
+
+namespace ui {
+class FrmNotificacionAgenda;
+}
+
+namespace app {
+
+// Page indexes of SSTabInforme.
+namespace pagina {
+constexpr int OrdenesDeTrabajo = 0, Cheques = 1, Contactos = 2, InformeDeTareas = 3, NotasDePedido = 4, Tareas = 5,
+              Novedades = 6, Saldos = 7, Agenda = 8;
+}
+// The captions, in page order.
+QStringList CaptionsPaginas();
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- window-level state ----
+    QString IdTecnicoUsuario;
+    bool OcultarClienteUsuario = false;
+    std::shared_ptr<ado::Recordset> RsAgendaDia;
+    QString FiltroTecnicosVentana;
+    std::unique_ptr<QObject> ImpresorTareas; // the task printer object (released at shutdown)
+    QString OrdenSaldos;
+    QString LadoAcople;
+    bool NPCargadas = false, TareasCargadas = false, NovedadesCargadas = false;
+    bool RuedaSaldosActiva = false;
+    int ModalFormsRunningCounter = 0;
+    int m_eActiveDataProvider = 0;
+    bool DisableDragging_ForRecurrenceEvents = false, DisableInPlaceCreateEvents_ForSaSu = false;
+    bool EnableScrollV_DayView = false, EnableScrollH_DayView = false, EnableScrollV_WeekView = false,
+         EnableScrollV_MonthView = false, g_bUseBuiltInCalendarDialogs = true;
+    bool RecordatoriosActivos = true; // the calendar's reminders switch
+    QString HorarioDesde, HorarioHasta, MinutosAgenda;
+    int Cargas = 0; // how many times the page owners' list loads ran (tests)
+
+    // ---- controls ----
+    QTabWidget* SSTabInforme = nullptr;
+    BarraEstado* sbStatusBar = nullptr;
+    QToolButton* CmdCambiarUsuario = nullptr;
+    std::array<QWidget*, 9> Paginas{};
+    // page 0
+    QTreeWidget* lvwDB = nullptr;
+    QCheckBox* ChkMostrar = nullptr;
+    QCheckBox* ChkVerTodas = nullptr;
+    QListWidget* LstTecnicos = nullptr;
+    QLabel* LblTotal = nullptr;
+    QLineEdit* TxtTop = nullptr;
+    // page 1
+    QWidget* PctCheques = nullptr;
+    QCalendarWidget* MonthView1 = nullptr;
+    QCalendarWidget* MonthView2 = nullptr;
+    std::array<QRadioButton*, 2> OptTipoAgenda{};
+    QCheckBox* ChkAviso = nullptr;
+    // page 2
+    QLineEdit* txtBuscar = nullptr;
+    QPushButton* CmdBuscar = nullptr;
+    std::array<QCheckBox*, 4> ChkOpciones{};
+    QTabWidget* SSTab1 = nullptr;
+    // page 4
+    QTreeWidget* LvwNP = nullptr;
+    QListWidget* LstVen = nullptr;
+    // page 5
+    QTreeWidget* LvwDiario = nullptr;
+    QTreeWidget* MsfgTarea = nullptr;
+    QGroupBox* FrmCargaTareas = nullptr;
+    QGroupBox* FrmEstadoTecnico = nullptr;
+    QRadioButton* optOnline = nullptr;
+    QRadioButton* optOffline = nullptr;
+    QLabel* lblestadoUser = nullptr;
+    QLabel* LblFhOperativa = nullptr;
+    QLabel* LblMatricula = nullptr;
+    QGroupBox* FrmTareas = nullptr;
+    QListWidget* LstTec = nullptr;
+    FhOcx* FhOcx1 = nullptr;
+    QCheckBox* ChkRapida = nullptr;
+    QWidget* FrmCargaRapida = nullptr;
+    QPushButton* CmdContraer = nullptr;
+    // page 7
+    QComboBox* cmbUnegocio = nullptr;
+    std::array<QRadioButton*, 3> OptClientes{};
+    QLineEdit* TxtClienteNombre = nullptr;
+    QListWidget* lstClientes = nullptr;
+    QPushButton* CmdBuscaSaldos = nullptr;
+    QTreeWidget* MSFGSaldo = nullptr;
+    // page 8
+    QLabel* lblCaption = nullptr;
+    QLabel* lblDate = nullptr;
+    QComboBox* cboAgendas = nullptr;
+    // timers
+    QTimer* TimerNotificacion = nullptr;
+    QTimer* TimerCerrarNoti = nullptr;
+    QTimer* timerRMDForm = nullptr;
+    QPointer<ui::FrmNotificacionAgenda> Notificacion;
+
+    // ---- start-up (Part of the load handler) ----
+    void Form_Load();
+    void InicializaPrincipal();
+    // True when the application user may use the menu entry of that title.
+    bool TareaMenuAutorizada(const QString& Titulo);
+    void CargarTBAgenda() {}
+
+    // ---- layout and pages ----
+    void Form_Resize();
+    void SSTabInforme_Click(int anterior);
+    void Form_Activate();
+
+    // ---- presence, notifications, clock ----
+    void optOnline_Click();
+    void optOffline_Click();
+    void TimerNotificacion_Timer();
+    void TimerCerrarNoti_Timer();
+    void timerRMDForm_Timer();
+    void Muestra_FhOperativa();
+
+    // ---- report runner and pick list ----
+    void Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula,
+                 const QString& gConnString, const QStringList& TitulosParametro = {}, const QString& SR1 = {},
+                 const QString& SR2 = {}, const QString& SR3 = {}, const QString& SR4 = {});
+    void CargarList();
+
+    // ---- change of user ----
+    void CmdCambiarUsuario_Click();
+    // Makes the verified user the agenda owner (caption, agendas, status bar, administrator flag).
+    void AsignaUsuario(const QString& usuario);
+
+    // ---- shutdown ----
+    // The shutdown steps (the close event runs them once the other windows have closed). Answers
+    // false when another window refused to close: nothing is written then and the window stays.
+    bool Form_Unload();
+    // Registry store of the calendar's reminder options (QSettings).
+    static QString AplicacionCalendario();
+
+    // Shows (or hides) page i and keeps the current page on a visible one.
+    void MuestraPagina(int i, bool visible);
+    bool PaginaVisible(int i) const;
+
+public slots:
+    void AsignarDatos(QString ID, long Fila);
+
+signals:
+    // A notification's "Ver Orden de Trabajo >>": the task to load into the task-entry panel.
+    void TareaPedida(QString ID);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void construye();
+    QWidget* paginaVacia(int indice, const QString& caption);
+    void actualizaPresencia(bool enLinea);
+    void aseguraPaginaVisible();
+    bool m_cargado = false;
+    bool m_cerrado = false;
+    QList<int> m_notificacionesMostradas;
+};
+
+} // namespace app
