@@ -1179,6 +1179,13 @@ const Fn kFunctions[] = {
 
 void installExtensions(sqlite3* db, SessionState* state) {
     if (!db) return;
+    // The engine's Bloom filter (3.38 on), which it puts in front of the automatic index of a join,
+    // hashes a text by its length and not by its collation: "OT" and "OT  " land in different
+    // buckets, so a join of a fixed-width code with the same code unpadded finds nothing although
+    // the comparison says they are equal. Without the filter the automatic index is still built
+    // and searched with the column's collation. The flag is the engine's SQLITE_BloomFilter.
+    constexpr int kBloomFilter = 0x00080000;
+    if (sqlite3_libversion_number() >= 3038000) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     sqlite3_create_collation(db, "SQLCI", SQLITE_UTF8, nullptr, collateCI);
     sqlite3_create_collation(db, "SQLDATE", SQLITE_UTF8, nullptr, collateDate);
     for (const Fn& f : kFunctions) {
