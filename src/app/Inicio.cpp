@@ -431,8 +431,13 @@ void ConectaEstadisticas() {
     QString cadena;
     if (esEmbebido(empresa.gServidor)) {
         // The embedded engine keeps the statistics database as a second file beside the company's.
-        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + baseEstadisticasEmbebida(empresa) +
-                 QStringLiteral(";");
+        const QString archivo = baseEstadisticasEmbebida(empresa);
+        // A missing file is a missing database: it is not created empty.
+        if (QFileInfo(archivo).isAbsolute() && !QFileInfo::exists(archivo)) {
+            est.gOpenFlag = false;
+            return;
+        }
+        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + archivo + QStringLiteral(";");
     }
     est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
     if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
