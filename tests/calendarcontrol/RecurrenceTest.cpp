@@ -41,60 +41,124 @@ PatternPtr pattern(int type, QDate start, int interval = 1, int mask = 0, int da
 const QDateTime kYearFrom(QDate(2025, 1, 1), QTime(0, 0));
 const QDateTime kYearTo(QDate(2026, 1, 1), QTime(0, 0));
 
+// A weekly Monday 9:00 series through 2025 whose 3 March occurrence moved to Tuesday 4 March
+// 15:00 and whose 10 March occurrence was deleted.
+EventPtr mondaysWithAMovedAndADeletedOne() {
+    EventPtr master = CalendarEvent::create(100);
+    master->setSubject(QStringLiteral("Reunión de equipo"));
+    master->setStartTime(QDateTime(d(2025, 1, 6), QTime(9, 0)));
+    master->setEndTime(QDateTime(d(2025, 1, 6), QTime(10, 0)));
+    PatternPtr p = master->makeRecurring();
+    p->setEndMethod(EndByDate);
+    p->setEndDate(d(2025, 12, 31));
+    master->updateRecurrence(p);
+    const EventList all = expandSeries(master, kYearFrom, kYearTo);
+    EventPtr moved = all[8]->cloneEvent();
+    moved->makeAsRException();
+    moved->setStartTime(QDateTime(d(2025, 3, 4), QTime(15, 0)));
+    moved->setEndTime(QDateTime(d(2025, 3, 4), QTime(16, 0)));
+    p->addException(moved);
+    EventPtr deleted = all[9]->cloneEvent();
+    deleted->makeAsRException();
+    deleted->setExceptionDeleted(true);
+    p->addException(deleted);
+    return master;
+}
+
+EventPtr masterOf(const PatternPtr& p) {
+    EventPtr m = CalendarEvent::create(1);
+    m->updateRecurrence(p);
+    return m;
+}
+
+// The n-th (1-based) day of the month that `wanted` accepts.
+bool isNth(const QDate& day, int n, bool (*wanted)(const QDate&)) {
+    int count = 0;
+    for (QDate x(day.year(), day.month(), 1); x <= day; x = x.addDays(1))
+        if (wanted(x)) ++count;
+    return wanted(day) && count == n;
+}
+bool isWeekday(const QDate& x) { return x.dayOfWeek() <= 5; }
+
+std::vector<std::string> texts(const QList<QDateTime>& l) {
+    std::vector<std::string> out;
+    for (const QDateTime& t : l) out.push_back(t.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+    return out;
+}
+
 } // namespace
 
+// Each case: a series, a year, which days of that year hold an occurrence at 9:00 (written
+// without the recurrence engine, day by day), and the occurrences moved elsewhere. The series'
+// items over the year must be exactly those, in order.
 struct YearCase {
     const char* name;
-    PatternPtr (*make)();
-    int expectedCount;
-    QList<QDate> expectedFirst;   // the first few occurrences
-    QList<QDate> expectedLast;    // the last few
+    EventPtr (*make)();
+    int year;
+    bool (*onDay)(const QDate&);
+    QList<QDateTime> moved;
 };
 
 class RecurrenceYear : public ::testing::TestWithParam<YearCase> {};
 
 TEST_P(RecurrenceYear, GivesExactlyTheExpectedOccurrences) {
     const YearCase& c = GetParam();
-    const PatternPtr p = c.make();
-    const QList<QDate> got = datesOf(p->occurrenceStarts(kYearFrom, kYearTo));
-    ASSERT_EQ(got.size(), c.expectedCount) << c.name << " " << p->ruleText().toStdString();
-    for (int i = 0; i < c.expectedFirst.size(); ++i) EXPECT_EQ(got[i], c.expectedFirst[i]) << c.name << " #" << i;
-    for (int i = 0; i < c.expectedLast.size(); ++i)
-        EXPECT_EQ(got[got.size() - c.expectedLast.size() + i], c.expectedLast[i]) << c.name << " last #" << i;
-    for (const QDateTime& t : p->occurrenceStarts(kYearFrom, kYearTo)) EXPECT_EQ(t.time(), QTime(9, 0));
+    const EventPtr master = c.make();
+    const QDateTime from(d(c.year, 1, 1), QTime(0, 0)), to(d(c.year + 1, 1, 1), QTime(0, 0));
+    QList<QDateTime> expected = c.moved;
+    for (QDate x = from.date(); x < to.date(); x = x.addDays(1))
+        if (c.onDay(x)) expected << QDateTime(x, QTime(9, 0));
+    std::sort(expected.begin(), expected.end());
+    QList<QDateTime> got;
+    for (const EventPtr& e : expandSeries(master, from, to)) got << e->startTime();
+    EXPECT_EQ(texts(got), texts(expected)) << master->recurrencePattern()->ruleText().toStdString();
+    ASSERT_FALSE(expected.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecurrenceYear,
     ::testing::Values(
-        // Every work day of 2025: 261 weekdays; 1 January is a Wednesday.
         YearCase{"every work day",
-                 [] { auto p = pattern(RecurrenceDaily, d(2025, 1, 1)); p->setEveryWorkDay(true); return p; },
-                 261, {d(2025, 1, 1), d(2025, 1, 2), d(2025, 1, 3), d(2025, 1, 6)}, {d(2025, 12, 30), d(2025, 12, 31)}},
-        YearCase{"every 3 days", [] { return pattern(RecurrenceDaily, d(2025, 1, 1), 3); },
-                 122, {d(2025, 1, 1), d(2025, 1, 4), d(2025, 1, 7)}, {d(2025, 12, 30)}},
-        // Every 2 weeks on Monday and Thursday from Monday 6 January: 26 fortnights, 52 days.
+                 [] { auto p = pattern(RecurrenceDaily, d(2025, 1, 1)); p->setEveryWorkDay(true); return masterOf(p); },
+                 2025, [](const QDate& x) { return x.dayOfWeek() <= 5; }, {}},
+        YearCase{"every 3 days", [] { return masterOf(pattern(RecurrenceDaily, d(2025, 1, 1), 3)); },
+                 2025, [](const QDate& x) { return d(2025, 1, 1).daysTo(x) % 3 == 0; }, {}},
+        // From Monday 6 January: the Mondays and Thursdays of every other week.
         YearCase{"every 2 weeks Mon+Thu",
-                 [] { return pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::Monday | DayMask::Thursday); },
-                 52, {d(2025, 1, 6), d(2025, 1, 9), d(2025, 1, 20), d(2025, 1, 23)}, {d(2025, 12, 22), d(2025, 12, 25)}},
+                 [] { return masterOf(pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::Monday | DayMask::Thursday)); },
+                 2025,
+                 [](const QDate& x) {
+                     return x >= d(2025, 1, 6) && (x.dayOfWeek() == 1 || x.dayOfWeek() == 4)
+                            && (d(2025, 1, 6).daysTo(x) / 7) % 2 == 0;
+                 },
+                 {}},
         YearCase{"last Friday of each month",
-                 [] { return pattern(RecurrenceMonthNth, d(2025, 1, 1), 1, DayMask::Friday, 1, WhichLast); },
-                 12, {d(2025, 1, 31), d(2025, 2, 28), d(2025, 3, 28), d(2025, 4, 25), d(2025, 5, 30)},
-                 {d(2025, 11, 28), d(2025, 12, 26)}},
+                 [] { return masterOf(pattern(RecurrenceMonthNth, d(2025, 1, 1), 1, DayMask::Friday, 1, WhichLast)); },
+                 2025, [](const QDate& x) { return x.dayOfWeek() == 5 && x.addDays(7).month() != x.month(); }, {}},
         YearCase{"second weekday every 3 months",
-                 [] { return pattern(RecurrenceMonthNth, d(2025, 1, 1), 3, DayMask::WeekDay, 1, WhichSecond); },
-                 4, {d(2025, 1, 2), d(2025, 4, 2), d(2025, 7, 2), d(2025, 10, 2)}, {}},
+                 [] { return masterOf(pattern(RecurrenceMonthNth, d(2025, 1, 1), 3, DayMask::WeekDay, 1, WhichSecond)); },
+                 2025, [](const QDate& x) { return x.month() % 3 == 1 && isNth(x, 2, isWeekday); }, {}},
         YearCase{"day 31 monthly falls on the last day",
-                 [] { return pattern(RecurrenceMonthly, d(2025, 1, 1), 1, 0, 31); },
-                 12, {d(2025, 1, 31), d(2025, 2, 28), d(2025, 3, 31), d(2025, 4, 30)}, {d(2025, 11, 30), d(2025, 12, 31)}},
+                 [] { return masterOf(pattern(RecurrenceMonthly, d(2025, 1, 1), 1, 0, 31)); },
+                 2025, [](const QDate& x) { return x.addDays(1).month() != x.month(); }, {}},
         YearCase{"day 15 every 2 months from 20 January",
-                 [] { return pattern(RecurrenceMonthly, d(2025, 1, 20), 2, 0, 15); },
-                 5, {d(2025, 3, 15), d(2025, 5, 15), d(2025, 7, 15), d(2025, 9, 15), d(2025, 11, 15)}, {}},
+                 [] { return masterOf(pattern(RecurrenceMonthly, d(2025, 1, 20), 2, 0, 15)); },
+                 2025, [](const QDate& x) { return x.day() == 15 && x.month() % 2 == 1 && x.month() > 1; }, {}},
+        // 29 February yearly: the last day of February in a common year, the 29th in a leap year.
+        YearCase{"29 February yearly in a common year",
+                 [] { return masterOf(pattern(RecurrenceYearly, d(2024, 2, 29), 1, 0, 29, 1, 2)); },
+                 2027, [](const QDate& x) { return x == d(2027, 2, 28); }, {}},
+        YearCase{"29 February yearly in a leap year",
+                 [] { return masterOf(pattern(RecurrenceYearly, d(2024, 2, 29), 1, 0, 29, 1, 2)); },
+                 2028, [](const QDate& x) { return x == d(2028, 2, 29); }, {}},
         YearCase{"first Monday of March yearly",
-                 [] { return pattern(RecurrenceYearNth, d(2020, 1, 1), 1, DayMask::Monday, 1, WhichFirst, 3); },
-                 1, {d(2025, 3, 3)}, {}},
-        YearCase{"9 July yearly", [] { return pattern(RecurrenceYearly, d(2016, 7, 9), 1, 0, 9, 1, 7); },
-                 1, {d(2025, 7, 9)}, {}}),
+                 [] { return masterOf(pattern(RecurrenceYearNth, d(2020, 1, 1), 1, DayMask::Monday, 1, WhichFirst, 3)); },
+                 2025, [](const QDate& x) { return x.month() == 3 && x.dayOfWeek() == 1 && x.day() <= 7; }, {}},
+        YearCase{"9 July yearly", [] { return masterOf(pattern(RecurrenceYearly, d(2016, 7, 9), 1, 0, 9, 1, 7)); },
+                 2025, [](const QDate& x) { return x == d(2025, 7, 9); }, {}},
+        YearCase{"an occurrence moved and one deleted", mondaysWithAMovedAndADeletedOne, 2025,
+                 [](const QDate& x) { return x.dayOfWeek() == 1 && x >= d(2025, 1, 6) && x != d(2025, 3, 3) && x != d(2025, 3, 10); },
+                 {QDateTime(d(2025, 3, 4), QTime(15, 0))}}),
     [](const ::testing::TestParamInfo<YearCase>& i) {
         std::string n = i.param.name;
         for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -108,43 +172,22 @@ TEST(Recurrence, TwentyNinthFebruaryYearlyIsTheLastDayOfFebruaryInCommonYears) {
     EXPECT_EQ(got, (QList<QDate>{d(2024, 2, 29), d(2025, 2, 28), d(2026, 2, 28), d(2027, 2, 28), d(2028, 2, 29)}));
 }
 
-TEST(Recurrence, SeriesWithAMovedAndADeletedOccurrence) {
-    // Weekly on Monday at 9:00 through 2025; the 3 March occurrence moves to Tuesday 4 March
-    // 15:00, the 10 March one is deleted.
-    EventPtr master = CalendarEvent::create(100);
-    master->setSubject(QStringLiteral("Reunión de equipo"));
-    master->setStartTime(QDateTime(d(2025, 1, 6), QTime(9, 0)));
-    master->setEndTime(QDateTime(d(2025, 1, 6), QTime(10, 0)));
-    PatternPtr p = master->makeRecurring();
-    p->setEndMethod(EndByDate);
-    p->setEndDate(d(2025, 12, 31));
-    master->updateRecurrence(p);
-
-    const EventList before = expandSeries(master, kYearFrom, kYearTo);
-    ASSERT_EQ(before.size(), 52);
-    EventPtr moved = before[8]->cloneEvent();
-    ASSERT_EQ(moved->startTime(), QDateTime(d(2025, 3, 3), QTime(9, 0)));
-    moved->makeAsRException();
-    moved->setStartTime(QDateTime(d(2025, 3, 4), QTime(15, 0)));
-    moved->setEndTime(QDateTime(d(2025, 3, 4), QTime(16, 0)));
-    p->addException(moved);
-    EventPtr deleted = before[9]->cloneEvent();
-    deleted->makeAsRException();
-    deleted->setExceptionDeleted(true);
-    p->addException(deleted);
-
+TEST(Recurrence, AMovedOccurrenceIsAnExceptionOfItsSeriesAndShowsOnItsNewDay) {
+    const EventPtr master = mondaysWithAMovedAndADeletedOne();
     const EventList after = expandSeries(master, kYearFrom, kYearTo);
     ASSERT_EQ(after.size(), 51);
-    EXPECT_EQ(after[7]->startTime().date(), d(2025, 2, 24));
     EXPECT_EQ(after[8]->startTime(), QDateTime(d(2025, 3, 4), QTime(15, 0)));
     EXPECT_EQ(after[8]->recurrenceState(), RecurrenceException);
-    EXPECT_EQ(after[9]->startTime().date(), d(2025, 3, 17));
+    EXPECT_EQ(after[8]->exceptionStartOrig(), QDateTime(d(2025, 3, 3), QTime(9, 0)));
     EXPECT_EQ(after[9]->recurrenceState(), RecurrenceOccurrence);
     EXPECT_EQ(after[9]->masterEvent(), master);
-    // The moved exception shows on its new day even when only that day is asked for.
-    const EventList tuesday = expandSeries(master, QDateTime(d(2025, 3, 4), QTime(0, 0)), QDateTime(d(2025, 3, 5), QTime(0, 0)));
-    ASSERT_EQ(tuesday.size(), 1);
-    EXPECT_EQ(tuesday[0], moved);
+    // Asked for the Tuesday alone, the series answers the moved item only; the Monday it left
+    // and the deleted one are empty.
+    auto on = [&](const QDate& day) { return expandSeries(master, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))); };
+    ASSERT_EQ(on(d(2025, 3, 4)).size(), 1);
+    EXPECT_EQ(on(d(2025, 3, 4))[0], after[8]);
+    EXPECT_TRUE(on(d(2025, 3, 3)).isEmpty());
+    EXPECT_TRUE(on(d(2025, 3, 10)).isEmpty());
 }
 
 TEST(Recurrence, EndsByCountAndByDateAndTheMasterSpansTheSeries) {
