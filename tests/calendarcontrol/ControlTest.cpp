@@ -59,6 +59,7 @@ protected:
         QObject::connect(c.get(), &CalendarControl::editOperationRequested, c.get(),
                          [this](const EditOperation& op, bool* cancel) {
                              ops << op.code;
+                             writesBeforePermission = int(p.writes().size());
                              opEvents = op.events;
                              opFirstState = op.events.isEmpty() ? -1 : op.events.first()->recurrenceState();
                              if (refuse) *cancel = true;
@@ -79,6 +80,7 @@ protected:
     QList<int> ops;
     EventList opEvents;
     int opFirstState = -1;
+    int writesBeforePermission = -1;   // what the provider had been handed when the page was asked
     bool refuse = false;
 };
 
@@ -121,6 +123,7 @@ TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
     EXPECT_EQ(c->activeView().dayCount(), 42);
     const MonthViewLayout& M = c->monthLayout();
     EXPECT_EQ(M.cells[M.cellAt(c->itemRect(item(QStringLiteral("Reunión"))).center())].date, kMonday.addDays(1));
+    EXPECT_EQ(c->activeView().hitTest(c->itemRect(item(QStringLiteral("Viaje"))).center()).event->subject(), QStringLiteral("Viaje"));
     // The multi-day bar spans Wednesday and Thursday in one piece.
     int bars = 0;
     for (const ItemBox& b : M.items)
@@ -130,6 +133,17 @@ TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
             EXPECT_EQ(M.cells[M.cellAt(b.rect.topRight() + QPoint(-3, 3))].date, kMonday.addDays(3));
         }
     EXPECT_EQ(bars, 1);
+
+    // The timeline puts an item where its start falls on the week's time axis.
+    show(TimelineView, kMonday.addDays(1));
+    const TimelineLayout& T = c->timelineLayout();
+    for (const char* s : {"Reunión", "Viaje"}) {
+        const EventPtr e = item(QString::fromUtf8(s));
+        const QRect tr = c->itemRect(e);
+        ASSERT_FALSE(tr.isNull()) << s;
+        EXPECT_LE(qAbs(T.timeAt(tr.left()).secsTo(e->startTime())), 15 * 60) << s;
+        EXPECT_EQ(c->activeView().hitTest(tr.center()).event, e) << s;
+    }
 }
 
 TEST_F(ControlTest, DragMoveAsksPermissionThenHandsTheProviderTheChangedEvent) {
@@ -141,6 +155,7 @@ TEST_F(ControlTest, DragMoveAsksPermissionThenHandsTheProviderTheChangedEvent) {
     p.log.clear();
     drag(c.get(), r.center(), r.center() + QPoint(0, twoHours));
     EXPECT_EQ(ops, QList<int>{EditDragMove});
+    EXPECT_EQ(writesBeforePermission, 0);   // asked first, handed after
     ASSERT_EQ(opEvents.size(), 1);
     EXPECT_EQ(opEvents.first()->id(), id);
     EXPECT_EQ(p.writes(), QStringList{QStringLiteral("update event %1").arg(id)});

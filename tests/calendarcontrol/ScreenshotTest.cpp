@@ -1,9 +1,11 @@
 // Renders the day, work-week, week and month views with a dozen appointments into PNG files under
-// $AGENDA_SCREENSHOT_DIR (skipped when it is not set), for a person to look at.
+// $AGENDA_SCREENSHOT_DIR, for a person to look at (into a temporary folder when it is not set, so
+// that every view and theme is still drawn once).
 #include "TestProvider.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "base/Clock.h"
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace calendartest;
@@ -43,8 +45,9 @@ void fillDemo(TestProvider& p, const QDate& monday) {
 } // namespace
 
 TEST(Screenshots, DayWeekAndMonthViews) {
-    const QString dir = qEnvironmentVariable("AGENDA_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "AGENDA_SCREENSHOT_DIR not set";
+    QTemporaryDir tmp;
+    QString dir = qEnvironmentVariable("AGENDA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) dir = tmp.path();
     QDir().mkpath(dir);
     const QDate monday(2025, 3, 10);
     base::Clock::setWorkstationNow(QDateTime(monday.addDays(1), QTime(11, 20)));
