@@ -2,6 +2,8 @@
 #include "AdoFixture.h"
 #include "base/Clock.h"
 #include "base/Variant.h"
+#include "platform/ado/sqlite/Extensions.h"
+#include <sqlite3.h>
 
 using namespace adotest;
 using ado::Recordset;
@@ -213,6 +215,68 @@ TEST_F(RecordsetTest, ReadOnlyRecordsetsRefuseEdits) {
     joined.Open(QStringLiteral("SELECT M.* FROM MA_CUENTAS M INNER JOIN MV_DIARIO D ON D.CUENTA = M.CODIGO"), cn,
                 ado::adOpenDynamic, ado::adLockOptimistic);
     EXPECT_EQ(vbNumber([&] { joined.AddNew(); }), 3251);
+}
+
+// A row added with the key the operator typed is found again by that key, not by the engine's
+// last identity (which a trigger may have moved to another table's row): a second change and a
+// delete before any requery reach that row and no other. Changing the key itself keeps the row
+// reachable, and an edit of a row that is gone is reported, not lost.
+TEST_F(RecordsetTest, RowsAddedOrReKeyedByATypedKeyAreFoundAgain) {
+    cn->Execute(QStringLiteral("CREATE TABLE AUDITORIA (ID INT IDENTITY(1,1) PRIMARY KEY, TEXTO VARCHAR(50))"));
+    for (const bool rowIds : {true, false}) {
+        SCOPED_TRACE(rowIds ? "row ids" : "no row ids");
+        cn->Execute(QStringLiteral("DROP TABLE IF EXISTS TALONARIOS"));
+        if (rowIds) {
+            cn->Execute(QStringLiteral("CREATE TABLE TALONARIOS (TC CHAR(4) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(30), NUMERO INT)"));
+        } else {
+            // the engine's own form: named by its key alone
+            ASSERT_EQ(sqlite3_exec(ado::sqlite::nativeHandle(*cn),
+                                   "CREATE TABLE TALONARIOS (TC CHAR(4) COLLATE SQLCI NOT NULL PRIMARY KEY, "
+                                   "DESCRIPCION VARCHAR(30) COLLATE SQLCI, NUMERO INT) WITHOUT ROWID",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        // the audit trigger moves the last identity to its own table's rows
+        cn->Execute(QStringLiteral("CREATE TRIGGER TR_AUDITA AFTER INSERT ON TALONARIOS BEGIN "
+                                   "INSERT INTO AUDITORIA (TEXTO) VALUES (NEW.TC); END"));
+        cn->Execute(QStringLiteral("INSERT INTO TALONARIOS VALUES ('FA', 'Factura', 10)\r"
+                                   "INSERT INTO TALONARIOS VALUES ('NC', 'Nota de crédito', 20)"));
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM TALONARIOS ORDER BY TC"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        rs.AddNew();
+        rs.Fields()("TC").setValue(QStringLiteral("OT"));
+        rs.Fields()("DESCRIPCION").setValue(QStringLiteral("Orden"));
+        rs.Update();
+        rs.Fields()("NUMERO").setValue(30);
+        rs.Update();
+        rs.AddNew();
+        rs.Fields()("TC").setValue(QStringLiteral("XX"));
+        rs.Update();
+        rs.Delete();
+        // re-key a row and change it again
+        rs.MoveFirst();
+        rs.Fields()("TC").setValue(QStringLiteral("FB"));
+        rs.Update();
+        rs.Fields()("NUMERO").setValue(11);
+        rs.Update();
+        rs.Close();
+        auto check = cn->Execute(QStringLiteral("SELECT RTRIM(TC) + '=' + ISNULL(CONVERT(VARCHAR, NUMERO), '-') FROM TALONARIOS ORDER BY TC"));
+        QStringList rows;
+        for (; !check->Eof(); check->MoveNext()) rows << check->Fields().Item(0).Value().toString();
+        EXPECT_EQ(rows, (QStringList{"FB=11", "NC=20", "OT=30"}));
+
+        // a row deleted underneath: the change is refused and stays pending, nothing else is touched
+        rs.Open(QStringLiteral("SELECT * FROM TALONARIOS ORDER BY TC"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        cn->Execute(QStringLiteral("DELETE FROM TALONARIOS WHERE TC = 'FB'"));
+        rs.Fields()("NUMERO").setValue(99);
+        EXPECT_EQ(vbNumber([&] { rs.Update(); }), ado::errnum::RowNotFound);
+        EXPECT_EQ(rs.EditMode(), 1);
+        rs.CancelUpdate();
+        EXPECT_EQ(vbNumber([&] { rs.Delete(); }), ado::errnum::RowNotFound);
+        EXPECT_EQ(count(QStringLiteral("TALONARIOS")), 2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TALONARIOS WHERE NUMERO = 99")).toInt(), 0);
+        rs.Close();
+    }
 }
 
 } // namespace

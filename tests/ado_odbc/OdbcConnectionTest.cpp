@@ -113,4 +113,52 @@ TEST_F(OdbcConnectionTest, ARowJustAddedCanBeEditedAgainWhateverTheTablesKey) {
     EXPECT_EQ(check->Fields().Item(0).Value().toString(), QStringLiteral("dos"));
 }
 
+TEST_F(OdbcConnectionTest, ATypedKeyNamesTheNewRowNotTheLastIdentity) {
+    // A table named by its primary key alone (as a server table keyed by the operator's code), with
+    // an audit trigger that moves the last identity to another table's row.
+    cn->Execute(QStringLiteral("create table talonarios(tc varchar(4) primary key, numero int) without rowid"));
+    cn->Execute(QStringLiteral("create trigger tr_audita after insert on talonarios begin "
+                               "insert into clientes(nombre) values(new.tc); end"));
+    cn->Execute(QStringLiteral("insert into clientes(nombre) values('uno')"));
+    cn->Execute(QStringLiteral("insert into talonarios values('FA', 10)"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM talonarios ORDER BY tc"), cn, adOpenKeyset, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("tc")).setValue(QStringLiteral("OT"));
+    rs.Update();
+    rs.Fields().Item(QStringLiteral("numero")).setValue(30);
+    rs.Update();
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("tc")).setValue(QStringLiteral("XX"));
+    rs.Update();
+    rs.Delete();
+    rs.MoveFirst();
+    rs.Fields().Item(QStringLiteral("tc")).setValue(QStringLiteral("FB"));
+    rs.Update();
+    rs.Fields().Item(QStringLiteral("numero")).setValue(11);
+    rs.Update();
+    rs.Close();
+    auto check = cn->Execute(QStringLiteral("select tc || '=' || ifnull(numero, '-') from talonarios order by tc"));
+    QStringList rows;
+    for (; !check->Eof(); check->MoveNext()) rows << check->Fields().Item(0).Value().toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("FB=11"), QStringLiteral("OT=30")}));
+    check = cn->Execute(QStringLiteral("select nombre from clientes order by id"));
+    rows.clear();
+    for (; !check->Eof(); check->MoveNext()) rows << check->Fields().Item(0).Value().toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("uno"), QStringLiteral("FA"), QStringLiteral("OT"), QStringLiteral("XX")}));
+
+    // a row gone underneath is reported, and the edit stays pending
+    rs.Open(QStringLiteral("SELECT * FROM talonarios ORDER BY tc"), cn, adOpenKeyset, adLockOptimistic);
+    cn->Execute(QStringLiteral("delete from talonarios where tc = 'FB'"));
+    rs.Fields().Item(QStringLiteral("numero")).setValue(99);
+    try {
+        rs.Update();
+        ADD_FAILURE() << "an update of a deleted row was reported as done";
+    } catch (const base::VbError& e) {
+        EXPECT_EQ(e.Number(), errnum::RowNotFound);
+    }
+    EXPECT_EQ(rs.EditMode(), 1);
+    rs.CancelUpdate();
+}
+
 } // namespace

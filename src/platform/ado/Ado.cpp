@@ -398,6 +398,7 @@ void Recordset::openWith(const QString& source, const QVariantList& params, cons
     if (bare.match(sql).hasMatch()) sql = QStringLiteral("SELECT * FROM ") + sql;
     m_table.clear();
     m_keyExpr.clear();
+    m_keyColumn = -1;
     m_rowKeys.clear();
     QString run = sql;
     if (lockType != adLockReadOnly && lockType != adLockUnspecified) {
@@ -438,6 +439,43 @@ void Recordset::openWith(const QString& source, const QVariantList& params, cons
         d.columns.erase(d.columns.begin());
     }
     attach(std::move(r.rows), conn, source);
+    if (!m_keyExpr.isEmpty()) findKeyColumn();
+}
+
+// The key that names the rows may be a column the rows show (a primary key the operator types):
+// a row added or re-keyed here is then found again by the value written, not by the engine's
+// last identity, which names some other table's row or none.
+void Recordset::findKeyColumn() {
+    m_keyColumn = -1;
+    QString key = m_keyExpr.trimmed();
+    if (key.size() >= 2 && ((key.front() == u'[' && key.back() == u']') || (key.front() == u'"' && key.back() == u'"') ||
+                            (key.front() == u'`' && key.back() == u'`'))) {
+        const QChar close = key.back();
+        key = key.mid(1, key.size() - 2);
+        key.replace(QString(2, close), QString(close));
+    }
+    QString table = m_table;
+    const qsizetype dot = table.lastIndexOf(u'.');
+    if (dot >= 0) table = table.mid(dot + 1);
+    table.remove(u'[').remove(u']').remove(u'"');
+    for (size_t i = 0; i < m_data.columns.size(); ++i) {
+        const ColumnInfo& c = m_data.columns[i];
+        const QString& column = c.baseColumn.isEmpty() ? c.name : c.baseColumn;
+        if (column.compare(key, Qt::CaseInsensitive) != 0) continue;
+        if (!c.baseTable.isEmpty() && c.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;
+        m_keyColumn = int(i);
+        return;
+    }
+}
+
+void Recordset::raiseRowNotFound() {
+    Error e;
+    e.Number = errnum::RowNotFound;
+    e.Description = QStringLiteral("No se encuentra la fila para actualizarla. Puede que se hayan cambiado algunos "
+                                   "valores desde la última vez que se leyó.");
+    e.Source = QStringLiteral("ADODB.Recordset");
+    if (m_conn) m_conn->Errors().Add(e);
+    throw base::VbError(e.Number, e.Description, e.Source);
 }
 
 void Recordset::Close() {
@@ -628,12 +666,17 @@ void Recordset::Update() {
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(bracket(m_table), cols.join(u','), marks.join(u','));
         }
         m_conn->Execute(sql, values);
-        const QVariant key = m_conn->backend()->lastIdentity();
+        const bool typedKey = m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)] &&
+                              !base::IsNullOrEmpty(m_editBuffer[size_t(m_keyColumn)]);
+        QVariant key = typedKey ? m_editBuffer[size_t(m_keyColumn)] : m_conn->backend()->lastIdentity();
         QVariantList row = reReadRow(key);
         std::vector<QVariant> cells = m_editBuffer;
-        if (size_t(row.size()) == n)
+        if (size_t(row.size()) == n) {
             for (size_t i = 0; i < n; ++i)
                 if (!m_data.columns[i].baseColumn.isEmpty()) cells[i] = row[qsizetype(i)];
+            // the key as the engine keeps it (a fixed-width code with its blanks)
+            if (typedKey) key = row[qsizetype(m_keyColumn)];
+        }
         m_data.cells.insert(m_data.cells.end(), cells.begin(), cells.end());
         m_rowKeys.push_back(key);
         m_pos = m_data.rowCount() - 1;
@@ -643,7 +686,11 @@ void Recordset::Update() {
             for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
             values << m_rowKeys[size_t(m_pos)];
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(bracket(m_table), sets.join(u','), m_keyExpr);
-            m_conn->Execute(sql, values);
+            long affected = -1;
+            m_conn->Execute(sql, values, &affected);
+            // the edit stays pending, as the server's copy of the row is not what it was
+            if (affected == 0) raiseRowNotFound();
+            if (m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)]) m_rowKeys[size_t(m_pos)] = m_editBuffer[size_t(m_keyColumn)];
         }
         std::copy(m_editBuffer.begin(), m_editBuffer.end(), m_data.cells.begin() + long(size_t(m_pos) * n));
     }
@@ -669,7 +716,9 @@ void Recordset::Delete(int) {
     m_editMode = 0;
     requireCurrent();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(bracket(m_table), m_keyExpr);
-    m_conn->Execute(sql, {m_rowKeys[size_t(m_pos)]});
+    long affected = -1;
+    m_conn->Execute(sql, {m_rowKeys[size_t(m_pos)]}, &affected);
+    if (affected == 0) raiseRowNotFound();
     const size_t n = m_data.columns.size();
     m_data.cells.erase(m_data.cells.begin() + long(size_t(m_pos) * n), m_data.cells.begin() + long(size_t(m_pos) * n + n));
     m_rowKeys.erase(m_rowKeys.begin() + m_pos);

@@ -53,6 +53,7 @@ constexpr long OperationNotAllowed = 3219;
 constexpr long EofOrBof = 3021;
 constexpr long ItemNotFound = 3265;
 constexpr long ProviderWarning = 265929; // 0x40EC9
+constexpr long RowNotFound = static_cast<long>(static_cast<int>(0x80040E38)); // the row to update or delete is gone
 } // namespace errnum
 
 // Server (native) error numbers the program tests for.
@@ -314,6 +315,8 @@ private:
     void finishPendingEdit();
     QString quotedColumn(int index) const;
     QVariantList reReadRow(const QVariant& key);
+    void findKeyColumn();
+    [[noreturn]] void raiseRowNotFound();
 
     std::shared_ptr<Connection> m_conn;
     QString m_source;
@@ -323,6 +326,7 @@ private:
     std::vector<QVariant> m_rowKeys; // the row key (rowid, primary key) per row when updatable
     QString m_table;                 // the base table when updatable
     QString m_keyExpr;               // how the engine names a row of it
+    int m_keyColumn = -1;            // the field that holds the row key, when the key is a column of the rows
     long m_pos = -1;   // 0-based current row; -1 BOF, rowCount EOF
     long m_posBeforeAdd = -1;
     bool m_afterDelete = false; // the current row was deleted: the next move lands on m_pos

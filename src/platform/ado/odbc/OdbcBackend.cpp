@@ -1141,18 +1141,21 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     };
 
     if (m_dbms.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
-        // Every ordinary SQLite table has its row id, and last_insert_rowid() names it; views and
-        // tables without row ids are not updatable.
+        // Every ordinary SQLite table has its row id, and last_insert_rowid() names it; views are
+        // not updatable, and a table without row ids is named by its primary key below.
         Errors scratch;
+        bool keyed = false;
         try {
             const StatementResult r = execute(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
                                               {table}, 0, scratch);
-            if (r.hasRows && r.rows.rowCount() == 1 && r.rows.cells[0].toString() == QLatin1String("table") &&
-                !r.rows.cells[1].toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
-                return QStringLiteral("rowid");
+            if (r.hasRows && r.rows.rowCount() == 1 && r.rows.cells[0].toString() == QLatin1String("table")) {
+                if (!r.rows.cells[1].toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+                    return QStringLiteral("rowid");
+                keyed = true;
+            }
         } catch (const base::VbError&) {
         }
-        return QString();
+        if (!keyed) return QString();
     }
 
     QStringList primary;

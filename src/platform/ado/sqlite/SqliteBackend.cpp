@@ -849,13 +849,27 @@ QString SqliteBackend::rowKeyExpression(const QString& table, Errors&) {
     const QByteArray name = stripName(table).toUtf8();
     sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     QString key;
+    bool withoutRowid = false;
     if (st && sqlite3_step(st) == SQLITE_ROW) {
         const QString type = columnText(st, 0);
         const QString sql = columnText(st, 1);
-        if (type == QLatin1String("table") && !sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
-            key = QStringLiteral("rowid");
+        if (type == QLatin1String("table")) {
+            withoutRowid = sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+            if (!withoutRowid) key = QStringLiteral("rowid");
+        }
     }
     sqlite3_finalize(st);
+    if (withoutRowid) {
+        // a table without row ids is named by its primary key when that is one column
+        QStringList keyColumns;
+        const QByteArray q = "PRAGMA table_info(\"" + QByteArray(name).replace("\"", "\"\"") + "\")";
+        st = nullptr;
+        sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_column_int(st, 5) > 0) keyColumns << columnText(st, 1);
+        sqlite3_finalize(st);
+        if (keyColumns.size() == 1) key = u'[' + QString(keyColumns.front()).replace(u']', QLatin1String("]]")) + u']';
+    }
     return key;
 }
 

@@ -435,7 +435,9 @@ private:
         const size_t start = m_i;
         while (!atEnd()) {
             const Tok& t = cur();
-            if (m_i > start || condition) {
+            // the BEGIN of a trigger opens its body; it starts no statement of its own
+            const bool triggerBody = trigger && t.k == Tok::Word && t.up == "BEGIN";
+            if ((m_i > start || condition) && !triggerBody) {
                 if (depth == 0 && caseDepth == 0 && blockDepth == 0 && boundary(t, first, out, condition, sawValues, sawSet, sawSelect, sawMain))
                     break;
             }
