@@ -46,18 +46,17 @@ void llenaLista(QListWidget* lst, const QString& sql, const QString& campoNombre
 } // namespace
 
 FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
+    // Its parts carry no names: the control's state is saved through Fh_Desde, Fh_Hasta and
+    // PeriodoSeleccionado, not as controls of the window.
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     m_periodo = new QComboBox(this);
-    m_periodo->setObjectName(QStringLiteral("CboPeriodo"));
     m_periodo->addItems({QString(), QStringLiteral("Hoy"), QStringLiteral("Semana Actual"), QStringLiteral("Mes Actual"),
                          QStringLiteral("Año Actual")});
     m_desde = new QLineEdit(this);
-    m_desde->setObjectName(QStringLiteral("TxtDesde"));
     m_desde->setPlaceholderText(QStringLiteral("Desde"));
     m_desde->setMaximumWidth(100);
     m_hasta = new QLineEdit(this);
-    m_hasta->setObjectName(QStringLiteral("TxtHasta"));
     m_hasta->setPlaceholderText(QStringLiteral("Hasta"));
     m_hasta->setMaximumWidth(100);
     h->addWidget(m_periodo);

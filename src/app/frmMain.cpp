@@ -484,7 +484,9 @@ void frmMain::InicializaPrincipal() {
         [&] {
             cartel(QStringLiteral("Cargando Tareas"), QStringLiteral("Espere por favor..."));
             SSTabInforme->setCurrentIndex(pagina::OrdenesDeTrabajo);
+            m_paginaInicial = pagina::OrdenesDeTrabajo;
             if (!data::configuracion().gModuloOT) {
+                m_paginaInicial = pagina::Cheques;
                 SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, false);
                 SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, false);
                 SSTabInforme->setCurrentIndex(pagina::Cheques);
@@ -594,6 +596,9 @@ void frmMain::InicializaPrincipal() {
         },
     };
     base::RunSteps(pasos, base::SkipSilently);
+    // The page chosen in step 17 when the later rules left it visible, else the first visible one.
+    if (PaginaVisible(m_paginaInicial) && SSTabInforme->isTabEnabled(m_paginaInicial))
+        SSTabInforme->setCurrentIndex(m_paginaInicial);
     aseguraPaginaVisible();
 }
 

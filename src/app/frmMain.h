@@ -186,6 +186,7 @@ private:
     QWidget* paginaVacia(int indice, const QString& caption);
     void actualizaPresencia(bool enLinea);
     void aseguraPaginaVisible();
+    int m_paginaInicial = 0;
     bool m_cargado = false;
     bool m_cerrado = false;
     QList<int> m_notificacionesMostradas;

@@ -1,0 +1,217 @@
+// The main window built offscreen on the test company: pages and rights per user, presence mark,
+// the notification poll, the page switch, shutdown and the restore at the next start.
+#include "AppFixture.h"
+#include "app/Frm_LoginV.h"
+#include "app/frmMain.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/inhouse/ArchivoIni.h"
+#include "ui/FrmNotificacionAgenda.h"
+#include <QApplication>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+class FrmMainTest : public AppFixture {
+protected:
+    std::unique_ptr<app::frmMain> abre(const QString& usuario, const QString& clave) {
+        app::setLineaComando(parametros(usuario, clave));
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        return w;
+    }
+    QList<bool> visibles(const app::frmMain& w) const {
+        QList<bool> r;
+        for (int i = 0; i < 9; ++i) r << w.PaginaVisible(i);
+        return r;
+    }
+    qint64 enLinea(const QString& usuario) const {
+        return valor(QStringLiteral("SELECT ONLINE FROM TA_USUARIOS WHERE NOMBRE = '") + usuario + QStringLiteral("'")).toLongLong();
+    }
+};
+
+} // namespace
+
+TEST_F(FrmMainTest, AdministratorSeesEveryPageButOrderNotes) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    ASSERT_EQ(w->SSTabInforme->count(), 9);
+    const QStringList captions = app::CaptionsPaginas();
+    EXPECT_EQ(captions, (QStringList{"Ordenes de Trabajo", "Cheques", "Contactos", "Informe de Tareas", "Notas de Pedido",
+                                     "Tareas", "Novedades", "Saldos", "AGENDA"}));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(w->SSTabInforme->tabText(i), captions.at(i));
+    EXPECT_EQ(visibles(*w), (QList<bool>{true, true, true, true, false, true, true, true, true}));
+    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::OrdenesDeTrabajo);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(w->sbStatusBar->Panel("SERVER")->text(), QStringLiteral("Srv: sqlite"));
+    EXPECT_EQ(w->sbStatusBar->Panel("BASEDEDATOS")->text(), QStringLiteral("Db: EMPRESA"));
+    EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: ADMIN"));
+    EXPECT_TRUE(w->sbStatusBar->Panel("CAJA")->text().startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(w->sbStatusBar->Panel("VERSION")->text().startsWith(QStringLiteral("V.")));
+    // Both balance reports are allowed; "Clientes" ends up chosen.
+    EXPECT_TRUE(w->OptClientes[0]->isEnabled());
+    EXPECT_TRUE(w->OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->OptClientes[0]->isChecked());
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 1);
+    EXPECT_EQ(w->IdTecnicoUsuario.trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(w->lblCaption->text(), QStringLiteral("Agenda de EMPRESA"));
+    EXPECT_GE(w->cmbUnegocio->count(), 2);
+    EXPECT_EQ(w->cmbUnegocio->itemText(0), QStringLiteral("Todas"));
+    EXPECT_EQ(w->cmbUnegocio->itemText(1).right(10).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(w->TxtTop->text(), QStringLiteral("500"));
+    // The office hours get their defaults when blank.
+    EXPECT_FALSE(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'HORARIOATENCIONDESDE'")).toString().isEmpty());
+}
+
+TEST_F(FrmMainTest, RightsOfAUserWhoIsNotAnAdministrator) {
+    auto w = abre(QStringLiteral("MGOMEZ"), QStringLiteral("maria"));
+    EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
+    // VerChequesEnAgenda "NO": no cheques page; only the sales report is allowed.
+    EXPECT_EQ(visibles(*w), (QList<bool>{true, false, true, true, false, true, true, true, true}));
+    EXPECT_TRUE(w->OptClientes[0]->isChecked());
+    EXPECT_FALSE(w->OptClientes[1]->isEnabled());
+    EXPECT_FALSE(w->TareaMenuAutorizada(QStringLiteral("Reporte de Compras")));
+    EXPECT_FALSE(w->TareaMenuAutorizada(QStringLiteral("Un titulo que no existe")));
+    // The presence mark follows the application user.
+    EXPECT_EQ(enLinea(QStringLiteral("MGOMEZ")), 1);
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
+}
+
+TEST_F(FrmMainTest, UserWithoutBalanceRightsIsRefusedOnEveryVisit) {
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    EXPECT_TRUE(w->OptClientes[2]->isChecked());
+    dlg->clear();
+    w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
+    w->SSTabInforme->setCurrentIndex(app::pagina::Tareas);
+    w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
+    const QString rechazo =
+        QStringLiteral("Opcion no habilitada, debe tener autorizada la opcion Reportes de Ventas y/o Compras");
+    EXPECT_EQ(mensajes().count(rechazo), 2);
+}
+
+TEST_F(FrmMainTest, SingleUserSuiteMayUseEveryMenuEntry) {
+    ejecuta(QStringLiteral("DELETE FROM TA_USUARIOS WHERE NOMBRE <> 'JPEREZ'"));
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    EXPECT_TRUE(w->TareaMenuAutorizada(QStringLiteral("Reporte de Compras")));
+    EXPECT_TRUE(w->OptClientes[0]->isChecked());
+    EXPECT_TRUE(w->OptClientes[1]->isEnabled());
+}
+
+TEST_F(FrmMainTest, WorkOrderModuleOffAndHiddenCustomers) {
+    ejecuta(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
+    ejecuta(QStringLiteral("UPDATE V_TA_TECNICOS SET OcultarCliente = 1 WHERE USUARIOASOCIADO = 'ADMIN'"));
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    EXPECT_TRUE(w->OcultarClienteUsuario);
+    // Cheques come back through VerChequesEnAgenda, which is decided last.
+    EXPECT_EQ(visibles(*w), (QList<bool>{false, true, false, true, false, false, false, true, true}));
+    EXPECT_FALSE(w->SSTabInforme->isTabEnabled(app::pagina::OrdenesDeTrabajo));
+    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::Cheques);
+}
+
+TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    ASSERT_EQ(w->IdTecnicoUsuario.trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(w->TimerNotificacion->interval(), 20000);
+    EXPECT_TRUE(w->TimerNotificacion->isActive());
+    ASSERT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 1);
+    w->TimerNotificacion_Timer();
+    ASSERT_TRUE(w->Notificacion);
+    EXPECT_EQ(w->Notificacion->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
+    EXPECT_EQ(w->Notificacion->LblSubtitulo->text(), QStringLiteral("000100000001X"));
+    EXPECT_EQ(w->Notificacion->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
+    EXPECT_TRUE(w->TimerCerrarNoti->isActive());
+    // The procedure was called once, with kind "B": the row is gone, its call logged.
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 0);
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 1);
+    w->TimerCerrarNoti_Timer();
+    EXPECT_FALSE(w->TimerCerrarNoti->isActive());
+    w->TimerNotificacion_Timer();
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 1);
+}
+
+TEST_F(FrmMainTest, NotificationsOfOtherDatabasesOrTechniciansAreNotShown) {
+    dbs->exec(dbs->statistics(), QStringLiteral("UPDATE MA_NOTIFICACIONES_AGENDA SET DBNAME = 'OTRA'"));
+    dbs->exec(dbs->statistics(),
+              QStringLiteral("INSERT INTO MA_NOTIFICACIONES_AGENDA (DBNAME, TecnicoDestino, idTECNICO, idTECNICO1, Tecnico, "
+                             "NroComprobante, IdComplemento, Estado, Cliente) VALUES ('EMPRESA', '   2', '   1', '   2', "
+                             "'JUAN PEREZ', '000100000002X', 0, 'FINALIZADA', '')"));
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    w->TimerNotificacion_Timer();
+    EXPECT_FALSE(w->Notificacion);
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 0);
+}
+
+TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
+    {
+        auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+        ASSERT_GT(w->LstTec->count(), 1);
+        w->LstTec->item(1)->setSelected(true);
+        w->FhOcx1->CargarPeriodo(QStringLiteral("Mes Actual"), QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"));
+        w->ChkVerTodas->setChecked(true);
+        w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
+        w->RecordatoriosActivos = false;
+        ASSERT_TRUE(w->Form_Unload());
+    }
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              QStringLiteral("01/03/2026@15/03/2026"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ValorAux FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              QStringLiteral("Mes Actual"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'AGENDA_ULTIMOTABEMPRESA'")).toString(),
+              QStringLiteral("7"));
+    EXPECT_GT(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("FORMULARIO = 'frmMain'")), 0);
+    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), app::frmMain::AplicacionCalendario());
+    EXPECT_EQ(reg.value(QStringLiteral("AdvancedOptions/RemindersEnabled")).toString(), QStringLiteral("False"));
+
+    // The next start.
+    data::resetBasesDeDatos();
+    data::resetSesion();
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    EXPECT_EQ(w->FhOcx1->PeriodoSeleccionado(), QStringLiteral("Mes Actual"));
+    EXPECT_EQ(w->FhOcx1->Fh_Desde(), QStringLiteral("01/03/2026"));
+    EXPECT_EQ(w->FhOcx1->Fh_Hasta(), QStringLiteral("15/03/2026"));
+    EXPECT_TRUE(w->LstTec->item(1)->isSelected());
+    EXPECT_FALSE(w->LstTec->item(0)->isSelected());
+    EXPECT_TRUE(w->ChkVerTodas->isChecked());
+    EXPECT_FALSE(w->LstTecnicos->isEnabled());
+    EXPECT_FALSE(w->RecordatoriosActivos);
+    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::OrdenesDeTrabajo);
+}
+
+TEST_F(FrmMainTest, ShutdownWaitsForAWindowThatRefusesToClose) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    struct Terca : QWidget {
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    } terca;
+    terca.show();
+    EXPECT_FALSE(w->Form_Unload());
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 1);
+    terca.hide();
+    EXPECT_TRUE(w->Form_Unload());
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
+}
+
+TEST_F(FrmMainTest, ChangeOfUserDialog) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    app::Frm_LoginV d(w.get());
+    d.Form_Load();
+    QStringList usuarios;
+    for (int i = 0; i < d.LstUsuarios->count(); ++i) usuarios << d.LstUsuarios->item(i)->text();
+    EXPECT_EQ(usuarios, (QStringList{"ADMIN", "JPEREZ", "MGOMEZ"}));
+    d.LstUsuarios->setCurrentRow(1);
+    d.txtContrasenia->setText(QStringLiteral("mala"));
+    d.CmdAceptar_Click();
+    EXPECT_FALSE(d.OK);
+    EXPECT_EQ(mensajes().last(), QStringLiteral("Clave Incorrecta"));
+    d.txtContrasenia->setText(QStringLiteral("JUAN"));
+    d.CmdAceptar_Click();
+    ASSERT_TRUE(d.OK);
+    EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("JPEREZ"));
+    EXPECT_EQ(data::sesion().gCaja, QStringLiteral("   2"));
+    w->AsignaUsuario(d.Usuario);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("JPEREZ"));
+    EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
+    EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: JPEREZ"));
+}
