@@ -48,6 +48,10 @@ FrmBuscar::FrmBuscar(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(twipsAPixeles(QSize(4830, 1605)) + QSize(0, 6));
+    // The window's places are those of an 8-point font.
+    QFont letra = font();
+    letra.setPointSizeF(8);
+    setFont(letra);
 
     Label1 = new QLabel(QStringLiteral("Buscar:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
