@@ -2,6 +2,7 @@
 // (also after the program starts again), and a series reminds of each occurrence.
 #include "TestProvider.h"
 #include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/Reminders.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
@@ -145,4 +146,55 @@ TEST_F(RemindersTest, DismissAllAndDisablingClearTheListAndOldAppointmentsDoNotF
     EXPECT_EQ(rm.count(), 0);
     at(kNow.addSecs(2 * 60));
     EXPECT_EQ(rm.count(), 1);
+}
+
+TEST_F(RemindersTest, ADismissalChangesOnlyTheReminderOfWhatIsStoredNow) {
+    // A reminder is raised, then the appointment is changed elsewhere (the editor, a drag) while
+    // the reminders window is open. Dismissing must not write back the copy the reminder holds.
+    const int id = putWithReminder(QStringLiteral("Visita a cliente"), kNow.addSecs(10 * 60), 15);
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 1);
+    EventPtr edited = data.getEvent(id);
+    edited->setSubject(QStringLiteral("Visita a cliente (con el técnico)"));
+    edited->setStartTime(kNow.addSecs(20 * 60));
+    edited->setEndTime(kNow.addSecs(80 * 60));
+    ASSERT_TRUE(data.changeEvent(edited));
+    at(kNow.addSecs(60));
+    ASSERT_EQ(rm.count(), 1);
+    EXPECT_EQ(rm.item(0)->event()->subject(), QStringLiteral("Visita a cliente (con el técnico)"));   // shows what is stored
+    rm.item(0)->dismiss();
+    EXPECT_FALSE(p.storedEvent(id)->isReminder());
+    EXPECT_EQ(p.storedEvent(id)->subject(), QStringLiteral("Visita a cliente (con el técnico)"));
+    EXPECT_EQ(p.storedEvent(id)->startTime(), kNow.addSecs(20 * 60));
+
+    // A series: an occurrence of another day is moved after the reminder came up; dismissing
+    // today's reminder keeps that exception and the series as they are stored.
+    EventPtr m = CalendarEvent::create();
+    m->setSubject(QStringLiteral("Parte diario"));
+    m->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+    m->setEndTime(QDateTime(QDate(2025, 3, 3), QTime(10, 15)));
+    m->setReminder(true);
+    PatternPtr pat = m->makeRecurring();
+    pat->setRecurrenceType(RecurrenceDaily);
+    m->updateRecurrence(pat);
+    ASSERT_TRUE(data.addEvent(m));
+    at(kNow.addSecs(2 * 60));
+    ASSERT_EQ(rm.count(), 1);
+    data.invalidate();   // the views read the days again after every change
+    EventPtr fresh = data.getEvent(m->id());
+    const QDateTime tomorrow(kNow.date().addDays(1), QTime(0, 0));
+    EventPtr occ = expandSeries(fresh, tomorrow, tomorrow.addDays(1)).value(0);
+    ASSERT_TRUE(occ);
+    occ->setSubject(QStringLiteral("Parte diario (mañana a las 11)"));
+    occ->setStartTime(occ->startTime().addSecs(3600));
+    occ->setEndTime(occ->endTime().addSecs(3600));
+    ASSERT_TRUE(data.changeEvent(occ));
+    const int rows = p.eventCount();
+    rm.item(0)->dismiss();
+    EXPECT_EQ(p.eventCount(), rows);
+    EventPtr exc;
+    for (const EventPtr& e : p.storedEvents()) if (e->recurrenceState() == RecurrenceException) exc = e;
+    ASSERT_TRUE(exc);
+    EXPECT_EQ(exc->subject(), QStringLiteral("Parte diario (mañana a las 11)"));
+    EXPECT_TRUE(p.storedEvent(m->id())->customProperties().contains(RemindersManager::kDismissedUntilProperty));
 }

@@ -57,15 +57,27 @@ void RemindersManager::check(const QDateTime& now) {
     const QDateTime oldest = now.addSecs(-qint64(lookBackMinutes) * 60);
     QList<ReminderPtr> fresh;
     QSet<QString> active;
-    for (const ReminderPtr& r : m_active) active.insert(r->m_key);
+    QHash<QString, ReminderPtr> activeByKey;
+    for (const ReminderPtr& r : m_active) {
+        active.insert(r->m_key);
+        activeByKey.insert(r->m_key, r);
+    }
 
     auto consider = [&](const EventPtr& e, const QDateTime& dismissedUntil) {
-        if (!e->isReminder()) return;
-        const QDateTime start = e->startTime();
-        if (!start.isValid() || start < oldest) return;
-        const QDateTime due = start.addSecs(-qint64(e->reminderMinutesBeforeStart()) * 60);
-        if (due > now) return;
         const QString key = e->itemKey();
+        const QDateTime start = e->startTime();
+        const QDateTime due = start.addSecs(-qint64(e->reminderMinutesBeforeStart()) * 60);
+        // A reminder already in the list takes the appointment as it is stored now, so that the
+        // window shows it and opens it as the user last saved it.
+        if (const ReminderPtr r = activeByKey.value(key)) {
+            r->m_event = e;
+            r->m_due = due;
+            r->m_minutes = e->reminderMinutesBeforeStart();
+            return;
+        }
+        if (!e->isReminder()) return;
+        if (!start.isValid() || start < oldest) return;
+        if (due > now) return;
         if (active.contains(key) || m_dismissed.contains(key)) return;
         if (dismissedUntil.isValid() && e->exceptionStartOrig().isValid() && e->exceptionStartOrig() <= dismissedUntil) return;
         auto sn = m_snoozedUntil.constFind(key);
@@ -120,16 +132,23 @@ void RemindersManager::dismissQuietly(const ReminderPtr& r) {
     m_snoozedUntil.remove(r->m_key);
     const EventPtr e = r->m_event;
     if (!e || !m_provider || !persistDismissals) return;
+    // The reminder holds the appointment as it was read when it fell due; it may have been
+    // changed since (in the editor, by a drag, on another workstation). Only the reminder is
+    // written, over the appointment as it is stored now; one that is gone is left alone.
+    m_provider->invalidate();
     if (e->recurrenceState() == RecurrenceOccurrence) {
-        const EventPtr master = e->masterEvent();
-        if (!master) return;
+        const EventPtr held = e->masterEvent();
+        const EventPtr master = held && held->id() != 0 ? m_provider->getEvent(held->id()) : nullptr;
+        if (!master || master->recurrenceState() != RecurrenceMaster) return;
         const QDateTime old = master->customProperties().property(kDismissedUntilProperty).toDateTime();
         if (!old.isValid() || old < e->exceptionStartOrig())
             master->customProperties().setProperty(kDismissedUntilProperty, e->exceptionStartOrig());
         m_provider->changeEvent(master);
     } else {
-        e->setReminder(false);
-        m_provider->changeEvent(e);
+        const EventPtr stored = e->id() != 0 ? m_provider->getEvent(e->id()) : nullptr;
+        if (!stored) return;
+        stored->setReminder(false);
+        m_provider->changeEvent(stored);
     }
 }
 

@@ -9,7 +9,9 @@
 // at most `lookBackMinutes` ago, so a calendar full of old appointments does not flood the list.
 // Dismissing is kept with the appointment: an ordinary event (or exception) loses its reminder
 // flag, a series remembers in its master's custom property "ReminderDismissedUntil" the start of
-// the last dismissed occurrence. A snooze lasts while the program runs.
+// the last dismissed occurrence. Only that is written, over the appointment as it is stored at
+// that moment (read again from the provider), never the copy the reminder was raised with. A
+// snooze lasts while the program runs.
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include <QDateTime>
 #include <QHash>
