@@ -1,0 +1,153 @@
+// The sibling launcher, the registered connections and the regional-settings check.
+#include "AppFixture.h"
+#include "app/ConfigRegional.h"
+#include "app/MenuExes.h"
+#include "app/ModBases.h"
+#include "base/Clock.h"
+#include "base/Paths.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+QByteArray leeArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(AppFixture, LauncherNeverPassesThePasswordInTheClear) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("MGOMEZ"), QStringLiteral("maria"))), 0);
+    QString programa;
+    QStringList argumentos;
+    app::setIniciadorProcesos([&](const QString& p, const QStringList& a) {
+        programa = p;
+        argumentos = a;
+        return qint64(4242);
+    });
+    QString adicional = QStringLiteral(" ;@Cliente=1120100001");
+    EXPECT_EQ(app::MenuExes(QStringLiteral("SHELL:kv000cl @PARAMETROADICIONAL=1"), adicional), 4242);
+    EXPECT_EQ(adicional, QStringLiteral(";@Cliente=1120100001"));
+    EXPECT_EQ(programa, QDir(base::programDir()).filePath(QStringLiteral("kv000cl")));
+    ASSERT_EQ(argumentos.size(), 2);
+    EXPECT_EQ(argumentos.at(0), QStringLiteral("@PARAMETROADICIONAL=1"));
+    const QString cadena = argumentos.at(1);
+    EXPECT_FALSE(cadena.contains(QStringLiteral("maria"), Qt::CaseInsensitive));
+    EXPECT_TRUE(cadena.contains(QStringLiteral("; @Password=EMPRESA;")));
+    EXPECT_TRUE(cadena.startsWith(QStringLiteral(" ; @server=sqlite; @dbname=EMPRESA; @usuario=MGOMEZ;")));
+    EXPECT_TRUE(cadena.endsWith(QStringLiteral(" ; @UsuarioLogeado = MGOMEZ; @Caja=1;")));
+    // The string reads back as the same login: the hand-off form of the database name.
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(AppFixture, LauncherResolvesProgramTexts) {
+    const QString carpeta = base::programDir();
+    EXPECT_EQ(app::ComandoDe(QStringLiteral("shell:kv000vt")).programa, QDir(carpeta).filePath(QStringLiteral("kv000vt")));
+    EXPECT_EQ(app::ComandoDe(QStringLiteral("kv000vt")).programa, QDir(carpeta).filePath(QStringLiteral("kv000vt")));
+    // A path keeps every character (only a "SHELL:" prefix is dropped).
+    EXPECT_EQ(app::ComandoDe(QStringLiteral("/opt/suite/kv000vt")).programa, QStringLiteral("/opt/suite/kv000vt"));
+    EXPECT_EQ(app::ComandoDe(QStringLiteral("SHELL:/opt/suite/kv000vt")).programa, QStringLiteral("/opt/suite/kv000vt"));
+}
+
+TEST_F(AppFixture, SiblingThatIsNotInstalledGetsTheMessage) {
+    QString adicional;
+    EXPECT_EQ(app::MenuExes(QStringLiteral("shell:no_instalado"), adicional), 0);
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes().at(0), QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"));
+}
+
+TEST_F(AppFixture, RegisteredConnectionsFile) {
+    EXPECT_TRUE(app::LeeBases().isEmpty());
+    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("EMPRESA / SQLITE"), QStringLiteral("EMPRESA"),
+                                           QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"), QStringLiteral("sqlite"), false));
+    // A file whose last line lacks its line break: the next record follows a lone CR.
+    QFile f(app::RutaBases());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("OTRA / SRV,OTRA,OTRA,x,SRV:1500");
+    f.close();
+    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("TERCERA / SRV"), QStringLiteral("TERCERA"), QStringLiteral("TERCERA"),
+                                           QStringLiteral("TERCERA"), QStringLiteral("SRV"), true));
+    const QByteArray texto = leeArchivo(app::RutaBases());
+    EXPECT_TRUE(texto.contains("SRV:1500\rTERCERA / SRV,TERCERA,TERCERA,"));
+    EXPECT_TRUE(texto.endsWith(",#SRV\r\n"));
+    EXPECT_FALSE(texto.contains(",EMPRESA,EMPRESA,EMPRESA,")); // the password field is encoded
+    const auto bases = app::LeeBases();
+    ASSERT_EQ(bases.size(), 3);
+    EXPECT_EQ(bases.at(0).Clave, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(bases.at(1).Servidor, QStringLiteral("SRV:1500"));
+    ASSERT_TRUE(app::DatosBase(QStringLiteral(" OTRA / SRV ")).has_value());
+    EXPECT_FALSE(app::DatosBase(QStringLiteral("otra / srv")).has_value());
+}
+
+TEST_F(AppFixture, ConnectionTestLeavesTheOpenConnectionAlone) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    EXPECT_TRUE(app::ExisteBaseDeDatos(QStringLiteral("sqlite"), QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
+                                       QStringLiteral("EMPRESA"), QStringLiteral("SQLOLEDB")));
+    EXPECT_FALSE(app::ExisteBaseDeDatos(QStringLiteral("sqlite"), QStringLiteral("NOEXISTE"), QString(), QString(),
+                                        QStringLiteral("SQLOLEDB")));
+    EXPECT_EQ(data::gBaseDatos().gCnn->State(), ado::adStateOpen);
+    EXPECT_EQ(data::gBaseDatos().gDBName, QStringLiteral("EMPRESA"));
+}
+
+TEST_F(AppFixture, DesktopLauncherFile) {
+    const QString ruta = app::CreaAccesoDirecto(datos.filePath(QStringLiteral("Escritorio")));
+    ASSERT_FALSE(ruta.isEmpty());
+    const QByteArray texto = leeArchivo(ruta);
+    EXPECT_TRUE(texto.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(texto.contains("Exec=\""));
+}
+
+TEST_F(AppFixture, RegionalCheckWithMatchingSettingsSaysNothing) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    app::RestableceRegional();
+    app::ControlConfigRegional();
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(app::gFormatoFecha(), QStringLiteral("dd/MM/yyyy"));
+}
+
+TEST_F(AppFixture, RegionalCheckCorrectsTheProgramsOwnSettings) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    app::RestableceRegional();
+    ejecuta(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'SIMBOLODECIMAL', '.')"));
+    app::AplicaRegional(app::regional::DigitosMoneda, QStringLiteral("0"));
+    // A month-first pattern the server refuses for a day above 12.
+    app::AplicaRegional(app::regional::FechaCorta, QStringLiteral("MM/dd/yyyy"));
+    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    dlg->queueAnswer(base::vb::OK);  // decimal symbol: information
+    dlg->queueAnswer(base::vb::Yes); // digits
+    app::ControlConfigRegional();
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("La puntuacion decimal configurada")));
+    EXPECT_TRUE(m.at(1).startsWith(QStringLiteral("La cantidad de Dígitos decimales")));
+    EXPECT_EQ(app::LeeRegional(app::regional::SeparadorDecimal), QStringLiteral("."));
+    EXPECT_EQ(app::LeeRegional(app::regional::MilesMoneda), QStringLiteral(","));
+    EXPECT_EQ(app::LeeRegional(app::regional::DigitosMoneda), QStringLiteral("2"));
+    EXPECT_EQ(app::gFormatoFecha(), QStringLiteral("dd/MM/yy"));
+}
+
+TEST_F(AppFixture, RegionalCheckDeclinedShowsTheCriticalMessage) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    app::RestableceRegional();
+    app::AplicaRegional(app::regional::MilesMoneda, QStringLiteral(" "));
+    app::AplicaRegional(app::regional::FormatoHora, QStringLiteral("H:mm:ss"));
+    dlg->queueAnswer(base::vb::No);
+    app::ControlConfigRegional();
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("El separador de miles")));
+    EXPECT_EQ(m.at(1), QStringLiteral("No podrá ingresar al sistema hasta no corregir la configuración"));
+    // Nothing after the refusal ran: the time pattern is as it was.
+    EXPECT_EQ(app::LeeRegional(app::regional::FormatoHora), QStringLiteral("H:mm:ss"));
+}
+
+TEST_F(AppFixture, ServerRefusesAnImpossibleDate) {
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    EXPECT_TRUE(app::FechaAceptadaServidor(QStringLiteral("14/12/2026")));
+    EXPECT_FALSE(app::FechaAceptadaServidor(QStringLiteral("12/14/2026")));
+    EXPECT_EQ(data::gBaseDatos().gCnn->Errors().Count(), 0);
+}
