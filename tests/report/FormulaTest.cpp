@@ -137,6 +137,12 @@ TEST(FormulaValues, ComparesAsTheCompanyDatabaseDoes) {
         {"IIf(IsBlank('  '), 'vacío', 'lleno')", QStringLiteral("vacío")},
         {"10 / 0", nullValue()},                    // prints blank, never stops the report
         {"Round(2.5) + Round(3.5)", 6.0},           // halves to the even neighbour
+        // Halves of the decimal digits written, not of the binary value: the same cent as on screen.
+        {"Money(1.015)", QStringLiteral("1,02")},
+        {"Money(2.675)", QStringLiteral("2,68")},
+        {"Money(0.125)", QStringLiteral("0,12")},
+        {"Round(1.015, 2) = 1.02", true},
+        {"ToText(1234.565, '#,##0.00')", QStringLiteral("1.234,56")},
     };
     for (const Case& c : cases) {
         const QVariant got = evaluate(parseFormula(QString::fromUtf8(c.formula)), v);

@@ -1,7 +1,9 @@
 #include "platform/inhouse/report/Expression.h"
 #include "platform/inhouse/report/Format.h"
+#include "base/Runtime.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace inhouse::report {
@@ -493,11 +495,7 @@ double num(const QVariant& v) {
 }
 
 QVariant roundHalfEvenValue(double v, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double x = v * scale;
-    double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
-    return r / scale;
+    return base::RoundHalfEven(v, std::clamp(decimals, 0, 15));
 }
 
 QVariant triNot(const QVariant& v) {

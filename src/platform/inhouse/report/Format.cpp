@@ -1,19 +1,13 @@
 #include "platform/inhouse/report/Format.h"
 #include "platform/inhouse/report/Expression.h"
+#include "base/Runtime.h"
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace inhouse::report {
 
 namespace {
-
-double roundHalfEven(double v, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double x = v * scale;
-    double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
-    return r / scale;
-}
 
 QString datePattern(const QString& classic) {
     // Classic date patterns: "mm" after "h" means minutes, otherwise months.
@@ -69,7 +63,10 @@ QString numberPattern(double v, const QString& pattern) {
 } // namespace
 
 QString formatNumber(double value, int decimals, bool thousands) {
-    const double r = roundHalfEven(value, decimals);
+    decimals = std::clamp(decimals, 0, 15);
+    // The program's one half-to-even rule, on the value's decimal digits: 1,015 prints 1,02 here
+    // as it does on screen (a rounding of the binary value would print 1,01).
+    const double r = base::RoundHalfEven(value, decimals);
     QString s = QString::number(std::fabs(r), 'f', decimals);
     QString intPart = s, decPart;
     const int dot = s.indexOf(QLatin1Char('.'));
