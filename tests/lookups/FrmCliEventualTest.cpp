@@ -1,0 +1,333 @@
+// The quick entry of customers and suppliers, driven by keys, with the tax agency's services
+// answered by the local HTTPS stand-in.
+#include "../net/FakeAfip.h"
+#include "LookupsFixture.h"
+#include "base/Dialogs.h"
+#include "data/ModConfiguracion.h"
+#include "lookups/FrmCliEventual.h"
+#include "lookups/ModCuitAFIP.h"
+#include "lookups/ModGlobalConsultas.h"
+#include "platform/inhouse/BusquedaCodigo.h"
+#include "platform/net/AfipWsaa.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace lookupstest {
+namespace {
+
+class FrmCliEventualTest : public LookupsFixture {
+protected:
+    void SetUp() override {
+        LookupsFixture::SetUp();
+        auto& e = data::gBaseEstadisticas();
+        e.gServidor = QStringLiteral("sqlite");
+        e.gDBName = dbs->statisticsDatabase();
+        e.gUsuario = e.gDBName;
+        e.gUserPassWord = e.gDBName;
+        e.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
+        ASSERT_TRUE(e.gOpenFlag);
+        net::ClienteWsaa::setCarpetaTickets(tickets.path());
+        frm = std::make_unique<lookups::FrmCliEventual>();
+        frm->esCliente = true;
+    }
+    void TearDown() override {
+        frm.reset();
+        net::ClienteWsaa::LimpiaTickets();
+        lookups::FrmCliEventual::setAbreDireccion(nullptr);
+        LookupsFixture::TearDown();
+    }
+
+    // The agency's services, the system's certificate and key in the data folder, the represented CUIT.
+    void conAfip(const fakeafip::Servidor& s, int segundos = 10) {
+        ASSERT_TRUE(s.listo()) << s.error().toStdString();
+        const auto& c = fakeafip::certificados();
+        ASSERT_TRUE(QFile::copy(c.clienteCrt, QDir(datos.path()).filePath("Certificado.crt")) ||
+                    QFile::exists(QDir(datos.path()).filePath("Certificado.crt")));
+        ASSERT_TRUE(QFile::copy(c.clienteKey, QDir(datos.path()).filePath("CPrivada.key")) ||
+                    QFile::exists(QDir(datos.path()).filePath("CPrivada.key")));
+        configura("AFIP_URL_WSAA", s.urlLogin());
+        configura("AFIP_URL_PADRON_A5", s.urlPadron());
+        configura("rutaCertificadoAutCertificanteFE", s.archivoCA());
+        configura("AFIP_TIMEOUT", QString::number(segundos));
+        ModGlobal::GrabaCfgQZ("CuitSistemas", "20-12345678-6");
+    }
+
+    void abre() {
+        frm->show();
+        frm->activateWindow();
+        QApplication::processEvents();
+    }
+    QLineEdit* campo(const char* df) { return frm->Campo(QString::fromLatin1(df)); }
+    QString txt(const char* df) { return campo(df)->text(); }
+    void tecla(QWidget* w, int key, const QString& texto = QString()) {
+        QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        QApplication::sendEvent(w, &p);
+        QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+        QApplication::sendEvent(w, &r);
+        QApplication::processEvents();
+    }
+    // Types a value into a field and confirms it with Enter.
+    void escribe(const char* df, const QString& valor) {
+        QLineEdit* c = campo(df);
+        c->setFocus();
+        QApplication::processEvents();
+        c->setText(valor);
+        tecla(c, Qt::Key_Return);
+    }
+
+    std::unique_ptr<lookups::FrmCliEventual> frm;
+    QTemporaryDir tickets;
+};
+
+TEST_F(FrmCliEventualTest, OpensWithVatConditionOneAndTheCuitType) {
+    abre();
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Cliente | Cliente Eventual"));
+    EXPECT_EQ(frm->CmdAceptar->text(), QStringLiteral("[F2] Cliente Habitual"));
+    EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
+    EXPECT_EQ(frm->lblDetalle[3]->text(), QStringLiteral("RESPONSABLE INSCRIPTO"));
+    EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("1"));
+    EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("..."));
+    EXPECT_FALSE(frm->BusquedaCodigo1->isVisible());
+
+    lookups::FrmCliEventual proveedor;
+    proveedor.Carga();
+    EXPECT_EQ(proveedor.windowTitle(), QStringLiteral("Carga de Datos de Proveedores"));
+    EXPECT_EQ(proveedor.CmdEventual->text(), QStringLiteral("[F3] Proveedor Eventual"));
+}
+
+TEST_F(FrmCliEventualTest, FieldsAreValidatedOnEnter) {
+    abre();
+    escribe("IVA", "3");
+    EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("3"));
+    EXPECT_EQ(frm->lblDetalle[3]->text(), QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_NE(QApplication::focusWidget(), campo("IVA"));
+
+    escribe("IVA", "99");
+    EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("La condicion de Iva ingresada no existe"));
+    EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("3"));
+    EXPECT_EQ(QApplication::focusWidget(), campo("IVA"));
+    EXPECT_EQ(txt("IVA"), QStringLiteral("99"));
+
+    escribe("PROVINCIA", "99");
+    EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("La Provincia ingresada no existe"));
+    escribe("PROVINCIA", "");
+    escribe("CPOSTAL", "1406");
+    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("CABALLITO"));
+    EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("0"));
+    // A locality already typed stays.
+    escribe("PROVINCIA", "");
+    campo("LOCALIDAD")->setText("Mi barrio");
+    escribe("CPOSTAL", "1878");
+    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("Mi barrio"));
+    EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("1"));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode) {
+    fakeafip::Servidor s;
+    conAfip(s);
+    frm->Campo("CONTACTO")->setText("Juan del mostrador");   // what the task panel writes
+    abre();
+    campo("NUMERO_DOCUMENTO")->setFocus();
+    campo("NUMERO_DOCUMENTO")->setText("30-71234567-1");
+    tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("D'ANGELO HERMANOS S.R.L."));
+    EXPECT_EQ(txt("FANTASIA"), QStringLiteral("Juan del mostrador"));
+    EXPECT_EQ(txt("CALLE"), QStringLiteral("AV RIVADAVIA 5400 Piso:2 Dpto:B"));
+    EXPECT_EQ(txt("NUMERO_DOCUMENTO"), QStringLiteral("30712345671"));
+    EXPECT_EQ(txt("CPOSTAL"), QStringLiteral("1406"));
+    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("CABALLITO"));   // from the postal code: the agency gave none
+    EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("0"));
+    EXPECT_EQ(frm->lblDetalle[1]->text(), QStringLiteral("CIUDAD AUTONOMA DE BUENOS AIRES"));
+    EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
+    EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("1"));
+    EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("C.U.I.T."));
+    EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("..."));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    tecla(campo("CONTACTO"), Qt::Key_F2);
+    EXPECT_TRUE(frm->Aceptar);
+    EXPECT_EQ(frm->gCodigo, QStringLiteral("1120100004"));
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = '1120100004'").toString(),
+              QStringLiteral("D'ANGELO HERMANOS S.R.L."));
+    EXPECT_EQ(valor("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = '1120100004'").toString(), QStringLiteral("30712345671"));
+
+    // A second query of the day reuses the agency's ticket.
+    abre();
+    campo("NUMERO_DOCUMENTO")->setText("20-12345678-6");
+    tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("GOMEZ MARIA LAURA"));
+    EXPECT_EQ(txt("IVA"), QStringLiteral("5"));
+    EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("3"));
+    EXPECT_EQ(s.logins(), 1);
+}
+
+TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
+    fakeafip::Servidor s;
+    conAfip(s);
+    abre();
+    campo("CONTACTO")->setText("Cliente tipeado");
+    campo("CALLE")->setText("Calle tipeada 1");
+    auto intenta = [&](const QString& numero) {
+        dlg->clear();
+        campo("NUMERO_DOCUMENTO")->setText(numero);
+        tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
+        EXPECT_EQ(txt("CONTACTO"), QStringLiteral("Cliente tipeado"));
+        EXPECT_EQ(txt("CALLE"), QStringLiteral("Calle tipeada 1"));
+        EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
+    };
+
+    intenta("20-12345678-5");   // wrong check digit: no request
+    EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("El Cuit Informado no es válido!"));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(s.logins(), 0);
+
+    intenta("20-11111111-2");   // valid, unknown to the register
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(dlg->questions()[0].flags, base::vb::Information);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("No existe persona con ese Id")));
+    EXPECT_EQ(frm->LblProceso->text(), dlg->questions()[0].prompt);
+
+    ModGlobal::GrabaCfgQZ("CuitSistemas", "");   // no represented taxpayer: refused, nothing built in
+    intenta("30-71234567-1");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("CuitSistemas")));
+
+    ModGlobal::GrabaCfgQZ("CuitSistemas", "20123456786");
+    configura("rutaCertificadoAutCertificanteFE", "/no/existe/ca.crt");
+    intenta("30-71234567-1");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt,
+              QStringLiteral("La ruta informada del certificado de la autoridad certificante(.crt) es incorrecta, "
+                             "verifiquelo y vuelva a intentarlo"));
+    EXPECT_EQ(s.pedidos().filter("padron").size(), 1);
+}
+
+TEST_F(FrmCliEventualTest, SlowAgencyRunsIntoTheTimeOut) {
+    fakeafip::Servidor s(QStringLiteral("ok"), 4);
+    conAfip(s, 1);
+    abre();
+    campo("CONTACTO")->setText("Sin cambios");
+    campo("NUMERO_DOCUMENTO")->setText("30712345671");
+    tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("Sin cambios"));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no respondió a tiempo"))) << dlg->questions()[0].prompt.toStdString();
+}
+
+TEST_F(FrmCliEventualTest, OccasionalCustomerUsesOrCreatesTheGenericAccount) {
+    abre();
+    const qint64 cuentas = cuenta("MA_CUENTAS");
+    tecla(campo("CONTACTO"), Qt::Key_F3);   // the key is configured: nothing is stored
+    EXPECT_TRUE(frm->Aceptar);
+    EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas);
+
+    ModGlobal::GrabaDfg("CUENTACONSUMIDORFINAL", "", QString(), false, "DATOS");
+    frm->Aceptar = false;
+    abre();
+    tecla(campo("CONTACTO"), Qt::Key_F3);
+    EXPECT_TRUE(frm->Aceptar);
+    EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas + 1);
+    const QString generica = ModGlobal::Cfg("CUENTACONSUMIDORFINAL").trimmed();
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {generica}).toString(), QStringLiteral("Consumidor Final"));
+    EXPECT_TRUE(frm->gCodigo.isEmpty());
+    abre();
+    tecla(campo("CONTACTO"), Qt::Key_F3);
+    EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas + 1);
+}
+
+TEST_F(FrmCliEventualTest, HabitualCustomersCanBeForbiddenAndUnknownCodesAreNotStored) {
+    configura("AltaClientesSoloEventuales", "SI");
+    abre();
+    EXPECT_FALSE(frm->CmdAceptar->isEnabled());
+    EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("segun configuracion NO PERMITIDO ALTA DE CLIENTE HABITUAL"));
+    const qint64 cuentas = cuenta("MA_CUENTAS");
+    tecla(campo("CONTACTO"), Qt::Key_F2);
+    EXPECT_FALSE(frm->Aceptar);
+    EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas);
+
+    configura("AltaClientesSoloEventuales", "NO");
+    lookups::FrmCliEventual otro;
+    otro.esCliente = true;
+    otro.Campo("CONTACTO")->setText("Con provincia inexistente");
+    otro.Campo("PROVINCIA")->setText("99");
+    otro.CmdAceptar_Click();
+    EXPECT_FALSE(otro.Aceptar);
+    EXPECT_EQ(otro.LblProceso->text(), QStringLiteral("La Provincia ingresada no existe"));
+    EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas);
+}
+
+TEST_F(FrmCliEventualTest, EscapeDiscardsWhatWasTyped) {
+    abre();
+    campo("CONTACTO")->setText("Descartar");
+    escribe("IVA", "3");
+    tecla(campo("CONTACTO"), Qt::Key_Escape);
+    EXPECT_FALSE(frm->Aceptar);
+    EXPECT_FALSE(frm->isVisible());
+    abre();
+    EXPECT_EQ(txt("CONTACTO"), QString());
+    EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
+    EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("1"));
+}
+
+TEST_F(FrmCliEventualTest, F5OnThePostalCodeFillsLocalityAndProvince) {
+    ModGlobal::InicializaConsultas();
+    eligeFila([](const ado::Recordset& rs) {
+        for (long r = 0; r < rs.data().rowCount(); ++r)
+            if (rs.value(r, 1).toString().trimmed() == QLatin1String("1878")) return r;
+        return -1L;
+    });
+    abre();
+    tecla(campo("CONTACTO"), Qt::Key_F5);   // a field without a tag: nothing
+    EXPECT_EQ(listasMostradas, 0);
+    campo("LOCALIDAD")->setText("Anterior");
+    campo("CPOSTAL")->setFocus();
+    QApplication::processEvents();
+    tecla(campo("CPOSTAL"), Qt::Key_F5);
+    EXPECT_EQ(listasMostradas, 1);
+    EXPECT_EQ(txt("CPOSTAL"), QStringLiteral("1878"));
+    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("QUILMES"));
+    EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("1"));
+    EXPECT_EQ(frm->lblDetalle[1]->text(), QStringLiteral("BUENOS AIRES"));
+}
+
+TEST_F(FrmCliEventualTest, CertificatePageTakesOnlyTheDigitsOfACuit) {
+    QUrl abierta;
+    lookups::FrmCliEventual::setAbreDireccion([&abierta](const QUrl& u) {
+        abierta = u;
+        return true;
+    });
+    abre();
+    campo("NUMERO_DOCUMENTO")->setText("30-71234567-1");
+    frm->CmdConstancia_Click();
+    EXPECT_EQ(abierta.scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(abierta.toString().endsWith(QStringLiteral("ConsultaConstanciaAction.do?30712345671")));
+    abierta.clear();
+    campo("NUMERO_DOCUMENTO")->setText("1234;rm -rf");
+    frm->CmdConstancia_Click();
+    EXPECT_TRUE(abierta.isEmpty());
+}
+
+TEST(CondicionIvaAfip, FromTheRegistersAnswer) {
+    struct Caso {
+        const char* iva;
+        const char* mono;
+        const char* cond;
+    };
+    for (const Caso& c : {Caso{"AC", "", "1"}, Caso{"s", "", "1"}, Caso{"NI", "S", "5"}, Caso{"NI", "N", "2"},
+                          Caso{"N", "NI", "2"}, Caso{"EX", "", "4"}, Caso{"", "", "1"}, Caso{"XX", "S", "1"}})
+        EXPECT_EQ(ModCuitAFIP::CondicionIvaAfip(c.iva, c.mono), QString::fromLatin1(c.cond)) << c.iva << "/" << c.mono;
+}
+
+} // namespace
+} // namespace lookupstest
