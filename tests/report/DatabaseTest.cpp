@@ -153,4 +153,9 @@ TEST_F(ReportDatabase, WorkOrderPrintsFromTheDatabase) {
     EXPECT_FALSE(texts.contains(QStringLiteral("Otra estación")));
     EXPECT_TRUE(texts.contains(QStringLiteral("100,00")));
     EXPECT_TRUE(texts.contains(QStringLiteral("La Casa")));
+    // The print leaves the program's connection as it found it: the engine's automatic indexes,
+    // which every other join of the program relies on, stay on.
+    ado::Recordset pragma;
+    pragma.Open(QStringLiteral("PRAGMA automatic_index"), QVariantList(), conn);
+    EXPECT_EQ(pragma.value(0, 0).toInt(), 1);
 }

@@ -273,16 +273,6 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     m_lastSql = sql;
     m_lastParams = params;
 
-    // The embedded engine's automatic indexes lose the collation that ignores trailing blanks, so
-    // a join of "OT" with the fixed-width "OT  " of the work tables would find nothing; the
-    // report's joins run without them.
-    if (m_connection->target().kind == ado::ConnectionTarget::Embedded && !m_embeddedPrepared) {
-        try {
-            m_connection->Execute(QStringLiteral("PRAGMA automatic_index = OFF"));
-        } catch (const base::VbError&) {
-        }
-        m_embeddedPrepared = true;
-    }
     auto rs = std::make_shared<ado::Recordset>();
     try {
         rs->Open(sql, params, m_connection, ado::adOpenStatic, ado::adLockReadOnly);

@@ -112,7 +112,6 @@ private:
     ado::ConnectionPtr m_connection;
     std::function<QString(const QString&)> m_mapper;
     QHash<QString, QStringList> m_columnCache;
-    bool m_embeddedPrepared = false;
     QString m_lastSql;
     QVariantList m_lastParams;
 };
