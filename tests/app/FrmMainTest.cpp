@@ -215,3 +215,36 @@ TEST_F(FrmMainTest, ChangeOfUserDialog) {
     EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
     EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: JPEREZ"));
 }
+
+TEST_F(FrmMainTest, BalancesPickListFiltersByNameAndUnit) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    w->TxtClienteNombre->setText(QStringLiteral("consorcio"));
+    w->CargarList();
+    ASSERT_EQ(w->lstClientes->count(), 1);
+    EXPECT_TRUE(w->lstClientes->item(0)->text().endsWith(QStringLiteral("     -     1120100001")));
+    // A name with a quote or a wildcard is searched for as typed.
+    w->TxtClienteNombre->setText(QStringLiteral("D'Angelo %"));
+    w->CargarList();
+    EXPECT_EQ(w->lstClientes->count(), 0);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
+    // A unit with no balances lists nothing.
+    w->TxtClienteNombre->clear();
+    w->cmbUnegocio->setCurrentIndex(w->cmbUnegocio->count() - 1);
+    w->CargarList();
+    const int porUnidad = w->lstClientes->count();
+    w->cmbUnegocio->setCurrentIndex(0);
+    w->CargarList();
+    EXPECT_GE(w->lstClientes->count(), porUnidad);
+    EXPECT_GE(w->lstClientes->count(), 1);
+}
+
+TEST_F(FrmMainTest, ReportRunnerReportsAMissingLayout) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    dlg->queueAnswer(base::vb::Abort);
+    w->Reporte(QStringLiteral("NoExiste"), {QStringLiteral("{AUX_MAYORES.CUENTA}")}, QStringLiteral("{AUX_MAYORES.CUENTA} = '1'"),
+               QString());
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("Ha ocurrido el siguiente error: ")));
+    EXPECT_TRUE(mensajes().at(0).endsWith(QStringLiteral(" ContErr% = 0")));
+    EXPECT_EQ(dlg->questions().last().title, QStringLiteral("Aviso al operador"));
+}
