@@ -1,0 +1,109 @@
+// The look-up list dialog and the code-search control.
+#include "LookupsFixture.h"
+#include "lookups/FrmCliEventual.h"
+#include "platform/inhouse/BusquedaCodigo.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace lookupstest {
+namespace {
+
+class ComponentesTest : public LookupsFixture {
+protected:
+    void SetUp() override {
+        LookupsFixture::SetUp();
+        cuentaCliente("1120100010", "D'Angelo Hermanos S.R.L.", "30712345671");
+    }
+};
+
+TEST_F(ComponentesTest, LookUpListTakesItsFurtherColumnsPerShowing) {
+    auto& cc = inhouse::gConsultaCodigos();
+    cc.setConexion(db().gCnn);
+    eligeFila([](const ado::Recordset&) { return 0L; });
+    cc.CampoClave = "CODIGO";
+    cc.CamposAdicionales = {"LOCALIDAD"};
+    ASSERT_TRUE(cc.MuestraConsulta({"SELECT CODIGO, RAZON_SOCIAL, LOCALIDAD FROM VT_CLIENTES WHERE RAZON_SOCIAL LIKE ?",
+                                    {"D'Angelo%"}, "CLIENTES"}));
+    EXPECT_EQ(cc.CodigoSeleccionado(), QStringLiteral("1120100010"));
+    EXPECT_EQ(cc.Seleccionados(), QStringList{"CABALLITO"});
+    EXPECT_TRUE(cc.CamposAdicionales.isEmpty());
+    // The next showing asks for no further column and gets none.
+    ASSERT_TRUE(cc.MuestraConsulta({"SELECT CODIGO, LOCALIDAD FROM VT_CLIENTES", {}, ""}));
+    EXPECT_TRUE(cc.Seleccionados().isEmpty());
+    // A cancel hands back nothing.
+    eligeFila([](const ado::Recordset&) { return -1L; });
+    EXPECT_FALSE(cc.MuestraConsulta({"SELECT CODIGO FROM VT_CLIENTES", {}, ""}));
+    EXPECT_EQ(cc.CodigoSeleccionado(), QString());
+}
+
+TEST_F(ComponentesTest, LookUpListWindowFiltersAndChoosesWithEnter) {
+    auto rs = db().gCnn->Execute("SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES ORDER BY CODIGO");
+    inhouse::FrmConsultaCodigos frm(*rs, "CLIENTES");
+    frm.show();
+    frm.TxtBuscar->setText("angelo");
+    EXPECT_EQ(frm.LvwConsulta->model()->rowCount(), 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(frm.TxtBuscar, &enter);
+    ASSERT_GE(frm.FilaElegida(), 0);
+    EXPECT_EQ(rs->value(frm.FilaElegida(), 0).toString(), QStringLiteral("1120100010"));
+}
+
+TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {
+    inhouse::BusquedaCodigo b;
+    b.setConexion(db().gCnn);
+    EXPECT_TRUE(b.BusquedaDisponible("vt_clientes"));
+    EXPECT_FALSE(b.BusquedaDisponible("TA_CODIGOSPOSTALES"));
+    b.Tabla = "VT_CLIENTES";
+    b.Buscar = "D'Ang";
+    b.Busqueda();
+    EXPECT_EQ(b.CodigoAnt(), QStringLiteral("D'Ang"));
+    EXPECT_EQ(b.CantidadFilas(), 1);
+    int elegido = 0;
+    QObject::connect(&b, &inhouse::BusquedaCodigo::CodigoElegido, [&elegido] { ++elegido; });
+    b.EligeFila(0);
+    EXPECT_EQ(elegido, 1);
+    EXPECT_EQ(b.Codigo(), QStringLiteral("1120100010"));
+    b.Buscar = "11201000";
+    b.Busqueda();
+    EXPECT_GE(b.CantidadFilas(), 4);
+    b.Buscar = "%";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 0);
+}
+
+TEST_F(ComponentesTest, TypingInACodedFieldDropsTheCodeSearchExceptForPostalCodes) {
+    lookups::FrmCliEventual frm;
+    frm.esCliente = true;
+    frm.show();
+    frm.activateWindow();
+    QApplication::processEvents();
+    auto teclea = [](QLineEdit* c, int key, const QString& t) {
+        c->setFocus();
+        QApplication::processEvents();
+        QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QApplication::sendEvent(c, &p);
+        QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QApplication::sendEvent(c, &r);
+        QApplication::processEvents();
+    };
+    teclea(frm.Campo("CPOSTAL"), Qt::Key_1, "1");
+    EXPECT_FALSE(frm.BusquedaCodigo1->isVisible());
+    frm.Campo("PROVINCIA")->clear();
+    teclea(frm.Campo("PROVINCIA"), Qt::Key_B, "b");
+    ASSERT_TRUE(frm.BusquedaCodigo1->isVisible());
+    EXPECT_GT(frm.BusquedaCodigo1->CantidadFilas(), 0);
+    // Choosing in the list writes the code into the field and validates it.
+    frm.BusquedaCodigo1->EligeFila(0);
+    EXPECT_FALSE(frm.BusquedaCodigo1->isVisible());
+    EXPECT_FALSE(frm.Campo("PROVINCIA")->text().isEmpty());
+    EXPECT_NE(frm.lblDetalle[1]->text(), QStringLiteral("..."));
+}
+
+} // namespace
+} // namespace lookupstest
