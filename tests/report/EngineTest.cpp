@@ -21,9 +21,10 @@ ReportDefinition definition(const char* json) {
 MemoryDataProvider entries() {
     MemoryDataProvider data;
     RowSource e({"TC", "NUMERO", "NUMERO ASIENTO", "CUENTA", "DEBE-HABER", "IMPORTE", "SECUENCIA"});
+    // Read out of their order, as a table without an index may hand them over.
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("2.1.05"), QStringLiteral("H"), 21.0, 3});
     e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("1.1.01"), QStringLiteral("D"), 121.0, 1});
     e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("4.1.01"), QStringLiteral("H"), 100.0, 2});
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("2.1.05"), QStringLiteral("H"), 21.0, 3});
     e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.02"), QStringLiteral("D"), 50.0, 1});
     e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.01"), QStringLiteral("H"), 50.0, 2});
     data.setTable(QStringLiteral("MV_ASIENTOS"), e);
@@ -121,12 +122,23 @@ TEST(ReportEngine, RefusesDefinitionsThatReadForeignTables) {
     EXPECT_THROW(loadReport(QStringLiteral("NoExiste-Z"), reportsDir()), base::VbError);
 }
 
-TEST(ReportEngine, SortFieldOutsideTheReportIsRefused) {
+TEST(ReportEngine, SortFieldOfAnotherTableKeepsTheLayoutOrder) {
     const ReportDefinition def = definition(kEntries);
     auto data = entries();
+    const QStringList layoutOrder = allTexts(runReport(def, data, RunOptions()));
+    // The voucher printing sorts every "OP" by its article lines, a table this layout does not
+    // read: the print goes on in the layout's own order (by SECUENCIA, not as the rows were read).
     RunOptions opt;
-    opt.sortFields = {QStringLiteral("+{TA_USUARIOS.NOMBRE}")};
-    EXPECT_THROW(runReport(def, data, opt), base::VbError);
+    opt.sortFields = {QStringLiteral("+{V_Mv_CpteInsumos.Id}")};
+    const QStringList texts = allTexts(runReport(def, data, opt));
+    EXPECT_EQ(texts, layoutOrder);
+    EXPECT_LT(texts.indexOf(QStringLiteral("1.1.01")), texts.indexOf(QStringLiteral("4.1.01")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("4.1.01")), texts.indexOf(QStringLiteral("2.1.05")));
+    // Beside a field of its own the foreign one changes nothing.
+    opt.sortFields = {QStringLiteral("+{TA_USUARIOS.NOMBRE}"), QStringLiteral("-{MV_ASIENTOS.SECUENCIA}")};
+    EXPECT_GT(allTexts(runReport(def, data, opt)).indexOf(QStringLiteral("1.1.01")),
+              allTexts(runReport(def, data, opt)).indexOf(QStringLiteral("4.1.01")));
+    // Text outside the grammar is refused.
     opt.sortFields = {QStringLiteral("+{MV_ASIENTOS.CUENTA}; DROP TABLE X")};
     EXPECT_THROW(runReport(def, data, opt), base::VbError);
 }

@@ -193,23 +193,23 @@ private:
                                 QStringLiteral("Reportes"));
         }
         QStringList fields = section.fieldsUsed();
+        // The caller's sort fields, else the layout's own. The callers name their sort field by
+        // the voucher family ("+{V_Mv_CpteInsumos.Id}" for every "OP"), whatever layout prints it:
+        // a field of a table this layout does not read has nothing to order by, so it is passed
+        // over and the layout's own order stands. A text outside the grammar is still refused.
         std::vector<SortKey> sortKeys;
-        QStringList sortTexts;
-        if (main) {
-            for (const QString& s : m_opt.sortFields)
-                if (!s.trimmed().isEmpty()) sortTexts << s;
-        }
-        if (sortTexts.isEmpty()) sortTexts = section.data.sort;
-        for (const QString& s : sortTexts) {
-            SortKey k = parseSortField(s);
-            const QString f = (k.node->table + QLatin1Char('.') + k.node->name).toUpper();
-            if (section.data.declaredTable(k.node->table).isEmpty())
-                throw base::VbError(kFormulaError,
-                                    QStringLiteral("El campo de orden {%1} no pertenece a las tablas del reporte").arg(f),
-                                    QStringLiteral("Reportes"));
-            if (!fields.contains(f)) fields << f;
-            sortKeys.push_back(k);
-        }
+        auto addSortKeys = [&](const QStringList& texts) {
+            for (const QString& s : texts) {
+                if (s.trimmed().isEmpty()) continue;
+                SortKey k = parseSortField(s);
+                if (section.data.declaredTable(k.node->table).isEmpty()) continue;
+                const QString f = (k.node->table + QLatin1Char('.') + k.node->name).toUpper();
+                if (!fields.contains(f)) fields << f;
+                sortKeys.push_back(k);
+            }
+        };
+        if (main) addSortKeys(m_opt.sortFields);
+        if (sortKeys.empty()) addSortKeys(section.data.sort);
         if (links) {
             for (const auto& l : *links) {
                 if (!fields.contains(l.first)) fields << l.first;
