@@ -219,8 +219,6 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
         s.gEstiloBarras = base::Val(inhouse::gIni().LeeIni(kIni, s.gSeccionEstacion, QStringLiteral("FlatToolbars"),
                                                           QStringLiteral("1")));
 
-        // The hand-off of a caller that has already validated the user.
-        bool traspaso = iguales(s.gClaveUsuario, MarcaValidado());
         QString servidor, baseDatos, usuario;
         if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
             const ParametrosInicio p = LeeParametrosInicio(linea);
@@ -231,7 +229,8 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             usuario = p.Usuario;
             s.gUsuarioSistema = p.UsuarioLogeado;
             if (p.HayPassword) {
-                traspaso = !p.DbName.trimmed().isEmpty() && iguales(p.Password, p.DbName);
+                // The hand-off of a caller that has already validated the user.
+                const bool traspaso = !p.DbName.trimmed().isEmpty() && iguales(p.Password, p.DbName);
                 s.gClaveUsuario = traspaso ? MarcaValidado() : p.Password;
             }
             s.gCaja = p.Caja;
@@ -276,7 +275,6 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             } else {
                 acepta = ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario);
             }
-            Q_UNUSED(traspaso);
 
             bool reconecta = false;
             if (!acepta) {
@@ -305,8 +303,7 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                             servidor = d.TxtServidor.trimmed();
                             baseDatos = d.TxtDbName.trimmed();
                             usuario = s.gUsuarioSistema;
-                            QString sinCadena;
-                            ConnString = sinCadena;
+                            ConnString.clear();
                             conecta(servidor, baseDatos, usuario, ConnString, Cursor);
                             reconecta = true;
                         }
@@ -390,14 +387,13 @@ bool RegistraAcceso(const QString& Formulario) {
     }
     if (ejecutable.compare(QLatin1String(kMenuPrincipal), CI) == 0) return false;
 
-    auto valor = [](const QString& t) { return t; };
     auto& campos = ModGlobal::gCamposSQL();
     QString maquina = inhouse::gEstacion().NombreEquipo().trimmed().toUpper();
     QString usuario = s.gUsuarioSistema.trimmed().toUpper();
     QString formulario = programa.trimmed().toUpper();
     QString tareaMay = tarea.trimmed().toUpper();
     QString ingreso = base::Format(base::Clock::workstationNow(), ModGlobal::FmtFecha() + QLatin1Char(' ') + ModGlobal::FmtHora());
-    QString nombreUsuario = valor(s.gUsuarioSistema);
+    QString nombreUsuario = s.gUsuarioSistema;
     const QString q = QStringLiteral("'");
     ModGlobal::AgregaCampoValor(QStringLiteral("Maquina"), maquina, q, true);
     ModGlobal::AgregaCampoValor(QStringLiteral("Usuario"), usuario, q, false);

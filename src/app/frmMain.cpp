@@ -898,8 +898,6 @@ void frmMain::TimerNotificacion_Timer() {
             m_notificacionesMostradas.append(id);
             bool esNumero = false;
             const qint64 comp = complemento.trimmed().toLongLong(&esNumero);
-            const QString c = QStringLiteral("','");
-            Q_UNUSED(c);
             auto L = [](const QString& v) { return data::LiteralTexto(v); };
             const QString sql = QStringLiteral("exec sp_InsertaNovedad 'B',") + L(idTec) + QLatin1Char(',') + L(tec) +
                                 QLatin1Char(',') + L(idTec1) + QLatin1Char(',') + L(tec1) + QStringLiteral(",'OT',") + L(nro) +
