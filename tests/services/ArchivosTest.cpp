@@ -152,11 +152,21 @@ TEST_F(ArchivosTest, TareaParaElProgramaDeTareas) {
         EXPECT_TRUE(archivo.startsWith(base::tempDir()));
 
         const QByteArray texto = lee(archivo);
+        // What every calendar program requires (RFC 5545): CRLF lines, VERSION and PRODID, and in
+        // the task its UID and time stamp; and nothing the parser had to reject.
+        EXPECT_TRUE(texto.startsWith("BEGIN:VCALENDAR\r\n"));
+        EXPECT_TRUE(texto.endsWith("END:VCALENDAR\r\n"));
+        EXPECT_EQ(texto.count('\n'), texto.count("\r\n"));
         icalcomponent* cal = icalparser_parse_string(texto.constData());
         ASSERT_NE(cal, nullptr);
         EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
+        EXPECT_EQ(icalcomponent_count_errors(cal), 0) << texto.toStdString();
+        EXPECT_STREQ(icalproperty_get_version(icalcomponent_get_first_property(cal, ICAL_VERSION_PROPERTY)), "2.0");
+        EXPECT_NE(icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY), nullptr);
         icalcomponent* todo = icalcomponent_get_first_component(cal, ICAL_VTODO_COMPONENT);
         ASSERT_NE(todo, nullptr);
+        EXPECT_NE(icalcomponent_get_first_property(todo, ICAL_UID_PROPERTY), nullptr);
+        EXPECT_NE(icalcomponent_get_first_property(todo, ICAL_DTSTAMP_PROPERTY), nullptr);
         EXPECT_EQ(QString::fromUtf8(icalcomponent_get_summary(todo)), QStringLiteral("OT 0001-00000001: revisar cámara"));
         EXPECT_EQ(QString::fromUtf8(icalcomponent_get_description(todo)),
                   QStringLiteral("Cliente: Consorcio Av. Rivadavia 5400\nLlevar gas R404"));

@@ -101,6 +101,17 @@ TEST_F(ConfiguracionTest, GemelosEstadisticosTrabajanEnLaBaseDeEstadisticas) {
     EXPECT_EQ(dbs->count(dbs->statistics(), QStringLiteral("TA_CONFIGURACION"), QStringLiteral("Clave = 'ULTIMASYNC'")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIGURACION"), QStringLiteral("Clave = 'ULTIMASYNC'")), 0);
     EXPECT_EQ(CfgQZ(QStringLiteral("Theme")), QStringLiteral("1"));
+
+    // The group given is stored, on either database.
+    ASSERT_TRUE(GrabaCfgQZ(QStringLiteral("TimeOut"), 120, QString(), false, QStringLiteral("BaseDeDatos")));
+    EXPECT_EQ(dbs->scalar(dbs->statistics(), QStringLiteral("SELECT Grupo FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'"))
+                  .toString(),
+              QStringLiteral("BaseDeDatos"));
+    EXPECT_EQ(CfgQZ(QStringLiteral("TimeOut")), QStringLiteral("120"));
+    ASSERT_TRUE(GrabaDfg(QStringLiteral("ClaveDeGrupo"), QStringLiteral("1"), QString(), true, QStringLiteral("AGENDA")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Grupo FROM TA_CONFIGURACION WHERE Clave = 'CLAVEDEGRUPO'")).toString(),
+              QStringLiteral("AGENDA"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT PoliticaNegocio FROM TA_CONFIGURACION WHERE Clave = 'CLAVEDEGRUPO'")).toBool());
 }
 
 TEST_F(ConfiguracionTest, TablaVaciaDaLosValoresPorDefecto) {
@@ -122,6 +133,14 @@ TEST_F(ConfiguracionTest, TablaVaciaDaLosValoresPorDefecto) {
     EXPECT_EQ(c.gUNegocio, QStringLiteral("   1"));
     EXPECT_EQ(c.gPeriodo, 0);
     EXPECT_EQ(c.gTituloClientes, QString());
+    // Every other switch is off.
+    using N = data::ConfiguracionNegocio;
+    for (bool N::*s : {&N::gMostrarStockEnConsultas, &N::gExigeClaveConsultaLike, &N::gUsaConsultaLike,
+                       &N::gUsaMultiplesMonedas, &N::gUsaCentroCosto, &N::gUsaStockUdKg, &N::gRazonSocialPorUNegocio,
+                       &N::gValidaCodigoBarra, &N::gVModificaCPrecio, &N::gCModificaCPrecio, &N::gPideClaveStockNeg,
+                       &N::gPideClaveMarkUpBase, &N::gPideClaveLimiteCredito, &N::gBloqueoActivo,
+                       &N::gLoteAutomaticoIng, &N::gLoteAutomaticoIngOP})
+        EXPECT_FALSE(c.*s);
     EXPECT_EQ(mensajes(), 0);
 }
 

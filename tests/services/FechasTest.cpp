@@ -1,6 +1,7 @@
 // Money, hours, the server date and working days.
 #include "ServiciosFixture.h"
 #include "base/Clock.h"
+#include "base/Runtime.h"
 #include "base/VbError.h"
 #include "data/Configuracion.h"
 #include "data/ModFechas.h"
@@ -47,6 +48,32 @@ TEST_F(FechasTest, FormatoDeMoneda) {
         EXPECT_EQ(FmtMoneda(QStringLiteral("7"), -1), QStringLiteral("7,00"));
     }
     EXPECT_EQ(mensajes(), 0);
+}
+
+TEST_F(FechasTest, FormasDeFechaYHora) {
+    const QDateTime d(QDate(2024, 3, 5), QTime(9, 7, 44));
+    EXPECT_EQ(base::Format(d, FmtFechaHora()), QStringLiteral("05/03/24 09:07"));
+    EXPECT_EQ(base::Format(d, FmtFecha()), QStringLiteral("05/03/24"));
+    EXPECT_EQ(base::Format(d, FmtHora()), QStringLiteral("09:07"));
+    EXPECT_EQ(base::Format(QDateTime(QDate(2024, 12, 31), QTime(23, 59)), FmtFechaHora()), QStringLiteral("31/12/24 23:59"));
+}
+
+TEST_F(FechasTest, ValorLogico) {
+    struct Caso {
+        const char* texto;
+        bool conVerdadero, conFalso; // the answer with default true, with default false
+    };
+    for (const Caso k : {Caso{"", false, false}, Caso{"s", true, true}, Caso{"Si", true, true},
+                         Caso{"verdadero", true, true}, Caso{"-1", true, true}, Caso{"1", true, true},
+                         Caso{"TRUE", true, true}, Caso{"n", false, false}, Caso{"Falso", false, false},
+                         Caso{"no", false, false}, Caso{"0", false, false}, Caso{"X", true, false},
+                         Caso{" ", true, false}, Caso{" SI", true, false}}) {
+        EXPECT_EQ(ValorLogico(QString::fromLatin1(k.texto), true), k.conVerdadero) << "'" << k.texto << "'";
+        EXPECT_EQ(ValorLogico(QString::fromLatin1(k.texto), false), k.conFalso) << "'" << k.texto << "'";
+    }
+    QString vacio;
+    ValorLogico(vacio, true);
+    EXPECT_EQ(vacio, QStringLiteral("0")) << "an empty text becomes 0 in the caller's variable";
 }
 
 TEST_F(FechasTest, HorasANumero) {
@@ -98,7 +125,7 @@ TEST_F(FechasTest, FechaDelServidor) {
     EXPECT_EQ(FechaServidor(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
     EXPECT_EQ(mensajes(), 0);
 
-    // The link gone: the operative date when the setting says so, else the workstation clock.
+    // The link gone: the operative date cannot be read either, so the workstation clock.
     ponClave(QStringLiteral("FECHAOPERHASTA"), QStringLiteral("31/12/2024"));
     data::configuracion().gUtilizarFechaDia = true;
     db().gCnn->Close();

@@ -77,8 +77,11 @@ TEST_F(ScriptTest, ClaveDuplicadaDeshaceTodoYDejaLaFilaDeError) {
             EXPECT_EQ(descripcion, QString());
             EXPECT_EQ(mensajes(), 0);
         } else {
+            // The server's closing "statement has been terminated" (the last entry) is not listed.
             EXPECT_TRUE(error.startsWith(QStringLiteral("2627 : "))) << error.toStdString();
             EXPECT_TRUE(error.endsWith(QStringLiteral("\r\n")));
+            EXPECT_EQ(error.count(QStringLiteral("\r\n")), 1) << error.toStdString();
+            EXPECT_FALSE(error.contains(QStringLiteral("3621")));
             EXPECT_TRUE(descripcion.startsWith(QStringLiteral("2627 : ")));
             ASSERT_EQ(mensajes(), k.mostrar ? 1 : 0);
             if (k.mostrar) {
@@ -94,6 +97,24 @@ TEST_F(ScriptTest, ClaveDuplicadaDeshaceTodoYDejaLaFilaDeError) {
     EXPECT_TRUE(GActualizarDatoScript({alta(QStringLiteral("LOTE9"))}, fallo, nativo));
     EXPECT_FALSE(fallo);
     EXPECT_EQ(lote(), 1);
+}
+
+TEST_F(ScriptTest, VariosErroresListanTodosMenosElUltimo) {
+    // Two refused statements: 2627, its 3621, 2627, its 3621; the text lists the first three.
+    bool fallo = false;
+    long nativo = 0;
+    QString error;
+    EXPECT_FALSE(GActualizarDatoScript({alta(QStringLiteral("SEPARADORHORA")), alta(QStringLiteral("LOTE2")),
+                                        alta(QStringLiteral("SEPARADORHORA"))},
+                                       fallo, nativo, false, false, nullptr, &error, false));
+    EXPECT_TRUE(fallo);
+    EXPECT_EQ(nativo, 2627);
+    const QStringList lineas = error.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 3) << error.toStdString();
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("2627 : ")));
+    EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("3621 : ")));
+    EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("2627 : ")));
+    EXPECT_EQ(lote(), 0);
 }
 
 TEST_F(ScriptTest, ConflictoDeReferenciaSilencioso) {
