@@ -117,6 +117,11 @@ TEST(ReportEngine, RefusesDefinitionsThatReadForeignTables) {
         EXPECT_TRUE(e.Description().contains(QStringLiteral("TA_USUARIOS.PASSWORD"))) << e.Description().toStdString();
     }
     EXPECT_THROW(definition(R"json({"format": "otro"})json"), base::VbError);
+    // A table name is a name, never a piece of a statement.
+    for (const char* bad : {R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS] t0; DELETE FROM TA_USUARIOS; --"}})json",
+                            R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS",
+                                    "joins": [{"table": "TA_USUARIOS; DELETE FROM TA_USUARIOS", "type": "left"}]}})json"})
+        EXPECT_THROW(definition(bad), base::VbError) << bad;
     EXPECT_THROW(definition(R"json({"format": "agenda-report/1", "data": {"table": "X"},
                                "formulas": {"Mal": "{X.A} +"}})json"), base::VbError);
     EXPECT_THROW(loadReport(QStringLiteral("NoExiste-Z"), reportsDir()), base::VbError);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <functional>
 
 namespace inhouse::report {
@@ -192,16 +193,27 @@ QVector<Band> bandsOf(const QJsonValue& v, const FontStyle& font, const QString&
     return out;
 }
 
+// A table name goes into the statement as a quoted name: a report file may name a table (or view)
+// of the company database, never anything else.
+QString tableOf(const QJsonObject& o, const QString& where) {
+    const QString t = str(o, "table").trimmed();
+    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!t.isEmpty() && !nameRe.match(t).hasMatch())
+        defFail(QStringLiteral("%1: nombre de tabla no válido \"%2\"").arg(where, t.left(60)));
+    return t;
+}
+
 Section sectionOf(const QJsonObject& o, const QString& name, const FontStyle& font) {
     Section s;
     s.name = name;
     const QString where = name.isEmpty() ? QStringLiteral("reporte") : QStringLiteral("subreporte %1").arg(name);
     const QJsonObject data = o.value(QLatin1String("data")).toObject();
-    s.data.table = str(data, "table");
+    s.data.table = tableOf(data, where);
     for (const QJsonValue& jv : data.value(QLatin1String("joins")).toArray()) {
         const QJsonObject jo = jv.toObject();
         JoinPlan j;
-        j.table = str(jo, "table");
+        j.table = tableOf(jo, where);
+        if (j.table.isEmpty()) defFail(QStringLiteral("%1: una unión no indica su tabla").arg(where));
         j.left = str(jo, "type").compare(QLatin1String("left"), Qt::CaseInsensitive) == 0;
         // Each pair: an earlier table's column, then the joined table's.
         for (auto p : equalities(str(jo, "on"), where + QStringLiteral(" (unión con ") + j.table + QLatin1Char(')'))) {
