@@ -123,7 +123,8 @@ TEST(ShippedLayouts, ReceiptShowsBothHalvesAndTheFormulaTotals) {
         opt.addFormulaAssignment(f);
     const ReportDocument doc = runReport(loadReport(QStringLiteral("CB"), reportsDir()), data, opt);
     const QStringList t = allTexts(doc);
-    for (const char* s : {"RECIBO", "Nº 0002-00000045", "FC-0001-00000012A", "121.000,00", "41.000,00", "Efectivo",
+    // The voucher's date fits its column (dd/mm/yy), not cut short.
+    for (const char* s : {"RECIBO", "Nº 0002-00000045", "02/03/25", "FC-0001-00000012A", "121.000,00", "41.000,00", "Efectivo",
                           "Cheque Banco Nación", "30.000,00", "80.000,00", "Ochenta Mil Pesos Con 00/100"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(t.contains(QStringLiteral("Retención Ganancias:"))); // zero retentions are not listed
