@@ -306,7 +306,9 @@ void frmMain::construye() {
         h->addWidget(new QLabel(QStringLiteral("Unidad de negocio"), filtro));
         cmbUnegocio = new QComboBox(filtro);
         cmbUnegocio->setObjectName(QStringLiteral("cmbUnegocio"));
-        cmbUnegocio->setMinimumWidth(220);
+        // Items carry their code after 500 blanks, out of sight: the box is sized by its text.
+        cmbUnegocio->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cmbUnegocio->setMinimumContentsLength(28);
         h->addWidget(cmbUnegocio);
         const QStringList textos = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"),
                                     QStringLiteral("Ninguno (Usuario sin autorizacion)")};
@@ -321,6 +323,7 @@ void frmMain::construye() {
         TxtClienteNombre->setProperty("DataField", QStringLiteral("CLIENTE_NOMBRE"));
         TxtClienteNombre->setProperty("index", 1);
         TxtClienteNombre->setPlaceholderText(QStringLiteral("Cuenta"));
+        TxtClienteNombre->setMinimumWidth(200);
         h->addWidget(TxtClienteNombre);
         CmdBuscaSaldos = new QPushButton(QStringLiteral("&Ejecutar"), filtro);
         CmdBuscaSaldos->setObjectName(QStringLiteral("CmdBuscaSaldos"));
