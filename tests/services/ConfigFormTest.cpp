@@ -111,7 +111,10 @@ TEST_F(ConfigFormTest, LosValoresVuelvenParaElMismoUsuarioYNoParaOtro) {
                   .toString(),
               QStringLiteral("9000"));
 
-    Ventana v; // the next start
+    // The next start: a new connection and a new window.
+    data::resetBasesDeDatos();
+    abre(QStringLiteral("MGOMEZ"));
+    Ventana v;
     v.w->move(0, 0);
     v.w->resize(300, 300);
     LeeConfigForm(v.w.get());
@@ -130,10 +133,14 @@ TEST_F(ConfigFormTest, LosValoresVuelvenParaElMismoUsuarioYNoParaOtro) {
     // Another user gets nothing of it.
     data::sesion().gUsuarioSistema = QStringLiteral("JPEREZ");
     Ventana otro;
+    otro.w->move(0, 0);
     otro.w->resize(600, 400);
     LeeConfigForm(otro.w.get());
     EXPECT_EQ(otro.TxtNombre->text(), QString());
     EXPECT_EQ(otro.CboEstado->currentIndex(), 0);
+    EXPECT_EQ(otro.ChkActivo->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(otro.OptTipo1->isChecked());
+    EXPECT_EQ(otro.w->pos(), QPoint(0, 0)) << "nor the window's place";
     EXPECT_EQ(mensajes(), 0);
 }
 
