@@ -186,6 +186,14 @@ void CalendarControl::setResources(const QList<ResourceView>& resources) {
 
 QList<ResourceView> CalendarControl::resources() const { return effectiveResources(false); }
 
+QStringList CalendarControl::resourceHeaderNames() const {
+    QStringList names;
+    const QList<ResourceView> res = effectiveResources(false);
+    if (res.size() > 1)
+        for (const ResourceView& r : res) names << r.name;
+    return names;
+}
+
 int CalendarControl::scheduleOfResource(int resource) const {
     const QList<ResourceView> res = effectiveResources(false);
     if (resource < 0 || resource >= res.size()) return 0;
@@ -400,11 +408,7 @@ void CalendarControl::relayout() {
         m_timelineLayout = TimelineLayout::compute(area, m_days, m_model, m, m_rtl);
         break;
     default: {
-        QStringList names;
-        const QList<ResourceView> res = effectiveResources(false);
-        if (res.size() > 1)
-            for (const ResourceView& r : res) names << r.name;
-        m_dayLayout = DayViewLayout::compute(area, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
+        m_dayLayout = DayViewLayout::compute(area, m_days, resourceHeaderNames(), m_model, m_options, m_timeScale, m, m_rtl);
         updateScrollBar();
         break;
     }
@@ -611,11 +615,15 @@ void CalendarControl::deleteSelected() {
     op.code = EditDeleteSelected;
     op.events = m_selected;
     if (!askPermission(op)) return;
+    deleteSelectedItems(EditDeleteSelected);
+}
+
+void CalendarControl::deleteSelectedItems(int opCode) {
     bool ok = true;
     for (const EventPtr& e : EventList(m_selected)) ok = m_data->deleteEvent(e) && ok;
     m_selected.clear();
     populate();
-    if (!ok) failed(EditDeleteSelected);
+    if (!ok) failed(opCode);
     emit selectionChanged(SelectionEvents);
 }
 
@@ -623,32 +631,22 @@ bool CalendarControl::canCutCopy() const { return !m_selected.isEmpty(); }
 
 bool CalendarControl::canPasteNow() const { return !clipboard().isEmpty() && m_selection.isValid(); }
 
-void CalendarControl::doCopy() {
-    if (!canCutCopy()) return;
+bool CalendarControl::copySelectedToClipboard(int opCode) {
+    if (!canCutCopy()) return false;
     EditOperation op;
-    op.code = EditCopy;
+    op.code = opCode;
     op.events = m_selected;
-    if (!askPermission(op)) return;
+    if (!askPermission(op)) return false;
     EventList& clip = clipboard();
     clip.clear();
     for (const EventPtr& e : m_selected) clip << copyAsNew(e);
+    return true;
 }
 
+void CalendarControl::doCopy() { copySelectedToClipboard(EditCopy); }
+
 void CalendarControl::doCut() {
-    if (!canCutCopy()) return;
-    EditOperation op;
-    op.code = EditCut;
-    op.events = m_selected;
-    if (!askPermission(op)) return;
-    EventList& clip = clipboard();
-    clip.clear();
-    for (const EventPtr& e : m_selected) clip << copyAsNew(e);
-    bool ok = true;
-    for (const EventPtr& e : EventList(m_selected)) ok = m_data->deleteEvent(e) && ok;
-    m_selected.clear();
-    populate();
-    if (!ok) failed(EditCut);
-    emit selectionChanged(SelectionEvents);
+    if (copySelectedToClipboard(EditCut)) deleteSelectedItems(EditCut);
 }
 
 void CalendarControl::doPaste() {

@@ -261,6 +261,8 @@ private:
     QRect captionRect() const;
     LayoutMetrics metrics() const;
     QList<ResourceView> effectiveResources(bool merged) const;
+    // The names over the day view's groups of columns (none with a single group).
+    QStringList resourceHeaderNames() const;
     void updateScrollBar();
     void setSelectionInternal(const Selection& s, bool notify = true);
     void setSelectedEvents(const EventList& l, bool notify = true);
@@ -275,8 +277,12 @@ private:
     void startSubjectEdit(const EventPtr& e, int opCode);
     void finishEditor(bool accept);
     void deleteSelected();
+    // Hands the selected items to the provider for deletion (the page has said yes).
+    void deleteSelectedItems(int opCode);
     bool canCutCopy() const;
     bool canPasteNow() const;
+    // Asks the page, then puts copies of the selected items on the clipboard.
+    bool copySelectedToClipboard(int opCode);
     void doCopy();
     void doCut();
     void doPaste();

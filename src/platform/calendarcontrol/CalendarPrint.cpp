@@ -71,10 +71,7 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
         paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl));
         break;
     default: {
-        QStringList names;
-        const QList<ResourceView> res = effectiveResources(false);
-        if (res.size() > 1)
-            for (const ResourceView& r : res) names << r.name;
+        const QStringList names = resourceHeaderNames();
         DayViewLayout L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
         // The working hours (or the whole day) fill the page.
         QTime from(0, 0);

@@ -146,12 +146,17 @@ EventPtr DataProvider::getEvent(int eventId) {
 PatternPtr DataProvider::getPattern(int patternId) {
     if (patternId == 0) return nullptr;
     if (PatternPtr p = m_patternCache.value(patternId)) return p;
+    const PatternPtr p = readStoredPattern(patternId);
+    if (p) m_patternCache.insert(patternId, p);
+    return p;
+}
+
+PatternPtr DataProvider::readStoredPattern(int patternId) {
     CustomProvider* t = target();
     if (!t) return nullptr;
     PatternPtr p;
     ++m_requests;
     guarded("read pattern", [&] { p = t->readPattern(patternId); });
-    if (p) m_patternCache.insert(patternId, p);
     return p;
 }
 
@@ -169,54 +174,41 @@ EventList DataProvider::upcomingEvents(const QDateTime& from, int periodMinutes)
 
 // --- requests ---
 
-bool DataProvider::reqCreateEvent(const EventPtr& ev, int& newId) {
+// One write request: the provider answers through `done`; a request it throws out of, or one
+// made while no provider is there, was not done.
+template <typename F>
+bool DataProvider::request(const char* what, F&& call) {
     CustomProvider* t = target();
     if (!t) return false;
     bool done = false;
-    newId = 0;
     ++m_requests;
-    return guarded("create event", [&] { t->createEvent(ev, newId, done); }) && done;
+    return guarded(what, [&] { call(t, done); }) && done;
+}
+
+bool DataProvider::reqCreateEvent(const EventPtr& ev, int& newId) {
+    newId = 0;
+    return request("create event", [&](CustomProvider* t, bool& done) { t->createEvent(ev, newId, done); });
 }
 
 bool DataProvider::reqUpdateEvent(const EventPtr& ev) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    bool done = false;
-    ++m_requests;
-    return guarded("update event", [&] { t->updateEvent(ev, done); }) && done;
+    return request("update event", [&](CustomProvider* t, bool& done) { t->updateEvent(ev, done); });
 }
 
 bool DataProvider::reqDeleteEvent(const EventPtr& ev) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    bool done = false;
-    ++m_requests;
-    return guarded("delete event", [&] { t->deleteEvent(ev, done); }) && done;
+    return request("delete event", [&](CustomProvider* t, bool& done) { t->deleteEvent(ev, done); });
 }
 
 bool DataProvider::reqCreatePattern(const PatternPtr& p, int& newId) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    bool done = false;
     newId = 0;
-    ++m_requests;
-    return guarded("create pattern", [&] { t->createPattern(p, newId, done); }) && done;
+    return request("create pattern", [&](CustomProvider* t, bool& done) { t->createPattern(p, newId, done); });
 }
 
 bool DataProvider::reqUpdatePattern(const PatternPtr& p) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    bool done = false;
-    ++m_requests;
-    return guarded("update pattern", [&] { t->updatePattern(p, done); }) && done;
+    return request("update pattern", [&](CustomProvider* t, bool& done) { t->updatePattern(p, done); });
 }
 
 bool DataProvider::reqDeletePattern(const PatternPtr& p) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    bool done = false;
-    ++m_requests;
-    return guarded("delete pattern", [&] { t->deletePattern(p, done); }) && done;
+    return request("delete pattern", [&](CustomProvider* t, bool& done) { t->deletePattern(p, done); });
 }
 
 // --- writing ---
@@ -328,11 +320,8 @@ bool DataProvider::storeException(const EventPtr& exc) {
 }
 
 bool DataProvider::dropPattern(int patternId) {
-    CustomProvider* t = target();
-    if (!t) return false;
-    PatternPtr stored;
-    ++m_requests;
-    guarded("read pattern", [&] { stored = t->readPattern(patternId); });
+    if (!target()) return false;
+    const PatternPtr stored = readStoredPattern(patternId);
     if (!stored) return true;
     bool ok = true;
     for (const EventPtr& x : EventList(stored->exceptions()))
@@ -368,10 +357,7 @@ bool DataProvider::changeEvent(const EventPtr& event) {
             event->setRecurrencePatternId(pid);
         } else {
             // Exceptions the editor removed from the pattern leave the store too.
-            CustomProvider* t = target();
-            PatternPtr stored;
-            ++m_requests;
-            guarded("read pattern", [&] { stored = t->readPattern(p->id()); });
+            const PatternPtr stored = readStoredPattern(p->id());
             if (stored)
                 for (const EventPtr& x : EventList(stored->exceptions()))
                     if (!p->findException(x->exceptionStartOrig())) ok = reqDeleteEvent(x) && ok;

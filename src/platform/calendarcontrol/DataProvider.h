@@ -82,8 +82,12 @@ signals:
 private:
     CustomProvider* target();
     EventPtr adopt(const EventPtr& ev);
+    // The pattern as the store has it now, with its exceptions (the cache is not used).
+    PatternPtr readStoredPattern(int patternId);
     void syncProcessProperties(const EventPtr& ev) const;
     void syncMasterSpan(const EventPtr& master) const;
+    template <typename F>
+    bool request(const char* what, F&& call);
     bool reqCreateEvent(const EventPtr& ev, int& newId);
     bool reqUpdateEvent(const EventPtr& ev);
     bool reqDeleteEvent(const EventPtr& ev);
