@@ -5,6 +5,7 @@
 #include "base/VbError.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
+#include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -104,6 +105,7 @@ void ConectaConsultaCodigos() {
     auto& cc = inhouse::gConsultaCodigos();
     if (!cc.Conexion()) cc.setProveedorConexion([] { return data::gBaseDatos().gCnn; });
     cc.setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
+    inhouse::BusquedaCodigo::setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
 }
 
 void InicializaConsultas() {

@@ -38,7 +38,8 @@ QString RutaArchivoConsultas();
 // ArchivoConsultas (with the data layer's connection and row-security rewrite), and when no file
 // exists there, the shipped copy is taken over or the default definitions are written.
 void InicializaConsultas();
-// Connects the look-up list component to the shared connection when start-up has not done so.
+// Connects the look-up list component (and the code-search control's row-security rewrite) to the
+// shared connection when start-up has not done so.
 void ConectaConsultaCodigos();
 
 // Every record of the file, in file order (none when the file does not exist).
