@@ -68,7 +68,9 @@ void ResourcesManager::removeResourceAt(int index) {
 }
 
 QString ResourcesManager::withoutSecrets(const QString& connection) {
-    static const QRegularExpression secret(QStringLiteral("\\b(pwd|password)\\s*=[^;]*"),
+    // A value is plain up to the next ";", or enclosed in braces, where "}}" stands for "}" and
+    // a ";" does not end it.
+    static const QRegularExpression secret(QStringLiteral("\\b(pwd|password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
                                            QRegularExpression::CaseInsensitiveOption);
     QString out = connection;
     out.replace(secret, QStringLiteral("\\1="));
