@@ -47,8 +47,11 @@ QString buscaPorDocumento(data::DB_Dll& db, bool esCliente, const QString& doc) 
 }
 
 QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const QString& titulo, int largo) {
-    // Every account under the title counts, of any kind and whatever the user may see.
-    auto rs = cn->Execute(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO LIKE ? ESCAPE '\\' AND LEN(CODIGO) = ?"),
+    // Every account under the title counts, of any kind and whatever the user may see. Inside the
+    // store's transaction the read holds the title's key range on SQL Server (the embedded engine
+    // already holds the write lock), so no other workstation claims the same number meanwhile.
+    auto rs = cn->Execute(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WITH (UPDLOCK, HOLDLOCK) "
+                                         "WHERE CODIGO LIKE ? ESCAPE '\\' AND LEN(CODIGO) = ?"),
                           QVariantList{escapaLike(titulo) + QLatin1Char('%'), largo});
     QStringList codigos;
     if (rs && rs->State() == ado::adStateOpen) {
