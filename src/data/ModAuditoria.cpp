@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
 #include "data/ModGlobalSentencias.h"
+#include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -30,9 +31,7 @@ bool ejecuta(const QString& sql) {
     try {
         auto& db = data::gBaseDatos();
         if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return false;
-        QString s = sql;
-        long n = 0;
-        const bool ok = db.EjecutaConsultaSQL(s, n) && db.gCnn->Errors().Count() == 0;
+        const bool ok = EjecutaSentencia(db, sql);
         // A lost trace must not make the caller's next statement look failed.
         db.gCnn->Errors().Clear();
         return ok;

@@ -3,6 +3,7 @@
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModGlobalErrores.h"
+#include "data/ModScript.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 namespace ModGlobal {
@@ -79,14 +80,6 @@ QString reglaTema(const QString& clave, const QString& resultado, bool leido) {
     return resultado;
 }
 
-bool ejecuta(data::DB_Dll& db, const QString& sql, long* afectadas = nullptr) {
-    QString s = sql;
-    long n = 0;
-    const bool ok = db.EjecutaConsultaSQL(s, n) && db.gCnn->Errors().Count() == 0;
-    if (afectadas) *afectadas = n;
-    return ok;
-}
-
 // Insert or update of one key. The row is found by the key it is stored under (trimmed), so a key
 // written with blanks around it updates its row instead of adding a second one.
 bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, const QVariant& Valor, const QString& Aux,
@@ -96,7 +89,7 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
         const auto& util = inhouse::gUtil();
         const QString clave = Clave.trimmed().toUpper();
         const QString donde = QStringLiteral(" WHERE CLAVE = ") + data::LiteralTexto(clave);
-        if (Borrar) return ejecuta(db, QStringLiteral("DELETE FROM ") + tabla + donde);
+        if (Borrar) return EjecutaSentencia(db, QStringLiteral("DELETE FROM ") + tabla + donde);
 
         QString valor = util.ValorCampo(Valor);
         if (Recortar) valor = valor.trimmed();
@@ -111,7 +104,7 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
         update += donde;
 
         long n = 0;
-        if (!ejecuta(db, update, &n)) return false;
+        if (!EjecutaSentencia(db, update, &n)) return false;
         if (n > 0) return true;
 
         QString insert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
@@ -119,12 +112,12 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
                          data::LiteralTexto(Grupo) + QStringLiteral(", ") + data::LiteralTexto(clave) + QStringLiteral(", ") +
                          data::LiteralTexto(valor) + QStringLiteral(", ") + politica +
                          (conAux ? QStringLiteral(", ") + data::LiteralTexto(aux) : QString()) + QStringLiteral(")");
-        if (ejecuta(db, insert)) return true;
+        if (EjecutaSentencia(db, insert)) return true;
         // Another workstation added the key between the update and the insert: update its row.
         const auto& errores = db.gCnn->Errors();
         if (errores.Count() > 0 && errores.Item(0).NativeError == ado::native::DuplicateKey) {
             db.gCnn->Errors().Clear();
-            return ejecuta(db, update, &n) && n > 0;
+            return EjecutaSentencia(db, update, &n) && n > 0;
         }
         return false;
     } catch (...) {

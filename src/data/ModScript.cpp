@@ -20,20 +20,18 @@ QString ArmaLote(const QStringList& Sentencias) {
     return lote + cr;
 }
 
-namespace {
-
-// Sends a closing statement; answers whether the server took it.
-bool cierra(data::DB_Dll& db, const QString& sentencia) {
-    QString s = sentencia;
+bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas) {
+    QString s = Sentencia;
     long n = 0;
+    bool ok = false;
     try {
-        return db.EjecutaConsultaSQL(s, n) && db.gCnn->Errors().Count() == 0;
+        ok = Base.EjecutaConsultaSQL(s, n) && Base.gCnn->Errors().Count() == 0;
     } catch (...) {
-        return false;
+        ok = false;
     }
+    if (Afectadas) *Afectadas = n;
+    return ok;
 }
-
-} // namespace
 
 bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo, bool SilencioDuplicado,
                            bool SilencioReferencia, QString* TextoLote, QString* TextoError, bool Mostrar) {
@@ -89,7 +87,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
         },
         [&] {
             if (!fallo) return;
-            cierra(db, QStringLiteral("ROLLBACK TRANSACTION"));
+            EjecutaSentencia(db, QStringLiteral("ROLLBACK TRANSACTION"));
             cerrado = true;
             // Written after the rollback, so the row survives it.
             GrabaErrorAux(lote, nativo, textoError);
@@ -107,7 +105,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
     });
     if (enviado && !cerrado) {
         // Left between the batch and its commit or rollback: nothing of the batch may stay open.
-        cierra(db, QStringLiteral("ROLLBACK TRANSACTION"));
+        EjecutaSentencia(db, QStringLiteral("ROLLBACK TRANSACTION"));
         Fallo = true;
         return false;
     }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace data {
+class DB_Dll;
+}
+
 namespace ModGlobal {
 
 // Sends the non-blank statements as one batch:
@@ -25,5 +29,9 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
 
 // The batch text for the statements ("" when every statement is blank).
 QString ArmaLote(const QStringList& Sentencias);
+
+// Runs one statement on the connection of Base and answers whether the server took it (no entry in
+// the error collection, which is left as the server filled it). Raises nothing.
+bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas = nullptr);
 
 } // namespace ModGlobal
