@@ -55,12 +55,6 @@ const char* kEntries = R"json({
   "reportFooter": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "'Total ' & Money(Sum({MV_ASIENTOS.IMPORTE}))"}]}]
 })json";
 
-QStringList allTexts(const ReportDocument& doc) {
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p) out << doc.pageTexts(p);
-    return out;
-}
-
 } // namespace
 
 TEST(ReportEngine, GroupsSortAndTotalsFollowTheRows) {

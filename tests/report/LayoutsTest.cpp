@@ -13,12 +13,6 @@ using namespace reporttest;
 
 namespace {
 
-QStringList allTexts(const ReportDocument& doc) {
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p) out << doc.pageTexts(p);
-    return out;
-}
-
 MemoryDataProvider receiptData() {
     MemoryDataProvider data;
     RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "COLUMNA1", "COLUMNA2", "COLUMNA3",

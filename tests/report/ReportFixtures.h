@@ -1,6 +1,7 @@
 #pragma once
 // Small print-data fixtures: the rows a work order's print leaves in the work tables.
 #include "platform/inhouse/report/DataSource.h"
+#include "platform/inhouse/report/ReportDocument.h"
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -98,6 +99,13 @@ inline QStringList companyFormulas() {
             QStringLiteral("Condicion IVA= 'IVA:Responsable Inscripto'"),
             QStringLiteral("CUIT= 'CUIT:30-71234567-9'"),
             QString()};
+}
+
+// Every text of a report, page by page, top to bottom.
+inline QStringList allTexts(const inhouse::report::ReportDocument& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) out << doc.pageTexts(p);
+    return out;
 }
 
 // Runs a command and answers its standard output ("" when it cannot run).

@@ -91,8 +91,7 @@ TEST(WorkOrderReport, LongOrderBreaksPagesAndRepeatsTheHeader) {
         EXPECT_TRUE(texts.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc.pageCount()))) << "page " << p + 1;
     }
     // Every line printed once, in order, and the total after the last line.
-    QStringList all;
-    for (int p = 0; p < doc.pageCount(); ++p) all << doc.pageTexts(p);
+    const QStringList all = allTexts(doc);
     int last = -1;
     for (int i = 1; i <= 120; ++i) {
         const int at = static_cast<int>(all.indexOf(QStringLiteral("Tarea número %1").arg(i)));

@@ -65,20 +65,6 @@ void paintAll(QPainter& p, const ReportDocument& doc, const QRectF& target, cons
 
 // ---- flowing formats ---------------------------------------------------------------------------
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QByteArray textFile(const ReportDocument& doc) {
     constexpr double mmPerChar = 2.0;
     QString out;
@@ -338,7 +324,7 @@ QByteArray workbookFile(const ReportDocument& doc) {
         for (const auto& [col, cell] : byColumn) {
             const QString ref = columnName(col) + QString::number(r);
             const QString style = cell->bold ? QStringLiteral(" s=\"1\"") : QString();
-            const QVariant n = isNumber(cell->raw) ? cell->raw : QVariant();
+            const QVariant n = isNumberValue(cell->raw) ? cell->raw : QVariant();
             if (n.isValid() && std::isfinite(n.toDouble())) {
                 sheet += QStringLiteral("<c r=\"%1\"%2><v>%3</v></c>").arg(ref, style, QString::number(n.toDouble(), 'g', 15));
             } else {

@@ -463,22 +463,6 @@ bool conditionTree(const NodePtr& n) {
 
 // ---- values --------------------------------------------------------------------------------
 
-bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDateType(const QVariant& v) {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
 }
@@ -620,9 +604,9 @@ QVariant evalBinary(const Node& n, const EvalContext& ctx) {
         return nullValue();
     }
     if (op == QLatin1String("+")) {
-        if (isDateType(a) && isNumberType(b)) return a.toDateTime().addSecs(static_cast<qint64>(b.toDouble() * 86400));
+        if (isDateType(a) && isNumberValue(b)) return a.toDateTime().addSecs(static_cast<qint64>(b.toDouble() * 86400));
         const bool textA = a.typeId() == QMetaType::QString, textB = b.typeId() == QMetaType::QString;
-        if ((textA || textB) && !(isNumberType(a) || isNumberType(b))) return valueText(a) + valueText(b);
+        if ((textA || textB) && !(isNumberValue(a) || isNumberValue(b))) return valueText(a) + valueText(b);
         if (textA && textB) return valueText(a) + valueText(b);
         return num(a) + num(b);
     }
@@ -830,7 +814,7 @@ QVariant evaluate(const NodePtr& node, const EvalContext& ctx) {
 bool isTrue(const QVariant& v) {
     if (isNullValue(v)) return false;
     if (v.typeId() == QMetaType::Bool) return v.toBool();
-    if (isNumberType(v)) return v.toDouble() != 0.0;
+    if (isNumberValue(v)) return v.toDouble() != 0.0;
     const QString s = valueText(v).trimmed().toLower();
     return s == QLatin1String("true") || s == QLatin1String("verdadero") || s == QLatin1String("1") ||
            s == QLatin1String("si") || s == QLatin1String("sí");
@@ -849,11 +833,27 @@ QString formulaText(const QString& value) {
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr; }
 
+bool isNumberValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVariant nullValue() { return QVariant::fromValue(nullptr); }
 
 QVariant toNumber(const QVariant& v) {
     if (isNullValue(v)) return nullValue();
-    if (isNumberType(v)) return v.toDouble();
+    if (isNumberValue(v)) return v.toDouble();
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
     QString s = valueText(v).trimmed();
     s.remove(QLatin1Char(' '));
@@ -893,7 +893,7 @@ QVariant toDate(const QVariant& v) {
 std::optional<int> compareValues(const QVariant& a, const QVariant& b) {
     if (isNullValue(a) || isNullValue(b)) return std::nullopt;
     auto sign = [](double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; };
-    if (isNumberType(a) || isNumberType(b) || a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) {
+    if (isNumberValue(a) || isNumberValue(b) || a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) {
         const QVariant x = toNumber(a), y = toNumber(b);
         if (isNullValue(x) || isNullValue(y)) {
             // A text that is not a number against a number: compare as texts.

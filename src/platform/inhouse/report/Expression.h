@@ -98,6 +98,8 @@ QString formulaText(const QString& value);
 // ---- values ---------------------------------------------------------------------------------
 
 bool isNullValue(const QVariant& v);
+// A value held as a number (not a text that reads as one).
+bool isNumberValue(const QVariant& v);
 QVariant nullValue();
 // Numbers in the texts the print data writes: "1234,50" (decimal comma), "1.234,50", "1234.50".
 // Blank or not a number: Null.

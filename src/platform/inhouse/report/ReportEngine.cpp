@@ -728,18 +728,10 @@ QVariant Ctx::aggregate(const QString& fn, const NodePtr& arg) const {
 
 QJsonValue encodeValue(const QVariant& v) {
     if (isNullValue(v)) return QJsonValue::Null;
+    if (isNumberValue(v)) return v.toDouble();
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return v.toDouble();
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         return QJsonObject{{QStringLiteral("d"), toDate(v).toDateTime().toString(Qt::ISODate)}};
