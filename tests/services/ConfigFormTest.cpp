@@ -221,6 +221,20 @@ TEST_F(ConfigFormTest, ValoresQueNoCorrespondenYVentanaChica) {
     EXPECT_EQ(v.w->height(), data::TwipsAPixeles(3500));
 }
 
+TEST_F(ConfigFormTest, VentanaDeBordeFijoRecuperaSoloSuLugar) {
+    {
+        Ventana v; // at (30, 40), 600 by 400
+        ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    }
+    Ventana v;
+    v.w->setProperty("BorderStyle", 3); // fixed dialog
+    v.w->move(0, 0);
+    v.w->resize(320, 300);
+    LeeConfigForm(v.w.get());
+    EXPECT_EQ(v.w->pos(), QPoint(30, 40));
+    EXPECT_EQ(v.w->size(), QSize(320, 300));
+}
+
 TEST_F(ConfigFormTest, AnchosYPosicionesDeColumnas) {
     Ventana v;
     v.LvwLista->resize(400, 200); // 6,000 twips
