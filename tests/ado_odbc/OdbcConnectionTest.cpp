@@ -2,6 +2,7 @@
 // errors, schema and an updatable recordset.
 #include "OdbcFixture.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/Backend.h"
 
 using namespace ado;
 
@@ -159,6 +160,24 @@ TEST_F(OdbcConnectionTest, ATypedKeyNamesTheNewRowNotTheLastIdentity) {
     }
     EXPECT_EQ(rs.EditMode(), 1);
     rs.CancelUpdate();
+}
+
+TEST_F(OdbcConnectionTest, ALinkLostUnderneathLeavesTheConnectionOpenForTheReconnection) {
+    cn->backend()->close();
+    EXPECT_EQ(cn->State(), adStateOpen);
+    try {
+        cn->Execute(QStringLiteral("select 1"));
+        ADD_FAILURE() << "no error";
+    } catch (const base::VbError& e) {
+        EXPECT_EQ(e.Number(), errnum::Unspecified);
+    }
+    ASSERT_GE(cn->Errors().Count(), 1);
+    EXPECT_EQ(cn->Errors().Item(0).NativeError, native::LinkLost);
+    EXPECT_TRUE(cn->Errors().Item(0).SQLState.startsWith(QStringLiteral("08")));
+    cn->Close();
+    EXPECT_EQ(cn->State(), adStateClosed);
+    cn->Open(connectionString);
+    EXPECT_EQ(cn->Execute(QStringLiteral("select count(*) from clientes"))->Fields().Item(0).Value().toLongLong(), 0);
 }
 
 } // namespace

@@ -99,7 +99,11 @@ void Connection::Close() {
     b->close();
 }
 
-int Connection::State() const { return m_backend && m_backend->isOpen() ? adStateOpen : adStateClosed; }
+// Open from a successful Open until the program's Close, as ADO keeps it: when the engine's link
+// fails underneath, the connection stays open and every call reports the lost link (native 11),
+// which is what the program's reconnection (Close, then Open) looks for. Only a connection the
+// program never opened or closed itself answers 3709.
+int Connection::State() const { return m_backend ? adStateOpen : adStateClosed; }
 
 QString Connection::ConnectionString() const { return m_connectionString; }
 

@@ -681,13 +681,17 @@ void SqliteBackend::runList(const StatementList& list, Run& run) {
     for (const Statement& s : list) runOne(s, run);
 }
 
+void SqliteBackend::requireHandle(Errors& errors) const {
+    if (m_db) return;
+    // the handle is gone although the program did not close the connection: the link is lost
+    const auto e = serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));
+    for (const Error& x : e) errors.Add(x);
+    throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
+}
+
 StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
                                        Errors& errors) {
-    if (!m_db) {
-        const auto e = serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));
-        for (const Error& x : e) errors.Add(x);
-        throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
-    }
+    requireHandle(errors);
     setBusyTimeout(timeoutSeconds);
     auto program = translate(sql);
     if (program->paramCount != params.size() && !params.isEmpty()) {
@@ -715,6 +719,7 @@ void SqliteBackend::raiseFirst(const Errors& errors, int before) {
 }
 
 void SqliteBackend::beginTrans(Errors& errors) {
+    requireHandle(errors);
     Statement s;
     s.kind = Statement::Begin;
     s.verb = QStringLiteral("BEGIN");
@@ -728,6 +733,7 @@ void SqliteBackend::beginTrans(Errors& errors) {
 }
 
 void SqliteBackend::commitTrans(Errors& errors) {
+    requireHandle(errors);
     Statement s;
     s.kind = Statement::Commit;
     s.verb = QStringLiteral("COMMIT");
@@ -741,6 +747,7 @@ void SqliteBackend::commitTrans(Errors& errors) {
 }
 
 void SqliteBackend::rollbackTrans(Errors& errors) {
+    requireHandle(errors);
     Statement s;
     s.kind = Statement::Rollback;
     s.verb = QStringLiteral("ROLLBACK");
@@ -754,6 +761,7 @@ void SqliteBackend::rollbackTrans(Errors& errors) {
 }
 
 ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions, Errors& errors) {
+    requireHandle(errors);
     ResultSet rs;
     auto column = [&](const char* name, int type, long size) {
         ColumnInfo c;

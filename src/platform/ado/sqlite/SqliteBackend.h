@@ -47,6 +47,7 @@ private:
     void release(sqlite3_stmt* st, bool cached);
     void setBusyTimeout(int seconds);
     void raiseFirst(const Errors& errors, int before);
+    void requireHandle(Errors& errors) const;
 
     sqlite3* m_db = nullptr;
     SessionState m_state;
