@@ -125,4 +125,12 @@ inline int pdfPages(const QString& pdf) {
     return -1;
 }
 
+// The first page's size in points, as pdfinfo reads it ("595 x 842").
+inline QString pdfPageSize(const QString& pdf) {
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:"))) return line.mid(10).trimmed().section(QLatin1String(" pts"), 0, 0);
+    return QString();
+}
+
 } // namespace reporttest

@@ -102,15 +102,29 @@ TEST(WorkOrderReport, LongOrderBreaksPagesAndRepeatsTheHeader) {
     EXPECT_GT(all.indexOf(QStringLiteral("120.000,00")), last);
 }
 
-TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopies) {
-    const ReportDocument doc = renderWorkOrder();
-    const QString file = outDir() + QStringLiteral("/orden-impresa.pdf");
-    QFile::remove(file);
-    PrinterSettings s;
-    s.outputFile = file;
-    s.copies = 3;
-    QString error;
-    ASSERT_TRUE(printDocument(doc, s, &error)) << error.toStdString();
-    EXPECT_EQ(pdfPages(file), 3 * doc.pageCount());
-    EXPECT_EQ(pdfText(file).count(QStringLiteral("ORDEN DE TRABAJO")), 3);
+TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopiesOnTheLayoutsPaper) {
+    MemoryDataProvider none;
+    const struct {
+        ReportDocument doc;
+        int copies;
+        const char* paper; // points
+        const char* marker;
+    } jobs[] = {
+        {renderWorkOrder(), 3, "595 x 842", "ORDEN DE TRABAJO"},
+        {runReport(loadReport(QStringLiteral("Asientos_80mm"), reportsDir()), none, RunOptions()), 2, "227 x 567",
+         "ASIENTO CONTABLE"},
+    };
+    for (const auto& job : jobs) {
+        const QString file = outDir() + QStringLiteral("/impresa-%1.pdf").arg(job.copies);
+        QFile::remove(file);
+        PrinterSettings s;
+        s.outputFile = file;
+        s.copies = job.copies;
+        s.tray = QStringLiteral("Superior");
+        QString error;
+        ASSERT_TRUE(printDocument(job.doc, s, &error)) << error.toStdString();
+        EXPECT_EQ(pdfPages(file), job.copies * job.doc.pageCount()) << job.marker;
+        EXPECT_EQ(pdfText(file).count(QString::fromUtf8(job.marker)), job.copies) << job.marker;
+        EXPECT_EQ(pdfPageSize(file), QString::fromUtf8(job.paper)) << job.marker;
+    }
 }
