@@ -1,9 +1,10 @@
 // bench-deps: agenda_inhouse
-// Renders a 50-page work order (layout and PDF) and reports pages per second, against the bare
-// painter drawing the same texts into a PDF in the same run.
+// Renders a 50-page work order (layout and PDF) and reports pages per second, and as a ratio
+// ("x_bare_painter") against the bare painter drawing the same texts into a PDF in the same run.
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -11,6 +12,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 using namespace inhouse::report;
 
@@ -48,19 +50,53 @@ RunOptions options() {
     return opt;
 }
 
+// The bare painter: the same number of lines of text, drawn at fixed places into a PDF.
+void barePainterPdf(const QString& path) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(85);
+    QPdfWriter pdf(path);
+    pdf.setResolution(720);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter p(&pdf);
+    p.setFont(font);
+    const int perPage = kLines / 50 + 1;
+    for (int i = 1; i <= kLines; ++i) {
+        if (i > 1 && (i - 1) % perPage == 0) pdf.newPage();
+        const double y = 2000 + ((i - 1) % perPage) * 142.0;
+        p.drawText(QRectF(300, y, 560, 120), Qt::AlignLeft, QStringLiteral("T%1").arg(i));
+        p.drawText(QRectF(900, y, 2700, 120), Qt::AlignLeft | Qt::TextWordWrap,
+                   QStringLiteral("Tarea de mantenimiento número %1 del plan anual").arg(i));
+        p.drawText(QRectF(3700, y, 600, 120), Qt::AlignRight, QStringLiteral("01:30"));
+        p.drawText(QRectF(4300, y, 620, 120), Qt::AlignRight, QStringLiteral("18.000,00"));
+        p.drawText(QRectF(4950, y, 660, 120), Qt::AlignRight, QStringLiteral("27.000,00"));
+        p.drawLine(QLineF(280, y + 142, 5650, y + 142));
+    }
+    p.end();
+}
+
 void BM_WorkOrder50PagesToPdf(benchmark::State& state) {
     const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
     MemoryDataProvider d = data();
     const RunOptions opt = options();
     QTemporaryDir dir;
+    // The bare painter doing the same drawing in the same run, for the ratio.
+    QElapsedTimer bare;
+    bare.start();
+    constexpr int kBareRuns = 3;
+    for (int i = 0; i < kBareRuns; ++i) barePainterPdf(dir.filePath(QStringLiteral("bare.pdf")));
+    const double bareSeconds = bare.nsecsElapsed() / 1e9 / kBareRuns;
     int pages = 0;
+    QElapsedTimer ours;
+    ours.start();
     for (auto _ : state) {
         const ReportDocument doc = runReport(def, d, opt);
         QString error;
         if (!writePdf(doc, dir.filePath(QStringLiteral("ot.pdf")), &error)) state.SkipWithError(error.toStdString().c_str());
         pages = doc.pageCount();
     }
+    const double oursSeconds = ours.nsecsElapsed() / 1e9 / std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["pages"] = pages;
+    state.counters["x_bare_painter"] = oursSeconds / bareSeconds;
     state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WorkOrder50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -79,31 +115,9 @@ void BM_WorkOrder50PagesLayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkOrder50PagesLayoutOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The bare painter: the same number of lines of text, drawn at fixed places into a PDF.
 void BM_BarePainter50PagesToPdf(benchmark::State& state) {
     QTemporaryDir dir;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(85);
-    for (auto _ : state) {
-        QPdfWriter pdf(dir.filePath(QStringLiteral("bare.pdf")));
-        pdf.setResolution(720);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter p(&pdf);
-        p.setFont(font);
-        const int perPage = kLines / 50 + 1;
-        for (int i = 1; i <= kLines; ++i) {
-            if (i > 1 && (i - 1) % perPage == 0) pdf.newPage();
-            const double y = 2000 + ((i - 1) % perPage) * 142.0;
-            p.drawText(QRectF(300, y, 560, 120), Qt::AlignLeft, QStringLiteral("T%1").arg(i));
-            p.drawText(QRectF(900, y, 2700, 120), Qt::AlignLeft | Qt::TextWordWrap,
-                       QStringLiteral("Tarea de mantenimiento número %1 del plan anual").arg(i));
-            p.drawText(QRectF(3700, y, 600, 120), Qt::AlignRight, QStringLiteral("01:30"));
-            p.drawText(QRectF(4300, y, 620, 120), Qt::AlignRight, QStringLiteral("18.000,00"));
-            p.drawText(QRectF(4950, y, 660, 120), Qt::AlignRight, QStringLiteral("27.000,00"));
-            p.drawLine(QLineF(280, y + 142, 5650, y + 142));
-        }
-        p.end();
-    }
+    for (auto _ : state) barePainterPdf(dir.filePath(QStringLiteral("bare.pdf")));
     state.counters["pages_per_second"] = benchmark::Counter(50.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BarePainter50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
