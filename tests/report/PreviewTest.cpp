@@ -46,6 +46,9 @@ TEST_F(Preview, NavigatesZoomsAndExports) {
     w.previousPage();
     EXPECT_EQ(w.currentPage(), 0);
 
+    // A picture of the window, to look at (not part of the repository).
+    w.grab().save(outDir() + QStringLiteral("/vista-previa.png"));
+
     w.setZoom(1.0);
     const int actual = w.findChildren<QLabel*>().value(1)->pixmap().width();
     w.setZoom(2.0);
