@@ -20,46 +20,48 @@ std::atomic<int> g_generacion{1};
 std::atomic<int> g_caida{0};
 std::atomic<bool> g_reabrirFalla{false};
 std::atomic<int> g_aperturas{0};
+std::atomic<int> g_codigo{0}; // 0: each method's own I/O error
 
 Archivo* de(sqlite3_file* f) { return reinterpret_cast<Archivo*>(f); }
 bool caido(sqlite3_file* f) { return de(f)->generacion <= g_caida.load(); }
+int fallo(int propio) { return g_codigo.load() ? g_codigo.load() : propio; }
 sqlite3_file* real(sqlite3_file* f) { return de(f)->real; }
 
 int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-    return caido(f) ? SQLITE_IOERR_READ : real(f)->pMethods->xRead(real(f), b, n, o);
+    return caido(f) ? fallo(SQLITE_IOERR_READ) : real(f)->pMethods->xRead(real(f), b, n, o);
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    return caido(f) ? SQLITE_IOERR_WRITE : real(f)->pMethods->xWrite(real(f), b, n, o);
+    return caido(f) ? fallo(SQLITE_IOERR_WRITE) : real(f)->pMethods->xWrite(real(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
-    return caido(f) ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), s);
+    return caido(f) ? fallo(SQLITE_IOERR_TRUNCATE) : real(f)->pMethods->xTruncate(real(f), s);
 }
-int xSync(sqlite3_file* f, int fl) { return caido(f) ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), fl); }
+int xSync(sqlite3_file* f, int fl) { return caido(f) ? fallo(SQLITE_IOERR_FSYNC) : real(f)->pMethods->xSync(real(f), fl); }
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
-    return caido(f) ? SQLITE_IOERR_FSTAT : real(f)->pMethods->xFileSize(real(f), s);
+    return caido(f) ? fallo(SQLITE_IOERR_FSTAT) : real(f)->pMethods->xFileSize(real(f), s);
 }
-int xLock(sqlite3_file* f, int l) { return caido(f) ? SQLITE_IOERR_LOCK : real(f)->pMethods->xLock(real(f), l); }
+int xLock(sqlite3_file* f, int l) { return caido(f) ? fallo(SQLITE_IOERR_LOCK) : real(f)->pMethods->xLock(real(f), l); }
 int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int xCheckReservedLock(sqlite3_file* f, int* r) {
-    return caido(f) ? SQLITE_IOERR_CHECKRESERVEDLOCK : real(f)->pMethods->xCheckReservedLock(real(f), r);
+    return caido(f) ? fallo(SQLITE_IOERR_CHECKRESERVEDLOCK) : real(f)->pMethods->xCheckReservedLock(real(f), r);
 }
 int xFileControl(sqlite3_file* f, int op, void* a) { return real(f)->pMethods->xFileControl(real(f), op, a); }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
-    return caido(f) ? SQLITE_IOERR_SHMMAP : real(f)->pMethods->xShmMap(real(f), i, s, e, p);
+    return caido(f) ? fallo(SQLITE_IOERR_SHMMAP) : real(f)->pMethods->xShmMap(real(f), i, s, e, p);
 }
 int xShmLock(sqlite3_file* f, int o, int n, int fl) {
     // Releasing always works; taking a lock needs the link.
-    if (caido(f) && (fl & SQLITE_SHM_LOCK)) return SQLITE_IOERR_SHMLOCK;
+    if (caido(f) && (fl & SQLITE_SHM_LOCK)) return fallo(SQLITE_IOERR_SHMLOCK);
     return real(f)->pMethods->xShmLock(real(f), o, n, fl);
 }
 void xShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
 int xShmUnmap(sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); }
 int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
     *p = nullptr;
-    if (caido(f)) return SQLITE_IOERR_READ;
+    if (caido(f)) return fallo(SQLITE_IOERR_READ);
     return real(f)->pMethods->iVersion >= 3 ? real(f)->pMethods->xFetch(real(f), o, n, p) : SQLITE_OK;
 }
 int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
@@ -121,6 +123,13 @@ void instala() {
 }
 
 void cortar() {
+    g_codigo = 0;
+    g_caida = g_generacion.load();
+    ++g_generacion;
+}
+
+void cortarConCodigoDeRed() {
+    g_codigo = SQLITE_CORRUPT; // 11
     g_caida = g_generacion.load();
     ++g_generacion;
 }
