@@ -39,10 +39,11 @@ TEST_F(ErroresFixture, UnaLineaPorRespuestaSinClaves) {
     data::DB_Dll db;
     const base::VbError error(-2147467259, QStringLiteral("  No se pudo abrir: Server=srv;Pwd=s3creto;  "),
                               QStringLiteral("Proveedor"));
+    // Every answer the dialog can give, with the word the log writes for it.
     const struct {
         int respuesta;
         const char* palabra;
-    } casos[] = {{3, "Abortar"}, {4, "Reintentar"}, {5, "Ignorar"}};
+    } casos[] = {{3, "Abortar"}, {4, "Reintentar"}, {5, "Ignorar"}, {1, ""}, {2, "Cancelar"}, {6, "Sí"}, {7, "No"}};
     for (const auto& c : casos) {
         dlg->queueAnswer(c.respuesta);
         EXPECT_EQ(db.TratamientoErrores(error, {}, QStringLiteral("GrabaDfg")), c.respuesta);
@@ -50,10 +51,10 @@ TEST_F(ErroresFixture, UnaLineaPorRespuestaSinClaves) {
     const QString esperadaSinRespuesta =
         QStringLiteral("03-05-2024 09:07:03 Rutina: GrabaDfg - Mensaje Ha ocurrido el Siguiente Error (-2147467259) "
                        "No se pudo abrir: Server=srv;Pwd=****; Respondió : ");
-    EXPECT_EQ(leeArchivo(logDatos()), esperadaSinRespuesta + QStringLiteral("Abortar\r\n") + esperadaSinRespuesta +
-                                          QStringLiteral("Reintentar\r\n") + esperadaSinRespuesta +
-                                          QStringLiteral("Ignorar\r\n"));
-    ASSERT_EQ(dlg->questions().size(), 3);
+    QString esperado;
+    for (const auto& c : casos) esperado += esperadaSinRespuesta + QString::fromUtf8(c.palabra) + QStringLiteral("\r\n");
+    EXPECT_EQ(leeArchivo(logDatos()), esperado);
+    ASSERT_EQ(dlg->questions().size(), std::size(casos));
     EXPECT_EQ(dlg->questions()[0].flags, 18);
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("ProveedorGrabaDfg -  Aviso al operador!!! - 5 "));
     EXPECT_FALSE(dlg->questions()[0].prompt.contains(QLatin1String("s3creto")));
