@@ -1,5 +1,6 @@
 #include "ui/Dll_Display.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
+#include "ui/Unica.h"
 
 #include "base/Variant.h"
 
@@ -153,23 +154,6 @@ void Dll_Display::setSiempre_Visible(bool valor) {
     v->activateWindow();
 }
 
-namespace {
-Dll_Display*& cartel() {
-    static Dll_Display* c = nullptr;
-    return c;
-}
-void liberaCartel() {
-    delete cartel();
-    cartel() = nullptr;
-}
-} // namespace
-
-Dll_Display& gCartel() {
-    if (!cartel()) {
-        cartel() = new Dll_Display();
-        qAddPostRoutine(liberaCartel);
-    }
-    return *cartel();
-}
+Dll_Display& gCartel() { return Unica<Dll_Display>::Obtener(); }
 
 } // namespace ui

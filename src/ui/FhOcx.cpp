@@ -1,6 +1,6 @@
 #include "ui/FhOcx.h"
-#include "ui/FechaServidor.h"
-#include "ui/Twips.h"
+#include "data/ModFechas.h"
+#include "ui/Geometria.h"
 
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
@@ -121,7 +121,7 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
 
 void FhOcx::CmbComboFH_Click() {
     const QString nombre = CmbComboFH->currentText().trimmed();
-    if (const auto r = RangoDePeriodo(nombre, HoyServidor())) {
+    if (const auto r = RangoDePeriodo(nombre, ModGlobal::FechaServidor().date())) {
         Fh_Desde = r->first;
         Fh_Hasta = r->second;
     }

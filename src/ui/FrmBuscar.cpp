@@ -1,5 +1,5 @@
 #include "ui/FrmBuscar.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include <QApplication>
 #include <QGuiApplication>

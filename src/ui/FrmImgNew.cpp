@@ -1,6 +1,6 @@
 #include "ui/FrmImgNew.h"
 #include "ui/ModImagenes.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include "base/ErrorProtocol.h"
 #include "base/VbError.h"

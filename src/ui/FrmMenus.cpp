@@ -1,4 +1,5 @@
 #include "ui/FrmMenus.h"
+#include "ui/Unica.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -203,17 +204,6 @@ FrmMenus::Ejecutor& ejecutor() {
     return e;
 }
 
-FrmMenus*& instancia() {
-    static FrmMenus* f = nullptr;
-    return f;
-}
-
-// The holder is a window: it must go before the application object does.
-void liberaInstancia() {
-    delete instancia();
-    instancia() = nullptr;
-}
-
 } // namespace
 
 FrmMenus::FrmMenus(QWidget* parent) : QWidget(parent) {
@@ -372,19 +362,8 @@ QString FrmMenus::MostrarMenu(const QString& nombre, const QPoint& posicion) {
 
 void FrmMenus::setEjecutorMenu(Ejecutor e) { ejecutor() = std::move(e); }
 
-FrmMenus& gFrmMenus() {
-    FrmMenus*& f = instancia();
-    if (!f) {
-        static bool registrada = false;
-        if (!registrada) {
-            qAddPostRoutine(liberaInstancia);
-            registrada = true;
-        }
-        f = new FrmMenus();
-    }
-    return *f;
-}
+FrmMenus& gFrmMenus() { return Unica<FrmMenus>::Obtener(); }
 
-void resetFrmMenus() { liberaInstancia(); }
+void resetFrmMenus() { Unica<FrmMenus>::Liberar(); }
 
 } // namespace ui

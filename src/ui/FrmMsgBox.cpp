@@ -1,5 +1,5 @@
 #include "ui/FrmMsgBox.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include <QGuiApplication>
 #include <QScreen>

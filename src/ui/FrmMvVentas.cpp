@@ -1,5 +1,6 @@
 #include "ui/FrmMvVentas.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
+#include "ui/Unica.h"
 
 #include "base/Runtime.h"
 #include "base/VbError.h"
@@ -158,23 +159,6 @@ FrmMvVentas::FrmMvVentas(QWidget* parent) : QWidget(parent) {
         TbarImp->addAction(QString::fromUtf8(b));
 }
 
-namespace {
-FrmMvVentas*& ventas() {
-    static FrmMvVentas* f = nullptr;
-    return f;
-}
-void liberaVentas() {
-    delete ventas();
-    ventas() = nullptr;
-}
-} // namespace
-
-FrmMvVentas& gFrmMvVentas() {
-    if (!ventas()) {
-        ventas() = new FrmMvVentas();
-        qAddPostRoutine(liberaVentas);
-    }
-    return *ventas();
-}
+FrmMvVentas& gFrmMvVentas() { return Unica<FrmMvVentas>::Obtener(); }
 
 } // namespace ui

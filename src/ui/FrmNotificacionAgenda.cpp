@@ -1,6 +1,6 @@
 #include "ui/FrmNotificacionAgenda.h"
 #include "ui/ModNotificacion.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
@@ -39,26 +39,22 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
     Image1->setGeometry(twipsAPixeles(QRect(1920, 0, 240, 240)));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
 
-    lblCerrar = new Enlace(QStringLiteral("cerrar"), this);
-    lblCerrar->setObjectName(QStringLiteral("lblCerrar"));
-    QFont fc(QStringLiteral("Arial"));
-    fc.setPointSize(9);
-    fc.setItalic(true);
-    fc.setUnderline(true);
-    lblCerrar->setFont(fc);
-    lblCerrar->adjustSize();
-    lblCerrar->move(twipsAPixeles(QPoint(3600, 0)));
+    // The links: Arial italic underlined, sized to their text.
+    auto enlace = [this](const char* nombre, const QString& texto, qreal puntos, const QPoint& tw) {
+        auto* e = new Enlace(texto, this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(puntos);
+        f.setItalic(true);
+        f.setUnderline(true);
+        e->setFont(f);
+        e->adjustSize();
+        e->move(twipsAPixeles(tw));
+        return e;
+    };
+    lblCerrar = enlace("lblCerrar", QStringLiteral("cerrar"), 9, QPoint(3600, 0));
     connect(lblCerrar, &Enlace::Click, this, &FrmNotificacionAgenda::lblCerrar_Click);
-
-    Lblver = new Enlace(QStringLiteral("Ver Orden de Trabajo >>"), this);
-    Lblver->setObjectName(QStringLiteral("Lblver"));
-    QFont fv(QStringLiteral("Arial"));
-    fv.setPointSizeF(8.25);
-    fv.setItalic(true);
-    fv.setUnderline(true);
-    Lblver->setFont(fv);
-    Lblver->adjustSize();
-    Lblver->move(twipsAPixeles(QPoint(1320, 1560)));
+    Lblver = enlace("Lblver", QStringLiteral("Ver Orden de Trabajo >>"), 8.25, QPoint(1320, 1560));
     connect(Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
 }
 

@@ -1,8 +1,8 @@
 #include "ui/ModExportarExcel.h"
 #include "ui/Dll_Display.h"
-#include "ui/FechaServidor.h"
+#include "data/ModFechas.h"
 #include "ui/ModeloPlano.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -124,7 +124,7 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
     QVector<int> columnas;
     if (cabecera) {
         for (int s : o.columns)
-            if (pixelesATwips(qRound(o.widthsPx.value(s, 0))) > kAnchoMinimoTwips) columnas.append(s);
+            if (data::PixelesATwips(qRound(o.widthsPx.value(s, 0))) > kAnchoMinimoTwips) columnas.append(s);
     } else {
         for (int c = 0; c < modelo.columnCount(); ++c) columnas.append(c);
     }
@@ -142,7 +142,7 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
     }
     if (!titulo1.isEmpty()) o.titles << titulo1;
     if (!titulo2.isEmpty()) o.titles << titulo2;
-    if (!titulo1.isEmpty()) o.titleNote = HoyServidor().toString(QStringLiteral("dd/MM"));
+    if (!titulo1.isEmpty()) o.titleNote = ModGlobal::FechaServidor().date().toString(QStringLiteral("dd/MM"));
     o.sheetName = QStringLiteral("Hoja1");
     return o;
 }

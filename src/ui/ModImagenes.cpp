@@ -2,6 +2,7 @@
 
 #include "base/Dialogs.h"
 #include "base/Paths.h"
+#include "data/ModArchivos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QDir>
@@ -28,14 +29,6 @@ void reduce(double& a, double& b, double t) {
     const double p = a > 0 ? b * 100.0 / a : 0;
     a = a - (a - t);
     b = a * p / 100.0;
-}
-
-// Copies a file, replacing the destination.
-bool copiarArchivo(const QString& origen, const QString& destino) {
-    QFile in(origen);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    if (QFileInfo::exists(destino) && !QFile::remove(destino)) return false;
-    return QFile::copy(origen, destino);
 }
 
 // A name part that may not leave its folder: no separators, no "..".
@@ -106,7 +99,7 @@ bool GenerarMiniatura(const QString& F, const QString& origen, const QString& I,
 
     const bool necesaria = copia != origen && destino != QDir::cleanPath(origen);
     QDir().mkpath(miniaturas);
-    if (necesaria && !copiarArchivo(origen, destino)) {
+    if (necesaria && !ModGlobal::CopiarArchivo(origen, destino)) {
         base::MsgBox(QStringLiteral("No se pudo cargar la imagen ") + origen + QStringLiteral("\r\nen ") + copia,
                      base::vb::OKOnly, base::appTitle());
         return false;

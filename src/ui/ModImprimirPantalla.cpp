@@ -1,6 +1,6 @@
 #include "ui/ModImprimirPantalla.h"
 #include "ui/PrintRichText.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include "base/Dialogs.h"
 
@@ -53,12 +53,12 @@ bool ImprimirPictureBox(QWidget* primera, QWidget* segunda, double x, double y, 
     const double ex = printer->logicalDpiX() / 1440.0, ey = printer->logicalDpiY() / 1440.0;
     auto dibuja = [&](const QPixmap& pm, double xt, double yt) {
         // Natural size: a screen pixel is 15 twips.
-        const QSizeF tam(pm.width() / pm.devicePixelRatio() * kTwipsPorPixel * ex,
-                         pm.height() / pm.devicePixelRatio() * kTwipsPorPixel * ey);
+        const QSizeF tam(pm.width() / pm.devicePixelRatio() * data::kTwipsPorPixel * ex,
+                         pm.height() / pm.devicePixelRatio() * data::kTwipsPorPixel * ey);
         p.drawPixmap(QRectF(QPointF(xt * ex, yt * ey), tam), pm, QRectF(pm.rect()));
     };
     dibuja(a, x, y);
-    dibuja(b, pixelesATwips(primera->width()) + 100, y);
+    dibuja(b, data::PixelesATwips(primera->width()) + 100, y);
     if (!p.end()) {
         falla(QStringLiteral("No se pudo terminar la impresión"));
         return false;

@@ -1,5 +1,5 @@
 #include "ui/ModNotificacion.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,23 +32,23 @@ UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSi
         // The rectangle as left, top, right, bottom with right and bottom past the last pixel.
         const int left = barra.left(), top = barra.top();
         const int right = barra.left() + barra.width(), bottom = barra.top() + barra.height();
-        u.grosorTwips = (bottom - top) * kTwipsPorPixel;
+        u.grosorTwips = (bottom - top) * data::kTwipsPorPixel;
         if (left <= 0 && top > 0) {
             u.borde = BordeBarra::Abajo;
         } else if (left > 0 && top <= 0) {
             u.borde = BordeBarra::Derecha;
-            u.grosorTwips = (right - left) * kTwipsPorPixel;
+            u.grosorTwips = (right - left) * data::kTwipsPorPixel;
         } else if (left <= 0 && top <= 0 && right < 600) {
             u.borde = BordeBarra::Izquierda;
-            u.grosorTwips = right * kTwipsPorPixel;
+            u.grosorTwips = right * data::kTwipsPorPixel;
         } else if (left <= 0 && top <= 0 && right > 600) {
             u.borde = BordeBarra::Arriba;
         } else {
             u.borde = BordeBarra::Ninguno;
         }
     }
-    const int anchoPantalla = pantallaPx.width() * kTwipsPorPixel;
-    const int altoPantalla = pantallaPx.height() * kTwipsPorPixel;
+    const int anchoPantalla = pantallaPx.width() * data::kTwipsPorPixel;
+    const int altoPantalla = pantallaPx.height() * data::kTwipsPorPixel;
     const int w = u.tamanoTwips.width(), h = u.tamanoTwips.height();
     switch (u.borde) {
     case BordeBarra::Abajo: u.posicionTwips = QPoint(anchoPantalla - w, altoPantalla - h - u.grosorTwips); break;
@@ -66,8 +66,8 @@ namespace {
 struct GeometriaTwips {
     double left, top, width, height;
     QRect pixeles(const QPoint& origen) const {
-        return QRect(origen.x() + twipsAPixeles(left), origen.y() + twipsAPixeles(top), twipsAPixeles(width),
-                     qMax(1, twipsAPixeles(height)));
+        return QRect(origen.x() + data::TwipsAPixeles(left), origen.y() + data::TwipsAPixeles(top), data::TwipsAPixeles(width),
+                     qMax(1, data::TwipsAPixeles(height)));
     }
 };
 
@@ -80,13 +80,13 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
     const QRect pantalla = s ? s->geometry() : QRect(0, 0, 1024, 768);
     const QRect disponible = s ? s->availableGeometry() : pantalla;
     const QRect barra = RectanguloBarra(pantalla, disponible);
-    const QSize actual(pixelesATwips(Formulario->width()), pixelesATwips(Formulario->height()));
+    const QSize actual(data::PixelesATwips(Formulario->width()), data::PixelesATwips(Formulario->height()));
     const UbicacionNotificacion u = CalculaUbicacionNotificacion(barra, pantalla.size(), actual, Ancho, Alto);
 
     // Geometry relative to the screen, in twips.
     const QPoint origen = pantalla.topLeft();
     const QRect g = Formulario->geometry();
-    GeometriaTwips t{double(pixelesATwips(g.x() - origen.x())), double(pixelesATwips(g.y() - origen.y())),
+    GeometriaTwips t{double(data::PixelesATwips(g.x() - origen.x())), double(data::PixelesATwips(g.y() - origen.y())),
                      double(u.tamanoTwips.width()), double(u.tamanoTwips.height())};
     auto aplica = [&] {
         if (f) f->setGeometry(t.pixeles(origen));

@@ -1,5 +1,5 @@
 #include "ui/UbicarBusquedaCodigo.h"
-#include "ui/Twips.h"
+#include "ui/Geometria.h"
 
 #include "platform/inhouse/BusquedaCodigo.h"
 
@@ -93,10 +93,10 @@ void UbicarBusquedaCodigo(inhouse::BusquedaCodigo* control, QLineEdit* campo, in
     if (TeclaDeBusqueda(codigoTecla) && disponible && !control->isVisible()) {
         QList<QPoint> contenedores;
         for (QWidget* w = campo->parentWidget(); w && contenedores.size() < 5; w = w->parentWidget())
-            contenedores << QPoint(pixelesATwips(w->x()), pixelesATwips(w->y()));
-        const QPoint pos = PosicionBusqueda(QPoint(pixelesATwips(campo->x()), pixelesATwips(campo->y())), contenedores, modo);
+            contenedores << QPoint(data::PixelesATwips(w->x()), data::PixelesATwips(w->y()));
+        const QPoint pos = PosicionBusqueda(QPoint(data::PixelesATwips(campo->x()), data::PixelesATwips(campo->y())), contenedores, modo);
         control->Move(pos.x(), pos.y());
-        const QSize tam = TamanoBusqueda(QSize(pixelesATwips(campo->width()), pixelesATwips(campo->height())), tag);
+        const QSize tam = TamanoBusqueda(QSize(data::PixelesATwips(campo->width()), data::PixelesATwips(campo->height())), tag);
         control->setWidth(tam.width());
         control->setHeight(tam.height());
         control->setVisible(true);

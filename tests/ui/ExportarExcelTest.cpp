@@ -60,7 +60,8 @@ protected:
             ++previas;
             apaisada = o.landscape;
         });
-        base::Clock::setServerNow(QDateTime(QDate(2025, 12, 10), QTime(9, 30)));
+        // Without a company connection the date of the titles is the workstation's.
+        base::Clock::setWorkstationNow(QDateTime(QDate(2025, 12, 10), QTime(9, 30)));
     }
     void TearDown() override {
         X::setCarpetaExportacion(QString());
@@ -179,7 +180,7 @@ TEST_F(ExportarExcelTest, GridsWithTitlesDateColumnsAndBands) {
     ASSERT_TRUE(r.ok);
     const QJsonObject l = leeLibro(r.archivo);
     EXPECT_EQ(valor(l, 0, 0).toString(), "Cronograma");
-    EXPECT_EQ(valor(l, 0, 2).toString(), "10/12"); // the server's date
+    EXPECT_EQ(valor(l, 0, 2).toString(), "10/12"); // today, "DD/MM"
     EXPECT_EQ(valor(l, 1, 0).toString(), "Generado");
     EXPECT_EQ(valor(l, 2, 0).toString(), "Importe");
     EXPECT_EQ(tipo(l, 3, 0), "n");

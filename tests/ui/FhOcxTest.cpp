@@ -4,6 +4,8 @@
 
 #include "base/Clock.h"
 #include "base/VbError.h"
+#include "data/DB_Dll.h"
+#include "schema/Fixtures.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,8 +14,22 @@
 
 namespace {
 
+// The control reads "today" from the company database's server (the embedded engine's GETDATE()
+// answers the server clock); the workstation's clock is set to another day so that it cannot
+// pass for it.
 class FhOcxTest : public testsupport::ScriptedDialogsFixture {
 protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        data::resetBasesDeDatos();
+        data::gBaseDatos().gCnn = std::make_shared<ado::Connection>();
+        data::gBaseDatos().gCnn->Open(dbs.companyConnectionString());
+        base::Clock::setWorkstationNow(QDateTime(QDate(2031, 7, 4), QTime(8, 0)));
+    }
+    void TearDown() override {
+        data::resetBasesDeDatos();
+        ScriptedDialogsFixture::TearDown();
+    }
     void hoy(int a, int m, int d) { base::Clock::setServerNow(QDateTime(QDate(a, m, d), QTime(11, 0))); }
     static void enter(QWidget* w) {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -29,6 +45,7 @@ protected:
             QApplication::sendEvent(w, &e);
         }
     }
+    schema::TestDatabases dbs;
 };
 
 TEST_F(FhOcxTest, NamedPeriodsFromTheServersDate) {
@@ -65,7 +82,7 @@ TEST_F(FhOcxTest, NamedPeriodsFromTheServersDate) {
     }
     EXPECT_FALSE(ui::RangoDePeriodo("Quincena", QDate(2025, 12, 10)).has_value());
 
-    // The control takes "today" from the server's clock.
+    // The control takes "today" from the database server, not from the workstation.
     hoy(2025, 12, 10);
     ui::FhOcx f;
     EXPECT_EQ(f.PeriodoSeleccionado, "Fecha");
