@@ -100,6 +100,15 @@ void Lbf_CtrlDisplay::Form_Load() {
     setWindowOpacity(200.0 / 255.0);
 }
 
+void Lbf_CtrlDisplay::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    // Without a border of its own the white sign would melt into a white window behind it: a thin
+    // grey edge keeps it apart.
+    QPainter p(this);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void Lbf_CtrlDisplay::Timer1_Timer() {
     if (ImageList1.isEmpty()) return;
     ++Contador;

@@ -47,6 +47,9 @@ public slots:
     void Timer1_Timer();
     void CmdDisplayCancelar_Click();
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     void Form_Load();
 };

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 
 namespace ui {
 
@@ -79,6 +80,16 @@ FrmBuscar::FrmBuscar(QWidget* parent) : QDialog(parent) {
     txtResult->setReadOnly(true);
     txtResult->setAlignment(Qt::AlignCenter);
     txtResult->setGeometry(twipsAPixeles(QRect(60, 1305, 4710, 285)).adjusted(0, 0, 0, 3));
+
+    // The buttons keep their designed size: where this desktop's letters are wider than those the
+    // window was drawn with, a caption is set a little smaller instead of being cut off.
+    for (QPushButton* b : {CmdBuscar, cmdCerrar}) {
+        QFont f = b->font();
+        const int margen = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) * 2 + 4;
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(b->text().remove(u'&')) + margen > b->width())
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+        b->setFont(f);
+    }
 
     setTabOrder(txtBuscar, CmdBuscar);
     setTabOrder(CmdBuscar, cboBuscar);

@@ -46,6 +46,7 @@ TEST_F(CapturasTest, SharedWindows) {
     guarda(&n, "notificacion.png");
 
     base::Clock::setServerNow(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+    base::Clock::setWorkstationNow(QDateTime(QDate(2025, 12, 10), QTime(9, 0))); // no company connection here
     ui::FhOcx f;
     qint32 amarillo = 0xC0FFFF;
     f.DefineColorFondo(amarillo);
