@@ -13,6 +13,7 @@
 #include "data/ModGlobalSentencias.h"
 #include "data/ModScript.h"
 #include "data/Sesion.h"
+#include "lookups/ModGlobalConsultas.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -135,11 +136,9 @@ void preparaComponentes() {
         db.gCnn->setDefaultDatabase(db.gDBName);
     } catch (const base::VbError&) {
     }
-    auto& cc = inhouse::gConsultaCodigos();
-    cc.setProveedorConexion([] { return data::gBaseDatos().gCnn; });
-    cc.setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
-    cc.ArchivoConsultas = base::dataFile(QStringLiteral("consultas.qzt"));
-    if (!QFileInfo::exists(cc.ArchivoConsultas)) vecinos::GeneraConsultasDefault();
+    // The look-up list reads through the shared connection (with row security) and its
+    // definitions file; the default definitions are written when the file is missing.
+    ModGlobal::InicializaConsultas();
     data::CargaConfiguracion(inhouse::gUtil().AgregaBarra(base::programDir()));
 }
 

@@ -109,7 +109,6 @@ void FhOcx::CargarPeriodo(const QString& Periodo, const QString& FechaD, const Q
 
 namespace vecinos {
 
-void GeneraConsultasDefault() {}
 
 void InicializaListTareas(frmMain& f) { ++f.Cargas; }
 

@@ -38,10 +38,6 @@ private:
 
 namespace vecinos {
 
-// Look-ups (subsystem 4): the default look-up definitions file. Nothing is written yet: an empty
-// file would keep the real defaults from ever being written.
-void GeneraConsultasDefault();
-
 // Task list and entry (subsystems 6, 8, 9).
 void InicializaListTareas(frmMain& f);
 // Fills the list from v_ta_tecnicos (name, 50 blanks, id) and restores each item's selection from
