@@ -279,4 +279,30 @@ TEST_F(RecordsetTest, RowsAddedOrReKeyedByATypedKeyAreFoundAgain) {
     }
 }
 
+// One table's rows stay updatable whatever their order; a list of tables is refused.
+TEST_F(RecordsetTest, UpdatableSingleTableWhateverItsOrder) {
+    struct Case {
+        const char* sql;
+        bool updatable;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM MA_CUENTAS ORDER BY ACTIVA, CODIGO", true},
+        {"SELECT * FROM MA_CUENTAS M WHERE M.CODIGO IN ('C1', 'C2') ORDER BY M.SALDO DESC, M.CODIGO", true},
+        {"SELECT * FROM MA_CUENTAS, MV_DIARIO ORDER BY CODIGO, ID", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs;
+        rs.Open(QString::fromLatin1(c.sql), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        if (!c.updatable) {
+            EXPECT_EQ(vbNumber([&] { rs.AddNew(); }), 3251);
+            continue;
+        }
+        rs.Fields()("NOMBRE").setValue(QStringLiteral("cambiado"));
+        rs.Update();
+        const QString code = rs("CODIGO").toString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = ?"), {code}).toString(), "cambiado");
+    }
+}
+
 } // namespace

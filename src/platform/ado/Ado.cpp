@@ -358,8 +358,13 @@ QString singleTable(const QString& sql) {
     // joins, lists and groupings make a result that is not one table's rows
     static const QStringList refuse = {" JOIN ", ",", " GROUP ", " UNION ", " DISTINCT "};
     QString scan = u' ' + after.simplified() + u' ';
-    const qsizetype where = scan.indexOf(QLatin1String(" WHERE "));
-    const QString head = where >= 0 ? scan.left(where) : scan;
+    // the table part ends where the row conditions or the order begin ("ORDER BY A, B" lists no tables)
+    qsizetype tableEnd = scan.size();
+    for (const char* clause : {" WHERE ", " ORDER BY ", " HAVING ", " OPTION "}) {
+        const qsizetype at = scan.indexOf(QLatin1String(clause));
+        if (at >= 0) tableEnd = std::min(tableEnd, at);
+    }
+    const QString head = scan.left(tableEnd);
     for (const QString& r : refuse)
         if (head.contains(r)) return QString();
     if (scan.contains(QLatin1String(" GROUP BY ")) || scan.contains(QLatin1String(" UNION "))) return QString();
