@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 class FrmMenusTest : public testsupport::ScriptedDialogsFixture {
@@ -63,29 +65,69 @@ TEST_F(FrmMenusTest, MenusThePagesPopUpShowTheirItemsInOrder) {
     EXPECT_EQ(captions(m.Menu("mnu_emergentexxxii")).size(), 4); // names are found without regard to case
 }
 
-TEST_F(FrmMenusTest, EachItemStoresItsWord) {
-    struct Caso {
-        const char* menu;
-        const char* item;
+TEST_F(FrmMenusTest, EveryItemOfTheMenusThePagesPopUpStoresItsWord) {
+    // The seven menus the program pops up, item by item in their order: caption, then the word a
+    // click stores ("-" marks a separator; nullptr an item without click handling, which leaves
+    // PRespuesta as it was).
+    struct Item {
+        const char* caption;
         const char* palabra;
-    } casos[] = {
-        {"MNU_EmergenteXII", "EmergenteXII_EditarOrden", "EditarOrden"},
-        {"MNU_EmergenteXII", "EmergenteXII_CargarTareaDiaria", "CargarTareasDiarias"},
-        {"MNU_EmergenteXII", "EmergenteXII_Eliminar", "EliminarOrdenes"},
-        {"mnu_emergenteXXXII", "mnu_emergenteXXXII_Cancelar", "NP_Cancelar"},
-        {"mnu_emergenteXXXIII", "mnu_emergenteXXXIII_Usuario", "CambiaTecnico"},
-        {"mnu_emergenteXXXIII", "Mnu_emergenteXXXIII_Cargar", "CargarTareasDiarias"},
-        {"MNU_EmergenteXXVI", "MNU_EmergenteXXVI_Cancelar", "Cancelar"},
-        {"MENU_EMERGENTE_CONSULTA_SALDOS", "MENU_EMERGENTE_CONSULTA_CH_CARTERA", "ACCESO_A_CHEQUES_EN_CARTERA"},
-        {"MENU_EMERGENTE_CONSULTA_SALDOS", "MENU_EMERGENTE_CONSULTA_SALDOS_EMAIL", "MENU_EMERGENTE_CONSULTA_SALDOS_EMAIL"},
-        {"MNU_CRM", "MNU_CRM_Reimpresion", "Reimpresion"},
-        {"mnu_EmergenteXXXIIV", "mnu_EmergenteXXXIIV_ConvertirTarea", "ConvertirTarea"},
-        {"mnu_EmergenteXXX", "mnu_EmergenteXXX_CambiarImporte", "cambiar"},
     };
-    for (const Caso& c : casos) {
-        ui::gFrmMenus().PRespuesta.clear();
-        EXPECT_EQ(elige(c.menu, c.item), c.palabra) << c.item;
-        EXPECT_EQ(ui::gFrmMenus().PRespuesta, c.palabra) << c.item;
+    const Item S{"-", nullptr};
+    const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
+        {"MNU_EmergenteXII",
+         {{"Editar Orden", "EditarOrden"}, {"Finalizar Orden", "FinalizarOrden"}, S, {"Nueva Orden", "NuevaOrden"},
+          {"Cargar Tarea", "CargarTareasDiarias"}, S, {"Cambiar Fechas  Cronograma", "CambiarFechas"},
+          {"Cambiar Cronograma ", "CambiarCronograma"}, {"Cambiar Comprobante Origen", "CambiarOrigen"}, S,
+          {"Cambiar Estado", "CambiarEstado"}, {"Ver Historial Estados", "HistorialEstados"}, S,
+          {"Eliminar Ordenes Seleccionadas ", "EliminarOrdenes"}, S, {"Seleccionar Todas", "SeleccionarTodas"}, S,
+          {"Cancelar", ""}}},
+        {"mnu_emergenteXXXII",
+         {{"&Finalizar Nota de Pedido", "NP_Finalizar"}, {"&Nueva Nota de Pedido", "NP_Nueva"}, S,
+          {"&Cancelar", "NP_Cancelar"}}},
+        {"mnu_emergenteXXXIII",
+         {{"&Finalizar Tarea (Completada)", "FinalizarTarea"}, {"&Insertar Tarea", "Insertar"},
+          {"&Editar Tarea Original", "Editar"}, {"Cambiar &Técnico", "CambiaTecnico"}, {"&Imprimir Tarea", "Imprimir"}, S,
+          {"Cargar &Tarea", "CargarTareasDiarias"}, S, {" Cambiar Estado", "CambiarEstado"},
+          {"Ver Historial", "HistorialEstados"}, S, {"&Cancelar", nullptr}}},
+        {"MNU_EmergenteXXVI", {{"Editar", "Editar"}, S, {"Cancelar", "Cancelar"}}},
+        {"MENU_EMERGENTE_CONSULTA_SALDOS",
+         {{"Detalle de Comprobantes Pendientes", "ACCESO_A_COMPROBANTES"},
+          {"Reporte Cuenta Corriente", "MENU_EMERGENTE_CONSULTA_CTACTE"},
+          {"Reporte Cuenta Corriente Resumido", "MENU_EMERGENTE_CONSULTA_CTACTERES"},
+          {"Consulta Cheques en Cartera", "ACCESO_A_CHEQUES_EN_CARTERA"}, S,
+          {"Ingresar Cobranzas", "ACCESO_A_PAGOS_COBRANZAS"}, S, {"Ingreso a Cuenta", "ACCESO_A_CUENTA"},
+          {"Ingreso a CRM del Cliente", "ACCESO_A_CRM"}, S, {"Enviar e-Mail", "MENU_EMERGENTE_CONSULTA_SALDOS_EMAIL"}, S,
+          {"Cancelar", ""}}},
+        {"MNU_CRM", {{"Reimprimir Comprobante por Pantalla", "Reimpresion"}, {"Cancelar", ""}}},
+        {"mnu_EmergenteXXXIIV",
+         {{"&Nueva Novedad", "Nuevo"}, {"&Editar Novedad", "Edit"}, S, {"&Convertir en Tarea", "ConvertirTarea"}, S,
+          {"&Cancelar", ""}}},
+    };
+    ui::FrmMenus& m = ui::gFrmMenus();
+    for (const auto& [nombre, items] : menus) {
+        QMenu* menu = m.Menu(QString::fromUtf8(nombre));
+        ASSERT_NE(menu, nullptr) << nombre;
+        const QList<QAction*> acciones = menu->actions();
+        ASSERT_EQ(acciones.size(), qsizetype(items.size())) << nombre;
+        for (size_t i = 0; i < items.size(); ++i) {
+            QAction* a = acciones[qsizetype(i)];
+            const Item& it = items[i];
+            const std::string donde = std::string(nombre) + " / " + it.caption;
+            if (QString::fromUtf8(it.caption) == "-") {
+                EXPECT_TRUE(a->isSeparator()) << donde;
+                continue;
+            }
+            EXPECT_EQ(a->text(), QString::fromUtf8(it.caption)) << donde;
+            EXPECT_TRUE(a->isVisible()) << donde;
+            // The page clears the word, pops the menu up and the operator clicks this item.
+            ui::FrmMenus::setEjecutorMenu([a](QMenu*, const QPoint&) { return a; });
+            m.PRespuesta.clear();
+            const QString palabra = m.MostrarMenu(QString::fromUtf8(nombre));
+            const QString esperada = it.palabra ? QString::fromUtf8(it.palabra) : QString();
+            EXPECT_EQ(palabra, esperada) << donde;
+            EXPECT_EQ(m.PRespuesta, esperada) << donde;
+        }
     }
 }
 
