@@ -213,3 +213,18 @@ TEST_F(LinkLostTest, AHandleLostUnderneathIsTheLostLinkNotAClosedConnection) {
     shaky->Open();
     EXPECT_EQ(shaky->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"))->Fields().Item(0).Value().toInt(), 4);
 }
+
+TEST_F(LinkLostTest, AHandleClosedByOtherCodeIsTheLostLink) {
+    shaky->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+    // code that borrowed the engine's handle closes it (the statements the layer keeps keep it alive)
+    ASSERT_EQ(sqlite3_close_v2(ado::sqlite::nativeHandle(*shaky)), SQLITE_OK);
+    const base::VbError e = failure([&] { shaky->Execute(QStringLiteral("UPDATE MA_CUENTAS SET SALDO = 1 WHERE CODIGO = 'C1'")); });
+    EXPECT_EQ(e.Number(), ado::errnum::Unspecified);
+    ASSERT_GE(shaky->Errors().Count(), 1);
+    EXPECT_EQ(shaky->Errors()(0).NativeError, ado::native::LinkLost);
+    EXPECT_EQ(shaky->State(), ado::adStateOpen);
+    // closing lets the handle go once, and the connection opens again
+    shaky->Close();
+    shaky->Open();
+    EXPECT_EQ(shaky->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"))->Fields().Item(0).Value().toInt(), 4);
+}

@@ -388,12 +388,15 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
 }
 
 void SqliteBackend::close() {
-    for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it) sqlite3_finalize(it->stmt);
-    m_stmtCache.clear();
+    // The handle is let go before the kept statements: with statements still alive the engine only
+    // marks it closed and frees it with the last of them. The other order would touch freed memory
+    // when something closed the handle underneath while statements were kept.
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it) sqlite3_finalize(it->stmt);
+    m_stmtCache.clear();
     m_state = SessionState();
     m_busySeconds = -1;
 }
