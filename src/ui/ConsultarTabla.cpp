@@ -46,12 +46,13 @@ void fija(QString& d, QString& c, QString& e, const QString& desc, const QString
     e = extra;
 }
 
-// Names that may go into the statement: identifiers (optionally bracketed or owner-qualified), or a
-// list of column identifiers, or "*".
+// Names that may go into the statement: identifiers (optionally owner-qualified; blanks only inside
+// brackets, so that no further words can follow the name), or a list of column identifiers, or "*".
 bool nombreTablaValido(const QString& s) {
     static const QRegularExpression re(QStringLiteral(
-        "^(\\[?[A-Za-z_][A-Za-z0-9_]*\\]?\\.)?\\[?[A-Za-z_@#][A-Za-z0-9_ ]*\\]?$"));
-    return re.match(s.trimmed()).hasMatch() && !s.contains(QLatin1String("--"));
+        "^(?:(?:\\[[A-Za-z0-9_ ]+\\]|[A-Za-z_][A-Za-z0-9_]*)\\.)?"
+        "(?:\\[[A-Za-z_@#][A-Za-z0-9_ ]*\\]|[A-Za-z_@#][A-Za-z0-9_]*)$"));
+    return re.match(s.trimmed()).hasMatch();
 }
 bool columnasValidas(const QString& s) {
     static const QRegularExpression re(QStringLiteral(
