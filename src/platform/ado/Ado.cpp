@@ -477,6 +477,17 @@ void Recordset::findKeyColumn() {
     }
 }
 
+bool Recordset::rowExists(const QVariant& key) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(bracket(m_table), m_keyExpr);
+    ado::Errors scratch;
+    try {
+        const StatementResult r = m_conn->backend()->execute(sql, {key}, m_conn->CommandTimeout(), scratch);
+        return r.hasRows && !r.rows.cells.empty() && r.rows.cells.front().toLongLong() > 0;
+    } catch (const base::VbError&) {
+        return false;
+    }
+}
+
 void Recordset::raiseRowNotFound() {
     Error e;
     e.Number = errnum::RowNotFound;
@@ -697,8 +708,9 @@ void Recordset::Update() {
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(bracket(m_table), sets.join(u','), m_keyExpr);
             long affected = -1;
             m_conn->Execute(sql, values, &affected);
-            // the edit stays pending, as the server's copy of the row is not what it was
-            if (affected == 0) raiseRowNotFound();
+            // the edit stays pending, as the server's copy of the row is not what it was (some
+            // engines count only the rows whose values changed, so the row is looked for first)
+            if (affected == 0 && !rowExists(m_rowKeys[size_t(m_pos)])) raiseRowNotFound();
             if (m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)]) m_rowKeys[size_t(m_pos)] = m_editBuffer[size_t(m_keyColumn)];
         }
         std::copy(m_editBuffer.begin(), m_editBuffer.end(), m_data.cells.begin() + long(size_t(m_pos) * n));

@@ -316,6 +316,7 @@ private:
     QString quotedColumn(int index) const;
     QVariantList reReadRow(const QVariant& key);
     void findKeyColumn();
+    bool rowExists(const QVariant& key);
     [[noreturn]] void raiseRowNotFound();
 
     std::shared_ptr<Connection> m_conn;
