@@ -102,11 +102,7 @@ void Lbf_CtrlDisplay::Form_Load() {
 
 void Lbf_CtrlDisplay::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
-    // Without a border of its own the white sign would melt into a white window behind it: a thin
-    // grey edge keeps it apart.
-    QPainter p(this);
-    p.setPen(QColor(0x80, 0x80, 0x80));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    DibujaBordeFino(*this);
 }
 
 void Lbf_CtrlDisplay::Timer1_Timer() {

@@ -58,6 +58,11 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
     connect(Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
 }
 
+void FrmNotificacionAgenda::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    DibujaBordeFino(*this); // shown as a notice it has no border of its own
+}
+
 void FrmNotificacionAgenda::lblCerrar_Click() {
     if (TimerCerrarNoti) TimerCerrarNoti->stop();
     MostrarNotificacion(this, 1, 220, 5, 4275, 2205);

@@ -47,6 +47,9 @@ signals:
 public slots:
     void lblCerrar_Click();
     void Lblver_Click();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 } // namespace ui

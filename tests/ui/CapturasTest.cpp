@@ -6,6 +6,7 @@
 #include "ui/FrmImgNew.h"
 #include "ui/FrmMsgBox.h"
 #include "ui/FrmNotificacionAgenda.h"
+#include "ui/ModNotificacion.h"
 
 #include "base/Clock.h"
 #include "support/TestSupport.h"
@@ -37,13 +38,14 @@ TEST_F(CapturasTest, SharedWindows) {
     m.show();
     guarda(&m, "msgbox.png");
 
-    ui::FrmNotificacionAgenda n;
-    n.LblTitulo->setText("Cambio de estado");
-    n.LblSubtitulo->setText("OT 0001-00000001X  Consorcio Av. Rivadavia 5400");
-    n.LblDesc->setText("Juan Pérez pasó la orden a \"En curso\"");
-    n.resize(285, 147);
-    n.show();
-    guarda(&n, "notificacion.png");
+    // The agenda notice as the main window's poll fills and shows it.
+    auto* n = new ui::FrmNotificacionAgenda();
+    n->LblTitulo->setText("Consorcio Av. Rivadavia 5400");
+    n->LblSubtitulo->setText("000100000001X");
+    n->LblDesc->setText("Juan Pérez ha actualizado el estado a En curso, esperando repuestos del proveedor");
+    ui::MostrarNotificacion(n, 0, 220, 5, 4275, 2205);
+    guarda(n, "notificacion.png");
+    n->close();
 
     base::Clock::setServerNow(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
     base::Clock::setWorkstationNow(QDateTime(QDate(2025, 12, 10), QTime(9, 0))); // no company connection here
