@@ -95,6 +95,19 @@ public:
         QString s = SentenciaSQL;
         return AbrirRecordset(s, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle);
     }
+    // The same with bound values for the "?" placeholders of the text, in order: outside input
+    // reaches the server as a value, never as SQL, and still passes the row-security rewrite and
+    // the lost-connection recovery.
+    bool AbrirRecordset(QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
+                        const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly);
+    bool AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Parametros,
+                        std::shared_ptr<ado::Recordset>& Lrcs,
+                        const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly) {
+        QString s = SentenciaSQL;
+        return AbrirRecordset(s, Parametros, Lrcs, Conexionactiva, CursorType, LockType);
+    }
     void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
     // Runs a statement or a batch. Raises nothing: failure is left in gCnn->Errors() (and answered
     // false). When Lrcs is given it receives the rows the statement returns.
@@ -104,6 +117,14 @@ public:
         QString s = SentenciaSQL;
         long n = 0;
         return EjecutaConsultaSQL(s, n);
+    }
+    // The same with bound values for the "?" placeholders (one statement).
+    bool EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Parametros, long& RecordsAffected,
+                            std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
+    bool EjecutaConsultaSQL(const QString& SentenciaSQL, const QVariantList& Parametros) {
+        QString s = SentenciaSQL;
+        long n = 0;
+        return EjecutaConsultaSQL(s, Parametros, n);
     }
     // Twin without reconnection, with its own message.
     bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected,
@@ -199,11 +220,11 @@ private:
     QString armaCadenaConexion() const;
     bool preguntaConexionPerdida();
     int reconexionEjecuta(int& contador);
-    bool abrir(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+    bool abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
                long Options, bool ConvOracle, bool silencioso);
-    bool ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs,
-                 bool reconecta);
+    bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
+                 std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
                 std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion,
                 bool SoloLectura);

@@ -262,7 +262,7 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
             if (!Condicion.trimmed().isEmpty()) sql += QStringLiteral(" AND ");
             sql += Condicion;
         },
-        [&] { abrir(sql, rs, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true, IgnoraError); },
+        [&] { abrir(sql, nullptr, rs, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true, IgnoraError); },
         [&] {
             if (!gOpenFlag) sinConexion = true;
         },

@@ -50,10 +50,15 @@ void DB_Dll::CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp) {
 bool DB_Dll::AbrirRecordset(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
                             const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
                             long Options, bool ConvOracle) {
-    return abrir(SentenciaSQL, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
+    return abrir(SentenciaSQL, nullptr, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
 }
 
-bool DB_Dll::abrir(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
+bool DB_Dll::AbrirRecordset(QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
+                            const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType) {
+    return abrir(SentenciaSQL, &Parametros, Lrcs, Conexionactiva, CursorType, LockType, -1, true, false);
+}
+
+bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                    const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
                    bool ConvOracle, bool silencioso) {
     int contador = 2;
@@ -66,7 +71,8 @@ bool DB_Dll::abrir(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
         [&] {
             const qsizetype p = gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 0, CI);
             const QString texto = (p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-            Lrcs->Open(texto, conexion, CursorType, LockType, Options);
+            if (Parametros) Lrcs->Open(texto, *Parametros, conexion, CursorType, LockType);
+            else Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
         [&] { QCoreApplication::processEvents(); },
     };
@@ -103,21 +109,33 @@ static QString preparaSentencia(const DB_Dll& db, const QString& sql) {
 }
 
 bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
-    return ejecuta(SentenciaSQL, RecordsAffected, Lrcs, true);
+    return ejecuta(SentenciaSQL, nullptr, RecordsAffected, Lrcs, true);
+}
+
+bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Parametros, long& RecordsAffected,
+                                std::shared_ptr<ado::Recordset>* Lrcs) {
+    return ejecuta(SentenciaSQL, &Parametros, RecordsAffected, Lrcs, true);
 }
 
 bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
-    return ejecuta(SentenciaSQL, RecordsAffected, Lrcs, false);
+    return ejecuta(SentenciaSQL, nullptr, RecordsAffected, Lrcs, false);
 }
 
-bool DB_Dll::ejecuta(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs,
-                     bool reconecta) {
+bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
+                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta) {
     int contador = 0;
     bool fallo = false;
     const std::vector<base::Step> pasos = {
         [&] { SentenciaSQL = preparaSentencia(*this, SentenciaSQL); },
         [&] {
-            if (gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI)) {
+            const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
+            if (Parametros) {
+                // One statement with its values: nothing to cut into a script.
+                auto rs = gCnn->Execute(oracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, *Parametros, &RecordsAffected);
+                if (Lrcs) *Lrcs = rs;
+                return;
+            }
+            if (oracle) {
                 QString script = SentenciaSQL;
                 EjecutarScriptOracle(script, RecordsAffected);
                 return;

@@ -239,3 +239,41 @@ TEST_F(Ejecucion, GemeloSinReconexionAvisaSoloLoInesperado) {
     EXPECT_EQ(db().gCnn->State(), ado::adStateClosed);
     EXPECT_GT(errores().Count(), 0);
 }
+
+TEST_F(Ejecucion, ValoresEnlazadosPasanPorLaSeguridadDeFilas) {
+    abre(QStringLiteral("MGOMEZ"));
+    // A value with apostrophes, and one that would be SQL if it were pasted into the text.
+    QString insert = QStringLiteral("INSERT INTO @Admin_MA_CUENTAS (CODIGO, DESCRIPCION) VALUES (?, ?)");
+    ASSERT_TRUE(db().EjecutaConsultaSQL(insert, {QStringLiteral("9990000001"), QStringLiteral("D'Angelo' OR '1'='1")}, filas));
+    EXPECT_EQ(filas, 1);
+    EXPECT_EQ(insert, QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES (?, ?)"));
+
+    std::shared_ptr<ado::Recordset> rs;
+    QString sql = QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS with(nolock) WHERE CODIGO = ?");
+    ASSERT_TRUE(db().AbrirRecordset(sql, {QStringLiteral("9990000001")}, rs));
+    EXPECT_TRUE(sql.contains(QLatin1String("FROM SS_MA_CUENTAS with(nolock)")));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields()("DESCRIPCION").Value().toString(), QStringLiteral("D'Angelo' OR '1'='1"));
+    // The confidential account stays hidden from this user, bound value or not.
+    ASSERT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO = ?"), {kConfidencial}, rs));
+    EXPECT_TRUE(rs->Eof());
+    // A failed statement leaves its error for the caller, as without values.
+    EXPECT_FALSE(db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES (?, ?)"),
+                                         {QStringLiteral("9990000001"), QStringLiteral("otra")}));
+    ASSERT_GT(errores().Count(), 0);
+    EXPECT_EQ(errores().Item(0).NativeError, ado::native::DuplicateKey);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(EnlacePerdido, ValoresEnlazadosSeRepitenTrasReabrir) {
+    abre();
+    cortaEnlace();
+    QString sql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES (?, 'KV000LM')");
+    EXPECT_TRUE(db().EjecutaConsultaSQL(sql, {QStringLiteral("O'Brien")}, filas));
+    EXPECT_EQ(cuentaNueva(QStringLiteral("TA_USUARIOS"), QStringLiteral("NOMBRE = 'O''Brien'")), 1);
+    cortaEnlace();
+    std::shared_ptr<ado::Recordset> rs;
+    dlg->queueAnswer(base::vb::Retry);
+    ASSERT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = ?"), {QStringLiteral("o'brien ")}, rs));
+    EXPECT_FALSE(rs->Eof());
+}
