@@ -6,6 +6,7 @@
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
+#include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/PlanCuentas.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -17,16 +18,6 @@ const auto& u() { return inhouse::gUtil(); }
 bool blanco(const QString& s) { return s.trimmed().isEmpty(); }
 QString oBlanco(const QString& s, const QString& reemplazo) { return blanco(s) ? reemplazo : s; }
 QString oVacio(const QString& s, const QString& reemplazo) { return s.isEmpty() ? reemplazo : s; }
-
-QString escapaLike(const QString& s) {
-    QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
-}
 
 // The document in its other written form: a 13-character CUIT without its separators; anything
 // else with dashes after the second character and before the last one.
@@ -52,7 +43,7 @@ QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const 
     // already holds the write lock), so no other workstation claims the same number meanwhile.
     auto rs = cn->Execute(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WITH (UPDLOCK, HOLDLOCK) "
                                          "WHERE CODIGO LIKE ? ESCAPE '\\' AND LEN(CODIGO) = ?"),
-                          QVariantList{escapaLike(titulo) + QLatin1Char('%'), largo});
+                          QVariantList{ModGlobal::EscapaComodines(titulo) + QLatin1Char('%'), largo});
     QStringList codigos;
     if (rs && rs->State() == ado::adStateOpen) {
         const long n = rs->data().rowCount();
