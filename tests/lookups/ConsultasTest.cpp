@@ -92,11 +92,13 @@ TEST_F(ConsultasTest, FileWrittenByTheSuiteReadsBack) {
     EXPECT_EQ(busqueda, QString());
 
     // The next record goes over the partial one.
-    ModGlobal::AgregaDefinicionConsulta({"NUEVA", "V_TA_NUEVA", "|A|B|", ""});
+    ModGlobal::AgregaDefinicionConsulta({QStringLiteral("CAÑOS"), "V_TA_NUEVA", "|A|B|", ""});
     const QByteArray b = leeArchivo(inhouse::gConsultaCodigos().ArchivoConsultas);
     EXPECT_EQ(b.size(), 4 * 1202);
     EXPECT_EQ(b.left(3 * 1202), r1 + r2 + r3);
-    EXPECT_EQ(b.mid(3 * 1202, 5), QByteArray("NUEVA"));
+    // One byte per letter in the Windows Latin code page, as the suite writes it.
+    EXPECT_EQ(b.mid(3 * 1202, 100), campo("CA\xD1OS", 100));
+    EXPECT_EQ(b.mid(3 * 1202 + 1200, 2), QByteArray("\r\n"));
 }
 
 TEST_F(ConsultasTest, ArticlesColumnsCarryTheTablePrefix) {
