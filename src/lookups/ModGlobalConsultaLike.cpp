@@ -7,6 +7,7 @@
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
 #include "lookups/ModGlobalConsultas.h"
+#include "lookups/ModGlobalCuentas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 
 #include <QFile>
@@ -57,6 +58,12 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
     const bool conImagen = igual(Cfg(QStringLiteral("ConsultaArticuloConImagen")), "SI");
     const QString tabla = Tabla.trimmed();
     const QString rama = igual(tabla, "STK_MA_ARTICULOS") ? QStringLiteral("V_MA_ARTICULOS") : tabla;
+    // The table goes into the statement as a name: anything else is refused before any SQL is built.
+    if (!EsNombreSQL(tabla)) {
+        q.Aviso = QStringLiteral("El nombre de la tabla de la consulta no es válido: \"%1\"").arg(tabla);
+        q.AvisoFlags = base::vb::Critical;
+        return q;
+    }
 
     QString Texto = TextoPedido;
     if ((!cfg.gTituloClientes.isEmpty() && Texto.compare(cfg.gTituloClientes, CI) == 0) ||

@@ -81,6 +81,16 @@ TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
     EXPECT_EQ(listasMostradas, 0);
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válida")));
+
+    // A table that is not a plain name never reaches the database.
+    dlg->clear();
+    const auto cuentas = valor("SELECT COUNT(*) FROM MA_CUENTAS").toLongLong();
+    ModGlobal::SubConsultaLike("VT_CLIENTES; DELETE FROM MA_CUENTAS", "", codigo);
+    EXPECT_EQ(codigo, QStringLiteral("igual"));
+    EXPECT_EQ(listasMostradas, 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válido")));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MA_CUENTAS").toLongLong(), cuentas);
 }
 
 TEST_F(ConsultaLikeTest, ArticlesWordsAndStock) {
