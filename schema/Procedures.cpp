@@ -118,11 +118,8 @@ int CrearAgenda(sqlite3* db, const QVariantList& args)
                                             {agenda, dayStart, dayEnd}))
         existing.insert(v.toString().left(19));
 
-    const bool ownTransaction = sqlite3_get_autocommit(db) != 0;
-    if (ownTransaction)
-        sqlite::exec(db, "BEGIN IMMEDIATE");
     int created = 0;
-    try {
+    sqlite::inTransaction(db, [&] {
         sqlite::Statement ins(db, "INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOMBREAGENDA) VALUES (?, '', ?)");
         for (QTime t = from; t.isValid() && t < to;) {
             const QString stamp = QDateTime(day, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -135,13 +132,7 @@ int CrearAgenda(sqlite3* db, const QVariantList& args)
                 break; // passed midnight
             t = next;
         }
-        if (ownTransaction)
-            sqlite::exec(db, "COMMIT");
-    } catch (...) {
-        if (ownTransaction)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
     return created;
 }
 
@@ -179,11 +170,8 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
     const QString state = text(args, 8).trimmed(), account = text(args, 9).trimmed();
     const QString dbName = text(args, 10).trimmed(), addressee = id4(text(args, 11));
 
-    const bool ownTransaction = sqlite3_get_autocommit(db) != 0;
-    if (ownTransaction)
-        sqlite::exec(db, "BEGIN IMMEDIATE");
     int written = 0;
-    try {
+    sqlite::inTransaction(db, [&] {
         sqlite::exec(db,
                      "INSERT INTO MA_NOVEDADES_AGENDA (FECHAHORA, Tipo, DBNAME, TecnicoDestino, idTECNICO, Tecnico, "
                      "idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
@@ -206,13 +194,7 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
                           account});
             ++written;
         }
-        if (ownTransaction)
-            sqlite::exec(db, "COMMIT");
-    } catch (...) {
-        if (ownTransaction)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
     return written;
 }
 

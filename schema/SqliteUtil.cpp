@@ -180,4 +180,20 @@ void close(sqlite3* db)
         sqlite3_close_v2(db);
 }
 
+void inTransaction(sqlite3* db, const std::function<void()>& work)
+{
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own)
+        exec(db, "BEGIN IMMEDIATE");
+    try {
+        work();
+        if (own)
+            exec(db, "COMMIT");
+    } catch (...) {
+        if (own)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 } // namespace schema::sqlite

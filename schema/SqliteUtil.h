@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +20,10 @@ QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params =
 // First column of every row.
 QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
 bool tableExists(sqlite3* db, const QString& name); // tables and views
+
+// Runs work in an immediate transaction of its own, committed when it ends and rolled back when it
+// raises; inside a transaction the caller already holds, work simply runs in that one.
+void inTransaction(sqlite3* db, const std::function<void()>& work);
 
 // Binds a value: null, integer, real, text (dates as ISO text), blob.
 void bind(sqlite3_stmt* st, int index, const QVariant& v);

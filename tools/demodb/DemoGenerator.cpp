@@ -230,17 +230,12 @@ public:
     void runStatistics(sqlite3* stats)
     {
         m_st = stats;
-        schema::sqlite::exec(m_st, "BEGIN IMMEDIATE");
-        try {
+        schema::sqlite::inTransaction(m_st, [&] {
             schema::sqlite::exec(m_st, "DELETE FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = ?", {m_opt.name});
             schema::sqlite::exec(m_st, "DELETE FROM MA_NOVEDADES_AGENDA WHERE DBNAME = ?", {m_opt.name});
             schema::SeedStatisticsData(m_st);
             makeNotifications();
-            schema::sqlite::exec(m_st, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(m_st, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     }
 
 private:
