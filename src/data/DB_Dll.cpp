@@ -331,6 +331,15 @@ bool DB_Dll::preguntaConexionPerdida() {
     return false;
 }
 
+bool DB_Dll::reabreHastaConectar(int& contador) {
+    for (;;) {
+        ReintentaConectar();
+        if (gOpenFlag) return true;
+        ++contador;
+        if (contador >= 3 && !preguntaConexionPerdida()) return false;
+    }
+}
+
 QString DB_Dll::mensajeConexionPerdida() const {
     const QString crlf = QStringLiteral("\r\n");
     return crlf + crlf + crlf + QStringLiteral("Se perdio la conexion con la base de datos ") + gDBName + crlf +

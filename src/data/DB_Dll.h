@@ -219,7 +219,10 @@ private:
     bool dialogoAcceso();
     QString armaCadenaConexion() const;
     bool preguntaConexionPerdida();
-    int reconexionEjecuta(int& contador);
+    // Re-opens the connection until it works; once `contador` (raised by each failed attempt) has
+    // reached 3 the operator is asked after every failure. Answers false when the operator chose to
+    // end the program and it did not end.
+    bool reabreHastaConectar(int& contador);
     bool abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
                long Options, bool ConvOracle, bool silencioso);

@@ -285,12 +285,7 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
             if (gOpenFlag) {
                 if (++contador < 3) return base::OnError::Retry;
             } else {
-                for (;;) {
-                    ReintentaConectar();
-                    if (gOpenFlag) return base::OnError::Retry;
-                    ++contador;
-                    if (contador >= 3 && !preguntaConexionPerdida()) return base::OnError::Leave;
-                }
+                return reabreHastaConectar(contador) ? base::OnError::Retry : base::OnError::Leave;
             }
         }
         return base::FromAnswer(base::dialogs().MsgBox(OcultaClaves(e.Description()), 18,

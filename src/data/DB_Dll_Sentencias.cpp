@@ -81,16 +81,8 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
         if ((e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::ConnectionUnusable) &&
             gCnn->Errors().Count() > 0) {
             ReintentaConectar();
-            if (gOpenFlag) {
-                ++contador;
-            } else {
-                for (;;) {
-                    ReintentaConectar();
-                    if (gOpenFlag) return base::OnError::Retry;
-                    ++contador;
-                    if (contador >= 3 && !preguntaConexionPerdida()) return base::OnError::Leave;
-                }
-            }
+            if (gOpenFlag) ++contador;
+            else return reabreHastaConectar(contador) ? base::OnError::Retry : base::OnError::Leave;
         }
         if (silencioso) return base::OnError::Leave;
         return base::FromAnswer(TratamientoErrores(e, {}, QStringLiteral("AbrirRecordset")));
@@ -181,15 +173,9 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
             }
             return abandona();
         }
-        for (;;) {
-            ReintentaConectar();
-            if (gOpenFlag) {
-                fallo = false;
-                return base::OnError::Retry;
-            }
-            ++contador;
-            if (contador >= 3 && !preguntaConexionPerdida()) return abandona();
-        }
+        if (!reabreHastaConectar(contador)) return abandona();
+        fallo = false;
+        return base::OnError::Retry;
     });
     return !fallo && gCnn->Errors().Count() == 0;
 }
