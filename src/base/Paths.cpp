@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace base {
@@ -29,11 +31,30 @@ QString dataDir() {
     return QDir(dir).absolutePath();
 }
 
+namespace {
+
+// A folder only this user can enter: created owner-only when missing; an existing one must be a real
+// folder (not a link) of this user, and loses any rights it gave others.
+bool carpetaPrivada(const QString& dir) {
+    const QByteArray p = QFile::encodeName(dir);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0) return false;
+    return true;
+}
+
+} // namespace
+
 QString tempDir() {
-    QString dir = QDir::tempPath() + QStringLiteral("/agenda-") + QString::number(getuid());
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
+    // The shared temporary folder is open to everybody: a name there that another user took first
+    // (or a link planted in its place) must not receive this user's files.
+    const QString dir = QDir::tempPath() + QStringLiteral("/agenda-") + QString::number(getuid());
+    if (carpetaPrivada(dir)) return dir;
+    const QString propia = dataDir() + QStringLiteral("/tmp");
+    carpetaPrivada(propia);
+    return propia;
 }
 
 void setDataDirForTests(const QString& dir) { dataOverride() = dir; }

@@ -1,0 +1,64 @@
+// Where the program writes: the private temporary folder is never one that someone else controls.
+#include "base/Paths.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The system temporary folder and the data folder moved into a test folder for one test.
+class CarpetaTemporal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sistema.isValid() && datos.isValid());
+        tmpAnterior = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(sistema.path()));
+        base::setDataDirForTests(datos.path());
+        nombre = sistema.filePath(QStringLiteral("agenda-") + QString::number(getuid()));
+    }
+    void TearDown() override {
+        if (tmpAnterior.isEmpty()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", tmpAnterior);
+        base::setDataDirForTests(QString());
+    }
+    static mode_t modo(const QString& dir) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(dir).constData(), &st);
+        return st.st_mode & 0777;
+    }
+    QTemporaryDir sistema, datos, ajena;
+    QByteArray tmpAnterior;
+    QString nombre;
+};
+
+} // namespace
+
+TEST_F(CarpetaTemporal, PropiaYSoloDelUsuario) {
+    EXPECT_EQ(base::tempDir(), nombre);
+    EXPECT_EQ(modo(nombre), 0700u);
+    // One left open by an earlier run is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(nombre).constData(), 0777), 0);
+    EXPECT_EQ(base::tempDir(), nombre);
+    EXPECT_EQ(modo(nombre), 0700u);
+}
+
+TEST_F(CarpetaTemporal, UnEnlacePlantadoNoSeSigue) {
+    // Someone put a link under the program's name pointing to a folder of theirs.
+    ASSERT_TRUE(QFile::link(ajena.path(), nombre));
+    const QString dir = base::tempDir();
+    EXPECT_NE(QFileInfo(dir).canonicalFilePath(), QFileInfo(ajena.path()).canonicalFilePath());
+    EXPECT_EQ(dir, datos.filePath(QStringLiteral("tmp")));
+    EXPECT_EQ(modo(dir), 0700u);
+    EXPECT_TRUE(QDir(ajena.path()).isEmpty());
+}
+
+TEST_F(CarpetaTemporal, UnaCarpetaDeOtroUsuarioNoSeUsa) {
+    ASSERT_TRUE(QDir().mkdir(nombre));
+    if (::chown(QFile::encodeName(nombre).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only the superuser can give the folder to another user here";
+    EXPECT_EQ(base::tempDir(), datos.filePath(QStringLiteral("tmp")));
+}
