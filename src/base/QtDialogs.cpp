@@ -16,6 +16,9 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? appTitle() : title);
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The text is shown as written: a value in it that looks like markup (a customer's name, a
+    // server's message) is neither interpreted nor hidden.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (flags & 0x70) {
     case vb::Critical: box.setIcon(QMessageBox::Critical); break;
