@@ -93,7 +93,8 @@ TEST_F(CollationJoinTest, WorkTableJoinOnAThreeColumnKey) {
     const QString sql = QStringLiteral(
         "SELECT t1.COLUMNA1 FROM V_CPTE t0 INNER JOIN AUX_CPTE t1 ON t0.TC = t1.TC AND "
         "t0.IDCOMPROBANTE = t1.IDCOMPROBANTE AND t0.IDCOMPLEMENTO = t1.IDCOMPLEMENTO WHERE t1.USUARIO = 'u' ORDER BY 1");
-    EXPECT_TRUE(usesAutomaticIndex(sql)) << "the case needs the engine's automatic index to show anything";
+    if (!sqlite3_compileoption_used("UNTESTABLE")) // such a library runs without automatic indexes
+        EXPECT_TRUE(usesAutomaticIndex(sql)) << "the case needs the engine's automatic index to show anything";
     auto rs = cn->Execute(sql);
     QStringList got;
     for (; !rs->Eof(); rs->MoveNext()) got << rs->Fields().Item(0).Value().toString();

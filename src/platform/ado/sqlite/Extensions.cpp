@@ -1184,8 +1184,15 @@ void installExtensions(sqlite3* db, SessionState* state) {
     // buckets, so a join of a fixed-width code with the same code unpadded finds nothing although
     // the comparison says they are equal. Without the filter the automatic index is still built
     // and searched with the column's collation. The flag is the engine's SQLITE_BloomFilter.
+    // A library built without its test interface cannot turn the filter off: there the automatic
+    // indexes go instead, as joins must find their rows before they are fast.
     constexpr int kBloomFilter = 0x00080000;
-    if (sqlite3_libversion_number() >= 3038000) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
+    if (sqlite3_libversion_number() >= 3038000) {
+        if (sqlite3_compileoption_used("UNTESTABLE"))
+            sqlite3_exec(db, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr);
+        else
+            sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
+    }
     sqlite3_create_collation(db, "SQLCI", SQLITE_UTF8, nullptr, collateCI);
     sqlite3_create_collation(db, "SQLDATE", SQLITE_UTF8, nullptr, collateDate);
     for (const Fn& f : kFunctions) {
