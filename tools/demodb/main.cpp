@@ -34,7 +34,8 @@ int main(int argc, char** argv)
         const QString a = args.at(i);
         auto value = [&]() -> QString {
             if (i + 1 >= args.size()) {
-                err << "Falta el valor de " << a << "\n";
+                // Qt::endl flushes: exit() leaves without running the stream's destructor.
+                err << "Falta el valor de " << a << Qt::endl;
                 std::exit(2);
             }
             return args.at(++i);
