@@ -17,13 +17,14 @@ protected:
         ASSERT_TRUE(sistema.isValid() && datos.isValid());
         tmpAnterior = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(sistema.path()));
+        datosAnterior = base::dataDir();
         base::setDataDirForTests(datos.path());
         nombre = sistema.filePath(QStringLiteral("agenda-") + QString::number(getuid()));
     }
     void TearDown() override {
         if (tmpAnterior.isEmpty()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", tmpAnterior);
-        base::setDataDirForTests(QString());
+        base::setDataDirForTests(datosAnterior); // the test program's private folder, never the user's
     }
     static mode_t modo(const QString& dir) {
         struct stat st {};
@@ -32,6 +33,7 @@ protected:
     }
     QTemporaryDir sistema, datos, ajena;
     QByteArray tmpAnterior;
+    QString datosAnterior;
     QString nombre;
 };
 

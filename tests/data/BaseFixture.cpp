@@ -7,6 +7,7 @@ namespace datatest {
 
 void BaseFixture::SetUp() {
     ScriptedDialogsFixture::SetUp();
+    datosAnterior = base::dataDir();
     base::setDataDirForTests(datos.path());
     data::resetSesion();
     data::resetBasesDeDatos();
@@ -23,6 +24,7 @@ void BaseFixture::TearDown() {
     data::DB_Dll::setDialogoAcceso(nullptr);
     data::DB_Dll::setTerminaPrograma(nullptr);
     dbs.reset();
+    base::setDataDirForTests(datosAnterior);
     ScriptedDialogsFixture::TearDown();
 }
 

@@ -37,6 +37,7 @@ protected:
     schema::TestDatabases::Options opciones;
     std::unique_ptr<schema::TestDatabases> dbs;
     QTemporaryDir datos;
+    QString datosAnterior; // the test program's own data folder, put back after each test
 };
 
 } // namespace datatest

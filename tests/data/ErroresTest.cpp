@@ -22,15 +22,18 @@ class ErroresFixture : public testsupport::ScriptedDialogsFixture {
 protected:
     void SetUp() override {
         ScriptedDialogsFixture::SetUp();
+        anterior = base::dataDir();
         base::setDataDirForTests(carpeta.path());
         base::Clock::setWorkstationNow(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
     }
     void TearDown() override {
         data::resetBasesDeDatos();
+        base::setDataDirForTests(anterior);
         ScriptedDialogsFixture::TearDown();
     }
     QString logDatos() const { return carpeta.filePath(QStringLiteral("QZERR.LOG")); }
     QTemporaryDir carpeta;
+    QString anterior;
 };
 
 } // namespace

@@ -20,6 +20,7 @@ protected:
     {
         ScriptedDialogsFixture::SetUp();
         ASSERT_TRUE(datos.isValid());
+        anterior = base::dataDir();
         base::setDataDirForTests(datos.path());
         data::resetSesion();
         data::resetBasesDeDatos();
@@ -35,7 +36,7 @@ protected:
     {
         data::resetBasesDeDatos();
         data::resetSesion();
-        base::setDataDirForTests(QString());
+        base::setDataDirForTests(anterior); // the test program's private folder, never the user's
         ScriptedDialogsFixture::TearDown();
     }
 
@@ -51,6 +52,7 @@ protected:
     }
 
     QTemporaryDir datos;
+    QString anterior;
 };
 
 } // namespace
