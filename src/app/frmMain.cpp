@@ -817,12 +817,16 @@ void frmMain::Form_Activate() {
 // ---------------------------------------------------------------------------------------------
 // Presence, notifications, clock
 
+void frmMain::marcaPresencia(const QString& usuario, bool enLinea) {
+    if (!abierta()) return;
+    db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=") + (enLinea ? QStringLiteral("1") : QStringLiteral("0")) +
+                            QStringLiteral(" WHERE NOMBRE=") + data::LiteralTexto(usuario));
+}
+
 void frmMain::actualizaPresencia(bool enLinea) {
     // The mark follows the application user who logged in.
-    if (abierta()) {
-        db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=") + (enLinea ? QStringLiteral("1") : QStringLiteral("0")) +
-                                QStringLiteral(" WHERE NOMBRE=") + data::LiteralTexto(base::LTrim(ses().gUsuarioSistema)));
-    }
+    m_usuarioPresencia = base::LTrim(ses().gUsuarioSistema);
+    marcaPresencia(m_usuarioPresencia, enLinea);
     lblestadoUser->setStyleSheet(enLinea ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
                                          : QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
     lblestadoUser->setProperty("enLinea", enLinea);
@@ -1040,7 +1044,18 @@ void frmMain::CmdCambiarUsuario_Click() {
 }
 
 void frmMain::AsignaUsuario(const QString& usuario) {
+    // The presence mark follows the application user: the one who leaves is no longer on line, the
+    // new one takes the state the window shows.
+    // (The change-of-user dialog has already made the new user the application user, so the one who
+    // leaves is the one whose row was last marked.)
+    const bool enLinea = optOnline->isChecked();
+    const QString anterior = m_usuarioPresencia;
     ses().gUsuarioSistema = usuario.trimmed();
+    if (m_cargado) {
+        if (enLinea && !anterior.isEmpty() && anterior != base::LTrim(ses().gUsuarioSistema))
+            marcaPresencia(anterior, false);
+        actualizaPresencia(enLinea);
+    }
     // A new user: decide again whether they are an administrator.
     db().DecideAdministrador(true);
     setWindowTitle(ses().gUsuarioSistema);

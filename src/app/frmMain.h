@@ -185,9 +185,11 @@ private:
     void construye();
     QWidget* paginaVacia(int indice, const QString& caption);
     void actualizaPresencia(bool enLinea);
+    void marcaPresencia(const QString& usuario, bool enLinea);
     void aseguraPaginaVisible();
     int m_paginaInicial = 0;
     bool m_cargado = false;
+    QString m_usuarioPresencia; // the user whose row the last presence update marked
     bool m_cerrado = false;
     QList<int> m_notificacionesMostradas;
 };

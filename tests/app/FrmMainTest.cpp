@@ -214,6 +214,11 @@ TEST_F(FrmMainTest, ChangeOfUserDialog) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("JPEREZ"));
     EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
     EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: JPEREZ"));
+    // The presence mark moved with the user, and shutdown clears the new user's.
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
+    EXPECT_EQ(enLinea(QStringLiteral("JPEREZ")), 1);
+    ASSERT_TRUE(w->Form_Unload());
+    EXPECT_EQ(enLinea(QStringLiteral("JPEREZ")), 0);
 }
 
 TEST_F(FrmMainTest, BalancesPickListFiltersByNameAndUnit) {
@@ -247,4 +252,30 @@ TEST_F(FrmMainTest, ReportRunnerReportsAMissingLayout) {
     EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("Ha ocurrido el siguiente error: ")));
     EXPECT_TRUE(mensajes().at(0).endsWith(QStringLiteral(" ContErr% = 0")));
     EXPECT_EQ(dlg->questions().last().title, QStringLiteral("Aviso al operador"));
+}
+
+TEST_F(FrmMainTest, CashBoxFromTheCommandLine) {
+    // Only a cash-box number becomes a row; any other text leaves no trace in the table.
+    const struct {
+        const char* caja;
+        qint64 filasNuevas;
+        const char* panel;
+    } casos[] = {
+        {"7", 1, "7 CAJA 7"},
+        {"x') --", 0, "x') -- "},
+        {"99999", 0, "99999 "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caja);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        const qint64 antes = cuenta(QStringLiteral("V_TA_CAJAS"));
+        app::setLineaComando(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")) + QStringLiteral("@Caja=") +
+                             QString::fromUtf8(c.caja) + QLatin1Char(';'));
+        app::frmMain w;
+        w.Form_Load();
+        EXPECT_EQ(cuenta(QStringLiteral("V_TA_CAJAS")), antes + c.filasNuevas);
+        EXPECT_EQ(w.sbStatusBar->Panel("CAJA")->text(), QString::fromUtf8(c.panel));
+        ASSERT_TRUE(w.Form_Unload());
+    }
 }
