@@ -42,6 +42,11 @@ std::optional<BaseRegistrada> DatosBase(const QString& nombre) {
 
 bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QString& login, const QString& clave,
                            const QString& servidor, bool oracle) {
+    // A comma or a line break inside a field would split the record and spoil the file for every
+    // program that reads it.
+    for (const QString& campo : {nombre, base, login, servidor})
+        if (campo.contains(QLatin1Char(',')) || campo.contains(QLatin1Char('\r')) || campo.contains(QLatin1Char('\n')))
+            return false;
     const QString ruta = RutaBases();
     QString ultimo;
     {

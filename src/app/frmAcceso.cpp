@@ -190,7 +190,12 @@ void frmAcceso::CmdRegistrar_Click() {
                      base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
         return;
     }
-    AgregarBaseRegistrada(nombre, base, base, base, textoServidor, false);
+    if (!AgregarBaseRegistrada(nombre, base, base, base, textoServidor, false)) {
+        base::MsgBox(QStringLiteral("No se pudo registrar la conexion en ") + RutaBases() +
+                         QStringLiteral(": el nombre de la base y del servidor no pueden llevar comas"),
+                     base::vb::Information, QStringLiteral("Atencion"));
+        return;
+    }
     // The data-source program of the suite, when installed beside the program.
     const QString origen = base::findFileNoCase(base::programDir(), QStringLiteral("agenda-origendatos"));
     if (QFileInfo(origen).isExecutable())

@@ -81,6 +81,13 @@ TEST_F(AppFixture, RegisteredConnectionsFile) {
     EXPECT_EQ(bases.at(1).Servidor, QStringLiteral("SRV:1500"));
     ASSERT_TRUE(app::DatosBase(QStringLiteral(" OTRA / SRV ")).has_value());
     EXPECT_FALSE(app::DatosBase(QStringLiteral("otra / srv")).has_value());
+    // A comma or a line break in a field would split the record: refused, the file untouched.
+    for (const QString& malo : {QStringLiteral("A,B"), QStringLiteral("A\r\nB")}) {
+        EXPECT_FALSE(app::AgregarBaseRegistrada(malo + QStringLiteral(" / SRV"), malo, malo, malo, QStringLiteral("SRV"), false));
+        EXPECT_FALSE(app::AgregarBaseRegistrada(QStringLiteral("X / SRV"), QStringLiteral("X"), QStringLiteral("X"),
+                                                QStringLiteral("X"), malo, false));
+    }
+    EXPECT_EQ(leeArchivo(app::RutaBases()), texto);
 }
 
 TEST_F(AppFixture, ConnectionTestLeavesTheOpenConnectionAlone) {
