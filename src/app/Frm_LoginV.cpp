@@ -1,5 +1,6 @@
 #include "app/Frm_LoginV.h"
 #include "app/Aspecto.h"
+#include "app/Inicio.h"
 #include "base/Dialogs.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
@@ -12,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-// Compared without regard to case, in a time that does not depend on where the texts differ.
-bool mismaClave(const QString& a, const QString& b) {
-    const QByteArray x = a.toUpper().toUtf8(), y = b.toUpper().toUtf8();
-    unsigned d = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
-        d |= unsigned((i < x.size() ? uchar(x.at(i)) : 0) ^ (i < y.size() ? uchar(y.at(i)) : 0));
-    return d == 0;
-}
-} // namespace
 
 Frm_LoginV::Frm_LoginV(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Frm_LoginV"));
@@ -101,7 +91,7 @@ void Frm_LoginV::CmdAceptar_Click() {
         !rs->Eof()) {
         Usuario = base::ToText(rs->Fields().Item("Nombre").Value()).trimmed();
         const QString guardada = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
-        OK = mismaClave(guardada, txtContrasenia->text());
+        OK = ClavesIguales(guardada, txtContrasenia->text());
         cancelar = false;
         idCaja = base::ToText(rs->Fields().Item("IdCaja").Value());
     }

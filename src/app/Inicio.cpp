@@ -43,20 +43,6 @@ DialogoAcceso& dialogoGuardado() {
 
 bool iguales(const QString& a, const QString& b) { return a.compare(b, CI) == 0; }
 
-// Compares two texts without regard to case, in a time that does not depend on where they differ.
-bool igualesSinFugas(const QString& a, const QString& b) {
-    const QByteArray x = a.toUpper().toUtf8();
-    const QByteArray y = b.toUpper().toUtf8();
-    const qsizetype n = std::max(x.size(), y.size());
-    unsigned diferencia = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char cx = i < x.size() ? uchar(x.at(i)) : 0;
-        const unsigned char cy = i < y.size() ? uchar(y.at(i)) : 0;
-        diferencia |= unsigned(cx ^ cy);
-    }
-    return diferencia == 0;
-}
-
 QString programaEjecutable() { return ModGlobal::NombrePrograma(); }
 
 // Program-name table of the access log: sibling programs of the suite and the name each is logged
@@ -174,6 +160,19 @@ QString ClaveEstadisticas() {
     return v.isEmpty() ? QStringLiteral("KP_TRAMULOSIVEN") : v;
 }
 
+bool ClavesIguales(const QString& guardada, const QString& tecleada) {
+    const QByteArray x = guardada.toUpper().toUtf8();
+    const QByteArray y = tecleada.toUpper().toUtf8();
+    const qsizetype n = std::max(x.size(), y.size());
+    unsigned diferencia = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char cx = i < x.size() ? uchar(x.at(i)) : 0;
+        const unsigned char cy = i < y.size() ? uchar(y.at(i)) : 0;
+        diferencia |= unsigned(cx ^ cy);
+    }
+    return diferencia == 0;
+}
+
 bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
     data::DB_Dll& db = data::gBaseDatos();
     const bool personal =
@@ -189,7 +188,7 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
     try {
         if (!rs->Eof()) {
             const QString guardada = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
-            acepta = igualesSinFugas(guardada, Clave);
+            acepta = ClavesIguales(guardada, Clave);
         }
     } catch (const base::VbError&) {
         acepta = false;

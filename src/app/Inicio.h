@@ -74,6 +74,10 @@ void InicioAplicacion(QString& ConnString, long Cursor = 3);
 // when it accepts.
 bool ValidaUsuario(const QString& Usuario, const QString& Clave);
 
+// A typed password against the stored one: without regard to case, in a time that does not depend
+// on where the texts differ. Every login check of the program compares through it.
+bool ClavesIguales(const QString& guardada, const QString& tecleada);
+
 // One row in Control_Acceso for this start. Formulario: the program name, the executable's when
 // empty. Answers whether a row was written (false also when the name is one the log leaves out).
 bool RegistraAcceso(const QString& Formulario = QString());

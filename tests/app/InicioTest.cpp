@@ -50,6 +50,21 @@ TEST(ParametrosInicio, LeePares) {
     }
 }
 
+TEST(ParametrosInicio, ClavesIguales) {
+    const struct {
+        const char* guardada;
+        const char* tecleada;
+        bool iguales;
+    } casos[] = {
+        {"JUAN", "juan", true}, {"", "", true},       {"JUAN", "JUA", false}, {"JUA", "JUAN", false},
+        {"JUAN", "", false},    {"ñandú", "ÑANDÚ", true}, {"a", "b", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.guardada) + " / " + c.tecleada);
+        EXPECT_EQ(app::ClavesIguales(QString::fromUtf8(c.guardada), QString::fromUtf8(c.tecleada)), c.iguales);
+    }
+}
+
 TEST(ParametrosInicio, NombreServidor) {
     EXPECT_EQ(app::NombreServidor(QStringLiteral("tcp/SRV\\INST:1433")), QStringLiteral("SRV\\INST"));
     EXPECT_EQ(app::NombreServidor(QStringLiteral("SRV")), QStringLiteral("SRV"));
@@ -63,6 +78,12 @@ TEST_F(AppFixture, RightPasswordLogsInAndWritesOneAccessRow) {
     EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("ADMIN"));
     EXPECT_EQ(data::sesion().gCaja, QStringLiteral("1"));
     EXPECT_TRUE(data::gBaseDatos().gEsAdmin);
+    // An administrator reads the tables themselves: the confidential account is there.
+    EXPECT_FALSE(data::gBaseDatos()
+                     .DatosTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("1110900001"), QStringLiteral("Descripcion"))
+                     .toString()
+                     .trimmed()
+                     .isEmpty());
     EXPECT_EQ(cuenta(QStringLiteral("Control_Acceso")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("Control_Acceso"), QStringLiteral("Usuario = 'ADMIN' AND NombreUsuario = 'ADMIN'")), 1);
     // The statistics database beside the company's is open, with the time-out of its settings.
