@@ -721,11 +721,13 @@ void SqliteBackend::raiseFirst(const Errors& errors, int before) {
     }
 }
 
-void SqliteBackend::beginTrans(Errors& errors) {
+// The transaction calls run as the batch runner runs the same words sent as text, so the
+// nesting level and its errors are kept in one place.
+void SqliteBackend::runTransactionWord(int kind, const char* verb, Errors& errors) {
     requireHandle(errors);
     Statement s;
-    s.kind = Statement::Begin;
-    s.verb = QStringLiteral("BEGIN");
+    s.kind = static_cast<Statement::Kind>(kind);
+    s.verb = QString::fromLatin1(verb);
     Run run;
     const QVariantList none;
     run.params = &none;
@@ -735,33 +737,9 @@ void SqliteBackend::beginTrans(Errors& errors) {
     raiseFirst(errors, before);
 }
 
-void SqliteBackend::commitTrans(Errors& errors) {
-    requireHandle(errors);
-    Statement s;
-    s.kind = Statement::Commit;
-    s.verb = QStringLiteral("COMMIT");
-    Run run;
-    const QVariantList none;
-    run.params = &none;
-    run.errors = &errors;
-    const int before = errors.Count();
-    runOne(s, run);
-    raiseFirst(errors, before);
-}
-
-void SqliteBackend::rollbackTrans(Errors& errors) {
-    requireHandle(errors);
-    Statement s;
-    s.kind = Statement::Rollback;
-    s.verb = QStringLiteral("ROLLBACK");
-    Run run;
-    const QVariantList none;
-    run.params = &none;
-    run.errors = &errors;
-    const int before = errors.Count();
-    runOne(s, run);
-    raiseFirst(errors, before);
-}
+void SqliteBackend::beginTrans(Errors& errors) { runTransactionWord(Statement::Begin, "BEGIN", errors); }
+void SqliteBackend::commitTrans(Errors& errors) { runTransactionWord(Statement::Commit, "COMMIT", errors); }
+void SqliteBackend::rollbackTrans(Errors& errors) { runTransactionWord(Statement::Rollback, "ROLLBACK", errors); }
 
 ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions, Errors& errors) {
     requireHandle(errors);

@@ -48,6 +48,7 @@ private:
     void setBusyTimeout(int seconds);
     void raiseFirst(const Errors& errors, int before);
     void requireHandle(Errors& errors) const;
+    void runTransactionWord(int kind, const char* verb, Errors& errors);
 
     sqlite3* m_db = nullptr;
     SessionState m_state;
