@@ -105,4 +105,7 @@ TEST(Literales, TextoYLikeEscapanLoQueCorresponde) {
     EXPECT_EQ(data::SQLLike(QStringLiteral("50%_O'B[1]")), QStringLiteral("LIKE '%50\\%\\_O''B\\[1]%' ESCAPE '\\'"));
     EXPECT_EQ(data::SQLLike(QStringLiteral("AB"), true), QStringLiteral("LIKE 'AB%' ESCAPE '\\'"));
     EXPECT_EQ(data::OcultaClaves(QStringLiteral("Server=x;Pwd=secreto;UId=u")), QStringLiteral("Server=x;Pwd=****;UId=u"));
+    EXPECT_EQ(data::OcultaClaves(QStringLiteral("Driver={FreeTDS};PWD={se;cr}}et};UID=u")),
+              QStringLiteral("Driver={FreeTDS};PWD=****;UID=u"));
+    EXPECT_EQ(data::OcultaClaves(QStringLiteral("PWD={sin;cierre")), QStringLiteral("PWD=****"));
 }

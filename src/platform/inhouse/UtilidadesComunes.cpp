@@ -64,7 +64,10 @@ UtilidadesComunes& gUtil() {
 }
 
 QString OcultaClaves(const QString& texto) {
-    static const QRegularExpression rx(QStringLiteral("\\b(pwd|password|contrase(?:ñ|n)a|clave)(\\s*=\\s*)([^;\"'\\r\\n]*)"),
+    // A value in braces (ODBC's form for values holding ";") is masked whole, up to its closing
+    // brace ("}}" stands for a brace inside it).
+    static const QRegularExpression rx(
+        QStringLiteral("\\b(pwd|password|contrase(?:ñ|n)a|clave)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;\"'\\r\\n]*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     QString out = texto;
     out.replace(rx, QStringLiteral("\\1\\2****"));
