@@ -859,10 +859,11 @@ bool isSeparator(const Node& n) {
 }
 
 // Operand pieces: a name (with its dots), a call (name and group), a literal, a group, CASE..END.
-bool endsOperand(const Node& n) {
+// `edgeKeyword` is the one separator word that may stand at that edge ("END" closes, "CASE" opens).
+bool isOperandEdge(const Node& n, const char* edgeKeyword) {
     if (n.group) return true;
     switch (n.tok.k) {
-    case Tok::Word: return !separatorWords().contains(n.tok.up) || n.tok.up == "END";
+    case Tok::Word: return !separatorWords().contains(n.tok.up) || n.tok.up == QLatin1String(edgeKeyword);
     case Tok::Quoted:
     case Tok::String:
     case Tok::Number:
@@ -872,18 +873,8 @@ bool endsOperand(const Node& n) {
     }
 }
 
-bool startsOperand(const Node& n) {
-    if (n.group) return true;
-    switch (n.tok.k) {
-    case Tok::Word: return !separatorWords().contains(n.tok.up) || n.tok.up == "CASE";
-    case Tok::Quoted:
-    case Tok::String:
-    case Tok::Number:
-    case Tok::Param:
-    case Tok::Var: return true;
-    default: return false;
-    }
-}
+bool endsOperand(const Node& n) { return isOperandEdge(n, "END"); }
+bool startsOperand(const Node& n) { return isOperandEdge(n, "CASE"); }
 
 // Atoms of a level: the unit the arithmetic works on.
 struct Atom {
