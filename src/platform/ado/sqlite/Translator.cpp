@@ -329,6 +329,10 @@ const QSet<QString>& sqlVerbs() {
     return s;
 }
 
+// Deeper nesting (IF in IF, BEGIN in BEGIN, parentheses in parentheses) is refused as the server
+// refuses it, before any recursion over it could exhaust the stack.
+constexpr int kMaxNesting = 128;
+
 class Splitter {
 public:
     explicit Splitter(const Toks& t) : m_t(t) {}
@@ -346,9 +350,14 @@ public:
         return out;
     }
 
+    // IF and BEGIN ... END blocks nested deeper than the server takes them.
+    bool tooDeep() const { return m_tooDeep; }
+
 private:
     const Toks& m_t;
     size_t m_i = 0;
+    int m_depth = 0;
+    bool m_tooDeep = false;
 
     bool atEnd() const { return m_i >= m_t.size(); }
     const Tok& cur() const { return m_t[m_i]; }
@@ -371,8 +380,18 @@ private:
     }
 
     Raw statement() {
-        const Tok& first = cur();
         Raw r;
+        if (m_depth >= kMaxNesting) {
+            m_tooDeep = true;
+            m_i = m_t.size();
+            return r;
+        }
+        struct Deeper {
+            int& d;
+            explicit Deeper(int& x) : d(x) { ++d; }
+            ~Deeper() { --d; }
+        } deeper(m_depth);
+        const Tok& first = cur();
         if (first.k == Tok::Word) {
             if (first.up == "IF" ) {
                 ++m_i;
@@ -538,7 +557,7 @@ struct Node {
 };
 using Nodes = std::vector<Node>;
 
-Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
+Nodes buildTree(const Toks& toks, size_t& i, bool inner, bool& stray) {
     Nodes out;
     while (i < toks.size()) {
         const Tok& t = toks[i];
@@ -547,14 +566,15 @@ Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
             Node g;
             g.group = true;
             g.tok = t;
-            g.kids = buildTree(toks, i, true);
+            g.kids = buildTree(toks, i, true, stray);
             out.push_back(std::move(g));
             continue;
         }
         if (t.k == Tok::RParen) {
             ++i;
             if (inner) return out;
-            continue; // a stray ")" is dropped here; SQLite reports the statement as wrong anyway
+            stray = true; // a ")" that closes nothing: the statement is refused
+            continue;
         }
         Node n;
         n.tok = t;
@@ -564,9 +584,22 @@ Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
     return out;
 }
 
-Nodes tree(const Toks& toks) {
+Nodes tree(const Toks& toks, bool* stray = nullptr) {
     size_t i = 0;
-    return buildTree(toks, i, false);
+    bool s = false;
+    Nodes out = buildTree(toks, i, false, s);
+    if (stray) *stray = s;
+    return out;
+}
+
+// The deepest nesting of parentheses in a token list.
+int parenDepth(const Toks& toks) {
+    int depth = 0, deepest = 0;
+    for (const Tok& t : toks) {
+        if (t.k == Tok::LParen) deepest = std::max(deepest, ++depth);
+        else if (t.k == Tok::RParen && depth > 0) --depth;
+    }
+    return deepest;
 }
 
 Node leaf(const Tok& t) {
@@ -897,6 +930,34 @@ bool textLiteral(const Nodes& term) {
 
 void rewritePlusLevel(Nodes& level);
 
+// A long chain of "+" and "-" is not nested call in call (the engine's parser gives up past a few
+// dozen levels, and rebuilding the nesting costs the square of the length): every term becomes
+// tsql_term(op, term), the terms are joined by "||" in groups of about the square root of their
+// number (so the expression tree stays shallow), and tsql_fold reads them back and adds or
+// subtracts from left to right as tsql_add and tsql_sub do.
+constexpr size_t kFlatChain = 16;
+
+Nodes flatChain(const std::vector<Nodes>& terms, const std::vector<QString>& ops) {
+    const size_t n = terms.size();
+    size_t group = 1;
+    while (group * group < n) ++group;
+    Nodes all;
+    Nodes chunk;
+    for (size_t k = 0; k < n; ++k) {
+        Nodes args = {leaf(makeString(k == 0 ? QStringLiteral(" ") : ops[k - 1])), opNode(QStringLiteral(","), Tok::Comma)};
+        args.insert(args.end(), terms[k].begin(), terms[k].end());
+        if (!chunk.empty()) chunk.push_back(opNode(QStringLiteral("||")));
+        chunk.push_back(wordNode(QStringLiteral("tsql_term")));
+        chunk.push_back(groupNode(std::move(args)));
+        if (chunk.size() >= group * 3 || k + 1 == n) {
+            if (!all.empty()) all.push_back(opNode(QStringLiteral("||")));
+            all.push_back(groupNode(std::move(chunk)));
+            chunk.clear();
+        }
+    }
+    return {wordNode(QStringLiteral("tsql_fold")), groupNode(std::move(all))};
+}
+
 // Rewrites one segment (no separators inside) holding binary "+".
 Nodes rewriteSegment(const Nodes& seg) {
     // atoms
@@ -936,6 +997,7 @@ Nodes rewriteSegment(const Nodes& seg) {
         prevOperand = a.end - a.begin > 1 ? true : endsOperand(last);
     }
     if (ops.empty()) return seg;
+    if (ops.size() >= kFlatChain) return flatChain(terms, ops);
     Nodes acc = terms[0];
     bool accSimple = true; // a single atom (no operators at this level)
     auto isSingle = [](const Nodes& t) {
@@ -1785,7 +1847,9 @@ Statement simpleStatement(const Toks& toks) {
         return execStatement(toks, 0);
     }
     s.paramCount = countParams(toks);
-    Nodes st = tree(toks);
+    bool stray = false;
+    Nodes st = tree(toks, &stray);
+    if (stray || st.empty()) return errorStatement(102, QStringLiteral("Incorrect syntax near ')'."));
     Problem pb;
     const bool create = f.isWord("CREATE");
     if (f.isWord("TRUNCATE") && st.size() >= 3) {
@@ -1865,7 +1929,9 @@ Statement convert(const Splitter::Raw& raw) {
         s.kind = Statement::If;
         s.verb = QStringLiteral("IF");
         s.paramCount = countParams(raw.toks);
-        Nodes cond = tree(raw.toks);
+        bool stray = false;
+        Nodes cond = tree(raw.toks, &stray);
+        if (stray || cond.empty()) return errorStatement(102, QStringLiteral("Incorrect syntax near ')'."));
         Problem pb;
         rewriteExpressions(cond, pb, true);
         if (pb.native) return errorStatement(pb.native, pb.message);
@@ -1895,8 +1961,19 @@ int totalParams(const StatementList& list) {
 std::shared_ptr<const Program> translateNow(const QString& sql) {
     auto prog = std::make_shared<Program>();
     const Toks toks = tokenize(sql);
+    const Statement tooDeep = errorStatement(191, QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                                                 "Rewrite the query or break it up into smaller queries."));
+    if (parenDepth(toks) > kMaxNesting) {
+        prog->statements.push_back(tooDeep);
+        return prog;
+    }
     Splitter sp(toks);
-    for (const auto& raw : sp.batch()) prog->statements.push_back(convert(raw));
+    auto raws = sp.batch();
+    if (sp.tooDeep()) {
+        prog->statements.push_back(tooDeep);
+        return prog;
+    }
+    for (const auto& raw : raws) prog->statements.push_back(convert(raw));
     prog->paramCount = totalParams(prog->statements);
     return prog;
 }
