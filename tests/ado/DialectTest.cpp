@@ -152,7 +152,7 @@ const Case kCases[] = {
      "SELECT NOMBRE FROM MA_CUENTAS WHERE NOMBRE = 'D''Angelo'", "D'Angelo"},
     {"quoted text survives", "", "SELECT 'TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N''y'' ; GO'",
      "TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N'y' ; GO"},
-    {"a day-first text is a date everywhere", "", "SELECT 'Vence el ' + '01/03/2026'", "Vence el 2026-03-01 00:00:00"},
+    {"a day-first text away from dates stays text", "", "SELECT 'Vence el ' + '01/03/2026'", "Vence el 01/03/2026"},
     {"statements over several lines", "",
      "SELECT CODIGO\r\nFROM MA_CUENTAS\r\nWHERE CODIGO IN\n (SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE > 5)\nORDER BY CODIGO", "C1"},
     {"insert select", "INSERT INTO AUX_TMP (TEXTO, NUMERO)\rSELECT NOMBRE, LIMITE FROM MA_CUENTAS WHERE LIMITE > 4",

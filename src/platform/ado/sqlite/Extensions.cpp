@@ -1,6 +1,9 @@
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/DateText.h"
 #include "base/Clock.h"
+#include "base/Variant.h"
+#include "base/VbError.h"
+#include "platform/ado/Procedures.h"
 #include <QDate>
 #include <QString>
 #include <QUuid>
@@ -1124,7 +1127,24 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case TargetType::Char: {
         QString s;
         bool numeric = false;
-        if (vt == SQLITE_TEXT) {
+        // the value's declared type, when the translator knew it: the server's default text of it
+        const QString source = !hasStyle && argc > 3 ? textOf(argv[3]) : QString();
+        dt::Parts p;
+        if (!source.isEmpty() && (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) &&
+            (source.startsWith(QLatin1String("MONEY")) || source.startsWith(QLatin1String("SMALLMONEY")))) {
+            s = QString::number(roundAway(sqlite3_value_double(v), 2), 'f', 2);
+            numeric = true;
+        } else if (!source.isEmpty() && (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) &&
+                   (source.startsWith(QLatin1String("DECIMAL")) || source.startsWith(QLatin1String("NUMERIC")))) {
+            const int scale = cachedType(source).scale;
+            s = QString::number(roundAway(sqlite3_value_double(v), scale), 'f', scale);
+            numeric = true;
+        } else if (vt == SQLITE_TEXT && (source == QLatin1String("DATETIME") || source == QLatin1String("SMALLDATETIME")) &&
+                   dt::parseIso(textOf(v), p)) {
+            s = styledDate(p, 0);
+        } else if (vt == SQLITE_TEXT && source == QLatin1String("DATE") && dt::parseIso(textOf(v), p)) {
+            s = styledDate(p, 23);
+        } else if (vt == SQLITE_TEXT) {
             s = textOf(v);
             dt::Parts p;
             if (hasStyle && dt::parseIso(s, p)) {
@@ -1226,6 +1246,73 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_value(ctx, v);
 }
 
+// A value written into an integer column: a decimal is truncated toward zero and a text must hold
+// a whole number, as the server converts on assignment.
+void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(v));
+        if (std::fabs(d) < 9.2e18) return sqlite3_result_int64(ctx, qint64(d));
+        return resultError(ctx, 8115, "Arithmetic overflow error converting expression to data type int.");
+    }
+    case SQLITE_TEXT: {
+        const QString t = textOf(v).trimmed();
+        if (t.isEmpty()) return sqlite3_result_int64(ctx, 0);
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok) return sqlite3_result_int64(ctx, i);
+        return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                                         .arg(textOf(v)));
+    }
+    default: return sqlite3_result_value(ctx, v);
+    }
+}
+
+// The user functions of the company database registered with the data layer.
+void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* f = static_cast<const ado::FunctionDef*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER: args << QVariant(qint64(sqlite3_value_int64(argv[i]))); break;
+        case SQLITE_FLOAT: args << QVariant(sqlite3_value_double(argv[i])); break;
+        case SQLITE_TEXT: args << QVariant(textOf(argv[i])); break;
+        case SQLITE_BLOB:
+            args << QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i])));
+            break;
+        default: args << base::Null(); break;
+        }
+    }
+    QVariant r;
+    try {
+        r = f->handler(args);
+    } catch (const base::VbError& e) {
+        return resultError(ctx, int(e.Number()), e.Description());
+    }
+    if (!r.isValid() || base::IsNull(r)) return sqlite3_result_null(ctx);
+    switch (r.typeId()) {
+    case QMetaType::QDateTime: return resultDate(ctx, dt::fromDateTime(r.toDateTime()));
+    case QMetaType::QDate: {
+        const QDate d = r.toDate();
+        return resultDate(ctx, dt::Parts{d.year(), d.month(), d.day(), 0, 0, 0, 0, true});
+    }
+    case QMetaType::Bool: return sqlite3_result_int(ctx, r.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return sqlite3_result_int64(ctx, r.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_result_double(ctx, r.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = r.toByteArray();
+        return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: return resultText(ctx, r.toString());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct Fn {
@@ -1265,6 +1352,7 @@ const Fn kFunctions[] = {
     {"tsql_add", 2, fnAdd, true},
     {"tsql_sub", 2, fnSub, true},
     {"tsql_term", 2, fnTerm, true},
+    {"tsql_toint", 1, fnToInt, true},
     {"tsql_fold", 1, fnFold, true},
     {"dateadd", 3, fnDateAdd, true},
     {"datediff", 3, fnDateDiff, true},
@@ -1279,6 +1367,7 @@ const Fn kFunctions[] = {
     {"datefromparts", 3, fnDateFromParts, true},
     {"tsql_convert", 2, fnConvert, true},
     {"tsql_convert", 3, fnConvert, true},
+    {"tsql_convert", 4, fnConvert, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
 };
@@ -1306,6 +1395,11 @@ void installExtensions(sqlite3* db, SessionState* state) {
     for (const Fn& f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+    }
+    for (const ado::FunctionDef& f : ado::registeredFunctions()) {
+        auto* def = new ado::FunctionDef(f);
+        sqlite3_create_function_v2(db, def->name.toUtf8().constData(), def->argCount, SQLITE_UTF8, def, fnUser, nullptr,
+                                   nullptr, [](void* p) { delete static_cast<ado::FunctionDef*>(p); });
     }
     sqlite3_create_function_v2(db, "tsql_rowcount", 0, SQLITE_UTF8, state, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_trancount", 0, SQLITE_UTF8, state, fnTranCount, nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <climits>
 
 namespace ado::sqlite {
@@ -290,6 +291,22 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
     }
 }
 
+// A value bound where the server would convert it to a date-time: a text wholly in the day-first
+// form (or "yyyymmdd hh:mm", or ISO with a 'T') becomes ISO text; other values go as they are.
+// False for a day-first text naming an impossible date.
+bool asDate(QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return true;
+    const QString t = v.toString().trimmed();
+    if (t.size() < 6 || t.size() > 30 || !t.at(0).isDigit()) return true;
+    dt::Parts p;
+    dt::DayFirst r = dt::DayFirst::NotADate;
+    if (t.contains(u'/')) r = dt::parseDayFirst(t, p);
+    else if (t.size() > 8 && t.at(8) == u' ') r = dt::parseCompact(t, p, true);
+    else if (t.size() > 10 && t.at(10) == u'T' && dt::parseIso(t, p)) r = dt::DayFirst::Valid;
+    if (r == dt::DayFirst::Valid) v = dt::isoText(p);
+    return r != dt::DayFirst::OutOfRange;
+}
+
 QString stripName(QString name) {
     name = name.trimmed();
     name.remove(u'[');
@@ -321,6 +338,7 @@ struct SqliteBackend::Run {
     StatementResult result;
     bool failed = false;
     Error first;
+    bool translatedAgain = false;
 };
 
 namespace {
@@ -343,13 +361,76 @@ private:
 } // namespace
 
 StatementResult Context::execute(const QString& sql, const QVariantList& params) {
-    auto program = translate(sql);
+    auto program = translate(sql, m_backend);
     SqliteBackend::Run nested;
     nested.params = &params;
     nested.errors = m_run.errors;
     m_backend->runList(program->statements, nested);
     if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
     return std::move(nested.result);
+}
+
+namespace {
+// Bumped whenever a connection of this process changes a schema: the columns each connection
+// keeps, and the translations read against them, are then read again.
+std::atomic<quint64> g_schemaGeneration{1};
+
+bool changesSchema(const QString& verb) {
+    return verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("DROP");
+}
+} // namespace
+
+QString SqliteBackend::key() const {
+    return m_path + u':' + QString::number(g_schemaGeneration.load(std::memory_order_relaxed));
+}
+
+const std::vector<ColumnDecl>* SqliteBackend::columns(const QString& table) const {
+    const quint64 generation = g_schemaGeneration.load(std::memory_order_relaxed);
+    if (generation != m_columnsGeneration) {
+        m_columns.clear();
+        m_columnsGeneration = generation;
+    }
+    const QString name = stripName(table);
+    const QString k = name.toUpper();
+    auto it = m_columns.constFind(k);
+    if (it != m_columns.constEnd()) return it.value().get();
+    std::shared_ptr<std::vector<ColumnDecl>> cols;
+    if (m_db && !name.isEmpty()) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = name.toUtf8();
+        bool autoincrement = false;
+        if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                                     "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE",
+                               -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                autoincrement = columnText(st, 0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        const QByteArray q = "PRAGMA table_info(\"" + QByteArray(u).replace("\"", "\"\"") + "\")";
+        if (sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (!cols) cols = std::make_shared<std::vector<ColumnDecl>>();
+                ColumnDecl c;
+                c.name = columnText(st, 1);
+                c.decl = columnText(st, 2).trimmed().toUpper();
+                const ColType t = mapDecl(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                switch (t.conv) {
+                case Conv::Text: c.kind = ColumnDecl::Text; break;
+                case Conv::Int: c.kind = ColumnDecl::Integer; break;
+                case Conv::Double: c.kind = ColumnDecl::Number; break;
+                case Conv::Date: c.kind = ColumnDecl::Date; break;
+                default: c.kind = ColumnDecl::Other; break;
+                }
+                c.identity = autoincrement && sqlite3_column_int(st, 5) > 0 && t.conv == Conv::Int;
+                cols->push_back(c);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    m_columns.insert(k, cols);
+    return cols.get();
 }
 
 SqliteBackend::SqliteBackend() = default;
@@ -485,8 +566,15 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         return false;
     }
     for (int p = 0; p < s.paramCount; ++p) {
-        const QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+        QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
         ++run.next;
+        if (size_t(p) < s.slotKinds.size() && s.slotKinds[size_t(p)] == SlotKind::Date && !asDate(v)) {
+            run.next += s.paramCount - p - 1;
+            release(st, cached);
+            fail(run, serverError(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                      "resulted in an out-of-range value.")));
+            return false;
+        }
         bindValue(st, p + 1, v);
     }
     const int ncol = sqlite3_column_count(st);
@@ -556,6 +644,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
                     settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
         }
     } else if (!sqlite3_stmt_readonly(st)) {
+        if (changesSchema(s.verb)) g_schemaGeneration.fetch_add(1, std::memory_order_relaxed);
         const qint64 changes = sqlite3_changes64(m_db);
         m_state.rowCount = changes;
         const QString& v = s.verb;
@@ -581,6 +670,14 @@ void SqliteBackend::control(const char* sql, const Statement& s, Run& run) {
 void SqliteBackend::runOne(const Statement& s, Run& run) {
     switch (s.kind) {
     case Statement::Sql: {
+        if (!s.source.isEmpty() && !run.translatedAgain) {
+            // a table created earlier in the batch is known now
+            auto again = translate(s.source, this);
+            run.translatedAgain = true;
+            runList(again->statements, run);
+            run.translatedAgain = false;
+            return;
+        }
         ResultSet rows;
         if (runSql(s, run, &rows, nullptr) && !rows.columns.empty()) {
             run.result.hasRows = true;
@@ -654,7 +751,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Dynamic: {
-        auto program = translate(s.sql);
+        auto program = translate(s.sql, this);
         const QVariantList none;
         Run sub;
         sub.params = &none;
@@ -696,7 +793,7 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
                                        Errors& errors) {
     requireHandle(errors);
     setBusyTimeout(timeoutSeconds);
-    auto program = translate(sql);
+    auto program = translate(sql, this);
     if (program->paramCount != params.size() && !params.isEmpty()) {
         Error e;
         e.Number = static_cast<long>(static_cast<int>(0x80040E10));

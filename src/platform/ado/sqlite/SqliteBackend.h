@@ -8,7 +8,7 @@
 
 namespace ado::sqlite {
 
-class SqliteBackend : public Backend {
+class SqliteBackend : public Backend, public SchemaInfo {
 public:
     SqliteBackend();
     ~SqliteBackend() override;
@@ -30,6 +30,10 @@ public:
     QString defaultDatabase() const override { return m_defaultDatabase; }
     void setDefaultDatabase(const QString& db, Errors& errors) override;
     QVariant lastIdentity() override;
+
+    // The columns the translator reads conversions from, kept until a statement changes the schema.
+    QString key() const override;
+    const std::vector<ColumnDecl>* columns(const QString& table) const override;
 
     sqlite3* handle() const { return m_db; }
     QString databaseName() const { return m_databaseName; }
@@ -61,6 +65,8 @@ private:
         bool inUse = false;
     };
     QHash<QString, Cached> m_stmtCache;
+    mutable QHash<QString, std::shared_ptr<std::vector<ColumnDecl>>> m_columns; // null: no such object
+    mutable quint64 m_columnsGeneration = 0;
 };
 
 } // namespace ado::sqlite
