@@ -307,6 +307,12 @@ bool asDate(QVariant& v) {
     return r != dt::DayFirst::OutOfRange;
 }
 
+int paramsOf(const StatementList& list) {
+    int n = 0;
+    for (const Statement& s : list) n += s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
+    return n;
+}
+
 QString stripName(QString name) {
     name = name.trimmed();
     name.remove(u'[');
@@ -494,6 +500,7 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
     auto it = m_stmtCache.find(sql);
     if (it != m_stmtCache.end() && !it->inUse) {
         it->inUse = true;
+        it->lastUse = ++m_useTick;
         cached = true;
         return it->stmt;
     }
@@ -518,17 +525,16 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
         return nullptr;
     }
     if (it == m_stmtCache.end()) {
-        if (m_stmtCache.size() >= 128) {
-            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end();) {
-                if (!c->inUse) {
-                    sqlite3_finalize(c->stmt);
-                    c = m_stmtCache.erase(c);
-                } else {
-                    ++c;
-                }
+        if (m_stmtCache.size() >= 256) {
+            auto oldest = m_stmtCache.end();
+            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end(); ++c)
+                if (!c->inUse && (oldest == m_stmtCache.end() || c->lastUse < oldest->lastUse)) oldest = c;
+            if (oldest != m_stmtCache.end()) {
+                sqlite3_finalize(oldest->stmt);
+                m_stmtCache.erase(oldest);
             }
         }
-        m_stmtCache.insert(sql, Cached{st, true});
+        m_stmtCache.insert(sql, Cached{st, true, ++m_useTick});
         cached = true;
     }
     return st;
@@ -721,6 +727,13 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Exec: {
+        QVariantList args = s.args;
+        for (size_t k = 0; k < s.argParams.size(); ++k) {
+            QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+            ++run.next;
+            if (k < s.slotKinds.size() && s.slotKinds[k] == SlotKind::Date) asDate(v);
+            args[s.argParams[k]] = v.isValid() ? v : base::Null();
+        }
         const ProcedureHandler handler = findProcedure(s.procedure);
         if (!handler) {
             fail(run, serverError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(s.procedure)));
@@ -729,7 +742,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         const int count = run.errors->Count();
         Context ctx(this, run, s.argNames);
         try {
-            StatementResult r = handler(ctx, s.args);
+            StatementResult r = handler(ctx, args);
             if (r.hasRows) {
                 run.result.hasRows = true;
                 run.result.rows = std::move(r.rows);
@@ -751,6 +764,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Dynamic: {
+        run.next += s.paramCount;
         auto program = translate(s.sql, this);
         const QVariantList none;
         Run sub;
@@ -766,14 +780,25 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::If: {
+        // the branch not taken still owns its parameters
+        const int after = run.next + s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
         qint64 v = 0;
-        if (!runSql(s, run, nullptr, &v)) return;
-        runList(v ? s.thenBranch : s.elseBranch, run);
+        if (runSql(s, run, nullptr, &v)) {
+            if (v) runList(s.thenBranch, run);
+            else {
+                run.next += paramsOf(s.thenBranch);
+                runList(s.elseBranch, run);
+            }
+        }
+        run.next = after;
         return;
     }
     case Statement::Block: runList(s.thenBranch, run); return;
-    case Statement::Ignored: return;
-    case Statement::Error: fail(run, serverError(s.native, s.message)); return;
+    case Statement::Ignored: run.next += s.paramCount; return;
+    case Statement::Error:
+        run.next += s.paramCount;
+        fail(run, serverError(s.native, s.message));
+        return;
     }
 }
 
@@ -793,8 +818,14 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
                                        Errors& errors) {
     requireHandle(errors);
     setBusyTimeout(timeoutSeconds);
-    auto program = translate(sql, this);
-    if (program->paramCount != params.size() && !params.isEmpty()) {
+    // a statement written with literals runs as its shape with the literals bound: one
+    // translation and one prepared statement whatever the values
+    QString shape;
+    QVariantList values;
+    int callerParams = 0;
+    const bool shaped = m_parameterize && parameterize(sql, params, shape, values, callerParams);
+    auto program = translate(shaped ? shape : sql, this);
+    if ((shaped ? callerParams : program->paramCount) != params.size() && !params.isEmpty()) {
         Error e;
         e.Number = static_cast<long>(static_cast<int>(0x80040E10));
         e.Description = QStringLiteral("No value given for one or more required parameters.");
@@ -804,7 +835,7 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
         throw base::VbError(e.Number, e.Description, e.Source);
     }
     Run run;
-    run.params = &params;
+    run.params = shaped ? &values : &params;
     run.errors = &errors;
     runList(program->statements, run);
     if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);

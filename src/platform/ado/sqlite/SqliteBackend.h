@@ -36,6 +36,9 @@ public:
     const std::vector<ColumnDecl>* columns(const QString& table) const override;
 
     sqlite3* handle() const { return m_db; }
+    // Statements written with literals run as their shape with the literals bound (the default);
+    // off, each text is translated and prepared as it is (tests compare the two).
+    void setParameterizeLiterals(bool on) { m_parameterize = on; }
     QString databaseName() const { return m_databaseName; }
 
     // Runs a translated program (used by procedures through their context as well).
@@ -63,8 +66,11 @@ private:
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
+        quint64 lastUse = 0;
     };
-    QHash<QString, Cached> m_stmtCache;
+    QHash<QString, Cached> m_stmtCache; // the least recently used goes when it is full
+    quint64 m_useTick = 0;
+    bool m_parameterize = true;
     mutable QHash<QString, std::shared_ptr<std::vector<ColumnDecl>>> m_columns; // null: no such object
     mutable quint64 m_columnsGeneration = 0;
 };

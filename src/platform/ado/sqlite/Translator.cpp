@@ -3,6 +3,8 @@
 #include "platform/ado/Procedures.h"
 #include <QHash>
 #include <QSet>
+#include <charconv>
+#include <cstring>
 #include <list>
 #include <optional>
 #include <mutex>
@@ -86,6 +88,9 @@ void markDateLiteral(Tok& t) {
     if (r == dt::DayFirst::Valid) t.date = 1;
     else if (r == dt::DayFirst::OutOfRange) t.date = 2;
 }
+
+// "?" followed by kLiteralMark + class stands for a literal parameterize() took out of the text.
+constexpr char16_t kLiteralMark = 0xE000;
 
 Toks tokenize(const QString& s) {
     Toks out;
@@ -266,7 +271,17 @@ Toks tokenize(const QString& s) {
         case u'{': push(makeOp(QStringLiteral("{"), Tok::LBrace)); ++i; continue;
         case u'}': push(makeOp(QStringLiteral("}"), Tok::RBrace)); ++i; continue;
         case u'.': push(makeOp(QStringLiteral("."), Tok::Dot)); ++i; continue;
-        case u'?': push(makeOp(QStringLiteral("?"), Tok::Param)); ++i; continue;
+        case u'?': {
+            Tok t = makeOp(QStringLiteral("?"), Tok::Param);
+            // a literal taken out of the text: its class follows as a private-use character
+            if (i + 1 < n && s.at(i + 1).unicode() >= kLiteralMark && s.at(i + 1).unicode() < kLiteralMark + 0x80) {
+                t.cls = char(s.at(i + 1).unicode() - kLiteralMark);
+                ++i;
+            }
+            push(std::move(t));
+            ++i;
+            continue;
+        }
         default: break;
         }
         if (i + 1 < n) {
@@ -923,14 +938,21 @@ struct Atom {
     size_t begin, end; // [begin, end) in the level
 };
 
+// A literal taken out of the text keeps the translation of the literal it stands for.
+bool numberNode(const Node& n) {
+    return n.isKind(Tok::Number) || (n.isKind(Tok::Param) && (n.tok.cls == 'i' || n.tok.cls == 'r'));
+}
+bool textParam(const Node& n) { return n.isKind(Tok::Param) && (n.tok.cls == 's' || n.tok.cls == 'n' || n.tok.cls == 'd'); }
+
 bool numericLiteral(const Nodes& term) {
-    if (term.size() == 1) return term[0].isKind(Tok::Number);
+    if (term.size() == 1) return numberNode(term[0]);
     if (term.size() == 2 && term[0].isKind(Tok::Op) && (term[0].tok.text == "-" || term[0].tok.text == "+"))
-        return term[1].isKind(Tok::Number);
+        return numberNode(term[1]);
     return false;
 }
 
 bool textLiteral(const Nodes& term) {
+    if (term.size() == 1 && textParam(term[0])) return term[0].tok.cls != 'n';
     if (term.size() != 1 || !term[0].isKind(Tok::String)) return false;
     bool ok = false;
     stringValue(term[0].tok).trimmed().toDouble(&ok);
@@ -1728,12 +1750,14 @@ void collateCallComparisons(Nodes& level) {
     for (size_t i = 1; i + 1 < level.size(); ++i) {
         if (!comparison(level[i])) continue;
         const Node& right = level[i + 1];
-        if (right.isKind(Tok::String) && !isoShaped(right.tok) && endsHere(i + 2) && i >= 2 && isCall(i - 2, i - 1)) {
+        if (((right.isKind(Tok::String) && !isoShaped(right.tok)) || textParam(right)) && endsHere(i + 2) && i >= 2 &&
+            isCall(i - 2, i - 1)) {
             level.insert(level.begin() + long(i) + 2, {collate, name});
             continue;
         }
         const Node& left = level[i - 1];
-        if (left.isKind(Tok::String) && !isoShaped(left.tok) && (i < 2 || isSeparator(level[i - 2])) && isCall(i + 1, i + 2) &&
+        if (((left.isKind(Tok::String) && !isoShaped(left.tok)) || textParam(left)) && (i < 2 || isSeparator(level[i - 2])) &&
+            isCall(i + 1, i + 2) &&
             endsHere(i + 3)) {
             level.insert(level.begin() + long(i), {collate, name});
             i += 2;
@@ -2103,7 +2127,10 @@ void assignValue(Nodes& value, const ColumnDecl* col, Conversions& cv) {
         }
         return;
     }
-    if (loneLiteral(value, 0, value.size()) && value.back().isKind(Tok::String)) return; // the engine's affinity converts it
+    // a text or whole number: the engine's affinity converts it
+    if (loneLiteral(value, 0, value.size()) &&
+        (value.back().isKind(Tok::String) || textParam(value.back()) || value.back().tok.cls == 'i'))
+        return;
     Nodes wrapped = {wordNode(QStringLiteral("tsql_toint")), groupNode(std::move(value))};
     value = std::move(wrapped);
 }
@@ -2301,6 +2328,15 @@ Statement execStatement(const Toks& toks, size_t start) {
             else if (v.up == "DEFAULT") value = QVariant();
             else value = v.text;
             break;
+        case Tok::Param:
+            // the value comes with the call's parameters
+            s.argParams.push_back(int(s.args.size()));
+            if (v.cls == 'd') {
+                s.slotKinds.resize(s.argParams.size(), SlotKind::Plain);
+                s.slotKinds.back() = SlotKind::Date;
+            }
+            value = QVariant();
+            break;
         case Tok::Var:
             return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
         default:
@@ -2313,10 +2349,27 @@ Statement execStatement(const Toks& toks, size_t start) {
         if (i < toks.size() && toks[i].k == Tok::Comma) ++i;
         else if (i < toks.size()) return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[i].text));
     }
+    s.paramCount = int(s.argParams.size());
+    if (!s.slotKinds.empty()) s.slotKinds.resize(s.argParams.size(), SlotKind::Plain);
     return s;
 }
 
+Statement translateStatement(const Toks& rawToks);
+
+// Every statement answers for the parameters in its text, run or not, so the ones after it take
+// the right values.
 Statement simpleStatement(const Toks& rawToks) {
+    Statement s = translateStatement(rawToks);
+    if (s.kind != Statement::Sql && s.kind != Statement::Exec && s.kind != Statement::Block) {
+        int n = 0;
+        for (const Tok& t : rawToks)
+            if (t.k == Tok::Param) ++n;
+        s.paramCount = n;
+    }
+    return s;
+}
+
+Statement translateStatement(const Toks& rawToks) {
     if (auto p = literalProblems(rawToks)) return *p;
     Toks toks = rawToks;
     Statement s;
@@ -2364,7 +2417,8 @@ Statement simpleStatement(const Toks& rawToks) {
         decideConversions(st, s, pb, true);
         if (tl_unknownTable) {
             QStringList parts;
-            for (const Tok& t : rawToks) parts << t.text;
+            for (const Tok& t : rawToks)
+                parts << (t.k == Tok::Param && t.cls ? t.text + QChar(char16_t(kLiteralMark + t.cls)) : t.text);
             s.source = parts.join(u' ');
         }
     }
@@ -2556,7 +2610,264 @@ void describeList(const StatementList& list, QStringList& out) {
     }
 }
 
+// ------- literals taken out of a statement
+
+bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
+
+// The words that decide what parameterize() takes out.
+enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, By, Statement, Clause };
+
+Kw keywordOf(QStringView w) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 8) return Kw::None;
+    char up[9];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c >= u'A' && c <= u'Z') up[i] = char(c);
+        else return Kw::None;
+    }
+    up[n] = 0;
+    struct Entry {
+        const char* word;
+        Kw kw;
+    };
+    // sorted
+    static const Entry table[] = {
+        {"ALTER", Kw::Definition}, {"AS", Kw::As},          {"BEGIN", Kw::Statement},   {"BY", Kw::By},
+        {"COMMIT", Kw::Statement}, {"CREATE", Kw::Definition}, {"DELETE", Kw::Statement}, {"DROP", Kw::Definition},
+        {"ELSE", Kw::Clause},      {"END", Kw::Clause},     {"EXEC", Kw::Exec},         {"EXECUTE", Kw::Exec},
+        {"FROM", Kw::Clause},      {"GROUP", Kw::Clause},   {"IF", Kw::Statement},      {"INSERT", Kw::Statement},
+        {"INTO", Kw::Clause},      {"ORDER", Kw::Order},    {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
+        {"SET", Kw::Clause},       {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement}, {"UPDATE", Kw::Statement},
+        {"WHERE", Kw::Clause},
+    };
+    const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
+                                     [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
+    return e != std::end(table) && std::strcmp(e->word, up) == 0 ? e->kw : Kw::None;
+}
+
+// Whether a word is one of a few keywords (upper case ASCII), without regard to case.
+bool oneOf(QStringView w, std::initializer_list<const char*> words) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 10) return false;
+    char up[11];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c < 0x80) up[i] = char(c);
+        else return false;
+    }
+    up[n] = 0;
+    for (const char* x : words)
+        if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
+    return false;
+}
+
 } // namespace
+
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams) {
+    const QChar* p = sql.constData();
+    const qsizetype n = sql.size();
+    shape.clear();
+    shape.reserve(n + 16);
+    values.clear();
+    values.reserve(16);
+    callerParams = 0;
+    int literals = 0;
+    int depth = 0;
+    bool topSelectList = false; // literals there name their result column: they stay
+    int orderDepth = -1;        // ORDER BY 1 names a column: nothing after ORDER BY is taken out
+    QStringView prevWord;
+    Kw prevKw = Kw::None;
+    qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
+    auto flush = [&](qsizetype upTo) {
+        shape.append(p + copied, upTo - copied);
+        copied = upTo;
+    };
+    auto keep = [&]() { return topSelectList || (orderDepth >= 0 && depth >= orderDepth); };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = p[i];
+        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'{') return false; // ODBC escapes are read by the tokenizer
+        if (c == u'#' && i + 1 < n && p[i + 1].isDigit()) return false; // #dd/mm/yyyy#
+        if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            ++i;
+            while (i < n && !(p[i] == close && !(i + 1 < n && p[i + 1] == close))) i += (p[i] == close) ? 2 : 1;
+            ++i;
+            prevWord = QStringView(), prevKw = Kw::None;
+            continue;
+        }
+        if (c == u'?') {
+            flush(i + 1);
+            values.push_back(callerParams < params.size() ? params.at(callerParams) : QVariant());
+            ++callerParams;
+            ++i;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
+                                                         "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+                // a type's length and scale, an index hint: part of the statement's form
+                int d = 1;
+                ++i;
+                while (i < n && d > 0) {
+                    if (p[i] == u'(') ++d;
+                    else if (p[i] == u')') --d;
+                    else if (p[i] == u'\'') return false;
+                    ++i;
+                }
+                --depth;
+                prevWord = QStringView(), prevKw = Kw::None;
+                continue;
+            }
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            if (depth > 0) --depth;
+            if (orderDepth > depth) orderDepth = -1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u';') topSelectList = false;
+        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (c == u'\'' || nPrefix) {
+            const qsizetype start = i;
+            qsizetype j = i + (nPrefix ? 2 : 1);
+            QString value;
+            bool closed = false;
+            qsizetype from = j;
+            while (j < n) {
+                if (p[j] == u'\'') {
+                    if (j + 1 < n && p[j + 1] == u'\'') {
+                        value.append(p + from, j + 1 - from);
+                        j += 2;
+                        from = j;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed) return false;
+            value.append(p + from, j - from);
+            const bool afterAs = prevKw == Kw::As;
+            i = j + 1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || afterAs) continue;
+            char cls = 's';
+            dt::Parts parts;
+            qsizetype first = 0;
+            while (first < value.size() && value.at(first).isSpace()) ++first;
+            const QChar f = first < value.size() ? value.at(first) : QChar();
+            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
+                cls = 'd';
+            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
+                // what textLiteral() takes for a number
+                bool numeric = false;
+                value.trimmed().toDouble(&numeric);
+                if (numeric) cls = 'n';
+            }
+            flush(start);
+            shape += u'?';
+            shape += QChar(char16_t(kLiteralMark + cls));
+            copied = i;
+            values.push_back(value);
+            ++literals;
+            continue;
+        }
+        if (wordStartChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(p[j])) ++j;
+            const QStringView w(p + i, j - i);
+            const Kw kw = keywordOf(w);
+            i = j;
+            if (kw == Kw::None) {
+                prevKw = Kw::None;
+                prevWord = w;
+                continue;
+            }
+            if (kw == Kw::Exec || kw == Kw::Definition) return false;
+            if (depth == 0) {
+                if (kw == Kw::Select) topSelectList = true;
+                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order) topSelectList = false;
+            }
+            if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
+            else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
+            prevKw = kw;
+            prevWord = w;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
+            const qsizetype start = i;
+            qsizetype j = i;
+            bool real = false;
+            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
+                j = i + 2;
+                while (j < n && wordChar(p[j])) ++j;
+                i = j;
+                continue;
+            }
+            while (j < n && p[j].isDigit()) ++j;
+            if (j < n && p[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && p[j].isDigit()) ++j;
+            }
+            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
+                if (k < n && p[k].isDigit()) {
+                    real = true;
+                    j = k;
+                    while (j < n && p[j].isDigit()) ++j;
+                }
+            }
+            i = j;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
+            flush(start);
+            shape += u'?';
+            if (real) {
+                char buf[64];
+                const qsizetype len = std::min<qsizetype>(j - start, 63);
+                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
+                double d = 0;
+                std::from_chars(buf, buf + len, d);
+                shape += QChar(char16_t(kLiteralMark + 'r'));
+                values.push_back(d);
+            } else {
+                qint64 v = 0;
+                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
+                shape += QChar(char16_t(kLiteralMark + 'i'));
+                values.push_back(v);
+            }
+            copied = j;
+            ++literals;
+            continue;
+        }
+        if (!c.isSpace()) prevWord = QStringView(), prevKw = Kw::None;
+        ++i;
+    }
+    if (literals == 0) return false;
+    flush(n);
+    return true;
+}
 
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache) { return translate(sql, nullptr, useCache); }
 
@@ -2581,6 +2892,11 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 void clearTranslationCache() {
     std::lock_guard<std::mutex> l(cache().m);
     cache().clear();
+}
+
+size_t translationCacheSize() {
+    std::lock_guard<std::mutex> l(cache().m);
+    return cache().order.size();
 }
 
 QString describe(const Program& program) {

@@ -68,6 +68,7 @@ struct Statement {
     QString procedure;
     QVariantList args;
     QStringList argNames;           // "@name" for named arguments, empty for positional ones
+    std::vector<int> argParams;     // the arguments whose values are the statement's parameters, in order
     // If / Block
     StatementList thenBranch, elseBranch;
     // Error
@@ -86,8 +87,19 @@ struct Program {
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache = true);
 std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache = true);
 
+// Takes the literals out of a statement's text, as the server's simple parameterisation does, so
+// statements that differ only in their values share one translation and one prepared statement:
+// `shape` is the text with each literal replaced by a placeholder that keeps its class (text,
+// number, date-like text), `values` the values of every placeholder in order (the caller's own
+// "?" taking `params` in turn). A literal keeps its treatment: where the shape decides that it
+// meets a date, the value is converted when it is bound. Answers false (and the text is used as
+// it is) when it has no literal or a form that must stay written out (definitions, EXEC, ODBC
+// escapes, Access dates); literals that name result columns or ORDER BY positions stay in it.
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams);
+
 // Drops the cached translations (tests and benchmarks).
 void clearTranslationCache();
+size_t translationCacheSize();
 
 // The text of a SQLite statement list, for diagnostics and tests ("; " between statements).
 QString describe(const Program& program);
