@@ -51,6 +51,7 @@ const Case kCases[] = {
      "SELECT NROLOTE FROM STK_SERIES_Y_LOTES WHERE IdArticulo = 'A1' AND CANTIDAD > 0  AND IDDEPOSITO =    2", "L2"},
     {"qualified column and a negative number", "", "SELECT S.NROLOTE FROM STK_SERIES_Y_LOTES S WHERE S.IDDEPOSITO > -1 ORDER BY 1",
      "L1|L2"},
+    {"in a list of numbers", "", "SELECT CODIGO FROM TA_CPTE WHERE A_SUC_DEFAULT IN (1, 3) OR A_SUC_DEFAULT NOT IN (1, 2)", "OT"},
     {"quoted text compares as text", "", "SELECT COUNT(*) FROM STK_SERIES_Y_LOTES WHERE IDDEPOSITO = '1'", "0"},
     {"padded text compares as text", "", "SELECT NROLOTE FROM STK_SERIES_Y_LOTES WHERE IDDEPOSITO = '   1'", "L1"},
     {"integer column with a text", "", "SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE = '10'", "C1"},

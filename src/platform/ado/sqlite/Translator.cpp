@@ -2082,7 +2082,33 @@ void comparisonConversions(Nodes& level, const Tables& tables, Conversions& cv) 
         }
         if (n.isWord("IN") && i > 0 && i + 1 < level.size() && level[i + 1].group && !level[i + 1].kids.empty() &&
             !level[i + 1].kids[0].isWord("SELECT")) {
-            const Ty other = operandTy(level, operandStart(level, i), i, tables);
+            const bool negated = i > 0 && level[i - 1].isWord("NOT");
+            const size_t xe = negated ? i - 1 : i;
+            const size_t xb = operandStart(level, xe);
+            const Ty other = operandTy(level, xb, xe, tables);
+            if (other == Ty::Text && xb < xe) {
+                // a text column in a list of numbers: each comparison converts the text, as "=" does
+                auto items = splitCommas(level[i + 1].kids);
+                bool numbers = true;
+                for (const Nodes& it : items) numbers = numbers && loneLiteral(it, 0, it.size()) && numberNode(it.back());
+                if (!numbers) continue;
+                const Nodes x(level.begin() + long(xb), level.begin() + long(xe));
+                Nodes ors;
+                for (Nodes& it : items) {
+                    if (!ors.empty()) ors.push_back(wordNode(QStringLiteral("OR")));
+                    numericCast(it, 0, it.size());
+                    ors.insert(ors.end(), x.begin(), x.end());
+                    ors.push_back(opNode(QStringLiteral("=")));
+                    ors.insert(ors.end(), it.begin(), it.end());
+                }
+                Nodes replacement;
+                if (negated) replacement.push_back(wordNode(QStringLiteral("NOT")));
+                replacement.push_back(groupNode(std::move(ors)));
+                level.erase(level.begin() + long(xb), level.begin() + long(i) + 2);
+                level.insert(level.begin() + long(xb), replacement.begin(), replacement.end());
+                i = xb + replacement.size() - 1;
+                continue;
+            }
             if (other != Ty::Date && other != Ty::UnknownColumn) continue;
             for (Node& item : level[i + 1].kids)
                 if (item.isKind(Tok::String) || item.isKind(Tok::Param)) {
