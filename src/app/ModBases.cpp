@@ -1,4 +1,5 @@
 #include "app/ModBases.h"
+#include "app/ConexionEspera.h"
 #include "base/Paths.h"
 #include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -66,8 +67,9 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
 }
 
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor) {
+                       const QString& proveedor, QList<ado::Error>* errores) {
     auto cn = std::make_shared<ado::Connection>();
+    cn->setConnectionTimeout(TiempoConexion());
     try {
         cn->Open(QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";Server=") + servidor +
                  QStringLiteral(";Database =") + base + QStringLiteral(";UId=") + login + QStringLiteral(";Pwd=") + clave +
@@ -75,6 +77,7 @@ bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QStri
         cn->Close();
         return true;
     } catch (const base::VbError&) {
+        if (errores) *errores = cn->Errors().all();
         return false;
     }
 }

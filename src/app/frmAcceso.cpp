@@ -1,5 +1,7 @@
 #include "app/frmAcceso.h"
 #include "app/ModBases.h"
+#include "app/ConexionEspera.h"
+#include "data/CausaConexion.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -151,8 +153,15 @@ void frmAcceso::AsignarDatosBase() {
 void frmAcceso::bcAceptar_Click() {
     Aceptar = true;
     if (!QFileInfo::exists(RutaBases()) && !TxtDbName->text().trimmed().isEmpty() &&
-        !TxtServidor->text().trimmed().isEmpty())
+        !TxtServidor->text().trimmed().isEmpty()) {
         CmdRegistrar_Click();
+        // A server that cannot be reached, or a test the operator cancelled: the dialog stays, so
+        // the operator corrects the server instead of waiting for the same failure again.
+        if (m_pruebaCancelada || m_servidorInalcanzable) {
+            Aceptar = false;
+            return;
+        }
+    }
     accept();
 }
 
@@ -179,15 +188,36 @@ void frmAcceso::CmdRegistrar_Click() {
     const double puerto = inhouse::gUtil().ValorMoneda(TxtPuerto->text());
     m_puerto = QString::number(puerto == 0 ? 1433 : qint64(puerto));
     for (QLineEdit* e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName}) e->setText(e->text().trimmed());
-    const QString textoServidor = TxtServidor->text();
+    const QString textoServidor = ServidorConPuerto();
     const QString base = TxtDbName->text();
-    bool conecta = ExisteBaseDeDatos(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(), QStringLiteral("SQLOLEDB"));
-    if (!conecta)
-        conecta = ExisteBaseDeDatos(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(), QStringLiteral("SQLOLEDB"));
+    m_pruebaCancelada = false;
+    m_servidorInalcanzable = false;
+    // Each test shows the progress sign with a Cancel and lasts at most the login time-out; a
+    // server that cannot be reached is not tried a second time with other credentials.
+    QList<ado::Error> errores;
+    bool conecta = PruebaConexionConEspera(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(),
+                                           QStringLiteral("SQLOLEDB"), &errores, &m_pruebaCancelada);
+    data::CausaConexion causa = data::ClasificaErrorConexion(errores, textoServidor, base);
+    const bool otraVez = causa == data::CausaConexion::LoginRechazado || causa == data::CausaConexion::BaseInexistente ||
+                         causa == data::CausaConexion::Desconocida;
+    if (!conecta && !m_pruebaCancelada && otraVez) {
+        conecta = PruebaConexionConEspera(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(),
+                                          QStringLiteral("SQLOLEDB"), &errores, &m_pruebaCancelada);
+        causa = data::ClasificaErrorConexion(errores, textoServidor, base);
+    }
+    if (m_pruebaCancelada) return;
     if (!conecta) {
-        base::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor +
-                         QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
-                     base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
+        m_servidorInalcanzable =
+            causa == data::CausaConexion::ServidorInalcanzable || causa == data::CausaConexion::TiempoAgotado;
+        QString texto = QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor;
+        // The hint about the user and password only where the server answered.
+        if (!m_servidorInalcanzable) texto += QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO");
+        const QString explicacion = data::ExplicaCausaConexion(causa, textoServidor, base, TxtUserId->text());
+        if (!explicacion.isEmpty()) texto += QStringLiteral("\r\n\r\n") + explicacion;
+        if (!errores.isEmpty() && causa != data::CausaConexion::Cancelada)
+            texto += QStringLiteral("\r\n\r\n(") + data::OcultaClaves(errores.first().Description.trimmed()) +
+                     QStringLiteral(")");
+        base::MsgBox(texto, base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
         return;
     }
     if (!AgregarBaseRegistrada(nombre, base, base, base, textoServidor, false)) {
@@ -209,6 +239,18 @@ void frmAcceso::CmdLineaComando_Click() {
                      QStringLiteral("Atencion"));
 }
 
+QString frmAcceso::ServidorConPuerto() const {
+    // The port box's value goes to the connection as typed, after the server and a colon, unless
+    // the server text already names a port (or an instance after a comma) or the box keeps the
+    // standard port, which an instance name must be left to find by itself.
+    const QString servidor = TxtServidor->text().trimmed();
+    const QString puerto = TxtPuerto->text().trimmed();
+    if (servidor.isEmpty() || puerto.isEmpty() || puerto == QLatin1String("1433") ||
+        servidor.contains(QLatin1Char(':')) || servidor.contains(QLatin1Char(',')) || data::EsServidorEmbebido(servidor))
+        return servidor;
+    return servidor + QLatin1Char(':') + puerto;
+}
+
 void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
     frmAcceso dlg;
     dlg.TxtDbName->setText(datos.TxtDbName);
@@ -220,7 +262,7 @@ void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
     dlg.exec();
     datos.Aceptar = dlg.Aceptar;
     datos.TxtDbName = dlg.TxtDbName->text().trimmed();
-    datos.TxtServidor = dlg.TxtServidor->text().trimmed();
+    datos.TxtServidor = dlg.ServidorConPuerto();
     datos.TxtUserId = dlg.TxtUserId->text().trimmed();
     datos.TxtUserPassword = dlg.TxtUserPassword->text();
     datos.CboPlataformaDB = dlg.CboPlataformaDB->currentIndex();

@@ -1,11 +1,13 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "app/ConexionEspera.h"
 #include "app/Inicio.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "base/QtDialogs.h"
 #include "schema/Procedures.h"
+#include "ui/Iconos.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -18,9 +20,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("agenda"));
     QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ui::IconoPrograma());
+    // Qt's own texts (context menus of the text boxes, file dialogs, standard buttons) in Spanish.
+    ui::CargaTraduccionesQt();
     base::setDialogs(std::make_unique<base::QtDialogs>());
     schema::RegisterProcedures();
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
+    // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
+    data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
 
     app::frmMain w;
