@@ -196,6 +196,21 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
     return VerificaUsuario(Usuario, Clave) == Verificacion::Aceptado;
 }
 
+bool EsBaseDeLaEmpresa(QString* motivo) {
+    data::DB_Dll& db = data::gBaseDatos();
+    const QString nombreBase = db.gDBName.trimmed().isEmpty() ? QStringLiteral("(sin nombre)") : db.gDBName.trimmed();
+    QString texto;
+    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
+        texto = QStringLiteral("No hay conexión con la base de datos ") + nombreBase +
+                QStringLiteral(": no se pudo verificar el usuario.");
+    else if (!db.ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+        texto = QStringLiteral("La base de datos ") + nombreBase +
+                QStringLiteral(" no tiene la tabla de usuarios TA_USUARIOS: no es una base de datos de la empresa y el "
+                               "usuario no se pudo verificar.\r\nElija la base de datos de la empresa.");
+    if (motivo) *motivo = texto;
+    return texto.isEmpty();
+}
+
 Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QString* motivo) {
     data::DB_Dll& db = data::gBaseDatos();
     // A check that cannot run is not a refusal: no connection, or a database without the suite's
@@ -205,13 +220,8 @@ Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QStri
         return Verificacion::SinVerificar;
     };
     const QString nombreBase = db.gDBName.trimmed().isEmpty() ? QStringLiteral("(sin nombre)") : db.gDBName.trimmed();
-    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
-        return sinVerificar(QStringLiteral("No hay conexión con la base de datos ") + nombreBase +
-                            QStringLiteral(": no se pudo verificar el usuario."));
-    if (!db.ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
-        return sinVerificar(QStringLiteral("La base de datos ") + nombreBase +
-                            QStringLiteral(" no tiene la tabla de usuarios TA_USUARIOS: no es una base de datos de la "
-                                           "empresa y el usuario no se pudo verificar.\r\nElija la base de datos de la empresa."));
+    QString porque;
+    if (!EsBaseDeLaEmpresa(&porque)) return sinVerificar(porque);
     const bool personal =
         QCoreApplication::instance() &&
         programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
@@ -285,13 +295,14 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
         }
 
         for (;;) {
-            preparaComponentes();
-
-            // Login check with what was handed over, on the database now connected.
+            // Login check with what was handed over, on the database now connected. A database
+            // that is not the company's (no TA_USUARIOS) loads no settings and checks nothing.
             Verificacion v = Verificacion::Rechazado;
             QString motivo;
             bool preguntaSinAviso = false;
-            if (iguales(s.gClaveUsuario, MarcaValidado())) {
+            if (!EsBaseDeLaEmpresa(&motivo)) {
+                v = Verificacion::SinVerificar;
+            } else if (preparaComponentes(), iguales(s.gClaveUsuario, MarcaValidado())) {
                 const bool confia = ModGlobal::Cfg(ClaveConfiaValidacion()).trimmed().compare(QLatin1String("SI"), CI) == 0;
                 if (confia) {
                     // The stored password of the user stands for the one the caller checked.

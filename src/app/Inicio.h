@@ -79,6 +79,9 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave);
 // login.
 enum class Verificacion { Aceptado, Rechazado, SinVerificar };
 Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QString* motivo = nullptr);
+// Whether the company connection is open on a database of the suite (one with TA_USUARIOS);
+// `motivo` says otherwise why not.
+bool EsBaseDeLaEmpresa(QString* motivo = nullptr);
 
 // A typed password against the stored one: without regard to case, in a time that does not depend
 // on where the texts differ. Every login check of the program compares through it.
