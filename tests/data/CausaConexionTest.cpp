@@ -42,7 +42,7 @@ TEST(CausaConexion, OnlyARefusedLoginBlamesTheUser) {
         const QString texto = data::ExplicaCausaConexion(c, QStringLiteral("SRV01"), QStringLiteral("DEMO"), QStringLiteral("DEMO"));
         SCOPED_TRACE(texto.toStdString());
         EXPECT_TRUE(texto.contains(QLatin1String(c == CausaConexion::BaseInexistente ? "DEMO" : "SRV01")));
-        EXPECT_EQ(texto.contains(QLatin1String("rechazó el inicio de sesión")), c == CausaConexion::LoginRechazado);
+        EXPECT_EQ(texto.contains(QString::fromUtf8("rechazó el inicio de sesión")), c == CausaConexion::LoginRechazado);
     }
     EXPECT_TRUE(data::ExplicaCausaConexion(CausaConexion::Desconocida, "S", "D", "U").isEmpty());
 }
