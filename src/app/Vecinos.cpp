@@ -45,68 +45,6 @@ void llenaLista(QListWidget* lst, const QString& sql, const QString& campoNombre
 }
 } // namespace
 
-FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
-    // Its parts carry no names: the control's state is saved through Fh_Desde, Fh_Hasta and
-    // PeriodoSeleccionado, not as controls of the window.
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 0, 0, 0);
-    m_periodo = new QComboBox(this);
-    m_periodo->addItems({QString(), QStringLiteral("Hoy"), QStringLiteral("Semana Actual"), QStringLiteral("Mes Actual"),
-                         QStringLiteral("Año Actual")});
-    m_desde = new QLineEdit(this);
-    m_desde->setPlaceholderText(QStringLiteral("Desde"));
-    m_desde->setMaximumWidth(100);
-    m_hasta = new QLineEdit(this);
-    m_hasta->setPlaceholderText(QStringLiteral("Hasta"));
-    m_hasta->setMaximumWidth(100);
-    h->addWidget(m_periodo);
-    h->addWidget(m_desde);
-    h->addWidget(m_hasta);
-    connect(m_periodo, &QComboBox::textActivated, this, [this](const QString& p) { aplicaPeriodo(p); });
-}
-
-void FhOcx::DefineColorFondo(unsigned color) {
-    if (color == 0) {
-        setStyleSheet(QString());
-        return;
-    }
-    // Colours come in the classic BGR order.
-    const int r = int(color & 0xFF), g = int((color >> 8) & 0xFF), b = int((color >> 16) & 0xFF);
-    setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(%1,%2,%3); }").arg(r).arg(g).arg(b));
-}
-
-void FhOcx::aplicaPeriodo(const QString& periodo) {
-    const QDate hoy = ModGlobal::FechaServidor().date();
-    QDate d, h;
-    if (periodo == QLatin1String("Hoy")) d = h = hoy;
-    else if (periodo == QLatin1String("Semana Actual")) {
-        d = hoy.addDays(1 - hoy.dayOfWeek());
-        h = d.addDays(6);
-    } else if (periodo == QLatin1String("Mes Actual")) {
-        d = QDate(hoy.year(), hoy.month(), 1);
-        h = d.addMonths(1).addDays(-1);
-    } else if (periodo == QStringLiteral("Año Actual")) {
-        d = QDate(hoy.year(), 1, 1);
-        h = QDate(hoy.year(), 12, 31);
-    }
-    if (d.isValid()) m_desde->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    if (h.isValid()) m_hasta->setText(h.toString(QStringLiteral("dd/MM/yyyy")));
-}
-
-void FhOcx::CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH) {
-    if (!Periodo.isEmpty()) {
-        int i = m_periodo->findText(Periodo, Qt::MatchFixedString);
-        if (i < 0) {
-            m_periodo->addItem(Periodo);
-            i = m_periodo->count() - 1;
-        }
-        m_periodo->setCurrentIndex(i);
-        aplicaPeriodo(m_periodo->currentText());
-    }
-    if (base::IsDate(FechaD)) m_desde->setText(base::Format(base::CDate(FechaD), QStringLiteral("dd/mm/yyyy")));
-    if (base::IsDate(FechaH)) m_hasta->setText(base::Format(base::CDate(FechaH), QStringLiteral("dd/mm/yyyy")));
-}
-
 namespace vecinos {
 
 

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,6 +68,42 @@ QString clavePanelTareas() {
     const auto& e = inhouse::gEstacion();
     return e.NombreEquipo() + QLatin1Char('|') + e.UsuarioWindows() + QLatin1Char('|') + ses().gUsuarioSistema;
 }
+
+// The tab control of the main window: Ctrl+Tab and Ctrl+Shift+Tab (and Ctrl+PgDown / PgUp) move to
+// the next page that is shown and enabled, never to a hidden one.
+class PestanasMain : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+    // The next shown and enabled page from `desde` in that direction (wrapping), or -1.
+    int siguienteVisible(int desde, int paso) const {
+        const int n = count();
+        for (int k = 1; k <= n; ++k) {
+            const int i = ((desde + paso * k) % n + n) % n;
+            if (isTabVisible(i) && isTabEnabled(i)) return i;
+        }
+        return -1;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->modifiers() & Qt::ControlModifier) {
+            int paso = 0;
+            if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)) ||
+                e->key() == Qt::Key_PageUp)
+                paso = -1;
+            else if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown)
+                paso = 1;
+            if (paso != 0) {
+                const int i = siguienteVisible(currentIndex(), paso);
+                if (i >= 0) setCurrentIndex(i);
+                e->accept();
+                return;
+            }
+        }
+        QTabWidget::keyPressEvent(e);
+    }
+};
 
 QTreeWidget* lista(QWidget* padre, const QString& nombre) {
     auto* l = new QTreeWidget(padre);
@@ -112,7 +149,7 @@ void frmMain::construye() {
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(4, 4, 4, 4);
-    SSTabInforme = new QTabWidget(central);
+    SSTabInforme = new PestanasMain(central);
     SSTabInforme->setObjectName(QStringLiteral("SSTabInforme"));
     v->addWidget(SSTabInforme);
     setCentralWidget(central);
@@ -290,7 +327,7 @@ void frmMain::construye() {
         LblFhOperativa->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black; padding: 3px;"));
         hc->addWidget(LblFhOperativa);
 
-        FhOcx1 = new FhOcx(FrmCargaTareas);
+        FhOcx1 = new ui::FhOcx(FrmCargaTareas);
         FhOcx1->setObjectName(QStringLiteral("FhOcx1"));
         hc->addWidget(FhOcx1);
         hc->addStretch(1);
@@ -360,7 +397,18 @@ void frmMain::construye() {
         static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
     }
     for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], captions.at(i));
-    connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int) {
+    connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int i) {
+        // Whatever made a hidden page current (a key of the tab bar, a call), a shown one follows in
+        // the direction of the move; the page switch runs for that one.
+        if (i >= 0 && !PaginaVisible(i)) {
+            const int paso = i < m_paginaAnterior ? -1 : 1;
+            const int j = static_cast<PestanasMain*>(SSTabInforme)->siguienteVisible(i, paso);
+            if (j >= 0 && j != i) {
+                SSTabInforme->setCurrentIndex(j);
+                return;
+            }
+        }
+        m_paginaAnterior = i;
         if (m_cargado) SSTabInforme_Click(-1);
     });
 
@@ -403,6 +451,67 @@ void frmMain::aseguraPaginaVisible() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+void frmMain::leeTecnicoUsuario() {
+    IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
+                                                    QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8,
+                                                    QString(), true, false));
+    OcultarClienteUsuario = false;
+    if (IdTecnicoUsuario.isEmpty()) return;
+    const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario, QStringLiteral("OcultarCliente"),
+                                       QStringLiteral("idtecnico"), 8, QString(), true, false);
+    if (base::IsNullOrEmpty(v) || base::ToText(v).trimmed().isEmpty()) return;
+    OcultarClienteUsuario = base::CBool(v);
+}
+
+void frmMain::AplicaDerechosUsuario() {
+    // Every rule is applied from scratch for the application user, so nothing of a previous user
+    // (a page, a right, the amounts) is left behind; later rules override earlier ones.
+    const std::vector<base::Step> pasos = {
+        [&] {
+            // The work-order amounts follow the application user who logged in.
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("MuestraImporteOT"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            LblTotal->setProperty("visibleSegunUsuario", ModGlobal::ValorLogico(v, false));
+            LblTotal->setVisible(ModGlobal::ValorLogico(v, false));
+        },
+        [&] {
+            const bool ot = data::configuracion().gModuloOT;
+            SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, ot);
+            SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, ot);
+            for (int i : {pagina::Contactos, pagina::Tareas, pagina::Novedades})
+                SSTabInforme->setTabVisible(i, !OcultarClienteUsuario);
+            SSTabInforme->setTabVisible(pagina::NotasDePedido, false);
+            for (int i : {pagina::InformeDeTareas, pagina::Saldos, pagina::Agenda}) SSTabInforme->setTabVisible(i, true);
+        },
+        [&] {
+            PctCheques->setVisible(false);
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            if (ModGlobal::ValorLogico(v, false)) {
+                SSTabInforme->setTabVisible(pagina::Cheques, true);
+                PctCheques->setVisible(true);
+                vecinos::CargarLstCheques(*this);
+            } else {
+                SSTabInforme->setTabVisible(pagina::Cheques, false);
+            }
+        },
+        [&] {
+            const bool compras = TareaMenuAutorizada(QStringLiteral("Reporte de Compras"));
+            OptClientes[1]->setEnabled(compras);
+            OptClientes[1]->setChecked(compras);
+            const bool ventas = TareaMenuAutorizada(QStringLiteral("Reporte de Ventas"));
+            OptClientes[0]->setEnabled(ventas);
+            if (ventas) OptClientes[0]->setChecked(true);
+            else if (!compras) OptClientes[0]->setChecked(false);
+            if (!OptClientes[0]->isChecked() && !OptClientes[1]->isChecked()) OptClientes[2]->setChecked(true);
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    aseguraPaginaVisible();
+}
+
 void frmMain::InicializaPrincipal() {
     QString cadena;
     InicioAplicacion(cadena, ado::adUseClient);
@@ -426,14 +535,6 @@ void frmMain::InicializaPrincipal() {
             MonthView1->setSelectedDate(hoy);
             MonthView2->setSelectedDate(hoy.addMonths(1));
         },
-        [&] {
-            // The work-order amounts follow the application user who logged in.
-            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
-                                                     QStringLiteral("MuestraImporteOT"), QStringLiteral("Nombre"), 8,
-                                                     QString(), true, true));
-            LblTotal->setProperty("visibleSegunUsuario", ModGlobal::ValorLogico(v, false));
-            LblTotal->setVisible(ModGlobal::ValorLogico(v, false));
-        },
         [&] { txtBuscar->clear(); },
         [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
         [&] { setWindowTitle(ses().gUsuarioSistema); },
@@ -454,20 +555,7 @@ void frmMain::InicializaPrincipal() {
             for (int i = 0; i < 4; ++i) ponCheck(ChkOpciones[i], leeIni(claves.at(i), QStringLiteral("1")));
         },
         [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
-        [&] {
-            IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
-                                                            QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"),
-                                                            8, QString(), true, false));
-        },
-        [&] {
-            OcultarClienteUsuario = false;
-            if (IdTecnicoUsuario.isEmpty()) return;
-            const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario,
-                                               QStringLiteral("OcultarCliente"), QStringLiteral("idtecnico"), 8,
-                                               QString(), true, false);
-            if (base::IsNullOrEmpty(v) || base::ToText(v).trimmed().isEmpty()) return;
-            OcultarClienteUsuario = base::CBool(v);
-        },
+        [&] { leeTecnicoUsuario(); },
         [&] {
             const QString alias = ModGlobal::Cfg(QStringLiteral("Alias_Matricula"));
             if (!alias.trimmed().isEmpty()) LblMatricula->setText(alias);
@@ -487,13 +575,7 @@ void frmMain::InicializaPrincipal() {
         [&] {
             cartel(QStringLiteral("Cargando Tareas"), QStringLiteral("Espere por favor..."));
             SSTabInforme->setCurrentIndex(pagina::OrdenesDeTrabajo);
-            m_paginaInicial = pagina::OrdenesDeTrabajo;
-            if (!data::configuracion().gModuloOT) {
-                m_paginaInicial = pagina::Cheques;
-                SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, false);
-                SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, false);
-                SSTabInforme->setCurrentIndex(pagina::Cheques);
-            }
+            m_paginaInicial = data::configuracion().gModuloOT ? pagina::OrdenesDeTrabajo : pagina::Cheques;
         },
         [&] {
             vecinos::CargarTecnicos(LstTecnicos);
@@ -537,10 +619,8 @@ void frmMain::InicializaPrincipal() {
         },
         [&] { ponCheck(ChkAviso, leeIni(QStringLiteral("AvisoAlarma"), QStringLiteral("0"))); },
         [&] {
-            SSTabInforme->setTabVisible(pagina::Tareas, true);
             vecinos::CargarComboAgendas(cboAgendas);
             vecinos::ConfigurarTBarTareas(*this);
-            SSTabInforme->setTabVisible(pagina::NotasDePedido, false);
         },
         [&] {
             for (int i = 0; i < LstTec->count(); ++i) {
@@ -558,37 +638,9 @@ void frmMain::InicializaPrincipal() {
             FhOcx1->CargarPeriodo(aux, desde, hasta);
         },
         [&] {
-            if (!OcultarClienteUsuario) return;
-            for (int i : {pagina::Cheques, pagina::Contactos, pagina::NotasDePedido, pagina::Tareas, pagina::Novedades})
-                SSTabInforme->setTabVisible(i, false);
-        },
-        [&] {
             if (base::Val(TxtTop->text().trimmed()) == 0) TxtTop->setText(QStringLiteral("500"));
         },
-        [&] { SSTabInforme->setTabVisible(pagina::InformeDeTareas, true); },
-        [&] {
-            PctCheques->setVisible(false);
-            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
-                                                     QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
-                                                     QString(), true, true));
-            if (ModGlobal::ValorLogico(v, false)) {
-                SSTabInforme->setTabVisible(pagina::Cheques, true);
-                PctCheques->setVisible(true);
-                vecinos::CargarLstCheques(*this);
-            } else {
-                SSTabInforme->setTabVisible(pagina::Cheques, false);
-            }
-        },
-        [&] {
-            const bool compras = TareaMenuAutorizada(QStringLiteral("Reporte de Compras"));
-            OptClientes[1]->setEnabled(compras);
-            OptClientes[1]->setChecked(compras);
-            const bool ventas = TareaMenuAutorizada(QStringLiteral("Reporte de Ventas"));
-            OptClientes[0]->setEnabled(ventas);
-            if (ventas) OptClientes[0]->setChecked(true);
-            else if (!compras) OptClientes[0]->setChecked(false);
-            if (!OptClientes[0]->isChecked() && !OptClientes[1]->isChecked()) OptClientes[2]->setChecked(true);
-        },
+        [&] { AplicaDerechosUsuario(); },
         [&] {
             inhouse::gUtil().ConfiguraFormulario(this, false);
             AspectoFormulario(this);
@@ -610,7 +662,10 @@ void frmMain::Form_Load() {
     const std::vector<base::Step> pasos = {
         [&] { ModGlobal::LeeConfigForm(this, QString(), QString()); },
         [&] { AplicaSkin(this); },
-        [&] { FhOcx1->DefineColorFondo(0xC0FFFF); },
+        [&] {
+            qint32 color = 0xC0FFFF;
+            FhOcx1->DefineColorFondo(color);
+        },
         [&] {
             if (SSTabInforme->currentIndex() == pagina::OrdenesDeTrabajo) CmdContraer->setVisible(false);
         },
@@ -1056,8 +1111,11 @@ void frmMain::AsignaUsuario(const QString& usuario) {
             marcaPresencia(anterior, false);
         actualizaPresencia(enLinea);
     }
-    // A new user: decide again whether they are an administrator.
+    // A new user: decide again whether they are an administrator, and apply their technician, pages
+    // and rights.
     db().DecideAdministrador(true);
+    leeTecnicoUsuario();
+    AplicaDerechosUsuario();
     setWindowTitle(ses().gUsuarioSistema);
     vecinos::CargarComboAgendas(cboAgendas);
     if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
@@ -1134,7 +1192,7 @@ bool frmMain::Form_Unload() {
         [&] {
             if (!abierta()) return;
             ModGlobal::GrabaDfg(QStringLiteral("FILTROFECHA_") + db().gUsuario,
-                                FhOcx1->Fh_Desde() + QLatin1Char('@') + FhOcx1->Fh_Hasta(), FhOcx1->PeriodoSeleccionado(),
+                                FhOcx1->Fh_Desde + QLatin1Char('@') + FhOcx1->Fh_Hasta, FhOcx1->PeriodoSeleccionado,
                                 false, QStringLiteral("DATOS"), true, false);
         },
         [&] {

@@ -10,6 +10,7 @@
 // frame itself reads and writes on them exist (hidden where their page owner would place them).
 #include "app/Aspecto.h"
 #include "app/Vecinos.h"
+#include "ui/FhOcx.h"
 #include "platform/ado/Ado.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +107,7 @@ public:
     QLabel* LblMatricula = nullptr;
     QGroupBox* FrmTareas = nullptr;
     QListWidget* LstTec = nullptr;
-    FhOcx* FhOcx1 = nullptr;
+    ui::FhOcx* FhOcx1 = nullptr;
     QCheckBox* ChkRapida = nullptr;
     QWidget* FrmCargaRapida = nullptr;
     QPushButton* CmdContraer = nullptr;
@@ -130,6 +131,9 @@ public:
     // ---- start-up (Part of the load handler) ----
     void Form_Load();
     void InicializaPrincipal();
+    // The pages, the amounts and the balance rights of the application user, applied from scratch
+    // (at start-up and after each change of user).
+    void AplicaDerechosUsuario();
     // True when the application user may use the menu entry of that title.
     bool TareaMenuAutorizada(const QString& Titulo);
     void CargarTBAgenda() {}
@@ -187,7 +191,10 @@ private:
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);
     void aseguraPaginaVisible();
+    // IdTecnicoUsuario and OcultarClienteUsuario of the application user.
+    void leeTecnicoUsuario();
     int m_paginaInicial = 0;
+    int m_paginaAnterior = 0; // the page current before the last switch
     bool m_cargado = false;
     QString m_usuarioPresencia; // the user whose row the last presence update marked
     bool m_cerrado = false;

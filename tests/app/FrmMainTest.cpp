@@ -6,7 +6,10 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ArchivoIni.h"
+#include "data/ModFechas.h"
+#include "ui/FhOcx.h"
 #include "ui/FrmNotificacionAgenda.h"
+#include <QKeyEvent>
 #include <QApplication>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -169,9 +172,9 @@ TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
     data::resetBasesDeDatos();
     data::resetSesion();
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-    EXPECT_EQ(w->FhOcx1->PeriodoSeleccionado(), QStringLiteral("Mes Actual"));
-    EXPECT_EQ(w->FhOcx1->Fh_Desde(), QStringLiteral("01/03/2026"));
-    EXPECT_EQ(w->FhOcx1->Fh_Hasta(), QStringLiteral("15/03/2026"));
+    EXPECT_EQ(w->FhOcx1->PeriodoSeleccionado, QStringLiteral("Mes Actual"));
+    EXPECT_EQ(w->FhOcx1->Fh_Desde, QStringLiteral("01/03/2026"));
+    EXPECT_EQ(w->FhOcx1->Fh_Hasta, QStringLiteral("15/03/2026"));
     EXPECT_TRUE(w->LstTec->item(1)->isSelected());
     EXPECT_FALSE(w->LstTec->item(0)->isSelected());
     EXPECT_TRUE(w->ChkVerTodas->isChecked());
@@ -278,4 +281,84 @@ TEST_F(FrmMainTest, CashBoxFromTheCommandLine) {
         EXPECT_EQ(w.sbStatusBar->Panel("CAJA")->text(), QString::fromUtf8(c.panel));
         ASSERT_TRUE(w.Form_Unload());
     }
+}
+
+// The task page's period control is the shared date-range control: a period chosen in it, as the
+// operator would, is what shutdown keeps for the user.
+TEST_F(FrmMainTest, PeriodControlOfTheTaskPage) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    auto* fh = w->findChild<ui::FhOcx*>(QStringLiteral("FhOcx1"));
+    ASSERT_TRUE(fh);
+    EXPECT_EQ(fh, w->FhOcx1);
+    fh->setComboText(QStringLiteral("Mes Actual"));
+    const QDate hoy = ModGlobal::FechaServidor().date();
+    const QString desde = QDate(hoy.year(), hoy.month(), 1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString hasta = QDate(hoy.year(), hoy.month(), hoy.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(fh->Fh_Desde, desde);
+    EXPECT_EQ(fh->Fh_Hasta, hasta);
+    EXPECT_EQ(fh->txtFechas[0]->text(), desde);
+    // An impossible period name is refused by the control and changes nothing.
+    EXPECT_THROW(fh->setComboText(QStringLiteral("Trimestre Lunar")), base::VbError);
+    EXPECT_EQ(fh->Fh_Desde, desde);
+    ASSERT_TRUE(w->Form_Unload());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              desde + QLatin1Char('@') + hasta);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ValorAux FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              QStringLiteral("Mes Actual"));
+}
+
+// A change of user applies the new user's pages and rights, in both directions.
+TEST_F(FrmMainTest, ChangeOfUserAppliesTheNewUsersPagesAndRights) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    const QList<bool> admin{true, true, true, true, false, true, true, true, true};
+    ASSERT_EQ(visibles(*w), admin);
+    const QString tecnicoAdmin = w->IdTecnicoUsuario;
+    w->SSTabInforme->setCurrentIndex(app::pagina::Cheques);
+
+    data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ"); // as the change-of-user dialog leaves it
+    w->AsignaUsuario(QStringLiteral("MGOMEZ"));
+    EXPECT_EQ(visibles(*w), (QList<bool>{true, false, true, true, false, true, true, true, true}));
+    EXPECT_TRUE(w->PaginaVisible(w->SSTabInforme->currentIndex()));
+    EXPECT_FALSE(w->OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->OptClientes[0]->isChecked());
+    EXPECT_NE(w->IdTecnicoUsuario, tecnicoAdmin);
+
+    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+    w->AsignaUsuario(QStringLiteral("ADMIN"));
+    EXPECT_EQ(visibles(*w), admin);
+    EXPECT_TRUE(w->OptClientes[1]->isEnabled());
+    EXPECT_EQ(w->IdTecnicoUsuario, tecnicoAdmin);
+}
+
+// Moving between pages with the keyboard or by a call never lands on a hidden page.
+TEST_F(FrmMainTest, HiddenPagesAreNeverReached) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    ASSERT_FALSE(w->PaginaVisible(app::pagina::NotasDePedido));
+    auto tecla = [&](int key, Qt::KeyboardModifiers mod) {
+        QKeyEvent e(QEvent::KeyPress, key, mod);
+        QCoreApplication::sendEvent(w->SSTabInforme, &e);
+        return w->SSTabInforme->currentIndex();
+    };
+    const struct {
+        int desde;
+        int key;
+        Qt::KeyboardModifiers mod;
+        int hasta;
+    } casos[] = {
+        {app::pagina::InformeDeTareas, Qt::Key_Tab, Qt::ControlModifier, app::pagina::Tareas},
+        {app::pagina::Tareas, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, app::pagina::InformeDeTareas},
+        {app::pagina::Tareas, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, app::pagina::InformeDeTareas},
+        {app::pagina::InformeDeTareas, Qt::Key_PageDown, Qt::ControlModifier, app::pagina::Tareas},
+        {app::pagina::Agenda, Qt::Key_Tab, Qt::ControlModifier, app::pagina::OrdenesDeTrabajo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.desde);
+        w->SSTabInforme->setCurrentIndex(c.desde);
+        EXPECT_EQ(tecla(c.key, c.mod), c.hasta);
+    }
+    // A call that names the hidden page ends on a shown one.
+    w->SSTabInforme->setCurrentIndex(app::pagina::InformeDeTareas);
+    w->SSTabInforme->setCurrentIndex(app::pagina::NotasDePedido);
+    EXPECT_TRUE(w->PaginaVisible(w->SSTabInforme->currentIndex()));
+    EXPECT_FALSE(w->NPCargadas);
 }
