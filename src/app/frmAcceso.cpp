@@ -3,6 +3,7 @@
 #include "app/ConexionEspera.h"
 #include "data/CausaConexion.h"
 #include "base/Dialogs.h"
+#include "ui/Iconos.h"
 #include "base/Paths.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -31,12 +32,17 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* v = new QVBoxLayout(this);
     v->addWidget(banda(QStringLiteral("Control de Acceso"), QStringLiteral("black"), this));
+    auto* cabecera = new QHBoxLayout;
+    auto* logo = new QLabel(this);
+    logo->setPixmap(ui::IconoPrograma().pixmap(48, 48));
+    cabecera->addWidget(logo);
     auto* titulo = new QLabel(QStringLiteral("Agenda y Servicios"), this);
     QFont f = titulo->font();
     f.setPointSizeF(f.pointSizeF() * 1.8);
     f.setBold(true);
     titulo->setFont(f);
-    v->addWidget(titulo);
+    cabecera->addWidget(titulo, 1);
+    v->addLayout(cabecera);
     v->addWidget(banda(QStringLiteral("AUTENTICACION"), QStringLiteral("#1f4e9c"), this));
     auto* g = new QGridLayout;
     TxtUserId = new QLineEdit(this);
@@ -88,6 +94,10 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     CmdRegistrar->setObjectName(QStringLiteral("CmdRegistrar"));
     CmdLineaComando = new QPushButton(QStringLiteral("Crear Acceso Directo"), this);
     CmdLineaComando->setObjectName(QStringLiteral("CmdLineaComando"));
+    bcAceptar->setIcon(ui::Icono(QStringLiteral("network-connect")));
+    bcCancelar->setIcon(ui::Icono(QStringLiteral("dialog-cancel")));
+    CmdRegistrar->setIcon(ui::Icono(QStringLiteral("document-save")));
+    CmdLineaComando->setIcon(ui::Icono(QStringLiteral("user-desktop")));
     h->addWidget(CmdRegistrar);
     h->addWidget(CmdLineaComando);
     h->addStretch(1);

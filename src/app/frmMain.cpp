@@ -21,6 +21,7 @@
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "ui/Dll_Display.h"
 #include "ui/FrmNotificacionAgenda.h"
+#include "ui/Iconos.h"
 #include "ui/ModNotificacion.h"
 #include <QApplication>
 #include <QCalendarWidget>
@@ -159,6 +160,8 @@ void frmMain::construye() {
     barra->setMovable(false);
     CmdCambiarUsuario = new QToolButton(barra);
     CmdCambiarUsuario->setText(QStringLiteral("Cambiar Usuario"));
+    CmdCambiarUsuario->setIcon(ui::Icono(QStringLiteral("system-users")));
+    CmdCambiarUsuario->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CmdCambiarUsuario->setToolTip(QStringLiteral("Cambiar Usuario"));
     barra->addWidget(CmdCambiarUsuario);
     addToolBar(Qt::TopToolBarArea, barra);
@@ -243,7 +246,7 @@ void frmMain::construye() {
         h->setContentsMargins(0, 0, 0, 0);
         txtBuscar = new QLineEdit(buscar);
         txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-        CmdBuscar = new QPushButton(QStringLiteral("Buscar"), buscar);
+        CmdBuscar = new QPushButton(ui::Icono(QStringLiteral("edit-find")), QStringLiteral("Buscar"), buscar);
         CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
         h->addWidget(txtBuscar);
         h->addWidget(CmdBuscar);
@@ -362,7 +365,7 @@ void frmMain::construye() {
         TxtClienteNombre->setPlaceholderText(QStringLiteral("Cuenta"));
         TxtClienteNombre->setMinimumWidth(200);
         h->addWidget(TxtClienteNombre);
-        CmdBuscaSaldos = new QPushButton(QStringLiteral("&Ejecutar"), filtro);
+        CmdBuscaSaldos = new QPushButton(ui::Icono(QStringLiteral("system-run")), QStringLiteral("&Ejecutar"), filtro);
         CmdBuscaSaldos->setObjectName(QStringLiteral("CmdBuscaSaldos"));
         h->addWidget(CmdBuscaSaldos);
         h->addStretch(1);
@@ -396,7 +399,13 @@ void frmMain::construye() {
         p->layout()->addWidget(cab);
         static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
     }
-    for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], captions.at(i));
+    // The pages' pictures: the desktop theme's, else ours.
+    const QStringList iconos = {QStringLiteral("view-list-details"), QStringLiteral("money"),
+                                QStringLiteral("x-office-address-book"), QStringLiteral("x-office-spreadsheet"),
+                                QStringLiteral("x-office-document"), QStringLiteral("appointment-new"),
+                                QStringLiteral("mail-message-new"), QStringLiteral("money"),
+                                QStringLiteral("x-office-calendar")};
+    for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], ui::Icono(iconos.at(i)), captions.at(i));
     connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int i) {
         // Whatever made a hidden page current (a key of the tab bar, a call), a shown one follows in
         // the direction of the move; the page switch runs for that one.
