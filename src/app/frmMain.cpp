@@ -403,7 +403,7 @@ void frmMain::construye() {
     const QStringList iconos = {QStringLiteral("view-list-details"), QStringLiteral("money"),
                                 QStringLiteral("x-office-address-book"), QStringLiteral("x-office-spreadsheet"),
                                 QStringLiteral("x-office-document"), QStringLiteral("appointment-new"),
-                                QStringLiteral("mail-message-new"), QStringLiteral("money"),
+                                QStringLiteral("mail-message-new"), QStringLiteral("accessories-calculator"),
                                 QStringLiteral("x-office-calendar")};
     for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], ui::Icono(iconos.at(i)), captions.at(i));
     connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int i) {
