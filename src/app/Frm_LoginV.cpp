@@ -92,9 +92,8 @@ void Frm_LoginV::CmdAceptar_Click() {
     std::shared_ptr<ado::Recordset> rs;
     QString idCaja;
     OK = false;
-    if (db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") + data::LiteralTexto(elegido) +
-                              QStringLiteral(" AND SISTEMA = 'KV000LM'"),
-                          rs) &&
+    if (db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ? AND SISTEMA = 'KV000LM'"),
+                          QVariantList{elegido}, rs) &&
         !rs->Eof()) {
         Usuario = base::ToText(rs->Fields().Item("Nombre").Value()).trimmed();
         const QString guardada = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));

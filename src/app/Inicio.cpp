@@ -225,12 +225,15 @@ Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QStri
     const bool personal =
         QCoreApplication::instance() &&
         programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
-    const QString sistemas = personal ? QStringLiteral("SISTEMA = ") + data::LiteralTexto(QLatin1String(kProgramaPersonal))
-                                      : QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
-    const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
-                        data::LiteralTexto(Usuario.trimmed()) + QStringLiteral(" AND ") + sistemas;
+    QVariantList valores{Usuario.trimmed()};
+    QString sistemas = QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
+    if (personal) {
+        sistemas = QStringLiteral("SISTEMA = ?");
+        valores << QString::fromLatin1(kProgramaPersonal);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ? AND ") + sistemas;
     std::shared_ptr<ado::Recordset> rs;
-    if (!db.AbrirRecordset(sql, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true))
+    if (!db.AbrirRecordset(sql, valores, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly))
         return sinVerificar(QStringLiteral("No se pudo leer la tabla de usuarios de la base de datos ") + nombreBase +
                             QStringLiteral(": el usuario no se pudo verificar."));
     bool acepta = false;
@@ -430,12 +433,12 @@ bool RegistraAcceso(const QString& Formulario) {
     if (buscaMenu) {
         const QString sql = QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
                             QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
-                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + data::LiteralTexto(s.gUsuarioSistema + QLatin1Char(' ')) +
-                            QStringLiteral(") AND (TA_MENU.Proceso ") + data::SQLLike(programa) + QStringLiteral(")");
+                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ?) AND (TA_MENU.Proceso ") + data::SQLLike(programa) +
+                            QStringLiteral(")");
         std::shared_ptr<ado::Recordset> rs;
         bool conFila = false;
         try {
-            if (db.AbrirRecordset(sql, rs) && !rs->Eof()) {
+            if (db.AbrirRecordset(sql, QVariantList{s.gUsuarioSistema + QLatin1Char(' ')}, rs) && !rs->Eof()) {
                 tarea = inhouse::gUtil().ValorCampo(rs->Fields().Item("Nombre").Value());
                 conFila = true;
             }

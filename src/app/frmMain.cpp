@@ -755,9 +755,8 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
         [&] {
             if (fin) return;
             rs.reset();
-            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_MENU with(nolock) WHERE MENU = 'ZORVI' AND NOMBRE = ") +
-                                    data::LiteralTexto(Titulo),
-                                rs);
+            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_MENU with(nolock) WHERE MENU = 'ZORVI' AND NOMBRE = ?"),
+                                QVariantList{Titulo}, rs);
             if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) {
                 respuesta = false;
                 fin = true;
@@ -768,10 +767,9 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
         [&] {
             if (fin) return;
             rs.reset();
-            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ") +
-                                    data::LiteralTexto(ses().gUsuarioSistema) +
-                                    QStringLiteral(" AND SISTEMA = 'KV000LM' AND TAREA = ") + data::LiteralTexto(clave),
-                                rs);
+            db().AbrirRecordset(
+                QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ? AND SISTEMA = 'KV000LM' AND TAREA = ?"),
+                QVariantList{ses().gUsuarioSistema, clave}, rs);
             respuesta = rs && rs->State() == ado::adStateOpen && !rs->Eof();
         },
     };
@@ -800,11 +798,10 @@ void frmMain::Form_Resize() {
         [&] {
             if (!abierta()) return;
             std::shared_ptr<ado::Recordset> rs;
-            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO=") +
-                                data::LiteralTexto(clavePanelTareas()) +
-                                QStringLiteral(" AND FORMULARIO='FrmMain' AND TIPOOBJETO='ToolBarChecks' AND "
+            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO=?"
+                                               " AND FORMULARIO='FrmMain' AND TIPOOBJETO='ToolBarChecks' AND "
                                                "NOMBRE='TbarTareas' AND PROPIEDAD='Acoplar'");
-            if (!db().AbrirRecordset(sql, rs)) return;
+            if (!db().AbrirRecordset(sql, QVariantList{clavePanelTareas()}, rs)) return;
             LadoAcople = rs->Eof() ? QStringLiteral("Abajo") : base::ToText(rs->Fields().Item("Valor").Value());
             db().CierraRecordset(rs);
         },
@@ -883,8 +880,8 @@ void frmMain::Form_Activate() {
 
 void frmMain::marcaPresencia(const QString& usuario, bool enLinea) {
     if (!abierta()) return;
-    db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=") + (enLinea ? QStringLiteral("1") : QStringLiteral("0")) +
-                            QStringLiteral(" WHERE NOMBRE=") + data::LiteralTexto(usuario));
+    db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=? WHERE NOMBRE=?"),
+                            QVariantList{enLinea ? 1 : 0, usuario});
 }
 
 void frmMain::actualizaPresencia(bool enLinea) {
@@ -913,17 +910,15 @@ void frmMain::TimerNotificacion_Timer() {
     const std::vector<base::Step> pasos = {
         [&] { Muestra_FhOperativa(); },
         [&] {
-            if (IdTecnicoUsuario.isEmpty() || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
+            if (IdTecnicoUsuario.isEmpty() || !est.gOpenFlag) {
                 fin = true;
                 return;
             }
             T = IdTecnicoUsuario.trimmed();
-            const QString t = data::LiteralTexto(T);
-            const QString sql = QStringLiteral("SELECT * FROM MA_NOTIFICACIONES_AGENDA WHERE (LTRIM(idTECNICO) =") + t +
-                                QStringLiteral(" OR LTRIM(idTECNICO1)=") + t + QStringLiteral(") AND DBNAME=") +
-                                data::LiteralTexto(db().gDBName) + QStringLiteral(" AND ltrim(rtrim(TecnicoDestino))=") + t +
-                                QStringLiteral(" ORDER BY ID");
-            if (!est.AbrirRecordset(sql, rs, est.gCnn) || rs->Eof()) {
+            const QString sql = QStringLiteral("SELECT * FROM MA_NOTIFICACIONES_AGENDA WHERE (LTRIM(idTECNICO) = ? OR "
+                                               "LTRIM(idTECNICO1) = ?) AND DBNAME = ? AND ltrim(rtrim(TecnicoDestino)) = ? "
+                                               "ORDER BY ID");
+            if (!est.AbrirRecordset(sql, QVariantList{T, T, db().gDBName, T}, rs) || rs->Eof()) {
                 fin = true;
                 return;
             }
@@ -976,8 +971,8 @@ void frmMain::TimerNotificacion_Timer() {
                                 QLatin1Char(',') + L(cliente) + QLatin1Char(',') + L(db().gDBName) + QLatin1Char(',') +
                                 L(IdTecnicoUsuario);
             est.EjecutaConsultaSQL(sql);
-            if (est.gCnn->Errors().Count() > 0)
-                base::MsgBox(data::OcultaClaves(est.gCnn->Errors().Item(0).Description), base::vb::OKOnly, QString());
+            const QList<ado::Error> errores = est.ErroresConexion();
+            if (!errores.isEmpty()) base::MsgBox(data::OcultaClaves(errores.first().Description), base::vb::OKOnly, QString());
         },
         [&] {
             if (fin || !n) return;
@@ -1077,7 +1072,7 @@ void frmMain::CargarList() {
                              "SALDO , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL from (SELECT CUENTA,DESCRIPCION,TOTALDEBE,"
                              "TOTALHABER,SALDO,UNEGOCIO, TIPOVISTA FROM VE_SALDOSCTA_UNEG WITH(NOLOCK) ) A  INNER JOIN MA_CUENTASADIC "
                              "AS B ON A.CUENTA = b.CODIGO ") +
-              QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ") + data::LiteralTexto(unidad) + QLatin1Char(' ');
+              QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ? ");
     } else {
         sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS,TOTALHABER AS CREDITO, "
                              "SALDO  , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL  FROM (SELECT CUENTA,DESCRIPCION,"
@@ -1087,7 +1082,8 @@ void frmMain::CargarList() {
     }
     sql += filtro + QStringLiteral(" ORDER BY CUENTA");
     std::shared_ptr<ado::Recordset> rs;
-    if (!db().AbrirRecordset(sql, rs) || rs->Eof()) return;
+    const QVariantList valores = unidad.isEmpty() ? QVariantList() : QVariantList{unidad};
+    if (!db().AbrirRecordset(sql, valores, rs) || rs->Eof()) return;
     while (!rs->Eof()) {
         lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) + QStringLiteral("     -     ") +
                              base::ToText(rs->Fields().Item("Codigo").Value()));

@@ -177,6 +177,12 @@ QString consejosConexion(const QList<ado::Error>& errores, const QString& servid
 
 void DB_Dll::setAbreConexion(AbreConexion abre) { abreInstalado() = std::move(abre); }
 
+QList<ado::Error> DB_Dll::ErroresConexion() const { return gCnn ? gCnn->Errors().all() : QList<ado::Error>(); }
+
+void DB_Dll::LimpiaErroresConexion() {
+    if (gCnn) gCnn->Errors().Clear();
+}
+
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin,
                              bool MuestraError) {
     bool cerradoPor3705 = false;

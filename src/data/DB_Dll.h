@@ -135,6 +135,13 @@ public:
                        const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
                        const QVariant& CampoDevuelto3 = {});
 
+    // The error collection of this object's connection as the last statement left it (the
+    // collection's protocol: cleared when a statement starts, read right after it). Empty without a
+    // connection.
+    QList<ado::Error> ErroresConexion() const;
+    // Empties it (a caller that has handled the errors it read).
+    void LimpiaErroresConexion();
+
     // ---- row security ----
     QString SS_TSinonimos(const QString& Sql) const;
 
