@@ -71,12 +71,12 @@ void AcoplarPanelTareas(frmMain& f) { f.setProperty("LadoAcople", f.LadoAcople);
 void InicializaListV(frmMain& f) { ++f.Cargas; }
 
 void GrabaColumnas(frmMain& f) {
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.ChkMostrar));
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.ChkVerTodas));
+    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.Ordenes().ChkMostrar));
+    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.Ordenes().ChkVerTodas));
     const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
                                 QStringLiteral("Contactos")};
-    for (int i = 0; i < 4; ++i) grabaIni(claves.at(i), valorCheck(f.ChkOpciones[i]));
-    for (QListWidget* lst : {f.LstTecnicos, f.LstVen})
+    for (int i = 0; i < 4; ++i) grabaIni(claves.at(i), valorCheck(f.Contactos().ChkOpciones[i]));
+    for (QListWidget* lst : {f.Ordenes().LstTecnicos, f.NotasPedido().LstVen})
         for (int i = 0; i < lst->count(); ++i) grabaIni(lst->item(i)->text(), logico(lst->item(i)->isSelected()));
 }
 
@@ -117,8 +117,8 @@ void AplicaTema(frmMain& f, const QString& palabra) {
 }
 
 void ChkAviso_Click(frmMain& f) {
-    grabaIni(QStringLiteral("AvisoAlarma"), valorCheck(f.ChkAviso));
-    if (!f.ChkAviso->isChecked()) return;
+    grabaIni(QStringLiteral("AvisoAlarma"), valorCheck(f.Cheques().ChkAviso));
+    if (!f.Cheques().ChkAviso->isChecked()) return;
     const QString temporizador = base::findFileNoCase(base::programDir(), QStringLiteral("kv000tm"));
     if (QFileInfo(temporizador).isExecutable()) {
         QString adicional;
@@ -132,9 +132,9 @@ void CargarLstCheques(frmMain& f) { ++f.Cargas; }
 void AjustarAPantalla(frmMain&) {}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
-    if (f.SSTabInforme->tabText(f.SSTabInforme->currentIndex()).compare(QLatin1String("saldos"), Qt::CaseInsensitive) != 0)
+    if (f.Pestanas()->tabText(f.Pestanas()->currentIndex()).compare(QLatin1String("saldos"), Qt::CaseInsensitive) != 0)
         return;
-    if (!f.OptClientes[0]->isChecked() && !f.OptClientes[1]->isChecked()) {
+    if (!f.Saldos().OptClientes[0]->isChecked() && !f.Saldos().OptClientes[1]->isChecked()) {
         base::MsgBox(QStringLiteral("Opcion no habilitada, debe tener autorizada la opcion Reportes de Ventas y/o Compras"));
         return;
     }
