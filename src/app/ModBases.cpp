@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Iconos.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,10 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
         s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         return QLatin1Char('"') + s + QLatin1Char('"');
     };
-    const QString icono = base::findFileNoCase(base::programDir(), QStringLiteral("quorvel.ico"));
+    // The program's own picture, copied from its resources beside the data so the launcher shows it.
+    ui::IconoPrograma(); // registers the resources
+    const QString icono = base::dataDir() + QStringLiteral("/agenda.svg");
+    if (!QFileInfo::exists(icono)) QFile::copy(QStringLiteral(":/iconos/agenda.svg"), icono);
     QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=Agenda\nComment=Agenda y servicios\n") +
                     QStringLiteral("Exec=") + comillas(programa) + QLatin1Char('\n') +
                     (QFileInfo::exists(icono) ? QStringLiteral("Icon=") + icono + QLatin1Char('\n') : QString()) +

@@ -106,6 +106,9 @@ TEST_F(AppFixture, DesktopLauncherFile) {
     const QByteArray texto = leeArchivo(ruta);
     EXPECT_TRUE(texto.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(texto.contains("Exec=\""));
+    // The launcher shows the program's own picture, kept in the data folder.
+    EXPECT_TRUE(texto.contains("Icon=" + (base::dataDir() + QStringLiteral("/agenda.svg")).toUtf8() + "\n"));
+    EXPECT_TRUE(leeArchivo(base::dataDir() + QStringLiteral("/agenda.svg")).contains("<svg"));
 }
 
 TEST_F(AppFixture, RegionalCheckWithMatchingSettingsSaysNothing) {
