@@ -841,7 +841,7 @@ private:
                 const double amount = round2(a.price * qty);
                 net += amount;
                 line.run({tc, id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit), qty,
-                          note && m_rng.chance(40) ? QVariant(qty) : QVariant(0), round2(amount * 1.21), amount,
+                          note && (i < 4 || m_rng.chance(40)) ? QVariant(qty) : QVariant(0), round2(amount * 1.21), amount,
                           round2(amount * 1.21)});
             }
             const bool done = date < m_today.addDays(-30) && m_rng.chance(60);
@@ -852,7 +852,8 @@ private:
             controlNumber(tc, id);
 
             // some order notes were delivered: a delivery note, not yet invoiced
-            if (note && (i < 6 || m_rng.chance(40)) && date.addDays(2) <= m_today) {
+            // the first notes, prepared, wait to be delivered; a few of the next ones were delivered
+            if (note && ((i >= 4 && i < 10) || (i >= 10 && m_rng.chance(40))) && date.addDays(2) <= m_today) {
                 const QString rid = QStringLiteral("0001") + num8(++m_lastRm) + QLatin1Char('R');
                 head.run({QStringLiteral("RM"), rid, num8(m_lastRm), isoDay(date.addDays(2)), c.code, c.name,
                           round2(net * 1.21), round2(net), round2(net * 0.21), c.vat, c.seller, 0, 1, user(),
@@ -978,12 +979,16 @@ private:
 
         Statement mail(m_db, "INSERT INTO V_MA_EMAILMOV (DE, PARA, ASUNTO, MENSAJE, CODIGOACTIVADOR, FECHAHORA, USUARIO, TC, "
                              "IDCOMPROBANTE, STATUS, CUENTA, TIPO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 0; i < std::min<int>(10, m_customers.size()); ++i) {
+        // Account statements: every month, to a third of the customers in turn.
+        for (int i = 0; i < m_customers.size(); ++i) {
             const Customer& c = m_customers.at(i);
-            mail.run({"servicio@frioaustral.com.ar", QStringLiteral("contacto%1@correo.com.ar").arg(i + 1),
-                      QStringLiteral("Resumen de cuenta"), QStringLiteral("Adjuntamos el resumen de su cuenta corriente."),
-                      "", iso(dt(m_today.addDays(-i), QTime(11, 0))), "ADMIN", QVariant(), QVariant(),
-                      QStringLiteral("ENVIADO"), c.code, QStringLiteral("SALDO")});
+            for (int month = i % 3; month < 6; month += 3) {
+                const QDate sent = m_today.addDays(-30 * month - i % 28);
+                mail.run({"servicio@frioaustral.com.ar", QStringLiteral("contacto%1@correo.com.ar").arg(i + 1),
+                          QStringLiteral("Resumen de cuenta"), QStringLiteral("Adjuntamos el resumen de su cuenta corriente."),
+                          "", iso(dt(sent, QTime(11, 0))), "ADMIN", QVariant(), QVariant(), QStringLiteral("ENVIADO"), c.code,
+                          QStringLiteral("SALDO")});
+            }
         }
     }
 

@@ -78,7 +78,8 @@ void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const
 void WritePreparations(Context& ctx)
 {
     sqlite3* db = ctx.db;
-    // The prepared lines of order notes, oldest note first; a preparation gathers up to three notes.
+    // The prepared lines of order notes, oldest note first; a preparation gathers up to three notes
+    // (the first one a note alone, so a finished preparation is there whenever two notes are).
     const QList<QVariantList> lines =
         rows(db, "SELECT I.IDCOMPROBANTE, I.IDARTICULO, I.CANTIDADPREPARADA, C.FECHA FROM V_MV_CPTEINSUMOS I "
                  "JOIN V_MV_CPTE C ON C.TC = I.TC AND C.IDCOMPROBANTE = I.IDCOMPROBANTE AND C.IDCOMPLEMENTO = I.IDCOMPLEMENTO "
@@ -95,11 +96,12 @@ void WritePreparations(Context& ctx)
         QList<int> members;
         QString lastNote;
         int notes = 0;
+        const int most = i == 0 ? 1 : ctx.rng.between(1, 3);
         int j = i;
         for (; j < lines.size(); ++j) {
             const QString n = lines.at(j).at(0).toString();
             if (n != lastNote) {
-                if (++notes > 3)
+                if (++notes > most)
                     break;
                 lastNote = n;
             }
@@ -186,8 +188,10 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers)
             observ.run({QStringLiteral("OT"), id, QStringLiteral("EN"), rng.pick(headerNotes), QVariant(), QVariant(),
                         QVariant(), QVariant()});
         // travel expenses of orders not yet invoiced, part of the order's amount
+        double otherConcepts = 0;
         if (!cancelled && !invoiced.contains(id) && (first || rng.chance(12))) {
             const double amount = 500.0 * rng.between(12, 40);
+            otherConcepts = amount;
             observ.run({QStringLiteral("OT"), id, QStringLiteral("OC"), QStringLiteral("TRASLADO Y VIATICOS DEL TECNICO"),
                         round2(amount * 1.21), amount, isoDay(start), QVariant()});
             other.run({amount, amount, amount, round2(amount * 0.21), round2(amount * 1.21), id});
@@ -204,7 +208,7 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers)
         }
         if (finished && !cancelled && rates.contains(o.at(3).toString())) {
             const int rate = rates.value(o.at(3).toString());
-            commission.run({QStringLiteral("OT"), id, o.at(3), rate, round2(o.at(4).toDouble() * rate / 100.0)});
+            commission.run({QStringLiteral("OT"), id, o.at(3), rate, round2((o.at(4).toDouble() + otherConcepts) * rate / 100.0)});
         }
     }
 
