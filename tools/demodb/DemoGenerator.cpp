@@ -832,11 +832,19 @@ private:
             int& last = note ? m_lastNp : m_lastPr;
             const QString id = QStringLiteral("0001") + num8(++last) + QLatin1Char('X');
             const Customer& c = m_customers.at(m_rng.below(static_cast<int>(m_customers.size())));
-            const QDate date = m_today.addDays(-m_rng.between(0, 90));
+            // the first note was prepared last week, the second one is being prepared today
+            const QDate date = i == 0 ? m_today.addDays(-m_rng.between(5, 15))
+                               : i == 2 ? m_today.addDays(-1)
+                                        : m_today.addDays(-m_rng.between(0, 90));
             double net = 0;
             const int lines = m_rng.between(1, 3);
+            QList<const Article*> chosen; // an article once per note: preparations and deliveries go by article
             for (int l = 1; l <= lines; ++l) {
-                const Article& a = m_rng.pick(articles());
+                const Article* pick = &m_rng.pick(articles());
+                while (chosen.contains(pick))
+                    pick = &m_rng.pick(articles());
+                chosen << pick;
+                const Article& a = *pick;
                 const double qty = m_rng.between(1, 3);
                 const double amount = round2(a.price * qty);
                 net += amount;

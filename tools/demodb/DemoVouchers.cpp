@@ -78,8 +78,8 @@ void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const
 void WritePreparations(Context& ctx)
 {
     sqlite3* db = ctx.db;
-    // The prepared lines of order notes, oldest note first; a preparation gathers up to three notes
-    // (the first one a note alone, so a finished preparation is there whenever two notes are).
+    // The prepared lines of order notes, oldest note first. A preparation gathers up to three
+    // notes of one day, the day after; the preparations of today are still under way.
     const QList<QVariantList> lines =
         rows(db, "SELECT I.IDCOMPROBANTE, I.IDARTICULO, I.CANTIDADPREPARADA, C.FECHA FROM V_MV_CPTEINSUMOS I "
                  "JOIN V_MV_CPTE C ON C.TC = I.TC AND C.IDCOMPROBANTE = I.IDCOMPROBANTE AND C.IDCOMPLEMENTO = I.IDCOMPLEMENTO "
@@ -95,22 +95,21 @@ void WritePreparations(Context& ctx)
         // the notes of this preparation
         QList<int> members;
         QString lastNote;
+        const QVariant noteDay = lines.at(i).at(3);
         int notes = 0;
-        const int most = i == 0 ? 1 : ctx.rng.between(1, 3);
         int j = i;
-        for (; j < lines.size(); ++j) {
+        for (; j < lines.size() && lines.at(j).at(3) == noteDay; ++j) {
             const QString n = lines.at(j).at(0).toString();
             if (n != lastNote) {
-                if (++notes > most)
+                if (++notes > 3)
                     break;
                 lastNote = n;
             }
             members << j;
         }
-        const QDate day = std::min(dateOf(lines.at(j - 1).at(3)).addDays(1), ctx.today);
+        const QDate day = std::min(dateOf(noteDay).addDays(1), ctx.today);
+        const bool finished = day < ctx.today;
         const QDateTime start = dt(day, QTime(8 + ctx.rng.below(3), 30));
-        // the last preparation is still under way
-        const bool finished = j < lines.size();
         head.run({iso(start), finished ? QVariant(iso(start.addSecs(3600 * ctx.rng.between(1, 4)))) : QVariant(),
                   ctx.rng.pick(pickers)});
         const qint64 id = head.lastInsertId();
