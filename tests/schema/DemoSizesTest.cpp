@@ -135,6 +135,15 @@ TEST_F(DemoSizes, VouchersHaveTheirLinesAndTheirSideRowsTheirVoucher)
         EXPECT_EQ(c->count("SELECT COUNT(*) FROM V_MV_STOCK S WHERE S.TC = 'RM' AND NOT EXISTS (SELECT 1 FROM MV_VIAJES T "
                            "WHERE T.ID = S.IDVIAJE AND T.FECHA = S.FECHA)"),
                   0);
+        // the freight line names the trip of its day; trips are numbered by day, the book goes on from the last
+        EXPECT_EQ(c->count("SELECT COUNT(*) FROM V_MV_CPTE_OBSERV O WHERE O.TC = 'RM' AND O.TIPO_OBS = 'OC' AND NOT EXISTS "
+                           "(SELECT 1 FROM MV_VIAJES T WHERE T.FECHA = O.FECHAVJ AND substr(T.IDCOMPROBANTE, 5, 8) = O.NROVIAJE)"),
+                  0);
+        EXPECT_EQ(c->count("SELECT COUNT(*) FROM MV_VIAJES A JOIN MV_VIAJES B ON A.FECHA < B.FECHA AND "
+                           "A.IDCOMPROBANTE >= B.IDCOMPROBANTE"),
+                  0);
+        EXPECT_EQ(c->count("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'VJ'"),
+                  c->count("SELECT MAX(CAST(substr(IDCOMPROBANTE, 5, 8) AS INTEGER)) FROM MV_VIAJES WHERE TC = 'VJ'"));
         // the parts of a preparation are lines of existing order notes; a finished one is ready to invoice
         EXPECT_EQ(c->count("SELECT COUNT(*) FROM mv_preparacion_detalles D WHERE NOT EXISTS (SELECT 1 FROM mv_preparacion P "
                            "WHERE P.idpreparacion = D.idpreparacion) OR NOT EXISTS (SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE "

@@ -73,6 +73,8 @@ private:
 // rows (by lot) and the trip of the company's van that carried it, with its freight line.
 void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const QString& deliveryNote,
                       const QDate& date, const QString& customer);
+// Numbers the trips in the order of their days, once every delivery is written.
+void NumberTrips(Context& ctx);
 // Preparations of order notes in the warehouse, from the note lines marked as prepared.
 void WritePreparations(Context& ctx);
 // Notes, other concepts, documents, work by others, commissions, the audit trail of every

@@ -164,6 +164,7 @@ public:
         makeInvoicesAndReceipts();
         makePurchasesAndPayments();
         makeOrderNotesAndBudgets();
+        NumberTrips(m_ctx);
         WritePreparations(m_ctx);
         m_stock.finish(m_suppliers.at(1).code, m_suppliers.at(1).name, m_suppliers.at(0).code, m_suppliers.at(0).name);
         phase("comprobantes");

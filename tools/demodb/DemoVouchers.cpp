@@ -75,6 +75,15 @@ void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const
                          {freight, freight, round2(freight * 0.21), round2(freight * 1.21), deliveryNote});
 }
 
+void NumberTrips(Context& ctx)
+{
+    // Trips were opened in the order the deliveries were written; their numbers follow their days.
+    schema::sqlite::exec(ctx.db, "UPDATE MV_VIAJES SET IDCOMPROBANTE = '0001' || printf('%08d', (SELECT COUNT(*) FROM MV_VIAJES T "
+                                 "WHERE T.TC = 'VJ' AND T.FECHA < MV_VIAJES.FECHA) + 1) || 'X' WHERE TC = 'VJ'");
+    schema::sqlite::exec(ctx.db, "UPDATE V_MV_CPTE_OBSERV SET NROVIAJE = (SELECT substr(T.IDCOMPROBANTE, 5, 8) FROM MV_VIAJES T "
+                                 "WHERE T.TC = 'VJ' AND T.FECHA = V_MV_CPTE_OBSERV.FECHAVJ) WHERE TC = 'RM' AND TIPO_OBS = 'OC'");
+}
+
 void WritePreparations(Context& ctx)
 {
     sqlite3* db = ctx.db;
