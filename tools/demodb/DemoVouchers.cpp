@@ -220,9 +220,9 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers)
         }
     }
 
-    // Invoices: the bank details at the foot of some, and the commission of the seller.
+    // Invoices: the bank details at the foot of some (the seller's commission is the order's).
     const QList<QVariantList> invoices =
-        rows(db, "SELECT IDCOMPROBANTE, IDVENDEDOR, Importe_S_IVA, CUENTA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY ID");
+        rows(db, "SELECT IDCOMPROBANTE, CUENTA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY ID");
     Statement file(db, "INSERT INTO MA_CUENTAS_ARCHIVOS_RELACIONADOS (CUENTA, RUTA_ARCHIVO, OBSERVACIONES, ESPRESUPUESTO, "
                        "NROPRESUPUESTO) VALUES (?,?,?,?,?)");
     n = 0;
@@ -233,12 +233,8 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers)
             observ.run({QStringLiteral("FC"), id, QStringLiteral("PP"),
                         QStringLiteral("Transferencias: Banco de Galicia, CBU 0070999020000040123456."), QVariant(),
                         QVariant(), QVariant(), QVariant()});
-        if (rates.contains(f.at(1).toString())) {
-            const int rate = rates.value(f.at(1).toString());
-            commission.run({QStringLiteral("FC"), id, f.at(1), rate, round2(f.at(2).toDouble() * rate / 100.0)});
-        }
         if (first || rng.chance(10)) // the invoice sent by mail as a PDF
-            file.run({f.at(3), id + QStringLiteral(".PDF"), id + QStringLiteral(".PDF"), 0, id});
+            file.run({f.at(1), id + QStringLiteral(".PDF"), id + QStringLiteral(".PDF"), 0, id});
     }
     // Budgets sent to the customer with the link to sign them.
     n = 0;
