@@ -3,6 +3,7 @@
 // progress sign over the dialog, can be taken:
 //   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=xcb xvfb-run -a tests/app/app_tests --gtest_filter='Capturas*'
 #include "AppFixture.h"
+#include "app/Frm_LoginV.h"
 #include "app/frmAcceso.h"
 #include "ui/Dll_Display.h"
 #include <QDir>
@@ -38,4 +39,15 @@ TEST_F(AppFixture, CapturasConnectionDialogWhileConnecting) {
     EXPECT_FALSE(d.Aceptar);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AppFixture, CapturasChangeOfUserDialog) {
+    const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+    if (dir.isEmpty()) GTEST_SKIP() << "AGENDA_CAPTURAS not set";
+    QDir().mkpath(dir);
+    ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
+    app::Frm_LoginV d;
+    d.Form_Load();
+    d.show();
+    d.grab().save(QDir(dir).filePath(QStringLiteral("cambio-usuario.png")));
 }
