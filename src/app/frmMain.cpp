@@ -126,6 +126,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() = default;
 
+ui::FrmNotificacionAgenda* frmMain::NotificacionMostrada() const { return Notificacion.data(); }
+
 void frmMain::construye() {
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);

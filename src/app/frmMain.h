@@ -75,7 +75,6 @@ public:
     QTimer* TimerNotificacion = nullptr;
     QTimer* TimerCerrarNoti = nullptr;
     QTimer* timerRMDForm = nullptr;
-    QPointer<ui::FrmNotificacionAgenda> Notificacion;
 
     // ---- controls, by page (built by the page builders of PaginasMain.h) ----
     QTabWidget* Pestanas() const { return SSTabInforme; }
@@ -89,6 +88,8 @@ public:
     PaginaTareas& Tareas() { return m_tareas; }
     PaginaSaldos& Saldos() { return m_saldos; }
     PaginaAgenda& Agenda() { return m_agenda; }
+    // The agenda notice on screen, if any.
+    ui::FrmNotificacionAgenda* NotificacionMostrada() const;
 
     // ---- start-up (the load handler) ----
     void Form_Load();
@@ -160,6 +161,7 @@ private:
     PaginaTareas m_tareas;
     PaginaSaldos m_saldos;
     PaginaAgenda m_agenda;
+    QPointer<ui::FrmNotificacionAgenda> Notificacion;
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);
     void aseguraPaginaVisible();

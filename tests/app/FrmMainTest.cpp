@@ -120,10 +120,10 @@ TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
     EXPECT_TRUE(w->TimerNotificacion->isActive());
     ASSERT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 1);
     w->TimerNotificacion_Timer();
-    ASSERT_TRUE(w->Notificacion);
-    EXPECT_EQ(w->Notificacion->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
-    EXPECT_EQ(w->Notificacion->LblSubtitulo->text(), QStringLiteral("000100000001X"));
-    EXPECT_EQ(w->Notificacion->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
+    ASSERT_TRUE(w->NotificacionMostrada());
+    EXPECT_EQ(w->NotificacionMostrada()->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
+    EXPECT_EQ(w->NotificacionMostrada()->LblSubtitulo->text(), QStringLiteral("000100000001X"));
+    EXPECT_EQ(w->NotificacionMostrada()->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
     EXPECT_TRUE(w->TimerCerrarNoti->isActive());
     // The procedure was called once, with kind "B": the row is gone, its call logged.
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 0);
@@ -142,7 +142,7 @@ TEST_F(FrmMainTest, NotificationsOfOtherDatabasesOrTechniciansAreNotShown) {
                              "'JUAN PEREZ', '000100000002X', 0, 'FINALIZADA', '')"));
     auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
     w->TimerNotificacion_Timer();
-    EXPECT_FALSE(w->Notificacion);
+    EXPECT_FALSE(w->NotificacionMostrada());
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 0);
 }
 
