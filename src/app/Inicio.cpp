@@ -86,6 +86,9 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
     }
     db.gDBName = baseDatos;
     db.gServidor = NombreServidor(servidor);
+    // A port written after the server ("host:port") is kept apart; otherwise the one the
+    // connection dialog gave stays.
+    if (!PuertoServidor(servidor).isEmpty()) db.gPuerto = PuertoServidor(servidor);
     if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
         try {
             db.gCnn->Close();
@@ -287,6 +290,7 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                     d.TxtServidor = db.gServidor;
                     d.TxtUserId = s.gUsuarioSistema;
                     d.TxtUserPassword = iguales(s.gClaveUsuario, MarcaValidado()) ? QString() : s.gClaveUsuario;
+                    d.TxtPuerto = db.gPuerto;
                     d.CboPlataformaDB = 0;
                     MuestraDialogoAcceso(d);
                     if (!d.Aceptar) {
@@ -294,13 +298,15 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                         throw FinPrograma(salida::SinConexion, QStringLiteral("Inicio cancelado por el operador."));
                     }
                     if (ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario)) {
-                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor)) {
+                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor) &&
+                            d.TxtPuerto.trimmed() == db.gPuerto.trimmed()) {
                             acepta = true;
                         } else {
                             // Another database or server: connect to it and check the login there.
                             servidor = d.TxtServidor.trimmed();
                             baseDatos = d.TxtDbName.trimmed();
                             usuario = s.gUsuarioSistema;
+                            db.gPuerto = d.TxtPuerto.trimmed();
                             ConnString.clear();
                             conecta(servidor, baseDatos, usuario, ConnString, Cursor);
                             reconecta = true;

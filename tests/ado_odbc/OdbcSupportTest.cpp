@@ -18,8 +18,11 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         // Lost link: class 08 or the server's network error, whatever the native number.
         {"08S01", 10054, false, errnum::Unspecified, native::LinkLost},
         {"08S01", 0, false, errnum::Unspecified, native::LinkLost},
-        {"08001", 17, true, errnum::Unspecified, native::LinkLost},
         {"HY000", 11, false, errnum::Unspecified, native::LinkLost},
+        // FreeTDS's own link failures: read, write, unexpected end of the data.
+        {"HY000", 20004, false, errnum::Unspecified, native::LinkLost},
+        {"HY000", 20006, false, errnum::Unspecified, native::LinkLost},
+        {"01000", 20017, false, errnum::Unspecified, native::LinkLost},
         // Statement errors keep the server's native number.
         {"42S02", 208, false, errnum::MissingObject, 208},
         {"42000", 208, false, errnum::MissingObject, 208},
@@ -30,8 +33,10 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         {"22001", 8152, false, errnum::StatementError, 8152},
         {"HY000", 1, false, errnum::StatementError, 1},
         {"HYT00", 0, false, static_cast<long>(static_cast<int>(0x80040E31)), 0},
-        // A refused login is a connection failure, not a lost link.
+        // A refused login is a connection failure, not a lost link, in every entry of it.
         {"28000", 18456, true, errnum::Unspecified, 18456},
+        {"08001", 0, true, errnum::Unspecified, 0},
+        {"08001", 17, true, errnum::Unspecified, 17},
         {"IM002", 0, true, errnum::Unspecified, 0},
     };
     for (const Case& c : cases) {

@@ -88,8 +88,20 @@ bool isPasswordKey(const QString& k) {
 
 } // namespace
 
+bool isFreeTdsLinkFailure(long native) {
+    // FreeTDS's own numbers for a link that broke under a call: read failed (20004), write failed
+    // (20006), unexpected end of the data from the server (20017).
+    return native == 20004 || native == 20006 || native == 20017;
+}
+
 bool isLinkLost(const QString& sqlState, long native) {
-    return sqlState.startsWith(QLatin1String("08")) || native == native::LinkLost;
+    return sqlState.startsWith(QLatin1String("08")) || native == native::LinkLost || isFreeTdsLinkFailure(native);
+}
+
+Error asLostLink(Error e) {
+    e.Number = errnum::Unspecified;
+    e.NativeError = native::LinkLost;
+    return e;
 }
 
 QString stripDriverPrefix(const QString& text, QString* vendor) {
@@ -122,11 +134,12 @@ Error toAdoError(const Diagnostic& d, const QString& source, bool connecting, co
     e.NativeError = d.native;
     e.Description = stripSecrets(stripDriverPrefix(d.text), password);
     e.Source = source;
-    if (isLinkLost(d.sqlState, d.native)) {
+    if (connecting) {
+        // Whatever the driver adds after a refused login ("08001 Unable to connect"), a connection
+        // that never opened was not lost: the entries keep their own numbers.
         e.Number = errnum::Unspecified;
-        e.NativeError = native::LinkLost;
-    } else if (connecting) {
-        e.Number = errnum::Unspecified;
+    } else if (isLinkLost(d.sqlState, d.native)) {
+        e = asLostLink(e);
     } else if (d.native == native::MissingObject || d.sqlState == QLatin1String("42S02")) {
         e.Number = errnum::MissingObject;
     } else if (d.sqlState.startsWith(QLatin1String("23"))) {
