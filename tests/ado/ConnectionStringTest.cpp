@@ -88,7 +88,9 @@ TEST(ConnectionString, TypedValuesStayWhole) {
         {"SRV", "EMPRESA", "u", "se;cret", "", "PWD={se;cret};"},
         {"SRV", "{EMPRESA", "u", "p", "", "Database={{EMPRESA};UID=u;PWD=p;"},
         {"SRV", "EMPRESA", "x;Pwd=known", "typed", "", "UID={x;Pwd=known};PWD=typed;"},
-        {"SRV", "EMPRESA", "u", "a}b{c", "", "PWD={a}}b{c};"},
+        // FreeTDS reads braces to the "}" that ends the pair and keeps "}}" as it is
+        {"SRV", "EMPRESA", "u", "a}b{c", "", "PWD={a}b{c};"},
+        {"SRV", "EMPRESA", "u", "ab}", "", "PWD={ab}};"},
         {"SRV", "EMPRESA", "u", " p ", "", "PWD={ p };"},
         {"SRV", "EMPRESA", "u", "\"q\"", "", "PWD={\"q\"};"},
         {"SRV", "EMPRESA", "u", "", "", "Database=EMPRESA;UID=u;TDS"},
@@ -113,6 +115,11 @@ TEST(ConnectionString, TypedValuesStayWhole) {
         QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database =E;UId='o''neil';Pwd=\"se;\"\"cret\";"));
     EXPECT_EQ(q.user, "o'neil");
     EXPECT_EQ(q.password, "se;\"cret");
+    // Other drivers read the standard's doubled "}".
+    qputenv("AGENDA_ODBC_DRIVER_SQLOLEDB", "ODBC Driver 18 for SQL Server");
+    EXPECT_TRUE(Connection::ParseConnectionString(Connection::BuildConnectionString("SQLOLEDB", "SRV", "E", "u", "a}b{c"))
+                    .odbcConnectionString.contains("PWD={a}}b{c};"));
+    qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
     // The protocol version is a setting.
     qputenv("AGENDA_TDS_VERSION", "7.3");
     EXPECT_TRUE(Connection::ParseConnectionString(Connection::BuildConnectionString("SQLOLEDB", "SRV", "E", "u", "p"))

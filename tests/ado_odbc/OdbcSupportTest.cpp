@@ -95,13 +95,17 @@ TEST(OdbcSecrets, StripEveryPasswordForm) {
 
 TEST(OdbcConnectionString, LoginGivenApartReplacesTheStringsOwn) {
     const QString s = connectionStringWithLogin(
-        QStringLiteral("Driver=FreeTDS;Server=srv;UID=viejo;PWD=vieja;Database=EMPRESA;"), QStringLiteral("nuevo"),
-        QStringLiteral("clave;con{llaves}"));
+        QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=srv;UID=viejo;PWD=vieja;Database=EMPRESA;"),
+        QStringLiteral("nuevo"), QStringLiteral("clave;con{llaves}"));
     EXPECT_FALSE(s.contains(QStringLiteral("viejo")));
     EXPECT_FALSE(s.contains(QStringLiteral("vieja")));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("uid")), QStringLiteral("nuevo"));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("PWD")), QStringLiteral("clave;con{llaves}"));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("Database")), QStringLiteral("EMPRESA"));
+    // FreeTDS reads a braced value up to the "}" that ends the pair, without undoing "}}".
+    EXPECT_TRUE(connectionStringWithLogin(QStringLiteral("Driver=FreeTDS;Server=srv;"), QStringLiteral("u"),
+                                          QStringLiteral("clave;con{llaves}"))
+                    .endsWith(QStringLiteral("PWD={clave;con{llaves}};")));
     // Nothing given apart: the string is used as written.
     const QString dsn = QStringLiteral("DSN=agenda; UID=u; PWD=p");
     EXPECT_EQ(connectionStringWithLogin(dsn, QString(), QString()), dsn);

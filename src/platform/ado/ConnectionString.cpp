@@ -1,5 +1,6 @@
 // The program's connection strings and where they lead.
 #include "platform/ado/Ado.h"
+#include "platform/ado/odbc/OdbcSupport.h"
 #include "base/Paths.h"
 #include <QDir>
 #include <QHash>
@@ -73,11 +74,15 @@ QString first(const QHash<QString, QString>& p, std::initializer_list<const char
     return QString();
 }
 
-QString odbcValue(const QString& v) {
+// A value as ODBC reads it: in braces with "}" doubled when it holds anything that would end it
+// early or be read as quoting. FreeTDS reads a braced value up to a "}" that ends the pair and does
+// not undo the doubling, so its values keep "}" single (a value holding "};" cannot be written
+// for it; it goes doubled, as the standard says, and such a login is refused by the server).
+QString odbcValue(const QString& v, bool freeTds = false) {
     if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ') ||
         v.startsWith(u'"') || v.startsWith(u'\'')) {
         QString q = v;
-        q.replace(u'}', QLatin1String("}}"));
+        if (!freeTds || v.contains(QLatin1String("};"))) q.replace(u'}', QLatin1String("}}"));
         return u'{' + q + u'}';
     }
     return v;
@@ -88,9 +93,9 @@ QString driverSetting(const char* env, const char* fallback) {
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
 }
 
-void add(QString& s, const char* key, const QString& value) {
+void add(QString& s, const char* key, const QString& value, bool freeTds = false) {
     if (value.isEmpty()) return;
-    s += QString::fromLatin1(key) + u'=' + odbcValue(value) + u';';
+    s += QString::fromLatin1(key) + u'=' + odbcValue(value, freeTds) + u';';
 }
 
 // "host,port", "host:port", "proto/host:port", "tcp:host,port" -> host and port
@@ -217,16 +222,17 @@ ConnectionTarget Connection::ParseConnectionString(const QString& connectionStri
         add(s, "PWD", t.password);
     } else {
         const QString driver = driverSetting("AGENDA_ODBC_DRIVER_SQLOLEDB", "FreeTDS");
+        const bool freeTds = odbc::isFreeTdsDriver(driver);
         s = QStringLiteral("Driver={%1};").arg(driver);
         QString host, port;
         splitServer(t.server, host, port);
         if (port.isEmpty()) port = portKey;
-        add(s, "Server", host);
+        add(s, "Server", host, freeTds);
         add(s, "Port", port);
-        add(s, "Database", t.database);
-        add(s, "UID", t.user);
-        add(s, "PWD", t.password);
-        if (driver.contains(QLatin1String("freetds"), Qt::CaseInsensitive)) {
+        add(s, "Database", t.database, freeTds);
+        add(s, "UID", t.user, freeTds);
+        add(s, "PWD", t.password, freeTds);
+        if (freeTds) {
             // The protocol version is a setting; "auto" lets FreeTDS agree on it with the server.
             add(s, "TDS_Version", driverSetting("AGENDA_TDS_VERSION", "auto"));
             s += QStringLiteral("ClientCharset=UTF-8;");

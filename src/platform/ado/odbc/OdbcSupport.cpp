@@ -70,12 +70,13 @@ QString unbrace(const QString& v) {
     return v;
 }
 
-QString braceIfNeeded(const QString& v) {
+QString braceIfNeeded(const QString& v, bool freeTds) {
     const bool needs = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')) ||
-                       v != v.trimmed();
+                       v != v.trimmed() || v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\''));
     if (!needs) return v;
     QString inner = v;
-    inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    // FreeTDS reads a braced value up to the "}" that ends the pair and keeps "}}" as two.
+    if (!freeTds || v.contains(QStringLiteral("};"))) inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
     return QLatin1Char('{') + inner + QLatin1Char('}');
 }
 
@@ -309,9 +310,15 @@ QString connectionStringWithLogin(const QString& odbcConnectionString, const QSt
         if (!password.isEmpty() && isPasswordKey(k)) continue;
         parts << (p.hasValue ? p.key + QLatin1Char('=') + p.value : p.key);
     }
-    if (!user.isEmpty()) parts << QStringLiteral("UID=") + braceIfNeeded(user);
-    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + braceIfNeeded(password);
+    const bool freeTds = isFreeTdsDriver(connectionStringValue(odbcConnectionString, QStringLiteral("Driver")));
+    if (!user.isEmpty()) parts << QStringLiteral("UID=") + braceIfNeeded(user, freeTds);
+    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + braceIfNeeded(password, freeTds);
     return parts.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+bool isFreeTdsDriver(const QString& driver) {
+    const QString d = driver.toLower();
+    return d.contains(QLatin1String("freetds")) || d.contains(QLatin1String("libtdsodbc"));
 }
 
 bool isOracleTarget(const ConnectionTarget& target) {

@@ -60,6 +60,9 @@ QStringList splitOnSemicolons(const QString& sql);
 // The connection string with the login given apart (UID/PWD) put in place of the string's own.
 QString connectionStringWithLogin(const QString& odbcConnectionString, const QString& user, const QString& password);
 
+// Whether a driver name (or library path) is FreeTDS's, whose braces differ from the standard's.
+bool isFreeTdsDriver(const QString& driver);
+
 // Value of a key of a "key=value;..." connection string (keys without regard to case or blanks).
 QString connectionStringValue(const QString& connectionString, const QString& key);
 
