@@ -270,6 +270,14 @@ ParamBuffer makeParam(const QVariant& v, bool narrow) {
     }
 }
 
+// "BEGIN", "BEGIN TRAN[SACTION]", "BEGIN IMMEDIATE|DEFERRED|EXCLUSIVE [TRANSACTION]", "START TRANSACTION".
+bool startsTransaction(const QString& statement) {
+    static const QRegularExpression begin(
+        QStringLiteral(R"(^\s*(BEGIN(\s+(TRAN|TRANSACTION|WORK|IMMEDIATE|DEFERRED|EXCLUSIVE)\b.*)?|START\s+TRANSACTION\b.*)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return begin.match(statement).hasMatch();
+}
+
 bool isConnectionProviderSqlServer(const ConnectionTarget& t) {
     const QString p = t.provider.toLower();
     const QString drv = odbc::connectionStringValue(t.odbcConnectionString, QStringLiteral("Driver")).toLower();
@@ -562,8 +570,13 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
     } else if (!sql.trimmed().isEmpty()) {
         pieces << sql;
     }
-    for (const QString& piece : pieces)
+    for (const QString& piece : pieces) {
+        const int beforePiece = errors.Count();
         if (!runOne(piece, params, timeoutSeconds, errors, result)) break;
+        // A transaction that could not start ends the batch: the statements after it must not
+        // run one by one and be committed by themselves while the batch is reported as failed.
+        if (errors.Count() > beforePiece && pieces.size() > 1 && startsTransaction(piece)) break;
+    }
     if (errors.Count() > before) raiseFirstSince(errors, before);
     return result;
 }
