@@ -115,8 +115,9 @@ void preparaComponentes() {
     if (db.gDBName.isEmpty()) return;
     // Reports read through the open connection; this text is kept for callers of the suite's form
     // and never shown or logged.
-    s.gConexionOdbc = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
-                      QStringLiteral("; PWD=") + db.gUserPassWord;
+    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+    s.gConexionOdbc = QStringLiteral("DSN=") + q(db.gDBName) + QStringLiteral("; UID=") + q(db.gUsuario) +
+                      QStringLiteral("; PWD=") + q(db.gUserPassWord);
     auto& rep = inhouse::impresionReportes();
     rep.setPathSistema(inhouse::gUtil().AgregaBarra(base::programDir()));
     rep.setConexion(db.gCnn);
@@ -238,8 +239,9 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             if (!servidor.trimmed().isEmpty() && servidor.startsWith(QLatin1Char('#'))) {
                 servidor.remove(0, 1);
                 if (ConnString.isEmpty()) {
-                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + p.DbName +
-                                 QStringLiteral(";User Id=") + p.Usuario + QStringLiteral(";Password=") + p.Password +
+                    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + q(p.DbName) +
+                                 QStringLiteral(";User Id=") + q(p.Usuario) + QStringLiteral(";Password=") + q(p.Password) +
                                  QStringLiteral(";");
                 }
                 db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
@@ -437,7 +439,8 @@ void ConectaEstadisticas() {
             est.gOpenFlag = false;
             return;
         }
-        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + archivo + QStringLiteral(";");
+        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + ado::Connection::QuoteValue(archivo) +
+                 QStringLiteral(";");
     }
     est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
     if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {

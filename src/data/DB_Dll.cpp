@@ -308,9 +308,10 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
     for (int intentos = 0; intentos < 20; ++intentos) {
         QString cadena = ConnString;
         if (cadena.isEmpty()) {
+            const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
             cadena = QStringLiteral("PROVIDER=") + gProveedor + QStringLiteral(";") + QStringLiteral("Data Source =") +
-                     gDBName + QStringLiteral(";") + CadenaId + QStringLiteral("=") + gUsuario + QStringLiteral(";") +
-                     CadenaPwd + QStringLiteral("=") + gUserPassWord + QStringLiteral(";") + gExtended;
+                     q(gDBName) + QStringLiteral(";") + CadenaId + QStringLiteral("=") + q(gUsuario) + QStringLiteral(";") +
+                     CadenaPwd + QStringLiteral("=") + q(gUserPassWord) + QStringLiteral(";") + gExtended;
         }
         cadena += clausulaClave;
         try {
@@ -333,7 +334,8 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
                     if (!tecleada) return;
                     clave = *tecleada;
                 }
-                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + clave + QStringLiteral(";");
+                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + ado::Connection::QuoteValue(clave) +
+                                QStringLiteral(";");
                 continue;
             }
             base::dialogs().MsgBox(QString::number(e.Number()) + QStringLiteral("  ") + OcultaClaves(e.Description()),
