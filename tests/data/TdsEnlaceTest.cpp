@@ -3,6 +3,7 @@
 // repeated once, stored once; a wrong password is a login failure; the port given in the
 // connection dialog, or written after the server, reaches the server.
 #include "BaseFixture.h"
+#include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "platform/ado/odbc/OdbcSupport.h"
 #include "support/TdsPeer.h"
@@ -69,6 +70,24 @@ TEST_F(EnlaceTds, EnlaceCortadoSeReabreYLaSentenciaSeRepiteUnaVez) {
     EXPECT_EQ(filas(2), 1);
     EXPECT_EQ(logins() - antes, 2 + 2) << "two re-opens besides the two counting connections";
     EXPECT_TRUE(dlg->questions().isEmpty()) << "no question to the operator";
+}
+
+TEST_F(EnlaceTds, EnlaceCortadoDentroDeUnaTransaccionNoSeRepiteFueraDeElla) {
+    abreEnPeer(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(db().gOpenFlag);
+    // The link drops while the batch runs inside its transaction: the batch fails and is not
+    // repeated on a new link, where it would run (and be stored) outside any transaction.
+    bool fallo = false;
+    long nativo = 0;
+    EXPECT_FALSE(ModGlobal::GActualizarDatoScript({QStringLiteral("INSERT INTO T (A, B) VALUES (5, 'lote') /* fake_drop_once */")},
+                                                  fallo, nativo, false, false, nullptr, nullptr, false));
+    EXPECT_TRUE(fallo);
+    EXPECT_EQ(nativo, ado::native::LinkLost);
+    EXPECT_EQ(filas(5), 0);
+    EXPECT_EQ(db().gCnn->TransactionLevel(), 0);
+    // The next statement re-opens the link and runs.
+    EXPECT_TRUE(ejecutaSql(QStringLiteral("INSERT INTO T (A, B) VALUES (6, 'despues')")));
+    EXPECT_EQ(filas(6), 1);
 }
 
 TEST_F(EnlaceTds, ClaveEquivocadaEsUnFalloDeLogin) {
