@@ -132,15 +132,16 @@ void AbreConexionConEspera(ado::Connection& cn, const QString& cadena) {
 }
 
 bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login,
-                             const QString& clave, const QString& proveedor, QList<ado::Error>* errores,
-                             bool* cancelado) {
+                             const QString& clave, const QString& proveedor, const QString& puerto,
+                             QList<ado::Error>* errores, bool* cancelado) {
     if (cancelado) *cancelado = false;
-    if (data::EsServidorEmbebido(servidor)) return ExisteBaseDeDatos(servidor, base, login, clave, proveedor, errores);
+    if (data::EsServidorEmbebido(servidor))
+        return ExisteBaseDeDatos(servidor, base, login, clave, proveedor, puerto, errores);
     auto r = std::make_shared<Resultado>();
     const FinEspera fin = EsperaConCartel(
-        [r, servidor, base, login, clave, proveedor] {
+        [r, servidor, base, login, clave, proveedor, puerto] {
             QList<ado::Error> e;
-            const bool ok = ExisteBaseDeDatos(servidor, base, login, clave, proveedor, &e);
+            const bool ok = ExisteBaseDeDatos(servidor, base, login, clave, proveedor, puerto, &e);
             std::lock_guard<std::mutex> l(r->m);
             r->ok = ok;
             r->errores = e;

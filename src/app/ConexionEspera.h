@@ -30,10 +30,10 @@ int TiempoConexion();
 void AbreConexionConEspera(ado::Connection& cn, const QString& cadena);
 
 // Whether a connection with these values opens (the registered-connection test of the connection
-// dialog), waiting under EsperaConCartel for a server. `errores` receives the failure's errors;
+// dialog, ExisteBaseDeDatos), waiting under EsperaConCartel for a server. `errores` receives the failure's errors;
 // `cancelado` tells whether the operator cancelled.
 bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login,
-                             const QString& clave, const QString& proveedor, QList<ado::Error>* errores,
-                             bool* cancelado);
+                             const QString& clave, const QString& proveedor, const QString& puerto,
+                             QList<ado::Error>* errores, bool* cancelado);
 
 } // namespace app

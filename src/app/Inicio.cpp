@@ -87,6 +87,9 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
     }
     db.gDBName = baseDatos;
     db.gServidor = NombreServidor(servidor);
+    // A port written after the server ("host:port") is kept apart; otherwise the one the
+    // connection dialog gave stays.
+    if (!PuertoServidor(servidor).isEmpty()) db.gPuerto = PuertoServidor(servidor);
     // The password handed over is what the dialog shows when it has to ask.
     if (!iguales(s.gClaveUsuario, MarcaValidado())) db.gUsuarioClave = s.gClaveUsuario;
     // The embedded engine writes beside its database: a folder it cannot write is said as such, not
@@ -131,8 +134,9 @@ void preparaComponentes() {
     if (db.gDBName.isEmpty()) return;
     // Reports read through the open connection; this text is kept for callers of the suite's form
     // and never shown or logged.
-    s.gConexionOdbc = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
-                      QStringLiteral("; PWD=") + db.gUserPassWord;
+    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+    s.gConexionOdbc = QStringLiteral("DSN=") + q(db.gDBName) + QStringLiteral("; UID=") + q(db.gUsuario) +
+                      QStringLiteral("; PWD=") + q(db.gUserPassWord);
     auto& rep = inhouse::impresionReportes();
     rep.setPathSistema(inhouse::gUtil().AgregaBarra(base::programDir()));
     rep.setConexion(db.gCnn);
@@ -287,8 +291,9 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             if (!servidor.trimmed().isEmpty() && servidor.startsWith(QLatin1Char('#'))) {
                 servidor.remove(0, 1);
                 if (ConnString.isEmpty()) {
-                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + p.DbName +
-                                 QStringLiteral(";User Id=") + p.Usuario + QStringLiteral(";Password=") + p.Password +
+                    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + q(p.DbName) +
+                                 QStringLiteral(";User Id=") + q(p.Usuario) + QStringLiteral(";Password=") + q(p.Password) +
                                  QStringLiteral(";");
                 }
                 db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
@@ -348,18 +353,21 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                     d.TxtServidor = db.gServidor;
                     d.TxtUserId = s.gUsuarioSistema;
                     d.TxtUserPassword = iguales(s.gClaveUsuario, MarcaValidado()) ? QString() : s.gClaveUsuario;
+                    d.TxtPuerto = db.gPuerto;
                     d.CboPlataformaDB = 0;
                     MuestraDialogoAcceso(d);
                     if (!d.Aceptar) {
                         cartel.CartelCerrar();
                         throw FinPrograma(salida::SinConexion, QStringLiteral("Inicio cancelado por el operador."));
                     }
-                    if (!iguales(d.TxtDbName.trimmed(), db.gDBName) || !iguales(d.TxtServidor.trimmed(), db.gServidor)) {
-                        // Another database or server: the login is checked there, never on the
-                        // connection being left.
+                    if (!iguales(d.TxtDbName.trimmed(), db.gDBName) || !iguales(d.TxtServidor.trimmed(), db.gServidor) ||
+                        d.TxtPuerto.trimmed() != db.gPuerto.trimmed()) {
+                        // Another database, server or port: the login is checked there, never on
+                        // the connection being left.
                         servidor = d.TxtServidor.trimmed();
                         baseDatos = d.TxtDbName.trimmed();
                         usuario = s.gUsuarioSistema;
+                        db.gPuerto = d.TxtPuerto.trimmed();
                         ConnString.clear();
                         conecta(servidor, baseDatos, usuario, ConnString, Cursor);
                         reconecta = true;
@@ -500,7 +508,8 @@ void ConectaEstadisticas() {
             est.gOpenFlag = false;
             return;
         }
-        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + archivo + QStringLiteral(";");
+        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + ado::Connection::QuoteValue(archivo) +
+                 QStringLiteral(";");
     }
     est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
     if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {

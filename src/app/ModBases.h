@@ -26,10 +26,12 @@ std::optional<BaseRegistrada> DatosBase(const QString& nombre);
 bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QString& login, const QString& clave,
                            const QString& servidor, bool oracle);
 // Whether a connection with these values opens; tried on a connection of its own, so the program's
-// open connection is never touched. The wait is bounded by the login time-out; `errores`, when
-// given, receives the errors of a failure.
+// open connection is never touched. The values are quoted into the connection string; the port
+// (when given and not SQL Server's default 1433) reaches the server unless the server text names one.
+// The wait is bounded by the login time-out; `errores`, when given, receives the errors of a failure.
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor, QList<ado::Error>* errores = nullptr);
+                       const QString& proveedor, const QString& puerto = QString(),
+                       QList<ado::Error>* errores = nullptr);
 // The desktop launcher of the program (a freedesktop ".desktop" file in the desktop folder).
 // Answers the file written, or "" when it could not be written.
 QString CreaAccesoDirecto(const QString& carpetaEscritorio = QString());

@@ -198,7 +198,7 @@ void frmAcceso::CmdRegistrar_Click() {
     const double puerto = inhouse::gUtil().ValorMoneda(TxtPuerto->text());
     m_puerto = QString::number(puerto == 0 ? 1433 : qint64(puerto));
     for (QLineEdit* e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName}) e->setText(e->text().trimmed());
-    const QString textoServidor = ServidorConPuerto();
+    const QString textoServidor = TxtServidor->text();
     const QString base = TxtDbName->text();
     m_pruebaCancelada = false;
     m_servidorInalcanzable = false;
@@ -206,13 +206,13 @@ void frmAcceso::CmdRegistrar_Click() {
     // server that cannot be reached is not tried a second time with other credentials.
     QList<ado::Error> errores;
     bool conecta = PruebaConexionConEspera(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(),
-                                           QStringLiteral("SQLOLEDB"), &errores, &m_pruebaCancelada);
+                                           QStringLiteral("SQLOLEDB"), m_puerto, &errores, &m_pruebaCancelada);
     data::CausaConexion causa = data::ClasificaErrorConexion(errores, textoServidor, base);
     const bool otraVez = causa == data::CausaConexion::LoginRechazado || causa == data::CausaConexion::BaseInexistente ||
                          causa == data::CausaConexion::Desconocida;
     if (!conecta && !m_pruebaCancelada && otraVez) {
         conecta = PruebaConexionConEspera(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(),
-                                          QStringLiteral("SQLOLEDB"), &errores, &m_pruebaCancelada);
+                                          QStringLiteral("SQLOLEDB"), m_puerto, &errores, &m_pruebaCancelada);
         causa = data::ClasificaErrorConexion(errores, textoServidor, base);
     }
     if (m_pruebaCancelada) return;
@@ -249,32 +249,22 @@ void frmAcceso::CmdLineaComando_Click() {
                      QStringLiteral("Atencion"));
 }
 
-QString frmAcceso::ServidorConPuerto() const {
-    // The port box's value goes to the connection as typed, after the server and a colon, unless
-    // the server text already names a port (or an instance after a comma) or the box keeps the
-    // standard port, which an instance name must be left to find by itself.
-    const QString servidor = TxtServidor->text().trimmed();
-    const QString puerto = TxtPuerto->text().trimmed();
-    if (servidor.isEmpty() || puerto.isEmpty() || puerto == QLatin1String("1433") ||
-        servidor.contains(QLatin1Char(':')) || servidor.contains(QLatin1Char(',')) || data::EsServidorEmbebido(servidor))
-        return servidor;
-    return servidor + QLatin1Char(':') + puerto;
-}
-
 void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
     frmAcceso dlg;
     dlg.TxtDbName->setText(datos.TxtDbName);
     dlg.TxtServidor->setText(datos.TxtServidor);
     dlg.TxtUserId->setText(datos.TxtUserId.trimmed());
     dlg.TxtUserPassword->setText(datos.TxtUserPassword);
+    if (!datos.TxtPuerto.trimmed().isEmpty()) dlg.TxtPuerto->setText(datos.TxtPuerto.trimmed());
     dlg.CboPlataformaDB->setCurrentIndex(datos.CboPlataformaDB);
     if (!datos.TxtUserId.trimmed().isEmpty()) dlg.TxtUserPassword->setFocus();
     dlg.exec();
     datos.Aceptar = dlg.Aceptar;
     datos.TxtDbName = dlg.TxtDbName->text().trimmed();
-    datos.TxtServidor = dlg.ServidorConPuerto();
+    datos.TxtServidor = dlg.TxtServidor->text().trimmed();
     datos.TxtUserId = dlg.TxtUserId->text().trimmed();
     datos.TxtUserPassword = dlg.TxtUserPassword->text();
+    datos.TxtPuerto = dlg.TxtPuerto->text().trimmed();
     datos.CboPlataformaDB = dlg.CboPlataformaDB->currentIndex();
 }
 

@@ -34,9 +34,6 @@ public:
 
     void llenarlist();
     void AsignarDatosBase();
-    // The server text handed to the connection: the server box, with the port box's value after a
-    // colon when the operator typed another port there.
-    QString ServidorConPuerto() const;
     // Shows the dialog modally with these values and reads the answer back (the connection hook of
     // the start-up and of the data-access class).
     static void Mostrar(data::DatosDialogoAcceso& datos);

@@ -1,7 +1,6 @@
 // Connecting under the progress sign: the wait is bounded by the login time-out, the operator may
 // cancel, and a server that accepts the link and never answers is given up with its cause.
 #include "app/ConexionEspera.h"
-#include "app/frmAcceso.h"
 #include "data/CausaConexion.h"
 #include "support/TestSupport.h"
 #include "ui/Dll_Display.h"
@@ -68,25 +67,3 @@ TEST_F(ConexionEspera, SilentServerIsGivenUpWithinTheLoginTimeOut) {
         << cn.Errors().Item(0).SQLState.toStdString() << " " << cn.Errors().Item(0).Description.toStdString();
 }
 
-// The port box of the connection dialog reaches the connection as typed, after the server.
-TEST_F(ConexionEspera, PortBoxIsHandedToTheConnection) {
-    const struct {
-        const char* servidor;
-        const char* puerto;
-        const char* resultado;
-    } casos[] = {
-        {"SRVDATOS", "1500", "SRVDATOS:1500"},
-        {"SRVDATOS", "1433", "SRVDATOS"},          // the standard port: an instance finds its own
-        {"SRVDATOS\\QUENBRIX", "", "SRVDATOS\\QUENBRIX"},
-        {"SRVDATOS:1600", "1500", "SRVDATOS:1600"}, // the server text already names its port
-        {"SRVDATOS,1600", "1500", "SRVDATOS,1600"},
-        {"sqlite", "1500", "sqlite"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.servidor);
-        app::frmAcceso d;
-        d.TxtServidor->setText(QString::fromLatin1(c.servidor));
-        d.TxtPuerto->setText(QString::fromLatin1(c.puerto));
-        EXPECT_EQ(d.ServidorConPuerto(), QString::fromLatin1(c.resultado));
-    }
-}

@@ -71,6 +71,12 @@ TEST(ParametrosInicio, NombreServidor) {
     EXPECT_EQ(app::NombreServidor(QStringLiteral("tcp/SRV\\INST:1433")), QStringLiteral("SRV\\INST"));
     EXPECT_EQ(app::NombreServidor(QStringLiteral("SRV")), QStringLiteral("SRV"));
     EXPECT_EQ(app::NombreServidor(QStringLiteral("SRV:1500")), QStringLiteral("SRV"));
+    // The port that the server name leaves out is kept for the connection.
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("tcp/SRV\\INST:1433")), QStringLiteral("1433"));
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("127.0.0.1:14330")), QStringLiteral("14330"));
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV")), QString());
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV:x1")), QString());
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV:99999")), QString());
 }
 
 TEST_F(AppFixture, RightPasswordLogsInAndWritesOneAccessRow) {
@@ -224,7 +230,8 @@ TEST_F(AppFixture, MissingStatisticsDatabaseStillStarts) {
 // database chosen; nothing is refused on the way.
 TEST_F(AppFixture, MissingDatabaseNameIsAskedForAndTheLoginCheckedThere) {
     respuestas.push_back({true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("EMPRESA"), QString()});
-    ASSERT_EQ(inicia(QStringLiteral("@Server=sqlite;@Usuario=ADMIN;@Password=ADMIN")), 0);
+    ASSERT_EQ(inicia(QStringLiteral("@Server=sqlite;@Usuario=ADMIN;@Password=ADMIN")), 0)
+        << vecesDialogo << " " << mensajes().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(vecesDialogo, 1);
     EXPECT_EQ(mostrado.value(0).TxtUserPassword, QStringLiteral("ADMIN"));
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();

@@ -181,7 +181,7 @@ TEST_F(AppFixture, ConnectionDialogSaysAServerCannotBeReached) {
     EXPECT_FALSE(d.Aceptar);
     ASSERT_EQ(mensajes().size(), 1);
     const QString m = mensajes().at(0);
-    EXPECT_TRUE(m.startsWith(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR 127.0.0.1:") + QString::number(puerto))) << m.toStdString();
+    EXPECT_TRUE(m.startsWith(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR 127.0.0.1"))) << m.toStdString();
     EXPECT_FALSE(m.contains(QLatin1String("USUARIO"))) << m.toStdString();
     EXPECT_TRUE(m.contains(QLatin1String("No se pudo llegar al servidor"))) << m.toStdString();
     EXPECT_FALSE(QFileInfo::exists(app::RutaBases()));
