@@ -340,3 +340,39 @@ TEST_F(ImpresionTest, SentenciaFallidaDejaDatosIncompletos) {
 
 } // namespace
 } // namespace impresiontest
+
+namespace impresiontest {
+namespace {
+
+// What every section of a voucher shares, as the QR step receives it.
+TEST_F(ImpresionTest, ValoresDelComprobanteParaElQR) {
+    creaFacturas();
+    creaOrdenDeTrabajo();
+    QList<impresion::ComprobanteImpreso> vistos;
+    impresion::setGeneradorQR([&](const impresion::ComprobanteImpreso& c) { vistos << c; });
+    struct Reset {
+        ~Reset() { impresion::setGeneradorQR(nullptr); }
+    } reset;
+
+    ASSERT_TRUE(imprime(QStringLiteral("fc"), QStringLiteral("000900000001B")).completo());
+    ASSERT_EQ(vistos.size(), 1);
+    EXPECT_EQ(vistos[0].CAE, QStringLiteral("7412345678901B"));
+    EXPECT_TRUE(vistos[0].EsFCE); // agency code 206
+    EXPECT_EQ(vistos[0].ModoLogo, QStringLiteral("CE")); // "PrintLogo_FC_NC_ND" SI, no left-logo key
+    EXPECT_EQ(vistos[0].Moneda, QStringLiteral("   1"));
+    EXPECT_EQ(vistos[0].Estacion, QStringLiteral("PC-CAJA|ana"));
+    EXPECT_EQ(vistos[0].Campos.value(QStringLiteral("CODCPTEAFIP")).toString(), QStringLiteral("206"));
+
+    cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"), QStringLiteral(" si "));
+    cfg(QStringLiteral("PrintLogo_Otros"), QStringLiteral("SI"));
+    ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
+    EXPECT_EQ(vistos.last().ModoLogo, QStringLiteral("IZ"));
+    EXPECT_TRUE(vistos.last().CAE.isEmpty()); // only invoices and notes carry an authorisation code
+    EXPECT_FALSE(vistos.last().EsFCE);
+    cfg(QStringLiteral("PrintLogo_Otros"), QStringLiteral("NO"));
+    ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
+    EXPECT_EQ(vistos.last().ModoLogo, QStringLiteral("NO"));
+}
+
+} // namespace
+} // namespace impresiontest
