@@ -237,6 +237,31 @@ TEST_F(ImpresionTest, RemitoConLotesDespachosYPendientesDeLaNota) {
     EXPECT_EQ(tipos(filas()).size(), 9);
 }
 
+TEST_F(ImpresionTest, NotaDePedidoConLotesSinCantidades) {
+    creaNotaYRemito();
+    ASSERT_TRUE(imprime(QStringLiteral("NP"), QStringLiteral("000900000005X"), 1).completo());
+    const auto f = filas();
+    // no lot counted on any line: no lot summary; the pending section belongs to delivery notes only
+    ASSERT_EQ(tipos(f), (QStringList{"", "M", "IN", "IN", "IN"}));
+    EXPECT_EQ(CAMPO(f[1], "SECCION"), "Insumos - Materiales Utilizados - Productos");
+    const Fila& codo = f[3];
+    EXPECT_EQ(CAMPO(codo, "COLUMNA1"), "ART-011");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA2"), "Codo dacero");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA4"), "3");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA5"), "5,50");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA6"), "16,50");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA7"), "4,55");
+    // the raw lot list, without the end mark of the voucher entry
+    EXPECT_EQ(CAMPO(codo, "COLUMNA8"), QStringLiteral("|L-9|L-10|").leftJustified(50).toStdString());
+    EXPECT_EQ(CAMPO(codo, "COLUMNA9"), " S1S2 ");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA14"), "UN  ");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA15"), "1");
+    EXPECT_EQ(CAMPO(codo, "COLUMNA16"), QStringLiteral("Codo dacero").leftJustified(50).toStdString());
+    EXPECT_EQ(CAMPO(codo, "COLUMNA17"), "21");
+    EXPECT_EQ(CAMPO(codo, "PIEDEPAGINA"), "");
+    EXPECT_EQ(CAMPO(f[0], "IMPORTEENLETRAS"), " novecientos Pesos con 00/100");
+}
+
 TEST_F(ImpresionTest, DosEstacionesConservanSusFilas) {
     creaOrdenDeTrabajo();
     creaFacturas();

@@ -141,8 +141,7 @@ void GeneradorAuxiliar::PreparaComprobante() {
     cpte.Numero = id.mid(4, 8);
     cpte.Letra = id.mid(12, 1);
     cpte.IdComprobante = cpte.Sucursal + cpte.Numero + cpte.Letra;
-    cpte.IdComplemento = numeroDe(campo("IDCOMPLEMENTO"));
-    if (campo("IDCOMPLEMENTO").trimmed().startsWith(QLatin1Char('-'))) cpte.IdComplemento = -cpte.IdComplemento;
+    cpte.IdComplemento = qint64(base::Val(campo("IDCOMPLEMENTO")));
     cpte.ModoLogo = ModoLogo;
     cpte.Estacion = Estacion;
     notaEncabezado.clear();
