@@ -290,6 +290,16 @@ QString stripName(QString name) {
     return name;
 }
 
+// Settings for a desktop client that reads lists of 100,000 rows: the sorts and groupings of such
+// a list stay in memory instead of temporary files, the page cache holds the pages of such a list
+// (64 MB a connection; the engine's default is 2 MB), and a file database is read through a
+// memory map of up to 256 MB, so pages are not copied into the cache one by one.
+void applyClientSettings(sqlite3* db, bool memory) {
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    if (!memory) sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+}
+
 QString baseName(const QString& path) {
     if (path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:"))) {
         QString n = path.startsWith(QLatin1String("file:")) ? path.mid(5) : path;
@@ -373,6 +383,7 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     installExtensions(m_db, &m_state);
     sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    applyClientSettings(m_db, memory);
     setBusyTimeout(connectionTimeoutSeconds > 0 ? connectionTimeoutSeconds : 30);
     m_state = SessionState();
 }
