@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
     sqlite3* noMap = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &noMap, SQLITE_OPEN_READWRITE, nullptr);
     ado::sqlite::installExtensions(noMap);
-    sqlite3_exec(noMap, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // (BENCH_PRAGMAS replaces these settings, to try others)
+    const QByteArray trial = qEnvironmentVariableIsSet("BENCH_PRAGMAS") ? qgetenv("BENCH_PRAGMAS")
+                                                                       : QByteArray("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536");
+    sqlite3_exec(noMap, trial.constData(), nullptr, nullptr, nullptr);
     // the data layer's connection
     auto cn = std::make_shared<ado::Connection>();
     cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;").arg(file));
