@@ -116,6 +116,30 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     QApplication::sendEvent(frm.TxtBuscar, &enter);
     ASSERT_EQ(frm.FilaElegida(), 0);
     EXPECT_EQ(paginas.Filas().value(0, 0).toString(), QStringLiteral("100777"));
+
+    // The code search shows the first 50 rows in the database's order and reads on at the end.
+    inhouse::BusquedaCodigo::RegistraBusqueda("LISTA_PRUEBA", "CODIGO", "NOMBRE");
+    inhouse::BusquedaCodigo b;
+    b.setConexion(cn);
+    b.Tabla = "LISTA_PRUEBA";
+    b.Buscar = "cliente 1";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 50);
+    b.MasFilas();
+    b.MasFilas();
+    ASSERT_EQ(b.CantidadFilas(), 150);
+    auto* modelo = b.LstCodigos->model();
+    QStringList nombres;
+    for (int r = 0; r < modelo->rowCount(); ++r) nombres << modelo->index(r, 1).data().toString();
+    QStringList ordenados = nombres;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(nombres, ordenados);
+    EXPECT_EQ(QSet<QString>(nombres.begin(), nombres.end()).size(), 150);
+    b.Buscar = "cliente 12";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 45);
+    b.MasFilas();
+    EXPECT_EQ(b.CantidadFilas(), 45);
 }
 
 TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {

@@ -134,8 +134,8 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
     if (!t) return;
     EventList raw;
     bool answered = false;
-    ++m_requests;
     if (!guarded("range events", [&] { answered = t->retrieveRangeEvents(first, last, raw); }) || !answered) return;
+    ++m_requests;
     // Each day gets the events whose stored span touches it by date, as the day request selects them.
     QHash<QDate, EventList> days;
     for (QDate d = first; d <= last; d = d.addDays(1)) days.insert(d, EventList());
