@@ -293,11 +293,13 @@ QString stripName(QString name) {
 // Settings for a desktop client that reads lists of 100,000 rows: the sorts and groupings of such
 // a list stay in memory instead of temporary files, the page cache holds the pages of such a list
 // (64 MB a connection; the engine's default is 2 MB), and a file database is read through a
-// memory map of up to 256 MB, so pages are not copied into the cache one by one.
+// memory map of the whole file (the engine caps it at its own limit, 2 GB here), so the scans of
+// balances and statements read the operating system's cached pages without copying them. The map
+// takes address space, not memory: its pages are the system's file cache.
 void applyClientSettings(sqlite3* db, bool memory) {
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    if (!memory) sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+    if (!memory) sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
 }
 
 QString baseName(const QString& path) {
