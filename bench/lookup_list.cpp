@@ -22,6 +22,9 @@
 
 namespace {
 
+volatile const unsigned char* g_sink = nullptr;
+void benchmark_sink(const unsigned char* p) { g_sink = p; }
+
 template <typename F>
 double bestOf(int runs, F&& f) {
     double best = 1e100;
@@ -142,16 +145,15 @@ int main(int argc, char** argv) {
         lista->MasFilas();
     });
 
-    // the floor: the engine reading the first page of the statement
+    // the floor: the engine reading the first page of the statement and counting its rows
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
     const double pagina = bestOf(5, [&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_column_text(st, 0);
-            sqlite3_column_text(st, 1);
+        for (const char* sql : {"SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", "SELECT COUNT(*) FROM VT_CLIENTES"}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) benchmark_sink(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
         }
-        sqlite3_finalize(st);
     });
 
     // the code search over the same customers
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
     std::printf("F5 list, paged (now): open %.1f ms, filter %.1f ms, clear %.1f ms, "
                 "sort by a column %.1f ms, next page %.1f ms\n",
                 abreAhora, filtraAhora, limpiaAhora, ordenaAhora, masAhora);
-    std::printf("ratio open before/now: %.1f; the engine's first page alone: %.2f ms (open now / first page %.1f)\n",
+    std::printf("ratio open before/now: %.1f; the engine's first page and count: %.1f ms (open now / that %.2f)\n",
                 abreAntes / abreAhora, pagina, abreAhora / pagina);
     std::printf("code search (50 rows, sorted by the database): common text %.1f ms, text found nowhere %.1f ms\n", busca,
                 buscaRaro);
