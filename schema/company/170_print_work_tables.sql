@@ -37,5 +37,6 @@ CREATE TABLE AUX_MV_CPTE_AMPLIADA (
 INSERT INTO AUX_MV_CPTE_AMPLIADA SELECT * FROM AUX_MV_CPTE;
 DROP TABLE AUX_MV_CPTE;
 ALTER TABLE AUX_MV_CPTE_AMPLIADA RENAME TO AUX_MV_CPTE;
--- The rows of one workstation and voucher are cleared, updated and selected together.
-CREATE INDEX IF NOT EXISTS IX_AUX_MV_CPTE_USUARIO ON AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+-- The rows of one workstation and voucher are cleared, updated and selected together; the row type
+-- finds a voucher's dispatch rows among its lines.
+CREATE INDEX IF NOT EXISTS IX_AUX_MV_CPTE_USUARIO ON AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO);

@@ -18,7 +18,8 @@ namespace {
 
 inhouse::UtilidadesComunes& util() { return inhouse::gUtil(); }
 
-// A field of a line through ValorCampo (Null as empty text).
+// A field of a line through ValorCampo (Null as empty text). Names are written as the tables
+// declare them, which finds them without a second look-up.
 QString valor(const std::shared_ptr<ado::Recordset>& rs, const char* nombre) {
     return util().ValorCampo(rs->Fields()(QString::fromLatin1(nombre)).Value());
 }
@@ -69,12 +70,12 @@ void GeneradorAuxiliar::GeneraFilasTareas() {
             paso("GeneraFilasTareas", [&] {
                 const QString tarea = valor(rs, "IDTAREA").trimmed();
                 const QString horas =
-                    ocultaHoras ? horasOcultas : ModGlobal::FmtHoras(util().ValorDoble(valor(rs, "Horas")));
+                    ocultaHoras ? horasOcultas : ModGlobal::FmtHoras(util().ValorDoble(valor(rs, "HORAS")));
                 const bool ok = ejecuta("GeneraFilasTareas", insertTA,
-                                        clave() << tarea << valor(rs, "Descripcion").trimmed() << QStringLiteral(" ")
-                                                << horas << moneda(valor(rs, "ValorHora")) << moneda(valor(rs, "Total"))
-                                                << moneda(valor(rs, "ValorHora_s_iva")));
-                QString adicional = valor(rs, "descripcionadicional");
+                                        clave() << tarea << valor(rs, "DESCRIPCION").trimmed() << QStringLiteral(" ")
+                                                << horas << moneda(valor(rs, "VALORHORA")) << moneda(valor(rs, "TOTAL"))
+                                                << moneda(valor(rs, "VALORHORA_S_IVA")));
+                QString adicional = valor(rs, "DESCRIPCIONADICIONAL");
                 const QString t = adicional.trimmed();
                 if (ok && (t.contains(QLatin1String("{\\rtf1\\ansi"), Qt::CaseInsensitive) ||
                            t.contains(QLatin1String("{\\rtf1\\fbidis"), Qt::CaseInsensitive))) {
@@ -100,14 +101,14 @@ void GeneradorAuxiliar::GeneraFilasTareas() {
     if (!diarios) return;
     for (; !diarios->Eof(); diarios->MoveNext()) {
         paso("GeneraFilasTareas", [&] {
-            const QString descripcion = valor(diarios, "Descripcion").trimmed();
-            QString observaciones = valor(diarios, "Observaciones");
+            const QString descripcion = valor(diarios, "DESCRIPCION").trimmed();
+            QString observaciones = valor(diarios, "OBSERVACIONES");
             RestauraAcentosRtf(observaciones);
             const QString columna2 = observaciones.trimmed().isEmpty()
                                          ? descripcion
                                          : descripcion + QStringLiteral("\r\n ") + observaciones;
             const QString horas =
-                ocultaHoras ? horasOcultas : ModGlobal::FmtHoras(util().ValorDoble(valor(diarios, "Minutos")));
+                ocultaHoras ? horasOcultas : ModGlobal::FmtHoras(util().ValorDoble(valor(diarios, "MINUTOS")));
             ejecuta("GeneraFilasTareas", insertTA,
                     clave() << valor(diarios, "IDTAREA").trimmed() << columna2 << QStringLiteral(" ") << horas
                             << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0"));
@@ -137,18 +138,18 @@ void GeneradorAuxiliar::ArmaTextoDespacho(QString& celda) {
     auto rs = despacho(celda);
     if (!rs) return;
     celda = celda.trimmed();
-    const QString controlado = valor(rs, "ControladoPor").trimmed();
+    const QString controlado = valor(rs, "CONTROLADOPOR").trimmed();
     if (!controlado.isEmpty()) celda = celda + QStringLiteral(" /") + controlado;
-    if (!valor(rs, "Descripcion").trimmed().isEmpty())
-        celda = celda + QStringLiteral("/Orig.") + textoFecha(crudo(rs, "Descripcion"));
+    if (!valor(rs, "DESCRIPCION").trimmed().isEmpty())
+        celda = celda + QStringLiteral("/Orig.") + textoFecha(crudo(rs, "DESCRIPCION"));
 }
 
 void GeneradorAuxiliar::GeneraFilaDespacho(QString& celda) {
     auto rs = despacho(celda);
     if (!rs) return;
     // A dispatch without customs office still names its lot and origin.
-    celda = celda + QStringLiteral(" - ") + textoFecha(crudo(rs, "ControladoPor")) + QStringLiteral(" Orig.") +
-            valor(rs, "Descripcion").trimmed();
+    celda = celda + QStringLiteral(" - ") + textoFecha(crudo(rs, "CONTROLADOPOR")) + QStringLiteral(" Orig.") +
+            valor(rs, "DESCRIPCION").trimmed();
     // One row per distinct dispatch text of the voucher.
     ejecuta("GeneraFilaDespacho",
             QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, SECCION) "
@@ -178,7 +179,7 @@ QString GeneradorAuxiliar::codigoProveedor(const QString& articulo) {
                       QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS "
                                      "WHERE LTRIM(RTRIM(IDARTICULO)) = ?"),
                       {articulo.trimmed()});
-    if (rs && !rs->Eof()) codigo = valor(rs, "CodigoArtProveedor").trimmed();
+    if (rs && !rs->Eof()) codigo = valor(rs, "CODIGOARTPROVEEDOR").trimmed();
     m_codigoProveedor.insert(articulo, codigo);
     return codigo;
 }
@@ -206,20 +207,20 @@ void GeneradorAuxiliar::GeneraFilasInsumos() {
 
         for (; !rs->Eof(); rs->MoveNext()) {
             paso("GeneraFilasInsumos", [&] {
-                const QString articulo = valor(rs, "IdArticulo");
-                const QString descripcion = util().QuitaTextos(valor(rs, "Descripcion").trimmed(), QStringLiteral("'"));
+                const QString articulo = valor(rs, "IDARTICULO");
+                const QString descripcion = util().QuitaTextos(valor(rs, "DESCRIPCION").trimmed(), QStringLiteral("'"));
                 const QString tcLinea = valor(rs, "TC");
-                const QString idLinea = valor(rs, "IdComprobante").trimmed();
+                const QString idLinea = valor(rs, "IDCOMPROBANTE").trimmed();
 
                 // Net prices of letter-B invoices and notes (and of proformas, when asked) print with VAT.
-                const double importe = util().ValorMoneda(valor(rs, "Importe"));
-                const double alicuota = util().ValorMoneda(valor(rs, "alicIva"));
+                const double importe = util().ValorMoneda(valor(rs, "IMPORTE"));
+                const double alicuota = util().ValorMoneda(valor(rs, "ALICIVA"));
                 const bool pruebaA = RobaIvaProforma && (MismoCodigo(tcLinea, "FP") || MismoCodigo(tcLinea, "NCFP")) &&
                                      condicionUno;
                 const bool pruebaB = (MismoCodigo(tcLinea, "FC") || MismoCodigo(tcLinea, "NC")) &&
                                      idLinea.right(1).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0;
-                const bool pruebaC = importe == util().ValorMoneda(valor(rs, "Importe_S_IVA")) && alicuota > 0;
-                QString precio = valor(rs, "Importe"), total = valor(rs, "Total");
+                const bool pruebaC = importe == util().ValorMoneda(valor(rs, "IMPORTE_S_IVA")) && alicuota > 0;
+                QString precio = valor(rs, "IMPORTE"), total = valor(rs, "TOTAL");
                 if ((pruebaA || pruebaB) && pruebaC) {
                     const double t = util().ValorMoneda(total);
                     precio = base::CStr(base::CCur(importe + importe * alicuota / 100));
@@ -227,28 +228,28 @@ void GeneradorAuxiliar::GeneraFilasInsumos() {
                 }
 
                 // Lots: the ones the line counts, and the cell the lot column prints.
-                QString lotes = valor(rs, "Nro_Lote");
+                QString lotes = valor(rs, "NRO_LOTE");
                 const QString crudos = util().QuitaTextos(lotes, kFinLista);
-                QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, valor(rs, "Nro_Serie"));
+                QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, valor(rs, "NRO_SERIE"));
                 QString celda = lista;
-                if (MismoCodigo(cpte.TC, "NC")) lista = util().QuitaTextos(valor(rs, "Nro_Lote"), kFinLista, QStringLiteral("|"));
+                if (MismoCodigo(cpte.TC, "NC")) lista = util().QuitaTextos(valor(rs, "NRO_LOTE"), kFinLista, QStringLiteral("|"));
                 if (lista.trimmed().size() > 50) lista = util().AlineaIzquierda(lista.trimmed(), 50);
                 if (!celda.trimmed().isEmpty()) ArmaTextoDespacho(celda);
                 else celda = crudos;
 
                 QVariantList v = clave();
-                v << articulo.trimmed() << descripcion << valor(rs, "IdUnidad") << valor(rs, "Cantidad") << moneda(precio)
-                  << moneda(total) << moneda(valor(rs, "Importe_S_IVA")) << util().AlineaIzquierda(celda.trimmed(), 50)
-                  << util().QuitaTextos(valor(rs, "Nro_Serie"), QStringLiteral("|"), kFinLista) << valor(rs, "PorcDto")
-                  << valor(rs, "Impuestos") << base::CStr(util().ValorMoneda(valor(rs, "ControladoPor")))
-                  << valor(rs, "CantidadUd") << valor(rs, "IdUnidadBase") << valor(rs, "Equiv_UDBase")
+                v << articulo.trimmed() << descripcion << valor(rs, "IDUNIDAD") << valor(rs, "CANTIDAD") << moneda(precio)
+                  << moneda(total) << moneda(valor(rs, "IMPORTE_S_IVA")) << util().AlineaIzquierda(celda.trimmed(), 50)
+                  << util().QuitaTextos(valor(rs, "NRO_SERIE"), QStringLiteral("|"), kFinLista) << valor(rs, "PORCDTO")
+                  << valor(rs, "IMPUESTOS") << base::CStr(util().ValorMoneda(valor(rs, "CONTROLADOPOR")))
+                  << valor(rs, "CANTIDADUD") << valor(rs, "IDUNIDADBASE") << valor(rs, "EQUIV_UDBASE")
                   << numero(crudo(rs, "CANTIDAD_ORIGEN"));
                 if (maderera) {
-                    const QVariant udPr = crudo(rs, "Ud_Pr");
+                    const QVariant udPr = crudo(rs, "UD_PR");
                     v << (base::IsNullOrEmpty(udPr) ? QVariant() : QVariant(util().ValorCampo(udPr)))
-                      << numeroSQL(crudo(rs, "Importe_Ud"));
+                      << numeroSQL(crudo(rs, "IMPORTE_UD"));
                 } else {
-                    v << numeroSQL(crudo(rs, "alicIva")) << util().AlineaIzquierda(descripcion, 50)
+                    v << numeroSQL(crudo(rs, "ALICIVA")) << util().AlineaIzquierda(descripcion, 50)
                       << codigoProveedor(articulo);
                 }
                 v << articulo.trimmed();
@@ -286,8 +287,8 @@ void GeneradorAuxiliar::GeneraInsumosPendientesNP() {
                        "VALUES (?,?,?,?,'IN',?,?,?,'0',?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (; !rs->Eof(); rs->MoveNext()) {
         paso("GeneraInsumosPendientesNP", [&] {
-            const QString articulo = valor(rs, "IdArticulo");
-            const QString nota = valor(rs, "IdComprobante");
+            const QString articulo = valor(rs, "IDARTICULO");
+            const QString nota = valor(rs, "IDCOMPROBANTE");
             // Pending is judged per order note and article: two lines of one article print together.
             const QString claveArticulo = nota + QLatin1Char('\n') + articulo;
             auto it = m_pendienteNP.constFind(claveArticulo);
@@ -306,15 +307,15 @@ void GeneradorAuxiliar::GeneraInsumosPendientesNP() {
             if (!pendiente) return;
             ejecuta("GeneraInsumosPendientesNP", insert,
                     clave() << articulo.trimmed()
-                            << util().QuitaTextos(valor(rs, "Descripcion").trimmed(), QStringLiteral("'"))
-                            << valor(rs, "IdUnidad") << moneda(valor(rs, "Importe")) << moneda(valor(rs, "Total"))
-                            << moneda(valor(rs, "Importe_S_IVA"))
-                            << util().QuitaTextos(valor(rs, "Nro_Lote"), QStringLiteral("|"), kFinLista).trimmed()
-                            << util().QuitaTextos(valor(rs, "Nro_Serie"), QStringLiteral("|"), kFinLista)
-                            << valor(rs, "PorcDto") << valor(rs, "Impuestos")
-                            << base::CStr(util().ValorMoneda(valor(rs, "ControladoPor"))) << valor(rs, "CantidadUd")
-                            << valor(rs, "IdUnidadBase") << valor(rs, "Equiv_UDBase")
-                            << numero(crudo(rs, "Cantidad")) << articulo.trimmed());
+                            << util().QuitaTextos(valor(rs, "DESCRIPCION").trimmed(), QStringLiteral("'"))
+                            << valor(rs, "IDUNIDAD") << moneda(valor(rs, "IMPORTE")) << moneda(valor(rs, "TOTAL"))
+                            << moneda(valor(rs, "IMPORTE_S_IVA"))
+                            << util().QuitaTextos(valor(rs, "NRO_LOTE"), QStringLiteral("|"), kFinLista).trimmed()
+                            << util().QuitaTextos(valor(rs, "NRO_SERIE"), QStringLiteral("|"), kFinLista)
+                            << valor(rs, "PORCDTO") << valor(rs, "IMPUESTOS")
+                            << base::CStr(util().ValorMoneda(valor(rs, "CONTROLADOPOR"))) << valor(rs, "CANTIDADUD")
+                            << valor(rs, "IDUNIDADBASE") << valor(rs, "EQUIV_UDBASE")
+                            << numero(crudo(rs, "CANTIDAD")) << articulo.trimmed());
         });
     }
 }
@@ -341,15 +342,15 @@ void GeneradorAuxiliar::GeneraOtrosConceptos() {
     };
     for (; !rs->Eof(); rs->MoveNext()) {
         paso("GeneraOtrosConceptos", [&] {
-            const bool letraA = valor(rs, "IdComprobante").right(1).compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
-            const QString sinIva = valor(rs, "Importe_S_IVA");
+            const bool letraA = valor(rs, "IDCOMPROBANTE").right(1).compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
+            const QString sinIva = valor(rs, "IMPORTE_S_IVA");
             ejecuta("GeneraOtrosConceptos",
                     QStringLiteral("INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
                                    "Columna2, Columna3, Columna4, Columna5, Columna6, Columna7, Columna8, Columna12, "
                                    "Columna13) VALUES (?,?,?,?,'OC','',?,'0','0','0',?,?,'0',?,?)"),
-                    clave() << util().QuitaTextos(valor(rs, "Observacion").trimmed(), QStringLiteral("'"))
-                            << importe(letraA ? sinIva : valor(rs, "Importe")) << importe(sinIva)
-                            << textoONulo(crudo(rs, "fechavj")) << textoONulo(crudo(rs, "NroViaje")));
+                    clave() << util().QuitaTextos(valor(rs, "OBSERVACION").trimmed(), QStringLiteral("'"))
+                            << importe(letraA ? sinIva : valor(rs, "IMPORTE")) << importe(sinIva)
+                            << textoONulo(crudo(rs, "FECHAVJ")) << textoONulo(crudo(rs, "NROVIAJE")));
         });
     }
 }
