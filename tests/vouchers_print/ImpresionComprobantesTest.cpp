@@ -14,7 +14,7 @@ using impresion::ResultadoGeneracion;
 
 #define CAMPO(fila, columna) texto(fila, columna).toStdString()
 
-class ImpresionTest : public ImpresionFixture {
+class DatosImpresionTest : public ImpresionFixture {
 protected:
     // One voucher by its key, as the task list and the balance detail ask for it.
     ResultadoGeneracion imprime(QString tc, const QString& id, int filasTitulo = 0, const QString& tarea = QString(),
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ImpresionTest, OrdenDeTrabajoConTareasNotasYFormaDePago) {
+TEST_F(DatosImpresionTest, OrdenDeTrabajoConTareasNotasYFormaDePago) {
     creaOrdenDeTrabajo();
     QString tc;
     const auto r = imprime(QStringLiteral(" OT "), QStringLiteral("000900000001X"), 0, QString(), &tc);
@@ -80,7 +80,7 @@ TEST_F(ImpresionTest, OrdenDeTrabajoConTareasNotasYFormaDePago) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
-TEST_F(ImpresionTest, OrdenDeTrabajoConHorasOcultas) {
+TEST_F(DatosImpresionTest, OrdenDeTrabajoConHorasOcultas) {
     creaOrdenDeTrabajo();
     cfg(QStringLiteral("NoMostrarImportesEnOT"), QStringLiteral("si"));
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
@@ -90,7 +90,7 @@ TEST_F(ImpresionTest, OrdenDeTrabajoConHorasOcultas) {
     EXPECT_EQ(CAMPO(f[4], "COLUMNA4"), "      ");
 }
 
-TEST_F(ImpresionTest, UnaTareaSinLineasImprimeSusHorasTrabajadas) {
+TEST_F(DatosImpresionTest, UnaTareaSinLineasImprimeSusHorasTrabajadas) {
     creaOrdenDeTrabajo();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X"), 0, QStringLiteral("3")).completo());
     const auto f = filas();
@@ -111,7 +111,7 @@ TEST_F(ImpresionTest, UnaTareaSinLineasImprimeSusHorasTrabajadas) {
     }
 }
 
-TEST_F(ImpresionTest, UnaTareaConLineasNoLeeHorasTrabajadas) {
+TEST_F(DatosImpresionTest, UnaTareaConLineasNoLeeHorasTrabajadas) {
     creaOrdenDeTrabajo();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X"), 3, QStringLiteral("1")).completo());
     const auto f = filas();
@@ -123,7 +123,7 @@ TEST_F(ImpresionTest, UnaTareaConLineasNoLeeHorasTrabajadas) {
     EXPECT_EQ(tipos(filas()), (QStringList{"3", "3", "M", "3"}));
 }
 
-TEST_F(ImpresionTest, FacturasAyBConIva) {
+TEST_F(DatosImpresionTest, FacturasAyBConIva) {
     creaFacturas();
     QString tc = QStringLiteral("FC");
     const auto r = GeneraAuxiliarComprobantes(tc, QString(), QString(), QString(), QString(), 3, QString(), QString(),
@@ -184,7 +184,7 @@ TEST_F(ImpresionTest, FacturasAyBConIva) {
     }
 }
 
-TEST_F(ImpresionTest, ImportesCeroDeOtrosConceptosEnBlanco) {
+TEST_F(DatosImpresionTest, ImportesCeroDeOtrosConceptosEnBlanco) {
     creaFacturas();
     cfg(QStringLiteral("IgnoraImportesCeroEnOC"), QStringLiteral("SI"));
     ASSERT_TRUE(imprime(QStringLiteral("FC"), QStringLiteral("000900000001A")).completo());
@@ -194,7 +194,7 @@ TEST_F(ImpresionTest, ImportesCeroDeOtrosConceptosEnBlanco) {
     EXPECT_EQ(CAMPO(f[f.size() - 2], "COLUMNA6"), "100,00");
 }
 
-TEST_F(ImpresionTest, RemitoConLotesDespachosYPendientesDeLaNota) {
+TEST_F(DatosImpresionTest, RemitoConLotesDespachosYPendientesDeLaNota) {
     creaNotaYRemito();
     cfg(QStringLiteral("RETAIL"), QStringLiteral("SI"));
     ASSERT_TRUE(imprime(QStringLiteral("RM"), QStringLiteral("000900000007R")).completo());
@@ -237,7 +237,7 @@ TEST_F(ImpresionTest, RemitoConLotesDespachosYPendientesDeLaNota) {
     EXPECT_EQ(tipos(filas()).size(), 9);
 }
 
-TEST_F(ImpresionTest, NotaDePedidoConLotesSinCantidades) {
+TEST_F(DatosImpresionTest, NotaDePedidoConLotesSinCantidades) {
     creaNotaYRemito();
     ASSERT_TRUE(imprime(QStringLiteral("NP"), QStringLiteral("000900000005X"), 1).completo());
     const auto f = filas();
@@ -262,7 +262,7 @@ TEST_F(ImpresionTest, NotaDePedidoConLotesSinCantidades) {
     EXPECT_EQ(CAMPO(f[0], "IMPORTEENLETRAS"), " novecientos Pesos con 00/100");
 }
 
-TEST_F(ImpresionTest, DosEstacionesConservanSusFilas) {
+TEST_F(DatosImpresionTest, DosEstacionesConservanSusFilas) {
     creaOrdenDeTrabajo();
     creaFacturas();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
@@ -280,7 +280,7 @@ TEST_F(ImpresionTest, DosEstacionesConservanSusFilas) {
     for (const Fila& x : otra) EXPECT_EQ(CAMPO(x, "TC"), "OT  ");
 }
 
-TEST_F(ImpresionTest, SeleccionPorListasRangoYTodo) {
+TEST_F(DatosImpresionTest, SeleccionPorListasRangoYTodo) {
     creaOrdenDeTrabajo();
     creaFacturas();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
@@ -334,7 +334,7 @@ TEST_F(ImpresionTest, SeleccionPorListasRangoYTodo) {
     EXPECT_TRUE(filas().isEmpty());
 }
 
-TEST_F(ImpresionTest, ConsultaDeComprobantesFallidaTerminaConEstado) {
+TEST_F(DatosImpresionTest, ConsultaDeComprobantesFallidaTerminaConEstado) {
     creaOrdenDeTrabajo();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X")).completo());
     sql(QStringLiteral("ALTER TABLE V_MV_CPTE RENAME TO V_MV_CPTE_GUARDADA"));
@@ -346,7 +346,7 @@ TEST_F(ImpresionTest, ConsultaDeComprobantesFallidaTerminaConEstado) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
-TEST_F(ImpresionTest, SentenciaFallidaDejaDatosIncompletos) {
+TEST_F(DatosImpresionTest, SentenciaFallidaDejaDatosIncompletos) {
     creaOrdenDeTrabajo();
     // the database refuses the payment terms: that update fails, every other row is written
     sql(QStringLiteral("CREATE TRIGGER sin_forma BEFORE UPDATE OF FORMADEPAGO ON AUX_MV_CPTE "
@@ -370,7 +370,7 @@ namespace impresiontest {
 namespace {
 
 // What every section of a voucher shares, as the QR step receives it.
-TEST_F(ImpresionTest, ValoresDelComprobanteParaElQR) {
+TEST_F(DatosImpresionTest, ValoresDelComprobanteParaElQR) {
     creaFacturas();
     creaOrdenDeTrabajo();
     QList<impresion::ComprobanteImpreso> vistos;
