@@ -401,3 +401,25 @@ TEST_F(DatosImpresionTest, ValoresDelComprobanteParaElQR) {
 
 } // namespace
 } // namespace impresiontest
+
+namespace impresiontest {
+namespace {
+
+TEST_F(DatosImpresionTest, LineaDeArticuloRechazadaSeAvisaYSigue) {
+    creaFacturas();
+    sql(QStringLiteral("CREATE TRIGGER sin_articulos BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.TIPO = 'IN' "
+                       "BEGIN SELECT RAISE(ABORT, 'linea rechazada'); END"));
+    QString tc = QStringLiteral("FC");
+    const auto r = GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"),
+                                              QStringLiteral("A"), QStringLiteral("0"), 0);
+    EXPECT_EQ(r.estado, ResultadoGeneracion::Incompleto);
+    EXPECT_EQ(r.errores, 3);
+    // each refused article line is shown to the operator; the other sections are written
+    ASSERT_EQ(dlg->questions().size(), 3);
+    EXPECT_TRUE(dlg->questions().first().prompt.contains(QStringLiteral("linea rechazada")));
+    const auto f = filas();
+    EXPECT_EQ(tipos(f), (QStringList{"", "M", "M", "OC", "OC"}));
+}
+
+} // namespace
+} // namespace impresiontest
