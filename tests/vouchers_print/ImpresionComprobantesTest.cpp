@@ -423,3 +423,89 @@ TEST_F(DatosImpresionTest, LineaDeArticuloRechazadaSeAvisaYSigue) {
 
 } // namespace
 } // namespace impresiontest
+
+namespace impresiontest {
+namespace {
+
+// A voucher of one article line; answers its "IN" row and the lot summary ("" when none).
+class LineaArticuloTest : public DatosImpresionTest {
+protected:
+    Fila imprimeLinea(const QString& tc, const QString& letra, const QString& condicionIva, double importe,
+                      double sinIva, const QVariant& lotes = QVariant(), const QVariant& series = QVariant(),
+                      QString* resumen = nullptr) {
+        const QString id = QStringLiteral("000900000091") + letra;
+        sql(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {id});
+        sql(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE IDCOMPROBANTE = ?"), {id});
+        sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, IMPORTE, "
+                           "MONEDA, CONDICIONIVA) VALUES (?, ?, 0, '0009', '00000091', ?, 10, '   1', ?)"),
+            {tc, id, letra, condicionIva});
+        sql(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, "
+                           "CANTIDAD, IMPORTE, TOTAL, IMPORTE_S_IVA, ALICIVA, NRO_LOTE, NRO_SERIE, UD_PR, IMPORTE_UD) "
+                           "VALUES (?, ?, 0, 'ART-001', 'Tabla de pino', 1, ?, ?, ?, 21, ?, ?, 2.5, 1234.5)"),
+            {tc, id, importe, importe, sinIva, lotes, series});
+        const auto r = imprime(tc, id);
+        EXPECT_TRUE(r.completo()) << r.mensaje.toStdString();
+        Fila in;
+        if (resumen) resumen->clear();
+        for (const Fila& x : filas()) {
+            if (texto(x, "TIPO") == QLatin1String("IN")) in = x;
+            if (resumen && texto(x, "TIPO") == QLatin1String("ZZ")) *resumen = texto(x, "SECCION");
+        }
+        return in;
+    }
+};
+
+TEST_F(LineaArticuloTest, IvaDeProformasYNotasDeCredito) {
+    struct Caso {
+        const char* tc;
+        const char* letra;
+        const char* condicion;
+        bool robaIva;
+        const char* precio;
+    } casos[] = {
+        {"NC", "B", "1", false, "121,00"},  // credit note B, net price: with VAT
+        {"ND", "B", "1", false, "100,00"},  // debit notes are not grossed up
+        {"FP", "X", "1", true, "121,00"},   // proforma of a registered customer, when asked
+        {"FP", "X", "3", true, "100,00"},   // another VAT condition
+        {"NCFP", "X", "1", false, "100,00"}, // not asked
+    };
+    for (const Caso& c : casos) {
+        cfg(QStringLiteral("RobaIvaProforma"), c.robaIva ? QStringLiteral("SI") : QStringLiteral("NO"));
+        const Fila in = imprimeLinea(QString::fromLatin1(c.tc), QString::fromLatin1(c.letra), QString::fromLatin1(c.condicion),
+                                     100, 100);
+        EXPECT_EQ(CAMPO(in, "COLUMNA5"), c.precio) << c.tc << " " << c.condicion;
+        EXPECT_EQ(CAMPO(in, "COLUMNA7"), "100,00") << c.tc;
+    }
+}
+
+TEST_F(LineaArticuloTest, LotesContadosResumenYNotaDeCredito) {
+    QString resumen;
+    // lots with a quantity each: the counted ones print and make the summary
+    Fila in = imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100,
+                           QStringLiteral("|L1") + QChar(0xFF) + QStringLiteral("|L2|L3|"), QStringLiteral("|1|0|2|"), &resumen);
+    EXPECT_EQ(CAMPO(in, "COLUMNA8"), QStringLiteral("L1 L3").leftJustified(50).toStdString());
+    EXPECT_EQ(CAMPO(in, "COLUMNA9"), "102");
+    EXPECT_EQ(resumen, QStringLiteral("L1 L3"));
+    // a credit note sums up the stored lots run together
+    in = imprimeLinea(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100,
+                      QStringLiteral("|L1|L2|"), QStringLiteral("|1|1|"), &resumen);
+    EXPECT_EQ(CAMPO(in, "COLUMNA8"), QStringLiteral("L1 L2").leftJustified(50).toStdString());
+    EXPECT_EQ(resumen, QStringLiteral("L1L2"));
+    // a lone bar is no lot
+    in = imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100, QStringLiteral("|"),
+                      QVariant(), &resumen);
+    EXPECT_EQ(CAMPO(in, "COLUMNA8"), QStringLiteral("|").leftJustified(50).toStdString());
+    EXPECT_TRUE(resumen.isEmpty());
+}
+
+TEST_F(LineaArticuloTest, ColumnasDeMaderera) {
+    data::configuracion().gMaderera = true;
+    const Fila in = imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100);
+    data::configuracion().gMaderera = false;
+    EXPECT_EQ(CAMPO(in, "COLUMNA16"), "2,5");
+    EXPECT_EQ(CAMPO(in, "COLUMNA17"), "1234.5");
+    EXPECT_EQ(CAMPO(in, "PIEDEPAGINA"), "<NULL>");
+}
+
+} // namespace
+} // namespace impresiontest
