@@ -4,8 +4,8 @@
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
-#include "base/QtDialogs.h"
 #include "schema/Procedures.h"
+#include "ui/QtDialogs.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("agenda"));
     QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    base::setDialogs(std::make_unique<base::QtDialogs>());
+    base::setDialogs(std::make_unique<ui::QtDialogs>());
     schema::RegisterProcedures();
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));

@@ -1,11 +1,13 @@
-#include "base/QtDialogs.h"
+#include "ui/QtDialogs.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace base {
+namespace ui {
+
+using namespace base;
 
 namespace {
 QWidget* parentWindow() { return QApplication::activeWindow(); }
@@ -73,4 +75,4 @@ QString QtDialogs::BrowseForFolder(const QString& title, const QString& initialD
     return QFileDialog::getExistingDirectory(parentWindow(), title, initialDir);
 }
 
-} // namespace base
+} // namespace ui
