@@ -8,6 +8,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_DllUtil.h"
+#include "platform/ado/Like.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -357,12 +358,7 @@ QString LiteralTexto(const QString& texto) {
 }
 
 QString SQLLike(const QString& texto, bool alInicio) {
-    QString t;
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            t += QLatin1Char('\\');
-        t += c;
-    }
+    QString t = ado::EscapaComodines(texto);
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
 }

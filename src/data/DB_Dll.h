@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace data {
 
@@ -108,6 +109,19 @@ public:
         QString s = SentenciaSQL;
         return AbrirRecordset(s, Parametros, Lrcs, Conexionactiva, CursorType, LockType);
     }
+    // The same for callers that handle the error themselves (a window's own message, a control that
+    // stays empty): the statement passes the row-security rewrite and a lost connection is re-opened
+    // and the statement run again, but a failure is raised instead of asking the operator. Without
+    // Parametros the text is opened as it stands.
+    void AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
+                       int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly);
+    std::shared_ptr<ado::Recordset> AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros = {},
+                                                  int CursorType = ado::adOpenStatic,
+                                                  int LockType = ado::adLockReadOnly) {
+        std::shared_ptr<ado::Recordset> rs;
+        AbreRecordset(SentenciaSQL, Parametros, rs, CursorType, LockType);
+        return rs;
+    }
     void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
     // Runs a statement or a batch. Raises nothing: failure is left in gCnn->Errors() (and answered
     // false). When Lrcs is given it receives the rows the statement returns.
@@ -134,6 +148,12 @@ public:
     void QGridConsulta(const QVariant& Sentencia = {}, const QVariant& CampoDevuelto1 = {},
                        const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
                        const QVariant& CampoDevuelto3 = {});
+
+    // The connection is open.
+    bool Conectada() const { return gCnn && gCnn->State() == ado::adStateOpen; }
+    // The error collection of the connection, read right after a statement (see the protocol above).
+    ado::Errors& Errores() { return gCnn->Errors(); }
+    const ado::Errors& Errores() const { return gCnn->Errors(); }
 
     // ---- row security ----
     QString SS_TSinonimos(const QString& Sql) const;
@@ -225,7 +245,7 @@ private:
     bool reabreHastaConectar(int& contador);
     bool abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
-               long Options, bool ConvOracle, bool silencioso);
+               long Options, bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
     bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
                  std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,

@@ -70,21 +70,19 @@ void FrmNotificacionAgenda::lblCerrar_Click() {
 
 QString FrmNotificacionAgenda::PrimeraTareaDeLaOrden() const {
     data::DB_Dll& db = data::gBaseDatos();
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT V_MV_CpteTareas.*,V_MV_CPTE.CUENTA,V_MV_CPTE.MATRICULA "
         " FROM V_MV_CpteTareas INNER JOIN V_MV_CPTE ON "
         " V_MV_CpteTareas.TC = V_MV_CPTE.TC AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_CPTE.IDCOMPROBANTE AND "
         "V_MV_CpteTareas.IDCOMPLEMENTO = V_MV_CPTE.IDCOMPLEMENTO "
         "  WHERE V_MV_Cpte.TC='OT' AND V_MV_Cpte.idcomprobante=? and V_MV_Cpte.idcomplemento=? and "
         "V_MV_Cpte.cuenta=?");
-    sql = db.SS_TSinonimos(sql);
-    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
+    if (!db.Conectada())
         throw base::VbError(3704, QStringLiteral("No hay conexión con la base de datos"), QStringLiteral("Lblver_Click"));
-    ado::Recordset rs;
-    rs.Open(sql, QVariantList{nIdComprobante, nIdComplemento, nCliente}, db.gCnn);
+    const auto rs = db.AbreRecordset(sql, QVariantList{nIdComprobante, nIdComplemento, nCliente});
     QString id;
-    if (!rs.Eof()) id = inhouse::gUtil().ValorCampo(rs.Fields().Item(QStringLiteral("ID")));
-    rs.Close();
+    if (!rs->Eof()) id = inhouse::gUtil().ValorCampo(rs->Fields().Item(QStringLiteral("ID")));
+    db.CierraRecordset(rs);
     return id;
 }
 

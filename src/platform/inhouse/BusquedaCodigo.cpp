@@ -1,5 +1,7 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 
+#include "platform/ado/Like.h"
+#include "platform/inhouse/Registro.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QApplication>
@@ -47,8 +49,8 @@ QHash<QString, Columnas>& busquedas() {
     return mapa;
 }
 
-std::function<QString(const QString&)>& reescritura() {
-    static std::function<QString(const QString&)> f;
+BusquedaCodigo::Lector& lectorInstalado() {
+    static BusquedaCodigo::Lector f;
     return f;
 }
 
@@ -60,15 +62,6 @@ bool nombreValido(const QString& s) {
     return true;
 }
 
-QString escapaLike(const QString& s) {
-    QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
-}
 } // namespace
 
 BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
@@ -104,7 +97,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
 
 BusquedaCodigo::~BusquedaCodigo() = default;
 
-void BusquedaCodigo::setReescritura(std::function<QString(const QString&)> f) { reescritura() = std::move(f); }
+void BusquedaCodigo::setLector(Lector lector) { lectorInstalado() = std::move(lector); }
 
 void BusquedaCodigo::RegistraBusqueda(const QString& tabla, const QString& clave, const QString& descripcion) {
     busquedas().insert(tabla.trimmed().toUpper(), Columnas{tabla.trimmed(), clave.trimmed(), descripcion.trimmed()});
@@ -118,13 +111,15 @@ bool BusquedaCodigo::BusquedaDisponible(const QString& tabla) const {
 
 std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
     if (m_conexion && m_conexion->State() == ado::adStateOpen) return m_conexion;
+    if (lectorInstalado()) return nullptr;
     if (m_cadena.trimmed().isEmpty()) return nullptr;
     if (!m_propia || m_cadenaPropia != m_cadena || m_propia->State() != ado::adStateOpen) {
         m_propia = std::make_shared<ado::Connection>();
         m_cadenaPropia = m_cadena;
         try {
             m_propia->Open(m_cadena);
-        } catch (const base::VbError&) {
+        } catch (const base::VbError& e) {
+            qCWarning(lcInhouse) << "no se pudo abrir la conexión propia:" << e.Number() << e.Description();
             m_propia.reset();
         }
     }
@@ -147,7 +142,7 @@ void BusquedaCodigo::buscaTexto(const QString& texto) {
     const Columnas& c = it.value();
     if (!nombreValido(c.tabla) || !nombreValido(c.clave) || !nombreValido(c.descripcion)) return;
     auto cn = conexion();
-    if (!cn) return;
+    if (!cn && !lectorInstalado()) return;
     const QString t = texto.trimmed();
     QString sql = QStringLiteral("SELECT TOP %1 %2 AS CODIGO, %3 AS DESCRIPCION FROM %4 with(nolock) ")
                       .arg(kFilasMaximas)
@@ -155,13 +150,18 @@ void BusquedaCodigo::buscaTexto(const QString& texto) {
     QVariantList params;
     if (!t.isEmpty()) {
         sql += QStringLiteral("WHERE LTRIM(%1) LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' ").arg(c.clave, c.descripcion);
-        params << escapaLike(t) + QLatin1Char('%') << QLatin1Char('%') + escapaLike(t) + QLatin1Char('%');
+        params << ado::EscapaComodines(t) + QLatin1Char('%') << QLatin1Char('%') + ado::EscapaComodines(t) + QLatin1Char('%');
     }
     sql += QStringLiteral("ORDER BY %1").arg(c.descripcion);
-    if (reescritura()) sql = reescritura()(sql);
     try {
-        ado::Recordset rs;
-        rs.Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        std::shared_ptr<ado::Recordset> filas;
+        if (cn) {
+            filas = std::make_shared<ado::Recordset>();
+            filas->Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        } else {
+            filas = lectorInstalado()(sql, params);
+        }
+        const ado::Recordset& rs = *filas;
         const long n = rs.data().rowCount();
         for (long r = 0; r < n; ++r) {
             QList<QStandardItem*> fila;
@@ -170,8 +170,9 @@ void BusquedaCodigo::buscaTexto(const QString& texto) {
             m_modelo->appendRow(fila);
         }
         if (n > 0) LstCodigos->selectRow(0);
-    } catch (const base::VbError&) {
-        // the list stays empty; the field keeps what the operator typed
+    } catch (const base::VbError& e) {
+        // The list stays empty and the field keeps what the operator typed.
+        qCWarning(lcInhouse) << "búsqueda en" << c.tabla << "sin resultado:" << e.Number() << e.Description();
     }
 }
 

@@ -37,8 +37,11 @@ public:
     void setConnectionString(const QString& cadena);
     QString ConnectionString() const { return m_cadena; }
     void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
-    // The row-security rewrite applied to the search statement (start-up installs the data layer's).
-    static void setReescritura(std::function<QString(const QString&)> reescritura);
+    // How the search statement is read when no open connection was set: it answers the open rows
+    // or raises the error. Start-up installs the data layer's (row-security rewrite, lost-link
+    // recovery); it is used before a connection string of the control's own.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+    static void setLector(Lector lector);
 
     // --- search ---
     // True when the control offers a search for the table or view (case ignored).

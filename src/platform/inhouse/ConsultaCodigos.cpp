@@ -62,9 +62,14 @@ ConsultaCodigos& gConsultaCodigos() {
 
 void ConsultaCodigos::setSelector(Selector s) { selector() = std::move(s); }
 
-std::shared_ptr<ado::Connection> ConsultaCodigos::Conexion() const {
-    if (m_conexion) return m_conexion;
-    return m_proveedor ? m_proveedor() : nullptr;
+std::shared_ptr<ado::Recordset> ConsultaCodigos::abre(const Pedido& pedido) const {
+    if (!m_conexion && m_lector) return m_lector(pedido.Sentencia, pedido.Parametros);
+    if (!m_conexion || m_conexion->State() != ado::adStateOpen)
+        throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
+                            QStringLiteral("ConsultaCodigos"));
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(pedido.Sentencia, pedido.Parametros, m_conexion, ado::adOpenStatic, ado::adLockReadOnly);
+    return rs;
 }
 
 bool ConsultaCodigos::MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales,
@@ -89,13 +94,8 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
     m_codigo.clear();
     m_seleccionados.clear();
 
-    auto cn = Conexion();
-    if (!cn || cn->State() != ado::adStateOpen)
-        throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
-                            QStringLiteral("ConsultaCodigos"));
-    const QString sql = m_reescritura ? m_reescritura(pedido.Sentencia) : pedido.Sentencia;
-    ado::Recordset rs;
-    rs.Open(sql, pedido.Parametros, cn, ado::adOpenStatic, ado::adLockReadOnly);
+    const std::shared_ptr<ado::Recordset> filas = abre(pedido);
+    const ado::Recordset& rs = *filas;
 
     const QString titulo = pedido.Consulta.trimmed().isEmpty() ? QStringLiteral("Consulta") : pedido.Consulta.trimmed();
     long fila = -1;

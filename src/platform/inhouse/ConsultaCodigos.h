@@ -3,8 +3,8 @@
 // filter box, and hands back the key column's value of the row the operator chose, with the values
 // of any further columns the caller asked for.
 //
-// One program-wide object, set up once at start-up with the connection, the row-security rewrite
-// and the path of the look-up definitions file:
+// One program-wide object, set up once at start-up with the way statements are read (through the
+// data layer) and the path of the look-up definitions file:
 //
 //   auto& cc = inhouse::gConsultaCodigos();
 //   cc.CampoClave = "CODIGO";
@@ -46,15 +46,14 @@ public:
     };
 
     // --- set-up ---
+    // A connection of its own (tests, a tool): the statement is opened on it as it stands.
     void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
-    std::shared_ptr<ado::Connection> Conexion() const;
-    // The row-security rewrite applied to every statement before it runs (start-up installs the
-    // data layer's; none by default).
-    void setReescritura(std::function<QString(const QString&)> reescritura) { m_reescritura = std::move(reescritura); }
-    // Where the connection comes from when none was set (start-up installs the shared one).
-    void setProveedorConexion(std::function<std::shared_ptr<ado::Connection>()> proveedor) {
-        m_proveedor = std::move(proveedor);
-    }
+    // How a statement is read when no connection was set: it answers the open rows or raises the
+    // error. Start-up installs the data layer's, which applies the row-security rewrite and
+    // recovers a lost connection.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+    void setLector(Lector lector) { m_lector = std::move(lector); }
+    bool TieneLector() const { return static_cast<bool>(m_lector); }
 
     // The path of the look-up definitions file.
     QString ArchivoConsultas;
@@ -86,9 +85,10 @@ public:
     static void setSelector(Selector selector);
 
 private:
+    std::shared_ptr<ado::Recordset> abre(const Pedido& pedido) const;
+
     std::shared_ptr<ado::Connection> m_conexion;
-    std::function<QString(const QString&)> m_reescritura;
-    std::function<std::shared_ptr<ado::Connection>()> m_proveedor;
+    Lector m_lector;
     QString m_codigo;
     QStringList m_seleccionados;
 };
