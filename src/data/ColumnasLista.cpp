@@ -1,4 +1,5 @@
 #include "data/ColumnasLista.h"
+#include "data/Registro.h"
 #include "base/Runtime.h"
 #include "data/ConfigForm.h"
 #include "data/DB_Dll.h"
@@ -50,7 +51,8 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
                 resultado = base::CLng(valor);
             }
             return resultado;
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "ancho de columna no calculado:" << e.what();
             return resultado;
         }
     }

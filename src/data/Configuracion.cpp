@@ -1,4 +1,5 @@
 #include "data/Configuracion.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -79,7 +80,8 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
                     if (c.gVerProforma) c.gVerProforma = base::CBool(base::Nz(rs->Fields()(QStringLiteral("verproforma")).Value(), false));
                     c.gClasePUsa = util.ValorCampo(rs->Fields()(QStringLiteral("clasepusa")).Value()).trimmed().remove(QLatin1Char(','));
                 }
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qCWarning(lcData) << "datos del usuario no leídos de TA_USUARIOS:" << e.what();
             }
             if (rs) gBaseDatos().CierraRecordset(rs);
             if (c.gUNegocio.isEmpty()) c.gUNegocio = QStringLiteral("   1");
@@ -124,7 +126,8 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
             QString nombre, cuit, inicio, iibb, condicion, pdv, domicilio;
             try {
                 ModGlobal::DatosEmisorUNeg(c.gUNegocio, nombre, cuit, inicio, iibb, condicion, pdv, domicilio);
-            } catch (const base::VbError&) {
+            } catch (const base::VbError& e) {
+                qCWarning(lcData) << "emisor de la unidad de negocio no leído:" << e.Number() << e.Description();
             }
         },
         [&] { c.gCondicionIva = base::CInt(c.gCondicionIvaTexto); },

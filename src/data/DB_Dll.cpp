@@ -1,6 +1,7 @@
 // The data-access class: members, instances, the connection (open, re-open, Access files), quoting
 // and typed values, name helpers, and the operator error dialog with its log.
 #include "data/DB_Dll.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -197,7 +198,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         auto cierraUnaVez = [&] {
             try {
                 gCnn->Close();
-            } catch (const base::VbError&) {
+            } catch (const base::VbError& e) {
+                qCDebug(lcData) << "cierre antes de reabrir:" << e.Number() << e.Description();
             }
             cerradoPor3705 = true;
         };
@@ -463,7 +465,8 @@ int DB_Dll::TratamientoErrores(const base::VbError& CodErr, const QVariant& Boto
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
         errlog::AnexaLinea(ruta, errlog::LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcData) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
     }
     return respuesta;
 }

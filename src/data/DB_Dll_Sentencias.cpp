@@ -1,5 +1,6 @@
 // Statement execution and recordsets: the only way the program reads rows and runs statements.
 #include "base/Dialogs.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
@@ -35,11 +36,13 @@ void DB_Dll::CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp) {
                        if (e.Number() == ado::errnum::OperationNotAllowed) {
                            try {
                                LrcsTemp->CancelUpdate();
-                           } catch (const base::VbError&) {
+                           } catch (const base::VbError& x) {
+                               qCDebug(lcData) << "CancelUpdate al cerrar:" << x.Number() << x.Description();
                            }
                            try {
                                if (LrcsTemp->State() != ado::adStateClosed) LrcsTemp->Close();
-                           } catch (const base::VbError&) {
+                           } catch (const base::VbError& x) {
+                               qCWarning(lcData) << "recordset no cerrado:" << x.Number() << x.Description();
                            }
                            return base::OnError::Leave;
                        }

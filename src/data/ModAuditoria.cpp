@@ -1,4 +1,5 @@
 #include "data/ModAuditoria.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -35,7 +36,8 @@ bool ejecuta(const QString& sql) {
         // A lost trace must not make the caller's next statement look failed.
         db.gCnn->Errors().Clear();
         return ok;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "registro de auditoría no grabado:" << e.what();
         return false;
     }
 }
@@ -84,7 +86,8 @@ bool GrabaAccionCpte(const QString& TC, const QString& IdComprobante, const QStr
         QString sql = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
         GeneraSentenciaInsert(sql, campos, true);
         return ejecuta(sql);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "acción del comprobante no registrada:" << e.what();
         return false;
     }
 }
@@ -102,7 +105,8 @@ bool GrabaErrorAux(const QString& Sentencia, long ErrorNativo, const QString& Me
             data::LiteralTexto(equipo()) + QStringLiteral(", ") +
             data::LiteralTexto(data::sesion().gUsuarioSistema) + QStringLiteral(")");
         return ejecuta(sql);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "error no registrado en AUX_ERR:" << e.what();
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "data/ModConfiguracion.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -64,7 +65,8 @@ QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, Q
         if (rs && rs->State() != ado::adStateClosed) {
             try {
                 rs->Close();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qCWarning(data::lcData) << "cierre del recordset de configuración:" << e.what();
             }
         }
         return QString();
@@ -120,7 +122,8 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
             return EjecutaSentencia(db, update, &n) && n > 0;
         }
         return false;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "clave de configuración no grabada:" << e.what();
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "data/ModGlobalErrores.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
@@ -74,7 +75,8 @@ int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVari
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
         AnexaLinea(ruta, LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
     }
     return respuesta;
 }

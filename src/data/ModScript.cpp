@@ -1,4 +1,5 @@
 #include "data/ModScript.h"
+#include "data/Registro.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
@@ -26,7 +27,8 @@ bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afecta
     bool ok = false;
     try {
         ok = Base.EjecutaConsultaSQL(s, n) && Base.gCnn->Errors().Count() == 0;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "sentencia del script fallida:" << e.what();
         ok = false;
     }
     if (Afectadas) *Afectadas = n;

@@ -1,4 +1,5 @@
 #include "lookups/ModCuitAFIP.h"
+#include "lookups/Registro.h"
 
 #include "base/Paths.h"
 #include "base/Runtime.h"
@@ -111,7 +112,8 @@ ConfigAfip LeeConfigAfip() {
     QString cuit;
     try {
         cuit = ModGlobal::CfgQZ(QStringLiteral("CuitSistemas")).trimmed();
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& e) {
+        qCWarning(lookups::lcLookups) << "clave CuitSistemas no leída:" << e.Number() << e.Description();
         cuit.clear();
     }
     c.cuitRepresentada = inhouse::gUtil().QuitaTextos(cuit, QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("/"));

@@ -1,4 +1,5 @@
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/inhouse/Registro.h"
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -363,7 +364,8 @@ int UtilidadesComunes::AvisoErrorComun(const base::VbError& error, const QVarian
                              QStringLiteral(" Respondió : ") + word + QStringLiteral("\r\n");
         appendToLog(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")), line.toUtf8());
         return answer;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcInhouse) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
         // The dialog never fails its caller.
         return base::vb::Abort;
     }
