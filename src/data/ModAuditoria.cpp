@@ -4,8 +4,6 @@
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
-#include "data/ModGlobalSentencias.h"
-#include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -28,13 +26,17 @@ QString NombrePrograma() {
 
 namespace {
 
-bool ejecuta(const QString& sql) {
+// Runs one audit statement with its values bound. A trace that cannot be written is logged and
+// passed over: it never interrupts or fails the caller's work.
+bool ejecuta(const QString& sql, const QVariantList& valores) {
     try {
         auto& db = data::gBaseDatos();
-        if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return false;
-        const bool ok = EjecutaSentencia(db, sql);
+        if (!db.Conectada()) return false;
+        const bool ok = db.EjecutaConsultaSQL(sql, valores) && db.Errores().Count() == 0;
+        if (!ok && db.Errores().Count() > 0)
+            qCWarning(data::lcData) << "registro de auditoría no grabado:" << db.Errores().Item(0).Description;
         // A lost trace must not make the caller's next statement look failed.
-        db.gCnn->Errors().Clear();
+        db.Errores().Clear();
         return ok;
     } catch (const std::exception& e) {
         qCWarning(data::lcData) << "registro de auditoría no grabado:" << e.what();
@@ -42,12 +44,12 @@ bool ejecuta(const QString& sql) {
     }
 }
 
-// The complement is a number: a numeric text goes in bare, anything else only as a quoted literal.
-QString literalComplemento(const QString& complemento) {
+// The complement is a number: a numeric text goes as a number, anything else as a text value.
+QVariant valorComplemento(const QString& complemento) {
     const QString c = complemento.trimmed().isEmpty() ? QStringLiteral("0") : complemento.trimmed();
     bool ok = false;
     const qlonglong n = c.toLongLong(&ok);
-    return ok ? QString::number(n) : data::LiteralTexto(c);
+    return ok ? QVariant(n) : QVariant(c);
 }
 
 // The machine name as the 50-character columns keep it.
@@ -67,25 +69,14 @@ bool GrabaAccionCpte(const QString& TC, const QString& IdComprobante, const QStr
         const QDateTime ahora = FechaServidor();
         const QString proceso = util.AlineaIzquierda(NombrePrograma().trimmed() + QStringLiteral(" ") + s.gParametroAdicional, 255);
 
-        // A field list of its own: a statement the caller is building in the shared one is kept.
-        CamposSQL campos;
-        campos.Asignada = true;
-        campos.Items = {
-            {QStringLiteral("TC"), data::LiteralTexto(util.CodigoFijo(TC.trimmed(), 4))},
-            {QStringLiteral("IdComprobante"), data::LiteralTexto(IdComprobante)},
-            {QStringLiteral("IdComplemento"), literalComplemento(IdComplemento)},
-            {QStringLiteral("Tipo_accion"), data::LiteralTexto(accion)},
-            {QStringLiteral("FECHAHORA"), util.FechaSQL(ahora)},
-            {QStringLiteral("Usuario"), data::LiteralTexto(s.gUsuarioSistema)},
-            {QStringLiteral("PC"), data::LiteralTexto(equipo())},
-            {QStringLiteral("SYSTEMUSER"), data::LiteralTexto(util.AlineaIzquierda(Detalle, 255).trimmed())},
-            {QStringLiteral("Proceso"), data::LiteralTexto(proceso)},
-            {QStringLiteral("ProcesoLote"), data::LiteralTexto(util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed())},
-            {QStringLiteral("Cuenta"), data::LiteralTexto(util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed())},
-        };
-        QString sql = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
-        GeneraSentenciaInsert(sql, campos, true);
-        return ejecuta(sql);
+        // Its own statement: a statement the caller is building in the shared field list is kept.
+        const QString sql = QStringLiteral(
+            " INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,"
+            "Proceso,ProcesoLote,Cuenta) VALUES (?,?,?,?,") + util.FechaSQL(ahora) + QStringLiteral(",?,?,?,?,?,?)");
+        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, valorComplemento(IdComplemento), accion,
+                             s.gUsuarioSistema, equipo(), util.AlineaIzquierda(Detalle, 255).trimmed(), proceso,
+                             util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed(),
+                             util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed()});
     } catch (const std::exception& e) {
         qCWarning(data::lcData) << "acción del comprobante no registrada:" << e.what();
         return false;
@@ -97,14 +88,10 @@ bool GrabaErrorAux(const QString& Sentencia, long ErrorNativo, const QString& Me
         const auto& util = inhouse::gUtil();
         const QString fecha = base::Format(base::Clock::workstationNow(), FmtFechaHora());
         const QString sql =
-            QStringLiteral("INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (") +
-            data::LiteralTexto(NombrePrograma()) + QStringLiteral(", ") + data::LiteralTexto(fecha) + QStringLiteral(", ") +
-            QString::number(ErrorNativo) + QStringLiteral(", ") +
-            data::LiteralTexto(util.AlineaIzquierda(data::OcultaClaves(Mensaje), 250)) + QStringLiteral(", ") +
-            data::LiteralTexto(data::OcultaClaves(Sentencia)) + QStringLiteral(", ") +
-            data::LiteralTexto(equipo()) + QStringLiteral(", ") +
-            data::LiteralTexto(data::sesion().gUsuarioSistema) + QStringLiteral(")");
-        return ejecuta(sql);
+            QStringLiteral("INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        return ejecuta(sql, {NombrePrograma(), fecha, qlonglong(ErrorNativo),
+                             util.AlineaIzquierda(data::OcultaClaves(Mensaje), 250), data::OcultaClaves(Sentencia), equipo(),
+                             data::sesion().gUsuarioSistema});
     } catch (const std::exception& e) {
         qCWarning(data::lcData) << "error no registrado en AUX_ERR:" << e.what();
         return false;
