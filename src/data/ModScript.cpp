@@ -22,11 +22,16 @@ QString ArmaLote(const QStringList& Sentencias) {
 }
 
 bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas) {
+    return EjecutaSentencia(Base, Sentencia, QVariantList(), Afectadas);
+}
+
+bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, const QVariantList& Valores, long* Afectadas) {
     QString s = Sentencia;
     long n = 0;
     bool ok = false;
     try {
-        ok = Base.EjecutaConsultaSQL(s, n) && Base.gCnn->Errors().Count() == 0;
+        ok = (Valores.isEmpty() ? Base.EjecutaConsultaSQL(s, n) : Base.EjecutaConsultaSQL(s, Valores, n)) &&
+             Base.Errores().Count() == 0;
     } catch (const std::exception& e) {
         qCWarning(data::lcData) << "sentencia del script fallida:" << e.what();
         ok = false;
