@@ -1,4 +1,5 @@
 #include "data/Configuracion.h"
+#include "base/Unica.h"
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
@@ -14,13 +15,10 @@
 
 namespace data {
 
-ConfiguracionNegocio& configuracion() {
-    static ConfiguracionNegocio c;
-    return c;
-}
+ConfiguracionNegocio& configuracion() { return base::Unica<ConfiguracionNegocio>::Obtener(); }
 
 void resetConfiguracion() {
-    configuracion() = ConfiguracionNegocio();
+    base::Unica<ConfiguracionNegocio>::Liberar();
     ModGlobal::gTablaConfiguracion().clear();
 }
 

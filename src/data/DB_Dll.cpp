@@ -1,6 +1,7 @@
 // The data-access class: members, instances, the connection (open, re-open, Access files), quoting
 // and typed values, name helpers, and the operator error dialog with its log.
 #include "data/DB_Dll.h"
+#include "base/Unica.h"
 #include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -34,15 +35,8 @@ std::function<void()>& terminaInstalado() {
     return f;
 }
 
-std::unique_ptr<DB_Dll>& instanciaBaseDatos() {
-    static std::unique_ptr<DB_Dll> p;
-    return p;
-}
-
-std::unique_ptr<DB_Dll>& instanciaEstadisticas() {
-    static std::unique_ptr<DB_Dll> p;
-    return p;
-}
+using InstanciaBaseDatos = base::Unica<DB_Dll, struct BaseDatos>;
+using InstanciaEstadisticas = base::Unica<DB_Dll, struct BaseEstadisticas>;
 
 QString nombrePrograma() {
     if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -84,21 +78,13 @@ int tipoAdo(const QVariant& q) {
 DB_Dll::DB_Dll() : gCnn(std::make_shared<ado::Connection>()) {}
 DB_Dll::~DB_Dll() = default;
 
-DB_Dll& gBaseDatos() {
-    auto& p = instanciaBaseDatos();
-    if (!p) p = std::make_unique<DB_Dll>();
-    return *p;
-}
+DB_Dll& gBaseDatos() { return InstanciaBaseDatos::Obtener(); }
 
-DB_Dll& gBaseEstadisticas() {
-    auto& p = instanciaEstadisticas();
-    if (!p) p = std::make_unique<DB_Dll>();
-    return *p;
-}
+DB_Dll& gBaseEstadisticas() { return InstanciaEstadisticas::Obtener(); }
 
 void resetBasesDeDatos() {
-    instanciaBaseDatos().reset();
-    instanciaEstadisticas().reset();
+    InstanciaBaseDatos::Liberar();
+    InstanciaEstadisticas::Liberar();
 }
 
 void DB_Dll::setDialogoAcceso(DialogoAcceso dialogo) { dialogoInstalado() = std::move(dialogo); }

@@ -1,4 +1,5 @@
 #include "data/ModAuditoria.h"
+#include "base/Unica.h"
 #include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Runtime.h"
@@ -12,10 +13,7 @@
 
 namespace ModGlobal {
 
-QString& gProcesoLote() {
-    static QString proceso;
-    return proceso;
-}
+QString& gProcesoLote() { return base::Unica<QString, struct ProcesoLote>::Obtener(); }
 
 QString NombrePrograma() {
     const QString nombre = QCoreApplication::applicationName();

@@ -1,4 +1,5 @@
 #include "data/ModConfiguracion.h"
+#include "base/Unica.h"
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
@@ -139,10 +140,7 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
 
 } // namespace
 
-QString& gTablaConfiguracion() {
-    static QString tabla;
-    return tabla;
-}
+QString& gTablaConfiguracion() { return base::Unica<QString, struct TablaConfiguracion>::Obtener(); }
 
 QString Cfg(const QString& Clave, QString& Aux) {
     auto& db = data::gBaseDatos();

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalArticulos.h"
+#include "base/Unica.h"
 
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -25,10 +26,7 @@ double valor(const QString& codigo, int pos, int largo) {
 QString c25(const QString& codigo) { return inhouse::gUtil().CodigoFijo(codigo, 25); }
 } // namespace
 
-ConfigBalanza& gBalanza() {
-    static ConfigBalanza b;
-    return b;
-}
+ConfigBalanza& gBalanza() { return base::Unica<ConfigBalanza>::Obtener(); }
 
 void CargaConfiguracionBalanza() {
     gBalanza().gPatronBalanza = Cfg(QStringLiteral("PatronBalanza")).trimmed();
@@ -45,10 +43,7 @@ double DivisorBalanza(const QString& decimales) {
     }
 }
 
-bool& gEsProgramaVentas() {
-    static bool v = false;
-    return v;
-}
+bool& gEsProgramaVentas() { return base::Unica<bool, struct EsProgramaVentas>::Obtener(); }
 
 bool DecodificaEtiquetaBalanza(QString& Codigo, double& Cantidad, double& Importe, const QString& patron,
                                const QString& decimales, double* signo) {

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalCuit.h"
+#include "base/Unica.h"
 
 #include "base/Cuit.h"
 #include "base/Runtime.h"
@@ -56,10 +57,7 @@ QString ObtieneTipoDocumentoCuit() {
     return codigo;
 }
 
-ListaTotales& gListaTotales() {
-    static ListaTotales l;
-    return l;
-}
+ListaTotales& gListaTotales() { return base::Unica<ListaTotales>::Obtener(); }
 
 qint32 IndiceEnListaTotales(const QString& Nombre) {
     const ListaTotales& l = gListaTotales();

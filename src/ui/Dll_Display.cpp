@@ -1,6 +1,6 @@
 #include "ui/Dll_Display.h"
 #include "ui/Geometria.h"
-#include "ui/Unica.h"
+#include "base/Unica.h"
 
 #include "base/Variant.h"
 
@@ -159,6 +159,6 @@ void Dll_Display::setSiempre_Visible(bool valor) {
     v->activateWindow();
 }
 
-Dll_Display& gCartel() { return Unica<Dll_Display>::Obtener(); }
+Dll_Display& gCartel() { return base::Unica<Dll_Display>::Obtener(); }
 
 } // namespace ui

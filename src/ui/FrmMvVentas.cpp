@@ -1,6 +1,6 @@
 #include "ui/FrmMvVentas.h"
 #include "ui/Geometria.h"
-#include "ui/Unica.h"
+#include "base/Unica.h"
 
 #include "base/Runtime.h"
 #include "base/VbError.h"
@@ -159,6 +159,6 @@ FrmMvVentas::FrmMvVentas(QWidget* parent) : QWidget(parent) {
         TbarImp->addAction(QString::fromUtf8(b));
 }
 
-FrmMvVentas& gFrmMvVentas() { return Unica<FrmMvVentas>::Obtener(); }
+FrmMvVentas& gFrmMvVentas() { return base::Unica<FrmMvVentas>::Obtener(); }
 
 } // namespace ui

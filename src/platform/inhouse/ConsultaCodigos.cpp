@@ -1,4 +1,5 @@
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "base/Unica.h"
 
 #include "base/Variant.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -55,10 +56,7 @@ private:
     const ado::Recordset& m_rs;
 };
 
-ConsultaCodigos& gConsultaCodigos() {
-    static ConsultaCodigos instance;
-    return instance;
-}
+ConsultaCodigos& gConsultaCodigos() { return base::Unica<ConsultaCodigos>::Obtener(); }
 
 void ConsultaCodigos::setSelector(Selector s) { selector() = std::move(s); }
 

@@ -1,4 +1,5 @@
 #include "platform/inhouse/EstacionTrabajo.h"
+#include "base/Unica.h"
 #include "platform/inhouse/Registro.h"
 
 #include "base/Paths.h"
@@ -21,10 +22,7 @@ std::function<bool(const QUrl&)>& opener() {
 }
 } // namespace
 
-EstacionTrabajo& gEstacion() {
-    static EstacionTrabajo instance;
-    return instance;
-}
+EstacionTrabajo& gEstacion() { return base::Unica<EstacionTrabajo>::Obtener(); }
 
 QString EstacionTrabajo::NombreEquipo() const {
     QString name = QSysInfo::machineHostName();

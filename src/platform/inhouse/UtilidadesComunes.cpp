@@ -1,4 +1,5 @@
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "base/Unica.h"
 #include "platform/inhouse/Registro.h"
 
 #include "base/Clock.h"
@@ -59,10 +60,7 @@ const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
 
 } // namespace
 
-UtilidadesComunes& gUtil() {
-    static UtilidadesComunes instance;
-    return instance;
-}
+UtilidadesComunes& gUtil() { return base::Unica<UtilidadesComunes>::Obtener(); }
 
 QString OcultaClaves(const QString& texto) {
     // A value in braces (ODBC's form for values holding ";") is masked whole, up to its closing
