@@ -72,19 +72,19 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
     setProperty("Tag", QStringLiteral("FECHA"));
     setFixedSize(twipsAPixeles(QSize(4695, 345)) + QSize(0, 2));
 
-    PicFondo = new QWidget(this);
-    PicFondo->setObjectName(QStringLiteral("PicFondo"));
-    PicFondo->setAutoFillBackground(true);
-    PicFondo->setGeometry(twipsAPixeles(QRect(0, 0, 11535, 4095)));
+    m_PicFondo = new QWidget(this);
+    m_PicFondo->setObjectName(QStringLiteral("PicFondo"));
+    m_PicFondo->setAutoFillBackground(true);
+    m_PicFondo->setGeometry(twipsAPixeles(QRect(0, 0, 11535, 4095)));
 
     QFont calibri(QStringLiteral("Calibri"));
     calibri.setPointSizeF(8.25);
 
-    CmbComboFH = new QComboBox(this);
-    CmbComboFH->setObjectName(QStringLiteral("CmbComboFH"));
-    CmbComboFH->setEditable(false);
-    CmbComboFH->setFont(calibri);
-    CmbComboFH->setGeometry(twipsAPixeles(QRect(0, 0, 1935, 345)));
+    m_CmbComboFH = new QComboBox(this);
+    m_CmbComboFH->setObjectName(QStringLiteral("CmbComboFH"));
+    m_CmbComboFH->setEditable(false);
+    m_CmbComboFH->setFont(calibri);
+    m_CmbComboFH->setGeometry(twipsAPixeles(QRect(0, 0, 1935, 345)));
 
     const int xs[2] = {1920, 3240};
     const char* campos[2] = {"FECHA_DESDE", "FECHA_HASTA"};
@@ -100,18 +100,18 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
         t->installEventFilter(this);
         txtFechas[size_t(i)] = t;
     }
-    Label2 = new QLabel(QStringLiteral("Hasta"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(calibri);
-    Label2->adjustSize();
-    Label2->move(twipsAPixeles(QPoint(3045, 70)));
-    Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
+    m_Label2 = new QLabel(QStringLiteral("Hasta"), this);
+    m_Label2->setObjectName(QStringLiteral("Label2"));
+    m_Label2->setFont(calibri);
+    m_Label2->adjustSize();
+    m_Label2->move(twipsAPixeles(QPoint(3045, 70)));
+    m_Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
     txtFechas[1]->raise();
 
     // Initialisation: the nine periods, "Fecha" chosen, then both boxes emptied.
-    for (const char* p : kPeriodos) CmbComboFH->addItem(QString::fromUtf8(p));
-    connect(CmbComboFH, &QComboBox::activated, this, &FhOcx::CmbComboFH_Click);
-    CmbComboFH->setCurrentIndex(0);
+    for (const char* p : kPeriodos) m_CmbComboFH->addItem(QString::fromUtf8(p));
+    connect(m_CmbComboFH, &QComboBox::activated, this, &FhOcx::CmbComboFH_Click);
+    m_CmbComboFH->setCurrentIndex(0);
     CmbComboFH_Click();
     txtFechas[0]->clear();
     txtFechas[1]->clear();
@@ -120,7 +120,7 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
 }
 
 void FhOcx::CmbComboFH_Click() {
-    const QString nombre = CmbComboFH->currentText().trimmed();
+    const QString nombre = m_CmbComboFH->currentText().trimmed();
     if (const auto r = RangoDePeriodo(nombre, ModGlobal::FechaServidor().date())) {
         Fh_Desde = r->first;
         Fh_Hasta = r->second;
@@ -130,11 +130,11 @@ void FhOcx::CmbComboFH_Click() {
 }
 
 void FhOcx::setComboText(const QString& texto) {
-    const int i = CmbComboFH->findText(texto.trimmed(), Qt::MatchFixedString); // without regard to case
+    const int i = m_CmbComboFH->findText(texto.trimmed(), Qt::MatchFixedString); // without regard to case
     if (i < 0)
         throw base::VbError(383, QStringLiteral("El período \"%1\" no está en la lista").arg(texto),
                             QStringLiteral("FhOcx"));
-    CmbComboFH->setCurrentIndex(i);
+    m_CmbComboFH->setCurrentIndex(i);
     CmbComboFH_Click();
 }
 
@@ -177,9 +177,9 @@ void FhOcx::DefineColorFondo(qint32& Color) {
     } else {
         c = QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
     }
-    QPalette p = PicFondo->palette();
+    QPalette p = m_PicFondo->palette();
     p.setColor(QPalette::Window, c);
-    PicFondo->setPalette(p);
+    m_PicFondo->setPalette(p);
 }
 
 QDate FhOcx::FechaDesde() const { return leeFecha(Fh_Desde); }

@@ -34,10 +34,10 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
     LblSubtitulo = etiqueta("LblSubtitulo", QStringLiteral("SubTitulo"), QRect(0, 720, 4095, 375));
     LblDesc = etiqueta("LblDesc", QStringLiteral("Descripcion"), QRect(0, 960, 4095, 495));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsAPixeles(QRect(1920, 0, 240, 240)));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    m_Image1 = new QLabel(this);
+    m_Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1->setGeometry(twipsAPixeles(QRect(1920, 0, 240, 240)));
+    m_Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
 
     // The links: Arial italic underlined, sized to their text.
     auto enlace = [this](const char* nombre, const QString& texto, qreal puntos, const QPoint& tw) {
@@ -52,10 +52,10 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
         e->move(twipsAPixeles(tw));
         return e;
     };
-    lblCerrar = enlace("lblCerrar", QStringLiteral("cerrar"), 9, QPoint(3600, 0));
-    connect(lblCerrar, &Enlace::Click, this, &FrmNotificacionAgenda::lblCerrar_Click);
-    Lblver = enlace("Lblver", QStringLiteral("Ver Orden de Trabajo >>"), 8.25, QPoint(1320, 1560));
-    connect(Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
+    m_lblCerrar = enlace("lblCerrar", QStringLiteral("cerrar"), 9, QPoint(3600, 0));
+    connect(m_lblCerrar, &Enlace::Click, this, &FrmNotificacionAgenda::lblCerrar_Click);
+    m_Lblver = enlace("Lblver", QStringLiteral("Ver Orden de Trabajo >>"), 8.25, QPoint(1320, 1560));
+    connect(m_Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
 }
 
 void FrmNotificacionAgenda::paintEvent(QPaintEvent* e) {

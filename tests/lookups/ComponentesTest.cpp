@@ -46,10 +46,10 @@ TEST_F(ComponentesTest, LookUpListWindowFiltersAndChoosesWithEnter) {
     auto rs = db().gCnn->Execute("SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES ORDER BY CODIGO");
     inhouse::FrmConsultaCodigos frm(*rs, "CLIENTES");
     frm.show();
-    frm.TxtBuscar->setText("angelo");
-    EXPECT_EQ(frm.LvwConsulta->model()->rowCount(), 1);
+    frm.TxtBuscar()->setText("angelo");
+    EXPECT_EQ(frm.LvwConsulta()->model()->rowCount(), 1);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(frm.TxtBuscar, &enter);
+    QApplication::sendEvent(frm.TxtBuscar(), &enter);
     ASSERT_GE(frm.FilaElegida(), 0);
     EXPECT_EQ(rs->value(frm.FilaElegida(), 0).toString(), QStringLiteral("1120100010"));
 }

@@ -88,7 +88,7 @@ TEST_F(FhOcxTest, NamedPeriodsFromTheServersDate) {
     EXPECT_EQ(f.PeriodoSeleccionado, "Fecha");
     EXPECT_TRUE(f.Fh_Desde.isEmpty());
     EXPECT_TRUE(f.Fh_Hasta.isEmpty());
-    EXPECT_EQ(f.CmbComboFH->count(), 9);
+    EXPECT_EQ(f.CmbComboFH()->count(), 9);
     f.setComboText("semana actual");
     EXPECT_EQ(f.Fh_Desde, "07/12/2025");
     EXPECT_EQ(f.Fh_Hasta, "13/12/2025");
@@ -179,7 +179,7 @@ TEST_F(FhOcxTest, BackgroundColour) {
     ui::FhOcx f;
     qint32 amarillo = 0xC0FFFF; // &HC0FFFF, light yellow (blue-green-red)
     f.DefineColorFondo(amarillo);
-    EXPECT_EQ(f.PicFondo->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(f.PicFondo()->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
     qint32 cero = 0;
     f.DefineColorFondo(cero);
     EXPECT_EQ(quint32(cero), 0x8000000Fu);

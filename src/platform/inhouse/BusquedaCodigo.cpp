@@ -68,27 +68,27 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BusquedaCodigo"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    TxtBuscar = new QLineEdit(this);
-    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
-    LstCodigos = new QTableView(this);
-    LstCodigos->setObjectName(QStringLiteral("LstCodigos"));
+    m_TxtBuscar = new QLineEdit(this);
+    m_TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    m_LstCodigos = new QTableView(this);
+    m_LstCodigos->setObjectName(QStringLiteral("LstCodigos"));
     m_modelo = new QStandardItemModel(0, 2, this);
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descripción")});
-    LstCodigos->setModel(m_modelo);
-    LstCodigos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LstCodigos->setSelectionMode(QAbstractItemView::SingleSelection);
-    LstCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstCodigos->verticalHeader()->setVisible(false);
-    LstCodigos->horizontalHeader()->setStretchLastSection(true);
+    m_LstCodigos->setModel(m_modelo);
+    m_LstCodigos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_LstCodigos->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_LstCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_LstCodigos->verticalHeader()->setVisible(false);
+    m_LstCodigos->horizontalHeader()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(TxtBuscar);
-    layout->addWidget(LstCodigos, 1);
-    TxtBuscar->installEventFilter(this);
-    LstCodigos->installEventFilter(this);
-    connect(TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
-    connect(LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
+    layout->addWidget(m_TxtBuscar);
+    layout->addWidget(m_LstCodigos, 1);
+    m_TxtBuscar->installEventFilter(this);
+    m_LstCodigos->installEventFilter(this);
+    connect(m_TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
+    connect(m_LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         if (isVisible() && ahora && ahora != this && !isAncestorOf(ahora)) emit PerdioFoco();
     });
@@ -129,7 +129,7 @@ std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
 void BusquedaCodigo::Busqueda() {
     m_codigoAnt = Buscar;
     m_cargando = true;
-    TxtBuscar->setText(Buscar);
+    m_TxtBuscar->setText(Buscar);
     m_cargando = false;
     buscaTexto(Buscar);
 }
@@ -169,14 +169,14 @@ void BusquedaCodigo::buscaTexto(const QString& texto) {
                  << new QStandardItem(gUtil().ValorCampo(rs.value(r, 1)).trimmed());
             m_modelo->appendRow(fila);
         }
-        if (n > 0) LstCodigos->selectRow(0);
+        if (n > 0) m_LstCodigos->selectRow(0);
     } catch (const base::VbError& e) {
         // The list stays empty and the field keeps what the operator typed.
         qCWarning(lcInhouse) << "búsqueda en" << c.tabla << "sin resultado:" << e.Number() << e.Description();
     }
 }
 
-QString BusquedaCodigo::TextoBusqueda() const { return TxtBuscar->text(); }
+QString BusquedaCodigo::TextoBusqueda() const { return m_TxtBuscar->text(); }
 
 int BusquedaCodigo::CantidadFilas() const { return m_modelo->rowCount(); }
 
@@ -193,7 +193,7 @@ int BusquedaCodigo::Height() const { return height() * kTwips; }
 void BusquedaCodigo::setHeight(int twips) { resize(width(), twips / kTwips); }
 void BusquedaCodigo::SetFocus() {
     raise();
-    TxtBuscar->setFocus();
+    m_TxtBuscar->setFocus();
 }
 
 bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
@@ -202,7 +202,7 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
         switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            const QModelIndex i = LstCodigos->currentIndex();
+            const QModelIndex i = m_LstCodigos->currentIndex();
             EligeFila(i.isValid() ? i.row() : 0);
             return true;
         }
@@ -211,10 +211,10 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Down:
         case Qt::Key_Up:
-            if (watched == TxtBuscar) {
-                const int actual = LstCodigos->currentIndex().isValid() ? LstCodigos->currentIndex().row() : 0;
+            if (watched == m_TxtBuscar) {
+                const int actual = m_LstCodigos->currentIndex().isValid() ? m_LstCodigos->currentIndex().row() : 0;
                 const int fila = qBound(0, actual + (k->key() == Qt::Key_Down ? 1 : -1), qMax(0, m_modelo->rowCount() - 1));
-                if (m_modelo->rowCount() > 0) LstCodigos->selectRow(fila);
+                if (m_modelo->rowCount() > 0) m_LstCodigos->selectRow(fila);
                 return true;
             }
             break;

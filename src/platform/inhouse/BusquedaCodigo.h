@@ -31,6 +31,10 @@ public:
     explicit BusquedaCodigo(QWidget* parent = nullptr);
     ~BusquedaCodigo() override;
 
+    // The controls, for the program and its tests.
+    QLineEdit* TxtBuscar() const { return m_TxtBuscar; }
+    QTableView* LstCodigos() const { return m_LstCodigos; }
+
     // --- connection ---
     // The connection string of the shared connection: the control opens its own connection on it
     // (again only when the string changes). A connection set with setConexion is used instead.
@@ -74,8 +78,6 @@ public:
     // Chooses the row (0-based) of the list, as Enter on it does.
     void EligeFila(int fila);
 
-    QLineEdit* TxtBuscar = nullptr;
-    QTableView* LstCodigos = nullptr;
 
 signals:
     void CodigoElegido();
@@ -85,6 +87,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* m_TxtBuscar = nullptr;
+    QTableView* m_LstCodigos = nullptr;
     std::shared_ptr<ado::Connection> conexion();
     void buscaTexto(const QString& texto);
 

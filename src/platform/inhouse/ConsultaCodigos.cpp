@@ -124,60 +124,60 @@ FrmConsultaCodigos::FrmConsultaCodigos(const ado::Recordset& filas, const QStrin
     setModal(true);
     resize(640, 420);
 
-    TxtBuscar = new QLineEdit(this);
-    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
-    TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
-    LvwConsulta = new QTableView(this);
-    LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
-    LblCantidad = new QLabel(this);
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    m_TxtBuscar = new QLineEdit(this);
+    m_TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    m_TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
+    m_LvwConsulta = new QTableView(this);
+    m_LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
+    m_LblCantidad = new QLabel(this);
+    m_CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    m_CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
 
     m_modelo = new ModeloConsulta(filas, this);
     m_filtro = new QSortFilterProxyModel(this);
     m_filtro->setSourceModel(m_modelo);
     m_filtro->setFilterKeyColumn(-1);
     m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    LvwConsulta->setModel(m_filtro);
-    LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
-    LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LvwConsulta->setSortingEnabled(true);
-    LvwConsulta->verticalHeader()->setVisible(false);
-    LvwConsulta->horizontalHeader()->setStretchLastSection(true);
-    if (m_filtro->rowCount() > 0) LvwConsulta->selectRow(0);
+    m_LvwConsulta->setModel(m_filtro);
+    m_LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_LvwConsulta->setSortingEnabled(true);
+    m_LvwConsulta->verticalHeader()->setVisible(false);
+    m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    if (m_filtro->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
-    botones->addWidget(LblCantidad, 1);
-    botones->addWidget(CmdAceptar);
-    botones->addWidget(CmdCancelar);
+    botones->addWidget(m_LblCantidad, 1);
+    botones->addWidget(m_CmdAceptar);
+    botones->addWidget(m_CmdCancelar);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TxtBuscar);
-    layout->addWidget(LvwConsulta, 1);
+    layout->addWidget(m_TxtBuscar);
+    layout->addWidget(m_LvwConsulta, 1);
     layout->addLayout(botones);
 
-    connect(CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
-    connect(CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
-    connect(TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
-    connect(LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    TxtBuscar->installEventFilter(this);
-    LvwConsulta->installEventFilter(this);
+    connect(m_CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
+    connect(m_CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
+    connect(m_TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
+    connect(m_LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
+    m_TxtBuscar->installEventFilter(this);
+    m_LvwConsulta->installEventFilter(this);
     TxtBuscar_Change(QString());
-    TxtBuscar->setFocus();
+    m_TxtBuscar->setFocus();
 }
 
 FrmConsultaCodigos::~FrmConsultaCodigos() = default;
 
 void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
     m_filtro->setFilterFixedString(texto.trimmed());
-    if (m_filtro->rowCount() > 0 && !LvwConsulta->currentIndex().isValid()) LvwConsulta->selectRow(0);
-    LblCantidad->setText(QStringLiteral("%1 registros").arg(m_filtro->rowCount()));
+    if (m_filtro->rowCount() > 0 && !m_LvwConsulta->currentIndex().isValid()) m_LvwConsulta->selectRow(0);
+    m_LblCantidad->setText(QStringLiteral("%1 registros").arg(m_filtro->rowCount()));
 }
 
 void FrmConsultaCodigos::CmdAceptar_Click() {
-    QModelIndex actual = LvwConsulta->currentIndex();
+    QModelIndex actual = m_LvwConsulta->currentIndex();
     if (!actual.isValid() && m_filtro->rowCount() > 0) actual = m_filtro->index(0, 0);
     if (!actual.isValid()) return;
     m_fila = m_filtro->mapToSource(actual).row();
@@ -196,9 +196,9 @@ bool FrmConsultaCodigos::eventFilter(QObject* watched, QEvent* event) {
             CmdAceptar_Click();
             return true;
         }
-        if (watched == TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
-            LvwConsulta->setFocus();
-            QCoreApplication::sendEvent(LvwConsulta, event);
+        if (watched == m_TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+            m_LvwConsulta->setFocus();
+            QCoreApplication::sendEvent(m_LvwConsulta, event);
             return true;
         }
     }

@@ -103,14 +103,16 @@ public:
     FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent = nullptr);
     ~FrmConsultaCodigos() override;
 
+    // The controls, for the program and its tests.
+    QLineEdit* TxtBuscar() const { return m_TxtBuscar; }
+    QTableView* LvwConsulta() const { return m_LvwConsulta; }
+    QLabel* LblCantidad() const { return m_LblCantidad; }
+    QPushButton* CmdAceptar() const { return m_CmdAceptar; }
+    QPushButton* CmdCancelar() const { return m_CmdCancelar; }
+
     // The chosen row of the recordset (0-based), -1 when none.
     long FilaElegida() const { return m_fila; }
 
-    QLineEdit* TxtBuscar = nullptr;
-    QTableView* LvwConsulta = nullptr;
-    QLabel* LblCantidad = nullptr;
-    QPushButton* CmdAceptar = nullptr;
-    QPushButton* CmdCancelar = nullptr;
 
 public slots:
     void CmdAceptar_Click();
@@ -121,6 +123,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* m_TxtBuscar = nullptr;
+    QTableView* m_LvwConsulta = nullptr;
+    QLabel* m_LblCantidad = nullptr;
+    QPushButton* m_CmdAceptar = nullptr;
+    QPushButton* m_CmdCancelar = nullptr;
     ModeloConsulta* m_modelo = nullptr;
     QSortFilterProxyModel* m_filtro = nullptr;
     long m_fila = -1;
