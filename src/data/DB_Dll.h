@@ -46,10 +46,7 @@ public:
     bool gOpenFlag = false;             // the last open or re-open succeeded
     QVariant gIgnoraPassWord;           // Access files: answer a protected file with gUserPassWord
     std::shared_ptr<ado::Connection> gCnn; // this object's connection (created closed)
-    std::shared_ptr<ado::Recordset> glrcs; // kept in the interface
-    QVariant gCursorLocation;           // kept in the interface
     QString gProveedor;                 // OLE DB provider name
-    QString gDsn;                       // kept in the interface
     QString gServidor;                  // server; a "#" anywhere marks an Oracle server
     QString gDBName;                    // database (Oracle: data source; Access: file path)
     QString gUsuario;                   // database login
@@ -58,8 +55,6 @@ public:
     QString gConnString;                // the connection string last built or given
     QString gExtended;                  // appended to every SQL Server / Access string built here
     QString gLogErr;                    // error-log path replacing the default (see ArchivoErrores)
-    bool ParametrosSQL = false;         // kept in the interface
-    qint16 gQZTimeOut = 0;              // kept in the interface
 
     // Provider names.
     static QString pJETOLEDB40() { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -143,11 +138,6 @@ public:
     // Twin without reconnection, with its own message.
     bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected,
                              std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
-    void QConsulta(const QVariant& Tb = {}, const QVariant& Rsp = {}, const QVariant& Cl1 = {},
-                   const QVariant& Cl2 = {}, const QVariant& CmpDisplay = {}, const QVariant& SQLWHERE = {});
-    void QGridConsulta(const QVariant& Sentencia = {}, const QVariant& CampoDevuelto1 = {},
-                       const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
-                       const QVariant& CampoDevuelto3 = {});
 
     // The connection is open.
     bool Conectada() const { return gCnn && gCnn->State() == ado::adStateOpen; }

@@ -202,9 +202,4 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
     return !fallo && gCnn->Errors().Count() == 0;
 }
 
-void DB_Dll::QConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
-                       const QVariant&) {}
-
-void DB_Dll::QGridConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
-
 } // namespace data

@@ -1,6 +1,7 @@
 // The look-up list dialog and the code-search control.
 #include "LookupsFixture.h"
 #include "lookups/FrmCliEventual.h"
+#include "lookups/ModGlobalConsultas.h"
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 
@@ -75,6 +76,38 @@ TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {
     b.Buscar = "%";
     b.Busqueda();
     EXPECT_EQ(b.CantidadFilas(), 0);
+}
+
+// Without a connection of its own the control reads through the data layer: a failing statement
+// leaves the list empty without asking the operator, and a search asked for while the rows are
+// being read (the reader yields to the event loop) is ignored instead of filling the list twice.
+TEST_F(ComponentesTest, CodeSearchReadsThroughTheDataLayer) {
+    ModGlobal::ConectaConsultaCodigos();
+    inhouse::BusquedaCodigo b;
+    b.Tabla = "VT_CLIENTES";
+    b.Buscar = "D'Ang";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 1);
+
+    inhouse::BusquedaCodigo::RegistraBusqueda("TABLA_QUE_NO_EXISTE", "Codigo", "Descripcion");
+    b.Tabla = "TABLA_QUE_NO_EXISTE";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 0);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    int lecturas = 0;
+    inhouse::BusquedaCodigo::setLector([&](const QString& sql, const QVariantList& valores) {
+        if (++lecturas == 1) {
+            b.Buscar = "11201000";
+            b.Busqueda();
+        }
+        return db().AbreRecordset(sql, valores);
+    });
+    b.Tabla = "VT_CLIENTES";
+    b.Buscar = "D'Ang";
+    b.Busqueda();
+    EXPECT_EQ(lecturas, 1);
+    EXPECT_EQ(b.CantidadFilas(), 1);
 }
 
 TEST_F(ComponentesTest, TypingInACodedFieldDropsTheCodeSearchExceptForPostalCodes) {

@@ -1,5 +1,6 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 
+#include "base/Reentrada.h"
 #include "platform/ado/Like.h"
 #include "platform/inhouse/Registro.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -136,6 +137,10 @@ void BusquedaCodigo::Busqueda() {
 
 void BusquedaCodigo::buscaTexto(const QString& texto) {
     if (m_cargando) return;
+    // Reading the rows yields to the event loop: a key typed meanwhile does not start a second
+    // search into the list being filled.
+    base::Reentrada guarda(m_buscando);
+    if (!guarda) return;
     m_modelo->removeRows(0, m_modelo->rowCount());
     const auto it = busquedas().constFind(Tabla.trimmed().toUpper());
     if (it == busquedas().constEnd()) return;

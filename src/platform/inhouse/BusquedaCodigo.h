@@ -100,6 +100,7 @@ private:
     QString m_codigo;
     QStandardItemModel* m_modelo = nullptr;
     bool m_cargando = false;
+    bool m_buscando = false;
 };
 
 } // namespace inhouse

@@ -53,7 +53,6 @@ public:
     // recovers a lost connection.
     using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
     void setLector(Lector lector) { m_lector = std::move(lector); }
-    bool TieneLector() const { return static_cast<bool>(m_lector); }
 
     // The path of the look-up definitions file.
     QString ArchivoConsultas;
