@@ -70,10 +70,9 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
         // The user's row.
         [&] {
             std::shared_ptr<ado::Recordset> rs;
-            QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") +
-                          LiteralTexto(sesion().gUsuarioSistema);
+            const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ?");
             try {
-                if (gBaseDatos().AbrirRecordset(sql, rs) && !(rs->Eof() && rs->Bof())) {
+                if (gBaseDatos().AbrirRecordset(sql, {sesion().gUsuarioSistema}, rs) && !(rs->Eof() && rs->Bof())) {
                     c.gUNegocio = util.ValorCampo(rs->Fields()(QStringLiteral("UNegocio")).Value());
                     if (c.gVerProforma) c.gVerProforma = base::CBool(base::Nz(rs->Fields()(QStringLiteral("verproforma")).Value(), false));
                     c.gClasePUsa = util.ValorCampo(rs->Fields()(QStringLiteral("clasepusa")).Value()).trimmed().remove(QLatin1Char(','));

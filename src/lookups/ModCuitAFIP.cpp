@@ -137,7 +137,7 @@ QString CodProvincia(const QString& Provincia) {
     if (Provincia.size() > 3) {
         auto& db = data::gBaseDatos();
         std::shared_ptr<ado::Recordset> rs;
-        if (db.AbrirRecordset(QStringLiteral("select * from TA_ESTADOS where [DESCRIPCION] = ") + data::LiteralTexto(Provincia), rs) &&
+        if (db.AbrirRecordset(QStringLiteral("select * from TA_ESTADOS where [DESCRIPCION] = ?"), {Provincia}, rs) &&
             !rs->Bof())
             codigo = inhouse::gUtil().ValorCampo((*rs)(QStringLiteral("Codigo"))).trimmed();
         db.CierraRecordset(rs);
