@@ -42,12 +42,14 @@ bool ejecuta(const QString& sql, const QVariantList& valores) {
     }
 }
 
-// The complement is a number: a numeric text goes as a number, anything else as a text value.
-QVariant valorComplemento(const QString& complemento) {
+// The complement is a number: a numeric text goes in bare, anything else as a quoted literal, which
+// the column takes as the statement's text says (a bound text would be converted to a number and
+// refused).
+QString literalComplemento(const QString& complemento) {
     const QString c = complemento.trimmed().isEmpty() ? QStringLiteral("0") : complemento.trimmed();
     bool ok = false;
     const qlonglong n = c.toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(c);
+    return ok ? QString::number(n) : data::LiteralTexto(c);
 }
 
 // The machine name as the 50-character columns keep it.
@@ -70,8 +72,9 @@ bool GrabaAccionCpte(const QString& TC, const QString& IdComprobante, const QStr
         // Its own statement: a statement the caller is building in the shared field list is kept.
         const QString sql = QStringLiteral(
             " INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,"
-            "Proceso,ProcesoLote,Cuenta) VALUES (?,?,?,?,") + util.FechaSQL(ahora) + QStringLiteral(",?,?,?,?,?,?)");
-        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, valorComplemento(IdComplemento), accion,
+            "Proceso,ProcesoLote,Cuenta) VALUES (?,?,") + literalComplemento(IdComplemento) + QStringLiteral(",?,") +
+            util.FechaSQL(ahora) + QStringLiteral(",?,?,?,?,?,?)");
+        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, accion,
                              s.gUsuarioSistema, equipo(), util.AlineaIzquierda(Detalle, 255).trimmed(), proceso,
                              util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed(),
                              util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed()});
