@@ -58,6 +58,10 @@ function(agenda_library name)
   agenda_use_pch(agenda_${name} ${ARG_PCH})
 endfunction()
 
+# Test code is compiled without optimisation: it runs once per test, and the code it exercises (the
+# libraries) keeps the build type's flags. Half the compile time of a test file goes otherwise.
+set(AGENDA_TEST_OPTIONS -O0)
+
 # agenda_test(<name> [DEPS targets...] [WIDGETS])
 # One GoogleTest program per test folder; each test case becomes its own CTest test.
 function(agenda_test name)
@@ -72,6 +76,7 @@ function(agenda_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} agenda_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     AGENDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" AGENDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${AGENDA_TEST_OPTIONS})
   agenda_use_pch(${name} tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
