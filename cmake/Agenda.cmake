@@ -4,6 +4,10 @@
 # them by name; the compiler puts the set in front of it.
 set(AGENDA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 option(AGENDA_PCH "Precompile the Qt and GoogleTest headers" ON)
+# Test programs compile their files four at a time (a unity build): the GoogleTest and Qt code each
+# test file instantiates is then compiled once per batch. A test file whose file-local names clash
+# with another's is set apart with SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+option(AGENDA_UNITY_TESTS "Compile the test files in batches" ON)
 
 function(agenda_pch_target name header)
   cmake_parse_arguments(ARG "" "" "DEPS;OPTIONS" ${ARGN})
@@ -78,6 +82,9 @@ function(agenda_test name)
     AGENDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" AGENDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_compile_options(${name} PRIVATE ${AGENDA_TEST_OPTIONS})
   agenda_use_pch(${name} tests)
+  if(AGENDA_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
