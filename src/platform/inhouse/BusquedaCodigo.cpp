@@ -120,7 +120,7 @@ std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
         try {
             m_propia->Open(m_cadena);
         } catch (const base::VbError& e) {
-            qCWarning(lcInhouse) << "no se pudo abrir la conexión propia:" << e.Number() << e.Description();
+            qCWarning(lcInhouse) << "no se pudo abrir la conexión propia:" << e.Number() << OcultaClaves(e.Description());
             m_propia.reset();
         }
     }
