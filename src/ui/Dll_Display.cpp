@@ -64,7 +64,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent)
         l->setAlignment(Qt::AlignCenter);
         l->setFont(fuente);
         l->setGeometry(twipsAPixeles(QRect(0, ys[i], 7815, 290)).adjusted(0, 0, 0, 4));
-        LblCtrol[size_t(i)] = l;
+        m_LblCtrol[size_t(i)] = l;
     }
     m_Image1 = new QLabel(this);
     m_Image1->setObjectName(QStringLiteral("Image1"));
@@ -136,7 +136,7 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     Lbf_CtrlDisplay* v = ventana();
     const std::optional<QVariant>* lineas[3] = {&L1, &l2, &l3};
     for (int i = 0; i < 3; ++i)
-        if (lineas[i]->has_value()) v->LblCtrol[size_t(i)]->setText(base::ToText(**lineas[i]));
+        if (lineas[i]->has_value()) v->LblCtrol(i)->setText(base::ToText(**lineas[i]));
     if (v->isVisible()) v->repaint();
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
     QCoreApplication::processEvents();

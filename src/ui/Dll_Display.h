@@ -37,11 +37,11 @@ public:
     explicit Lbf_CtrlDisplay(QWidget* parent = nullptr);
 
     // The controls, for the program and its tests.
+    QLabel* LblCtrol(int i) const { return m_LblCtrol[size_t(i)]; }
     QLabel* Image1() const { return m_Image1; }
     QPushButton* CmdDisplayCancelar() const { return m_CmdDisplayCancelar; }
     QTimer* Timer1() const { return m_Timer1; }
 
-    std::array<QLabel*, 3> LblCtrol{};
     QVector<QPixmap> ImageList1; // the 12 frames of the animation
     int Contador = 0;            // the frame counter
 
@@ -53,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    std::array<QLabel*, 3> m_LblCtrol{};
     QLabel* m_Image1 = nullptr;
     QPushButton* m_CmdDisplayCancelar = nullptr;
     QTimer* m_Timer1 = nullptr;

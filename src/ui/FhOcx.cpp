@@ -98,7 +98,7 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
         t->setFont(calibri);
         t->setGeometry(twipsAPixeles(QRect(xs[i], 0, 1095, 330)).adjusted(0, 0, 0, 1));
         t->installEventFilter(this);
-        txtFechas[size_t(i)] = t;
+        m_txtFechas[size_t(i)] = t;
     }
     m_Label2 = new QLabel(QStringLiteral("Hasta"), this);
     m_Label2->setObjectName(QStringLiteral("Label2"));
@@ -106,17 +106,17 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
     m_Label2->adjustSize();
     m_Label2->move(twipsAPixeles(QPoint(3045, 70)));
     m_Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
-    txtFechas[1]->raise();
+    m_txtFechas[1]->raise();
 
     // Initialisation: the nine periods, "Fecha" chosen, then both boxes emptied.
     for (const char* p : kPeriodos) m_CmbComboFH->addItem(QString::fromUtf8(p));
     connect(m_CmbComboFH, &QComboBox::activated, this, &FhOcx::CmbComboFH_Click);
     m_CmbComboFH->setCurrentIndex(0);
     CmbComboFH_Click();
-    txtFechas[0]->clear();
-    txtFechas[1]->clear();
-    Fh_Desde = txtFechas[0]->text();
-    Fh_Hasta = txtFechas[1]->text();
+    m_txtFechas[0]->clear();
+    m_txtFechas[1]->clear();
+    Fh_Desde = m_txtFechas[0]->text();
+    Fh_Hasta = m_txtFechas[1]->text();
 }
 
 void FhOcx::CmbComboFH_Click() {
@@ -139,8 +139,8 @@ void FhOcx::setComboText(const QString& texto) {
 }
 
 void FhOcx::MostrarFechas() {
-    txtFechas[0]->setText(Fh_Desde);
-    txtFechas[1]->setText(Fh_Hasta);
+    m_txtFechas[0]->setText(Fh_Desde);
+    m_txtFechas[1]->setText(Fh_Hasta);
 }
 
 QString FhOcx::fDiaSem(const QVariant& fecha) const {
@@ -158,11 +158,11 @@ qint16 FhOcx::fUltimoDiaDelMes(const QString& Mes, const QString& Anio) const {
 void FhOcx::CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH) {
     if (!Periodo.isEmpty()) setComboText(Periodo);
     if (leeFecha(FechaD).isValid()) {
-        txtFechas[0]->setText(FechaD);
+        m_txtFechas[0]->setText(FechaD);
         Fh_Desde = FechaD;
     }
     if (leeFecha(FechaH).isValid()) {
-        txtFechas[1]->setText(FechaH);
+        m_txtFechas[1]->setText(FechaH);
         Fh_Hasta = FechaH;
     }
 }
@@ -186,7 +186,7 @@ QDate FhOcx::FechaDesde() const { return leeFecha(Fh_Desde); }
 QDate FhOcx::FechaHasta() const { return leeFecha(Fh_Hasta); }
 
 bool FhOcx::confirma(int i) {
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     const QString texto = t->text().trimmed();
     m_avisando = true;
     const struct Fin { bool& b; ~Fin() { b = false; } } fin{m_avisando};
@@ -199,21 +199,21 @@ bool FhOcx::confirma(int i) {
         return false;
     }
     if (i == 1) {
-        const QDate desde = leeFecha(txtFechas[0]->text());
+        const QDate desde = leeFecha(m_txtFechas[0]->text());
         if (desde.isValid() && desde > leeFecha(texto)) {
             aviso(QStringLiteral("La fecha hasta no puede ser menor a la fecha desde"));
             return false;
         }
     }
-    Fh_Desde = txtFechas[0]->text();
-    Fh_Hasta = txtFechas[1]->text();
+    Fh_Desde = m_txtFechas[0]->text();
+    Fh_Hasta = m_txtFechas[1]->text();
     inhouse::gCampos().SiguienteCampo(13);
     return true;
 }
 
 void FhOcx::alSalir(int i) {
     if (m_avisando) return;
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     QString& destino = i == 0 ? Fh_Desde : Fh_Hasta;
     const QString texto = t->text().trimmed();
     if (texto == destino.trimmed()) return;
@@ -230,9 +230,9 @@ void FhOcx::alSalir(int i) {
 }
 
 bool FhOcx::eventFilter(QObject* o, QEvent* e) {
-    const int i = o == txtFechas[0] ? 0 : o == txtFechas[1] ? 1 : -1;
+    const int i = o == m_txtFechas[0] ? 0 : o == m_txtFechas[1] ? 1 : -1;
     if (i < 0) return QWidget::eventFilter(o, e);
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     switch (e->type()) {
     case QEvent::FocusIn:
         QTimer::singleShot(0, t, &QLineEdit::selectAll);

@@ -34,6 +34,7 @@ public:
     explicit FhOcx(QWidget* parent = nullptr);
 
     // The controls, for the program and its tests.
+    QLineEdit* txtFechas(int i) const { return m_txtFechas[size_t(i)]; }
     QWidget* PicFondo() const { return m_PicFondo; }
     QComboBox* CmbComboFH() const { return m_CmbComboFH; }
     QLabel* Label2() const { return m_Label2; }
@@ -42,7 +43,6 @@ public:
     QString Fh_Hasta;
     QString PeriodoSeleccionado;
 
-    std::array<QLineEdit*, 2> txtFechas{};
 
     // Chooses the period of that name, as the operator would. Raises VbError 383 for a name the
     // list does not hold.
@@ -71,6 +71,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    std::array<QLineEdit*, 2> m_txtFechas{};
     QWidget* m_PicFondo = nullptr;
     QComboBox* m_CmbComboFH = nullptr;
     QLabel* m_Label2 = nullptr;

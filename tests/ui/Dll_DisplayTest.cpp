@@ -32,18 +32,18 @@ TEST_F(Dll_DisplayTest, ShowsTitleLinesAndTranslucentCentredWindow) {
     bool cancelado = true;
     c.CartelMostrar(cancelado, "Exportando a Excel", "Espere Por Favor", 5);
     EXPECT_FALSE(cancelado);
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Exportando a Excel");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
-    EXPECT_EQ(v->LblCtrol[2]->text(), "5");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Exportando a Excel");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "Espere Por Favor");
+    EXPECT_EQ(v->LblCtrol(2)->text(), "5");
 
     // Only line 1 given: lines 2 and 3 keep their texts; Null shows empty; a number its text.
     c.CartelMostrar(cancelado, QStringLiteral("Paso 2"));
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "Espere Por Favor");
     c.CartelMostrar(cancelado, std::nullopt, base::Null(), 1234.5);
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "");
-    EXPECT_EQ(v->LblCtrol[2]->text(), "1234,5");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "");
+    EXPECT_EQ(v->LblCtrol(2)->text(), "1234,5");
 }
 
 TEST_F(Dll_DisplayTest, CancelIsReportedByTheNextCallAndLastsUntilClosed) {
