@@ -34,8 +34,25 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
     qsizetype i = 0;
     while (i < s.size()) {
         const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        if (c == QLatin1Char('\'')) {
             i = copiaCitado(s, i, c, out);
+        } else if (c == QLatin1Char('"')) {
+            // With quoted identifiers on (the server's default for our connections) and on the
+            // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is.
+            // A doubled quote inside stands for itself; an unclosed name is left as it is.
+            qsizetype fin = i + 1;
+            bool cerrado = false;
+            while (fin < s.size()) {
+                if (s[fin] == c) {
+                    if (fin + 1 < s.size() && s[fin + 1] == c) { fin += 2; continue; }
+                    cerrado = true;
+                    break;
+                }
+                ++fin;
+            }
+            if (!cerrado) { out += s.mid(i); break; }
+            out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
+            i = fin + 1;
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
             qsizetype fin = s.indexOf(QLatin1Char('\n'), i);
             if (fin < 0) fin = s.size();
@@ -47,8 +64,11 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             out += s.mid(i, fin - i);
             i = fin;
         } else if (c == QLatin1Char('[')) {
-            qsizetype fin = s.indexOf(QLatin1Char(']'), i + 1);
-            if (fin < 0) { out += s.mid(i); break; }
+            // "]]" inside a bracketed name stands for "]".
+            qsizetype fin = i + 1;
+            while (fin < s.size() && !(s[fin] == QLatin1Char(']') && !(fin + 1 < s.size() && s[fin + 1] == QLatin1Char(']'))))
+                fin += s[fin] == QLatin1Char(']') ? 2 : 1;
+            if (fin >= s.size()) { out += s.mid(i); break; }
             const QString nombre = s.mid(i + 1, fin - i - 1);
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
@@ -89,6 +109,70 @@ bool TieneMarcaAdmin(const QString& sql) {
 
 QString QuitaMarcasAdmin(const QString& sql) {
     return ReemplazaPalabras(sql, [](const QString& w) { return esMarca(w) ? w.mid(kMarcaAdmin.size()) : w; });
+}
+
+} // namespace data::sqltexto
+
+namespace data::sqltexto {
+
+QString MotivoCondicionInvalida(const QString& condicion) {
+    static const char* const kPalabrasProhibidas[] = {
+        "UNION",    "INTERSECT", "EXCEPT",     "INSERT",         "UPDATE",   "DELETE",  "MERGE",   "DROP",
+        "CREATE",   "ALTER",     "TRUNCATE",   "EXEC",           "EXECUTE",  "INTO",    "DECLARE", "SET",
+        "GRANT",    "REVOKE",    "DENY",       "SHUTDOWN",       "WAITFOR",  "BACKUP",  "RESTORE", "USE",
+        "GO",       "BULK",      "OPENROWSET", "OPENDATASOURCE", "OPENQUERY", "OPENXML", "ATTACH", "DETACH",
+        "PRAGMA",   "VACUUM",    "REINDEX",    "RECONFIGURE",    "KILL",     "DBCC",    "OPTION",  "COMMIT",
+        "ROLLBACK", "BEGIN",     "SAVE",       "TRAN",           "TRANSACTION",
+    };
+    if (condicion.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive))
+        return QStringLiteral("no admite la marca \"@Admin_\"");
+    const qsizetype n = condicion.size();
+    int parentesis = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = condicion[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            bool cerrado = false;
+            while (j < n) {
+                if (condicion[j] == cierre) {
+                    if (j + 1 < n && condicion[j + 1] == cierre) { j += 2; continue; }
+                    cerrado = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!cerrado)
+                return c == QLatin1Char('\'') ? QStringLiteral("tiene un texto sin cerrar")
+                                              : QStringLiteral("tiene un nombre sin cerrar");
+            i = j + 1;
+        } else if ((c == QLatin1Char('-') && i + 1 < n && condicion[i + 1] == QLatin1Char('-')) ||
+                   (c == QLatin1Char('/') && i + 1 < n && condicion[i + 1] == QLatin1Char('*')) ||
+                   (c == QLatin1Char('*') && i + 1 < n && condicion[i + 1] == QLatin1Char('/'))) {
+            return QStringLiteral("no admite comentarios");
+        } else if (c == QLatin1Char(';')) {
+            return QStringLiteral("no admite el separador de sentencias \";\"");
+        } else if (c == QLatin1Char('(')) {
+            ++parentesis;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (--parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
+            ++i;
+        } else if (esCaracterPalabra(c)) {
+            qsizetype fin = i;
+            while (fin < n && esCaracterPalabra(condicion[fin])) ++fin;
+            const QString palabra = condicion.mid(i, fin - i);
+            for (const char* p : kPalabrasProhibidas)
+                if (palabra.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("no admite %1").arg(palabra.toUpper());
+            i = fin;
+        } else {
+            ++i;
+        }
+    }
+    if (parentesis != 0) return QStringLiteral("tiene un paréntesis sin cerrar");
+    return QString();
 }
 
 } // namespace data::sqltexto

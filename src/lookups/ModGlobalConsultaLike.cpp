@@ -6,6 +6,7 @@
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
+#include "data/SqlTexto.h"
 #include "lookups/ModGlobalConsultas.h"
 #include "lookups/ModGlobalCuentas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -26,7 +27,6 @@ bool listaValida(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"), QRegularExpression::UseUnicodePropertiesOption);
     return re.match(s).hasMatch();
 }
-bool condicionValida(const QString& s) { return !s.contains(QLatin1Char(';')) && !s.contains(QLatin1String("--")); }
 
 QString aviso(const QString& nombre) {
     return QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + nombre;
@@ -81,8 +81,12 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
         if (!hayArchivo) break;
         const auto D = condicionDefinicion(rama);
         if (D) {
-            if (!D->isEmpty() && !condicionValida(*D)) {
-                q.Aviso = QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida").arg(rama);
+            // The file is outside input: its condition joins the statement only when it is a
+            // condition and nothing more.
+            const QString motivo = D->isEmpty() ? QString() : data::sqltexto::MotivoCondicionInvalida(*D);
+            if (!motivo.isEmpty()) {
+                q.Aviso = QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida: %2")
+                              .arg(rama, motivo);
                 q.AvisoFlags = base::vb::Critical;
                 return q;
             }
