@@ -63,17 +63,6 @@ UtilidadesComunes& gUtil() {
     return instance;
 }
 
-QString OcultaClaves(const QString& texto) {
-    // A value in braces (ODBC's form for values holding ";") is masked whole, up to its closing
-    // brace ("}}" stands for a brace inside it).
-    static const QRegularExpression rx(
-        QStringLiteral("\\b(pwd|password|contrase(?:ñ|n)a|clave)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;\"'\\r\\n]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString out = texto;
-    out.replace(rx, QStringLiteral("\\1\\2****"));
-    return out;
-}
-
 // ------------------------------------------------------------------ alignment
 
 QString UtilidadesComunes::AlineaDerecha(const QVariant& texto, int ancho) const {
