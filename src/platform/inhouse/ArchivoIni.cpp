@@ -143,6 +143,11 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
         ini.lines << QLatin1Char('[') + sec + QLatin1Char(']') << key + QLatin1Char('=') + value;
     }
 
+    // A Windows-1252 file cannot hold every character: a section, key or value that would come
+    // back changed (as "?") is refused rather than written wrong.
+    if (!ini.utf8)
+        for (const QString& parte : {sec, key, value})
+            if (base::FromWindows1252(base::ToWindows1252(parte)) != parte) return false;
     const QString text = ini.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QByteArray bytes = ini.utf8 ? text.toUtf8() : base::ToWindows1252(text);
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
