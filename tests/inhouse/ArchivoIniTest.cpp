@@ -121,6 +121,11 @@ TEST_F(ArchivoIniTest, RefusesNamesItCouldNotReadBack) {
     EXPECT_EQ(read("a.ini"), antes);
     EXPECT_TRUE(ini.GrabaIni("a.ini", "S", "Precio", QString::fromUtf8("€ 5, año, ç")));
     EXPECT_EQ(ini.LeeIni("a.ini", "S", "Precio"), QString::fromUtf8("€ 5, año, ç"));
+    // Nor, in a file of plain letters, a text whose Windows-1252 bytes would read back as UTF-8
+    // ("Ã±" is the bytes of "ñ").
+    write("b.ini", "[S]\r\nK=1\r\n");
+    EXPECT_FALSE(ini.GrabaIni("b.ini", "S", "K", QString::fromUtf8("Ã±")));
+    EXPECT_EQ(read("b.ini"), QByteArray("[S]\r\nK=1\r\n"));
     // A UTF-8 file holds them all.
     write("u8.ini", "\xEF\xBB\xBF[S]\r\n");
     EXPECT_TRUE(ini.GrabaIni("u8.ini", "S", "K", QString::fromUtf8("\xCE\xA9mega")));
