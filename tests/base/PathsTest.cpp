@@ -75,6 +75,16 @@ TEST_F(CarpetaTemporal, CarpetaDeDatosYArchivosConSecretosSoloDelUsuario) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
     base::dataDir();
     EXPECT_EQ(modo(dir), 0700u);
+    // A shared folder with the sticky bit named as data folder is left as it is.
+    const QString compartida = datos.filePath(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), 01777), 0);
+    base::setDataDirForTests(compartida);
+    base::dataDir();
+    struct stat st {};
+    ::stat(QFile::encodeName(compartida).constData(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    base::setDataDirForTests(dir);
 
     const QString archivo = QDir(dir).filePath(QStringLiteral("BASES.TXT"));
     ASSERT_TRUE(base::writePrivateFile(archivo, "uno\r\n"));
