@@ -9,14 +9,15 @@ namespace {
 
 bool letraDeNombre(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// Whether the word starting at i (and ending before fin) is one of the password keys.
-bool esClave(const QString& palabra) {
-    static const char* const kClaves[] = {"pwd", "password", "passwd", "contrasena", "clave"};
+// Whether the word is one of the password keys. "Clave" names a password only in a message
+// ("Clave: ..."); in SQL it is the key column of the settings tables, which is no secret.
+bool esClave(const QString& palabra, bool mensaje = false) {
+    static const char* const kClaves[] = {"pwd", "password", "passwd", "contrasena"};
     QString p = palabra;
     p.replace(QChar(0x00F1), QLatin1Char('n')).replace(QChar(0x00D1), QLatin1Char('N'));
     for (const char* k : kClaves)
         if (p.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return mensaje && p.compare(QLatin1String("clave"), Qt::CaseInsensitive) == 0;
 }
 
 // The end (exclusive) of a run quoted by s[i] (' " or {), with the closing character doubled for
@@ -54,12 +55,12 @@ QString ocultaPares(const QString& s, const QString& mascara) {
         qsizetype fin = i;
         while (fin < n && letraDeNombre(s[fin])) ++fin;
         out += s.mid(i, fin - i);
-        const bool clave = esClave(s.mid(i, fin - i));
+        const QString palabra = s.mid(i, fin - i);
         i = fin;
-        if (!clave) continue;
         qsizetype j = i;
         while (j < n && (s[j] == QLatin1Char(' ') || s[j] == QLatin1Char('\t'))) ++j;
         if (j >= n || (s[j] != QLatin1Char('=') && s[j] != QLatin1Char(':'))) continue;
+        if (!esClave(palabra, s[j] == QLatin1Char(':'))) continue;
         ++j;
         while (j < n && (s[j] == QLatin1Char(' ') || s[j] == QLatin1Char('\t'))) ++j;
         out += s.mid(i, j - i);

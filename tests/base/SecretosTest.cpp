@@ -24,12 +24,19 @@ const Caso kCasos[] = {
     {"UPDATE TA_USUARIOS SET Password = 'o''k' WHERE NOMBRE = 'ANA'",
      "UPDATE TA_USUARIOS SET Password = '****' WHERE NOMBRE = 'ANA'"},
     // An unquoted value runs to the end of its pair or line: more is hidden, never less.
-    {"update ta_usuarios set password=N'x', CLAVE = 7 where 1=1", "update ta_usuarios set password=N'****', CLAVE = ****"},
+    {"update ta_usuarios set password=N'x', NOMBRE = 7 where 1=1", "update ta_usuarios set password=N'****', NOMBRE = 7 where 1=1"},
+    {"update ta_usuarios set password=7, NOMBRE = 'A' where 1=1", "update ta_usuarios set password=****"},
     {"INSERT INTO TA_USUARIOS (NOMBRE, [Password], ADMINISTRADOR) VALUES ('ANA', 'se,c)r''et', 1), ('LUIS', N'otra', 0)",
      "INSERT INTO TA_USUARIOS (NOMBRE, [Password], ADMINISTRADOR) VALUES ('ANA', '****', 1), ('LUIS', N'****', 0)"},
     {"insert into TA_USUARIOS (Password,NOMBRE) values (12345,'ANA')", "insert into TA_USUARIOS (Password,NOMBRE) values (****,'ANA')"},
     {"Usuario: ANA\r\nContraseña: s3cr3t\r\nBase: EMPRESA", "Usuario: ANA\r\nContraseña: ****\r\nBase: EMPRESA"},
     {"contrasena = x y z; resto", "contrasena = ****; resto"},
+    {"Usuario: ANA, Clave: abc", "Usuario: ANA, Clave: ****"},
+    // The key column of the settings is no password.
+    {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'LOTE1', 'x'); UPDATE TA_CONFIGURACION SET "
+     "VALOR = 'SI' WHERE CLAVE = 'SS_CONFIDENCIALIDAD'",
+     "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'LOTE1', 'x'); UPDATE TA_CONFIGURACION SET "
+     "VALOR = 'SI' WHERE CLAVE = 'SS_CONFIDENCIALIDAD'"},
     // Nothing else is touched.
     {"Clave duplicada en la tabla; Pwd=", "Clave duplicada en la tabla; Pwd="},
     {"PasswordHash=abc; INSERT INTO T (A) VALUES ('Pwd')", "PasswordHash=abc; INSERT INTO T (A) VALUES ('Pwd')"},
