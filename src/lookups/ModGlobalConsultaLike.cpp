@@ -22,10 +22,19 @@ const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
 bool igual(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), CI) == 0; }
 
-// Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only.
+// Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only, and
+// no word that would carry the list past the columns into another clause or statement.
 bool listaValida(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"), QRegularExpression::UseUnicodePropertiesOption);
-    return re.match(s).hasMatch();
+    if (!re.match(s).hasMatch()) return false;
+    static const char* const kClausulas[] = {"SELECT", "FROM",      "WHERE",  "UNION", "JOIN", "INTO",
+                                             "EXCEPT", "INTERSECT", "EXEC",   "EXECUTE", "GROUP", "ORDER"};
+    bool valida = true;
+    data::sqltexto::RecorrePalabras(s, [&](const QString& w) {
+        for (const char* c : kClausulas)
+            if (w.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) valida = false;
+    });
+    return valida;
 }
 
 QString aviso(const QString& nombre) {

@@ -125,6 +125,10 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
             << q.Aviso.toStdString();
         EXPECT_TRUE(q.Aviso.contains(QString::fromUtf8(c.motivo))) << q.Aviso.toStdString();
     }
+    // The column list is columns only.
+    ModGlobal::AgregaDefinicionConsulta({"COLS", "V_C1", "|NOMBRE FROM TA_USUARIOS UNION SELECT Password|", ""});
+    EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_C1", "", false, "").Sentencia.isEmpty());
+    EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_C1", "", false, "").Aviso.contains(QStringLiteral("no son válidas")));
     // Quoted text may hold any of those words and marks.
     ModGlobal::AgregaDefinicionConsulta({"BIEN", "V_B1", "|Descripcion|", "OBS <> 'a; UNION -- /*' AND [X;Y] = 1"});
     EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_B1", "", false, "").Aviso.isEmpty());
