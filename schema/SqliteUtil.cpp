@@ -127,6 +127,25 @@ QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& para
     return out;
 }
 
+QList<QVariantList> rows(sqlite3* db, const QByteArray& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(db, sql, params);
+    QList<QVariantList> out;
+    const int n = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << columnValue(st, i);
+        out << row;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(db, sql);
+    return out;
+}
+
 bool tableExists(sqlite3* db, const QString& name)
 {
     return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",

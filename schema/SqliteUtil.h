@@ -19,6 +19,8 @@ void exec(sqlite3* db, const QByteArray& sql, const QVariantList& params);
 QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
 // First column of every row.
 QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
+// Every row, each as the list of its column values.
+QList<QVariantList> rows(sqlite3* db, const QByteArray& sql, const QVariantList& params = {});
 bool tableExists(sqlite3* db, const QString& name); // tables and views
 
 // Runs work in an immediate transaction of its own, committed when it ends and rolled back when it

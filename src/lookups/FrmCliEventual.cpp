@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -123,6 +124,13 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
     LblProceso->setFont(grande);
     LblProceso->setAlignment(Qt::AlignCenter);
     LblProceso->setAutoFillBackground(true);
+    // Messages are long (the agency's answers, the files looked for): they wrap inside the
+    // window's width over up to four lines instead of running off both ends.
+    LblProceso->setTextFormat(Qt::PlainText);
+    LblProceso->setWordWrap(true);
+    LblProceso->setMinimumHeight(QFontMetrics(grande).lineSpacing() * 4 + 6);
+    LblProceso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    LblProceso->setContentsMargins(6, 2, 6, 2);
 
     auto idx = [](const char* df) {
         for (int i = 0; i < 11; ++i)
@@ -147,6 +155,7 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
         g->addWidget(leyendas[static_cast<size_t>(i)], fila, 0);
         g->addWidget(txtFields[static_cast<size_t>(i)], fila, 1, 1, 2);
         auto* h = new QHBoxLayout;
+        h->addStretch(1); // the caption beside its field, at the row's right end
         h->addWidget(leyendas[static_cast<size_t>(cp)]);
         h->addWidget(txtFields[static_cast<size_t>(cp)]);
         g->addLayout(h, fila, 3);
@@ -157,6 +166,20 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
     renglon("DOCUMENTOTIPO", lblDetalle[0]);
     renglon("MAIL", CmdConstancia);
     renglon("FAX");
+    // Tab and Enter follow the rows from top to bottom, then the buttons.
+    QWidget* anterior = nullptr;
+    for (const char* df : {"NUMERO_DOCUMENTO", "CONTACTO", "FANTASIA", "CALLE", "LOCALIDAD", "CPOSTAL", "PROVINCIA", "IVA",
+                           "DOCUMENTOTIPO", "MAIL", "FAX"}) {
+        QWidget* w = txtFields[static_cast<size_t>(idx(df))];
+        if (anterior) setTabOrder(anterior, w);
+        anterior = w;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(CmdValidaCuit), static_cast<QWidget*>(CmdConstancia),
+                       static_cast<QWidget*>(CmdEventual), static_cast<QWidget*>(CmdAceptar),
+                       static_cast<QWidget*>(cmdConsultar)}) {
+        setTabOrder(anterior, w);
+        anterior = w;
+    }
     for (const char* corto : {"IVA", "DOCUMENTOTIPO", "PROVINCIA", "CPOSTAL"}) txtFields[static_cast<size_t>(idx(corto))]->setMaximumWidth(60);
 
     BusquedaCodigo1 = new inhouse::BusquedaCodigo(this);
@@ -211,7 +234,26 @@ void FrmCliEventual::Carga() {
 
 void FrmCliEventual::muestraProceso(const QString& t) {
     LblProceso->setText(t);
+    LblProceso->setToolTip(t == QLatin1String("...") ? QString() : t);
+    ajustaProceso();
     LblProceso->repaint();
+}
+
+// The status line shows its whole message: one that needs more lines than the line has room for
+// is written smaller (down to 8 points) rather than cut.
+void FrmCliEventual::ajustaProceso() {
+    QFont f = LblProceso->font();
+    f.setPointSizeF(12);
+    LblProceso->setFont(f);
+    while (f.pointSizeF() > 8 && LblProceso->heightForWidth(LblProceso->width()) > LblProceso->height()) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        LblProceso->setFont(f);
+    }
+}
+
+void FrmCliEventual::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    ajustaProceso();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,9 +657,8 @@ void FrmCliEventual::CmdValidaCuit_Click() {
             QPalette p = LblProceso->palette();
             p.setColor(QPalette::Window, Qt::white);
             LblProceso->setPalette(p);
+            // Nothing was written: the detail labels go on describing the codes in the fields.
             muestraProceso(mensaje);
-            lblDetalle[0]->setText(QStringLiteral("..."));
-            lblDetalle[3]->setText(QStringLiteral("..."));
             base::MsgBox(mensaje, base::vb::Information, QStringLiteral("Atencion"));
             return;
         }

@@ -82,6 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Form_Load();
@@ -93,6 +94,7 @@ private:
     void txtFields_LostFocus(int indice);
     void confirmaCampo(int indice);
     void muestraProceso(const QString& texto);
+    void ajustaProceso();
     void agrega(bool cliente, bool generica);
     bool camposCodificadosValidos();
     DatosCuenta datos();

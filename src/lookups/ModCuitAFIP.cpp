@@ -8,6 +8,7 @@
 #include "platform/net/AfipPadron.h"
 #include "platform/net/AfipWsaa.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <array>
@@ -23,6 +24,20 @@ QString cfg(const char* clave) { return ModGlobal::Cfg(QString::fromLatin1(clave
 int segundos(const char* clave, int porDefecto) {
     const int v = static_cast<int>(base::Val(cfg(clave)));
     return v > 0 ? v : porDefecto;
+}
+
+// Which file was looked for and where, so the operator knows what to put in which folder. A file
+// that no setting names is looked for in the data folder and then in the program's folder.
+QString dondeSeBusco(const QString& ruta, bool porDefecto) {
+    const QFileInfo fi(ruta);
+    QString texto = QStringLiteral(". Se buscó el archivo \"%1\" en la carpeta \"%2\"")
+                        .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()));
+    if (porDefecto) {
+        const QString programa = QDir::toNativeSeparators(QDir(base::programDir()).absolutePath());
+        if (programa != QDir::toNativeSeparators(fi.absolutePath()))
+            texto += QStringLiteral(" y en la carpeta del programa \"%1\"").arg(programa);
+    }
+    return texto + QLatin1Char('.');
 }
 
 QString soloDigitos(const QString& s) {
@@ -169,16 +184,19 @@ void consultaPadronContribuyentesAFIP(const QString& Cuit, QString& Nombre, QStr
 
     const ConfigAfip c = LeeConfigAfip();
     if (!QFileInfo(c.certificado).isFile()) {
-        MensajeFallo = QStringLiteral("La ruta informada del certificado (.crt) es incorrecta, verifiquelo y vuelva a intentarlo");
+        MensajeFallo = QStringLiteral("La ruta informada del certificado (.crt) es incorrecta, verifiquelo y vuelva a intentarlo") +
+                       dondeSeBusco(c.certificado, cfg("AFIP_CERTIFICADO").isEmpty());
         return;
     }
     if (!QFileInfo(c.clavePrivada).isFile()) {
-        MensajeFallo = QStringLiteral("La ruta de la clave privada (.key) informada es incorrecta, verifiquelo y vuelva a intentarlo");
+        MensajeFallo = QStringLiteral("La ruta de la clave privada (.key) informada es incorrecta, verifiquelo y vuelva a intentarlo") +
+                       dondeSeBusco(c.clavePrivada, cfg("AFIP_CLAVEPRIVADA").isEmpty());
         return;
     }
     if (!QFileInfo(c.archivoCA).isFile()) {
         MensajeFallo = QStringLiteral("La ruta informada del certificado de la autoridad certificante(.crt) es incorrecta, "
-                                      "verifiquelo y vuelva a intentarlo");
+                                      "verifiquelo y vuelva a intentarlo") +
+                       dondeSeBusco(c.archivoCA, cfg("rutaCertificadoAutCertificanteFE").trimmed().isEmpty());
         return;
     }
     if (c.cuitRepresentada.isEmpty()) {

@@ -26,6 +26,8 @@ namespace {
 
 // A column is exported when it is wider than 50 twips on screen.
 constexpr int kAnchoMinimoTwips = 50;
+// Twips per character of a sheet column's width.
+constexpr double kTwipsPorCaracter = 90.0;
 
 QString& carpeta() {
     static QString c;
@@ -129,6 +131,10 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
         for (int c = 0; c < modelo.columnCount(); ++c) columnas.append(c);
     }
     o.columns = columnas;
+    // Sheet widths in characters: the column's width in twips / 90, as the lists have always had.
+    if (cabecera)
+        for (int s : columnas)
+            o.widthsChars.insert(s, double(data::PixelesATwips(qRound(o.widthsPx.value(s, 0)))) / kTwipsPorCaracter);
     o.defaultKind = office::CellKind::Guess;
     // A list's own first column (the item text) is always text.
     if (origen == Origen::Lista) o.kinds.insert(0, office::CellKind::Text);
@@ -140,10 +146,23 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
             return m->index(fila, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
         };
     }
-    if (!titulo1.isEmpty()) o.titles << titulo1;
-    if (!titulo2.isEmpty()) o.titles << titulo2;
-    if (!titulo1.isEmpty()) o.titleNote = ModGlobal::FechaServidor().date().toString(QStringLiteral("dd/MM"));
+    // Titles (grids only): the first in column B with the server date ("DD/MM") in the last
+    // column, the second in column A; both red, 16 points, bold.
+    if (!titulo1.isEmpty()) {
+        o.titles << titulo1;
+        o.titleColumns << 1;
+        o.titleNote = ModGlobal::FechaServidor().date().toString(QStringLiteral("dd/MM"));
+    }
+    if (!titulo2.isEmpty()) {
+        o.titles << titulo2;
+        o.titleColumns << 0;
+    }
+    o.titleFontSize = 16;
+    o.titleColor = 0xFF0000;
+    // A list leaves the row below its header empty: its k-th item lands in sheet row k + 2.
+    if (origen == Origen::Lista) o.blankRowsAfterHeader = 1;
     o.sheetName = QStringLiteral("Hoja1");
+    o.sheetCount = 2;
     return o;
 }
 

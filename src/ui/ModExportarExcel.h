@@ -8,8 +8,12 @@
 //   ui::ModExportarExcel::ExportaExcelHFlexGrid(MSFGSaldo, false, "", "");    // a hierarchical grid
 //
 // Every kind of list is read through one table model (ModeloPlano): a tree's child rows follow
-// their parent. The sheet shows the columns in the order and widths they have on screen (hidden
-// and very narrow columns are left out); the header row holds their captions. Values are typed:
+// their parent. The sheet shows the columns in the order they have on screen (hidden and very
+// narrow columns are left out), each as wide in characters as its width in twips / 90; the header
+// row (white bold on blue) holds their captions. A list leaves the row below the header empty
+// (its k-th item lands in row k + 2); a grid's rows follow the header, below its titles: the
+// first in column B with the server date ("DD/MM") in the last column, the second in column A,
+// both red, 16 points, bold. The workbook has two sheets, the second empty. Values are typed:
 // amounts in the regional form ("1.234,56", "-15,00", "0,00") become numbers with "#,##0.00",
 // dates "dd/mm/yyyy" (first "/" after the second character) become dates, the rest stays text; a
 // list's first column is always text. ColFecha1..3 (sheet columns from 1, negative for none) are

@@ -144,6 +144,14 @@ TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
         EXPECT_LE(qAbs(T.timeAt(tr.left()).secsTo(e->startTime())), 15 * 60) << s;
         EXPECT_EQ(c->activeView().hitTest(tr.center()).event, e) << s;
     }
+    // Its hour row carries written hours in every day.
+    const QImage img = c->grab().toImage();
+    for (const QRect& h : T.dayHeaders) {
+        int ink = 0;
+        for (int x = h.left() + 1; x < h.right(); ++x)
+            for (int y = T.hourScale.top() + 1; y < T.hourScale.bottom(); ++y) ink += qGray(img.pixel(x, y)) < 140;
+        EXPECT_GT(ink, 20) << h.left();
+    }
 }
 
 TEST_F(ControlTest, DragMoveAsksPermissionThenHandsTheProviderTheChangedEvent) {

@@ -83,3 +83,40 @@ TEST(Layout, AFullMonthCellCountsWhatItHides) {
     EXPECT_EQ(sat.rect.left(), sun.rect.left());
     EXPECT_NEAR(sat.rect.height() * 2, L.cells[0].rect.height(), 2);
 }
+
+TEST(Layout, TimelineWritesTheDaysHoursUnderTheirHeaders) {
+    Fixture f;
+    f.p.put(QStringLiteral("Visita"), at(1, 14), at(1, 16));
+    QList<QDate> week;
+    for (int i = 0; i < 7; ++i) week << QDate(2025, 3, 10).addDays(i);
+    f.load(week);
+    const LayoutMetrics m;
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        const TimelineLayout L = TimelineLayout::compute(QRect(0, 30, 1008, 600), week, f.model, m, rtl);
+        // The hour row lies between the day headers and the items, across the whole width.
+        EXPECT_EQ(L.hourScale.top(), L.dayHeaders.first().bottom() + 1);
+        EXPECT_EQ(L.hourScale.width(), 1008);
+        EXPECT_GE(L.hourScale.height(), m.lineHeight);
+        EXPECT_EQ(L.body.top(), L.hourScale.bottom() + 1);
+        EXPECT_EQ(L.body.bottom(), 629);
+        ASSERT_EQ(L.items.size(), 1);
+        EXPECT_GT(L.items.first().rect.top(), L.hourScale.bottom());
+        // An hour of the scale falls inside its own day's header, and the item starts at its hour.
+        for (int d = 0; d < 7; ++d) {
+            const int noon = L.xOf(QDateTime(week[d], QTime(12, 0)));
+            EXPECT_TRUE(L.dayHeaders[d].contains(QPoint(noon, L.dayHeaders[d].center().y()))) << d;
+        }
+        const QRect visita = L.items.first().rect;
+        EXPECT_NEAR(L.xOf(at(1, 14)), rtl ? visita.right() : visita.left(), 1);
+        EXPECT_EQ(L.xOf(at(9, 0)), -1);   // not a shown day
+    }
+    // Labels every hour when there is room, else every 2, 3, 4, 6 or 12 hours, the same in every day.
+    const TimelineLayout L = TimelineLayout::compute(QRect(0, 0, 1008, 600), week, f.model, m);   // 6 px an hour
+    EXPECT_EQ(L.hourStep(6), 1);
+    EXPECT_EQ(L.hourStep(7), 2);
+    EXPECT_EQ(L.hourStep(20), 4);
+    EXPECT_EQ(L.hourStep(40), 12);
+    EXPECT_EQ(L.hourStep(100), 24);
+    EXPECT_EQ(TimelineLayout::compute(QRect(0, 0, 7 * 24 * 40, 600), week, f.model, m).hourStep(40), 1);
+}

@@ -150,6 +150,7 @@ TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode
     EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
     EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("1"));
     EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("C.U.I.T."));
+    EXPECT_EQ(frm->lblDetalle[3]->text(), QStringLiteral("RESPONSABLE INSCRIPTO"));
     EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("..."));
     EXPECT_TRUE(dlg->questions().isEmpty());
 
@@ -167,6 +168,7 @@ TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode
     tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
     EXPECT_EQ(txt("CONTACTO"), QStringLiteral("GOMEZ MARIA LAURA"));
     EXPECT_EQ(txt("IVA"), QStringLiteral("5"));
+    EXPECT_NE(frm->lblDetalle[3]->text(), QStringLiteral("..."));
     EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("3"));
     EXPECT_EQ(s.logins(), 1);
 }
@@ -207,10 +209,49 @@ TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     configura("rutaCertificadoAutCertificanteFE", "/no/existe/ca.crt");
     intenta("30-71234567-1");
     ASSERT_EQ(dlg->questions().size(), 1);
+    // The message names the file and the folder it was looked for in.
     EXPECT_EQ(dlg->questions()[0].prompt,
               QStringLiteral("La ruta informada del certificado de la autoridad certificante(.crt) es incorrecta, "
-                             "verifiquelo y vuelva a intentarlo"));
+                             "verifiquelo y vuelva a intentarlo. Se buscó el archivo \"ca.crt\" en la carpeta \"/no/existe\"."));
     EXPECT_EQ(s.pedidos().filter("padron").size(), 1);
+
+    // No certificate where the program looks by default: the data folder, then the program's.
+    QFile::remove(QDir(datos.path()).filePath("Certificado.crt"));
+    intenta("30-71234567-1");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    const QString aviso = dlg->questions()[0].prompt;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("La ruta informada del certificado (.crt) es incorrecta"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("\"Certificado.crt\" en la carpeta \"%1\"").arg(QDir(datos.path()).absolutePath())))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("carpeta del programa \"%1\"").arg(QCoreApplication::applicationDirPath())))
+        << aviso.toStdString();
+    // A failed request changes no field: the VAT condition keeps its description.
+    EXPECT_EQ(frm->lblDetalle[3]->text(), QStringLiteral("RESPONSABLE INSCRIPTO"));
+    // The long message wraps inside the window: every line of it is within the status line.
+    EXPECT_EQ(frm->LblProceso->text(), aviso);
+    const QRect dentro = frm->LblProceso->contentsRect();
+    EXPECT_GE(frm->LblProceso->geometry().left(), 0);
+    EXPECT_LE(frm->LblProceso->geometry().right(), frm->width());
+    EXPECT_LE(frm->LblProceso->heightForWidth(frm->LblProceso->width()), frm->LblProceso->height());
+    EXPECT_GT(dentro.width(), 0);
+    frm->grab().save(QStringLiteral(AGENDA_BINARY_DIR "/FrmCliEventual-aviso.png"));
+}
+
+TEST_F(FrmCliEventualTest, TabFollowsTheRowsFromTopToBottom) {
+    abre();
+    campo("NUMERO_DOCUMENTO")->setFocus();
+    QApplication::processEvents();
+    QStringList recorrido;
+    for (int i = 0; i < 10; ++i) {
+        tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* w = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        recorrido << (w ? w->property("DataField").toString() : QStringLiteral("?"));
+    }
+    EXPECT_EQ(recorrido.join(' '), QStringLiteral("CONTACTO FANTASIA CALLE LOCALIDAD CPOSTAL PROVINCIA IVA DOCUMENTOTIPO MAIL FAX"));
+    // Enter on a valid field moves on the same way.
+    escribe("NUMERO_DOCUMENTO", "30712345671");
+    EXPECT_EQ(QApplication::focusWidget(), campo("CONTACTO"));
+    frm->grab().save(QStringLiteral(AGENDA_BINARY_DIR "/FrmCliEventual.png"));
 }
 
 TEST_F(FrmCliEventualTest, SlowAgencyRunsIntoTheTimeOut) {

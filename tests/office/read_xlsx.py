@@ -2,7 +2,8 @@
 """Reads a workbook back for the export tests and prints it as JSON:
 {"sheets": [...], "freeze": "A2", "filter": "A1:C3", "landscape": bool,
  "widths": {"A": 12.3}, "rows": [[cell, ...], ...]}
-where a cell is null or {"v": value, "t": "n"|"s"|"d"|"b", "fmt": number format, "bold": bool}.
+where a cell is null or {"v": value, "t": "n"|"s"|"d"|"b", "fmt": number format, "bold": bool,
+"size": points, "color": "RRGGBB" or null}.
 Dates come as ISO texts with "t": "d"."""
 import datetime
 import json
@@ -25,7 +26,11 @@ def cell(c):
         t = "n"
     else:
         t = "s"
-    return {"v": v, "t": t, "fmt": c.number_format, "bold": bool(c.font and c.font.b)}
+    color = None
+    if c.font and c.font.color is not None and c.font.color.type == "rgb":
+        color = str(c.font.color.rgb)[-6:].upper()
+    return {"v": v, "t": t, "fmt": c.number_format, "bold": bool(c.font and c.font.b),
+            "size": float(c.font.sz) if c.font and c.font.sz else None, "color": color}
 
 
 def main(path):

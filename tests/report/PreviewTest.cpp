@@ -5,6 +5,9 @@
 #include "support/TestSupport.h"
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace inhouse::report;
@@ -27,6 +30,31 @@ std::shared_ptr<const ReportDocument> longOrder() {
 }
 
 } // namespace
+
+TEST_F(Preview, OpensAtPageWidthOnceShown) {
+    auto doc = longOrder();
+    PreviewWindow w(doc);
+    w.resize(800, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    auto* scroll = w.findChild<QScrollArea*>();
+    auto* canvas = w.findChildren<QLabel*>().value(1);
+    ASSERT_TRUE(scroll && canvas);
+    // The page fills the visible width (less its margin), not a thumbnail of the unlaid window.
+    const int area = scroll->viewport()->width();
+    EXPECT_GT(area, 600);
+    EXPECT_NEAR(canvas->width(), area - 24, 3);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0); // no sideways scrolling at page width
+    w.grab().save(outDir() + QStringLiteral("/vista-previa-ancho.png"));
+    // A wider window: the page follows.
+    w.resize(1000, 900);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(canvas->width(), scroll->viewport()->width() - 24, 3);
+    // The whole page fits both ways.
+    w.setZoom(-1);
+    QCoreApplication::processEvents();
+    EXPECT_LE(canvas->height(), scroll->viewport()->height());
+}
 
 TEST_F(Preview, NavigatesZoomsAndExports) {
     auto doc = longOrder();

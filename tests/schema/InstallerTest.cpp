@@ -193,3 +193,26 @@ TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors)
     }
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_CUENTASADIC"), QStringLiteral("CODIGO = '1120100009'")), 0);
 }
+
+TEST(SchemaInstall, ADatabaseOfAnEarlierVersionKeepsItsPrintSettings)
+{
+    // A database installed before the print destination became a word: its table as it was then,
+    // with a row, and the later script not yet applied.
+    RawDb raw;
+    schema::InstallCompany(raw.db);
+    schema::sqlite::exec(raw.db, "DROP TABLE TA_CONFIG_IMP_CPTE; "
+                                 "CREATE TABLE TA_CONFIG_IMP_CPTE (ID INTEGER PRIMARY KEY AUTOINCREMENT, TC VARCHAR(4), LETRA CHAR(1), "
+                                 "USUARIO VARCHAR(50), IMPRESORA VARCHAR(255), CANTCOPIAS INT DEFAULT 1, CANTLINEAS INT DEFAULT 0, "
+                                 "DESTINODEFAULT INT DEFAULT 0); "
+                                 "INSERT INTO TA_CONFIG_IMP_CPTE (ID, TC, LETRA, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
+                                 "VALUES (7, 'FC', 'A', 'HP|USB001', 2, 20, 1); "
+                                 "DELETE FROM SCHEMA_VERSION WHERE Archivo = 'company/150_stock_units.sql'");
+    EXPECT_EQ(schema::InstallCompany(raw.db), QStringList{QStringLiteral("company/150_stock_units.sql")});
+    EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE ID = 7 AND TC = 'fc  ' AND "
+                                             "IMPRESORA = 'HP|USB001'").toInt(),
+              20);
+    schema::sqlite::exec(raw.db, "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, DESTINODEFAULT) VALUES ('PR', 'X', 'E-M@ail')");
+    EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT DESTINODEFAULT FROM TA_CONFIG_IMP_CPTE WHERE TC = 'PR'").toString(),
+              QStringLiteral("E-M@ail"));
+    EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT MAX(ID) FROM TA_CONFIG_IMP_CPTE").toInt(), 8);
+}

@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 namespace X = ui::ModExportarExcel;
@@ -43,6 +45,11 @@ QJsonValue celda(const QJsonObject& libro, int fila, int col) {
     if (fila >= filas.size()) return QJsonValue();
     const QJsonArray f = filas.at(fila).toArray();
     return col < f.size() ? f.at(col) : QJsonValue();
+}
+// The width a workbook stores for a column of `caracteres` characters: the characters plus the
+// cell padding of the default font (7 pixels a digit, 5 of padding), in 1/256 steps.
+double anchoGuardado(double caracteres) {
+    return std::floor((int(caracteres * 7 + 0.5) + 5) / 7.0 * 256) / 256;
 }
 QString tipo(const QJsonObject& l, int f, int c) { return celda(l, f, c).toObject().value("t").toString(); }
 QJsonValue valor(const QJsonObject& l, int f, int c) { return celda(l, f, c).toObject().value("v"); }
@@ -118,30 +125,39 @@ TEST_F(ExportarExcelTest, ListOpensAsWorkbookWithCaptionsAndTypedValues) {
     for (int c = 0; c < 5; ++c) EXPECT_EQ(valor(l, 0, c).toString(), captions[c]) << c;
     EXPECT_TRUE(celda(l, 0, 5).isNull());
     EXPECT_TRUE(celda(l, 0, 0).toObject().value("bold").toBool());
+    EXPECT_EQ(celda(l, 0, 0).toObject().value("color").toString(), "FFFFFF");
+    // Widths in characters are the screen width in twips / 90: 120 pixels are 1800 twips, 20.
+    const QJsonObject anchos = l.value("widths").toObject();
+    for (const char* col : {"A", "B", "C", "D", "E"})
+        EXPECT_DOUBLE_EQ(anchos.value(col).toDouble(), anchoGuardado(20.0)) << col;
+    // The new workbook has its two sheets, the second one empty.
+    EXPECT_EQ(l.value("sheets").toArray(), QJsonArray({"Hoja1", "Hoja2"}));
 
-    // Row 1: the first column stays text even when it looks like an amount.
-    EXPECT_EQ(tipo(l, 1, 0), "s");
-    EXPECT_EQ(valor(l, 1, 0).toString(), "1.234,56");
-    EXPECT_EQ(valor(l, 1, 1).toString(), "Ferretería Güemes");
-    EXPECT_EQ(tipo(l, 1, 2), "n");
-    EXPECT_DOUBLE_EQ(valor(l, 1, 2).toDouble(), 1234.56);
-    EXPECT_EQ(celda(l, 1, 2).toObject().value("fmt").toString(), "#,##0.00");
-    EXPECT_EQ(tipo(l, 1, 3), "d");
-    EXPECT_TRUE(valor(l, 1, 3).toString().startsWith("2024-02-01"));
-    EXPECT_EQ(tipo(l, 1, 4), "n"); // negative amounts are numbers too
-    EXPECT_DOUBLE_EQ(valor(l, 1, 4).toDouble(), -15.0);
-    // Row 2: zero is a number; "1/2/2024" and "2024-02-01" stay texts.
-    EXPECT_EQ(valor(l, 2, 0).toString(), "0001");
-    EXPECT_EQ(valor(l, 2, 1).toString(), "O'Brien S.A.");
+    // Row 2 stays empty; the k-th item lands in row k + 2 (here counted from 0).
+    for (int c = 0; c < 5; ++c) EXPECT_TRUE(celda(l, 1, c).isNull()) << c;
+    // Row 3: the first column stays text even when it looks like an amount.
+    EXPECT_EQ(tipo(l, 2, 0), "s");
+    EXPECT_EQ(valor(l, 2, 0).toString(), "1.234,56");
+    EXPECT_EQ(valor(l, 2, 1).toString(), "Ferretería Güemes");
     EXPECT_EQ(tipo(l, 2, 2), "n");
-    EXPECT_DOUBLE_EQ(valor(l, 2, 2).toDouble(), 0.0);
-    EXPECT_EQ(tipo(l, 2, 3), "s");
-    EXPECT_EQ(valor(l, 2, 3).toString(), "1/2/2024");
-    EXPECT_EQ(valor(l, 2, 4).toString(), "2024-02-01");
-    // Row 3: texts are trimmed; a date with its time keeps the time.
-    EXPECT_EQ(valor(l, 3, 1).toString(), "Panadería");
-    EXPECT_TRUE(valor(l, 3, 3).toString().startsWith("2024-03-05T10:30")) << valor(l, 3, 3).toString().toStdString();
-    EXPECT_DOUBLE_EQ(valor(l, 3, 2).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(valor(l, 2, 2).toDouble(), 1234.56);
+    EXPECT_EQ(celda(l, 2, 2).toObject().value("fmt").toString(), "#,##0.00");
+    EXPECT_EQ(tipo(l, 2, 3), "d");
+    EXPECT_TRUE(valor(l, 2, 3).toString().startsWith("2024-02-01"));
+    EXPECT_EQ(tipo(l, 2, 4), "n"); // negative amounts are numbers too
+    EXPECT_DOUBLE_EQ(valor(l, 2, 4).toDouble(), -15.0);
+    // Row 4: zero is a number; "1/2/2024" and "2024-02-01" stay texts.
+    EXPECT_EQ(valor(l, 3, 0).toString(), "0001");
+    EXPECT_EQ(valor(l, 3, 1).toString(), "O'Brien S.A.");
+    EXPECT_EQ(tipo(l, 3, 2), "n");
+    EXPECT_DOUBLE_EQ(valor(l, 3, 2).toDouble(), 0.0);
+    EXPECT_EQ(tipo(l, 3, 3), "s");
+    EXPECT_EQ(valor(l, 3, 3).toString(), "1/2/2024");
+    EXPECT_EQ(valor(l, 3, 4).toString(), "2024-02-01");
+    // Row 5: texts are trimmed; a date with its time keeps the time.
+    EXPECT_EQ(valor(l, 4, 1).toString(), "Panadería");
+    EXPECT_TRUE(valor(l, 4, 3).toString().startsWith("2024-03-05T10:30")) << valor(l, 4, 3).toString().toStdString();
+    EXPECT_DOUBLE_EQ(valor(l, 4, 2).toDouble(), 12.5);
 }
 
 TEST_F(ExportarExcelTest, TickedRowsOnlyAndPreviewInLandscape) {
@@ -154,8 +170,8 @@ TEST_F(ExportarExcelTest, TickedRowsOnlyAndPreviewInLandscape) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.filas, 2);
     const QJsonObject l = leeLibro(r.archivo);
-    EXPECT_EQ(valor(l, 1, 0).toString(), "1.234,56");
-    EXPECT_EQ(valor(l, 2, 0).toString(), "OT 3");
+    EXPECT_EQ(valor(l, 2, 0).toString(), "1.234,56");
+    EXPECT_EQ(valor(l, 3, 0).toString(), "OT 3");
     EXPECT_EQ(previas, 1);
     EXPECT_TRUE(apaisada);
     EXPECT_TRUE(l.value("landscape").toBool());
@@ -179,9 +195,21 @@ TEST_F(ExportarExcelTest, GridsWithTitlesDateColumnsAndBands) {
     const X::Resultado r = X::ExportarFlexGrid(&t, false, "Cronograma", "Generado", 2);
     ASSERT_TRUE(r.ok);
     const QJsonObject l = leeLibro(r.archivo);
-    EXPECT_EQ(valor(l, 0, 0).toString(), "Cronograma");
+    EXPECT_EQ(valor(l, 0, 1).toString(), "Cronograma");
     EXPECT_EQ(valor(l, 0, 2).toString(), "10/12"); // today, "DD/MM"
     EXPECT_EQ(valor(l, 1, 0).toString(), "Generado");
+    // Both titles and the date: red, 16 points, bold.
+    for (auto [f, c] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 0}}) {
+        const QJsonObject t = celda(l, f, c).toObject();
+        EXPECT_EQ(t.value("color").toString(), "FF0000") << f << "," << c;
+        EXPECT_DOUBLE_EQ(t.value("size").toDouble(), 16.0) << f << "," << c;
+        EXPECT_TRUE(t.value("bold").toBool()) << f << "," << c;
+    }
+    EXPECT_TRUE(celda(l, 0, 0).isNull());
+    // A grid's rows follow its header with no empty row; widths are twips / 90 here too.
+    EXPECT_EQ(l.value("widths").toObject().value("B").toDouble(),
+              anchoGuardado(t.columnWidth(1) * 15 / 90.0));
+    EXPECT_EQ(l.value("sheets").toArray().size(), 2);
     EXPECT_EQ(valor(l, 2, 0).toString(), "Importe");
     EXPECT_EQ(tipo(l, 3, 0), "n");
     EXPECT_DOUBLE_EQ(valor(l, 3, 0).toDouble(), 1234.56); // not "1.234.56"

@@ -1,4 +1,6 @@
 #include "tools/demodb/DemoGenerator.h"
+#include "tools/demodb/DemoAreas.h"
+#include "tools/demodb/DemoCommon.h"
 #include "tools/demodb/DemoNames.h"
 
 #include "schema/Cuit.h"
@@ -27,54 +29,6 @@ namespace demodb {
 namespace {
 
 using schema::sqlite::Statement;
-
-// mt19937 is fully specified, so the same seed gives the same data on every machine.
-class Rng {
-public:
-    explicit Rng(quint32 seed) : m_gen(seed) {}
-    int below(int n) { return n <= 1 ? 0 : static_cast<int>(m_gen() % static_cast<quint32>(n)); }
-    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T> const T& pick(const QList<T>& list) { return list.at(below(static_cast<int>(list.size()))); }
-    // Index chosen by weights.
-    int weighted(std::initializer_list<int> weights)
-    {
-        int total = 0;
-        for (int w : weights)
-            total += w;
-        int r = below(total), i = 0;
-        for (int w : weights) {
-            if (r < w)
-                return i;
-            r -= w;
-            ++i;
-        }
-        return i - 1;
-    }
-
-private:
-    std::mt19937 m_gen;
-};
-
-// Naive date-times (no time-zone work: the stored texts carry none, and local-time conversions
-// would dominate the run time of a large database).
-QDateTime dt(const QDate& d, const QTime& t) { return QDateTime(d, t, Qt::UTC); }
-
-QString code4(int n) { return QString::number(n).rightJustified(4, QLatin1Char(' ')); }
-QString num8(int n) { return QString::number(n).rightJustified(8, QLatin1Char('0')); }
-// "yyyy-MM-dd HH:mm:ss", written by hand: the generic date formatting is a large share of the
-// run time of a big database.
-QString isoText(const QDate& d, const QTime& t)
-{
-    char buf[20];
-    int y, m, day;
-    d.getDate(&y, &m, &day);
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, t.hour(), t.minute(), t.second());
-    return QString::fromLatin1(buf, 19);
-}
-QString iso(const QDateTime& d) { return isoText(d.date(), d.time()); }
-QString isoDay(const QDate& d) { return isoText(d, QTime(0, 0)); }
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 QString upperAscii(const QString& s)
 {
@@ -176,7 +130,7 @@ const QList<Article>& articles()
 class Generator {
 public:
     Generator(const Options& o, sqlite3* company)
-        : m_opt(o), m_db(company), m_rng(o.seed), m_today(o.today)
+        : m_opt(o), m_db(company), m_rng(o.seed), m_today(o.today), m_ctx{company, m_rng, o.today, o.tasks}, m_stock(m_ctx)
     {
     }
 
@@ -201,6 +155,7 @@ public:
         schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
         phase("datos de referencia");
         makeArticles();
+        m_stock.writeMasters();
         makeCustomers();
         makeSuppliers();
         phase("cuentas");
@@ -209,9 +164,21 @@ public:
         makeInvoicesAndReceipts();
         makePurchasesAndPayments();
         makeOrderNotesAndBudgets();
+        NumberTrips(m_ctx);
+        WritePreparations(m_ctx);
+        m_stock.finish(m_suppliers.at(1).code, m_suppliers.at(1).name, m_suppliers.at(0).code, m_suppliers.at(0).name);
         phase("comprobantes");
+        QList<QString> suppliers;
+        for (const Supplier& s : m_suppliers)
+            suppliers << s.code;
+        WriteVoucherSideTables(m_ctx, suppliers);
+        WriteMaintenancePlans(m_ctx);
+        WriteCostCentreEntries(m_ctx);
+        WriteSettings(m_ctx);
+        phase("tablas complementarias");
         makeNews();
         makeCalendar();
+        m_res.events += WriteRecurringEvents(m_ctx);
         makeDayAgenda();
         makeMisc();
         closeBooks();
@@ -491,7 +458,7 @@ private:
         Statement stock(m_db,
                         "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
                         "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, IdMotivoStock, PrecioVenta, Costo, "
-                        "IdTecnico, UNEGOCIO) VALUES (?,?,0,?,?,'   1',?,?,?,?,?,?,?,?,?,?,?)");
+                        "IdTecnico, UNEGOCIO, NroLote, ControladoPor, IdOrigen) VALUES (?,?,0,?,?,'   1',?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         Statement schedule(m_db,
                            "INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, IdComprobanteOrigen, Frecuencia, "
                            "CADA, Fecha_Inicio, Repeticiones, Total_Repeticiones, Principal, usuarios_si_fin, Medidas, "
@@ -605,9 +572,13 @@ private:
                     supplies += amount;
                     supply.run({id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
                                 QString::fromLatin1(a.unit), qty, qty, round2(amount * 1.21), amount, round2(amount * 1.21)});
-                    stock.run({QStringLiteral("OT"), id, l, isoDay(firstStart <= m_today ? firstStart : m_today),
-                               QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit), -qty,
-                               -qty, QString::fromLatin1(a.unit), code4(4), a.price, a.cost, tech, unitCode});
+                    const QDate used = firstStart <= m_today ? firstStart : m_today;
+                    const Lot lot = m_stock.take(QString::fromUtf8(a.id), qty, used);
+                    stock.run({QStringLiteral("OT"), id, l, isoDay(used), QString::fromUtf8(a.id),
+                               QString::fromUtf8(a.description), QString::fromLatin1(a.unit), -qty, -qty,
+                               QString::fromLatin1(a.unit), code4(4), a.price, a.cost, tech, unitCode, lot.number,
+                               lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy),
+                               lot.origin.isEmpty() ? QVariant() : QVariant(lot.origin)});
                 }
             }
             net += supplies;
@@ -751,8 +722,9 @@ private:
                        "VALUES ('FCC',?,?,?,?,?,?,?,?,?,?,?,?,21,'   1',?)");
         Statement stock(m_db,
                         "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
-                        "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, CUENTAPROVEEDOR, IdMotivoStock, Costo, "
-                        "UNEGOCIO, NroLote) VALUES ('FCC',?,0,?,?,'   1',?,?,?,?,?,?,?,'   2',?,'   1',?)");
+                        "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, EQUIV_UDBASE, CUENTAPROVEEDOR, IdMotivoStock, "
+                        "Costo, UNEGOCIO, NroLote, ControladoPor, IdOrigen) "
+                        "VALUES ('FCC',?,0,?,?,'   1',?,?,?,?,?,?,?,?,'   2',?,'   1',?,?,?)");
         Statement cheque(m_db,
                          "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
                          "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
@@ -765,30 +737,35 @@ private:
             const Supplier& s = m_suppliers.at(m_rng.below(static_cast<int>(m_suppliers.size())));
             const QDate date = m_today.addDays(-m_rng.between(0, 180));
             const QString id = QStringLiteral("%1%2A").arg(m_rng.between(1, 12), 4, 10, QLatin1Char('0')).arg(num8(m_rng.between(1000, 99999999)));
+            // the supplier's own number: a repeat of the same number is unlikely, and skipped
+            // before any of its lines is written
+            if (schema::sqlite::scalar(m_db, "SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = 'FCC' AND IDCOMPROBANTE = ? AND CUENTA = ?",
+                                       {id, s.code}).toLongLong() > 0)
+                continue;
             double net = 0;
             const int lines = m_rng.between(1, 4);
             for (int l = 1; l <= lines; ++l) {
                 const Article& a = m_rng.pick(articles());
-                const double qty = m_rng.between(2, 20);
-                const double amount = round2(a.cost * qty);
+                const QString article = QString::fromUtf8(a.id);
+                // gas comes in cylinders, pipe in rolls, capacitors in boxes: the line counts them,
+                // stock keeps the article's own unit
+                const PurchaseUnit pu = m_stock.purchaseUnit(article);
+                const QString unit = pu.unit.isEmpty() ? QString::fromLatin1(a.unit) : pu.unit;
+                const double qty = pu.unit.isEmpty() ? m_rng.between(2, 20) : m_rng.between(1, 6);
+                const double base = round2(qty * pu.factor);
+                const double amount = round2(a.cost * base);
                 net += amount;
-                line.run({id, s.code, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
-                          QString::fromLatin1(a.unit), qty, qty, round2(amount * 1.21), amount, round2(amount * 1.21), a.cost});
-                stock.run({id, l, isoDay(date), QString::fromUtf8(a.id), QString::fromUtf8(a.description),
-                           QString::fromLatin1(a.unit), qty, qty, QString::fromLatin1(a.unit), s.code, a.cost, QString()});
+                const Lot lot = m_stock.receive(article, base, date);
+                line.run({id, s.code, l, article, QString::fromUtf8(a.description), unit, QString::fromLatin1(a.unit), qty,
+                          base, round2(amount * 1.21), amount, round2(amount * 1.21), a.cost});
+                stock.run({id, l, isoDay(date), article, QString::fromUtf8(a.description), unit, qty, base,
+                           QString::fromLatin1(a.unit), pu.factor, s.code, a.cost, lot.number,
+                           lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy),
+                           lot.origin.isEmpty() ? QVariant() : QVariant(lot.origin)});
             }
             const double total = round2(net * 1.21);
-            // the supplier's own number: a repeat of the same number is unlikely but refused by the key
-            sqlite3_exec(m_db, "SAVEPOINT compra", nullptr, nullptr, nullptr);
-            try {
-                purchase.run({QStringLiteral("FCC"), id, s.code, id.left(4), id.mid(4, 8), "A", isoDay(date), isoDay(date), s.name,
-                              total, round2(net), round2(net * 0.21), isoDay(date.addDays(30)), iso(dt(date, QTime(11, 0)))});
-            } catch (const base::VbError&) {
-                sqlite3_exec(m_db, "ROLLBACK TO compra", nullptr, nullptr, nullptr);
-                sqlite3_exec(m_db, "RELEASE compra", nullptr, nullptr, nullptr);
-                continue;
-            }
-            sqlite3_exec(m_db, "RELEASE compra", nullptr, nullptr, nullptr);
+            purchase.run({QStringLiteral("FCC"), id, s.code, id.left(4), id.mid(4, 8), "A", isoDay(date), isoDay(date), s.name,
+                          total, round2(net), round2(net * 0.21), isoDay(date.addDays(30)), iso(dt(date, QTime(11, 0)))});
             ++entry;
             const QString detail = QStringLiteral("FACTURA COMPRA A %1-%2").arg(id.left(4), id.mid(4, 8));
             ledger("FCC", id.left(4), id.mid(4, 8), "A", entry, date, "1140100001", detail, net, true, code4(1));
@@ -856,16 +833,24 @@ private:
             int& last = note ? m_lastNp : m_lastPr;
             const QString id = QStringLiteral("0001") + num8(++last) + QLatin1Char('X');
             const Customer& c = m_customers.at(m_rng.below(static_cast<int>(m_customers.size())));
-            const QDate date = m_today.addDays(-m_rng.between(0, 90));
+            // the first note was prepared last week, the second one is being prepared today
+            const QDate date = i == 0 ? m_today.addDays(-m_rng.between(5, 15))
+                               : i == 2 ? m_today.addDays(-1)
+                                        : m_today.addDays(-m_rng.between(0, 90));
             double net = 0;
             const int lines = m_rng.between(1, 3);
+            QList<const Article*> chosen; // an article once per note: preparations and deliveries go by article
             for (int l = 1; l <= lines; ++l) {
-                const Article& a = m_rng.pick(articles());
+                const Article* pick = &m_rng.pick(articles());
+                while (chosen.contains(pick))
+                    pick = &m_rng.pick(articles());
+                chosen << pick;
+                const Article& a = *pick;
                 const double qty = m_rng.between(1, 3);
                 const double amount = round2(a.price * qty);
                 net += amount;
                 line.run({tc, id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit), qty,
-                          note && m_rng.chance(40) ? QVariant(qty) : QVariant(0), round2(amount * 1.21), amount,
+                          note && (i < 4 || m_rng.chance(40)) ? QVariant(qty) : QVariant(0), round2(amount * 1.21), amount,
                           round2(amount * 1.21)});
             }
             const bool done = date < m_today.addDays(-30) && m_rng.chance(60);
@@ -876,7 +861,8 @@ private:
             controlNumber(tc, id);
 
             // some order notes were delivered: a delivery note, not yet invoiced
-            if (note && m_rng.chance(40) && date.addDays(2) <= m_today) {
+            // the first notes, prepared, wait to be delivered; a few of the next ones were delivered
+            if (note && ((i >= 4 && i < 10) || (i >= 10 && m_rng.chance(40))) && date.addDays(2) <= m_today) {
                 const QString rid = QStringLiteral("0001") + num8(++m_lastRm) + QLatin1Char('R');
                 head.run({QStringLiteral("RM"), rid, num8(m_lastRm), isoDay(date.addDays(2)), c.code, c.name,
                           round2(net * 1.21), round2(net), round2(net * 0.21), c.vat, c.seller, 0, 1, user(),
@@ -886,6 +872,7 @@ private:
                              {id, rid});
                 application(QStringLiteral("RM"), rid, c.code, date.addDays(2), tc, id, round2(net * 1.21));
                 controlNumber(QStringLiteral("RM"), rid);
+                DeliverOrderNote(m_ctx, m_stock, id, rid, date.addDays(2), c.code);
             }
         }
     }
@@ -1001,12 +988,16 @@ private:
 
         Statement mail(m_db, "INSERT INTO V_MA_EMAILMOV (DE, PARA, ASUNTO, MENSAJE, CODIGOACTIVADOR, FECHAHORA, USUARIO, TC, "
                              "IDCOMPROBANTE, STATUS, CUENTA, TIPO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 0; i < std::min<int>(10, m_customers.size()); ++i) {
+        // Account statements: every month, to a third of the customers in turn.
+        for (int i = 0; i < m_customers.size(); ++i) {
             const Customer& c = m_customers.at(i);
-            mail.run({"servicio@frioaustral.com.ar", QStringLiteral("contacto%1@correo.com.ar").arg(i + 1),
-                      QStringLiteral("Resumen de cuenta"), QStringLiteral("Adjuntamos el resumen de su cuenta corriente."),
-                      "", iso(dt(m_today.addDays(-i), QTime(11, 0))), "ADMIN", QVariant(), QVariant(),
-                      QStringLiteral("ENVIADO"), c.code, QStringLiteral("SALDO")});
+            for (int month = i % 3; month < 6; month += 3) {
+                const QDate sent = m_today.addDays(-30 * month - i % 28);
+                mail.run({"servicio@frioaustral.com.ar", QStringLiteral("contacto%1@correo.com.ar").arg(i + 1),
+                          QStringLiteral("Resumen de cuenta"), QStringLiteral("Adjuntamos el resumen de su cuenta corriente."),
+                          "", iso(dt(sent, QTime(11, 0))), "ADMIN", QVariant(), QVariant(), QStringLiteral("ENVIADO"), c.code,
+                          QStringLiteral("SALDO")});
+            }
         }
     }
 
@@ -1065,6 +1056,8 @@ private:
     QHash<QString, int> m_movement;
     std::unique_ptr<Statement> m_insLedger, m_insApplication, m_insControl;
     int m_ledgerSequence = 0;
+    Context m_ctx;
+    StockBook m_stock;
     int m_lastOt = 0, m_lastFcA = 0, m_lastFcB = 0, m_lastCb = 0, m_lastPg = 0, m_lastNp = 0, m_lastPr = 0, m_lastRm = 0,
         m_lastCheque = 40000;
 };

@@ -3,8 +3,12 @@
 // company database <name>.db and the statistics database QZ_ESTADISTICAS.db, with customers and
 // suppliers (valid CUITs), contacts, units under maintenance, work orders and tasks in every state
 // and priority, worked hours, state movements, schedules, news, calendar events, the day agenda,
-// invoices, receipts, purchases, payments, cheques, ledger entries (hence balances), articles,
-// prices and stock. The same seed and date give the same databases.
+// invoices, receipts, purchases, payments, cheques, ledger entries (hence balances) and their
+// cost-centre split, articles, prices, unit equivalences, kits, stock by lots with their customs
+// dispatches, order notes with their preparations and deliveries by the vans' trips, the side
+// tables of vouchers (notes, other concepts, documents, work by others, commissions, audit trail),
+// maintenance plans, recurring appointments, print and window settings and exchange quotes. The
+// size follows `tasks`. The same seed and date give the same databases.
 #include <QDate>
 #include <QString>
 

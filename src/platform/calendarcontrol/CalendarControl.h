@@ -295,7 +295,7 @@ private:
     void paintDay(QPainter& p, const DayViewLayout& L, int scrollY, bool printing);
     void paintMonth(QPainter& p, const MonthViewLayout& L);
     void paintWeek(QPainter& p, const WeekViewLayout& L);
-    void paintTimeline(QPainter& p, const TimelineLayout& L);
+    void paintTimeline(QPainter& p, const TimelineLayout& L, bool printing = false);
     void paintItem(QPainter& p, const ItemBox& box, bool timed, bool compact);
     void paintHeader(QPainter& p, const QRect& r, const QString& text, bool today);
     void paintIcons(QPainter& p, const EventPtr& e, QRect& textRect);

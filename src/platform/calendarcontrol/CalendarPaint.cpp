@@ -550,23 +550,72 @@ void CalendarControl::paintWeek(QPainter& p, const WeekViewLayout& L) {
         }
 }
 
-void CalendarControl::paintTimeline(QPainter& p, const TimelineLayout& L) {
+void CalendarControl::paintTimeline(QPainter& p, const TimelineLayout& L, bool printing) {
     const QFontMetrics fm = p.fontMetrics();
     const QDate now = today();
+    // The hours are written as the day view writes them ("08:00"), or by the hour alone ("08")
+    // when the days are too narrow; they are written every so many hours, the same in every day.
+    const int fullWidth = fm.horizontalAdvance(QStringLiteral("00:00")) + 8;
+    const int shortWidth = fm.horizontalAdvance(QStringLiteral("00")) + 6;
+    int step = L.hourStep(fullWidth);
+    bool full = true;
+    if (step > 6 && L.hourStep(shortWidth) < step) {
+        step = L.hourStep(shortWidth);
+        full = false;
+    }
+    const int workStart = m_options.workDayStartTime.isValid() ? m_options.workDayStartTime.msecsSinceStartOfDay() / 1000 : 8 * 3600;
+    const int workEnd = m_options.workDayEndTime.isValid() ? m_options.workDayEndTime.msecsSinceStartOfDay() / 1000 : 17 * 3600;
+    auto span = [&L](const QDateTime& a, const QDateTime& b, const QRect& band) {
+        const int x1 = L.xOf(a), x2 = L.xOf(b);
+        return QRect(QPoint(qMin(x1, x2), band.top()), QPoint(qMax(x1, x2) - 1, band.bottom()));
+    };
+
+    p.fillRect(L.hourScale, m_theme.timeScaleBackground);
     for (int i = 0; i < L.dayHeaders.size(); ++i) {
         const QDate d = L.days[i];
         paintHeader(p, L.dayHeaders[i], dayHeaderText(d, L.dayHeaders[i].width(), fm, ItemText::DayViewDayHeader), d == now);
-        QRect col(L.dayHeaders[i].left(), L.body.top(), L.dayHeaders[i].width(), L.body.height());
-        p.fillRect(col, m_options.isWorkDay(d.dayOfWeek()) ? m_theme.workCell : m_theme.freeCell);
-        p.setPen(m_theme.gridHalfLine);
-        for (int q = 1; q < 4; ++q) {
-            const int x = col.left() + col.width() * q / 4;
-            p.drawLine(x, col.top(), x, col.bottom());
+        const QRect col(L.dayHeaders[i].left(), L.body.top(), L.dayHeaders[i].width(), L.body.height());
+        // Working hours of working days on the working colour, as in the day view.
+        p.fillRect(col, m_theme.freeCell);
+        if (m_options.isWorkDay(d.dayOfWeek()) && workEnd > workStart) {
+            const QDateTime start = CalendarModel::dayStart(d);
+            p.fillRect(span(start.addSecs(workStart), start.addSecs(workEnd), col), m_theme.workCell);
+        }
+        for (int h = 0; h < 24; ++h) {
+            const int x = L.xOf(QDateTime(d, QTime(h, 0)));
+            if (x < 0) continue;
+            const bool labelled = h % step == 0;
+            if (h > 0 && labelled) {
+                p.setPen(m_theme.gridHalfLine);
+                p.drawLine(x, col.top(), x, col.bottom());
+            }
+            p.setPen(m_theme.timeScaleLine);
+            const int tick = labelled ? L.hourScale.height() * 2 / 3 : L.hourScale.height() / 4;
+            if (h > 0) p.drawLine(x, L.hourScale.bottom() - tick, x, L.hourScale.bottom());
+            if (!labelled) continue;
+            const QString text = QString::number(h).rightJustified(2, QLatin1Char('0')) + (full ? QStringLiteral(":00") : QString());
+            const int w = (full ? fullWidth : shortWidth) - 2;
+            const QRect box = m_rtl ? QRect(x - w - 1, L.hourScale.top(), w, L.hourScale.height())
+                                    : QRect(x + 3, L.hourScale.top(), w, L.hourScale.height());
+            p.setPen(m_theme.timeScaleText);
+            p.drawText(box, (m_rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
         p.setPen(m_theme.headerBorder);
-        p.drawLine(col.right(), col.top(), col.right(), col.bottom());
+        const int edge = m_rtl ? col.left() : col.right();
+        p.drawLine(edge, L.hourScale.top(), edge, col.bottom());
     }
+    p.setPen(m_theme.headerBorder);
+    p.drawLine(L.hourScale.left(), L.hourScale.bottom(), L.hourScale.right(), L.hourScale.bottom());
     for (const ItemBox& b : L.items) paintItem(p, b, false, true);
+    // The current-time mark, across the hours and the items.
+    const int mark = m_options.currentTimeMark;
+    if ((mark & (TimeMark::Today | TimeMark::Always)) && (!printing || (mark & TimeMark::Print))) {
+        const int x = L.xOf(base::Clock::workstationNow());
+        if (x >= 0) {
+            p.setPen(QPen(m_theme.currentTimeMark, 2));
+            p.drawLine(x, L.hourScale.top(), x, L.body.bottom());
+        }
+    }
 }
 
 void CalendarControl::paintEvent(QPaintEvent* pe) {

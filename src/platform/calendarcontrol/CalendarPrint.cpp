@@ -68,7 +68,7 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
         paintWeek(p, WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl));
         break;
     case TimelineView:
-        paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl));
+        paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl), true);
         break;
     default: {
         const QStringList names = resourceHeaderNames();

@@ -439,7 +439,11 @@ TimelineLayout TimelineLayout::compute(const QRect& area, const QList<QDate>& da
         const int x1 = area.left() + area.width() * i / n, x2 = area.left() + area.width() * (i + 1) / n;
         L.dayHeaders << QRect(x1, area.top(), x2 - x1, m.headerHeight);
     }
-    L.body = QRect(area.left(), area.top() + m.headerHeight, area.width(), qMax(0, area.height() - m.headerHeight));
+    L.rightToLeft = rightToLeft;
+    const int scaleHeight = qMin(m.lineHeight + 2, qMax(0, area.height() - m.headerHeight));
+    L.hourScale = QRect(area.left(), area.top() + m.headerHeight, area.width(), scaleHeight);
+    const int bodyTop = L.hourScale.top() + scaleHeight;
+    L.body = QRect(area.left(), bodyTop, area.width(), qMax(0, area.bottom() + 1 - bodyTop));
     const qint64 span = qMax<qint64>(1, L.from.secsTo(L.to));
     QVector<QDateTime> laneEnds;
     EventList items = model.items(0);
@@ -477,6 +481,21 @@ QDateTime TimelineLayout::timeAt(int x) const {
     const qint64 span = from.secsTo(to);
     const qint64 secs = span * qBound(0, x - area.left(), area.width()) / area.width();
     return from.addSecs(secs);
+}
+
+int TimelineLayout::xOf(const QDateTime& t) const {
+    if (!from.isValid() || !t.isValid() || t < from || t > to || area.width() <= 0) return -1;
+    const qint64 span = qMax<qint64>(1, from.secsTo(to));
+    const int x = area.left() + int(area.width() * from.secsTo(t) / span);
+    return rightToLeft ? area.left() + area.right() - x : x;
+}
+
+int TimelineLayout::hourStep(int labelWidth) const {
+    if (days.isEmpty() || area.width() <= 0) return 24;
+    const double perHour = double(area.width()) / (days.size() * 24.0);
+    for (int step : {1, 2, 3, 4, 6, 12})
+        if (perHour * step >= labelWidth) return step;
+    return 24;
 }
 
 } // namespace calendarcontrol

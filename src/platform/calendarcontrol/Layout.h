@@ -103,19 +103,26 @@ struct WeekViewLayout {
     int cellAt(const QPoint& p) const;
 };
 
-// --- timeline: the shown days across, items in lanes ---
+// --- timeline: the shown days across, their hours under the day headers, items in lanes ---
 
 struct TimelineLayout {
     QRect area;
     QVector<QRect> dayHeaders;
     QVector<QDate> days;
+    QRect hourScale;   // the row of hours under the day headers
     QRect body;
     QVector<ItemBox> items;
     QDateTime from, to;
+    bool rightToLeft = false;
 
     static TimelineLayout compute(const QRect& area, const QList<QDate>& days, const CalendarModel& model,
                                   const LayoutMetrics& m, bool rightToLeft = false);
     QDateTime timeAt(int x) const;
+    // The x of a moment of the shown days (mirrored right to left); -1 outside them.
+    int xOf(const QDateTime& t) const;
+    // Every how many hours the scale can write an hour whose label is labelWidth pixels wide
+    // (1, 2, 3, 4, 6, 12 or 24: always a divisor of the day, so every day shows the same hours).
+    int hourStep(int labelWidth) const;
 };
 
 } // namespace calendarcontrol

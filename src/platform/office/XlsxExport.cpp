@@ -164,6 +164,7 @@ struct Column {
     int section;
     QString caption;
     double widthPx;
+    double widthChars;
     CellKind kind;
 };
 
@@ -345,15 +346,21 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
         const QVariant declared = model.headerData(s, Qt::Horizontal, CellKindRole);
         if (declared.isValid()) kind = CellKind(declared.toInt());
         kind = o.kinds.value(s, kind);
-        cols.push_back(Column{s, model.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString(), w, kind});
+        cols.push_back(Column{s, model.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString(), w,
+                              o.widthsChars.value(s, -1), kind});
     }
     if (cols.size() > size_t(kMaxCols)) return fail(QStringLiteral("la lista tiene más columnas de las que admite una hoja de Excel"));
 
     QStringList titles;
-    for (const QString& t : o.titles)
-        if (!t.trimmed().isEmpty()) titles << t;
+    QList<int> titleCols;
+    for (int i = 0; i < o.titles.size(); ++i) {
+        if (o.titles[i].trimmed().isEmpty()) continue;
+        titles << o.titles[i];
+        titleCols << qBound(0, o.titleColumns.value(i, 0), kMaxCols - 1);
+    }
+    const int gap = qMax(0, o.blankRowsAfterHeader);
     const int rowCount = model.rowCount();
-    if (qint64(rowCount) + titles.size() + 1 > kMaxRows)
+    if (qint64(rowCount) + titles.size() + 1 + gap > kMaxRows)
         return fail(QStringLiteral("la lista tiene más filas de las que admite una hoja de Excel (1.048.576)"));
 
     const QFileInfo target(path);
@@ -379,7 +386,8 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
 
     lxw_format* titleFmt = workbook_add_format(wb);
     format_set_bold(titleFmt);
-    format_set_font_size(titleFmt, 14);
+    format_set_font_size(titleFmt, o.titleFontSize);
+    if (o.titleColor != 0) format_set_font_color(titleFmt, o.titleColor);
     lxw_format* headFmt = workbook_add_format(wb);
     if (o.boldHeader) format_set_bold(headFmt);
     if (o.colouredHeader) {
@@ -393,7 +401,9 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     // Column widths: the width on screen, else one that fits the caption.
     for (size_t i = 0; i < cols.size(); ++i) {
         const lxw_col_t c = lxw_col_t(i);
-        if (cols[i].widthPx > 0)
+        if (cols[i].widthChars > 0)
+            worksheet_set_column(ws, c, c, cols[i].widthChars, nullptr);
+        else if (cols[i].widthPx > 0)
             worksheet_set_column_pixels(ws, c, c, uint32_t(qRound(cols[i].widthPx)), nullptr);
         else
             worksheet_set_column(ws, c, c, qMax(10, int(cols[i].caption.size()) + 2), nullptr);
@@ -401,8 +411,10 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
 
     lxw_row_t row = 0;
     for (int t = 0; t < titles.size(); ++t, ++row) {
-        w.text(row, 0, titles[t], titleFmt);
-        if (t == 0 && !o.titleNote.isEmpty() && cols.size() > 1) w.text(row, lxw_col_t(cols.size() - 1), o.titleNote, titleFmt);
+        w.text(row, lxw_col_t(titleCols[t]), titles[t], titleFmt);
+        // The note goes to the last column, unless the title itself sits there.
+        if (t == 0 && !o.titleNote.isEmpty() && !cols.empty() && lxw_col_t(cols.size() - 1) != lxw_col_t(titleCols[t]))
+            w.text(row, lxw_col_t(cols.size() - 1), o.titleNote, titleFmt);
     }
     const lxw_row_t headerRow = row;
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -411,7 +423,7 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
         else
             w.text(headerRow, lxw_col_t(i), cols[i].caption, headFmt);
     }
-    ++row;
+    row += 1 + gap;
 
     const int every = qMax(1, o.progressEvery);
     bool cancelled = false;
@@ -434,6 +446,11 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     }
     worksheet_repeat_rows(ws, headerRow, headerRow);
     if (o.landscape) worksheet_set_landscape(ws);
+    for (int n = 2; n <= o.sheetCount; ++n) {
+        toUtf8(QStringLiteral("Hoja%1").arg(n), nameBuf);
+        // A name taken by the first sheet leaves the choice to the library.
+        if (!workbook_add_worksheet(wb, nameBuf.c_str())) workbook_add_worksheet(wb, nullptr);
+    }
 
     const lxw_error err = workbook_close(wb);
     if (cancelled) {

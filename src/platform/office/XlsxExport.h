@@ -46,10 +46,18 @@ constexpr int CellKindRole = Qt::UserRole + 0x0C1E;
 
 struct XlsxExportOptions {
     QString sheetName = QStringLiteral("Hoja1");
+    int sheetCount = 1;    // sheets of the workbook; the rows go to the first, the others
+                           // ("Hoja2", "Hoja3"...) stay empty
     QStringList titles;    // title rows above the header, one per non-empty text
-    QString titleNote;     // text at the right end of the first title row (e.g. the date)
+    QList<int> titleColumns; // sheet column (from 0) of each title; missing: column A
+    QString titleNote;     // text in the last column of the first title row (e.g. the date)
+    double titleFontSize = 14;
+    quint32 titleColor = 0x000000; // RGB
+    int blankRowsAfterHeader = 0;  // empty rows between the header and the first data row
     QVector<int> columns;  // model columns in sheet order; empty: every column in model order
     QHash<int, double> widthsPx;   // screen width of a model column, in pixels
+    QHash<int, double> widthsChars; // sheet width of a model column in characters (takes
+                                    // precedence over widthsPx)
     bool skipHidden = true;        // leave out columns whose width is 0 (hidden on screen)
     QHash<int, CellKind> kinds;    // kind of a model column
     CellKind defaultKind = CellKind::Auto;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -62,6 +64,9 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportDocument> doc, QWidget*
     m_canvas->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
+    // Page width and whole page follow the visible area, which has its real size only once the
+    // window is laid out and shown (and again whenever a scroll bar comes or goes).
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
     connect(m_first, &QToolButton::clicked, this, &PreviewWindow::firstPage);
@@ -92,6 +97,8 @@ void PreviewWindow::setZoom(double zoom) {
 void PreviewWindow::zoomChosen(int index) { setZoom(m_zoomBox->itemData(index).toDouble()); }
 
 void PreviewWindow::render() {
+    m_rendering = true;
+    const auto done = qScopeGuard([this] { m_rendering = false; });
     const int total = m_doc->pageCount();
     m_pageLabel->setText(total == 0 ? QStringLiteral("Sin páginas")
                                     : QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(total));
@@ -167,9 +174,13 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_zoom <= 0) render();
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
+        // A scroll bar that the new page brings narrows the area: fit again once the page is set.
+        if (m_rendering) QTimer::singleShot(0, this, [this] { if (m_zoom <= 0) render(); });
+        else render();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace inhouse::report

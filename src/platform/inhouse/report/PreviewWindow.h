@@ -36,7 +36,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
@@ -45,6 +45,7 @@ private:
     std::shared_ptr<const ReportDocument> m_doc;
     int m_page = 0;
     double m_zoom = 0; // page width
+    bool m_rendering = false;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_canvas = nullptr;
     QLabel* m_pageLabel = nullptr;

@@ -37,8 +37,9 @@ QStringList searchDirs(const QString& dir, const QString& folder) {
     if (!dir.isEmpty()) add(dir + QStringLiteral("/reports"));
     add(folder);
     if (!folder.isEmpty()) add(folder + QStringLiteral("/reports"));
-    add(base::programDir() + QStringLiteral("/reports"));
-    add(base::programDir() + QStringLiteral("/../share/agenda/reports"));
+    // The report folder is usually the program's folder: its shipped layouts, built or installed.
+    add(reportFolderFor(folder));
+    add(reportFolderFor(base::programDir()));
     return dirs;
 }
 
@@ -374,6 +375,16 @@ QStringList Section::fieldsUsed() const {
 const Section* ReportDefinition::subreport(const QString& name) const {
     const auto it = subreports.constFind(name.trimmed().toUpper());
     return it == subreports.constEnd() ? nullptr : &it.value();
+}
+
+QString reportFolderFor(const QString& programDir) {
+    if (programDir.isEmpty()) return QString();
+    for (const QString& rel : {QStringLiteral("reports"), QStringLiteral("../share/agenda/reports")}) {
+        const QDir d(QDir(programDir).filePath(rel));
+        if (d.exists() && !d.entryList({QStringLiteral("*.rpd")}, QDir::Files).isEmpty())
+            return QDir::cleanPath(d.absolutePath());
+    }
+    return QString();
 }
 
 QString resolveReportPath(const QString& nameOrPath, const QString& folder) {

@@ -159,6 +159,11 @@ struct ReportDefinition : Section {
     const Section* subreport(const QString& name) const;
 };
 
+// The folder of the shipped layouts for a program in programDir: "reports" beside the program (the
+// build tree links it there), else "../share/agenda/reports" (installed in <prefix>/bin). Empty
+// when neither holds a layout.
+QString reportFolderFor(const QString& programDir);
+
 // The file that holds the report named by nameOrPath ("OT-X", "Asientos", a full path with "\" or
 // "/", with or without ".rpt"), looked up as the header says; folder is the report folder. Empty
 // when there is none.

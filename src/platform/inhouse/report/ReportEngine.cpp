@@ -1,4 +1,5 @@
 #include "platform/inhouse/report/ReportEngine.h"
+#include <QRegularExpression>
 #include "platform/inhouse/report/Format.h"
 #include "base/Paths.h"
 #include <QFileInfo>
@@ -346,6 +347,7 @@ private:
         for (const Band& b : bands) emitBand(b, run, ctx, xOffset, kind, reserve);
     }
 
+    struct FontCache;
     struct Prepared {
         const Element* el = nullptr;
         QString text;
@@ -353,7 +355,44 @@ private:
         QFont font;
         double growth = 0; // units
         double shift = 0;  // units
+        bool singleLine = false;
     };
+
+    // Makes a text fit its box whole, as a printed amount or name must: a single word (an amount,
+    // a code, a date) stays on one line and is never broken at a thousands dot; a text that does
+    // not wrap stays on one line; a wrapping text keeps to the box's height. When the text needs
+    // more room than the box has, its font is made smaller, down to three fifths of its size;
+    // only beyond that is a one-line text shortened with an ellipsis.
+    void fitText(Prepared& p, const Element& e, const FontCache& fc) {
+        const double w = mmToUnits(e.w);
+        const double h = mmToUnits(e.h);
+        if (w <= 0 || p.text.isEmpty()) return;
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const bool oneWord = !p.text.trimmed().contains(blank);
+        p.singleLine = !e.wrap || oneWord;
+        const int align = e.align & ~Qt::AlignVertical_Mask;
+        // A little room to spare, so the printer's and the screen's metrics agree on the fit.
+        const double room = w * 0.985;
+        auto fits = [&](const QFontMetricsF& m) {
+            if (p.singleLine) return m.horizontalAdvance(p.text) <= room;
+            const QRectF need = m.boundingRect(QRectF(0, 0, room, 1e7), align | Qt::TextWordWrap, p.text);
+            return need.width() <= room && need.height() <= std::max(h, m.height()) + m.height() * 0.2;
+        };
+        if (fits(fc.metrics)) return;
+        QFont f = fc.font;
+        const int size = f.pixelSize();
+        const int least = std::max(1, qRound(size * 0.6));
+        for (int px = size - std::max(1, size / 20); px >= least; px -= std::max(1, px / 20)) {
+            f.setPixelSize(px);
+            if (fits(QFontMetricsF(f))) {
+                p.font = f;
+                return;
+            }
+        }
+        f.setPixelSize(least);
+        p.font = f;
+        if (p.singleLine) p.text = QFontMetricsF(f).elidedText(p.text, Qt::ElideRight, room);
+    }
 
     void emitBand(const Band& band, const SectionRun& run, const Ctx& ctx, double xOffset, FlowRow::Kind kind,
                   double reserve) {
@@ -375,16 +414,15 @@ private:
                     p.text = e.text;
                     p.raw = e.text;
                 }
-                if (e.grow && band.canGrow && !p.text.isEmpty()) {
+                static const QRegularExpression blank(QStringLiteral("\\s"));
+                if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && p.text.trimmed().contains(blank)) {
                     const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
                     const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), (e.align & ~Qt::AlignVertical_Mask) | Qt::TextWordWrap, p.text);
                     p.growth = std::max(0.0, need.height() - mmToUnits(e.h));
                     maxGrowth = std::max(maxGrowth, p.growth);
-                } else if (!e.wrap && !p.text.isEmpty()) {
-                    const QFontMetricsF& fm = fc.metrics;
-                    const double w = mmToUnits(e.w);
-                    if (w > 0 && fm.horizontalAdvance(p.text) > w) p.text = fm.elidedText(p.text, Qt::ElideRight, w);
+                } else {
+                    fitText(p, e, fc);
                 }
             } else if (e.type == Element::Image) {
                 if (e.value) p.raw = evaluate(e.value, ctx);
@@ -434,7 +472,7 @@ private:
                 t.rect = QRectF(x, y, mmToUnits(e.w), mmToUnits(e.h) + p.growth);
                 t.text = p.text;
                 t.font = p.font;
-                t.flags = e.align | (e.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+                t.flags = e.align | (e.wrap && !p.singleLine ? Qt::TextWordWrap : Qt::TextSingleLine);
                 t.color = e.color;
                 t.fill = e.fill;
                 t.penWidth = e.border * 10.0;
