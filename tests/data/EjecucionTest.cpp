@@ -145,7 +145,8 @@ TEST_F(Ejecucion, NoAdministradorLeeLasCuentasPorLaVista) {
 // stays out of reach, while an administrator reads it through the same texts.
 TEST_F(Ejecucion, NingunaFormaDelNombreLlegaALaTablaProtegida) {
     const char* const formas[] = {"MA_CUENTAS", "\"MA_CUENTAS\"", "main.\"MA_CUENTAS\"", "[MA_CUENTAS]",
-                                  "main.MA_CUENTAS", "\"main\".\"ma_cuentas\"", "[main].[MA_CUENTAS]"};
+                                  "main.MA_CUENTAS", "\"main\".\"ma_cuentas\"", "[main].[MA_CUENTAS]",
+                                  "main . [ma_cuentas]"};
     for (const bool admin : {true, false}) {
         abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
         ASSERT_EQ(db().gEsAdmin, admin);
