@@ -54,8 +54,10 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
             i = fin + 1;
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
-            qsizetype fin = s.indexOf(QLatin1Char('\n'), i);
-            if (fin < 0) fin = s.size();
+            // A line comment ends at a carriage return too, as the engines read it ("\r" alone
+            // separates the statements of a script).
+            qsizetype fin = i;
+            while (fin < s.size() && s[fin] != QLatin1Char('\n') && s[fin] != QLatin1Char('\r')) ++fin;
             out += s.mid(i, fin - i);
             i = fin;
         } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('*')) {

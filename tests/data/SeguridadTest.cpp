@@ -59,6 +59,8 @@ const CasoSeguridad kNoAdministrador[] = {
     {"subconsulta de una condicion", false,
      "SELECT * FROM VT_CLIENTES WHERE 1=0 OR CODIGO IN (SELECT CODIGO FROM \"MA_CUENTAS\" WHERE Confidencial = 1)",
      "SELECT * FROM VT_CLIENTES WHERE 1=0 OR CODIGO IN (SELECT CODIGO FROM \"SS_MA_CUENTAS\" WHERE Confidencial = 1)"},
+    {"comentario de linea termina en retorno de carro", false, "SELECT * FROM -- nota\rMA_CUENTAS -- MA_CUENTAS\n",
+     "SELECT * FROM -- nota\rSS_MA_CUENTAS -- MA_CUENTAS\n"},
     {"corchete doblado es parte del nombre", false, "SELECT * FROM [X]]MA_CUENTAS] JOIN \"Y\"\"MA_CUENTAS\" ON 1=1",
      "SELECT * FROM [X]]MA_CUENTAS] JOIN \"Y\"\"MA_CUENTAS\" ON 1=1"},
     {"asientos en un valor no apaga la restriccion", false, "SELECT * FROM MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'",
