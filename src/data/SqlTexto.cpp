@@ -32,10 +32,29 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
     QString out;
     out.reserve(s.size() + 16);
     qsizetype i = 0;
+    // The last token of the code (a word in upper case or a punctuation mark), to tell where a
+    // quoted literal stands for a table.
+    QString ultimo;
     while (i < s.size()) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'')) {
-            i = copiaCitado(s, i, c, out);
+            // The embedded engine takes a literal where a table name goes ("FROM 'MA_CUENTAS'",
+            // "JOIN N'X'", "FROM A, 'B'", "FROM ('B')", "main.'B'") for that table: there it is a
+            // name. (After "(" or "," it may also be a value of a list; one that is exactly a name
+            // the rewrite knows is taken as that name.)
+            const bool nombre = ultimo == QLatin1String("FROM") || ultimo == QLatin1String("JOIN") ||
+                                ultimo == QLatin1String(",") || ultimo == QLatin1String(".") ||
+                                ultimo == QLatin1String("(");
+            QString literal;
+            i = copiaCitado(s, i, c, literal);
+            if (nombre && literal.size() >= 2 && literal.endsWith(QLatin1Char('\''))) {
+                const QString dentro = literal.mid(1, literal.size() - 2);
+                const QString nuevo = reemplazo(dentro);
+                out += nuevo == dentro ? literal : QLatin1Char('\'') + nuevo + QLatin1Char('\'');
+            } else {
+                out += literal;
+            }
+            ultimo = QStringLiteral("'");
         } else if (c == QLatin1Char('"')) {
             // With quoted identifiers on (the server's default for our connections) and on the
             // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is.
@@ -53,6 +72,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             if (!cerrado) { out += s.mid(i); break; }
             out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
             i = fin + 1;
+            ultimo = QStringLiteral("\"");
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
             // A line comment ends at a carriage return too, as the engines read it ("\r" alone
             // separates the statements of a script).
@@ -74,13 +94,19 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             const QString nombre = s.mid(i + 1, fin - i - 1);
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
+            ultimo = QStringLiteral("]");
         } else if (esCaracterPalabra(c)) {
             qsizetype fin = i;
             while (fin < s.size() && esCaracterPalabra(s[fin])) ++fin;
-            out += reemplazo(s.mid(i, fin - i));
+            const QString palabra = s.mid(i, fin - i);
+            out += reemplazo(palabra);
+            // The N of a Unicode literal (N'...') is part of the literal, not a token of its own.
+            const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') && palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+            if (!prefijoN) ultimo = palabra.toUpper();
             i = fin;
         } else {
             out += c;
+            if (!c.isSpace()) ultimo = QString(c);
             ++i;
         }
     }
