@@ -181,6 +181,9 @@ QString MotivoCondicionInvalida(const QString& condicion) {
             return QStringLiteral("no admite comentarios");
         } else if (c == QLatin1Char(';')) {
             return QStringLiteral("no admite el separador de sentencias \";\"");
+        } else if (c == QLatin1Char('`')) {
+            // Not the server's syntax; the embedded engine would read it as quoting a name.
+            return QStringLiteral("no admite el carácter \"`\"");
         } else if (c == QLatin1Char('(')) {
             ++parentesis;
             ++i;

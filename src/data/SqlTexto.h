@@ -28,7 +28,8 @@ namespace data::sqltexto {
 // Checks an extra condition read from a file (a WHERE condition without "WHERE") before it joins a
 // statement: a condition, and nothing else. Refused: a statement separator, a comment, UNION and the
 // other set operators, words that only a whole statement uses (INSERT, EXEC, INTO...), the
-// "@Admin_" marker, unbalanced parentheses and an unclosed quote or name. Sub-queries are allowed
+// "@Admin_" marker, unbalanced parentheses, an unclosed quote or name, and a backquote (the
+// embedded engine would read it as quoting a name). Sub-queries are allowed
 // (the row-security rewrite reaches them with the rest of the statement). Answers why it is
 // refused, in Spanish, or an empty text when the condition is acceptable.
 QString MotivoCondicionInvalida(const QString& condicion);

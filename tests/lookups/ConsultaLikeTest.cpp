@@ -114,6 +114,7 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
         {"V_R9", "1=1 EXEC('SELECT 1')", "EXEC"},
         {"V_R10", "CODIGO IN (SELECT CODIGO INTO #T FROM MA_CUENTAS)", "INTO"},
         {"V_R11", "1=0 EXCEPT SELECT 1", "EXCEPT"},
+        {"V_R12", "X IN (SELECT ` \"a ` FROM MA_CUENTAS)", "`"},
     };
     for (const Caso& c : rechazadas) {
         dlg->clear();
