@@ -35,7 +35,7 @@ int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVari
         AnexaLinea(ruta, QString());
         const QString mensaje = MensajeError(CodErr);
         const QString rutina = ParteRutina(Rutina);
-        const QString titulo = CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const QString titulo = data::OcultaClaves(CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 2 "));
         const int botones = base::IsNullOrEmpty(Botones) ? 18 : Botones.toInt();
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);

@@ -37,6 +37,54 @@ namespace inhouse {
 // The rows of a look-up as the list shows them (column names and the recordset's rows).
 class ModeloConsulta;
 
+// The rows of a look-up statement read a page at a time, filtered and sorted by the database, so
+// a look-up over 100,000 customers opens and filters without reading them all. The statement is
+// read as a derived table: "SELECT TOP n * FROM (<statement>) AS Q [WHERE <filter>] [ORDER BY ...]";
+// a statement that cannot be read that way (an engine that refuses its ORDER BY inside, duplicate
+// column names) is read whole, as before, and filtered and sorted in memory by the list.
+class ListaPaginada {
+public:
+    static constexpr long kPagina = 500;
+    // How a statement is read: it answers the open rows or raises the error.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+
+    // Reads through the reader the program installs (the data layer's) ...
+    ListaPaginada(Lector lector, QString sentencia, QVariantList parametros);
+    // ... or on a connection of its own, the statement as it stands (tests, tools).
+    ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros);
+
+    // Reads the first page. Errors of the statement rise (base::VbError).
+    void Abre();
+    // False when the statement is read whole (see above).
+    bool Paginada() const { return m_paginada; }
+    // Rows whose text columns contain the text (case ignored; empty: every row), first page.
+    void Filtra(const QString& texto);
+    // Sorts by a column (-1: the statement's own order), first page.
+    void Ordena(int columna, Qt::SortOrder orden);
+    // Whether rows beyond the ones read match, and reads the next page.
+    bool HayMas() const;
+    void MasFilas();
+    // The rows read (a recordset of the statement's columns) and how many match in all.
+    const ado::Recordset& Filas() const { return *m_filas; }
+    long Total() const { return m_total; }
+
+private:
+    void lee(long cantidad);
+    QString desde(QVariantList& params) const;
+
+    Lector m_lector;
+    QString m_sentencia;
+    QVariantList m_parametros;
+    std::shared_ptr<ado::Recordset> m_filas;
+    bool m_paginada = true;
+    QString m_filtro;
+    int m_columna = -1;
+    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    QStringList m_columnas;
+    std::vector<bool> m_esTexto;
+    long m_total = 0;
+};
+
 class ConsultaCodigos {
 public:
     struct Pedido {
@@ -51,7 +99,7 @@ public:
     // How a statement is read when no connection was set: it answers the open rows or raises the
     // error. Start-up installs the data layer's, which applies the row-security rewrite and
     // recovers a lost connection.
-    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+    using Lector = ListaPaginada::Lector;
     void setLector(Lector lector) { m_lector = std::move(lector); }
 
     // The path of the look-up definitions file.
@@ -84,7 +132,8 @@ public:
     static void setSelector(Selector selector);
 
 private:
-    std::shared_ptr<ado::Recordset> abre(const Pedido& pedido) const;
+    // The reader of this showing: the own connection's, or the installed one.
+    Lector lector() const;
 
     std::shared_ptr<ado::Connection> m_conexion;
     Lector m_lector;
@@ -100,6 +149,9 @@ class FrmConsultaCodigos : public QDialog {
     Q_OBJECT
 public:
     FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent = nullptr);
+    // The list over rows read a page at a time: the filter box and the column headers ask the
+    // database, and scrolling to the end reads the next page.
+    FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent = nullptr);
     ~FrmConsultaCodigos() override;
 
     // The controls, for the program and its tests.
@@ -111,7 +163,6 @@ public:
 
     // The chosen row of the recordset (0-based), -1 when none.
     long FilaElegida() const { return m_fila; }
-
 
 public slots:
     void CmdAceptar_Click();
@@ -127,8 +178,12 @@ private:
     QLabel* m_LblCantidad = nullptr;
     QPushButton* m_CmdAceptar = nullptr;
     QPushButton* m_CmdCancelar = nullptr;
+    void construye(const QString& titulo);
+
     ModeloConsulta* m_modelo = nullptr;
     QSortFilterProxyModel* m_filtro = nullptr;
+    ListaPaginada* m_lista = nullptr;
+    QString m_filtroActual;
     long m_fila = -1;
 };
 

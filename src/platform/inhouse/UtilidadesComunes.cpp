@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace inhouse {
 
@@ -48,17 +46,6 @@ const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
 } // namespace
 
 UtilidadesComunes& gUtil() { return base::Unica<UtilidadesComunes>::Obtener(); }
-
-QString OcultaClaves(const QString& texto) {
-    // A value in braces (ODBC's form for values holding ";") is masked whole, up to its closing
-    // brace ("}}" stands for a brace inside it).
-    static const QRegularExpression rx(
-        QStringLiteral("\\b(pwd|password|contrase(?:ñ|n)a|clave)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;\"'\\r\\n]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString out = texto;
-    out.replace(rx, QStringLiteral("\\1\\2****"));
-    return out;
-}
 
 // ------------------------------------------------------------------ alignment
 
@@ -404,19 +391,6 @@ QString LineaLog(const QDateTime& momento, const QString& rutina, const QString&
            QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
 
-bool AnexaLinea(const QString& ruta, const QString& linea) {
-    const QByteArray nombre = QFile::encodeName(ruta);
-    const int fd = ::open(nombre.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const QByteArray datos = linea.toUtf8();
-    qsizetype escrito = 0;
-    while (escrito < datos.size()) {
-        const ssize_t n = ::write(fd, datos.constData() + escrito, size_t(datos.size() - escrito));
-        if (n <= 0) break;
-        escrito += n;
-    }
-    ::close(fd);
-    return escrito == datos.size();
-}
+bool AnexaLinea(const QString& ruta, const QString& linea) { return base::writePrivateFile(ruta, linea.toUtf8(), true); }
 
 } // namespace inhouse
