@@ -289,7 +289,19 @@ qint16& gTalonario() {
 
 QString ObtieneTCNumeracion(const QString& TC) {
     const QString alias = ModGlobal::Cfg(QStringLiteral("NUM_") + TC.trimmed()).trimmed();
-    return alias.isEmpty() ? TC : alias;
+    if (alias.isEmpty() || alias.compare(TC.trimmed(), CI) == 0) return TC;
+    // A setting that names a type without numbering books (a yes/no word left in the key, a
+    // mistyped code) would number every voucher of the type from nothing: the type's own books
+    // serve then.
+    bool conLibros = true;
+    try {
+        auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO = ?"), {util().CodigoFijo(alias, 4)});
+        conLibros = hayFila(rs);
+        cierra(rs);
+    } catch (const base::VbError&) {
+        // The choice of book reports a database that cannot be read.
+    }
+    return conLibros ? alias : TC;
 }
 
 void Obtener_Nro_Comprobante_Contable(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra,

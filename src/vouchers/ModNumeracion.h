@@ -24,7 +24,8 @@ bool EsLetraValida(const QString& letra);
 // The book of the last choice (or of the last range check), for the whole process.
 qint16& gTalonario();
 
-// The type whose books number TC: the setting "NUM_" + TC when it is not blank, else TC as passed.
+// The type whose books number TC: the setting "NUM_" + TC when it names a type that has numbering
+// books, else TC as passed.
 QString ObtieneTCNumeracion(const QString& TC);
 
 // Proposes branch, number (8 digits) and letter of a new voucher of type TC. With
