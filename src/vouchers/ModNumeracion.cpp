@@ -745,7 +745,8 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         QString condicion;
         QVariantList params{mes};
         if (!tipo.isEmpty()) {
-            condicion = QStringLiteral(" AND TIPO_REG = ? AND PERIODO = ?");
+            // Register types are codes: "1" and the stored "   1" name the same one.
+            condicion = QStringLiteral(" AND LTRIM(TIPO_REG) = ? AND PERIODO = ?");
             params << tipo << periodo;
         } else {
             condicion = QStringLiteral(" AND (TIPO_REG = ? OR TIPO_REG = '') AND PERIODO = ?");

@@ -81,7 +81,7 @@ void VouchersFixture::asiento(const QString& tc, const QString& suc, const QStri
     sqlite(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
                           "TIPO_REG, SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                           "'2026-03-10 00:00:00', ?, 'ASIENTO DE PRUEBA', ?, ?)"),
-           {inhouse::gUtil().CodigoFijo(tc, 4), suc, num, letra, nroAsiento, mes, periodo, tipoReg, secuencia, cuenta, importe, dh});
+           {inhouse::gUtil().CodigoFijo(tc, 4), suc, num, letra, nroAsiento, mes, periodo, tipoReg.isNull() ? QStringLiteral("") : tipoReg, secuencia, cuenta, importe, dh});
 }
 
 QStringList VouchersFixture::preguntas() const {
