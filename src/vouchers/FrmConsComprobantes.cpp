@@ -157,7 +157,8 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Consulta de Comprobantes"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(px(9090), px(5220) - px(360)); // the client area of a 9090 x 5220 twips window
+    // A 9090 x 5220 twips window: its client area holds the buttons' bottom edge with a small margin.
+    setFixedSize(px(9090), px(4680 + 495 + 90));
 
     TxtNombre = new QLineEdit(TextoBuscarNombre(), this);
     TxtNombre->setObjectName(QStringLiteral("TxtNombre"));
@@ -183,10 +184,10 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
     ListView1->header()->setStretchLastSection(false);
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setGeometry(px(2198), px(4680) - px(60), px(2055), px(495) - px(60));
+    CmdAceptar->setGeometry(px(2198), px(4680), px(2055), px(495));
     CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    CmdCancelar->setGeometry(px(4838), px(4680) - px(60), px(2055), px(495) - px(60));
+    CmdCancelar->setGeometry(px(4838), px(4680), px(2055), px(495));
     for (QPushButton* b : {CmdBuscar, CmdAceptar, CmdCancelar}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -218,6 +219,11 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
     TxtNombre->installEventFilter(this);
     TxtNumero->installEventFilter(this);
     ListView1->installEventFilter(this);
+}
+
+FrmConsComprobantes::~FrmConsComprobantes() {
+    // The pictures go before the base class hides the list, which still paints its rows.
+    m_modelo->setImagenes(nullptr);
 }
 
 int FrmConsComprobantes::ObtieneIndiceImagen(const QString& nombre) const {

@@ -55,6 +55,7 @@ class FrmConsComprobantes : public QDialog {
     Q_OBJECT
 public:
     explicit FrmConsComprobantes(QWidget* parent = nullptr);
+    ~FrmConsComprobantes() override;
 
     // Caller's contract.
     QString TC;
