@@ -81,6 +81,15 @@ void ModeloComprobantes::agrega(Fila fila) {
     endInsertRows();
 }
 
+void ModeloComprobantes::agrega(std::vector<Fila>& filas) {
+    if (filas.empty()) return;
+    const int n = int(m_filas.size());
+    beginInsertRows(QModelIndex(), n, n + int(filas.size()) - 1);
+    for (Fila& f : filas) m_filas.push_back(std::move(f));
+    endInsertRows();
+    filas.clear();
+}
+
 void ModeloComprobantes::conMarcas(bool si) {
     beginResetModel();
     m_marcas = si;
@@ -311,7 +320,7 @@ void FrmConsComprobantes::ConsultaCptes() {
     const int anulado = ObtieneIndiceImagen(QStringLiteral("Anulado"));
     const int aprobado = ObtieneIndiceImagen(QStringLiteral("Aprobado"));
 
-    long n = 0;
+    std::vector<ModeloComprobantes::Fila> lote;
     while (!rs->Eof()) {
         ModeloComprobantes::Fila f;
         try {
@@ -371,10 +380,15 @@ void FrmConsComprobantes::ConsultaCptes() {
             const int r = db.TratamientoErrores(e, {}, QStringLiteral("ConsultarCptes"));
             if (r != base::vb::Retry && r != base::vb::Ignore) break;
         }
-        m_modelo->agrega(std::move(f));
+        lote.push_back(std::move(f));
         rs->MoveNext();
-        if (++n % 200 == 0) QCoreApplication::processEvents(); // the list paints while it fills
+        if (lote.size() == 200) {
+            // The list paints while it fills, a batch of rows at a time.
+            m_modelo->agrega(lote);
+            QCoreApplication::processEvents();
+        }
     }
+    m_modelo->agrega(lote);
     db.CierraRecordset(rs);
 }
 

@@ -32,6 +32,7 @@ public:
     void columnas(const QStringList& titulos);
     void limpia();
     void agrega(Fila fila);
+    void agrega(std::vector<Fila>& filas); // appends and empties the batch
     void conMarcas(bool si);
     void ordena(int columna, Qt::SortOrder orden);
     void setImagenes(const std::vector<QIcon>* imagenes) { m_imagenes = imagenes; }

@@ -23,6 +23,11 @@ constexpr auto CI = Qt::CaseInsensitive;
 // Thrown when the operator chose to leave a procedure after an error.
 struct Abandono {};
 
+// A statement the data layer has already reported to the operator (who did not retry it).
+struct YaInformado : base::VbError {
+    using base::VbError::VbError;
+};
+
 data::DB_Dll& db() { return data::gBaseDatos(); }
 inhouse::UtilidadesComunes& util() { return inhouse::gUtil(); }
 
@@ -33,6 +38,8 @@ void paso(const QString& rutina, const std::function<void()>& f) {
         try {
             f();
             return;
+        } catch (const YaInformado&) {
+            throw Abandono{};
         } catch (const base::VbError& e) {
             const int r = db().TratamientoErrores(e, {}, rutina);
             if (r == base::vb::Retry && intento < 100) continue;
@@ -43,14 +50,14 @@ void paso(const QString& rutina, const std::function<void()>& f) {
 }
 
 // A read-only, forward-only recordset on the shared connection with bound values. A statement the
-// server refuses has already been reported by AbrirRecordset; it is raised again here so that the
-// procedure's own handler decides.
+// server refuses has already been reported by AbrirRecordset (the operator did not retry it): it
+// ends the procedure without asking again.
 ado::RecordsetPtr abre(const QString& sql, const QVariantList& params = {}) {
     ado::RecordsetPtr rs;
     if (!db().AbrirRecordset(sql, params, rs)) {
         const auto& errs = db().gCnn->Errors();
-        throw base::VbError(errs.Count() > 0 ? errs.Item(0).Number : ado::errnum::StatementError,
-                            errs.Count() > 0 ? errs.Item(0).Description : QStringLiteral("No se pudo leer: ") + sql);
+        throw YaInformado(errs.Count() > 0 ? errs.Item(0).Number : ado::errnum::StatementError,
+                          errs.Count() > 0 ? errs.Item(0).Description : QStringLiteral("No se pudo leer la numeración"));
     }
     return rs;
 }
@@ -311,6 +318,7 @@ void Obtener_Nro_Comprobante_Contable(const QString& TC, QString& Sucursal, QStr
         const Eleccion e = eligeTalonario(TC, Sucursal, Numero, Letra, ModificaNumeracion, Fecha, UNegocio, NroHasta);
         if (e.agotados) base::MsgBox(mensajeAgotados(TC), base::vb::OKOnly);
     } catch (const Abandono&) {
+    } catch (const YaInformado&) {
     } catch (const base::VbError& e) {
         db().TratamientoErrores(e, {}, QStringLiteral("Obtener_Nro_Comprobante_Contable"));
     }
@@ -405,6 +413,7 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
         // transaction that stores the voucher, not here.)
         paso(R, [&] { Numero = saltaUsados(TC, Sucursal, Numero, Letra, false); });
     } catch (const Abandono&) {
+    } catch (const YaInformado&) {
     } catch (const base::VbError& e) {
         db().TratamientoErrores(e, {}, R);
     }
@@ -596,6 +605,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         }
         TC = copia;
     } catch (const Abandono&) {
+    } catch (const YaInformado&) {
     } catch (const base::VbError& e) {
         db().TratamientoErrores(e, {}, R);
     }
@@ -677,6 +687,9 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
     } catch (const Abandono&) {
         Mensaje = QStringLiteral("Se abandonó la numeración del comprobante ") + TC;
         return false;
+    } catch (const YaInformado&) {
+        Mensaje = QStringLiteral("Se abandonó la numeración del comprobante ") + TC;
+        return false;
     }
 }
 
@@ -733,6 +746,8 @@ QString ObtieneTipoRegCont(const QString& TC) {
         return resultado;
     } catch (const Abandono&) {
         return QString();
+    } catch (const YaInformado&) {
+        return QString();
     }
 }
 
@@ -780,6 +795,8 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         }
         return candidato;
     } catch (const Abandono&) {
+        return 0;
+    } catch (const YaInformado&) {
         return 0;
     }
 }

@@ -74,3 +74,13 @@ TEST_F(Asientos, VoucherLetterFromVatConditions) {
         EXPECT_EQ(LetraComprobante(c.emisor, c.cliente), c.letra) << c.emisor << "/" << c.cliente << " " << c.hoy.toString().toStdString();
     }
 }
+
+TEST_F(Asientos, AFailingReadAsksOnceAndGivesTheNeutralAnswer) {
+    sqlite("DROP TABLE MV_ASIENTOSCCOSTO");
+    EXPECT_EQ(ValidaTCRegistraciones(4, 2026), 0);
+    EXPECT_EQ(dlg->questions().size(), 1) << "the operator answers the failing read once";
+    dlg->clear();
+    sqlite("DROP TABLE MA_SUBDIARIOS");
+    EXPECT_EQ(ObtieneTipoRegCont("FC"), "");
+    EXPECT_EQ(dlg->questions().size(), 1);
+}

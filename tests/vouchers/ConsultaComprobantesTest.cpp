@@ -6,7 +6,9 @@
 #include "vouchers/ConsultaComprobantes.h"
 #include "vouchers/FrmConsComprobantes.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -290,4 +292,25 @@ TEST_F(Consulta, Screenshot) {
     elige(*d, 2);
     const QString png = QStringLiteral(AGENDA_BINARY_DIR "/FrmConsComprobantes.png");
     EXPECT_TRUE(d->grab().save(png));
+}
+
+TEST_F(Consulta, KeysMoveThroughTheSearchAndEscDoesNotClose) {
+    auto d = abreOT();
+    d->activateWindow();
+    auto tecla = [](QWidget* w, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    d->TxtNombre->setFocus();
+    tecla(d->TxtNombre, Qt::Key_Return);
+    EXPECT_EQ(d->focusWidget(), d->TxtNumero);
+    tecla(d->TxtNumero, Qt::Key_Return);
+    EXPECT_EQ(d->focusWidget(), d->CmdBuscar);
+    tecla(d.get(), Qt::Key_Escape);
+    EXPECT_TRUE(d->isVisible());
+    elige(*d, 3);
+    tecla(d->ListView1, Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->NroComprobante, "000100000005X");
+    EXPECT_EQ(d->IdComplemento, "0");
 }
