@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "data/CausaConexion.h"
 #include "data/DB_DllUtil.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
@@ -21,10 +22,17 @@ namespace data {
 namespace {
 
 constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+// What the connection-string builder raises for a database name that is not a plain one.
+constexpr long kNombreBaseInvalido = 3001;
 
 DB_Dll::DialogoAcceso& dialogoInstalado() {
     static DB_Dll::DialogoAcceso d;
     return d;
+}
+
+DB_Dll::AbreConexion& abreInstalado() {
+    static DB_Dll::AbreConexion f;
+    return f;
 }
 
 std::function<void()>& terminaInstalado() {
@@ -109,14 +117,18 @@ void DB_Dll::setTerminaPrograma(std::function<void()> termina) {
 // Connection
 
 QString DB_Dll::armaCadenaConexion() const {
+    // Every typed value goes quoted, so a ";" or a brace in a password, a name or a user can never
+    // end the value early or add a key of its own.
+    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
     if (gServidor.contains(QLatin1Char('#'))) {
-        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDBName + QStringLiteral(";User Id=") +
-               gUsuario + QStringLiteral(";Password=") + gUserPassWord + QStringLiteral(";");
+        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + q(gDBName) + QStringLiteral(";User Id=") +
+               q(gUsuario) + QStringLiteral(";Password=") + q(gUserPassWord) + QStringLiteral(";");
     }
-    return QStringLiteral("PROVIDER=") + pSQLOLEDB() + QStringLiteral(";") + QStringLiteral("Server=") + gServidor +
-           QStringLiteral(";") + QStringLiteral("Database =") + gDBName + QStringLiteral(";") +
-           QStringLiteral("UId=") + gUsuario + QStringLiteral(";") + QStringLiteral("Pwd=") + gUserPassWord +
-           QStringLiteral(";") + gExtended;
+    // The dialog's port reaches the server unless it is SQL Server's own default (1433), which
+    // would otherwise override the port a named instance is found at.
+    const QString puerto = gPuerto.trimmed() == QLatin1String("1433") ? QString() : gPuerto.trimmed();
+    return ado::Connection::BuildConnectionString(pSQLOLEDB(), gServidor, gDBName, gUsuario, gUserPassWord, puerto) +
+           gExtended;
 }
 
 // The connection dialog: answers whether the operator accepted (gOpenFlag tells the same).
@@ -126,6 +138,7 @@ bool DB_Dll::dialogoAcceso() {
     d.TxtServidor = gServidor;
     d.TxtUserId = sesion().gUsuarioSistema;
     d.TxtUserPassword = gUsuarioClave;
+    d.TxtPuerto = gPuerto;
     d.CboPlataformaDB = 0;
     if (dialogoInstalado()) dialogoInstalado()(d);
     else d.Aceptar = false;
@@ -136,6 +149,7 @@ bool DB_Dll::dialogoAcceso() {
     gOpenFlag = true;
     gDBName = d.TxtDbName;
     gServidor = d.TxtServidor;
+    gPuerto = d.TxtPuerto;
     if (sesion().LoginEsNombreBase) {
         gUsuario = d.TxtDbName;
         gUserPassWord = d.TxtDbName;
@@ -152,6 +166,31 @@ bool DB_Dll::dialogoAcceso() {
     return true;
 }
 
+namespace {
+// What the operator should check: the recognised cause in plain Spanish, else the three general
+// hints (the login hint only then: an unreachable server says nothing about the user).
+QString consejosConexion(const QList<ado::Error>& errores, const QString& servidor, const QString& base,
+                         const QString& usuario) {
+    const CausaConexion causa = ClasificaErrorConexion(errores, servidor, base);
+    if (causa != CausaConexion::Desconocida)
+        return QStringLiteral("Causa probable: ") + ExplicaCausaConexion(causa, servidor, base, usuario);
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf +
+           QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
+                          "por ejemplo : ") +
+           servidor + QStringLiteral("\\QUENBRIX") + crlf + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
+           usuario + QStringLiteral(" existe");
+}
+} // namespace
+
+void DB_Dll::setAbreConexion(AbreConexion abre) { abreInstalado() = std::move(abre); }
+
+QList<ado::Error> DB_Dll::ErroresConexion() const { return gCnn ? gCnn->Errors().all() : QList<ado::Error>(); }
+
+void DB_Dll::LimpiaErroresConexion() {
+    if (gCnn) gCnn->Errors().Clear();
+}
+
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin,
                              bool MuestraError) {
     bool cerradoPor3705 = false;
@@ -162,7 +201,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         [&] {
             if (gProveedor.trimmed().isEmpty()) gProveedor = pSQLOLEDB();
         },
-        [&] { gConnString = ConnString.trimmed().isEmpty() ? armaCadenaConexion() : ConnString; },
+        [&] {
+            // Asked for in the dialog, the string is built from its answer (what is known now may
+            // be incomplete, a database name still missing).
+            if (PideParametrosSQL && ConnString.trimmed().isEmpty()) return;
+            gConnString = ConnString.trimmed().isEmpty() ? armaCadenaConexion() : ConnString;
+        },
         [&] {
             if (!PideParametrosSQL) return;
             if (!dialogoAcceso()) {
@@ -175,7 +219,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (salir) return;
             gCnn->setCursorLocation(int(lCursor));
             try {
-                gCnn->Open(gConnString, QString(), QString(), -1);
+                if (abreInstalado())
+                    abreInstalado()(*gCnn, gConnString);
+                else
+                    gCnn->Open(gConnString, QString(), QString(), -1);
             } catch (const base::VbError&) {
                 explicaOracleSinControlador(*gCnn, gConnString);
                 throw;
@@ -192,6 +239,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
     };
 
     base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {
+        if (e.Number() == kNombreBaseInvalido) {
+            // A database name that is no plain name of the data folder: nothing was opened.
+            if (MuestraError) base::dialogs().MsgBox(e.Description(), base::vb::Critical, QString());
+            gOpenFlag = false;
+            return base::OnError::Leave;
+        }
         const bool yaAbierta = e.Number() == ado::errnum::ObjectOpen;
         auto cierraUnaVez = [&] {
             try {
@@ -222,18 +275,20 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             QString::number(primero.Number) + cr + QStringLiteral("Descripcion: ") + OcultaClaves(primero.Description) +
             cr + QStringLiteral("Codigo Nativo: ") + QString::number(primero.NativeError) + cr + crlf +
             QStringLiteral("Nombre de Proceso: ") + nombrePrograma() + cr + crlf + crlf +
-            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf +
-            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
-                           "por ejemplo : ") +
-            gServidor + QStringLiteral("\\QUENBRIX") + crlf +
-            QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gUsuario +
-            QStringLiteral(" existe") + crlf + crlf + crlf + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+            consejosConexion(gCnn->Errors().all(), gServidor, gDBName, gUsuario) + crlf + crlf + crlf +
+            QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
         const int r = base::dialogs().MsgBox(texto, base::vb::YesNo + base::vb::Critical,
                                              QStringLiteral(" Error de Conexion a Base de Datos"));
         if (r == base::vb::Yes) {
             gCnn->Errors().Clear();
             if (!dialogoAcceso()) return base::OnError::Leave;
-            gConnString = armaCadenaConexion();
+            try {
+                gConnString = armaCadenaConexion();
+            } catch (const base::VbError& x) {
+                base::dialogs().MsgBox(x.Description(), base::vb::Critical, QString());
+                gOpenFlag = false;
+                return base::OnError::Leave;
+            }
             return base::OnError::Retry;
         }
         gOpenFlag = false;
@@ -288,9 +343,10 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
     for (int intentos = 0; intentos < 20; ++intentos) {
         QString cadena = ConnString;
         if (cadena.isEmpty()) {
+            const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
             cadena = QStringLiteral("PROVIDER=") + gProveedor + QStringLiteral(";") + QStringLiteral("Data Source =") +
-                     gDBName + QStringLiteral(";") + CadenaId + QStringLiteral("=") + gUsuario + QStringLiteral(";") +
-                     CadenaPwd + QStringLiteral("=") + gUserPassWord + QStringLiteral(";") + gExtended;
+                     q(gDBName) + QStringLiteral(";") + CadenaId + QStringLiteral("=") + q(gUsuario) + QStringLiteral(";") +
+                     CadenaPwd + QStringLiteral("=") + q(gUserPassWord) + QStringLiteral(";") + gExtended;
         }
         cadena += clausulaClave;
         try {
@@ -313,7 +369,8 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
                     if (!tecleada) return;
                     clave = *tecleada;
                 }
-                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + clave + QStringLiteral(";");
+                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + ado::Connection::QuoteValue(clave) +
+                                QStringLiteral(";");
                 continue;
             }
             base::dialogs().MsgBox(QString::number(e.Number()) + QStringLiteral("  ") + OcultaClaves(e.Description()),

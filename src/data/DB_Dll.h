@@ -25,6 +25,7 @@ struct DatosDialogoAcceso {
     QString TxtServidor;
     QString TxtUserId;
     QString TxtUserPassword;
+    QString TxtPuerto;        // the server's port ("" or 1433: the driver's default)
     int CboPlataformaDB = 0;  // 0 "SQL Server", 1 "ORACLE"
     bool Aceptar = false;
     // The database login and password typed in the dialog; used only when the setting
@@ -50,6 +51,7 @@ public:
     QString gProveedor;                 // OLE DB provider name
     QString gDsn;                       // kept in the interface
     QString gServidor;                  // server; a "#" anywhere marks an Oracle server
+    QString gPuerto;                    // the server's port when its text names none ("" = default)
     QString gDBName;                    // database (Oracle: data source; Access: file path)
     QString gUsuario;                   // database login
     bool gEsAdmin = false;              // the application user is an administrator
@@ -135,6 +137,13 @@ public:
                        const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
                        const QVariant& CampoDevuelto3 = {});
 
+    // The error collection of this object's connection as the last statement left it (the
+    // collection's protocol: cleared when a statement starts, read right after it). Empty without a
+    // connection.
+    QList<ado::Error> ErroresConexion() const;
+    // Empties it (a caller that has handled the errors it read).
+    void LimpiaErroresConexion();
+
     // ---- row security ----
     QString SS_TSinonimos(const QString& Sql) const;
 
@@ -207,6 +216,11 @@ public:
     // The connection dialog: receives the values to show, fills in the answer.
     using DialogoAcceso = std::function<void(DatosDialogoAcceso&)>;
     static void setDialogoAcceso(DialogoAcceso dialogo);
+    // Opens a connection on its text: by default Connection::Open. The application installs one that
+    // shows the progress sign with a Cancel while a server is reached and bounds the wait by the
+    // connection's login time-out; a failure raises with the connection's errors filled in.
+    using AbreConexion = std::function<void(ado::Connection&, const QString&)>;
+    static void setAbreConexion(AbreConexion abre);
     // Ends the program at once (the operator chose "No" after a lost connection). The default exits
     // the process; tests install one that throws.
     static void setTerminaPrograma(std::function<void()> termina);
