@@ -54,7 +54,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                                     bool NoActualizar = false);
 
 // Claims the number of a new voucher of type TC inside the transaction the caller has begun on the
-// company connection (gBaseDatos().gCnn) and in which it stores the voucher: chooses the book as
+// company connection (an ado::Transaction on gBaseDatos().gCnn) and in which it stores the voucher: chooses the book as
 // Obtener_Nro_Comprobante_Contable does (Sucursal, Letra and UNegocio ask as there), locks it,
 // passes over the numbers already used by stored vouchers of the type, moves the book past the
 // number claimed, removes a stale control row of that number and records the control row of an

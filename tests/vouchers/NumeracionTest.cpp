@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "data/Sesion.h"
+#include "platform/ado/Transaction.h"
 #include "vouchers/ModNumeracion.h"
 
 #include <gtest/gtest.h>
@@ -288,10 +289,9 @@ TEST_F(Numeracion, ClaimInsideTheSavingTransaction) {
 
     auto reclama = [&](bool confirma) {
         QString s, n, l, m;
-        db().gCnn->BeginTrans();
+        ado::Transaction tx(db().gCnn);
         const bool ok = ReclamaNroComprobante("OT", s, n, l, m);
-        if (confirma) db().gCnn->CommitTrans();
-        else db().gCnn->RollbackTrans();
+        if (confirma) tx.commit(); // else the scope rolls it back, as a failed save does
         return ok ? s + "-" + n + l : m;
     };
     // The stored order 00000001 of the sample rows and a later one are skipped.
@@ -312,9 +312,11 @@ TEST_F(Numeracion, ClaimInsideTheSavingTransaction) {
     // An accounting book records the number used as a control row; a stale row is replaced.
     libro({.codigo = "AS", .ultimo = 9, .sistema = "Contable"});
     sqlite("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('AS  ', '0001', '00000009', 'X')");
-    db().gCnn->BeginTrans();
-    ASSERT_TRUE(ReclamaNroComprobante("AS", suc, num, letra, mensaje)) << mensaje.toStdString();
-    db().gCnn->CommitTrans();
+    {
+        ado::Transaction tx(db().gCnn);
+        ASSERT_TRUE(ReclamaNroComprobante("AS", suc, num, letra, mensaje)) << mensaje.toStdString();
+        tx.commit();
+    }
     EXPECT_EQ(num, "00000009");
     EXPECT_EQ(cuenta("V_MV_CTROL_CPTE", "TC = 'AS' AND NUMERO = '00000009'"), 1);
 }

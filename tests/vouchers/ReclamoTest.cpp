@@ -5,6 +5,7 @@
 #include "base/ScriptedDialogs.h"
 #include "data/Configuracion.h"
 #include "data/Sesion.h"
+#include "platform/ado/Transaction.h"
 #include "tools/demodb/DemoGenerator.h"
 #include "vouchers/ModNumeracion.h"
 
@@ -20,7 +21,7 @@ using namespace voucherstest;
 
 namespace {
 
-// Opens gBaseDatos on a company database file as the administrator.
+// Opens gBaseDatos as the administrator on a company database of the data folder, by its name.
 bool abreArchivo(const QString& archivo) {
     data::resetBasesDeDatos();
     data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
@@ -31,6 +32,9 @@ bool abreArchivo(const QString& archivo) {
     b.gUserPassWord = archivo;
     b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
     if (b.gOpenFlag) data::CargaConfiguracion();
+    else if (b.gCnn && b.gCnn->Errors().Count() > 0)
+        std::cerr << "no se pudo abrir " << archivo.toStdString() << ": " << b.gCnn->Errors().Item(0).Description.toStdString()
+                  << std::endl;
     return b.gOpenFlag;
 }
 
@@ -40,21 +44,24 @@ bool abreArchivo(const QString& archivo) {
 // own transaction that also stores the order, holding the transaction a moment so that the other
 // process has to wait for it. Runs only when started by the test below.
 TEST(ReclamoConcurrente, Proceso) {
-    const QString archivo = qEnvironmentVariable("AGENDA_RECLAMA_DB");
-    if (archivo.isEmpty()) GTEST_SKIP() << "runs as a child process of ReclamoConcurrente.DosProcesos";
-    testsupport::ScriptedDialogsFixture::installScripted();
-    ASSERT_TRUE(abreArchivo(archivo));
+    const QString carpeta = qEnvironmentVariable("AGENDA_RECLAMA_CARPETA");
+    if (carpeta.isEmpty()) GTEST_SKIP() << "runs as a child process of Reclamo.DosProcesosObtienenNumerosDistintosYConsecutivos";
+    base::setDataDirForTests(carpeta);
+    const QString archivo = QStringLiteral("EMPRESA");
+    auto& preguntas = testsupport::ScriptedDialogsFixture::installScripted();
+    ASSERT_TRUE(abreArchivo(archivo)) << (preguntas.questions().isEmpty() ? std::string("?")
+                                                                           : preguntas.questions()[0].prompt.toStdString());
     const int cantidad = qEnvironmentVariableIntValue("AGENDA_RECLAMA_CANT");
     auto& db = data::gBaseDatos();
     for (int i = 0; i < cantidad; ++i) {
         QString suc, num, letra, mensaje;
-        db.gCnn->BeginTrans();
+        ado::Transaction tx(db.gCnn);
         ASSERT_TRUE(ReclamaNroComprobante("OT", suc, num, letra, mensaje)) << mensaje.toStdString();
         QThread::msleep(15);
         ASSERT_TRUE(db.EjecutaConsultaSQL(
             QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, NOMBRE) VALUES ('OT', ?, 0, ?, ?, ?, ?)"),
             QVariantList{suc + num + letra, suc, num, letra, QStringLiteral("PROCESO %1").arg(QCoreApplication::applicationPid())}));
-        db.gCnn->CommitTrans();
+        tx.commit();
         std::cout << "NRO " << (suc + num + letra).toStdString() << std::endl;
     }
     data::resetBasesDeDatos();
@@ -71,12 +78,13 @@ TEST_F(Reclamo, DosProcesosObtienenNumerosDistintosYConsecutivos) {
 
     constexpr int kCantidad = 6;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("AGENDA_RECLAMA_DB", archivo);
+    env.insert("AGENDA_RECLAMA_CARPETA", base::dataDir());
     env.insert("AGENDA_RECLAMA_CANT", QString::number(kCantidad));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
         p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReclamoConcurrente.Proceso"});
     }
     QStringList numeros;
@@ -109,7 +117,7 @@ TEST(NumeracionDemo, TablaDeCasos) {
     o.tasks = 60;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    ASSERT_TRUE(abreArchivo(r.companyFile));
+    ASSERT_TRUE(abreArchivo(o.name));
     auto& db = data::gBaseDatos();
     auto ejecuta = [&](const QString& sql) { ASSERT_TRUE(db.EjecutaConsultaSQL(sql)) << sql.toStdString(); };
     // A used-up book, a range whose next number is its last, a lagging book.
@@ -148,9 +156,11 @@ TEST(NumeracionDemo, TablaDeCasos) {
         Obtener_Nro_Comprobante_Contable(tc, s0, n0, l0, modifica, QString(), QString(), h0);
         Obtener_Nro_Comprobante(t, suc, num, letra, modifica, true);
         QString rs = suc, rn, rl = QString::fromLatin1(c.letra), mensaje;
-        db.gCnn->BeginTrans();
-        const bool ok = ReclamaNroComprobante(tc, rs, rn, rl, mensaje);
-        db.gCnn->RollbackTrans();
+        bool ok = false;
+        {
+            ado::Transaction tx(db.gCnn); // rolled back: the table only shows what would be claimed
+            ok = ReclamaNroComprobante(tc, rs, rn, rl, mensaje);
+        }
         std::cout << "  " << c.tc << std::string(5 - qstrlen(c.tc), ' ') << rl.toStdString() << "     " << suc.toStdString()
                   << "  " << (n0.isEmpty() ? std::string("--------") : n0.toStdString()) << "   "
                   << (num.isEmpty() ? std::string("--------") : num.toStdString()) << "   "
