@@ -70,7 +70,8 @@ TEST_F(ImprimeAsiento, EntryPrintsWithItsLinesAndTotals) {
     EXPECT_TRUE(inhouse::impresionReportes().ModoAsientos());
 
     // To the printer, written to a PDF file: lines and totals are there.
-    const QString pdf = datos.filePath("asiento.pdf");
+    const QString pdf = QStringLiteral(AGENDA_BINARY_DIR "/Asiento_FC_0001-00000001A.pdf");
+    QFile::remove(pdf);
     inhouse::impresionReportes().AsignaOpcion("ArchivoImpresora", pdf);
     ast::ImprimeAsiento("FC", "0001", "00000001", "A", "3", "1", "0", false, false, false);
     ASSERT_TRUE(QFile::exists(pdf));
