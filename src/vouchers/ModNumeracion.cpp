@@ -140,6 +140,7 @@ QString saltaUsados(const QString& tc, const QString& suc, const QString& num, c
         agregaUsados(usados, QStringLiteral("@ADMIN_MV_ASIENTOS"), false, util().CodigoFijo(t, 4), suc, letra, num);
     double n = base::Val(num);
     if (n <= 0) n = 1;
+    if (!usados.contains(ocho(n))) return num; // a free number stays as it was written
     while (usados.contains(ocho(n))) n += 1;
     return ocho(n);
 }
@@ -653,7 +654,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         }
         columna(letra, QString());
         letra = letra.trimmed().toUpper();
-        const QString claim = saltaUsados(TC, suc, num, letra, true);
+        const QString claim = ocho(base::Val(saltaUsados(TC, suc, num, letra, true)));
         if (e.elegido && base::Val(claim) > base::Val(hasta)) {
             Mensaje = mensajeAgotados(TC);
             return false;

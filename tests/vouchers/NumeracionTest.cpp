@@ -147,6 +147,11 @@ TEST_F(Numeracion, ProposalMovesPastStoredVouchersAndEntries) {
     Obtener_Nro_Comprobante(tc, suc, num, letra, modifica, true);
     EXPECT_EQ(suc + num + letra, "snl");
 
+    // A type without books: branch 1, number 1, letter X, also after the check.
+    sqlite("DELETE FROM V_TA_CPTE WHERE CODIGO = 'GF'");
+    const Propuesta g = propone("GF");
+    EXPECT_EQ(g.suc + "|" + g.num + "|" + g.letra, "1|1|X");
+
     // Without the check the book's proposal stands, even on a number already stored.
     libro({.codigo = "OT", .ultimo = 1});
     EXPECT_EQ(propone("OT", false).num, "00000001");
