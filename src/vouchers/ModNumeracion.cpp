@@ -691,6 +691,10 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
     } catch (const YaInformado&) {
         Mensaje = QStringLiteral("Se abandonó la numeración del comprobante ") + TC;
         return false;
+    } catch (const base::VbError& e) {
+        // A letter no book can serve, a statement the database refused: the caller rolls back.
+        Mensaje = e.Description();
+        return false;
     }
 }
 

@@ -59,8 +59,8 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
 // passes over the numbers already used by stored vouchers of the type, moves the book past the
 // number claimed, removes a stale control row of that number and records the control row of an
 // accounting book. Answers true with Sucursal (4 digits), Numero (8 digits) and Letra set; false
-// with the reason in Mensaje (no transaction open, every book used up) and nothing written. A
-// database error is raised (base::VbError) so the caller rolls its transaction back.
+// with the reason in Mensaje (no transaction open, every book used up, a letter no book can serve,
+// a statement the database refused), after which the caller rolls its transaction back.
 bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra, QString& Mensaje,
                            const QString& UNegocio = QString(), bool SinAlias = false);
 

@@ -314,6 +314,14 @@ TEST_F(Numeracion, ClaimInsideTheSavingTransaction) {
                              "talonario para el comprobante OT");
     EXPECT_EQ(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'").toInt(), 7);
 
+    // A letter no book can serve is refused with its reason.
+    {
+        ado::Transaction tx(db().gCnn);
+        QString s = "0001", n, l = "*Z", m;
+        EXPECT_FALSE(ReclamaNroComprobante("OT", s, n, l, m));
+        EXPECT_TRUE(m.contains("no es válida")) << m.toStdString();
+    }
+
     // An accounting book records the number used as a control row; a stale row is replaced.
     libro({.codigo = "AS", .ultimo = 9, .sistema = "Contable"});
     sqlite("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('AS  ', '0001', '00000009', 'X')");
