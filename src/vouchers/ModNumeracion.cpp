@@ -772,11 +772,16 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
             condicion = QStringLiteral(" AND (TIPO_REG = ? OR TIPO_REG = '') AND PERIODO = ?");
             params << (QString(QChar(0xFF)) + QStringLiteral("RS")) << periodo;
         }
+        // Inside the transaction that writes the entry, the numbers read stay locked until it ends
+        // (SQL Server: update and range locks; the embedded engine holds its write lock already), so
+        // two postings cannot take the same number. Outside one, a read without locks proposes it.
+        const bool enTransaccion = db().gCnn && db().gCnn->State() == ado::adStateOpen && db().gCnn->TransactionLevel() > 0;
+        const QString pista = enTransaccion ? QStringLiteral(" WITH(UPDLOCK, HOLDLOCK)") : QStringLiteral(" WITH(NOLOCK)");
         auto maximo = [&](const QString& tabla) -> QVariant {
             QVariant m;
             paso(R, [&] {
-                auto rs = abre(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM ") + tabla +
-                                   QStringLiteral(" WITH(NOLOCK) WHERE MES_OPERATIVO = ?") + condicion,
+                auto rs = abre(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM ") + tabla + pista +
+                                   QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion,
                                params);
                 if (hayFila(rs)) m = valor(rs, QStringLiteral("NRO_ASIENTO"));
                 cierra(rs);
@@ -787,8 +792,8 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         qint32 candidato = m.isNull() || !m.isValid() ? 1 : qint32(numero(m)) + 1;
         bool tomado = false;
         paso(R, [&] {
-            auto rs = abre(QStringLiteral("SELECT [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO WITH(NOLOCK) "
-                                          "WHERE MES_OPERATIVO = ?") +
+            auto rs = abre(QStringLiteral("SELECT [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO") + pista +
+                               QStringLiteral(" WHERE MES_OPERATIVO = ?") +
                                condicion + QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
                            params + QVariantList{candidato});
             tomado = hayFila(rs) && !valor(rs, QStringLiteral("NRO_ASIENTO")).isNull();

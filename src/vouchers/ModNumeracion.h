@@ -73,6 +73,7 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 // The register type (sub-ledger) of a voucher type, four characters; four blanks for none.
 QString ObtieneTipoRegCont(const QString& TC);
 // The next entry number of an operating month, period and register type, over both entry tables.
+// Called inside the transaction that writes the entry, the number is held for it until the end.
 qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo,
                               const QString& TipoReg = QString());
 

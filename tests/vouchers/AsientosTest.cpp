@@ -2,6 +2,7 @@
 #include "VouchersFixture.h"
 
 #include "base/Clock.h"
+#include "platform/ado/Transaction.h"
 #include "vouchers/ModNumeracion.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST_F(Asientos, NextEntryNumber) {
     EXPECT_EQ(ValidaTCRegistraciones(4, 2026), 42);
     sqlite("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO]) VALUES (4, '', 2026, 42)");
     EXPECT_EQ(ValidaTCRegistraciones(4, 2026), 58);
+    // Inside the posting's transaction the same number, read under lock.
+    ado::Transaction tx(db().gCnn);
+    EXPECT_EQ(ValidaTCRegistraciones(4, 2026), 58);
+    EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
 TEST_F(Asientos, VoucherLetterFromVatConditions) {
