@@ -161,7 +161,7 @@ TEST(NumeracionDemo, TablaDeCasos) {
             ado::Transaction tx(db.gCnn); // rolled back: the table only shows what would be claimed
             ok = ReclamaNroComprobante(tc, rs, rn, rl, mensaje);
         }
-        std::cout << "  " << c.tc << std::string(5 - qstrlen(c.tc), ' ') << rl.toStdString() << "     " << suc.toStdString()
+        std::cout << "  " << c.tc << std::string(5 - qstrlen(c.tc), ' ') << rl.toStdString() << "     " << (suc.isEmpty() ? std::string("----") : suc.toStdString())
                   << "  " << (n0.isEmpty() ? std::string("--------") : n0.toStdString()) << "   "
                   << (num.isEmpty() ? std::string("--------") : num.toStdString()) << "   "
                   << (ok ? rn.toStdString() : std::string("agotado ")) << "   " << c.que << "\n";
