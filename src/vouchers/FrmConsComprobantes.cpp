@@ -1,11 +1,11 @@
 #include "vouchers/FrmConsComprobantes.h"
 
-#include "app/Aspecto.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
 #include "data/Twips.h"
+#include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QApplication>
@@ -282,8 +282,10 @@ void FrmConsComprobantes::ConsultaCptes() {
     const QString tipo = TC.trimmed();
     m_modelo->conMarcas(tipo.compare(QLatin1String("OC"), CI) == 0);
     Encolumnar(m_modo.transporte ? QStringLiteral("RM-T") : tipo);
+    // The common set-up and look of the suite's windows (the program's icon comes from the
+    // application itself).
     util().ConfiguraFormulario(this, false);
-    app::AspectoFormulario(this);
+    inhouse::gEstacion().AjustaFormulario(this);
 
     m_sentencia = ArmaConsultaCptes(m_modo, Filtro, TxtNombre->text(), TxtNumero->text());
     auto& db = data::gBaseDatos();
