@@ -6,6 +6,7 @@
 // 0x80040E14 for a statement error) AND records the provider's entries in Connection::Errors(),
 // which is cleared when a statement starts, exactly as callers of the shared connection expect.
 #include "base/VbError.h"
+#include "platform/ado/RowStore.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -39,22 +40,9 @@ enum DataType : int {
     adLongVarBinary = 205
 };
 
-// Error numbers of the layer (HRESULTs as signed 32-bit numbers, as the run time reports them).
-namespace errnum {
-constexpr long Unspecified = static_cast<long>(static_cast<int>(0x80004005)); // also: link lost
-constexpr long StatementError = static_cast<long>(static_cast<int>(0x80040E14));
-constexpr long MissingObject = static_cast<long>(static_cast<int>(0x80040E37));
-constexpr long IntegrityViolation = static_cast<long>(static_cast<int>(0x80040E2F));
-constexpr long ConversionError = 3421;
-constexpr long ObjectClosed = 3704;
-constexpr long ObjectOpen = 3705;
-constexpr long ConnectionUnusable = 3709;
-constexpr long OperationNotAllowed = 3219;
-constexpr long EofOrBof = 3021;
-constexpr long ItemNotFound = 3265;
-constexpr long ProviderWarning = 265929; // 0x40EC9
-constexpr long RowNotFound = static_cast<long>(static_cast<int>(0x80040E38)); // the row to update or delete is gone
-} // namespace errnum
+// Error numbers of the layer (HRESULTs as signed 32-bit numbers, as the run time reports them):
+// the run time's one table.
+namespace errnum = base::err;
 
 // Server (native) error numbers the program tests for.
 namespace native {
@@ -258,10 +246,19 @@ struct ColumnInfo {
     bool key = false;
 };
 
+// The rows come either as values (cells) or, from the embedded engine, packed (see RowStore);
+// never both. Readers go through cell() and rowCount(); an edit unpacks the rows first.
 struct ResultSet {
     std::vector<ColumnInfo> columns;
     std::vector<QVariant> cells;  // row-major: rows * columns.size()
-    long rowCount() const { return columns.empty() ? 0 : static_cast<long>(cells.size() / columns.size()); }
+    RowStore packed;              // row-major as well, when the rows are packed
+    long rowCount() const {
+        return columns.empty() ? 0 : static_cast<long>((packed.empty() ? cells.size() : packed.size()) / columns.size());
+    }
+    QVariant cell(size_t index) const { return packed.empty() ? cells[index] : packed.value(index); }
+    QVariant cell(size_t row, size_t column) const { return cell(row * columns.size() + column); }
+    // Turns packed rows into values (before the rows are edited).
+    void unpack();
 };
 
 class Recordset {

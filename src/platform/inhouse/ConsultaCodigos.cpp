@@ -1,4 +1,7 @@
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "base/Unica.h"
+#include "platform/ado/Like.h"
+#include "platform/inhouse/Registro.h"
 
 #include "base/Variant.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -18,6 +21,18 @@
 namespace inhouse {
 
 namespace {
+// A reader on a connection of its own: the statement opened as it stands.
+ListaPaginada::Lector lectorDe(std::shared_ptr<ado::Connection> cn) {
+    return [cn = std::move(cn)](const QString& sql, const QVariantList& valores) {
+        if (!cn || cn->State() != ado::adStateOpen)
+            throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
+                                QStringLiteral("ConsultaCodigos"));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(sql, valores, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        return rs;
+    };
+}
+
 ConsultaCodigos::Selector& selector() {
     static ConsultaCodigos::Selector s;
     return s;
@@ -31,40 +46,167 @@ int columna(const ado::Recordset& rs, const QString& nombre) {
 }
 } // namespace
 
-// A read-only table model over the rows of a recordset (model/view: no widget per cell).
+// A read-only table model over the rows of a recordset (model/view: no widget per cell), or over
+// the rows of a paged list, which it asks for the next page when the view reaches the end and to
+// sort when a header is clicked.
 class ModeloConsulta : public QAbstractTableModel {
 public:
-    explicit ModeloConsulta(const ado::Recordset& rs, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rs(rs) {}
+    explicit ModeloConsulta(const ado::Recordset& rs, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rs(&rs) {}
+    explicit ModeloConsulta(ListaPaginada& lista, QObject* parent = nullptr) : QAbstractTableModel(parent), m_lista(&lista) {}
+    const ado::Recordset& filas() const { return m_lista ? m_lista->Filas() : *m_rs; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rs.data().rowCount());
+        return parent.isValid() ? 0 : static_cast<int>(filas().data().rowCount());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rs.data().columns.size());
+        return parent.isValid() ? 0 : static_cast<int>(filas().data().columns.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return QVariant();
-        return gUtil().ValorCampo(m_rs.value(index.row(), index.column())).trimmed();
+        return gUtil().ValorCampo(filas().value(index.row(), index.column())).trimmed();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole) return QVariant();
-        if (orientation == Qt::Horizontal) return m_rs.data().columns[static_cast<size_t>(section)].name;
+        if (orientation == Qt::Horizontal) return filas().data().columns[static_cast<size_t>(section)].name;
         return section + 1;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_lista && m_lista->HayMas(); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid() || !m_lista) return;
+        const int antes = rowCount();
+        m_lista->MasFilas();
+        const int despues = rowCount();
+        if (despues > antes) {
+            beginInsertRows(QModelIndex(), antes, despues - 1);
+            endInsertRows();
+        }
+    }
+    void sort(int column, Qt::SortOrder order) override {
+        if (!m_lista) return;
+        beginResetModel();
+        m_lista->Ordena(column, order);
+        endResetModel();
+    }
+    void filtra(const QString& texto) {
+        beginResetModel();
+        m_lista->Filtra(texto);
+        endResetModel();
     }
 
 private:
-    const ado::Recordset& m_rs;
+    const ado::Recordset* m_rs = nullptr;
+    ListaPaginada* m_lista = nullptr;
 };
 
-ConsultaCodigos& gConsultaCodigos() {
-    static ConsultaCodigos instance;
-    return instance;
+// ---------------------------------------------------------------------------------------------
+ListaPaginada::ListaPaginada(Lector lector, QString sentencia, QVariantList parametros)
+    : m_lector(std::move(lector)), m_sentencia(std::move(sentencia)), m_parametros(std::move(parametros)),
+      m_filas(std::make_shared<ado::Recordset>()) {}
+
+ListaPaginada::ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros)
+    : ListaPaginada(lectorDe(std::move(conexion)), std::move(sentencia), std::move(parametros)) {}
+
+namespace {
+QString corchetes(const QString& nombre) {
+    QString n = nombre;
+    n.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
 }
+
+bool esTexto(int tipo) {
+    switch (tipo) {
+    case ado::adChar:
+    case ado::adWChar:
+    case ado::adVarChar:
+    case ado::adVarWChar:
+    case ado::adLongVarChar:
+    case ado::adLongVarWChar:
+    case ado::adBSTR: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+// "FROM (<statement>) AS Q [WHERE <filter>]", with the values of its marks added to `params`.
+QString ListaPaginada::desde(QVariantList& params) const {
+    QString sql = QStringLiteral("FROM (") + m_sentencia + QStringLiteral(") AS Q");
+    if (!m_filtro.isEmpty()) {
+        QStringList condiciones;
+        const QString patron = QLatin1Char('%') + ado::EscapaComodines(m_filtro) + QLatin1Char('%');
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            if (!m_esTexto[size_t(c)]) continue;
+            condiciones << corchetes(m_columnas[c]) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            params << patron;
+        }
+        sql += condiciones.isEmpty() ? QStringLiteral(" WHERE 1 = 0") : QStringLiteral(" WHERE (") + condiciones.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return sql;
+}
+
+void ListaPaginada::lee(long cantidad) {
+    QVariantList params = m_parametros;
+    QString sql = QStringLiteral("SELECT TOP %1 * ").arg(cantidad) + desde(params);
+    if (m_columna >= 0 && m_columna < m_columnas.size())
+        sql += QStringLiteral(" ORDER BY ") + corchetes(m_columnas[m_columna]) +
+               (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    m_filas = m_lector(sql, params);
+}
+
+void ListaPaginada::Abre() {
+    m_filtro.clear();
+    m_columna = -1;
+    m_paginada = true;
+    try {
+        lee(kPagina);
+        m_columnas.clear();
+        m_esTexto.clear();
+        for (const auto& c : m_filas->data().columns) {
+            m_columnas << c.name;
+            m_esTexto.push_back(esTexto(c.type));
+        }
+        QVariantList params = m_parametros;
+        auto cuenta = m_lector(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+        m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
+        return;
+    } catch (const base::VbError& e) {
+        // Read whole below; a statement that is wrong raises its own error there.
+        qCDebug(lcInhouse) << "consulta leída entera:" << e.Number() << e.Description();
+    }
+    m_paginada = false;
+    m_filas = m_lector(m_sentencia, m_parametros);
+    m_total = m_filas->data().rowCount();
+}
+
+void ListaPaginada::Filtra(const QString& texto) {
+    if (!m_paginada) return;
+    m_filtro = texto.trimmed();
+    lee(kPagina);
+    QVariantList params = m_parametros;
+    auto cuenta = m_lector(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+    m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
+}
+
+void ListaPaginada::Ordena(int columna, Qt::SortOrder orden) {
+    if (!m_paginada || (columna == m_columna && (columna < 0 || orden == m_orden))) return;
+    m_columna = columna;
+    m_orden = orden;
+    lee(std::max<long>(kPagina, m_filas->data().rowCount()));
+}
+
+bool ListaPaginada::HayMas() const { return m_paginada && m_filas->data().rowCount() < m_total; }
+
+void ListaPaginada::MasFilas() {
+    if (HayMas()) lee(m_filas->data().rowCount() + kPagina);
+}
+
+ConsultaCodigos& gConsultaCodigos() { return base::Unica<ConsultaCodigos>::Obtener(); }
 
 void ConsultaCodigos::setSelector(Selector s) { selector() = std::move(s); }
 
-std::shared_ptr<ado::Connection> ConsultaCodigos::Conexion() const {
-    if (m_conexion) return m_conexion;
-    return m_proveedor ? m_proveedor() : nullptr;
+ConsultaCodigos::Lector ConsultaCodigos::lector() const {
+    if (m_conexion) return lectorDe(m_conexion);
+    if (m_lector) return m_lector;
+    throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
+                        QStringLiteral("ConsultaCodigos"));
 }
 
 bool ConsultaCodigos::MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales,
@@ -89,31 +231,35 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
     m_codigo.clear();
     m_seleccionados.clear();
 
-    auto cn = Conexion();
-    if (!cn || cn->State() != ado::adStateOpen)
-        throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
-                            QStringLiteral("ConsultaCodigos"));
-    const QString sql = m_reescritura ? m_reescritura(pedido.Sentencia) : pedido.Sentencia;
-    ado::Recordset rs;
-    rs.Open(sql, pedido.Parametros, cn, ado::adOpenStatic, ado::adLockReadOnly);
-
+    const Lector lee = lector();
+    const QString& sql = pedido.Sentencia;
     const QString titulo = pedido.Consulta.trimmed().isEmpty() ? QStringLiteral("Consulta") : pedido.Consulta.trimmed();
+
     long fila = -1;
+    std::shared_ptr<ado::Recordset> todas;
+    std::unique_ptr<ListaPaginada> lista;
+    const ado::Recordset* rs = nullptr;
     if (selector()) {
-        fila = selector()(rs, titulo);
+        todas = lee(sql, pedido.Parametros);
+        rs = todas.get();
+        fila = selector()(*todas, titulo);
     } else {
-        FrmConsultaCodigos frm(rs, titulo);
+        // the list reads its rows a page at a time
+        lista = std::make_unique<ListaPaginada>(lee, sql, pedido.Parametros);
+        lista->Abre();
+        FrmConsultaCodigos frm(*lista, titulo);
         frm.exec();
         fila = frm.FilaElegida();
+        rs = &lista->Filas();
     }
-    if (fila < 0 || fila >= rs.data().rowCount()) return false;
+    if (fila < 0 || fila >= rs->data().rowCount()) return false;
 
-    int clave = columna(rs, CampoClave);
+    int clave = columna(*rs, CampoClave);
     if (clave < 0) clave = 0;
-    m_codigo = gUtil().ValorCampo(rs.value(fila, clave));
+    m_codigo = gUtil().ValorCampo(rs->value(fila, clave));
     for (const QString& nombre : adicionales) {
-        const int c = columna(rs, nombre);
-        if (c >= 0) m_seleccionados << gUtil().ValorCampo(rs.value(fila, c));
+        const int c = columna(*rs, nombre);
+        if (c >= 0) m_seleccionados << gUtil().ValorCampo(rs->value(fila, c));
     }
     return true;
 }
@@ -121,68 +267,105 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
 // ---------------------------------------------------------------------------------------------
 FrmConsultaCodigos::FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent)
     : QDialog(parent) {
+    m_modelo = new ModeloConsulta(filas, this);
+    construye(titulo);
+}
+
+FrmConsultaCodigos::FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent) : QDialog(parent) {
+    // a statement read whole is filtered and sorted here, as a list of rows in memory
+    if (lista.Paginada()) {
+        m_lista = &lista;
+        m_modelo = new ModeloConsulta(lista, this);
+    } else {
+        m_modelo = new ModeloConsulta(lista.Filas(), this);
+    }
+    construye(titulo);
+}
+
+void FrmConsultaCodigos::construye(const QString& titulo) {
     setObjectName(QStringLiteral("FrmConsultaCodigos"));
     setWindowTitle(titulo);
     setModal(true);
     resize(640, 420);
 
-    TxtBuscar = new QLineEdit(this);
-    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
-    TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
-    LvwConsulta = new QTableView(this);
-    LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
-    LblCantidad = new QLabel(this);
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    m_TxtBuscar = new QLineEdit(this);
+    m_TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    m_TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
+    m_LvwConsulta = new QTableView(this);
+    m_LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
+    m_LblCantidad = new QLabel(this);
+    m_CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    m_CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
 
-    m_modelo = new ModeloConsulta(filas, this);
-    m_filtro = new QSortFilterProxyModel(this);
-    m_filtro->setSourceModel(m_modelo);
-    m_filtro->setFilterKeyColumn(-1);
-    m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    LvwConsulta->setModel(m_filtro);
-    LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
-    LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LvwConsulta->setSortingEnabled(true);
-    LvwConsulta->verticalHeader()->setVisible(false);
-    LvwConsulta->horizontalHeader()->setStretchLastSection(true);
-    if (m_filtro->rowCount() > 0) LvwConsulta->selectRow(0);
+    if (m_lista) {
+        // the database filters and sorts: the view shows the model itself
+        m_LvwConsulta->setModel(m_modelo);
+    } else {
+        m_filtro = new QSortFilterProxyModel(this);
+        m_filtro->setSourceModel(m_modelo);
+        m_filtro->setFilterKeyColumn(-1);
+        m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        m_LvwConsulta->setModel(m_filtro);
+    }
+    m_LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (m_lista) m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
+    m_LvwConsulta->setSortingEnabled(true);
+    m_LvwConsulta->verticalHeader()->setVisible(false);
+    m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    if (m_LvwConsulta->model()->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
-    botones->addWidget(LblCantidad, 1);
-    botones->addWidget(CmdAceptar);
-    botones->addWidget(CmdCancelar);
+    botones->addWidget(m_LblCantidad, 1);
+    botones->addWidget(m_CmdAceptar);
+    botones->addWidget(m_CmdCancelar);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TxtBuscar);
-    layout->addWidget(LvwConsulta, 1);
+    layout->addWidget(m_TxtBuscar);
+    layout->addWidget(m_LvwConsulta, 1);
     layout->addLayout(botones);
 
-    connect(CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
-    connect(CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
-    connect(TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
-    connect(LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    TxtBuscar->installEventFilter(this);
-    LvwConsulta->installEventFilter(this);
+    connect(m_CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
+    connect(m_CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
+    connect(m_TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
+    connect(m_LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
+    m_TxtBuscar->installEventFilter(this);
+    m_LvwConsulta->installEventFilter(this);
     TxtBuscar_Change(QString());
-    TxtBuscar->setFocus();
+    m_TxtBuscar->setFocus();
 }
 
 FrmConsultaCodigos::~FrmConsultaCodigos() = default;
 
 void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
-    m_filtro->setFilterFixedString(texto.trimmed());
-    if (m_filtro->rowCount() > 0 && !LvwConsulta->currentIndex().isValid()) LvwConsulta->selectRow(0);
-    LblCantidad->setText(QStringLiteral("%1 registros").arg(m_filtro->rowCount()));
+    QAbstractItemModel* vista = m_LvwConsulta->model();
+    long cantidad;
+    if (m_lista) {
+        if (texto.trimmed() != m_filtroActual) {
+            m_filtroActual = texto.trimmed();
+            try {
+                m_modelo->filtra(m_filtroActual);
+            } catch (const base::VbError&) {
+                // the list keeps the rows it had
+            }
+        }
+        cantidad = m_lista->Total();
+    } else {
+        m_filtro->setFilterFixedString(texto.trimmed());
+        cantidad = m_filtro->rowCount();
+    }
+    if (vista->rowCount() > 0 && !m_LvwConsulta->currentIndex().isValid()) m_LvwConsulta->selectRow(0);
+    m_LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
 }
 
 void FrmConsultaCodigos::CmdAceptar_Click() {
-    QModelIndex actual = LvwConsulta->currentIndex();
-    if (!actual.isValid() && m_filtro->rowCount() > 0) actual = m_filtro->index(0, 0);
+    QAbstractItemModel* vista = m_LvwConsulta->model();
+    QModelIndex actual = m_LvwConsulta->currentIndex();
+    if (!actual.isValid() && vista->rowCount() > 0) actual = vista->index(0, 0);
     if (!actual.isValid()) return;
-    m_fila = m_filtro->mapToSource(actual).row();
+    m_fila = m_filtro ? m_filtro->mapToSource(actual).row() : actual.row();
     accept();
 }
 
@@ -198,9 +381,9 @@ bool FrmConsultaCodigos::eventFilter(QObject* watched, QEvent* event) {
             CmdAceptar_Click();
             return true;
         }
-        if (watched == TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
-            LvwConsulta->setFocus();
-            QCoreApplication::sendEvent(LvwConsulta, event);
+        if (watched == m_TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+            m_LvwConsulta->setFocus();
+            QCoreApplication::sendEvent(m_LvwConsulta, event);
             return true;
         }
     }

@@ -3,8 +3,8 @@
 // filter box, and hands back the key column's value of the row the operator chose, with the values
 // of any further columns the caller asked for.
 //
-// One program-wide object, set up once at start-up with the connection, the row-security rewrite
-// and the path of the look-up definitions file:
+// One program-wide object, set up once at start-up with the way statements are read (through the
+// data layer) and the path of the look-up definitions file:
 //
 //   auto& cc = inhouse::gConsultaCodigos();
 //   cc.CampoClave = "CODIGO";
@@ -37,6 +37,54 @@ namespace inhouse {
 // The rows of a look-up as the list shows them (column names and the recordset's rows).
 class ModeloConsulta;
 
+// The rows of a look-up statement read a page at a time, filtered and sorted by the database, so
+// a look-up over 100,000 customers opens and filters without reading them all. The statement is
+// read as a derived table: "SELECT TOP n * FROM (<statement>) AS Q [WHERE <filter>] [ORDER BY ...]";
+// a statement that cannot be read that way (an engine that refuses its ORDER BY inside, duplicate
+// column names) is read whole, as before, and filtered and sorted in memory by the list.
+class ListaPaginada {
+public:
+    static constexpr long kPagina = 500;
+    // How a statement is read: it answers the open rows or raises the error.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+
+    // Reads through the reader the program installs (the data layer's) ...
+    ListaPaginada(Lector lector, QString sentencia, QVariantList parametros);
+    // ... or on a connection of its own, the statement as it stands (tests, tools).
+    ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros);
+
+    // Reads the first page. Errors of the statement rise (base::VbError).
+    void Abre();
+    // False when the statement is read whole (see above).
+    bool Paginada() const { return m_paginada; }
+    // Rows whose text columns contain the text (case ignored; empty: every row), first page.
+    void Filtra(const QString& texto);
+    // Sorts by a column (-1: the statement's own order), first page.
+    void Ordena(int columna, Qt::SortOrder orden);
+    // Whether rows beyond the ones read match, and reads the next page.
+    bool HayMas() const;
+    void MasFilas();
+    // The rows read (a recordset of the statement's columns) and how many match in all.
+    const ado::Recordset& Filas() const { return *m_filas; }
+    long Total() const { return m_total; }
+
+private:
+    void lee(long cantidad);
+    QString desde(QVariantList& params) const;
+
+    Lector m_lector;
+    QString m_sentencia;
+    QVariantList m_parametros;
+    std::shared_ptr<ado::Recordset> m_filas;
+    bool m_paginada = true;
+    QString m_filtro;
+    int m_columna = -1;
+    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    QStringList m_columnas;
+    std::vector<bool> m_esTexto;
+    long m_total = 0;
+};
+
 class ConsultaCodigos {
 public:
     struct Pedido {
@@ -46,15 +94,13 @@ public:
     };
 
     // --- set-up ---
+    // A connection of its own (tests, a tool): the statement is opened on it as it stands.
     void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
-    std::shared_ptr<ado::Connection> Conexion() const;
-    // The row-security rewrite applied to every statement before it runs (start-up installs the
-    // data layer's; none by default).
-    void setReescritura(std::function<QString(const QString&)> reescritura) { m_reescritura = std::move(reescritura); }
-    // Where the connection comes from when none was set (start-up installs the shared one).
-    void setProveedorConexion(std::function<std::shared_ptr<ado::Connection>()> proveedor) {
-        m_proveedor = std::move(proveedor);
-    }
+    // How a statement is read when no connection was set: it answers the open rows or raises the
+    // error. Start-up installs the data layer's, which applies the row-security rewrite and
+    // recovers a lost connection.
+    using Lector = ListaPaginada::Lector;
+    void setLector(Lector lector) { m_lector = std::move(lector); }
 
     // The path of the look-up definitions file.
     QString ArchivoConsultas;
@@ -86,9 +132,11 @@ public:
     static void setSelector(Selector selector);
 
 private:
+    // The reader of this showing: the own connection's, or the installed one.
+    Lector lector() const;
+
     std::shared_ptr<ado::Connection> m_conexion;
-    std::function<QString(const QString&)> m_reescritura;
-    std::function<std::shared_ptr<ado::Connection>()> m_proveedor;
+    Lector m_lector;
     QString m_codigo;
     QStringList m_seleccionados;
 };
@@ -101,16 +149,20 @@ class FrmConsultaCodigos : public QDialog {
     Q_OBJECT
 public:
     FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent = nullptr);
+    // The list over rows read a page at a time: the filter box and the column headers ask the
+    // database, and scrolling to the end reads the next page.
+    FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent = nullptr);
     ~FrmConsultaCodigos() override;
+
+    // The controls, for the program and its tests.
+    QLineEdit* TxtBuscar() const { return m_TxtBuscar; }
+    QTableView* LvwConsulta() const { return m_LvwConsulta; }
+    QLabel* LblCantidad() const { return m_LblCantidad; }
+    QPushButton* CmdAceptar() const { return m_CmdAceptar; }
+    QPushButton* CmdCancelar() const { return m_CmdCancelar; }
 
     // The chosen row of the recordset (0-based), -1 when none.
     long FilaElegida() const { return m_fila; }
-
-    QLineEdit* TxtBuscar = nullptr;
-    QTableView* LvwConsulta = nullptr;
-    QLabel* LblCantidad = nullptr;
-    QPushButton* CmdAceptar = nullptr;
-    QPushButton* CmdCancelar = nullptr;
 
 public slots:
     void CmdAceptar_Click();
@@ -121,8 +173,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* m_TxtBuscar = nullptr;
+    QTableView* m_LvwConsulta = nullptr;
+    QLabel* m_LblCantidad = nullptr;
+    QPushButton* m_CmdAceptar = nullptr;
+    QPushButton* m_CmdCancelar = nullptr;
+    void construye(const QString& titulo);
+
     ModeloConsulta* m_modelo = nullptr;
     QSortFilterProxyModel* m_filtro = nullptr;
+    ListaPaginada* m_lista = nullptr;
+    QString m_filtroActual;
     long m_fila = -1;
 };
 
