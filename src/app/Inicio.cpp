@@ -86,6 +86,9 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
     }
     db.gDBName = baseDatos;
     db.gServidor = NombreServidor(servidor);
+    // A port written after the server ("host:port") is kept apart; otherwise the one the
+    // connection dialog gave stays.
+    if (!PuertoServidor(servidor).isEmpty()) db.gPuerto = PuertoServidor(servidor);
     if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
         try {
             db.gCnn->Close();
@@ -112,8 +115,9 @@ void preparaComponentes() {
     if (db.gDBName.isEmpty()) return;
     // Reports read through the open connection; this text is kept for callers of the suite's form
     // and never shown or logged.
-    s.gConexionOdbc = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
-                      QStringLiteral("; PWD=") + db.gUserPassWord;
+    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+    s.gConexionOdbc = QStringLiteral("DSN=") + q(db.gDBName) + QStringLiteral("; UID=") + q(db.gUsuario) +
+                      QStringLiteral("; PWD=") + q(db.gUserPassWord);
     auto& rep = inhouse::impresionReportes();
     rep.setPathSistema(inhouse::gUtil().AgregaBarra(base::programDir()));
     rep.setConexion(db.gCnn);
@@ -235,8 +239,9 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             if (!servidor.trimmed().isEmpty() && servidor.startsWith(QLatin1Char('#'))) {
                 servidor.remove(0, 1);
                 if (ConnString.isEmpty()) {
-                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + p.DbName +
-                                 QStringLiteral(";User Id=") + p.Usuario + QStringLiteral(";Password=") + p.Password +
+                    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + q(p.DbName) +
+                                 QStringLiteral(";User Id=") + q(p.Usuario) + QStringLiteral(";Password=") + q(p.Password) +
                                  QStringLiteral(";");
                 }
                 db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
@@ -287,6 +292,7 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                     d.TxtServidor = db.gServidor;
                     d.TxtUserId = s.gUsuarioSistema;
                     d.TxtUserPassword = iguales(s.gClaveUsuario, MarcaValidado()) ? QString() : s.gClaveUsuario;
+                    d.TxtPuerto = db.gPuerto;
                     d.CboPlataformaDB = 0;
                     MuestraDialogoAcceso(d);
                     if (!d.Aceptar) {
@@ -294,13 +300,15 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                         throw FinPrograma(salida::SinConexion, QStringLiteral("Inicio cancelado por el operador."));
                     }
                     if (ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario)) {
-                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor)) {
+                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor) &&
+                            d.TxtPuerto.trimmed() == db.gPuerto.trimmed()) {
                             acepta = true;
                         } else {
                             // Another database or server: connect to it and check the login there.
                             servidor = d.TxtServidor.trimmed();
                             baseDatos = d.TxtDbName.trimmed();
                             usuario = s.gUsuarioSistema;
+                            db.gPuerto = d.TxtPuerto.trimmed();
                             ConnString.clear();
                             conecta(servidor, baseDatos, usuario, ConnString, Cursor);
                             reconecta = true;
@@ -431,7 +439,8 @@ void ConectaEstadisticas() {
             est.gOpenFlag = false;
             return;
         }
-        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + archivo + QStringLiteral(";");
+        cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + ado::Connection::QuoteValue(archivo) +
+                 QStringLiteral(";");
     }
     est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
     if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {

@@ -66,12 +66,11 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
 }
 
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor) {
+                       const QString& proveedor, const QString& puerto) {
     auto cn = std::make_shared<ado::Connection>();
     try {
-        cn->Open(QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";Server=") + servidor +
-                 QStringLiteral(";Database =") + base + QStringLiteral(";UId=") + login + QStringLiteral(";Pwd=") + clave +
-                 QStringLiteral(";"));
+        cn->Open(ado::Connection::BuildConnectionString(proveedor, servidor, base, login, clave,
+                                                        puerto.trimmed() == QLatin1String("1433") ? QString() : puerto));
         cn->Close();
         return true;
     } catch (const base::VbError&) {

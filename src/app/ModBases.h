@@ -25,9 +25,10 @@ std::optional<BaseRegistrada> DatosBase(const QString& nombre);
 bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QString& login, const QString& clave,
                            const QString& servidor, bool oracle);
 // Whether a connection with these values opens; tried on a connection of its own, so the program's
-// open connection is never touched.
+// open connection is never touched. The values are quoted into the connection string; the port
+// (when given and not SQL Server's default 1433) reaches the server unless the server text names one.
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor);
+                       const QString& proveedor, const QString& puerto = QString());
 // The desktop launcher of the program (a freedesktop ".desktop" file in the desktop folder).
 // Answers the file written, or "" when it could not be written.
 QString CreaAccesoDirecto(const QString& carpetaEscritorio = QString());

@@ -47,4 +47,15 @@ QString NombreServidor(const QString& servidor) {
     return s;
 }
 
+QString PuertoServidor(const QString& servidor) {
+    QString s = servidor;
+    const int barra = s.indexOf(QLatin1Char('/'));
+    if (barra >= 0) s = s.mid(barra + 1);
+    const int dosPuntos = s.indexOf(QLatin1Char(':'));
+    if (dosPuntos < 0) return QString();
+    bool ok = false;
+    const int puerto = s.mid(dosPuntos + 1).trimmed().toInt(&ok);
+    return ok && puerto > 0 && puerto <= 65535 ? QString::number(puerto) : QString();
+}
+
 } // namespace app

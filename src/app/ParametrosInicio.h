@@ -26,5 +26,8 @@ ParametrosInicio LeeParametrosInicio(const QString& linea);
 
 // The server name without a leading part up to the first "/" and without a trailing ":" and port.
 QString NombreServidor(const QString& servidor);
+// The port after that ":" ("" when there is none or it is not a port number): what NombreServidor
+// leaves out, so the connection still reaches it.
+QString PuertoServidor(const QString& servidor);
 
 } // namespace app

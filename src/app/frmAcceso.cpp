@@ -181,9 +181,9 @@ void frmAcceso::CmdRegistrar_Click() {
     for (QLineEdit* e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName}) e->setText(e->text().trimmed());
     const QString textoServidor = TxtServidor->text();
     const QString base = TxtDbName->text();
-    bool conecta = ExisteBaseDeDatos(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(), QStringLiteral("SQLOLEDB"));
+    bool conecta = ExisteBaseDeDatos(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(), QStringLiteral("SQLOLEDB"), m_puerto);
     if (!conecta)
-        conecta = ExisteBaseDeDatos(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(), QStringLiteral("SQLOLEDB"));
+        conecta = ExisteBaseDeDatos(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(), QStringLiteral("SQLOLEDB"), m_puerto);
     if (!conecta) {
         base::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor +
                          QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
@@ -215,6 +215,7 @@ void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
     dlg.TxtServidor->setText(datos.TxtServidor);
     dlg.TxtUserId->setText(datos.TxtUserId.trimmed());
     dlg.TxtUserPassword->setText(datos.TxtUserPassword);
+    if (!datos.TxtPuerto.trimmed().isEmpty()) dlg.TxtPuerto->setText(datos.TxtPuerto.trimmed());
     dlg.CboPlataformaDB->setCurrentIndex(datos.CboPlataformaDB);
     if (!datos.TxtUserId.trimmed().isEmpty()) dlg.TxtUserPassword->setFocus();
     dlg.exec();
@@ -223,6 +224,7 @@ void frmAcceso::Mostrar(data::DatosDialogoAcceso& datos) {
     datos.TxtServidor = dlg.TxtServidor->text().trimmed();
     datos.TxtUserId = dlg.TxtUserId->text().trimmed();
     datos.TxtUserPassword = dlg.TxtUserPassword->text();
+    datos.TxtPuerto = dlg.TxtPuerto->text().trimmed();
     datos.CboPlataformaDB = dlg.CboPlataformaDB->currentIndex();
 }
 

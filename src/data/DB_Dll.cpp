@@ -21,6 +21,8 @@ namespace data {
 namespace {
 
 constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+// What the connection-string builder raises for a database name that is not a plain one.
+constexpr long kNombreBaseInvalido = 3001;
 
 DB_Dll::DialogoAcceso& dialogoInstalado() {
     static DB_Dll::DialogoAcceso d;
@@ -109,14 +111,18 @@ void DB_Dll::setTerminaPrograma(std::function<void()> termina) {
 // Connection
 
 QString DB_Dll::armaCadenaConexion() const {
+    // Every typed value goes quoted, so a ";" or a brace in a password, a name or a user can never
+    // end the value early or add a key of its own.
+    const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
     if (gServidor.contains(QLatin1Char('#'))) {
-        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDBName + QStringLiteral(";User Id=") +
-               gUsuario + QStringLiteral(";Password=") + gUserPassWord + QStringLiteral(";");
+        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + q(gDBName) + QStringLiteral(";User Id=") +
+               q(gUsuario) + QStringLiteral(";Password=") + q(gUserPassWord) + QStringLiteral(";");
     }
-    return QStringLiteral("PROVIDER=") + pSQLOLEDB() + QStringLiteral(";") + QStringLiteral("Server=") + gServidor +
-           QStringLiteral(";") + QStringLiteral("Database =") + gDBName + QStringLiteral(";") +
-           QStringLiteral("UId=") + gUsuario + QStringLiteral(";") + QStringLiteral("Pwd=") + gUserPassWord +
-           QStringLiteral(";") + gExtended;
+    // The dialog's port reaches the server unless it is SQL Server's own default (1433), which
+    // would otherwise override the port a named instance is found at.
+    const QString puerto = gPuerto.trimmed() == QLatin1String("1433") ? QString() : gPuerto.trimmed();
+    return ado::Connection::BuildConnectionString(pSQLOLEDB(), gServidor, gDBName, gUsuario, gUserPassWord, puerto) +
+           gExtended;
 }
 
 // The connection dialog: answers whether the operator accepted (gOpenFlag tells the same).
@@ -126,6 +132,7 @@ bool DB_Dll::dialogoAcceso() {
     d.TxtServidor = gServidor;
     d.TxtUserId = sesion().gUsuarioSistema;
     d.TxtUserPassword = gUsuarioClave;
+    d.TxtPuerto = gPuerto;
     d.CboPlataformaDB = 0;
     if (dialogoInstalado()) dialogoInstalado()(d);
     else d.Aceptar = false;
@@ -136,6 +143,7 @@ bool DB_Dll::dialogoAcceso() {
     gOpenFlag = true;
     gDBName = d.TxtDbName;
     gServidor = d.TxtServidor;
+    gPuerto = d.TxtPuerto;
     if (sesion().LoginEsNombreBase) {
         gUsuario = d.TxtDbName;
         gUserPassWord = d.TxtDbName;
@@ -192,6 +200,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
     };
 
     base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {
+        if (e.Number() == kNombreBaseInvalido) {
+            // A database name that is no plain name of the data folder: nothing was opened.
+            if (MuestraError) base::dialogs().MsgBox(e.Description(), base::vb::Critical, QString());
+            gOpenFlag = false;
+            return base::OnError::Leave;
+        }
         const bool yaAbierta = e.Number() == ado::errnum::ObjectOpen;
         auto cierraUnaVez = [&] {
             try {
@@ -233,7 +247,13 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         if (r == base::vb::Yes) {
             gCnn->Errors().Clear();
             if (!dialogoAcceso()) return base::OnError::Leave;
-            gConnString = armaCadenaConexion();
+            try {
+                gConnString = armaCadenaConexion();
+            } catch (const base::VbError& x) {
+                base::dialogs().MsgBox(x.Description(), base::vb::Critical, QString());
+                gOpenFlag = false;
+                return base::OnError::Leave;
+            }
             return base::OnError::Retry;
         }
         gOpenFlag = false;
@@ -288,9 +308,10 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
     for (int intentos = 0; intentos < 20; ++intentos) {
         QString cadena = ConnString;
         if (cadena.isEmpty()) {
+            const auto q = [](const QString& v) { return ado::Connection::QuoteValue(v); };
             cadena = QStringLiteral("PROVIDER=") + gProveedor + QStringLiteral(";") + QStringLiteral("Data Source =") +
-                     gDBName + QStringLiteral(";") + CadenaId + QStringLiteral("=") + gUsuario + QStringLiteral(";") +
-                     CadenaPwd + QStringLiteral("=") + gUserPassWord + QStringLiteral(";") + gExtended;
+                     q(gDBName) + QStringLiteral(";") + CadenaId + QStringLiteral("=") + q(gUsuario) + QStringLiteral(";") +
+                     CadenaPwd + QStringLiteral("=") + q(gUserPassWord) + QStringLiteral(";") + gExtended;
         }
         cadena += clausulaClave;
         try {
@@ -313,7 +334,8 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
                     if (!tecleada) return;
                     clave = *tecleada;
                 }
-                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + clave + QStringLiteral(";");
+                clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + ado::Connection::QuoteValue(clave) +
+                                QStringLiteral(";");
                 continue;
             }
             base::dialogs().MsgBox(QString::number(e.Number()) + QStringLiteral("  ") + OcultaClaves(e.Description()),

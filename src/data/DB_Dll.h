@@ -25,6 +25,7 @@ struct DatosDialogoAcceso {
     QString TxtServidor;
     QString TxtUserId;
     QString TxtUserPassword;
+    QString TxtPuerto;        // the server's port ("" or 1433: the driver's default)
     int CboPlataformaDB = 0;  // 0 "SQL Server", 1 "ORACLE"
     bool Aceptar = false;
     // The database login and password typed in the dialog; used only when the setting
@@ -50,6 +51,7 @@ public:
     QString gProveedor;                 // OLE DB provider name
     QString gDsn;                       // kept in the interface
     QString gServidor;                  // server; a "#" anywhere marks an Oracle server
+    QString gPuerto;                    // the server's port when its text names none ("" = default)
     QString gDBName;                    // database (Oracle: data source; Access: file path)
     QString gUsuario;                   // database login
     bool gEsAdmin = false;              // the application user is an administrator

@@ -14,6 +14,9 @@ QString DB_Dll::ORACLE_Dicc(const QString& Valor) const {
 QString DB_Dll::DepurarSentenciaOracle(QString& Sentencia) const { return oracle::DepurarSentencia(Sentencia); }
 
 QString DB_Dll::EjecutarScriptOracle(QString& Texto, long& RecordsAffected) {
+    // The script's own transaction words map onto the connection's calls one by one: a script may
+    // begin a transaction that a later call commits, so no scope can own it here. A start that
+    // fails raises at once, and nothing after it in the script runs.
     const auto pasos = oracle::DivideScript(Texto);
     Texto.clear();
     for (const oracle::PasoScript& paso : pasos) {

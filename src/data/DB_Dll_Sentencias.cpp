@@ -78,8 +78,9 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
     };
 
     base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {
+        // Inside a transaction a re-opened link would run the rest outside it: no reconnection.
         if ((e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::ConnectionUnusable) &&
-            gCnn->Errors().Count() > 0) {
+            gCnn->Errors().Count() > 0 && gCnn->TransactionLevel() == 0) {
             ReintentaConectar();
             if (gOpenFlag) ++contador;
             else return reabreHastaConectar(contador) ? base::OnError::Retry : base::OnError::Leave;
@@ -153,8 +154,10 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
                                        QStringLiteral("Aviso al operador!!!"));
             return base::OnError::Leave;
         }
-        // No reconnection inside a transaction: the server has already undone it.
-        if (errores.Count() == 0 || trans || errores.Item(0).NativeError != ado::native::LinkLost)
+        // No reconnection inside a transaction: the server has already undone it, and repeating
+        // the statement on a new link would store it outside the transaction.
+        if (errores.Count() == 0 || trans || gCnn->TransactionLevel() > 0 ||
+            errores.Item(0).NativeError != ado::native::LinkLost)
             return base::OnError::Leave;
         // Re-opening clears the collection; a statement that is given up must still be seen as
         // failed by the caller.

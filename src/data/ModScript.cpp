@@ -4,6 +4,8 @@
 #include "data/DB_Dll.h"
 #include "data/ModAuditoria.h"
 #include "data/ModGlobalErrores.h"
+#include "platform/ado/Transaction.h"
+#include <optional>
 
 namespace ModGlobal {
 
@@ -40,19 +42,34 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
     if (lote.isEmpty()) return true;
 
     auto& db = data::gBaseDatos();
-    bool enviado = false;   // the batch reached the server: the transaction may be open
-    bool cerrado = false;   // committed or rolled back
+    // The transaction is opened by the layer before anything of the batch is sent: when it cannot
+    // start (another workstation holds the lock past the time-out, the link is gone) nothing of the
+    // batch runs, and that failure is what is reported. The text sent is the batch after its
+    // "BEGIN TRANSACTION" line; the whole batch text is what the error row keeps.
+    const QString cuerpo = lote.mid(QStringLiteral("BEGIN TRANSACTION ").size() + 2);
+    std::optional<ado::Transaction> tx;
     bool fallo = false;
     long nativo = 0;
     QString textoError;
     QList<ado::Error> errores;
+    auto anota = [&](const base::VbError& e) {
+        errores = db.gCnn ? db.gCnn->Errors().all() : QList<ado::Error>();
+        if (errores.isEmpty()) errores << ado::Error{e.Number(), e.Description(), {}, 0, e.Source()};
+    };
 
     const std::vector<base::Step> pasos = {
         [&] {
             if (TextoLote) *TextoLote = lote;
-            QString envio = lote;
+            try {
+                tx.emplace(db.gCnn);
+            } catch (const base::VbError& e) {
+                anota(e);
+            }
+        },
+        [&] {
+            if (!errores.isEmpty()) return;
+            QString envio = cuerpo;
             long n = 0;
-            enviado = true;
             const bool ok = db.EjecutaConsultaSQL(envio, n);
             errores = db.gCnn->Errors().all();
             if (!ok && errores.isEmpty()) errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};
@@ -60,12 +77,11 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
         [&] {
             if (!errores.isEmpty()) return;
             // A commit the server refuses is a failure as well: the batch must not look stored.
-            QString commit = QStringLiteral("COMMIT TRANSACTION");
-            long n = 0;
-            const bool ok = db.EjecutaConsultaSQL(commit, n);
-            errores = db.gCnn->Errors().all();
-            if (!ok && errores.isEmpty()) errores << ado::Error{0, QStringLiteral("No se pudo confirmar la transacción."), {}, 0, {}};
-            if (errores.isEmpty()) cerrado = true;
+            try {
+                tx->commit();
+            } catch (const base::VbError& e) {
+                anota(e);
+            }
         },
         [&] {
             if (errores.isEmpty()) return;
@@ -83,12 +99,16 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
                 if (TextoError) *TextoError = data::OcultaClaves(errores.first().Description);
                 textoError.clear();
             }
-            db.gCnn->Errors().Clear();
+            if (db.gCnn) db.gCnn->Errors().Clear();
         },
         [&] {
             if (!fallo) return;
-            EjecutaSentencia(db, QStringLiteral("ROLLBACK TRANSACTION"));
-            cerrado = true;
+            if (tx) {
+                try {
+                    tx->rollback();
+                } catch (const base::VbError&) {
+                }
+            }
             // Written after the rollback, so the row survives it.
             GrabaErrorAux(lote, nativo, textoError);
             if (!textoError.trimmed().isEmpty() && Mostrar)
@@ -103,9 +123,9 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
     const bool completo = base::RunSteps(pasos, [&](const base::VbError& e, int) {
         return base::FromAnswer(AvisoError(e, {}, QStringLiteral("GActualizarDatoScript")));
     });
-    if (enviado && !cerrado) {
+    if (tx && tx->active()) {
         // Left between the batch and its commit or rollback: nothing of the batch may stay open.
-        EjecutaSentencia(db, QStringLiteral("ROLLBACK TRANSACTION"));
+        tx.reset();
         Fallo = true;
         return false;
     }

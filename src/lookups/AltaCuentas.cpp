@@ -8,6 +8,7 @@
 #include "data/ModGlobalErrores.h"
 #include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/PlanCuentas.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 namespace lookups {
@@ -26,15 +27,17 @@ QString otraForma(const QString& doc) {
     return doc.left(2) + QLatin1Char('-') + base::Mid(doc, 3, 8) + QLatin1Char('-') + doc.right(1);
 }
 
-// The account of the kind that has the document, or "".
-QString buscaPorDocumento(data::DB_Dll& db, bool esCliente, const QString& doc) {
-    std::shared_ptr<ado::Recordset> rs;
+// The account of the kind that has the document, or "". Run inside the store's transaction: on SQL
+// Server the read takes an update lock that it keeps to the end of the transaction, so a second
+// workstation storing the same document waits here and then finds the first one's account (the
+// embedded engine already holds the write lock from the transaction's start).
+QString buscaPorDocumento(data::DB_Dll& db, const std::shared_ptr<ado::Connection>& cn, bool esCliente, const QString& doc) {
     const QString vista = esCliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
-    QString codigo;
-    if (db.ExisteEnTabla(vista, doc, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true))
-        codigo = u().ValorCampo((*rs)(QStringLiteral("Codigo"))).trimmed();
-    db.CierraRecordset(rs);
-    return codigo;
+    const QString sql = db.SS_TSinonimos(QStringLiteral("SELECT TOP 1 Codigo FROM ") + vista +
+                                         QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"));
+    auto rs = cn->Execute(sql, QVariantList{doc.trimmed()});
+    if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) return QString();
+    return u().ValorCampo(rs->Fields().Item(0).Value()).trimmed();
 }
 
 QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const QString& titulo, int largo) {
@@ -128,22 +131,7 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
     Alta alta;
     const bool cliente = p.esCliente;
 
-    // An account of the kind with the document typed (in either written form) is handed back. A
-    // blank document is not looked up: it would match any account stored without one.
     const QString doc = d.NUMERO_DOCUMENTO.trimmed();
-    if (!doc.isEmpty()) {
-        QString existente = buscaPorDocumento(db, cliente, doc);
-        if (existente.isEmpty()) existente = buscaPorDocumento(db, cliente, otraForma(doc));
-        if (!existente.isEmpty()) {
-            alta.resultado = ResultadoAlta::Existente;
-            alta.codigo = existente;
-            return alta;
-        }
-    }
-    if (!p.largoValido) {
-        alta.mensaje = QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");
-        return alta;
-    }
 
     // The rows.
     const QString descripcion = esGenerica ? (cliente ? QStringLiteral("Consumidor Final") : QStringLiteral("Proveedores Varios"))
@@ -181,7 +169,6 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
              << (esGenerica ? QString() : d.FAX.trimmed());
     }
 
-    // Claim the code and write both rows in one transaction.
     auto cn = db.gCnn;
     if (!cn || cn->State() != ado::adStateOpen) {
         alta.resultado = ResultadoAlta::Rechazada;
@@ -189,32 +176,50 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
         base::MsgBox(alta.mensaje, base::vb::OKOnly);
         return alta;
     }
+    // The look-up by document, the claim of the code and both rows are one transaction, so two
+    // workstations storing the same document store it once: the second one finds the first one's
+    // account and hands its code back. Messages are shown after the transaction has ended.
     QString codigo;
+    bool avisar = false;
     try {
-        cn->BeginTrans();
-        codigo = SiguienteCodigo(p.titulo, p.largoCodigo, codigosBajoTitulo(cn, p.titulo, p.largoCodigo));
-        if (codigo.isEmpty()) {
-            cn->RollbackTrans();
-            alta.mensaje = QStringLiteral("No quedan códigos libres bajo el título de cuentas \"%1\"").arg(p.titulo);
-            base::MsgBox(alta.mensaje, base::vb::OKOnly);
+        ado::Transaction tx(cn);
+        // An account of the kind with the document typed (in either written form) is handed back.
+        // A blank document is not looked up: it would match any account stored without one.
+        if (!doc.isEmpty()) {
+            QString existente = buscaPorDocumento(db, cn, cliente, doc);
+            if (existente.isEmpty()) existente = buscaPorDocumento(db, cn, cliente, otraForma(doc));
+            if (!existente.isEmpty()) {
+                alta.resultado = ResultadoAlta::Existente;
+                alta.codigo = existente;
+                return alta;
+            }
+        }
+        if (!p.largoValido) {
+            alta.mensaje = QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");
             return alta;
         }
-        cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS(CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,LIBRO_IVA_COMPRAS,"
-                                   "LIBRO_IVA_VENTAS,BIENES,DADA_DE_BAJA,TIPOVISTA,CAJAYBANCO) VALUES (?,0,?,0,0,0,0,0,1,0,0,?,0)"),
-                    QVariantList{codigo, descripcion, cliente ? QStringLiteral("CL") : QStringLiteral("PR")});
-        auto ya = cn->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO = ?"), QVariantList{codigo});
-        if (!ya || ya->State() != ado::adStateOpen || ya->value(0).toLongLong() == 0)
-            cn->Execute(sqlAdic, QVariantList{codigo} + adic);
-        cn->CommitTrans();
-    } catch (const base::VbError& e) {
-        QString texto = cn->Errors().Count() > 0 ? cn->Errors().Item(0).Description : e.Description();
-        try {
-            if (cn->TransactionLevel() > 0) cn->RollbackTrans();
-        } catch (const base::VbError&) {
+        codigo = SiguienteCodigo(p.titulo, p.largoCodigo, codigosBajoTitulo(cn, p.titulo, p.largoCodigo));
+        if (codigo.isEmpty()) {
+            alta.mensaje = QStringLiteral("No quedan códigos libres bajo el título de cuentas \"%1\"").arg(p.titulo);
+            avisar = true;
+        } else {
+            cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS(CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,LIBRO_IVA_COMPRAS,"
+                                       "LIBRO_IVA_VENTAS,BIENES,DADA_DE_BAJA,TIPOVISTA,CAJAYBANCO) VALUES (?,0,?,0,0,0,0,0,1,0,0,?,0)"),
+                        QVariantList{codigo, descripcion, cliente ? QStringLiteral("CL") : QStringLiteral("PR")});
+            auto ya = cn->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO = ?"), QVariantList{codigo});
+            if (!ya || ya->State() != ado::adStateOpen || ya->value(0).toLongLong() == 0)
+                cn->Execute(sqlAdic, QVariantList{codigo} + adic);
+            tx.commit();
         }
+    } catch (const base::VbError& e) {
+        // Raised inside the scope: the transaction is already rolled back, nothing is stored.
         alta.resultado = ResultadoAlta::Rechazada;
-        alta.mensaje = texto;
-        base::MsgBox(texto, base::vb::OKOnly);
+        alta.mensaje = cn->Errors().Count() > 0 ? cn->Errors().Item(0).Description : e.Description();
+        base::MsgBox(alta.mensaje, base::vb::OKOnly);
+        return alta;
+    }
+    if (avisar) {
+        base::MsgBox(alta.mensaje, base::vb::OKOnly);
         return alta;
     }
     alta.resultado = ResultadoAlta::Agregada;

@@ -1,5 +1,6 @@
 // Batches and transactions as the program sends them, and two connections on one file.
 #include "AdoFixture.h"
+#include "platform/ado/Transaction.h"
 #include <QElapsedTimer>
 #include <atomic>
 #include <thread>
@@ -105,6 +106,78 @@ TEST_F(Transactions, SharedMemoryDatabaseForTwoConnections) {
     auto b = open(name);
     a->Execute(QStringLiteral("CREATE TABLE T (X INT)\rINSERT INTO T VALUES (7)"));
     EXPECT_EQ(b->Execute(QStringLiteral("SELECT X FROM T"))->Fields()[0].Value().toLongLong(), 7);
+}
+
+
+TEST_F(Transactions, ScopedTransactionCommitsOnlyWhenAsked) {
+    {
+        ado::Transaction tx(*cn);
+        EXPECT_TRUE(tx.active());
+        cn->Execute(QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (1)"));
+        tx.commit();
+        EXPECT_FALSE(tx.active());
+    }
+    EXPECT_EQ(count(QStringLiteral("AUX_TMP")), 1);
+    try {
+        ado::Transaction tx(cn);
+        cn->Execute(QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (2)"));
+        cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO) VALUES ('C1')")); // duplicate key: raises
+        tx.commit();
+        FAIL() << "the duplicate key did not raise";
+    } catch (const base::VbError&) {
+    }
+    EXPECT_EQ(cn->TransactionLevel(), 0);
+    EXPECT_EQ(count(QStringLiteral("AUX_TMP")), 1) << "leaving the scope undid the uncommitted row";
+    {
+        // A rollback sent by other code inside the scope leaves the scope nothing to undo.
+        ado::Transaction tx(*cn);
+        cn->RollbackTrans();
+    }
+    EXPECT_EQ(cn->TransactionLevel(), 0);
+}
+
+// Another writer holds the lock longer than the command time-out: the transaction cannot start.
+class LockedDatabase : public Transactions {
+protected:
+    void SetUp() override {
+        Transactions::SetUp();
+        holder = open();
+        holder->BeginTrans(); // immediate: the write lock is held from here
+        cn->setCommandTimeout(1);
+    }
+    void TearDown() override {
+        holder->RollbackTrans();
+        holder.reset();
+        Transactions::TearDown();
+    }
+    long rows() { return long(holder->Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_TMP"))->Fields()[0].Value().toLongLong()); }
+    ado::ConnectionPtr holder;
+};
+
+TEST_F(LockedDatabase, AScopedTransactionThatCannotStartRaisesAndLeavesNothingOpen) {
+    bool ran = false;
+    EXPECT_THROW(
+        {
+            ado::Transaction tx(*cn);
+            ran = true;
+        },
+        base::VbError);
+    EXPECT_FALSE(ran);
+    EXPECT_GT(cn->Errors().Count(), 0);
+    EXPECT_EQ(cn->TransactionLevel(), 0);
+}
+
+TEST_F(LockedDatabase, ABatchWhoseTransactionCannotStartRunsNothing) {
+    EXPECT_THROW(cn->Execute(batch({QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (1)"),
+                                    QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (2)"),
+                                    QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (3)")})),
+                 base::VbError);
+    ASSERT_GT(cn->Errors().Count(), 0);
+    EXPECT_EQ(cn->TransactionLevel(), 0);
+    // The holder gives the lock up; nothing of the batch was run outside a transaction meanwhile.
+    holder->RollbackTrans();
+    holder->BeginTrans();
+    EXPECT_EQ(rows(), 0);
 }
 
 } // namespace

@@ -18,8 +18,11 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         // Lost link: class 08 or the server's network error, whatever the native number.
         {"08S01", 10054, false, errnum::Unspecified, native::LinkLost},
         {"08S01", 0, false, errnum::Unspecified, native::LinkLost},
-        {"08001", 17, true, errnum::Unspecified, native::LinkLost},
         {"HY000", 11, false, errnum::Unspecified, native::LinkLost},
+        // FreeTDS's own link failures: read, write, unexpected end of the data.
+        {"HY000", 20004, false, errnum::Unspecified, native::LinkLost},
+        {"HY000", 20006, false, errnum::Unspecified, native::LinkLost},
+        {"01000", 20017, false, errnum::Unspecified, native::LinkLost},
         // Statement errors keep the server's native number.
         {"42S02", 208, false, errnum::MissingObject, 208},
         {"42000", 208, false, errnum::MissingObject, 208},
@@ -30,8 +33,10 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         {"22001", 8152, false, errnum::StatementError, 8152},
         {"HY000", 1, false, errnum::StatementError, 1},
         {"HYT00", 0, false, static_cast<long>(static_cast<int>(0x80040E31)), 0},
-        // A refused login is a connection failure, not a lost link.
+        // A refused login is a connection failure, not a lost link, in every entry of it.
         {"28000", 18456, true, errnum::Unspecified, 18456},
+        {"08001", 0, true, errnum::Unspecified, 0},
+        {"08001", 17, true, errnum::Unspecified, 17},
         {"IM002", 0, true, errnum::Unspecified, 0},
     };
     for (const Case& c : cases) {
@@ -90,13 +95,17 @@ TEST(OdbcSecrets, StripEveryPasswordForm) {
 
 TEST(OdbcConnectionString, LoginGivenApartReplacesTheStringsOwn) {
     const QString s = connectionStringWithLogin(
-        QStringLiteral("Driver=FreeTDS;Server=srv;UID=viejo;PWD=vieja;Database=EMPRESA;"), QStringLiteral("nuevo"),
-        QStringLiteral("clave;con{llaves}"));
+        QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=srv;UID=viejo;PWD=vieja;Database=EMPRESA;"),
+        QStringLiteral("nuevo"), QStringLiteral("clave;con{llaves}"));
     EXPECT_FALSE(s.contains(QStringLiteral("viejo")));
     EXPECT_FALSE(s.contains(QStringLiteral("vieja")));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("uid")), QStringLiteral("nuevo"));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("PWD")), QStringLiteral("clave;con{llaves}"));
     EXPECT_EQ(connectionStringValue(s, QStringLiteral("Database")), QStringLiteral("EMPRESA"));
+    // FreeTDS reads a braced value up to the "}" that ends the pair, without undoing "}}".
+    EXPECT_TRUE(connectionStringWithLogin(QStringLiteral("Driver=FreeTDS;Server=srv;"), QStringLiteral("u"),
+                                          QStringLiteral("clave;con{llaves}"))
+                    .endsWith(QStringLiteral("PWD={clave;con{llaves}};")));
     // Nothing given apart: the string is used as written.
     const QString dsn = QStringLiteral("DSN=agenda; UID=u; PWD=p");
     EXPECT_EQ(connectionStringWithLogin(dsn, QString(), QString()), dsn);

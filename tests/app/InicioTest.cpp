@@ -69,6 +69,12 @@ TEST(ParametrosInicio, NombreServidor) {
     EXPECT_EQ(app::NombreServidor(QStringLiteral("tcp/SRV\\INST:1433")), QStringLiteral("SRV\\INST"));
     EXPECT_EQ(app::NombreServidor(QStringLiteral("SRV")), QStringLiteral("SRV"));
     EXPECT_EQ(app::NombreServidor(QStringLiteral("SRV:1500")), QStringLiteral("SRV"));
+    // The port that the server name leaves out is kept for the connection.
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("tcp/SRV\\INST:1433")), QStringLiteral("1433"));
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("127.0.0.1:14330")), QStringLiteral("14330"));
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV")), QString());
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV:x1")), QString());
+    EXPECT_EQ(app::PuertoServidor(QStringLiteral("SRV:99999")), QString());
 }
 
 TEST_F(AppFixture, RightPasswordLogsInAndWritesOneAccessRow) {

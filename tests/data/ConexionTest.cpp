@@ -1,6 +1,7 @@
 // Opening the company connection: the string built, the connection dialog, the administrator
 // flag of the application user, and the connection-error message.
 #include "BaseFixture.h"
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using datatest::BaseFixture;
@@ -8,6 +9,69 @@ using datatest::BaseFixture;
 namespace {
 
 class Conexion : public BaseFixture {};
+
+
+TEST_F(Conexion, NombreDeBaseQueNoEsUnNombreSimpleNoAbreNada) {
+    // Typed names that would reach a file outside the data folder, or change how it is opened.
+    for (const QString& nombre : {QStringLiteral("../../x"), QStringLiteral("file:EMPRESA.db?nolock=1"),
+                                  datos.filePath(QStringLiteral("OTRA"))}) {
+        dlg->clear();
+        auto& b = db();
+        b.gServidor = QStringLiteral("sqlite");
+        b.gDBName = nombre;
+        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+        EXPECT_FALSE(b.gOpenFlag) << nombre.toStdString();
+        EXPECT_EQ(b.gCnn->State(), ado::adStateClosed);
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válido"))) << dlg->questions()[0].prompt.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(datos.filePath(QStringLiteral("OTRA"))));
+    EXPECT_FALSE(QFileInfo::exists(datos.filePath(QStringLiteral("OTRA.db"))));
+}
+
+TEST_F(Conexion, ClaveConPuntoYComaYPuertoDelDialogo) {
+    // The typed values reach the connection whole; the dialog's port goes with them (1433, the
+    // default, does not). Nothing listens on the port: the open fails at once.
+    auto& b = db();
+    b.gServidor = QStringLiteral("127.0.0.1");
+    b.gDBName = QStringLiteral("{EMPRESA");
+    b.gUsuario = QStringLiteral("x;Pwd=conocida");
+    b.gUserPassWord = QStringLiteral("se;creta");
+    b.gPuerto = QStringLiteral("9");
+    b.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
+    EXPECT_FALSE(b.gOpenFlag);
+    const ado::ConnectionTarget t = ado::Connection::ParseConnectionString(b.gConnString);
+    EXPECT_EQ(t.database, QStringLiteral("{EMPRESA"));
+    EXPECT_EQ(t.user, QStringLiteral("x;Pwd=conocida"));
+    EXPECT_EQ(t.password, QStringLiteral("se;creta"));
+    EXPECT_TRUE(t.odbcConnectionString.contains(QStringLiteral("Server=127.0.0.1;Port=9;"))) << t.odbcConnectionString.toStdString();
+    b.gPuerto = QStringLiteral("1433");
+    b.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
+    EXPECT_FALSE(ado::Connection::ParseConnectionString(b.gConnString).odbcConnectionString.contains(QStringLiteral("Port=")));
+
+    // The connection dialog: a failed open and Yes show the dialog again with the port the
+    // operator typed the first time, not the default.
+    QStringList vistos;
+    int veces = 0;
+    data::DB_Dll::setDialogoAcceso([&](data::DatosDialogoAcceso& d) {
+        vistos << d.TxtPuerto;
+        if (++veces == 1) {
+            d.TxtServidor = QStringLiteral("127.0.0.1");
+            d.TxtDbName = QStringLiteral("EMPRESA");
+            d.TxtPuerto = QStringLiteral("9");
+        } else {
+            d.TxtServidor = QStringLiteral("sqlite");
+            d.TxtDbName = dbs->companyDatabase();
+        }
+        d.Aceptar = true;
+    });
+    dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
+    b.gPuerto = QStringLiteral("14330");
+    b.OpenServerADODB(true, ado::adUseClient, QString(), false, true);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("14330"), QStringLiteral("9")}));
+    EXPECT_TRUE(b.gOpenFlag);
+}
 
 } // namespace
 
@@ -123,10 +187,10 @@ TEST_F(Conexion, PlataformaOracleAnteponeElNumeral) {
 }
 
 TEST_F(Conexion, ErrorDeConexionReintentaConElDialogo) {
-    // A first open that fails (a folder that does not exist), Yes, then the dialog gives the good one.
+    // A first open that fails (a database that does not exist), Yes, then the dialog gives the good one.
     auto& b = db();
     b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = datos.filePath(QStringLiteral("no/existe/BASE"));
+    b.gDBName = QStringLiteral("NO_EXISTE_BASE");
     data::DB_Dll::setDialogoAcceso([&](data::DatosDialogoAcceso& d) {
         d.TxtDbName = dbs->companyDatabase();
         d.TxtServidor = QStringLiteral("sqlite");

@@ -5,6 +5,7 @@
 #include "data/Configuracion.h"
 #include "data/Sesion.h"
 #include "lookups/AltaCuentas.h"
+#include "support/ChildProcesses.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -188,6 +189,38 @@ TEST_F(AltaConcurrenteTest, ProposalIsNotTheClaimedCodeAndParallelStoresNeverCol
     EXPECT_EQ((todos + QSet<QString>(codigos2.begin(), codigos2.end())).size(), 16);
     EXPECT_EQ(cuenta("MA_CUENTASADIC", "CODIGO IN (SELECT CODIGO FROM MA_CUENTAS WHERE DESCRIPCION LIKE 'Hilo%')"), 16);
     EXPECT_EQ(cuenta("MA_CUENTAS", "DESCRIPCION LIKE 'Hilo%'"), 16);
+}
+
+
+TEST_F(AltaConcurrenteTest, FourWorkstationsStoringTheSameDocumentsStoreEachOnce) {
+    const auto p = lookups::LeeParametrosAlta(true);
+    constexpr int kDocumentos = 12;
+    auto documento = [](int k) { return QStringLiteral("30-7%1-9").arg(1000000 + k); };
+    const auto codes = testsupport::runInChildren(4, [&](int i) -> int {
+        data::DB_Dll base;
+        base.gServidor = QStringLiteral("sqlite");
+        base.gDBName = dbs->companyDatabase();
+        base.gUsuario = base.gDBName;
+        base.gUserPassWord = base.gDBName;
+        base.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+        if (!base.gOpenFlag) return 100;
+        base.gCnn->setCommandTimeout(15);
+        int malas = 0;
+        for (int n = 0; n < kDocumentos; ++n) {
+            const int k = (n + i * 3) % kDocumentos; // each workstation in its own order
+            lookups::DatosCuenta d;
+            d.CONTACTO = QStringLiteral("Cliente %1").arg(k);
+            d.NUMERO_DOCUMENTO = documento(k);
+            const auto r = lookups::AgregaCuenta(base, p, false, d);
+            if (r.resultado != lookups::ResultadoAlta::Agregada && r.resultado != lookups::ResultadoAlta::Existente) ++malas;
+            else if (r.codigo.isEmpty()) ++malas;
+        }
+        return malas;
+    });
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(codes[size_t(i)], 0) << "workstation " << i;
+    for (int k = 0; k < kDocumentos; ++k)
+        EXPECT_EQ(cuenta("MA_CUENTASADIC", QStringLiteral("NUMERO_DOCUMENTO = '%1'").arg(documento(k))), 1) << documento(k).toStdString();
+    EXPECT_EQ(cuenta("MA_CUENTAS", "DESCRIPCION LIKE 'Cliente %'"), kDocumentos);
 }
 
 } // namespace

@@ -149,6 +149,7 @@ std::shared_ptr<Recordset> Connection::Execute(const QString& sql, const QVarian
 long Connection::BeginTrans() {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
     m_errors.Clear();
+    m_backend->setCommandTimeout(m_commandTimeout);
     m_backend->beginTrans(m_errors);
     return m_backend->transactionLevel();
 }
@@ -156,12 +157,14 @@ long Connection::BeginTrans() {
 void Connection::CommitTrans() {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
     m_errors.Clear();
+    m_backend->setCommandTimeout(m_commandTimeout);
     m_backend->commitTrans(m_errors);
 }
 
 void Connection::RollbackTrans() {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
     m_errors.Clear();
+    m_backend->setCommandTimeout(m_commandTimeout);
     m_backend->rollbackTrans(m_errors);
 }
 

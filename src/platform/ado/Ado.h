@@ -170,6 +170,22 @@ public:
                                                   const QString& user = QString(),
                                                   const QString& password = QString());
 
+    // Typed values into a connection string. A value with a ";", a brace, a leading quote or
+    // blanks at its ends is written in braces with "}" doubled (as ODBC reads it; the parser above
+    // also takes OLE DB's quotes), so no value can end early or add a key of its own.
+    static QString QuoteValue(const QString& value);
+    // "PROVIDER=p;Server=s;Database =d;UId=u;Pwd=w;" with each value quoted, and "Port=n;" when a
+    // valid port is given (a port written in the server text wins). For the embedded engine
+    // (server "sqlite") the database must be a plain database name of the data folder: raises
+    // VbError 3001 with a message for the operator otherwise.
+    static QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
+                                         const QString& user, const QString& password,
+                                         const QString& port = QString());
+    // A database name of the embedded engine that names a database of the data folder and nothing
+    // else: no folder, no "..", no URI options (an in-memory database shared in the process is
+    // allowed: it reaches no file).
+    static bool IsPlainDatabaseName(const QString& name);
+
 private:
     friend class Recordset;
     std::unique_ptr<Backend> m_backend;

@@ -27,6 +27,9 @@ public:
     virtual StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
                                     Errors& errors) = 0;
 
+    // The command time-out (seconds, 0 = no limit) for the calls that take no time-out of their
+    // own: the transaction calls wait for a lock as long as a statement would.
+    virtual void setCommandTimeout(int seconds) { (void)seconds; }
     virtual void beginTrans(Errors& errors) = 0;
     virtual void commitTrans(Errors& errors) = 0;
     virtual void rollbackTrans(Errors& errors) = 0;

@@ -1,8 +1,10 @@
 // The program's connection strings and where they lead.
 #include "platform/ado/Ado.h"
+#include "platform/ado/odbc/OdbcSupport.h"
 #include "base/Paths.h"
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace ado {
 
@@ -21,7 +23,24 @@ QHash<QString, QString> pairs(const QString& s) {
         qsizetype j = eq + 1;
         while (j < n && s.at(j) == u' ') ++j;
         QString value;
-        if (j < n && s.at(j) == u'{') {
+        if (j < n && (s.at(j) == u'"' || s.at(j) == u'\'')) {
+            // OLE DB's quoting: the value between quotes, the quote doubled inside it
+            const QChar q = s.at(j++);
+            while (j < n) {
+                if (s.at(j) == q) {
+                    if (j + 1 < n && s.at(j + 1) == q) {
+                        value += q;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += s.at(j++);
+            }
+            const qsizetype semi = s.indexOf(u';', j);
+            i = semi < 0 ? n : semi + 1;
+        } else if (j < n && s.at(j) == u'{') {
             ++j;
             while (j < n) {
                 if (s.at(j) == u'}') {
@@ -55,10 +74,15 @@ QString first(const QHash<QString, QString>& p, std::initializer_list<const char
     return QString();
 }
 
-QString odbcValue(const QString& v) {
-    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ')) {
+// A value as ODBC reads it: in braces with "}" doubled when it holds anything that would end it
+// early or be read as quoting. FreeTDS reads a braced value up to a "}" that ends the pair and does
+// not undo the doubling, so its values keep "}" single (a value holding "};" cannot be written
+// for it; it goes doubled, as the standard says, and such a login is refused by the server).
+QString odbcValue(const QString& v, bool freeTds = false) {
+    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ') ||
+        v.startsWith(u'"') || v.startsWith(u'\'')) {
         QString q = v;
-        q.replace(u'}', QLatin1String("}}"));
+        if (!freeTds || v.contains(QLatin1String("};"))) q.replace(u'}', QLatin1String("}}"));
         return u'{' + q + u'}';
     }
     return v;
@@ -69,9 +93,9 @@ QString driverSetting(const char* env, const char* fallback) {
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
 }
 
-void add(QString& s, const char* key, const QString& value) {
+void add(QString& s, const char* key, const QString& value, bool freeTds = false) {
     if (value.isEmpty()) return;
-    s += QString::fromLatin1(key) + u'=' + odbcValue(value) + u';';
+    s += QString::fromLatin1(key) + u'=' + odbcValue(value, freeTds) + u';';
 }
 
 // "host,port", "host:port", "proto/host:port", "tcp:host,port" -> host and port
@@ -93,6 +117,13 @@ void splitServer(QString server, QString& host, QString& port) {
     }
     host = server;
     port.clear();
+}
+
+// A port as the drivers take it: a number from 1 to 65535 ("" when not one).
+QString validPort(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n > 0 && n <= 65535 ? QString::number(n) : QString();
 }
 
 bool isTrue(const QString& v) {
@@ -145,9 +176,13 @@ ConnectionTarget Connection::ParseConnectionString(const QString& connectionStri
         if (name == QLatin1String(":memory:") || lower.startsWith(QLatin1String("file:"))) {
             t.database = name;
             t.createIfMissing = true;
-        } else if (QDir::isAbsolutePath(name) || lower.endsWith(QLatin1String(".db")) ||
-                   lower.endsWith(QLatin1String(".sqlite")) || lower.endsWith(QLatin1String(".sqlite3"))) {
+        } else if (QDir::isAbsolutePath(name)) {
             t.database = name;
+            t.createIfMissing = true;
+        } else if (lower.endsWith(QLatin1String(".db")) || lower.endsWith(QLatin1String(".sqlite")) ||
+                   lower.endsWith(QLatin1String(".sqlite3"))) {
+            // a relative file name is a file of the data folder, never of the working folder
+            t.database = base::findFileNoCase(base::dataDir(), name);
             t.createIfMissing = true;
         } else if (!name.isEmpty()) {
             t.database = base::findFileNoCase(base::dataDir(), name + QStringLiteral(".db"));
@@ -157,6 +192,7 @@ ConnectionTarget Connection::ParseConnectionString(const QString& connectionStri
     }
 
     t.kind = ConnectionTarget::Odbc;
+    const QString portKey = validPort(first(p, {"port"}));
     QString s;
     if (provider.startsWith("oraoledb") || provider.startsWith("msdaora")) {
         const QString driver = driverSetting("AGENDA_ODBC_DRIVER_ORACLE", "Oracle");
@@ -178,6 +214,7 @@ ConnectionTarget Connection::ParseConnectionString(const QString& connectionStri
         s = QStringLiteral("Driver={%1};").arg(driver);
         QString host, port;
         splitServer(t.server, host, port);
+        if (port.isEmpty()) port = portKey;
         add(s, "Server", host);
         add(s, "Port", port);
         add(s, "Database", t.database);
@@ -185,20 +222,56 @@ ConnectionTarget Connection::ParseConnectionString(const QString& connectionStri
         add(s, "PWD", t.password);
     } else {
         const QString driver = driverSetting("AGENDA_ODBC_DRIVER_SQLOLEDB", "FreeTDS");
+        const bool freeTds = odbc::isFreeTdsDriver(driver);
         s = QStringLiteral("Driver={%1};").arg(driver);
         QString host, port;
         splitServer(t.server, host, port);
-        add(s, "Server", host);
+        if (port.isEmpty()) port = portKey;
+        add(s, "Server", host, freeTds);
         add(s, "Port", port);
-        add(s, "Database", t.database);
-        add(s, "UID", t.user);
-        add(s, "PWD", t.password);
-        if (driver.contains(QLatin1String("freetds"), Qt::CaseInsensitive)) {
-            s += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+        add(s, "Database", t.database, freeTds);
+        add(s, "UID", t.user, freeTds);
+        add(s, "PWD", t.password, freeTds);
+        if (freeTds) {
+            // The protocol version is a setting; "auto" lets FreeTDS agree on it with the server.
+            add(s, "TDS_Version", driverSetting("AGENDA_TDS_VERSION", "auto"));
+            s += QStringLiteral("ClientCharset=UTF-8;");
         }
     }
     t.odbcConnectionString = s;
     return t;
+}
+
+QString Connection::QuoteValue(const QString& value) { return odbcValue(value); }
+
+bool Connection::IsPlainDatabaseName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return false;
+    if (n == QLatin1String(":memory:")) return true;
+    // A memory database shared by the connections of one process reaches no file at all.
+    static const QRegularExpression memory(QStringLiteral("^file:[A-Za-z0-9_]+\\?mode=memory&cache=shared$"));
+    if (memory.match(n).hasMatch()) return true;
+    for (const QChar c : n)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'?' || c == u'*' || c.category() == QChar::Other_Control)
+            return false;
+    return !n.startsWith(u'.');
+}
+
+QString Connection::BuildConnectionString(const QString& provider, const QString& server, const QString& database,
+                                          const QString& user, const QString& password, const QString& port) {
+    if (server.trimmed().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0 && !IsPlainDatabaseName(database)) {
+        throw base::VbError(3001,
+                            QStringLiteral("El nombre de la base de datos \"%1\" no es válido: indique solo el nombre de "
+                                           "la base, sin carpetas ni opciones.")
+                                .arg(database.trimmed()),
+                            QStringLiteral("ADODB.Connection"));
+    }
+    QString s = QStringLiteral("PROVIDER=") + QuoteValue(provider) + QStringLiteral(";Server=") + QuoteValue(server) +
+                QStringLiteral(";Database =") + QuoteValue(database) + QStringLiteral(";UId=") + QuoteValue(user) +
+                QStringLiteral(";Pwd=") + QuoteValue(password) + u';';
+    const QString p = validPort(port);
+    if (!p.isEmpty()) s += QStringLiteral("Port=") + p + u';';
+    return s;
 }
 
 } // namespace ado

@@ -270,6 +270,14 @@ ParamBuffer makeParam(const QVariant& v, bool narrow) {
     }
 }
 
+// "BEGIN", "BEGIN TRAN[SACTION]", "BEGIN IMMEDIATE|DEFERRED|EXCLUSIVE [TRANSACTION]", "START TRANSACTION".
+bool startsTransaction(const QString& statement) {
+    static const QRegularExpression begin(
+        QStringLiteral(R"(^\s*(BEGIN(\s+(TRAN|TRANSACTION|WORK|IMMEDIATE|DEFERRED|EXCLUSIVE)\b.*)?|START\s+TRANSACTION\b.*)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return begin.match(statement).hasMatch();
+}
+
 bool isConnectionProviderSqlServer(const ConnectionTarget& t) {
     const QString p = t.provider.toLower();
     const QString drv = odbc::connectionStringValue(t.odbcConnectionString, QStringLiteral("Driver")).toLower();
@@ -306,6 +314,8 @@ private:
     // Appends the entries a call's outcome calls for; answers whether the link was lost.
     bool record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, Errors& errors, bool connecting = false) const;
     [[noreturn]] void raiseFirstSince(const Errors& errors, int before) const;
+    // The driver says the link to the server is gone (SQL_ATTR_CONNECTION_DEAD).
+    bool connectionDead() const;
     void requireOpen(Errors& errors) const;
 
     // Runs one text (a whole batch on drivers that take batches); answers false when the link was lost.
@@ -382,6 +392,12 @@ bool OdbcBackend::record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
     }
     if (rc != SQL_ERROR && rc != SQL_SUCCESS_WITH_INFO) return false;
     const QList<Diagnostic> diags = diagnostics(handleType, handle);
+    // FreeTDS reports the first call on a broken link as an ordinary error ("Unknown error", or
+    // "Unexpected EOF from the server" as a warning state) and says "08S01" only on the next one;
+    // its connection-dead attribute already tells. Every entry of such a failure is the lost link,
+    // so the statement is re-opened and repeated at once instead of being lost.
+    const bool dead = !connecting && rc == SQL_ERROR && connectionDead();
+    const int first = errors.Count();
     bool lost = false;
     bool kept = false;
     for (const Diagnostic& d : diags) {
@@ -389,12 +405,23 @@ bool OdbcBackend::record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
         // A warning alone is not a failure; but SQL Server's "statement has been terminated"
         // trailer (an informational 3621) belongs to the error before it.
         if (rc == SQL_SUCCESS_WITH_INFO && warning && !(kept && d.native == native::StatementTerminated)) continue;
-        const Error e = odbc::toAdoError(d, m_source, connecting, m_password);
-        if (e.NativeError == native::LinkLost && e.Number == errnum::Unspecified) lost = true;
+        Error e = odbc::toAdoError(d, m_source, connecting, m_password);
+        if (dead) e = odbc::asLostLink(e);
+        if (!connecting && e.NativeError == native::LinkLost && e.Number == errnum::Unspecified) lost = true;
         errors.Add(e);
         kept = true;
     }
+    if (lost && errors.Count() > first) {
+        // the lost link is what the failure was, in every entry of it
+        QList<Error> all = errors.all();
+        errors.Clear();
+        for (int i = 0; i < all.size(); ++i) errors.Add(i >= first ? odbc::asLostLink(all[i]) : all[i]);
+    }
     if (rc == SQL_ERROR && diags.isEmpty()) {
+        if (dead) {
+            errors.Add(odbc::closedLinkError(m_source));
+            return true;
+        }
         Error e;
         e.Number = connecting ? errnum::Unspecified : errnum::StatementError;
         e.Description = connecting ? QStringLiteral("No se pudo conectar con la base de datos por ODBC.")
@@ -403,6 +430,13 @@ bool OdbcBackend::record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
         errors.Add(e);
     }
     return lost;
+}
+
+bool OdbcBackend::connectionDead() const {
+    if (!m_dbc) return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
 void OdbcBackend::raiseFirstSince(const Errors& errors, int before) const {
@@ -536,8 +570,13 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
     } else if (!sql.trimmed().isEmpty()) {
         pieces << sql;
     }
-    for (const QString& piece : pieces)
+    for (const QString& piece : pieces) {
+        const int beforePiece = errors.Count();
         if (!runOne(piece, params, timeoutSeconds, errors, result)) break;
+        // A transaction that could not start ends the batch: the statements after it must not
+        // run one by one and be committed by themselves while the batch is reported as failed.
+        if (errors.Count() > beforePiece && pieces.size() > 1 && startsTransaction(piece)) break;
+    }
     if (errors.Count() > before) raiseFirstSince(errors, before);
     return result;
 }

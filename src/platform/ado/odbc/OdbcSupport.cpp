@@ -70,12 +70,13 @@ QString unbrace(const QString& v) {
     return v;
 }
 
-QString braceIfNeeded(const QString& v) {
+QString braceIfNeeded(const QString& v, bool freeTds) {
     const bool needs = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')) ||
-                       v != v.trimmed();
+                       v != v.trimmed() || v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\''));
     if (!needs) return v;
     QString inner = v;
-    inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    // FreeTDS reads a braced value up to the "}" that ends the pair and keeps "}}" as two.
+    if (!freeTds || v.contains(QStringLiteral("};"))) inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
     return QLatin1Char('{') + inner + QLatin1Char('}');
 }
 
@@ -88,8 +89,20 @@ bool isPasswordKey(const QString& k) {
 
 } // namespace
 
+bool isFreeTdsLinkFailure(long native) {
+    // FreeTDS's own numbers for a link that broke under a call: read failed (20004), write failed
+    // (20006), unexpected end of the data from the server (20017).
+    return native == 20004 || native == 20006 || native == 20017;
+}
+
 bool isLinkLost(const QString& sqlState, long native) {
-    return sqlState.startsWith(QLatin1String("08")) || native == native::LinkLost;
+    return sqlState.startsWith(QLatin1String("08")) || native == native::LinkLost || isFreeTdsLinkFailure(native);
+}
+
+Error asLostLink(Error e) {
+    e.Number = errnum::Unspecified;
+    e.NativeError = native::LinkLost;
+    return e;
 }
 
 QString stripDriverPrefix(const QString& text, QString* vendor) {
@@ -122,11 +135,12 @@ Error toAdoError(const Diagnostic& d, const QString& source, bool connecting, co
     e.NativeError = d.native;
     e.Description = stripSecrets(stripDriverPrefix(d.text), password);
     e.Source = source;
-    if (isLinkLost(d.sqlState, d.native)) {
+    if (connecting) {
+        // Whatever the driver adds after a refused login ("08001 Unable to connect"), a connection
+        // that never opened was not lost: the entries keep their own numbers.
         e.Number = errnum::Unspecified;
-        e.NativeError = native::LinkLost;
-    } else if (connecting) {
-        e.Number = errnum::Unspecified;
+    } else if (isLinkLost(d.sqlState, d.native)) {
+        e = asLostLink(e);
     } else if (d.native == native::MissingObject || d.sqlState == QLatin1String("42S02")) {
         e.Number = errnum::MissingObject;
     } else if (d.sqlState.startsWith(QLatin1String("23"))) {
@@ -296,9 +310,15 @@ QString connectionStringWithLogin(const QString& odbcConnectionString, const QSt
         if (!password.isEmpty() && isPasswordKey(k)) continue;
         parts << (p.hasValue ? p.key + QLatin1Char('=') + p.value : p.key);
     }
-    if (!user.isEmpty()) parts << QStringLiteral("UID=") + braceIfNeeded(user);
-    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + braceIfNeeded(password);
+    const bool freeTds = isFreeTdsDriver(connectionStringValue(odbcConnectionString, QStringLiteral("Driver")));
+    if (!user.isEmpty()) parts << QStringLiteral("UID=") + braceIfNeeded(user, freeTds);
+    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + braceIfNeeded(password, freeTds);
     return parts.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+bool isFreeTdsDriver(const QString& driver) {
+    const QString d = driver.toLower();
+    return d.contains(QLatin1String("freetds")) || d.contains(QLatin1String("libtdsodbc"));
 }
 
 bool isOracleTarget(const ConnectionTarget& target) {

@@ -19,12 +19,16 @@ struct Diagnostic {
     QString text;
 };
 
-// A lost link: SQL state class "08" (connection exception) or the server's network error 11.
+// A lost link: SQL state class "08" (connection exception), the server's network error 11, or one
+// of FreeTDS's link-failure numbers (isFreeTdsLinkFailure).
 bool isLinkLost(const QString& sqlState, long native);
+bool isFreeTdsLinkFailure(long native);
+// The entry in the lost-link form (0x80004005, native 11), its state and description kept.
+Error asLostLink(Error e);
 
 // The layer's error entry for a diagnostic. A lost link always comes out as native 11 with number
 // 0x80004005 so reconnection is the same code on every engine; a failure while connecting is
-// 0x80004005; a missing object (native 208 or state 42S02) 0x80040E37; an integrity violation
+// 0x80004005 with the driver's own native number (a refused login is never a lost link); a missing object (native 208 or state 42S02) 0x80040E37; an integrity violation
 // (class 23) 0x80040E2F; a query time-out 0x80040E31; anything else 0x80040E14. The description
 // loses the driver-manager prefixes ("[FreeTDS][SQL Server]") and any password.
 Error toAdoError(const Diagnostic& d, const QString& source, bool connecting, const QString& password = QString());
@@ -55,6 +59,9 @@ QStringList splitOnSemicolons(const QString& sql);
 
 // The connection string with the login given apart (UID/PWD) put in place of the string's own.
 QString connectionStringWithLogin(const QString& odbcConnectionString, const QString& user, const QString& password);
+
+// Whether a driver name (or library path) is FreeTDS's, whose braces differ from the standard's.
+bool isFreeTdsDriver(const QString& driver);
 
 // Value of a key of a "key=value;..." connection string (keys without regard to case or blanks).
 QString connectionStringValue(const QString& connectionString, const QString& key);

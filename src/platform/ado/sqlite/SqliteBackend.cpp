@@ -320,6 +320,7 @@ struct SqliteBackend::Run {
     Errors* errors = nullptr;
     StatementResult result;
     bool failed = false;
+    bool stop = false; // the rest of the batch must not run (its transaction could not start)
     Error first;
 };
 
@@ -366,8 +367,12 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     const bool memory = m_path == QLatin1String(":memory:") || m_path.contains(QLatin1String("mode=memory"));
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
+    const int busySeconds = connectionTimeoutSeconds > 0 ? connectionTimeoutSeconds : 30;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
+        // Before anything reads the file: another process writing or checkpointing holds a lock
+        // for a moment, and an open under load waits for it like any statement instead of failing.
+        sqlite3_busy_timeout(db, busySeconds * 1000);
         // a file that is not a database is refused here, not at the first statement
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
@@ -380,10 +385,10 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
         throw base::VbError(entries[0].Number, entries[0].Description, entries[0].Source);
     }
     m_db = db;
+    m_busySeconds = busySeconds;
     installExtensions(m_db, &m_state);
     sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    setBusyTimeout(connectionTimeoutSeconds > 0 ? connectionTimeoutSeconds : 30);
     m_state = SessionState();
 }
 
@@ -590,11 +595,12 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
     }
     case Statement::Begin: {
         if (m_state.tranCount == 0) {
-            const bool before = run.failed;
             const int count = run.errors->Count();
             control("BEGIN IMMEDIATE", s, run);
             if (run.errors->Count() > count) {
-                run.failed = run.failed || !before;
+                // No transaction: the statements after it must not run one by one and be
+                // committed by themselves while the batch is reported as failed.
+                run.stop = true;
                 return;
             }
         }
@@ -662,6 +668,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         sub.result = std::move(run.result);
         runList(program->statements, sub);
         run.result = std::move(sub.result);
+        run.stop = run.stop || sub.stop;
         if (sub.failed && !run.failed) {
             run.failed = true;
             run.first = sub.first;
@@ -681,7 +688,10 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
 }
 
 void SqliteBackend::runList(const StatementList& list, Run& run) {
-    for (const Statement& s : list) runOne(s, run);
+    for (const Statement& s : list) {
+        if (run.stop) return;
+        runOne(s, run);
+    }
 }
 
 void SqliteBackend::requireHandle(Errors& errors) const {

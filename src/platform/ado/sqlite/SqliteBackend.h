@@ -20,6 +20,7 @@ public:
     StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
                             Errors& errors) override;
 
+    void setCommandTimeout(int seconds) override { setBusyTimeout(seconds); }
     void beginTrans(Errors& errors) override;
     void commitTrans(Errors& errors) override;
     void rollbackTrans(Errors& errors) override;

@@ -1,0 +1,118 @@
+// The SQL Server path through unixODBC and the FreeTDS driver against the TDS test peer on
+// loopback: login, the port however it is written, the error mapping, a refused login, and a link
+// that the peer drops while idle or in the middle of a statement.
+#include "base/VbError.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/odbc/OdbcSupport.h"
+#include "support/TdsPeer.h"
+#include <QThread>
+#include <gtest/gtest.h>
+
+using ado::Connection;
+
+namespace {
+
+class TdsPeerTest : public ::testing::Test {
+protected:
+    static testsupport::TdsPeer::Options opciones() {
+        testsupport::TdsPeer::Options o;
+        o.password = QStringLiteral("se;cr}et");
+        o.init = QStringLiteral("CREATE TABLE T (ID INT PRIMARY KEY, NOMBRE NVARCHAR(20));"
+                                "INSERT INTO T VALUES (1, 'uno');");
+        return o;
+    }
+    void SetUp() override {
+        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS"))) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
+        qunsetenv("AGENDA_TDS_VERSION");
+        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+    }
+    // The program's connection string for the peer; the port as the server text or apart.
+    QString cadena(const QString& servidor, const QString& puerto = QString(),
+                   const QString& clave = opciones().password) const {
+        return Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), servidor, QStringLiteral("EMPRESA"),
+                                                 QStringLiteral("sa"), clave, puerto);
+    }
+    std::shared_ptr<Connection> abre(const QString& cs) {
+        auto cn = std::make_shared<Connection>();
+        cn->setConnectionTimeout(5);
+        cn->setCommandTimeout(5);
+        cn->Open(cs);
+        return cn;
+    }
+    // Runs a statement that must fail; answers the entries it left.
+    QList<ado::Error> falla(Connection& cn, const QString& sql) {
+        try {
+            cn.Execute(sql);
+            ADD_FAILURE() << "no error for " << sql.toStdString();
+        } catch (const base::VbError&) {
+        }
+        return cn.Errors().all();
+    }
+    testsupport::TdsPeer peer{opciones()};
+};
+
+TEST_F(TdsPeerTest, ThePortReachesThePeerHoweverItIsGiven) {
+    const QString p = peer.port();
+    for (const QString& cs : {cadena(QStringLiteral("127.0.0.1"), p), cadena(QStringLiteral("127.0.0.1:") + p),
+                              cadena(QStringLiteral("127.0.0.1,") + p), cadena(QStringLiteral("tcp/127.0.0.1:") + p),
+                              QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Port=%1;Database =EMPRESA;UId=sa;Pwd={se;cr}}et};").arg(p)}) {
+        auto cn = abre(cs);
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT NOMBRE FROM T WHERE ID = ?"), QVariantList{1})->Fields()[0].Value().toString(),
+                  QStringLiteral("uno"))
+            << cs.toStdString();
+    }
+    // Without the port the default one is tried, where nobody answers.
+    EXPECT_THROW(abre(cadena(QStringLiteral("127.0.0.1"), QStringLiteral("1"))), base::VbError);
+}
+
+TEST_F(TdsPeerTest, ServerErrorsKeepTheirNumbers) {
+    auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    auto e = falla(*cn, QStringLiteral("SELECT * FROM NO_EXISTE"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e[0].NativeError, 208);
+    EXPECT_EQ(e[0].Number, ado::errnum::MissingObject);
+    e = falla(*cn, QStringLiteral("INSERT INTO T VALUES (1, 'otra vez')"));
+    ASSERT_GE(e.size(), 2);
+    EXPECT_EQ(e[0].NativeError, ado::native::DuplicateKey);
+    EXPECT_EQ(e[1].NativeError, ado::native::StatementTerminated);
+    // the connection goes on working
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"))->Fields()[0].Value().toLongLong(), 1);
+}
+
+TEST_F(TdsPeerTest, AWrongPasswordIsALoginFailureInEveryEntry) {
+    auto cn = std::make_shared<Connection>();
+    cn->setConnectionTimeout(5);
+    EXPECT_THROW(cn->Open(cadena(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("mala-clave"))), base::VbError);
+    const auto e = cn->Errors().all();
+    ASSERT_FALSE(e.isEmpty());
+    bool login = false;
+    for (const ado::Error& x : e) {
+        EXPECT_NE(x.NativeError, ado::native::LinkLost) << x.SQLState.toStdString() << " " << x.Description.toStdString();
+        EXPECT_FALSE(x.Description.contains(QStringLiteral("mala-clave")));
+        login = login || x.NativeError == 18456;
+    }
+    EXPECT_TRUE(login);
+    EXPECT_EQ(cn->State(), ado::adStateClosed);
+}
+
+TEST_F(TdsPeerTest, ALinkDroppedIsLostOnTheFirstFailingCall) {
+    // Dropped while idle: the statement after it is the first to fail.
+    auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    cn->Execute(QStringLiteral("EXEC fake_drop_after"));
+    QThread::msleep(400); // the peer has closed its end by now
+    auto e = falla(*cn, QStringLiteral("SELECT COUNT(*) FROM T"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost) << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
+    EXPECT_EQ(e[0].Number, ado::errnum::Unspecified);
+    EXPECT_EQ(cn->State(), ado::adStateOpen); // open until the program closes it to reconnect
+
+    // Lost in the middle of a statement.
+    cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    e = falla(*cn, QStringLiteral("EXEC fake_drop_now"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost) << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
+    for (const ado::Error& x : e) EXPECT_EQ(x.NativeError, ado::native::LinkLost);
+}
+
+} // namespace

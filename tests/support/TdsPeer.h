@@ -1,0 +1,51 @@
+#pragma once
+// The test peer that speaks SQL Server's protocol (tests/support/tdsfake.py, Python standard
+// library only), started on a free loopback port for the SQL Server path's tests through FreeTDS,
+// and stopped by its pid when the object goes (it also stops by itself after its lifetime).
+//
+//   testsupport::TdsPeer peer;
+//   if (!peer.start()) GTEST_SKIP() << peer.why();
+//   ... "Driver={FreeTDS};Server=127.0.0.1;Port=" + peer.port() ...
+//
+// Statements for fault tests: "EXEC fake_drop_after" answers and then drops the link (a link
+// dropped while idle); "EXEC fake_drop_now" drops it without answering; a statement holding the
+// word fake_drop_once (in a comment) drops the link the first time and runs when sent again.
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+class TdsPeer {
+public:
+    struct Options {
+        QString user = QStringLiteral("sa");
+        QString password = QStringLiteral("secret");
+        QString database = QStringLiteral("EMPRESA");
+        QString init; // SQL run on the peer's database at start (SQLite dialect)
+    };
+    TdsPeer();
+    explicit TdsPeer(Options options);
+    ~TdsPeer();
+    TdsPeer(const TdsPeer&) = delete;
+    TdsPeer& operator=(const TdsPeer&) = delete;
+
+    // Starts it and waits (a few seconds at most) until it accepts; false (with why()) when it
+    // cannot run here.
+    bool start();
+    void stop();
+    QString port() const { return QString::number(m_port); }
+    const Options& options() const { return m_options; }
+    QString why() const { return m_why; }
+    // What the peer logged so far (logins, batches, dropped links).
+    QString log() const;
+
+private:
+    Options m_options;
+    QProcess m_process;
+    QString m_logFile;
+    QString m_initFile;
+    QString m_why;
+    int m_port = 0;
+};
+
+} // namespace testsupport
