@@ -85,20 +85,12 @@ ado::RecordsetPtr ProveedorCalendario::AbreLectura(const QString& sql, const QVa
     return m_cn->Execute(sql, params);
 }
 
-void ProveedorCalendario::agregaFilas(ado::Recordset& rs, EventList& events, const QDate* dia) {
+void ProveedorCalendario::agregaFilas(ado::Recordset& rs, EventList& events) {
     if (rs.State() != ado::adStateOpen) return;
     const long n = rs.RecordCount();
-    const int cs = rs.Fields().indexOf(QStringLiteral("StartDateTime"));
-    const int ce = rs.Fields().indexOf(QStringLiteral("EndDateTime"));
-    for (long i = 0; i < n; ++i) {
-        if (dia && cs >= 0 && ce >= 0) {
-            // The day retrieval's rule: start date not after the day, end date not before it.
-            const QDate s = AFechaHora(rs.value(i, cs)).date(), e = AFechaHora(rs.value(i, ce)).date();
-            if (!s.isValid() || !e.isValid() || s > *dia || e < *dia) continue;
-        }
-        rs.setAbsolutePosition(i + 1);
-        if (EventPtr ev = m_helper.CreateEventFromRS(rs, false)) events << ev;
-    }
+    const SQLDataHelper::Columnas c = SQLDataHelper::Columnas::De(rs);
+    for (long i = 0; i < n; ++i)
+        if (EventPtr ev = m_helper.CreateEventFromRow(rs, i, c, false)) events << ev;
 }
 
 int ProveedorCalendario::LeeRango(const QDate& first, const QDate& last) {
@@ -109,15 +101,30 @@ int ProveedorCalendario::LeeRango(const QDate& first, const QDate& last) {
     const QString sql = m_helper.MakeRetrieveRangeEventsSQL(first, last, params);
     ado::RecordsetPtr rs = AbreLectura(sql, params);
     if (!rs || rs->State() != ado::adStateOpen) return 0;
+    // Each row goes to the days its stored span touches (start date to end date, the day
+    // retrieval's rule), so that a day is answered without looking at the other rows.
+    const qint64 dias = first.daysTo(last) + 1;
+    m_filasPorDia.assign(size_t(dias), {});
+    const int cs = rs->Fields().indexOf(QStringLiteral("StartDateTime"));
+    const int ce = rs->Fields().indexOf(QStringLiteral("EndDateTime"));
+    const long n = rs->RecordCount();
+    for (long i = 0; i < n && cs >= 0 && ce >= 0; ++i) {
+        const QDate s = AFechaHora(rs->value(i, cs)).date(), e = AFechaHora(rs->value(i, ce)).date();
+        if (!s.isValid() || !e.isValid()) continue;
+        const qint64 a = qMax<qint64>(0, first.daysTo(s)), b = qMin<qint64>(dias - 1, first.daysTo(e));
+        for (qint64 d = a; d <= b; ++d) m_filasPorDia[size_t(d)].push_back(i);
+    }
     m_rango = rs;
+    m_rangoColumnas = SQLDataHelper::Columnas::De(*rs);
     m_rangoDesde = first;
     m_rangoHasta = last;
     m_rangoFiltro = m_helper.FiltroAgenda;
-    return int(rs->RecordCount());
+    return int(n);
 }
 
 void ProveedorCalendario::OlvidaRango() {
     m_rango.reset();
+    m_filasPorDia.clear();
     m_rangoDesde = m_rangoHasta = QDate();
 }
 
@@ -125,13 +132,14 @@ void ProveedorCalendario::retrieveDayEvents(const QDate& day, EventList& events)
     if (!m_abierto) return;
     m_helper.FiltroAgenda = FiltroVigente();
     if (m_rango && m_helper.FiltroAgenda == m_rangoFiltro && day >= m_rangoDesde && day <= m_rangoHasta) {
-        agregaFilas(*m_rango, events, &day);
+        for (long fila : m_filasPorDia[size_t(m_rangoDesde.daysTo(day))])
+            if (EventPtr ev = m_helper.CreateEventFromRow(*m_rango, fila, m_rangoColumnas, false)) events << ev;
         return;
     }
     QVariantList params;
     const QString sql = m_helper.MakeRetrieveRangeEventsSQL(day, day, params);
     ado::RecordsetPtr rs = AbreLectura(sql, params);
-    if (rs) agregaFilas(*rs, events, nullptr);
+    if (rs) agregaFilas(*rs, events);
 }
 
 EventPtr ProveedorCalendario::readEvent(int eventId) {
@@ -267,7 +275,7 @@ void ProveedorCalendario::upcomingEvents(const QDateTime& from, int periodMinute
     if (!m_abierto) return;
     const QString sql = m_helper.MakeGetUpcomingEventsSQL(TipoDialecto(), from, periodMinutes, true);
     auto rs = m_cn->Execute(sql);
-    if (rs) agregaFilas(*rs, events, nullptr);
+    if (rs) agregaFilas(*rs, events);
 }
 
 // ---------------------------------------------------------------- SQL Server

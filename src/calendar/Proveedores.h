@@ -26,6 +26,7 @@
 #include "platform/calendarcontrol/CustomProvider.h"
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace calendarcontrol {
 class CalendarControl;
@@ -92,8 +93,10 @@ protected:
     bool m_abierto = false;
 
 private:
-    void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events, const QDate* dia);
+    void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
     ado::RecordsetPtr m_rango;
+    SQLDataHelper::Columnas m_rangoColumnas;
+    std::vector<std::vector<long>> m_filasPorDia;   // the range's rows of each day, from its first
     QDate m_rangoDesde, m_rangoHasta;
     QString m_rangoFiltro;
 };

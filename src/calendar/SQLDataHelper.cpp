@@ -38,11 +38,6 @@ QVariant requerido(ado::Recordset& rs, const QString& col) {
     return v;
 }
 
-QVariant opcional(ado::Recordset& rs, const QString& col) {
-    ado::Fields& f = rs.Fields();
-    const int i = f.indexOf(col);
-    return i < 0 ? QVariant() : f.Item(i).Value();
-}
 
 int entero(const QVariant& v) {
     bool ok = false;
@@ -163,45 +158,94 @@ QString SQLDataHelper::MakeSQLstr(const QString& s) {
 
 QString SQLDataHelper::GetDSN(const QString& strConnection) { return strConnection.mid(16); }
 
+SQLDataHelper::Columnas SQLDataHelper::Columnas::De(ado::Recordset& rs) {
+    ado::Fields& f = rs.Fields();
+    Columnas c;
+    auto i = [&](const char* n) { return f.indexOf(QString::fromLatin1(n)); };
+    c.EventID = i("EventID");
+    c.Subject = i("Subject");
+    c.Location = i("Location");
+    c.Body = i("Body");
+    c.IsMeeting = i("IsMeeting");
+    c.IsPrivate = i("IsPrivate");
+    c.LabelID = i("LabelID");
+    c.BusyStatus = i("BusyStatus");
+    c.ImportanceLevel = i("ImportanceLevel");
+    c.StartDateTime = i("StartDateTime");
+    c.EndDateTime = i("EndDateTime");
+    c.IsAllDayEvent = i("IsAllDayEvent");
+    c.IsReminder = i("IsReminder");
+    c.ReminderMinutesBeforeStart = i("ReminderMinutesBeforeStart");
+    c.RemainderSoundFile = i("RemainderSoundFile");
+    c.CustomPropertiesXMLData = i("CustomPropertiesXMLData");
+    c.CustomIconsIDs = i("CustomIconsIDs");
+    c.ScheduleID = i("ScheduleID");
+    c.Cuenta = i("Cuenta");
+    c.Mantenimiento = i("Mantenimiento");
+    c.TC = i("TC");
+    c.IdComprobante = i("IdComprobante");
+    c.RExceptionStartTimeOrig = i("RExceptionStartTimeOrig");
+    c.RExceptionEndTimeOrig = i("RExceptionEndTimeOrig");
+    c.ISRecurrenceExceptionDeleted = i("ISRecurrenceExceptionDeleted");
+    c.RecurrenceState = i("RecurrenceState");
+    c.RecurrencePatternID = i("RecurrencePatternID");
+    return c;
+}
+
 EventPtr SQLDataHelper::CreateEventFromRS(ado::Recordset& rs, bool bRException) const {
     if (!m_provider || rs.State() != ado::adStateOpen || rs.Eof() || rs.Bof()) return nullptr;
+    return CreateEventFromRow(rs, rs.AbsolutePosition() - 1, Columnas::De(rs), bRException);
+}
+
+EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const {
+    if (!m_provider || fila < 0) return nullptr;
+    // A column the reader takes without a test for NULL: NULL (or a missing column) fails the row.
+    auto req = [&](int col) -> QVariant {
+        if (col < 0) throw Falla{};
+        QVariant v = rs.value(fila, col);
+        if (base::IsNullOrEmpty(v)) throw Falla{};
+        return v;
+    };
+    auto opt = [&](int col) { return col < 0 ? QString() : inhouse::gUtil().ValorCampo(rs.value(fila, col)); };
     try {
-        const int id = entero(requerido(rs, QStringLiteral("EventID")));
-        EventPtr ev = m_provider->createNewEvent(id);
+        EventPtr ev = m_provider->createNewEvent(entero(req(c.EventID)));
         if (!ev) return nullptr;
-        ev->setSubject(texto(requerido(rs, QStringLiteral("Subject"))));
-        ev->setLocation(texto(requerido(rs, QStringLiteral("Location"))));
-        ev->setBody(texto(requerido(rs, QStringLiteral("Body"))));
-        ev->setMeeting(entero(requerido(rs, QStringLiteral("IsMeeting"))) != 0);
-        ev->setPrivate(entero(requerido(rs, QStringLiteral("IsPrivate"))) != 0);
-        ev->setLabelId(entero(requerido(rs, QStringLiteral("LabelID"))));
-        ev->setBusyStatus(entero(requerido(rs, QStringLiteral("BusyStatus"))));
-        ev->setImportance(entero(requerido(rs, QStringLiteral("ImportanceLevel"))));
-        ev->setStartTime(fecha(requerido(rs, QStringLiteral("StartDateTime"))));
-        ev->setEndTime(fecha(requerido(rs, QStringLiteral("EndDateTime"))));
-        ev->setAllDayEvent(entero(requerido(rs, QStringLiteral("IsAllDayEvent"))) != 0);
-        ev->setReminder(entero(requerido(rs, QStringLiteral("IsReminder"))) != 0);
-        ev->setReminderMinutesBeforeStart(entero(requerido(rs, QStringLiteral("ReminderMinutesBeforeStart"))));
-        ev->setReminderSoundFile(texto(requerido(rs, QStringLiteral("RemainderSoundFile"))));
-        ev->customProperties().loadFromText(texto(requerido(rs, QStringLiteral("CustomPropertiesXMLData"))));
-        ev->customIcons().loadFromText(texto(requerido(rs, QStringLiteral("CustomIconsIDs"))));
-        ev->setScheduleId(entero(requerido(rs, QStringLiteral("ScheduleID"))));
-        const inhouse::UtilidadesComunes& u = inhouse::gUtil();
+        ev->setSubject(texto(req(c.Subject)));
+        ev->setLocation(texto(req(c.Location)));
+        ev->setBody(texto(req(c.Body)));
+        ev->setMeeting(entero(req(c.IsMeeting)) != 0);
+        ev->setPrivate(entero(req(c.IsPrivate)) != 0);
+        ev->setLabelId(entero(req(c.LabelID)));
+        ev->setBusyStatus(entero(req(c.BusyStatus)));
+        ev->setImportance(entero(req(c.ImportanceLevel)));
+        ev->setStartTime(fecha(req(c.StartDateTime)));
+        ev->setEndTime(fecha(req(c.EndDateTime)));
+        ev->setAllDayEvent(entero(req(c.IsAllDayEvent)) != 0);
+        ev->setReminder(entero(req(c.IsReminder)) != 0);
+        ev->setReminderMinutesBeforeStart(entero(req(c.ReminderMinutesBeforeStart)));
+        ev->setReminderSoundFile(texto(req(c.RemainderSoundFile)));
+        const QString props = texto(req(c.CustomPropertiesXMLData));
+        if (!props.isEmpty()) ev->customProperties().loadFromText(props);
+        const QString icons = texto(req(c.CustomIconsIDs));
+        if (!icons.isEmpty()) ev->customIcons().loadFromText(icons);
+        ev->setScheduleId(entero(req(c.ScheduleID)));
         EnlacesEvento enl;
-        enl.Cuenta = u.ValorCampo(opcional(rs, QStringLiteral("Cuenta")));
-        enl.Mantenimiento = u.ValorCampo(opcional(rs, QStringLiteral("Mantenimiento")));
-        enl.TC = u.ValorCampo(opcional(rs, QStringLiteral("TC")));
-        enl.IdComprobante = u.ValorCampo(opcional(rs, QStringLiteral("IdComprobante")));
-        FijaEnlaces(*ev, enl);
+        enl.Cuenta = opt(c.Cuenta);
+        enl.Mantenimiento = opt(c.Mantenimiento);
+        enl.TC = opt(c.TC);
+        enl.IdComprobante = opt(c.IdComprobante);
+        // An event without links carries none (reading them back gives empty texts all the same).
+        if (!enl.Cuenta.isEmpty() || !enl.Mantenimiento.isEmpty() || !enl.TC.isEmpty() || !enl.IdComprobante.isEmpty())
+            FijaEnlaces(*ev, enl);
         if (bRException) {
             ev->makeAsRException();
-            ev->setExceptionStartOrig(fecha(requerido(rs, QStringLiteral("RExceptionStartTimeOrig"))));
-            ev->setExceptionEndOrig(fecha(requerido(rs, QStringLiteral("RExceptionEndTimeOrig"))));
-            ev->setExceptionDeleted(entero(requerido(rs, QStringLiteral("ISRecurrenceExceptionDeleted"))) != 0);
-            ev->setRecurrencePatternId(entero(requerido(rs, QStringLiteral("RecurrencePatternID"))));
+            ev->setExceptionStartOrig(fecha(req(c.RExceptionStartTimeOrig)));
+            ev->setExceptionEndOrig(fecha(req(c.RExceptionEndTimeOrig)));
+            ev->setExceptionDeleted(entero(req(c.ISRecurrenceExceptionDeleted)) != 0);
+            ev->setRecurrencePatternId(entero(req(c.RecurrencePatternID)));
         } else {
-            ev->customProperties().setProperty(kStateProp, entero(requerido(rs, QStringLiteral("RecurrenceState"))));
-            ev->customProperties().setProperty(kPatternProp, entero(requerido(rs, QStringLiteral("RecurrencePatternID"))));
+            ev->customProperties().setProperty(kStateProp, entero(req(c.RecurrenceState)));
+            ev->customProperties().setProperty(kPatternProp, entero(req(c.RecurrencePatternID)));
         }
         return ev;
     } catch (const Falla&) {
@@ -321,10 +365,9 @@ void SQLDataHelper::ReadRPatternExceptions(const PatternPtr& pPattern, const ado
                         QStringLiteral(" RecurrencePatternID = ") + QString::number(pPattern->id());
     auto rs = cn->Execute(sql);
     if (!rs || rs->State() != ado::adStateOpen) return;
-    while (!rs->Eof()) {
-        if (EventPtr e = CreateEventFromRS(*rs, true)) pPattern->addException(e);
-        rs->MoveNext();
-    }
+    const Columnas c = Columnas::De(*rs);
+    for (long i = 0; i < rs->RecordCount(); ++i)
+        if (EventPtr e = CreateEventFromRow(*rs, i, c, true)) pPattern->addException(e);
 }
 
 QString SQLDataHelper::MakeCreateEventSQL(const EventPtr& e, QVariantList* params) const {

@@ -67,6 +67,17 @@ public:
     // The event of the recordset's current row, or none (at the end, without a calendar, or when
     // a column the reader needs is NULL or not a number). The recordset is not moved.
     EventPtr CreateEventFromRS(ado::Recordset& pEventRS, bool bRException) const;
+    // The positions of the columns the reader takes, found once per recordset.
+    struct Columnas {
+        int EventID = -1, Subject = -1, Location = -1, Body = -1, IsMeeting = -1, IsPrivate = -1, LabelID = -1, BusyStatus = -1,
+            ImportanceLevel = -1, StartDateTime = -1, EndDateTime = -1, IsAllDayEvent = -1, IsReminder = -1,
+            ReminderMinutesBeforeStart = -1, RemainderSoundFile = -1, CustomPropertiesXMLData = -1, CustomIconsIDs = -1,
+            ScheduleID = -1, Cuenta = -1, Mantenimiento = -1, TC = -1, IdComprobante = -1, RExceptionStartTimeOrig = -1,
+            RExceptionEndTimeOrig = -1, ISRecurrenceExceptionDeleted = -1, RecurrenceState = -1, RecurrencePatternID = -1;
+        static Columnas De(ado::Recordset& rs);
+    };
+    // The event of any row of the recordset (the same reading without moving it).
+    EventPtr CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const;
     // Fills the recordset's current row (a new one after AddNew, or the stored one) from the event;
     // the caller stores it. Answers false when a value could not be assigned.
     bool PutEventToRS(const EventPtr& pEvent, ado::Recordset& pEventRS) const;
