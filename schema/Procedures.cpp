@@ -315,6 +315,18 @@ void RegisterProcedures()
                                [](ado::ProcedureContext&, const QVariantList&) { return affected(0); });
         ado::registerProcedure(QStringLiteral("QZInsertaDetalleCobranzas"),
                                [](ado::ProcedureContext&, const QVariantList&) { return affected(0); });
+        // FN_SOLO_FECHA(date-time): the date part, at midnight.
+        ado::registerFunction(
+            QStringLiteral("FN_SOLO_FECHA"), 1,
+            [](const QVariantList& args) -> QVariant {
+                const QVariant& v = args.value(0);
+                if (!v.isValid() || v.isNull()) return QVariant();
+                const QDateTime d = ProcedureDate(v);
+                if (!d.isValid())
+                    throw base::VbError(241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+                return QDateTime(d.date(), QTime(0, 0));
+            },
+            true);
         return true;
     }();
     Q_UNUSED(done);

@@ -84,11 +84,12 @@ bool FechaAceptadaServidor(const QString& fecha) {
     if (!db.gCnn) return true;
     db.EjecutaConsultaSQL(QStringLiteral("SELECT TOP 1 * FROM MV_EJERCICIOS  with(nolock)  WHERE [FECHA DESDE] <= ") +
                           data::LiteralTexto(fecha) + QLatin1Char(' '));
-    auto& errores = db.gCnn->Errors();
-    if (errores.Count() > 0) {
-        const long nativo = errores.Item(0).NativeError;
+    // The date stays a quoted literal: the check is how the server itself converts that text.
+    const QList<ado::Error> errores = db.ErroresConexion();
+    if (!errores.isEmpty()) {
+        const long nativo = errores.first().NativeError;
         if (nativo == 242 || nativo == 241) {
-            errores.Clear();
+            db.LimpiaErroresConexion();
             return false;
         }
     }

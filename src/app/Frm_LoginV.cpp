@@ -2,6 +2,7 @@
 #include "app/Aspecto.h"
 #include "app/Inicio.h"
 #include "base/Dialogs.h"
+#include "ui/Iconos.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -22,6 +23,10 @@ Frm_LoginV::Frm_LoginV(QWidget* parent) : QDialog(parent) {
     auto* v = new QVBoxLayout(this);
     auto* arriba = new QGroupBox(this);
     auto* va = new QVBoxLayout(arriba);
+    auto* figura = new QLabel(arriba);
+    figura->setPixmap(ui::Icono(QStringLiteral("system-users")).pixmap(32, 32));
+    figura->setAlignment(Qt::AlignCenter);
+    va->addWidget(figura);
     auto* titulo = new QLabel(QStringLiteral("Usuarios del Sistema"), arriba);
     QFont f = titulo->font();
     f.setBold(true);
@@ -44,6 +49,8 @@ Frm_LoginV::Frm_LoginV(QWidget* parent) : QDialog(parent) {
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
     CmdCancelar = new QPushButton(QStringLiteral("Cancelar"), abajo);
     CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    CmdAceptar->setIcon(ui::Icono(QStringLiteral("dialog-ok")));
+    CmdCancelar->setIcon(ui::Icono(QStringLiteral("dialog-cancel")));
     botones->addWidget(CmdAceptar);
     botones->addWidget(CmdCancelar);
     vb->addLayout(botones);
@@ -85,9 +92,8 @@ void Frm_LoginV::CmdAceptar_Click() {
     std::shared_ptr<ado::Recordset> rs;
     QString idCaja;
     OK = false;
-    if (db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") + data::LiteralTexto(elegido) +
-                              QStringLiteral(" AND SISTEMA = 'KV000LM'"),
-                          rs) &&
+    if (db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ? AND SISTEMA = 'KV000LM'"),
+                          QVariantList{elegido}, rs) &&
         !rs->Eof()) {
         Usuario = base::ToText(rs->Fields().Item("Nombre").Value()).trimmed();
         const QString guardada = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));

@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "data/CausaConexion.h"
 #include "data/Configuracion.h"
 #include "data/ModAuditoria.h"
 #include "data/ModConfiguracion.h"
@@ -89,13 +90,31 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
     // A port written after the server ("host:port") is kept apart; otherwise the one the
     // connection dialog gave stays.
     if (!PuertoServidor(servidor).isEmpty()) db.gPuerto = PuertoServidor(servidor);
+    // The password handed over is what the dialog shows when it has to ask.
+    if (!iguales(s.gClaveUsuario, MarcaValidado())) db.gUsuarioClave = s.gClaveUsuario;
+    // The embedded engine writes beside its database: a folder it cannot write is said as such, not
+    // as a login the database refused.
+    if (data::EsServidorEmbebido(servidor)) {
+        const QString carpeta = data::CarpetaNoEscribible(data::CarpetaBaseEmbebida(baseDatos));
+        if (!carpeta.isEmpty()) {
+            ui::gCartel().CartelCerrar();
+            base::MsgBox(data::ExplicaCausaConexion(data::CausaConexion::CarpetaSinEscritura, servidor, baseDatos,
+                                                    QString()),
+                         base::vb::Critical, QStringLiteral("Atencion!"));
+            throw FinPrograma(salida::SinConexion,
+                              QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta);
+        }
+    }
     if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
         try {
             db.gCnn->Close();
         } catch (const base::VbError&) {
         }
     }
-    const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
+    // Without a database name there is nothing to log in to: the dialog asks for it first (an Oracle
+    // connection string given by the caller names its own).
+    const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty() ||
+                      (baseDatos.trimmed().isEmpty() && ConnString.trimmed().isEmpty());
     db.OpenServerADODB(pide, Cursor, ConnString, true, true);
     if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
         ui::gCartel().CartelCerrar();
@@ -178,16 +197,49 @@ bool ClavesIguales(const QString& guardada, const QString& tecleada) {
 }
 
 bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
+    return VerificaUsuario(Usuario, Clave) == Verificacion::Aceptado;
+}
+
+bool EsBaseDeLaEmpresa(QString* motivo) {
     data::DB_Dll& db = data::gBaseDatos();
+    const QString nombreBase = db.gDBName.trimmed().isEmpty() ? QStringLiteral("(sin nombre)") : db.gDBName.trimmed();
+    QString texto;
+    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
+        texto = QStringLiteral("No hay conexión con la base de datos ") + nombreBase +
+                QStringLiteral(": no se pudo verificar el usuario.");
+    else if (!db.ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+        texto = QStringLiteral("La base de datos ") + nombreBase +
+                QStringLiteral(" no tiene la tabla de usuarios TA_USUARIOS: no es una base de datos de la empresa y el "
+                               "usuario no se pudo verificar.\r\nElija la base de datos de la empresa.");
+    if (motivo) *motivo = texto;
+    return texto.isEmpty();
+}
+
+Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QString* motivo) {
+    data::DB_Dll& db = data::gBaseDatos();
+    // A check that cannot run is not a refusal: no connection, or a database without the suite's
+    // user table (an empty or foreign database).
+    auto sinVerificar = [&](const QString& texto) {
+        if (motivo) *motivo = texto;
+        return Verificacion::SinVerificar;
+    };
+    const QString nombreBase = db.gDBName.trimmed().isEmpty() ? QStringLiteral("(sin nombre)") : db.gDBName.trimmed();
+    QString porque;
+    if (!EsBaseDeLaEmpresa(&porque)) return sinVerificar(porque);
     const bool personal =
         QCoreApplication::instance() &&
         programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
-    const QString sistemas = personal ? QStringLiteral("SISTEMA = ") + data::LiteralTexto(QLatin1String(kProgramaPersonal))
-                                      : QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
-    const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
-                        data::LiteralTexto(Usuario.trimmed()) + QStringLiteral(" AND ") + sistemas;
+    QVariantList valores{Usuario.trimmed()};
+    QString sistemas = QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
+    if (personal) {
+        sistemas = QStringLiteral("SISTEMA = ?");
+        valores << QString::fromLatin1(kProgramaPersonal);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ? AND ") + sistemas;
     std::shared_ptr<ado::Recordset> rs;
-    if (!db.AbrirRecordset(sql, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true)) return false;
+    if (!db.AbrirRecordset(sql, valores, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly))
+        return sinVerificar(QStringLiteral("No se pudo leer la tabla de usuarios de la base de datos ") + nombreBase +
+                            QStringLiteral(": el usuario no se pudo verificar."));
     bool acepta = false;
     try {
         if (!rs->Eof()) {
@@ -199,7 +251,7 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
     }
     db.CierraRecordset(rs);
     if (acepta) data::sesion().gUsuarioSistema = Usuario;
-    return acepta;
+    return acepta ? Verificacion::Aceptado : Verificacion::Rechazado;
 }
 
 void InicioAplicacion(QString& ConnString, long Cursor) {
@@ -251,42 +303,51 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
         }
 
         for (;;) {
-            preparaComponentes();
-
-            // Login check with what was handed over.
-            bool acepta = false;
+            // Login check with what was handed over, on the database now connected. A database
+            // that is not the company's (no TA_USUARIOS) loads no settings and checks nothing.
+            Verificacion v = Verificacion::Rechazado;
+            QString motivo;
             bool preguntaSinAviso = false;
-            if (iguales(s.gClaveUsuario, MarcaValidado())) {
+            if (!EsBaseDeLaEmpresa(&motivo)) {
+                v = Verificacion::SinVerificar;
+            } else if (preparaComponentes(), iguales(s.gClaveUsuario, MarcaValidado())) {
                 const bool confia = ModGlobal::Cfg(ClaveConfiaValidacion()).trimmed().compare(QLatin1String("SI"), CI) == 0;
                 if (confia) {
-                    std::shared_ptr<ado::Recordset> rs;
-                    const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") +
-                                        data::LiteralTexto(s.gUsuarioSistema);
-                    QString clave;
-                    bool hay = false;
-                    if (db.AbrirRecordset(sql, rs) && !rs->Eof()) {
-                        hay = true;
-                        clave = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
+                    // The stored password of the user stands for the one the caller checked.
+                    v = VerificaUsuario(s.gUsuarioSistema, QString(), &motivo);
+                    if (v != Verificacion::SinVerificar) {
+                        std::shared_ptr<ado::Recordset> rs;
+                        const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ?");
+                        QString clave;
+                        bool hay = false;
+                        if (db.AbrirRecordset(sql, QVariantList{s.gUsuarioSistema}, rs) && !rs->Eof()) {
+                            hay = true;
+                            clave = inhouse::gUtil().DecodificaClave(base::ToText(rs->Fields().Item("Password").Value()));
+                        }
+                        if (rs && rs->State() == ado::adStateOpen) db.CierraRecordset(rs);
+                        v = hay ? VerificaUsuario(s.gUsuarioSistema, clave, &motivo) : Verificacion::Rechazado;
                     }
-                    if (rs && rs->State() == ado::adStateOpen) db.CierraRecordset(rs);
-                    acepta = hay && ValidaUsuario(s.gUsuarioSistema, clave);
                 } else {
                     // The hand-off is not trusted: nobody is logged in by it, the dialog asks.
                     s.gClaveUsuario.clear();
                     preguntaSinAviso = true;
                 }
             } else {
-                acepta = ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario);
+                v = VerificaUsuario(s.gUsuarioSistema, s.gClaveUsuario, &motivo);
             }
 
-            bool reconecta = false;
-            if (!acepta) {
+            if (v != Verificacion::Aceptado) {
                 if (!preguntaSinAviso) {
                     cartel.CartelCerrar();
-                    base::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"),
-                                 base::vb::Critical, QStringLiteral("Atencion!"));
+                    if (v == Verificacion::SinVerificar)
+                        base::MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));
+                    else
+                        base::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"),
+                                     base::vb::Critical, QStringLiteral("Atencion!"));
                 }
-                for (int intento = 1; intento <= 3 && !acepta && !reconecta; ++intento) {
+                bool acepta = false;
+                bool reconecta = false;
+                for (int intento = 1; intento <= 3 && !acepta && !reconecta;) {
                     data::DatosDialogoAcceso d;
                     d.TxtDbName = db.gDBName;
                     d.TxtServidor = db.gServidor;
@@ -299,26 +360,34 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                         cartel.CartelCerrar();
                         throw FinPrograma(salida::SinConexion, QStringLiteral("Inicio cancelado por el operador."));
                     }
-                    if (ValidaUsuario(s.gUsuarioSistema, s.gClaveUsuario)) {
-                        if (iguales(d.TxtDbName.trimmed(), db.gDBName) && iguales(d.TxtServidor.trimmed(), db.gServidor) &&
-                            d.TxtPuerto.trimmed() == db.gPuerto.trimmed()) {
-                            acepta = true;
-                        } else {
-                            // Another database or server: connect to it and check the login there.
-                            servidor = d.TxtServidor.trimmed();
-                            baseDatos = d.TxtDbName.trimmed();
-                            usuario = s.gUsuarioSistema;
-                            db.gPuerto = d.TxtPuerto.trimmed();
-                            ConnString.clear();
-                            conecta(servidor, baseDatos, usuario, ConnString, Cursor);
-                            reconecta = true;
-                        }
+                    if (!iguales(d.TxtDbName.trimmed(), db.gDBName) || !iguales(d.TxtServidor.trimmed(), db.gServidor) ||
+                        d.TxtPuerto.trimmed() != db.gPuerto.trimmed()) {
+                        // Another database, server or port: the login is checked there, never on
+                        // the connection being left.
+                        servidor = d.TxtServidor.trimmed();
+                        baseDatos = d.TxtDbName.trimmed();
+                        usuario = s.gUsuarioSistema;
+                        db.gPuerto = d.TxtPuerto.trimmed();
+                        ConnString.clear();
+                        conecta(servidor, baseDatos, usuario, ConnString, Cursor);
+                        reconecta = true;
                         break;
+                    }
+                    const Verificacion r = VerificaUsuario(s.gUsuarioSistema, s.gClaveUsuario, &motivo);
+                    if (r == Verificacion::Aceptado) {
+                        acepta = true;
+                        break;
+                    }
+                    if (r == Verificacion::SinVerificar) {
+                        // Nothing was refused: no failed-login row, and the try is not counted.
+                        base::MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));
+                        continue;
                     }
                     base::MsgBox(QStringLiteral("Usuario o Clave incorrecta"), base::vb::Information,
                                  QStringLiteral("Atencion"));
                     ModGlobal::GrabaAccionCpte(QString(), QString(), QStringLiteral("0"), true, false,
                                                QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+                    ++intento;
                 }
                 if (reconecta) continue;
                 if (!acepta) {
@@ -372,12 +441,12 @@ bool RegistraAcceso(const QString& Formulario) {
     if (buscaMenu) {
         const QString sql = QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
                             QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
-                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + data::LiteralTexto(s.gUsuarioSistema + QLatin1Char(' ')) +
-                            QStringLiteral(") AND (TA_MENU.Proceso ") + data::SQLLike(programa) + QStringLiteral(")");
+                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ?) AND (TA_MENU.Proceso ") + data::SQLLike(programa) +
+                            QStringLiteral(")");
         std::shared_ptr<ado::Recordset> rs;
         bool conFila = false;
         try {
-            if (db.AbrirRecordset(sql, rs) && !rs->Eof()) {
+            if (db.AbrirRecordset(sql, QVariantList{s.gUsuarioSistema + QLatin1Char(' ')}, rs) && !rs->Eof()) {
                 tarea = inhouse::gUtil().ValorCampo(rs->Fields().Item("Nombre").Value());
                 conFila = true;
             }

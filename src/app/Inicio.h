@@ -74,6 +74,15 @@ void InicioAplicacion(QString& ConnString, long Cursor = 3);
 // when it accepts.
 bool ValidaUsuario(const QString& Usuario, const QString& Clave);
 
+// The same check, telling a refusal apart from a check that could not run (no connection, or a
+// database without TA_USUARIOS); `motivo` then says why, in Spanish. Only a refusal is a failed
+// login.
+enum class Verificacion { Aceptado, Rechazado, SinVerificar };
+Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QString* motivo = nullptr);
+// Whether the company connection is open on a database of the suite (one with TA_USUARIOS);
+// `motivo` says otherwise why not.
+bool EsBaseDeLaEmpresa(QString* motivo = nullptr);
+
 // A typed password against the stored one: without regard to case, in a time that does not depend
 // on where the texts differ. Every login check of the program compares through it.
 bool ClavesIguales(const QString& guardada, const QString& tecleada);

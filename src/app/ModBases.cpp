@@ -1,7 +1,9 @@
 #include "app/ModBases.h"
+#include "app/ConexionEspera.h"
 #include "base/Paths.h"
 #include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Iconos.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -66,14 +68,16 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
 }
 
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor, const QString& puerto) {
+                       const QString& proveedor, const QString& puerto, QList<ado::Error>* errores) {
     auto cn = std::make_shared<ado::Connection>();
+    cn->setConnectionTimeout(TiempoConexion());
     try {
         cn->Open(ado::Connection::BuildConnectionString(proveedor, servidor, base, login, clave,
                                                         puerto.trimmed() == QLatin1String("1433") ? QString() : puerto));
         cn->Close();
         return true;
     } catch (const base::VbError&) {
+        if (errores) *errores = cn->Errors().all();
         return false;
     }
 }
@@ -92,7 +96,10 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
         s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         return QLatin1Char('"') + s + QLatin1Char('"');
     };
-    const QString icono = base::findFileNoCase(base::programDir(), QStringLiteral("quorvel.ico"));
+    // The program's own picture, copied from its resources beside the data so the launcher shows it.
+    ui::IconoPrograma(); // registers the resources
+    const QString icono = base::dataDir() + QStringLiteral("/agenda.svg");
+    if (!QFileInfo::exists(icono)) QFile::copy(QStringLiteral(":/iconos/agenda.svg"), icono);
     QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=Agenda\nComment=Agenda y servicios\n") +
                     QStringLiteral("Exec=") + comillas(programa) + QLatin1Char('\n') +
                     (QFileInfo::exists(icono) ? QStringLiteral("Icon=") + icono + QLatin1Char('\n') : QString()) +

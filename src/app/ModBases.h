@@ -2,6 +2,7 @@
 // Registered connections "BASES.TXT" (data folder): one line per connection, five comma-separated
 // fields: display name ("DATABASE / SERVER"), database, database login, password (the database
 // name, encoded), server (with ":port" when typed; "#" in front marks an Oracle server).
+#include "platform/ado/Ado.h"
 #include <QList>
 #include <QString>
 #include <optional>
@@ -27,8 +28,10 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
 // Whether a connection with these values opens; tried on a connection of its own, so the program's
 // open connection is never touched. The values are quoted into the connection string; the port
 // (when given and not SQL Server's default 1433) reaches the server unless the server text names one.
+// The wait is bounded by the login time-out; `errores`, when given, receives the errors of a failure.
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor, const QString& puerto = QString());
+                       const QString& proveedor, const QString& puerto = QString(),
+                       QList<ado::Error>* errores = nullptr);
 // The desktop launcher of the program (a freedesktop ".desktop" file in the desktop folder).
 // Answers the file written, or "" when it could not be written.
 QString CreaAccesoDirecto(const QString& carpetaEscritorio = QString());

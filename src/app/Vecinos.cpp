@@ -45,68 +45,6 @@ void llenaLista(QListWidget* lst, const QString& sql, const QString& campoNombre
 }
 } // namespace
 
-FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
-    // Its parts carry no names: the control's state is saved through Fh_Desde, Fh_Hasta and
-    // PeriodoSeleccionado, not as controls of the window.
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 0, 0, 0);
-    m_periodo = new QComboBox(this);
-    m_periodo->addItems({QString(), QStringLiteral("Hoy"), QStringLiteral("Semana Actual"), QStringLiteral("Mes Actual"),
-                         QStringLiteral("Año Actual")});
-    m_desde = new QLineEdit(this);
-    m_desde->setPlaceholderText(QStringLiteral("Desde"));
-    m_desde->setMaximumWidth(100);
-    m_hasta = new QLineEdit(this);
-    m_hasta->setPlaceholderText(QStringLiteral("Hasta"));
-    m_hasta->setMaximumWidth(100);
-    h->addWidget(m_periodo);
-    h->addWidget(m_desde);
-    h->addWidget(m_hasta);
-    connect(m_periodo, &QComboBox::textActivated, this, [this](const QString& p) { aplicaPeriodo(p); });
-}
-
-void FhOcx::DefineColorFondo(unsigned color) {
-    if (color == 0) {
-        setStyleSheet(QString());
-        return;
-    }
-    // Colours come in the classic BGR order.
-    const int r = int(color & 0xFF), g = int((color >> 8) & 0xFF), b = int((color >> 16) & 0xFF);
-    setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(%1,%2,%3); }").arg(r).arg(g).arg(b));
-}
-
-void FhOcx::aplicaPeriodo(const QString& periodo) {
-    const QDate hoy = ModGlobal::FechaServidor().date();
-    QDate d, h;
-    if (periodo == QLatin1String("Hoy")) d = h = hoy;
-    else if (periodo == QLatin1String("Semana Actual")) {
-        d = hoy.addDays(1 - hoy.dayOfWeek());
-        h = d.addDays(6);
-    } else if (periodo == QLatin1String("Mes Actual")) {
-        d = QDate(hoy.year(), hoy.month(), 1);
-        h = d.addMonths(1).addDays(-1);
-    } else if (periodo == QStringLiteral("Año Actual")) {
-        d = QDate(hoy.year(), 1, 1);
-        h = QDate(hoy.year(), 12, 31);
-    }
-    if (d.isValid()) m_desde->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    if (h.isValid()) m_hasta->setText(h.toString(QStringLiteral("dd/MM/yyyy")));
-}
-
-void FhOcx::CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH) {
-    if (!Periodo.isEmpty()) {
-        int i = m_periodo->findText(Periodo, Qt::MatchFixedString);
-        if (i < 0) {
-            m_periodo->addItem(Periodo);
-            i = m_periodo->count() - 1;
-        }
-        m_periodo->setCurrentIndex(i);
-        aplicaPeriodo(m_periodo->currentText());
-    }
-    if (base::IsDate(FechaD)) m_desde->setText(base::Format(base::CDate(FechaD), QStringLiteral("dd/mm/yyyy")));
-    if (base::IsDate(FechaH)) m_hasta->setText(base::Format(base::CDate(FechaH), QStringLiteral("dd/mm/yyyy")));
-}
-
 namespace vecinos {
 
 
@@ -133,12 +71,12 @@ void AcoplarPanelTareas(frmMain& f) { f.setProperty("LadoAcople", f.LadoAcople);
 void InicializaListV(frmMain& f) { ++f.Cargas; }
 
 void GrabaColumnas(frmMain& f) {
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.ChkMostrar));
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.ChkVerTodas));
+    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.Ordenes().ChkMostrar));
+    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.Ordenes().ChkVerTodas));
     const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
                                 QStringLiteral("Contactos")};
-    for (int i = 0; i < 4; ++i) grabaIni(claves.at(i), valorCheck(f.ChkOpciones[i]));
-    for (QListWidget* lst : {f.LstTecnicos, f.LstVen})
+    for (int i = 0; i < 4; ++i) grabaIni(claves.at(i), valorCheck(f.Contactos().ChkOpciones[i]));
+    for (QListWidget* lst : {f.Ordenes().LstTecnicos, f.NotasPedido().LstVen})
         for (int i = 0; i < lst->count(); ++i) grabaIni(lst->item(i)->text(), logico(lst->item(i)->isSelected()));
 }
 
@@ -179,8 +117,8 @@ void AplicaTema(frmMain& f, const QString& palabra) {
 }
 
 void ChkAviso_Click(frmMain& f) {
-    grabaIni(QStringLiteral("AvisoAlarma"), valorCheck(f.ChkAviso));
-    if (!f.ChkAviso->isChecked()) return;
+    grabaIni(QStringLiteral("AvisoAlarma"), valorCheck(f.Cheques().ChkAviso));
+    if (!f.Cheques().ChkAviso->isChecked()) return;
     const QString temporizador = base::findFileNoCase(base::programDir(), QStringLiteral("kv000tm"));
     if (QFileInfo(temporizador).isExecutable()) {
         QString adicional;
@@ -194,9 +132,9 @@ void CargarLstCheques(frmMain& f) { ++f.Cargas; }
 void AjustarAPantalla(frmMain&) {}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
-    if (f.SSTabInforme->tabText(f.SSTabInforme->currentIndex()).compare(QLatin1String("saldos"), Qt::CaseInsensitive) != 0)
+    if (f.Pestanas()->tabText(f.Pestanas()->currentIndex()).compare(QLatin1String("saldos"), Qt::CaseInsensitive) != 0)
         return;
-    if (!f.OptClientes[0]->isChecked() && !f.OptClientes[1]->isChecked()) {
+    if (!f.Saldos().OptClientes[0]->isChecked() && !f.Saldos().OptClientes[1]->isChecked()) {
         base::MsgBox(QStringLiteral("Opcion no habilitada, debe tener autorizada la opcion Reportes de Ventas y/o Compras"));
         return;
     }

@@ -15,27 +15,6 @@ namespace app {
 
 class frmMain;
 
-// The task page's date-range control: a named period and two dates.
-class FhOcx : public QWidget {
-    Q_OBJECT
-public:
-    explicit FhOcx(QWidget* parent = nullptr);
-    // 0 is the system's button face colour.
-    void DefineColorFondo(unsigned color);
-    // The period (when not empty) is chosen first; then each date that is a date replaces its box.
-    void CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH);
-    QString Fh_Desde() const { return m_desde->text(); }
-    QString Fh_Hasta() const { return m_hasta->text(); }
-    QString PeriodoSeleccionado() const { return m_periodo->currentText(); }
-
-    QComboBox* m_periodo;
-    QLineEdit* m_desde;
-    QLineEdit* m_hasta;
-
-private:
-    void aplicaPeriodo(const QString& periodo);
-};
-
 namespace vecinos {
 
 // Task list and entry (subsystems 6, 8, 9).

@@ -1,6 +1,9 @@
 #include "app/frmAcceso.h"
 #include "app/ModBases.h"
+#include "app/ConexionEspera.h"
+#include "data/CausaConexion.h"
 #include "base/Dialogs.h"
+#include "ui/Iconos.h"
 #include "base/Paths.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -29,12 +32,17 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* v = new QVBoxLayout(this);
     v->addWidget(banda(QStringLiteral("Control de Acceso"), QStringLiteral("black"), this));
+    auto* cabecera = new QHBoxLayout;
+    auto* logo = new QLabel(this);
+    logo->setPixmap(ui::IconoPrograma().pixmap(48, 48));
+    cabecera->addWidget(logo);
     auto* titulo = new QLabel(QStringLiteral("Agenda y Servicios"), this);
     QFont f = titulo->font();
     f.setPointSizeF(f.pointSizeF() * 1.8);
     f.setBold(true);
     titulo->setFont(f);
-    v->addWidget(titulo);
+    cabecera->addWidget(titulo, 1);
+    v->addLayout(cabecera);
     v->addWidget(banda(QStringLiteral("AUTENTICACION"), QStringLiteral("#1f4e9c"), this));
     auto* g = new QGridLayout;
     TxtUserId = new QLineEdit(this);
@@ -86,6 +94,10 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     CmdRegistrar->setObjectName(QStringLiteral("CmdRegistrar"));
     CmdLineaComando = new QPushButton(QStringLiteral("Crear Acceso Directo"), this);
     CmdLineaComando->setObjectName(QStringLiteral("CmdLineaComando"));
+    bcAceptar->setIcon(ui::Icono(QStringLiteral("network-connect")));
+    bcCancelar->setIcon(ui::Icono(QStringLiteral("dialog-cancel")));
+    CmdRegistrar->setIcon(ui::Icono(QStringLiteral("document-save")));
+    CmdLineaComando->setIcon(ui::Icono(QStringLiteral("user-desktop")));
     h->addWidget(CmdRegistrar);
     h->addWidget(CmdLineaComando);
     h->addStretch(1);
@@ -151,8 +163,15 @@ void frmAcceso::AsignarDatosBase() {
 void frmAcceso::bcAceptar_Click() {
     Aceptar = true;
     if (!QFileInfo::exists(RutaBases()) && !TxtDbName->text().trimmed().isEmpty() &&
-        !TxtServidor->text().trimmed().isEmpty())
+        !TxtServidor->text().trimmed().isEmpty()) {
         CmdRegistrar_Click();
+        // A server that cannot be reached, or a test the operator cancelled: the dialog stays, so
+        // the operator corrects the server instead of waiting for the same failure again.
+        if (m_pruebaCancelada || m_servidorInalcanzable) {
+            Aceptar = false;
+            return;
+        }
+    }
     accept();
 }
 
@@ -181,13 +200,34 @@ void frmAcceso::CmdRegistrar_Click() {
     for (QLineEdit* e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName}) e->setText(e->text().trimmed());
     const QString textoServidor = TxtServidor->text();
     const QString base = TxtDbName->text();
-    bool conecta = ExisteBaseDeDatos(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(), QStringLiteral("SQLOLEDB"), m_puerto);
-    if (!conecta)
-        conecta = ExisteBaseDeDatos(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(), QStringLiteral("SQLOLEDB"), m_puerto);
+    m_pruebaCancelada = false;
+    m_servidorInalcanzable = false;
+    // Each test shows the progress sign with a Cancel and lasts at most the login time-out; a
+    // server that cannot be reached is not tried a second time with other credentials.
+    QList<ado::Error> errores;
+    bool conecta = PruebaConexionConEspera(textoServidor, base.toUpper(), base.toUpper(), base.toUpper(),
+                                           QStringLiteral("SQLOLEDB"), m_puerto, &errores, &m_pruebaCancelada);
+    data::CausaConexion causa = data::ClasificaErrorConexion(errores, textoServidor, base);
+    const bool otraVez = causa == data::CausaConexion::LoginRechazado || causa == data::CausaConexion::BaseInexistente ||
+                         causa == data::CausaConexion::Desconocida;
+    if (!conecta && !m_pruebaCancelada && otraVez) {
+        conecta = PruebaConexionConEspera(textoServidor, base, TxtUserId->text(), TxtUserPassword->text(),
+                                          QStringLiteral("SQLOLEDB"), m_puerto, &errores, &m_pruebaCancelada);
+        causa = data::ClasificaErrorConexion(errores, textoServidor, base);
+    }
+    if (m_pruebaCancelada) return;
     if (!conecta) {
-        base::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor +
-                         QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
-                     base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
+        m_servidorInalcanzable =
+            causa == data::CausaConexion::ServidorInalcanzable || causa == data::CausaConexion::TiempoAgotado;
+        QString texto = QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + textoServidor;
+        // The hint about the user and password only where the server answered.
+        if (!m_servidorInalcanzable) texto += QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO");
+        const QString explicacion = data::ExplicaCausaConexion(causa, textoServidor, base, TxtUserId->text());
+        if (!explicacion.isEmpty()) texto += QStringLiteral("\r\n\r\n") + explicacion;
+        if (!errores.isEmpty() && causa != data::CausaConexion::Cancelada)
+            texto += QStringLiteral("\r\n\r\n(") + data::OcultaClaves(errores.first().Description.trimmed()) +
+                     QStringLiteral(")");
+        base::MsgBox(texto, base::vb::Information, QStringLiteral("AVISO AL OPERADOR"));
         return;
     }
     if (!AgregarBaseRegistrada(nombre, base, base, base, textoServidor, false)) {

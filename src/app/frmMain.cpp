@@ -2,6 +2,7 @@
 #include "app/ConfigRegional.h"
 #include "app/Frm_LoginV.h"
 #include "app/Inicio.h"
+#include "app/PaginasMain.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -21,10 +22,12 @@
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "ui/Dll_Display.h"
 #include "ui/FrmNotificacionAgenda.h"
+#include "ui/Iconos.h"
 #include "ui/ModNotificacion.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,12 +71,41 @@ QString clavePanelTareas() {
     return e.NombreEquipo() + QLatin1Char('|') + e.UsuarioWindows() + QLatin1Char('|') + ses().gUsuarioSistema;
 }
 
-QTreeWidget* lista(QWidget* padre, const QString& nombre) {
-    auto* l = new QTreeWidget(padre);
-    l->setObjectName(nombre);
-    l->setRootIsDecorated(false);
-    return l;
-}
+// The tab control of the main window: Ctrl+Tab and Ctrl+Shift+Tab (and Ctrl+PgDown / PgUp) move to
+// the next page that is shown and enabled, never to a hidden one.
+class PestanasMain : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+    // The next shown and enabled page from `desde` in that direction (wrapping), or -1.
+    int siguienteVisible(int desde, int paso) const {
+        const int n = count();
+        for (int k = 1; k <= n; ++k) {
+            const int i = ((desde + paso * k) % n + n) % n;
+            if (isTabVisible(i) && isTabEnabled(i)) return i;
+        }
+        return -1;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->modifiers() & Qt::ControlModifier) {
+            int paso = 0;
+            if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)) ||
+                e->key() == Qt::Key_PageUp)
+                paso = -1;
+            else if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown)
+                paso = 1;
+            if (paso != 0) {
+                const int i = siguienteVisible(currentIndex(), paso);
+                if (i >= 0) setCurrentIndex(i);
+                e->accept();
+                return;
+            }
+        }
+        QTabWidget::keyPressEvent(e);
+    }
+};
 
 } // namespace
 
@@ -94,25 +126,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() = default;
 
-QWidget* frmMain::paginaVacia(int indice, const QString& caption) {
-    auto* p = new QWidget;
-    p->setObjectName(QStringLiteral("Pagina%1").arg(indice));
-    auto* v = new QVBoxLayout(p);
-    auto* titulo = new QLabel(caption, p);
-    QFont f = titulo->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    f.setBold(true);
-    titulo->setFont(f);
-    v->addWidget(titulo);
-    Paginas[indice] = p;
-    return p;
-}
+ui::FrmNotificacionAgenda* frmMain::NotificacionMostrada() const { return Notificacion.data(); }
 
 void frmMain::construye() {
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(4, 4, 4, 4);
-    SSTabInforme = new QTabWidget(central);
+    SSTabInforme = new PestanasMain(central);
     SSTabInforme->setObjectName(QStringLiteral("SSTabInforme"));
     v->addWidget(SSTabInforme);
     setCentralWidget(central);
@@ -122,6 +142,8 @@ void frmMain::construye() {
     barra->setMovable(false);
     CmdCambiarUsuario = new QToolButton(barra);
     CmdCambiarUsuario->setText(QStringLiteral("Cambiar Usuario"));
+    CmdCambiarUsuario->setIcon(ui::Icono(QStringLiteral("system-users")));
+    CmdCambiarUsuario->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CmdCambiarUsuario->setToolTip(QStringLiteral("Cambiar Usuario"));
     barra->addWidget(CmdCambiarUsuario);
     addToolBar(Qt::TopToolBarArea, barra);
@@ -131,236 +153,37 @@ void frmMain::construye() {
     setStatusBar(sbStatusBar);
 
     const QStringList captions = CaptionsPaginas();
-    // Controls the page owners place and the frame reads or restores; hidden until those pages
-    // are built.
-    auto ocultos = [](QWidget* pagina) {
-        auto* w = new QWidget(pagina);
-        w->setObjectName(pagina->objectName() + QStringLiteral("Reservado"));
-        w->setVisible(false);
-        new QVBoxLayout(w);
-        return w;
-    };
 
-    // 0 "Ordenes de Trabajo"
-    {
-        QWidget* p = paginaVacia(0, captions.at(0));
-        QWidget* o = ocultos(p);
-        lvwDB = lista(o, QStringLiteral("lvwDB"));
-        ChkMostrar = new QCheckBox(QStringLiteral("&Mostrar al Inicio"), o);
-        ChkMostrar->setObjectName(QStringLiteral("ChkMostrar"));
-        ChkVerTodas = new QCheckBox(QStringLiteral("&Todos los tecnicos"), o);
-        ChkVerTodas->setObjectName(QStringLiteral("ChkVerTodas"));
-        LstTecnicos = new QListWidget(o);
-        LstTecnicos->setObjectName(QStringLiteral("LstTecnicos"));
-        LstTecnicos->setSelectionMode(QAbstractItemView::MultiSelection);
-        LblTotal = new QLabel(o);
-        LblTotal->setObjectName(QStringLiteral("LblTotal"));
-        TxtTop = new QLineEdit(o);
-        TxtTop->setObjectName(QStringLiteral("txtFields"));
-        TxtTop->setProperty("DataField", QStringLiteral("TOP"));
-        TxtTop->setProperty("index", 0);
-        for (QWidget* w : std::initializer_list<QWidget*>{lvwDB, ChkMostrar, ChkVerTodas, LstTecnicos, LblTotal, TxtTop})
-            o->layout()->addWidget(w);
-        connect(ChkVerTodas, &QCheckBox::toggled, this, [this](bool on) { LstTecnicos->setEnabled(!on); });
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    // 1 "Cheques"
-    {
-        QWidget* p = paginaVacia(1, captions.at(1));
-        QWidget* o = ocultos(p);
-        PctCheques = new QWidget(o);
-        PctCheques->setObjectName(QStringLiteral("PctCheques"));
-        MonthView1 = new QCalendarWidget(o);
-        MonthView1->setObjectName(QStringLiteral("MonthView1"));
-        MonthView2 = new QCalendarWidget(o);
-        MonthView2->setObjectName(QStringLiteral("MonthView2"));
-        OptTipoAgenda[0] = new QRadioButton(QStringLiteral("Agenda Grupal"), o);
-        OptTipoAgenda[1] = new QRadioButton(QStringLiteral("Agenda Personal"), o);
-        for (int i = 0; i < 2; ++i) {
-            OptTipoAgenda[i]->setObjectName(QStringLiteral("OptTipoAgenda"));
-            OptTipoAgenda[i]->setProperty("index", i);
-            connect(OptTipoAgenda[i], &QRadioButton::toggled, this, [this](bool on) {
-                if (on) vecinos::CargarDia(*this);
-            });
+    for (int i = 0; i < 9; ++i) Paginas[i] = NuevaPagina(i, captions.at(i));
+    ConstruyePaginaOrdenes(Paginas[pagina::OrdenesDeTrabajo], m_ordenes);
+    ConstruyePaginaCheques(*this, Paginas[pagina::Cheques], m_cheques);
+    ConstruyePaginaContactos(Paginas[pagina::Contactos], m_contactos);
+    ConstruyePaginaNotasPedido(Paginas[pagina::NotasDePedido], m_notasPedido);
+    ConstruyePaginaTareas(*this, Paginas[pagina::Tareas], m_tareas);
+    ConstruyePaginaSaldos(*this, Paginas[pagina::Saldos], m_saldos);
+    ConstruyePaginaAgenda(Paginas[pagina::Agenda], m_agenda);
+    // The report page and the news page show their caption until their owners land.
+    for (int i : {pagina::InformeDeTareas, pagina::Novedades}) static_cast<QVBoxLayout*>(Paginas[i]->layout())->addStretch(1);
+
+    // The pages' pictures: the desktop theme's, else ours.
+    const QStringList iconos = {QStringLiteral("view-list-details"), QStringLiteral("money"),
+                                QStringLiteral("x-office-address-book"), QStringLiteral("x-office-spreadsheet"),
+                                QStringLiteral("x-office-document"), QStringLiteral("appointment-new"),
+                                QStringLiteral("mail-message-new"), QStringLiteral("accessories-calculator"),
+                                QStringLiteral("x-office-calendar")};
+    for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], ui::Icono(iconos.at(i)), captions.at(i));
+    connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int i) {
+        // Whatever made a hidden page current (a key of the tab bar, a call), a shown one follows in
+        // the direction of the move; the page switch runs for that one.
+        if (i >= 0 && !PaginaVisible(i)) {
+            const int paso = i < m_paginaAnterior ? -1 : 1;
+            const int j = static_cast<PestanasMain*>(SSTabInforme)->siguienteVisible(i, paso);
+            if (j >= 0 && j != i) {
+                SSTabInforme->setCurrentIndex(j);
+                return;
+            }
         }
-        ChkAviso = new QCheckBox(QStringLiteral("Habilitar alarma"), o);
-        ChkAviso->setObjectName(QStringLiteral("ChkAviso"));
-        connect(ChkAviso, &QCheckBox::toggled, this, [this](bool) { vecinos::ChkAviso_Click(*this); });
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    // 2 "Contactos"
-    {
-        QWidget* p = paginaVacia(2, captions.at(2));
-        QWidget* o = ocultos(p);
-        SSTab1 = new QTabWidget(o);
-        SSTab1->setObjectName(QStringLiteral("SSTab1"));
-        const QStringList opciones = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
-                                      QStringLiteral("Contactos")};
-        for (int i = 0; i < 4; ++i) {
-            ChkOpciones[i] = new QCheckBox(opciones.at(i), o);
-            ChkOpciones[i]->setObjectName(QStringLiteral("ChkOpciones"));
-            ChkOpciones[i]->setProperty("index", i);
-        }
-        auto* buscar = new QWidget(p);
-        auto* h = new QHBoxLayout(buscar);
-        h->setContentsMargins(0, 0, 0, 0);
-        txtBuscar = new QLineEdit(buscar);
-        txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-        CmdBuscar = new QPushButton(QStringLiteral("Buscar"), buscar);
-        CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
-        h->addWidget(txtBuscar);
-        h->addWidget(CmdBuscar);
-        h->addStretch(1);
-        buscar->setVisible(false);
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    // 3 "Informe de Tareas", 4 "Notas de Pedido", 6 "Novedades"
-    {
-        QWidget* p3 = paginaVacia(3, captions.at(3));
-        static_cast<QVBoxLayout*>(p3->layout())->addStretch(1);
-        QWidget* p4 = paginaVacia(4, captions.at(4));
-        QWidget* o4 = ocultos(p4);
-        LvwNP = lista(o4, QStringLiteral("LvwNP"));
-        LstVen = new QListWidget(o4);
-        LstVen->setObjectName(QStringLiteral("LstVen"));
-        LstVen->setSelectionMode(QAbstractItemView::MultiSelection);
-        static_cast<QVBoxLayout*>(p4->layout())->addStretch(1);
-        QWidget* p6 = paginaVacia(6, captions.at(6));
-        static_cast<QVBoxLayout*>(p6->layout())->addStretch(1);
-    }
-    // 5 "Tareas": the presence frame and the server clock are the frame's own.
-    {
-        QWidget* p = paginaVacia(5, captions.at(5));
-        QWidget* o = ocultos(p);
-        LvwDiario = lista(o, QStringLiteral("LvwDiario"));
-        MsfgTarea = lista(o, QStringLiteral("MsfgTarea"));
-        FrmTareas = new QGroupBox(o);
-        FrmTareas->setObjectName(QStringLiteral("FrmTareas"));
-        LstTec = new QListWidget(FrmTareas);
-        LstTec->setObjectName(QStringLiteral("LstTec"));
-        LstTec->setSelectionMode(QAbstractItemView::MultiSelection);
-        ChkRapida = new QCheckBox(QStringLiteral("Carga Rapida>"), o);
-        ChkRapida->setObjectName(QStringLiteral("ChkRapida"));
-        FrmCargaRapida = new QWidget(o);
-        FrmCargaRapida->setObjectName(QStringLiteral("FrmCargaRapida"));
-        connect(ChkRapida, &QCheckBox::toggled, this, [this](bool on) { FrmCargaRapida->setVisible(on); });
-        CmdContraer = new QPushButton(QStringLiteral(">>"), o);
-        CmdContraer->setObjectName(QStringLiteral("CmdContraer"));
-        connect(CmdContraer, &QPushButton::clicked, this, [this] { Form_Resize(); });
-
-        FrmCargaTareas = new QGroupBox(QStringLiteral("Carga de tareas"), p);
-        FrmCargaTareas->setObjectName(QStringLiteral("FrmCargaTareas"));
-        auto* hc = new QHBoxLayout(FrmCargaTareas);
-        LblMatricula = new QLabel(QStringLiteral("Matricula"), FrmCargaTareas);
-        LblMatricula->setObjectName(QStringLiteral("lblLabels"));
-        LblMatricula->setProperty("DataField", QStringLiteral("Matricula"));
-        LblMatricula->setVisible(false);
-        hc->addWidget(LblMatricula);
-
-        FrmEstadoTecnico = new QGroupBox(QStringLiteral("Estado tecnico"), FrmCargaTareas);
-        FrmEstadoTecnico->setObjectName(QStringLiteral("FrmEstadoTecnico"));
-        auto* he = new QHBoxLayout(FrmEstadoTecnico);
-        lblestadoUser = new QLabel(FrmEstadoTecnico);
-        lblestadoUser->setObjectName(QStringLiteral("lblestadoUser"));
-        lblestadoUser->setFixedSize(16, 16);
-        lblestadoUser->setStyleSheet(QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
-        optOnline = new QRadioButton(QStringLiteral("ON LINE"), FrmEstadoTecnico);
-        optOnline->setObjectName(QStringLiteral("optOnline"));
-        optOffline = new QRadioButton(QStringLiteral("OFF LINE"), FrmEstadoTecnico);
-        optOffline->setObjectName(QStringLiteral("optOffline"));
-        connect(optOnline, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) optOnline_Click();
-        });
-        connect(optOffline, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) optOffline_Click();
-        });
-        he->addWidget(lblestadoUser);
-        he->addWidget(optOnline);
-        he->addWidget(optOffline);
-        hc->addWidget(FrmEstadoTecnico);
-
-        LblFhOperativa = new QLabel(QStringLiteral("00:00"), FrmCargaTareas);
-        LblFhOperativa->setObjectName(QStringLiteral("LblFhOperativa"));
-        QFont f = LblFhOperativa->font();
-        f.setBold(true);
-        LblFhOperativa->setFont(f);
-        LblFhOperativa->setAlignment(Qt::AlignCenter);
-        LblFhOperativa->setFrameShape(QFrame::Box);
-        LblFhOperativa->setMinimumWidth(140);
-        LblFhOperativa->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black; padding: 3px;"));
-        hc->addWidget(LblFhOperativa);
-
-        FhOcx1 = new FhOcx(FrmCargaTareas);
-        FhOcx1->setObjectName(QStringLiteral("FhOcx1"));
-        hc->addWidget(FhOcx1);
-        hc->addStretch(1);
-        p->layout()->addWidget(FrmCargaTareas);
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    // 7 "Saldos": the business-unit combo and the options the rights decide.
-    {
-        QWidget* p = paginaVacia(7, captions.at(7));
-        auto* filtro = new QGroupBox(QStringLiteral("Parametros"), p);
-        filtro->setObjectName(QStringLiteral("FrmParametros"));
-        auto* h = new QHBoxLayout(filtro);
-        h->addWidget(new QLabel(QStringLiteral("Unidad de negocio"), filtro));
-        cmbUnegocio = new QComboBox(filtro);
-        cmbUnegocio->setObjectName(QStringLiteral("cmbUnegocio"));
-        // Items carry their code after 500 blanks, out of sight: the box is sized by its text.
-        cmbUnegocio->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cmbUnegocio->setMinimumContentsLength(28);
-        h->addWidget(cmbUnegocio);
-        const QStringList textos = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"),
-                                    QStringLiteral("Ninguno (Usuario sin autorizacion)")};
-        for (int i = 0; i < 3; ++i) {
-            OptClientes[i] = new QRadioButton(textos.at(i), filtro);
-            OptClientes[i]->setObjectName(QStringLiteral("OptClientes"));
-            OptClientes[i]->setProperty("index", i);
-            h->addWidget(OptClientes[i]);
-        }
-        TxtClienteNombre = new QLineEdit(filtro);
-        TxtClienteNombre->setObjectName(QStringLiteral("txtFields"));
-        TxtClienteNombre->setProperty("DataField", QStringLiteral("CLIENTE_NOMBRE"));
-        TxtClienteNombre->setProperty("index", 1);
-        TxtClienteNombre->setPlaceholderText(QStringLiteral("Cuenta"));
-        TxtClienteNombre->setMinimumWidth(200);
-        h->addWidget(TxtClienteNombre);
-        CmdBuscaSaldos = new QPushButton(QStringLiteral("&Ejecutar"), filtro);
-        CmdBuscaSaldos->setObjectName(QStringLiteral("CmdBuscaSaldos"));
-        h->addWidget(CmdBuscaSaldos);
-        h->addStretch(1);
-        connect(CmdBuscaSaldos, &QPushButton::clicked, this, [this] { vecinos::CmdBuscaSaldos_Click(*this); });
-        connect(TxtClienteNombre, &QLineEdit::textEdited, this, [this] { CargarList(); });
-        p->layout()->addWidget(filtro);
-        lstClientes = new QListWidget(p);
-        lstClientes->setObjectName(QStringLiteral("lstClientes"));
-        lstClientes->setVisible(false);
-        p->layout()->addWidget(lstClientes);
-        QWidget* o = ocultos(p);
-        MSFGSaldo = lista(o, QStringLiteral("MSFGSaldo"));
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    // 8 "AGENDA"
-    {
-        QWidget* p = paginaVacia(8, captions.at(8));
-        auto* cab = new QWidget(p);
-        auto* h = new QHBoxLayout(cab);
-        h->setContentsMargins(0, 0, 0, 0);
-        lblCaption = new QLabel(cab);
-        lblCaption->setObjectName(QStringLiteral("lblCaption"));
-        lblDate = new QLabel(cab);
-        lblDate->setObjectName(QStringLiteral("lblDate"));
-        cboAgendas = new QComboBox(cab);
-        cboAgendas->setObjectName(QStringLiteral("cboAgendas"));
-        cboAgendas->setMinimumWidth(180);
-        h->addWidget(lblCaption);
-        h->addWidget(lblDate, 1);
-        h->addWidget(cboAgendas);
-        p->layout()->addWidget(cab);
-        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
-    }
-    for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], captions.at(i));
-    connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int) {
+        m_paginaAnterior = i;
         if (m_cargado) SSTabInforme_Click(-1);
     });
 
@@ -403,6 +226,67 @@ void frmMain::aseguraPaginaVisible() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+void frmMain::leeTecnicoUsuario() {
+    IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
+                                                    QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8,
+                                                    QString(), true, false));
+    OcultarClienteUsuario = false;
+    if (IdTecnicoUsuario.isEmpty()) return;
+    const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario, QStringLiteral("OcultarCliente"),
+                                       QStringLiteral("idtecnico"), 8, QString(), true, false);
+    if (base::IsNullOrEmpty(v) || base::ToText(v).trimmed().isEmpty()) return;
+    OcultarClienteUsuario = base::CBool(v);
+}
+
+void frmMain::AplicaDerechosUsuario() {
+    // Every rule is applied from scratch for the application user, so nothing of a previous user
+    // (a page, a right, the amounts) is left behind; later rules override earlier ones.
+    const std::vector<base::Step> pasos = {
+        [&] {
+            // The work-order amounts follow the application user who logged in.
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("MuestraImporteOT"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            m_ordenes.LblTotal->setProperty("visibleSegunUsuario", ModGlobal::ValorLogico(v, false));
+            m_ordenes.LblTotal->setVisible(ModGlobal::ValorLogico(v, false));
+        },
+        [&] {
+            const bool ot = data::configuracion().gModuloOT;
+            SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, ot);
+            SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, ot);
+            for (int i : {pagina::Contactos, pagina::Tareas, pagina::Novedades})
+                SSTabInforme->setTabVisible(i, !OcultarClienteUsuario);
+            SSTabInforme->setTabVisible(pagina::NotasDePedido, false);
+            for (int i : {pagina::InformeDeTareas, pagina::Saldos, pagina::Agenda}) SSTabInforme->setTabVisible(i, true);
+        },
+        [&] {
+            m_cheques.PctCheques->setVisible(false);
+            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
+                                                     QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
+                                                     QString(), true, true));
+            if (ModGlobal::ValorLogico(v, false)) {
+                SSTabInforme->setTabVisible(pagina::Cheques, true);
+                m_cheques.PctCheques->setVisible(true);
+                vecinos::CargarLstCheques(*this);
+            } else {
+                SSTabInforme->setTabVisible(pagina::Cheques, false);
+            }
+        },
+        [&] {
+            const bool compras = TareaMenuAutorizada(QStringLiteral("Reporte de Compras"));
+            m_saldos.OptClientes[1]->setEnabled(compras);
+            m_saldos.OptClientes[1]->setChecked(compras);
+            const bool ventas = TareaMenuAutorizada(QStringLiteral("Reporte de Ventas"));
+            m_saldos.OptClientes[0]->setEnabled(ventas);
+            if (ventas) m_saldos.OptClientes[0]->setChecked(true);
+            else if (!compras) m_saldos.OptClientes[0]->setChecked(false);
+            if (!m_saldos.OptClientes[0]->isChecked() && !m_saldos.OptClientes[1]->isChecked()) m_saldos.OptClientes[2]->setChecked(true);
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    aseguraPaginaVisible();
+}
+
 void frmMain::InicializaPrincipal() {
     QString cadena;
     InicioAplicacion(cadena, ado::adUseClient);
@@ -423,18 +307,10 @@ void frmMain::InicializaPrincipal() {
         [&] { ImpresorTareas = std::make_unique<QObject>(); },
         [&] {
             const QDate hoy = base::Clock::workstationNow().date();
-            MonthView1->setSelectedDate(hoy);
-            MonthView2->setSelectedDate(hoy.addMonths(1));
+            m_cheques.MonthView1->setSelectedDate(hoy);
+            m_cheques.MonthView2->setSelectedDate(hoy.addMonths(1));
         },
-        [&] {
-            // The work-order amounts follow the application user who logged in.
-            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
-                                                     QStringLiteral("MuestraImporteOT"), QStringLiteral("Nombre"), 8,
-                                                     QString(), true, true));
-            LblTotal->setProperty("visibleSegunUsuario", ModGlobal::ValorLogico(v, false));
-            LblTotal->setVisible(ModGlobal::ValorLogico(v, false));
-        },
-        [&] { txtBuscar->clear(); },
+        [&] { m_contactos.txtBuscar->clear(); },
         [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
         [&] { setWindowTitle(ses().gUsuarioSistema); },
         [&] {
@@ -447,30 +323,17 @@ void frmMain::InicializaPrincipal() {
             const double height = base::Val(leeIni(QStringLiteral("DiarioHeight"), QStringLiteral("3375")));
             setProperty("DiarioGeometria", QRect(data::TwipsAPixeles(left), data::TwipsAPixeles(top),
                                                  data::TwipsAPixeles(width), data::TwipsAPixeles(height)));
-            ponCheck(ChkMostrar, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), QStringLiteral("0")));
-            ponCheck(ChkVerTodas, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), QStringLiteral("0")));
+            ponCheck(m_ordenes.ChkMostrar, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), QStringLiteral("0")));
+            ponCheck(m_ordenes.ChkVerTodas, leeIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), QStringLiteral("0")));
             const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"),
                                         QStringLiteral("Tecnicos"), QStringLiteral("Contactos")};
-            for (int i = 0; i < 4; ++i) ponCheck(ChkOpciones[i], leeIni(claves.at(i), QStringLiteral("1")));
+            for (int i = 0; i < 4; ++i) ponCheck(m_contactos.ChkOpciones[i], leeIni(claves.at(i), QStringLiteral("1")));
         },
         [&] { cartel(QStringLiteral("Cargando datos iniciales"), QStringLiteral("Espere por favor...")); },
-        [&] {
-            IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
-                                                            QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"),
-                                                            8, QString(), true, false));
-        },
-        [&] {
-            OcultarClienteUsuario = false;
-            if (IdTecnicoUsuario.isEmpty()) return;
-            const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario,
-                                               QStringLiteral("OcultarCliente"), QStringLiteral("idtecnico"), 8,
-                                               QString(), true, false);
-            if (base::IsNullOrEmpty(v) || base::ToText(v).trimmed().isEmpty()) return;
-            OcultarClienteUsuario = base::CBool(v);
-        },
+        [&] { leeTecnicoUsuario(); },
         [&] {
             const QString alias = ModGlobal::Cfg(QStringLiteral("Alias_Matricula"));
-            if (!alias.trimmed().isEmpty()) LblMatricula->setText(alias);
+            if (!alias.trimmed().isEmpty()) m_tareas.LblMatricula->setText(alias);
         },
         [&] {
             if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
@@ -487,17 +350,11 @@ void frmMain::InicializaPrincipal() {
         [&] {
             cartel(QStringLiteral("Cargando Tareas"), QStringLiteral("Espere por favor..."));
             SSTabInforme->setCurrentIndex(pagina::OrdenesDeTrabajo);
-            m_paginaInicial = pagina::OrdenesDeTrabajo;
-            if (!data::configuracion().gModuloOT) {
-                m_paginaInicial = pagina::Cheques;
-                SSTabInforme->setTabEnabled(pagina::OrdenesDeTrabajo, false);
-                SSTabInforme->setTabVisible(pagina::OrdenesDeTrabajo, false);
-                SSTabInforme->setCurrentIndex(pagina::Cheques);
-            }
+            m_paginaInicial = data::configuracion().gModuloOT ? pagina::OrdenesDeTrabajo : pagina::Cheques;
         },
         [&] {
-            vecinos::CargarTecnicos(LstTecnicos);
-            vecinos::CargarTecnicos(LstTec);
+            vecinos::CargarTecnicos(m_ordenes.LstTecnicos);
+            vecinos::CargarTecnicos(m_tareas.LstTec);
             vecinos::cargarListStatus(*this);
         },
         [&] {
@@ -526,25 +383,23 @@ void frmMain::InicializaPrincipal() {
                                                      RsAgendaDia);
             if (!abierto || RsAgendaDia->Eof()) {
                 QString exec = QStringLiteral("EXEC QZ_CREARAGENDA ") +
-                               data::LiteralTexto(base::Format(QDateTime(MonthView1->selectedDate(), QTime()), formato));
+                               data::LiteralTexto(base::Format(QDateTime(m_cheques.MonthView1->selectedDate(), QTime()), formato));
                 if (base::Val(MinutosAgenda) > 0) exec += QStringLiteral(", ") + QString::number(qint64(base::Val(MinutosAgenda)));
                 db().EjecutaConsultaSQL(exec);
             }
         },
         [&] {
-            OptTipoAgenda[ses().gUsuarioSistema.isEmpty() ? 0 : 1]->setChecked(true);
+            m_cheques.OptTipoAgenda[ses().gUsuarioSistema.isEmpty() ? 0 : 1]->setChecked(true);
             vecinos::CargarDia(*this);
         },
-        [&] { ponCheck(ChkAviso, leeIni(QStringLiteral("AvisoAlarma"), QStringLiteral("0"))); },
+        [&] { ponCheck(m_cheques.ChkAviso, leeIni(QStringLiteral("AvisoAlarma"), QStringLiteral("0"))); },
         [&] {
-            SSTabInforme->setTabVisible(pagina::Tareas, true);
-            vecinos::CargarComboAgendas(cboAgendas);
+            vecinos::CargarComboAgendas(m_agenda.cboAgendas);
             vecinos::ConfigurarTBarTareas(*this);
-            SSTabInforme->setTabVisible(pagina::NotasDePedido, false);
         },
         [&] {
-            for (int i = 0; i < LstTec->count(); ++i) {
-                QListWidgetItem* it = LstTec->item(i);
+            for (int i = 0; i < m_tareas.LstTec->count(); ++i) {
+                QListWidgetItem* it = m_tareas.LstTec->item(i);
                 it->setSelected(ModGlobal::ValorLogico(leeIni(it->text(), QStringLiteral("False")), true));
             }
         },
@@ -555,46 +410,18 @@ void frmMain::InicializaPrincipal() {
             const int arroba = valor.indexOf(QLatin1Char('@'));
             const QString desde = arroba < 0 ? QString() : valor.left(arroba);
             const QString hasta = arroba < 0 ? valor : valor.mid(arroba + 1);
-            FhOcx1->CargarPeriodo(aux, desde, hasta);
+            m_tareas.FhOcx1->CargarPeriodo(aux, desde, hasta);
         },
         [&] {
-            if (!OcultarClienteUsuario) return;
-            for (int i : {pagina::Cheques, pagina::Contactos, pagina::NotasDePedido, pagina::Tareas, pagina::Novedades})
-                SSTabInforme->setTabVisible(i, false);
+            if (base::Val(m_ordenes.TxtTop->text().trimmed()) == 0) m_ordenes.TxtTop->setText(QStringLiteral("500"));
         },
-        [&] {
-            if (base::Val(TxtTop->text().trimmed()) == 0) TxtTop->setText(QStringLiteral("500"));
-        },
-        [&] { SSTabInforme->setTabVisible(pagina::InformeDeTareas, true); },
-        [&] {
-            PctCheques->setVisible(false);
-            QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
-                                                     QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
-                                                     QString(), true, true));
-            if (ModGlobal::ValorLogico(v, false)) {
-                SSTabInforme->setTabVisible(pagina::Cheques, true);
-                PctCheques->setVisible(true);
-                vecinos::CargarLstCheques(*this);
-            } else {
-                SSTabInforme->setTabVisible(pagina::Cheques, false);
-            }
-        },
-        [&] {
-            const bool compras = TareaMenuAutorizada(QStringLiteral("Reporte de Compras"));
-            OptClientes[1]->setEnabled(compras);
-            OptClientes[1]->setChecked(compras);
-            const bool ventas = TareaMenuAutorizada(QStringLiteral("Reporte de Ventas"));
-            OptClientes[0]->setEnabled(ventas);
-            if (ventas) OptClientes[0]->setChecked(true);
-            else if (!compras) OptClientes[0]->setChecked(false);
-            if (!OptClientes[0]->isChecked() && !OptClientes[1]->isChecked()) OptClientes[2]->setChecked(true);
-        },
+        [&] { AplicaDerechosUsuario(); },
         [&] {
             inhouse::gUtil().ConfiguraFormulario(this, false);
             AspectoFormulario(this);
         },
         [&] {
-            FrmCargaRapida->setVisible(ChkRapida->isChecked());
+            m_tareas.FrmCargaRapida->setVisible(m_tareas.ChkRapida->isChecked());
             vecinos::CargaRapida(*this);
         },
     };
@@ -610,9 +437,12 @@ void frmMain::Form_Load() {
     const std::vector<base::Step> pasos = {
         [&] { ModGlobal::LeeConfigForm(this, QString(), QString()); },
         [&] { AplicaSkin(this); },
-        [&] { FhOcx1->DefineColorFondo(0xC0FFFF); },
         [&] {
-            if (SSTabInforme->currentIndex() == pagina::OrdenesDeTrabajo) CmdContraer->setVisible(false);
+            qint32 color = 0xC0FFFF;
+            m_tareas.FhOcx1->DefineColorFondo(color);
+        },
+        [&] {
+            if (SSTabInforme->currentIndex() == pagina::OrdenesDeTrabajo) m_tareas.CmdContraer->setVisible(false);
         },
         [&] {
             DisableDragging_ForRecurrenceEvents = false;
@@ -621,13 +451,13 @@ void frmMain::Form_Load() {
             g_bUseBuiltInCalendarDialogs = false;
             m_eActiveDataProvider = 2;
         },
-        [&] { lblCaption->setText(QStringLiteral("Agenda de ") + db().gUsuario); },
-        [&] { vecinos::CargarComboAgendas(cboAgendas); },
+        [&] { m_agenda.lblCaption->setText(QStringLiteral("Agenda de ") + db().gUsuario); },
+        [&] { vecinos::CargarComboAgendas(m_agenda.cboAgendas); },
         [&] { vecinos::OpenProvider(*this, 4, QStringLiteral("Provider=Custom;DSN=") + db().gDBName); },
         [&] {
             QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), AplicacionCalendario());
             RecordatoriosActivos = reg.value(QStringLiteral("AdvancedOptions/RemindersManEnabled"), true).toBool();
-            lblDate->setText(base::Format(base::Clock::workstationNow(), QStringLiteral("dddd d \"de\" mmmm")));
+            m_agenda.lblDate->setText(base::Format(base::Clock::workstationNow(), QStringLiteral("dddd d \"de\" mmmm")));
         },
         [&] { vecinos::ControlarCronogramas(*this); },
         [&] { CargarTBAgenda(); },
@@ -643,27 +473,27 @@ void frmMain::Form_Load() {
             }
         },
         [&] {
-            QSignalBlocker b(optOnline);
-            optOnline->setChecked(true);
+            QSignalBlocker b(m_tareas.optOnline);
+            m_tareas.optOnline->setChecked(true);
             optOnline_Click();
         },
         [&] {
-            cmbUnegocio->clear();
-            cmbUnegocio->addItem(QStringLiteral("Todas"));
+            m_saldos.cmbUnegocio->clear();
+            m_saldos.cmbUnegocio->addItem(QStringLiteral("Todas"));
             std::shared_ptr<ado::Recordset> rs;
             if (db().AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO"), rs)) {
                 while (!rs->Eof()) {
                     const QString codigo = base::ToText(rs->Fields().Item("Codigo").Value()).trimmed();
                     const QString desc = base::ToText(rs->Fields().Item("Descripcion").Value()).trimmed();
-                    cmbUnegocio->addItem(codigo + QStringLiteral(" - ") + desc + QString(500, QLatin1Char(' ')) + codigo);
+                    m_saldos.cmbUnegocio->addItem(codigo + QStringLiteral(" - ") + desc + QString(500, QLatin1Char(' ')) + codigo);
                     rs->MoveNext();
                 }
                 db().CierraRecordset(rs);
             }
-            cmbUnegocio->setCurrentIndex(0);
+            m_saldos.cmbUnegocio->setCurrentIndex(0);
         },
         [&] { OrdenSaldos = QStringLiteral("2"); },
-        [&] { TxtClienteNombre->clear(); },
+        [&] { m_saldos.TxtClienteNombre->clear(); },
     };
     base::RunSteps(pasos, base::SkipSilently);
     m_cargado = true;
@@ -691,9 +521,8 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
         [&] {
             if (fin) return;
             rs.reset();
-            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_MENU with(nolock) WHERE MENU = 'ZORVI' AND NOMBRE = ") +
-                                    data::LiteralTexto(Titulo),
-                                rs);
+            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_MENU with(nolock) WHERE MENU = 'ZORVI' AND NOMBRE = ?"),
+                                QVariantList{Titulo}, rs);
             if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) {
                 respuesta = false;
                 fin = true;
@@ -704,10 +533,9 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
         [&] {
             if (fin) return;
             rs.reset();
-            db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ") +
-                                    data::LiteralTexto(ses().gUsuarioSistema) +
-                                    QStringLiteral(" AND SISTEMA = 'KV000LM' AND TAREA = ") + data::LiteralTexto(clave),
-                                rs);
+            db().AbrirRecordset(
+                QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ? AND SISTEMA = 'KV000LM' AND TAREA = ?"),
+                QVariantList{ses().gUsuarioSistema, clave}, rs);
             respuesta = rs && rs->State() == ado::adStateOpen && !rs->Eof();
         },
     };
@@ -736,11 +564,10 @@ void frmMain::Form_Resize() {
         [&] {
             if (!abierta()) return;
             std::shared_ptr<ado::Recordset> rs;
-            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO=") +
-                                data::LiteralTexto(clavePanelTareas()) +
-                                QStringLiteral(" AND FORMULARIO='FrmMain' AND TIPOOBJETO='ToolBarChecks' AND "
+            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO=?"
+                                               " AND FORMULARIO='FrmMain' AND TIPOOBJETO='ToolBarChecks' AND "
                                                "NOMBRE='TbarTareas' AND PROPIEDAD='Acoplar'");
-            if (!db().AbrirRecordset(sql, rs)) return;
+            if (!db().AbrirRecordset(sql, QVariantList{clavePanelTareas()}, rs)) return;
             LadoAcople = rs->Eof() ? QStringLiteral("Abajo") : base::ToText(rs->Fields().Item("Valor").Value());
             db().CierraRecordset(rs);
         },
@@ -754,24 +581,24 @@ void frmMain::SSTabInforme_Click(int) {
     const int P = SSTabInforme->currentIndex();
     const std::vector<base::Step> pasos = {
         [&] { vecinos::CargaIconos(*this); },
-        [&] { CmdContraer->setVisible(P == pagina::Tareas); },
+        [&] { m_tareas.CmdContraer->setVisible(P == pagina::Tareas); },
         [&] {
-            LvwDiario->setVisible(false);
-            MsfgTarea->setVisible(false);
+            m_tareas.LvwDiario->setVisible(false);
+            m_tareas.MsfgTarea->setVisible(false);
         },
         [&] {
             const bool oculta = P == pagina::OrdenesDeTrabajo || P == pagina::Saldos || P == pagina::NotasDePedido ||
                                 P == pagina::Tareas || P == pagina::Novedades;
-            txtBuscar->setVisible(!oculta);
-            CmdBuscar->setVisible(!oculta);
+            m_contactos.txtBuscar->setVisible(!oculta);
+            m_contactos.CmdBuscar->setVisible(!oculta);
         },
         [&] {
-            if (P == pagina::Contactos) SSTab1->setCurrentIndex(0);
+            if (P == pagina::Contactos) m_contactos.SSTab1->setCurrentIndex(0);
         },
         [&] { vecinos::GrabaColumnas(*this); },
         [&] {
             if (P != pagina::NotasDePedido) return;
-            vecinos::CargarVendedores(LstVen);
+            vecinos::CargarVendedores(m_notasPedido.LstVen);
             if (!NPCargadas) {
                 vecinos::CargarNP(*this);
                 NPCargadas = true;
@@ -779,7 +606,7 @@ void frmMain::SSTabInforme_Click(int) {
         },
         [&] {
             if (P != pagina::Tareas) return;
-            ChkRapida->setChecked(false);
+            m_tareas.ChkRapida->setChecked(false);
             if (!TareasCargadas) {
                 vecinos::CargarListTareas(*this, false);
                 TareasCargadas = true;
@@ -819,24 +646,24 @@ void frmMain::Form_Activate() {
 
 void frmMain::marcaPresencia(const QString& usuario, bool enLinea) {
     if (!abierta()) return;
-    db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=") + (enLinea ? QStringLiteral("1") : QStringLiteral("0")) +
-                            QStringLiteral(" WHERE NOMBRE=") + data::LiteralTexto(usuario));
+    db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET ONLINE=? WHERE NOMBRE=?"),
+                            QVariantList{enLinea ? 1 : 0, usuario});
 }
 
 void frmMain::actualizaPresencia(bool enLinea) {
     // The mark follows the application user who logged in.
     m_usuarioPresencia = base::LTrim(ses().gUsuarioSistema);
     marcaPresencia(m_usuarioPresencia, enLinea);
-    lblestadoUser->setStyleSheet(enLinea ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
+    m_tareas.lblestadoUser->setStyleSheet(enLinea ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
                                          : QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
-    lblestadoUser->setProperty("enLinea", enLinea);
+    m_tareas.lblestadoUser->setProperty("enLinea", enLinea);
 }
 
 void frmMain::optOnline_Click() { actualizaPresencia(true); }
 void frmMain::optOffline_Click() { actualizaPresencia(false); }
 
 void frmMain::Muestra_FhOperativa() {
-    LblFhOperativa->setText(base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
+    m_tareas.LblFhOperativa->setText(base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
 }
 
 void frmMain::TimerNotificacion_Timer() {
@@ -849,17 +676,15 @@ void frmMain::TimerNotificacion_Timer() {
     const std::vector<base::Step> pasos = {
         [&] { Muestra_FhOperativa(); },
         [&] {
-            if (IdTecnicoUsuario.isEmpty() || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
+            if (IdTecnicoUsuario.isEmpty() || !est.gOpenFlag) {
                 fin = true;
                 return;
             }
             T = IdTecnicoUsuario.trimmed();
-            const QString t = data::LiteralTexto(T);
-            const QString sql = QStringLiteral("SELECT * FROM MA_NOTIFICACIONES_AGENDA WHERE (LTRIM(idTECNICO) =") + t +
-                                QStringLiteral(" OR LTRIM(idTECNICO1)=") + t + QStringLiteral(") AND DBNAME=") +
-                                data::LiteralTexto(db().gDBName) + QStringLiteral(" AND ltrim(rtrim(TecnicoDestino))=") + t +
-                                QStringLiteral(" ORDER BY ID");
-            if (!est.AbrirRecordset(sql, rs, est.gCnn) || rs->Eof()) {
+            const QString sql = QStringLiteral("SELECT * FROM MA_NOTIFICACIONES_AGENDA WHERE (LTRIM(idTECNICO) = ? OR "
+                                               "LTRIM(idTECNICO1) = ?) AND DBNAME = ? AND ltrim(rtrim(TecnicoDestino)) = ? "
+                                               "ORDER BY ID");
+            if (!est.AbrirRecordset(sql, QVariantList{T, T, db().gDBName, T}, rs) || rs->Eof()) {
                 fin = true;
                 return;
             }
@@ -912,8 +737,8 @@ void frmMain::TimerNotificacion_Timer() {
                                 QLatin1Char(',') + L(cliente) + QLatin1Char(',') + L(db().gDBName) + QLatin1Char(',') +
                                 L(IdTecnicoUsuario);
             est.EjecutaConsultaSQL(sql);
-            if (est.gCnn->Errors().Count() > 0)
-                base::MsgBox(data::OcultaClaves(est.gCnn->Errors().Item(0).Description), base::vb::OKOnly, QString());
+            const QList<ado::Error> errores = est.ErroresConexion();
+            if (!errores.isEmpty()) base::MsgBox(data::OcultaClaves(errores.first().Description), base::vb::OKOnly, QString());
         },
         [&] {
             if (fin || !n) return;
@@ -1000,11 +825,11 @@ void frmMain::Reporte(const QString& NombreRep, const QStringList& orden, const 
 }
 
 void frmMain::CargarList() {
-    lstClientes->setVisible(true);
-    lstClientes->clear();
-    QString unidad = cmbUnegocio->currentText().right(10).trimmed();
+    m_saldos.lstClientes->setVisible(true);
+    m_saldos.lstClientes->clear();
+    QString unidad = m_saldos.cmbUnegocio->currentText().right(10).trimmed();
     if (unidad.compare(QLatin1String("Todas"), CI) == 0) unidad.clear();
-    const QString nombre = TxtClienteNombre->text().trimmed();
+    const QString nombre = m_saldos.TxtClienteNombre->text().trimmed();
     const QString filtro = nombre.isEmpty() ? QString() : QStringLiteral(" AND DESCRIPCION ") + data::SQLLike(nombre) + QLatin1Char(' ');
     QString sql;
     if (!unidad.isEmpty()) {
@@ -1013,7 +838,7 @@ void frmMain::CargarList() {
                              "SALDO , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL from (SELECT CUENTA,DESCRIPCION,TOTALDEBE,"
                              "TOTALHABER,SALDO,UNEGOCIO, TIPOVISTA FROM VE_SALDOSCTA_UNEG WITH(NOLOCK) ) A  INNER JOIN MA_CUENTASADIC "
                              "AS B ON A.CUENTA = b.CODIGO ") +
-              QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ") + data::LiteralTexto(unidad) + QLatin1Char(' ');
+              QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ? ");
     } else {
         sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS,TOTALHABER AS CREDITO, "
                              "SALDO  , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL  FROM (SELECT CUENTA,DESCRIPCION,"
@@ -1023,9 +848,10 @@ void frmMain::CargarList() {
     }
     sql += filtro + QStringLiteral(" ORDER BY CUENTA");
     std::shared_ptr<ado::Recordset> rs;
-    if (!db().AbrirRecordset(sql, rs) || rs->Eof()) return;
+    const QVariantList valores = unidad.isEmpty() ? QVariantList() : QVariantList{unidad};
+    if (!db().AbrirRecordset(sql, valores, rs) || rs->Eof()) return;
     while (!rs->Eof()) {
-        lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) + QStringLiteral("     -     ") +
+        m_saldos.lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) + QStringLiteral("     -     ") +
                              base::ToText(rs->Fields().Item("Codigo").Value()));
         rs->MoveNext();
     }
@@ -1048,7 +874,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     // new one takes the state the window shows.
     // (The change-of-user dialog has already made the new user the application user, so the one who
     // leaves is the one whose row was last marked.)
-    const bool enLinea = optOnline->isChecked();
+    const bool enLinea = m_tareas.optOnline->isChecked();
     const QString anterior = m_usuarioPresencia;
     ses().gUsuarioSistema = usuario.trimmed();
     if (m_cargado) {
@@ -1056,10 +882,13 @@ void frmMain::AsignaUsuario(const QString& usuario) {
             marcaPresencia(anterior, false);
         actualizaPresencia(enLinea);
     }
-    // A new user: decide again whether they are an administrator.
+    // A new user: decide again whether they are an administrator, and apply their technician, pages
+    // and rights.
     db().DecideAdministrador(true);
+    leeTecnicoUsuario();
+    AplicaDerechosUsuario();
     setWindowTitle(ses().gUsuarioSistema);
-    vecinos::CargarComboAgendas(cboAgendas);
+    vecinos::CargarComboAgendas(m_agenda.cboAgendas);
     if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
         u->setText(QStringLiteral("Uid: ") + ses().gUsuarioSistema);
         u->setToolTip(u->text());
@@ -1104,8 +933,8 @@ bool frmMain::Form_Unload() {
     timerRMDForm->stop();
     const std::vector<base::Step> pasos = {
         [&] {
-            QSignalBlocker b(optOffline);
-            optOffline->setChecked(true);
+            QSignalBlocker b(m_tareas.optOffline);
+            m_tareas.optOffline->setChecked(true);
             optOffline_Click();
         },
         [&] { vecinos::OpenProvider(*this, 0, QString()); },
@@ -1121,8 +950,8 @@ bool frmMain::Form_Unload() {
             if (Notificacion) Notificacion->close();
         },
         [&] {
-            for (int i = 0; i < LstTec->count(); ++i) {
-                QListWidgetItem* it = LstTec->item(i);
+            for (int i = 0; i < m_tareas.LstTec->count(); ++i) {
+                QListWidgetItem* it = m_tareas.LstTec->item(i);
                 inhouse::gIni().GrabaIni(kIni, ses().gSeccionEstacion, it->text(),
                                          it->isSelected() ? QStringLiteral("True") : QStringLiteral("False"));
             }
@@ -1134,7 +963,7 @@ bool frmMain::Form_Unload() {
         [&] {
             if (!abierta()) return;
             ModGlobal::GrabaDfg(QStringLiteral("FILTROFECHA_") + db().gUsuario,
-                                FhOcx1->Fh_Desde() + QLatin1Char('@') + FhOcx1->Fh_Hasta(), FhOcx1->PeriodoSeleccionado(),
+                                m_tareas.FhOcx1->Fh_Desde + QLatin1Char('@') + m_tareas.FhOcx1->Fh_Hasta, m_tareas.FhOcx1->PeriodoSeleccionado,
                                 false, QStringLiteral("DATOS"), true, false);
         },
         [&] {

@@ -8,8 +8,11 @@
 //
 // Pages of subsystems that are not built yet show their caption and an empty area; the controls the
 // frame itself reads and writes on them exist (hidden where their page owner would place them).
+// Each page is built by its own builder (PaginasMain.h) and reached through its accessor.
 #include "app/Aspecto.h"
+#include "app/PaginasMain.h"
 #include "app/Vecinos.h"
+#include "ui/FhOcx.h"
 #include "platform/ado/Ado.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,68 +71,32 @@ public:
     QString HorarioDesde, HorarioHasta, MinutosAgenda;
     int Cargas = 0; // how many times the page owners' list loads ran (tests)
 
-    // ---- controls ----
-    QTabWidget* SSTabInforme = nullptr;
-    BarraEstado* sbStatusBar = nullptr;
-    QToolButton* CmdCambiarUsuario = nullptr;
-    std::array<QWidget*, 9> Paginas{};
-    // page 0
-    QTreeWidget* lvwDB = nullptr;
-    QCheckBox* ChkMostrar = nullptr;
-    QCheckBox* ChkVerTodas = nullptr;
-    QListWidget* LstTecnicos = nullptr;
-    QLabel* LblTotal = nullptr;
-    QLineEdit* TxtTop = nullptr;
-    // page 1
-    QWidget* PctCheques = nullptr;
-    QCalendarWidget* MonthView1 = nullptr;
-    QCalendarWidget* MonthView2 = nullptr;
-    std::array<QRadioButton*, 2> OptTipoAgenda{};
-    QCheckBox* ChkAviso = nullptr;
-    // page 2
-    QLineEdit* txtBuscar = nullptr;
-    QPushButton* CmdBuscar = nullptr;
-    std::array<QCheckBox*, 4> ChkOpciones{};
-    QTabWidget* SSTab1 = nullptr;
-    // page 4
-    QTreeWidget* LvwNP = nullptr;
-    QListWidget* LstVen = nullptr;
-    // page 5
-    QTreeWidget* LvwDiario = nullptr;
-    QTreeWidget* MsfgTarea = nullptr;
-    QGroupBox* FrmCargaTareas = nullptr;
-    QGroupBox* FrmEstadoTecnico = nullptr;
-    QRadioButton* optOnline = nullptr;
-    QRadioButton* optOffline = nullptr;
-    QLabel* lblestadoUser = nullptr;
-    QLabel* LblFhOperativa = nullptr;
-    QLabel* LblMatricula = nullptr;
-    QGroupBox* FrmTareas = nullptr;
-    QListWidget* LstTec = nullptr;
-    FhOcx* FhOcx1 = nullptr;
-    QCheckBox* ChkRapida = nullptr;
-    QWidget* FrmCargaRapida = nullptr;
-    QPushButton* CmdContraer = nullptr;
-    // page 7
-    QComboBox* cmbUnegocio = nullptr;
-    std::array<QRadioButton*, 3> OptClientes{};
-    QLineEdit* TxtClienteNombre = nullptr;
-    QListWidget* lstClientes = nullptr;
-    QPushButton* CmdBuscaSaldos = nullptr;
-    QTreeWidget* MSFGSaldo = nullptr;
-    // page 8
-    QLabel* lblCaption = nullptr;
-    QLabel* lblDate = nullptr;
-    QComboBox* cboAgendas = nullptr;
     // timers
     QTimer* TimerNotificacion = nullptr;
     QTimer* TimerCerrarNoti = nullptr;
     QTimer* timerRMDForm = nullptr;
-    QPointer<ui::FrmNotificacionAgenda> Notificacion;
 
-    // ---- start-up (Part of the load handler) ----
+    // ---- controls, by page (built by the page builders of PaginasMain.h) ----
+    QTabWidget* Pestanas() const { return SSTabInforme; }
+    BarraEstado* BarraDeEstado() const { return sbStatusBar; }
+    QToolButton* BotonCambiarUsuario() const { return CmdCambiarUsuario; }
+    QWidget* Pagina(int i) const { return i >= 0 && i < 9 ? Paginas[size_t(i)] : nullptr; }
+    PaginaOrdenes& Ordenes() { return m_ordenes; }
+    PaginaCheques& Cheques() { return m_cheques; }
+    PaginaContactos& Contactos() { return m_contactos; }
+    PaginaNotasPedido& NotasPedido() { return m_notasPedido; }
+    PaginaTareas& Tareas() { return m_tareas; }
+    PaginaSaldos& Saldos() { return m_saldos; }
+    PaginaAgenda& Agenda() { return m_agenda; }
+    // The agenda notice on screen, if any.
+    ui::FrmNotificacionAgenda* NotificacionMostrada() const;
+
+    // ---- start-up (the load handler) ----
     void Form_Load();
     void InicializaPrincipal();
+    // The pages, the amounts and the balance rights of the application user, applied from scratch
+    // (at start-up and after each change of user).
+    void AplicaDerechosUsuario();
     // True when the application user may use the menu entry of that title.
     bool TareaMenuAutorizada(const QString& Titulo);
     void CargarTBAgenda() {}
@@ -183,11 +150,25 @@ protected:
 
 private:
     void construye();
-    QWidget* paginaVacia(int indice, const QString& caption);
+    QTabWidget* SSTabInforme = nullptr;
+    BarraEstado* sbStatusBar = nullptr;
+    QToolButton* CmdCambiarUsuario = nullptr;
+    std::array<QWidget*, 9> Paginas{};
+    PaginaOrdenes m_ordenes;
+    PaginaCheques m_cheques;
+    PaginaContactos m_contactos;
+    PaginaNotasPedido m_notasPedido;
+    PaginaTareas m_tareas;
+    PaginaSaldos m_saldos;
+    PaginaAgenda m_agenda;
+    QPointer<ui::FrmNotificacionAgenda> Notificacion;
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);
     void aseguraPaginaVisible();
+    // IdTecnicoUsuario and OcultarClienteUsuario of the application user.
+    void leeTecnicoUsuario();
     int m_paginaInicial = 0;
+    int m_paginaAnterior = 0; // the page current before the last switch
     bool m_cargado = false;
     QString m_usuarioPresencia; // the user whose row the last presence update marked
     bool m_cerrado = false;

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "data/CausaConexion.h"
 #include "data/DB_DllUtil.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
@@ -27,6 +28,11 @@ constexpr long kNombreBaseInvalido = 3001;
 DB_Dll::DialogoAcceso& dialogoInstalado() {
     static DB_Dll::DialogoAcceso d;
     return d;
+}
+
+DB_Dll::AbreConexion& abreInstalado() {
+    static DB_Dll::AbreConexion f;
+    return f;
 }
 
 std::function<void()>& terminaInstalado() {
@@ -160,6 +166,31 @@ bool DB_Dll::dialogoAcceso() {
     return true;
 }
 
+namespace {
+// What the operator should check: the recognised cause in plain Spanish, else the three general
+// hints (the login hint only then: an unreachable server says nothing about the user).
+QString consejosConexion(const QList<ado::Error>& errores, const QString& servidor, const QString& base,
+                         const QString& usuario) {
+    const CausaConexion causa = ClasificaErrorConexion(errores, servidor, base);
+    if (causa != CausaConexion::Desconocida)
+        return QStringLiteral("Causa probable: ") + ExplicaCausaConexion(causa, servidor, base, usuario);
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf +
+           QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
+                          "por ejemplo : ") +
+           servidor + QStringLiteral("\\QUENBRIX") + crlf + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
+           usuario + QStringLiteral(" existe");
+}
+} // namespace
+
+void DB_Dll::setAbreConexion(AbreConexion abre) { abreInstalado() = std::move(abre); }
+
+QList<ado::Error> DB_Dll::ErroresConexion() const { return gCnn ? gCnn->Errors().all() : QList<ado::Error>(); }
+
+void DB_Dll::LimpiaErroresConexion() {
+    if (gCnn) gCnn->Errors().Clear();
+}
+
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin,
                              bool MuestraError) {
     bool cerradoPor3705 = false;
@@ -170,7 +201,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         [&] {
             if (gProveedor.trimmed().isEmpty()) gProveedor = pSQLOLEDB();
         },
-        [&] { gConnString = ConnString.trimmed().isEmpty() ? armaCadenaConexion() : ConnString; },
+        [&] {
+            // Asked for in the dialog, the string is built from its answer (what is known now may
+            // be incomplete, a database name still missing).
+            if (PideParametrosSQL && ConnString.trimmed().isEmpty()) return;
+            gConnString = ConnString.trimmed().isEmpty() ? armaCadenaConexion() : ConnString;
+        },
         [&] {
             if (!PideParametrosSQL) return;
             if (!dialogoAcceso()) {
@@ -183,7 +219,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (salir) return;
             gCnn->setCursorLocation(int(lCursor));
             try {
-                gCnn->Open(gConnString, QString(), QString(), -1);
+                if (abreInstalado())
+                    abreInstalado()(*gCnn, gConnString);
+                else
+                    gCnn->Open(gConnString, QString(), QString(), -1);
             } catch (const base::VbError&) {
                 explicaOracleSinControlador(*gCnn, gConnString);
                 throw;
@@ -236,12 +275,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             QString::number(primero.Number) + cr + QStringLiteral("Descripcion: ") + OcultaClaves(primero.Description) +
             cr + QStringLiteral("Codigo Nativo: ") + QString::number(primero.NativeError) + cr + crlf +
             QStringLiteral("Nombre de Proceso: ") + nombrePrograma() + cr + crlf + crlf +
-            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf +
-            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
-                           "por ejemplo : ") +
-            gServidor + QStringLiteral("\\QUENBRIX") + crlf +
-            QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gUsuario +
-            QStringLiteral(" existe") + crlf + crlf + crlf + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+            consejosConexion(gCnn->Errors().all(), gServidor, gDBName, gUsuario) + crlf + crlf + crlf +
+            QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
         const int r = base::dialogs().MsgBox(texto, base::vb::YesNo + base::vb::Critical,
                                              QStringLiteral(" Error de Conexion a Base de Datos"));
         if (r == base::vb::Yes) {

@@ -137,6 +137,13 @@ public:
                        const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
                        const QVariant& CampoDevuelto3 = {});
 
+    // The error collection of this object's connection as the last statement left it (the
+    // collection's protocol: cleared when a statement starts, read right after it). Empty without a
+    // connection.
+    QList<ado::Error> ErroresConexion() const;
+    // Empties it (a caller that has handled the errors it read).
+    void LimpiaErroresConexion();
+
     // ---- row security ----
     QString SS_TSinonimos(const QString& Sql) const;
 
@@ -209,6 +216,11 @@ public:
     // The connection dialog: receives the values to show, fills in the answer.
     using DialogoAcceso = std::function<void(DatosDialogoAcceso&)>;
     static void setDialogoAcceso(DialogoAcceso dialogo);
+    // Opens a connection on its text: by default Connection::Open. The application installs one that
+    // shows the progress sign with a Cancel while a server is reached and bounds the wait by the
+    // connection's login time-out; a failure raises with the connection's errors filled in.
+    using AbreConexion = std::function<void(ado::Connection&, const QString&)>;
+    static void setAbreConexion(AbreConexion abre);
     // Ends the program at once (the operator chose "No" after a lost connection). The default exits
     // the process; tests install one that throws.
     static void setTerminaPrograma(std::function<void()> termina);

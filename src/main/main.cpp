@@ -1,29 +1,54 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "app/ConexionEspera.h"
 #include "app/Inicio.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "base/QtDialogs.h"
 #include "schema/Procedures.h"
+#include "ui/Iconos.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QTextStream>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("agenda"));
     QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ui::IconoPrograma());
+    // Qt's own texts (context menus of the text boxes, file dialogs, standard buttons) in Spanish.
+    ui::CargaTraduccionesQt();
     base::setDialogs(std::make_unique<base::QtDialogs>());
     schema::RegisterProcedures();
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
+    // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
+    data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
 
     app::frmMain w;
+    // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
+    // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
+    // The time counts from the start, so a start-up still connecting or asking is pictured too; the
+    // program then ends at once.
+    const QString captura = qEnvironmentVariable("AGENDA_CAPTURA");
+    if (!captura.isEmpty()) {
+        bool ok = false;
+        int espera = qEnvironmentVariableIntValue("AGENDA_CAPTURA_MS", &ok);
+        if (!ok || espera <= 0) espera = 3000;
+        QTimer::singleShot(espera, &w, [&w, captura] {
+            if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
+            if (w.isVisible())
+                w.close();
+            else
+                std::_Exit(0);
+        });
+    }
     try {
         w.Form_Load();
     } catch (const app::FinPrograma& fin) {
@@ -33,17 +58,5 @@ int main(int argc, char** argv) {
     // Without a window manager (a virtual display) the maximised state is not applied by anyone.
     if (QScreen* s = QGuiApplication::primaryScreen()) w.setGeometry(s->availableGeometry());
     w.showMaximized();
-    // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
-    // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
-    const QString captura = qEnvironmentVariable("AGENDA_CAPTURA");
-    if (!captura.isEmpty()) {
-        bool ok = false;
-        int espera = qEnvironmentVariableIntValue("AGENDA_CAPTURA_MS", &ok);
-        if (!ok || espera <= 0) espera = 3000;
-        QTimer::singleShot(espera, &w, [&w, captura] {
-            if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
-            w.close();
-        });
-    }
     return app.exec();
 }

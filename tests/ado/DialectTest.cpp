@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Variant.h"
 #include "platform/ado/sqlite/Translator.h"
+#include <QElapsedTimer>
 
 using namespace adotest;
 
@@ -151,7 +152,7 @@ const Case kCases[] = {
      "SELECT NOMBRE FROM MA_CUENTAS WHERE NOMBRE = 'D''Angelo'", "D'Angelo"},
     {"quoted text survives", "", "SELECT 'TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N''y'' ; GO'",
      "TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N'y' ; GO"},
-    {"a day-first text is a date everywhere", "", "SELECT 'Vence el ' + '01/03/2026'", "Vence el 2026-03-01 00:00:00"},
+    {"a day-first text away from dates stays text", "", "SELECT 'Vence el ' + '01/03/2026'", "Vence el 01/03/2026"},
     {"statements over several lines", "",
      "SELECT CODIGO\r\nFROM MA_CUENTAS\r\nWHERE CODIGO IN\n (SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE > 5)\nORDER BY CODIGO", "C1"},
     {"insert select", "INSERT INTO AUX_TMP (TEXTO, NUMERO)\rSELECT NOMBRE, LIMITE FROM MA_CUENTAS WHERE LIMITE > 4",
@@ -190,5 +191,39 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dialect, ::testing::ValuesIn(kCases), caseName);
+
+// Long chains of "+" and "-" run as the server runs them, whatever their length, and quickly.
+TEST_F(AdoFixture, LongPlusAndMinusChains) {
+    auto chain = [](int terms, const QString& term, const QString& op) {
+        QStringList parts;
+        for (int i = 0; i < terms; ++i) parts << term.arg(i % 10);
+        return parts.join(op);
+    };
+    QElapsedTimer t;
+    t.start();
+    // 31 and more operators were refused by the engine's parser
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(32, QStringLiteral("%1"), QStringLiteral(" + "))).toLongLong(), 136);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(3000, QStringLiteral("%1"), QStringLiteral(" + "))).toLongLong(), 13500);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(40, QStringLiteral("'%1'"), QStringLiteral(" + "))).toString(),
+              QStringLiteral("0123456789").repeated(4));
+    // left to right: numbers add until a text joins them, then the rest concatenates
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIMITE + ") + chain(20, QStringLiteral("1"), QStringLiteral(" + ")) +
+                     QStringLiteral(" + NOMBRE + ") + chain(15, QStringLiteral("'%1'"), QStringLiteral(" + ")) +
+                     QStringLiteral(" FROM MA_CUENTAS WHERE CODIGO = 'C1'"))
+                  .toString(),
+              QStringLiteral("30ANA012345678901234"));
+    // minus, a null and a date among them
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 100 - ") + chain(20, QStringLiteral("%1"), QStringLiteral(" - ")) +
+                     QStringLiteral(" + SALDO FROM MA_CUENTAS WHERE CODIGO = 'C1'"))
+                  .toDouble(),
+              100 - 90 + 100.5);
+    EXPECT_TRUE(base::IsNull(scalar(QStringLiteral("SELECT ") + chain(20, QStringLiteral("%1"), QStringLiteral(" + ")) +
+                                    QStringLiteral(" + LIMITE FROM MA_CUENTAS WHERE CODIGO = 'C2'"))));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ALTA + ") + chain(20, QStringLiteral("1"), QStringLiteral(" + ")) +
+                     QStringLiteral(" FROM MA_CUENTAS WHERE CODIGO = 'C1'"))
+                  .toDateTime(),
+              QDateTime(QDate(2026, 3, 21), QTime(0, 0)));
+    EXPECT_LT(t.elapsed(), 3000);
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Failures reported as the suite's server reports them, in the connection's Errors.
 #include "AdoFixture.h"
 #include "base/Paths.h"
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 using namespace adotest;
@@ -38,6 +39,12 @@ const ErrorCase kErrors[] = {
     {"commit without begin", "COMMIT TRANSACTION", 3902, ado::errnum::StatementError, false, "no corresponding BEGIN"},
     {"undeclared variable", "SELECT @x", 137, ado::errnum::StatementError, false, "Must declare the scalar variable \"@x\"."},
     {"unclosed quote", "SELECT 'abc", 105, ado::errnum::StatementError, false, "Unclosed quotation mark"},
+    {"a lone closing parenthesis", ")", 102, ado::errnum::StatementError, false, "Incorrect syntax near ')'."},
+    {"a closing parenthesis after a separator", "; )", 102, ado::errnum::StatementError, false, "Incorrect syntax near ')'."},
+    {"a parenthesis that closes nothing", "SELECT COUNT(*) FROM MA_CUENTAS)", 102, ado::errnum::StatementError, false,
+     "Incorrect syntax near ')'."},
+    {"a condition that closes nothing", "IF 1 = 1) DELETE FROM MA_CUENTAS", 102, ado::errnum::StatementError, false,
+     "Incorrect syntax near ')'."},
 };
 
 class ServerErrors : public AdoFixture, public ::testing::WithParamInterface<ErrorCase> {};
@@ -78,6 +85,34 @@ std::string errorName(const ::testing::TestParamInfo<ErrorCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerErrors, ::testing::ValuesIn(kErrors), errorName);
+
+// Nesting deeper than the server takes is refused with its error, never by running out of stack;
+// the refusal is quick.
+class TooDeep : public AdoFixture {};
+
+TEST_F(TooDeep, NestingIsRefusedWithTheServersError) {
+    const struct {
+        const char* name;
+        QString sql;
+    } cases[] = {
+        {"IF in IF", QStringLiteral("IF 1=1 ").repeated(10000) + QStringLiteral("DELETE FROM MA_CUENTAS")},
+        {"parentheses", QStringLiteral("SELECT ") + QStringLiteral("(").repeated(100000) + u'1' + QStringLiteral(")").repeated(100000)},
+        {"BEGIN in BEGIN", QStringLiteral("BEGIN ").repeated(100000) + QStringLiteral("DELETE FROM MA_CUENTAS")},
+        {"unbalanced parentheses", QStringLiteral("(").repeated(100000)},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_THROW(cn->Execute(c.sql), base::VbError) << c.name;
+        ASSERT_EQ(cn->Errors().Count(), 1) << c.name;
+        EXPECT_EQ(cn->Errors()(0).NativeError, 191) << c.name;
+        EXPECT_EQ(cn->Errors()(0).Number, ado::errnum::StatementError) << c.name;
+        EXPECT_LT(t.elapsed(), 2000) << c.name;
+    }
+    EXPECT_EQ(count(QStringLiteral("MA_CUENTAS")), 4);
+    // what the server runs still runs
+    EXPECT_EQ(scalar(QStringLiteral("IF 1=1 IF 2=2 IF 3=3 SELECT (((((7)))))")).toInt(), 7);
+}
 
 class LayerErrors : public AdoFixture {};
 

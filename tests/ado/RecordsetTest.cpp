@@ -207,6 +207,62 @@ TEST_F(RecordsetTest, AddNewGetsTheIdentityAndDefaults) {
     EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 1);
 }
 
+// Values written through a recordset take their field's type, as the server converts them.
+TEST_F(RecordsetTest, WritesConvertToTheFieldsType) {
+    const struct {
+        const char* field;
+        QVariant value;
+        QVariant stored; // as read back through a new query
+    } cases[] = {
+        {"ALTA", QStringLiteral("05/03/2026"), QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+        {"ALTA", QStringLiteral("5/3/26 14:30"), QDateTime(QDate(2026, 3, 5), QTime(14, 30))},
+        {"ALTA", QStringLiteral("2026-03-05 08:15:00"), QDateTime(QDate(2026, 3, 5), QTime(8, 15))},
+        {"SALDO", QStringLiteral(" 1234.5 "), 1234.5},
+        {"LIMITE", QStringLiteral("42"), qint64(42)},
+        {"LIMITE", 7.9, qint64(7)},
+        {"LIMITE", -7.9, qint64(-7)},
+        {"ACTIVA", QStringLiteral("true"), true},
+        {"NOMBRE", 12, QStringLiteral("12")},
+    };
+    for (const auto& c : cases) {
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9'"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        rs.AddNew();
+        rs.Fields()("CODIGO").setValue(QStringLiteral("C9"));
+        rs.Fields()(QString::fromLatin1(c.field)).setValue(c.value);
+        rs.Update();
+        rs.Close();
+        const QVariant back = scalar(QStringLiteral("SELECT %1 FROM MA_CUENTAS WHERE CODIGO = 'C9'").arg(QString::fromLatin1(c.field)));
+        EXPECT_EQ(back, c.stored) << c.field << " " << c.value.toString().toStdString();
+        cn->Execute(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = 'C9'"));
+    }
+
+    // what does not convert is refused with the server's error; nothing is written
+    const struct {
+        const char* field;
+        const char* value;
+        long native;
+    } refused[] = {
+        {"ALTA", "mañana", 241}, {"ALTA", "31/02/2026", 242}, {"LIMITE", "2,5", 245}, {"SALDO", "1.234,5", 8114},
+        {"ACTIVA", "quizás", 245},
+    };
+    for (const auto& c : refused) {
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C1'"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        rs.Fields()(QString::fromLatin1(c.field)).setValue(QString::fromUtf8(c.value));
+        EXPECT_EQ(vbNumber([&] { rs.Update(); }), -2147217913) << c.value;
+        ASSERT_EQ(cn->Errors().Count(), 1) << c.value;
+        EXPECT_EQ(cn->Errors()(0).NativeError, c.native) << c.value;
+        EXPECT_EQ(rs.EditMode(), 1) << c.value;
+        rs.CancelUpdate();
+        rs.Close();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = 'C1' AND ALTA = '01/03/2026' AND LIMITE = 10 "
+                                    "AND SALDO = 100.5 AND ACTIVA = 1"))
+                  .toInt(),
+              1);
+}
+
 TEST_F(RecordsetTest, ReadOnlyRecordsetsRefuseEdits) {
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS"), cn);

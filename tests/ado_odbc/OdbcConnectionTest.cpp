@@ -1,6 +1,7 @@
 // The ODBC path as the program uses it: an ado::Connection on a "Driver=...;" string, statements,
 // errors, schema and an updatable recordset.
 #include "OdbcFixture.h"
+#include "base/VbError.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
 
@@ -91,6 +92,43 @@ TEST_F(OdbcConnectionTest, UpdatableRecordsetWritesTheRightRows) {
     for (; !check->Eof(); check->MoveNext())
         rows << check->Fields().Item(0).Value().toString() + QLatin1Char('=') + check->Fields().Item(1).Value().toString();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2=dos, cambiado"), QStringLiteral("3=tres")}));
+}
+
+// Values written through a recordset take their field's type on this path too: a day-first text
+// into a date-time field is that date, a decimal into an integer field is truncated, and a value
+// that does not convert is refused with the server's error before anything is sent.
+TEST_F(OdbcConnectionTest, RecordsetWritesConvertToTheFieldsType) {
+    cn->Execute(QStringLiteral("create table mov(id integer primary key autoincrement, fecha datetime, cantidad integer, "
+                               "importe decimal(18,2))"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM mov WHERE id > 0"), cn, adOpenKeyset, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("fecha")).setValue(QStringLiteral("05/03/2026 14:30"));
+    rs.Fields().Item(QStringLiteral("cantidad")).setValue(7.9);
+    rs.Fields().Item(QStringLiteral("importe")).setValue(QStringLiteral("96800.5"));
+    rs.Update();
+
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("fecha")).setValue(QStringLiteral("mañana"));
+    try {
+        rs.Update();
+        ADD_FAILURE() << "a text that is no date was written";
+    } catch (const base::VbError& e) {
+        EXPECT_EQ(e.Number(), -2147217913);
+    }
+    ASSERT_EQ(cn->Errors().Count(), 1);
+    EXPECT_EQ(cn->Errors()(0).NativeError, 241);
+    rs.CancelUpdate();
+    rs.Close();
+
+    auto check = cn->Execute(QStringLiteral("select fecha, cantidad, importe, typeof(cantidad) from mov"));
+    ASSERT_FALSE(check->Eof());
+    EXPECT_EQ(check->Fields().Item(0).Value().toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+    EXPECT_EQ(check->Fields().Item(1).Value().toLongLong(), 7);
+    EXPECT_EQ(check->Fields().Item(3).Value().toString(), QStringLiteral("integer"));
+    EXPECT_DOUBLE_EQ(check->Fields().Item(2).Value().toDouble(), 96800.5);
+    check->MoveNext();
+    EXPECT_TRUE(check->Eof());
 }
 
 TEST_F(OdbcConnectionTest, ARowJustAddedCanBeEditedAgainWhateverTheTablesKey) {

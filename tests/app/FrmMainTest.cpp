@@ -6,7 +6,10 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ArchivoIni.h"
+#include "data/ModFechas.h"
+#include "ui/FhOcx.h"
 #include "ui/FrmNotificacionAgenda.h"
+#include <QKeyEvent>
 #include <QApplication>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -37,30 +40,30 @@ protected:
 
 TEST_F(FrmMainTest, AdministratorSeesEveryPageButOrderNotes) {
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-    ASSERT_EQ(w->SSTabInforme->count(), 9);
+    ASSERT_EQ(w->Pestanas()->count(), 9);
     const QStringList captions = app::CaptionsPaginas();
     EXPECT_EQ(captions, (QStringList{"Ordenes de Trabajo", "Cheques", "Contactos", "Informe de Tareas", "Notas de Pedido",
                                      "Tareas", "Novedades", "Saldos", "AGENDA"}));
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(w->SSTabInforme->tabText(i), captions.at(i));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(w->Pestanas()->tabText(i), captions.at(i));
     EXPECT_EQ(visibles(*w), (QList<bool>{true, true, true, true, false, true, true, true, true}));
-    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::OrdenesDeTrabajo);
+    EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::OrdenesDeTrabajo);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(w->sbStatusBar->Panel("SERVER")->text(), QStringLiteral("Srv: sqlite"));
-    EXPECT_EQ(w->sbStatusBar->Panel("BASEDEDATOS")->text(), QStringLiteral("Db: EMPRESA"));
-    EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: ADMIN"));
-    EXPECT_TRUE(w->sbStatusBar->Panel("CAJA")->text().startsWith(QStringLiteral("1 ")));
-    EXPECT_TRUE(w->sbStatusBar->Panel("VERSION")->text().startsWith(QStringLiteral("V.")));
+    EXPECT_EQ(w->BarraDeEstado()->Panel("SERVER")->text(), QStringLiteral("Srv: sqlite"));
+    EXPECT_EQ(w->BarraDeEstado()->Panel("BASEDEDATOS")->text(), QStringLiteral("Db: EMPRESA"));
+    EXPECT_EQ(w->BarraDeEstado()->Panel("USUARIO")->text(), QStringLiteral("Uid: ADMIN"));
+    EXPECT_TRUE(w->BarraDeEstado()->Panel("CAJA")->text().startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(w->BarraDeEstado()->Panel("VERSION")->text().startsWith(QStringLiteral("V.")));
     // Both balance reports are allowed; "Clientes" ends up chosen.
-    EXPECT_TRUE(w->OptClientes[0]->isEnabled());
-    EXPECT_TRUE(w->OptClientes[1]->isEnabled());
-    EXPECT_TRUE(w->OptClientes[0]->isChecked());
+    EXPECT_TRUE(w->Saldos().OptClientes[0]->isEnabled());
+    EXPECT_TRUE(w->Saldos().OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->Saldos().OptClientes[0]->isChecked());
     EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 1);
     EXPECT_EQ(w->IdTecnicoUsuario.trimmed(), QStringLiteral("6"));
-    EXPECT_EQ(w->lblCaption->text(), QStringLiteral("Agenda de EMPRESA"));
-    EXPECT_GE(w->cmbUnegocio->count(), 2);
-    EXPECT_EQ(w->cmbUnegocio->itemText(0), QStringLiteral("Todas"));
-    EXPECT_EQ(w->cmbUnegocio->itemText(1).right(10).trimmed(), QStringLiteral("1"));
-    EXPECT_EQ(w->TxtTop->text(), QStringLiteral("500"));
+    EXPECT_EQ(w->Agenda().lblCaption->text(), QStringLiteral("Agenda de EMPRESA"));
+    EXPECT_GE(w->Saldos().cmbUnegocio->count(), 2);
+    EXPECT_EQ(w->Saldos().cmbUnegocio->itemText(0), QStringLiteral("Todas"));
+    EXPECT_EQ(w->Saldos().cmbUnegocio->itemText(1).right(10).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(w->Ordenes().TxtTop->text(), QStringLiteral("500"));
     // The office hours get their defaults when blank.
     EXPECT_FALSE(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'HORARIOATENCIONDESDE'")).toString().isEmpty());
 }
@@ -70,8 +73,8 @@ TEST_F(FrmMainTest, RightsOfAUserWhoIsNotAnAdministrator) {
     EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
     // VerChequesEnAgenda "NO": no cheques page; only the sales report is allowed.
     EXPECT_EQ(visibles(*w), (QList<bool>{true, false, true, true, false, true, true, true, true}));
-    EXPECT_TRUE(w->OptClientes[0]->isChecked());
-    EXPECT_FALSE(w->OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->Saldos().OptClientes[0]->isChecked());
+    EXPECT_FALSE(w->Saldos().OptClientes[1]->isEnabled());
     EXPECT_FALSE(w->TareaMenuAutorizada(QStringLiteral("Reporte de Compras")));
     EXPECT_FALSE(w->TareaMenuAutorizada(QStringLiteral("Un titulo que no existe")));
     // The presence mark follows the application user.
@@ -81,11 +84,11 @@ TEST_F(FrmMainTest, RightsOfAUserWhoIsNotAnAdministrator) {
 
 TEST_F(FrmMainTest, UserWithoutBalanceRightsIsRefusedOnEveryVisit) {
     auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
-    EXPECT_TRUE(w->OptClientes[2]->isChecked());
+    EXPECT_TRUE(w->Saldos().OptClientes[2]->isChecked());
     dlg->clear();
-    w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
-    w->SSTabInforme->setCurrentIndex(app::pagina::Tareas);
-    w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
     const QString rechazo =
         QStringLiteral("Opcion no habilitada, debe tener autorizada la opcion Reportes de Ventas y/o Compras");
     EXPECT_EQ(mensajes().count(rechazo), 2);
@@ -95,8 +98,8 @@ TEST_F(FrmMainTest, SingleUserSuiteMayUseEveryMenuEntry) {
     ejecuta(QStringLiteral("DELETE FROM TA_USUARIOS WHERE NOMBRE <> 'JPEREZ'"));
     auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
     EXPECT_TRUE(w->TareaMenuAutorizada(QStringLiteral("Reporte de Compras")));
-    EXPECT_TRUE(w->OptClientes[0]->isChecked());
-    EXPECT_TRUE(w->OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->Saldos().OptClientes[0]->isChecked());
+    EXPECT_TRUE(w->Saldos().OptClientes[1]->isEnabled());
 }
 
 TEST_F(FrmMainTest, WorkOrderModuleOffAndHiddenCustomers) {
@@ -106,8 +109,8 @@ TEST_F(FrmMainTest, WorkOrderModuleOffAndHiddenCustomers) {
     EXPECT_TRUE(w->OcultarClienteUsuario);
     // Cheques come back through VerChequesEnAgenda, which is decided last.
     EXPECT_EQ(visibles(*w), (QList<bool>{false, true, false, true, false, false, false, true, true}));
-    EXPECT_FALSE(w->SSTabInforme->isTabEnabled(app::pagina::OrdenesDeTrabajo));
-    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::Cheques);
+    EXPECT_FALSE(w->Pestanas()->isTabEnabled(app::pagina::OrdenesDeTrabajo));
+    EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::Cheques);
 }
 
 TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
@@ -117,10 +120,10 @@ TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
     EXPECT_TRUE(w->TimerNotificacion->isActive());
     ASSERT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 1);
     w->TimerNotificacion_Timer();
-    ASSERT_TRUE(w->Notificacion);
-    EXPECT_EQ(w->Notificacion->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
-    EXPECT_EQ(w->Notificacion->LblSubtitulo->text(), QStringLiteral("000100000001X"));
-    EXPECT_EQ(w->Notificacion->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
+    ASSERT_TRUE(w->NotificacionMostrada());
+    EXPECT_EQ(w->NotificacionMostrada()->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
+    EXPECT_EQ(w->NotificacionMostrada()->LblSubtitulo->text(), QStringLiteral("000100000001X"));
+    EXPECT_EQ(w->NotificacionMostrada()->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
     EXPECT_TRUE(w->TimerCerrarNoti->isActive());
     // The procedure was called once, with kind "B": the row is gone, its call logged.
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 0);
@@ -139,18 +142,18 @@ TEST_F(FrmMainTest, NotificationsOfOtherDatabasesOrTechniciansAreNotShown) {
                              "'JUAN PEREZ', '000100000002X', 0, 'FINALIZADA', '')"));
     auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
     w->TimerNotificacion_Timer();
-    EXPECT_FALSE(w->Notificacion);
+    EXPECT_FALSE(w->NotificacionMostrada());
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOVEDADES_AGENDA"), QStringLiteral("Tipo = 'B'")), 0);
 }
 
 TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
     {
         auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-        ASSERT_GT(w->LstTec->count(), 1);
-        w->LstTec->item(1)->setSelected(true);
-        w->FhOcx1->CargarPeriodo(QStringLiteral("Mes Actual"), QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"));
-        w->ChkVerTodas->setChecked(true);
-        w->SSTabInforme->setCurrentIndex(app::pagina::Saldos);
+        ASSERT_GT(w->Tareas().LstTec->count(), 1);
+        w->Tareas().LstTec->item(1)->setSelected(true);
+        w->Tareas().FhOcx1->CargarPeriodo(QStringLiteral("Mes Actual"), QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"));
+        w->Ordenes().ChkVerTodas->setChecked(true);
+        w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
         w->RecordatoriosActivos = false;
         ASSERT_TRUE(w->Form_Unload());
     }
@@ -169,15 +172,15 @@ TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
     data::resetBasesDeDatos();
     data::resetSesion();
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-    EXPECT_EQ(w->FhOcx1->PeriodoSeleccionado(), QStringLiteral("Mes Actual"));
-    EXPECT_EQ(w->FhOcx1->Fh_Desde(), QStringLiteral("01/03/2026"));
-    EXPECT_EQ(w->FhOcx1->Fh_Hasta(), QStringLiteral("15/03/2026"));
-    EXPECT_TRUE(w->LstTec->item(1)->isSelected());
-    EXPECT_FALSE(w->LstTec->item(0)->isSelected());
-    EXPECT_TRUE(w->ChkVerTodas->isChecked());
-    EXPECT_FALSE(w->LstTecnicos->isEnabled());
+    EXPECT_EQ(w->Tareas().FhOcx1->PeriodoSeleccionado, QStringLiteral("Mes Actual"));
+    EXPECT_EQ(w->Tareas().FhOcx1->Fh_Desde, QStringLiteral("01/03/2026"));
+    EXPECT_EQ(w->Tareas().FhOcx1->Fh_Hasta, QStringLiteral("15/03/2026"));
+    EXPECT_TRUE(w->Tareas().LstTec->item(1)->isSelected());
+    EXPECT_FALSE(w->Tareas().LstTec->item(0)->isSelected());
+    EXPECT_TRUE(w->Ordenes().ChkVerTodas->isChecked());
+    EXPECT_FALSE(w->Ordenes().LstTecnicos->isEnabled());
     EXPECT_FALSE(w->RecordatoriosActivos);
-    EXPECT_EQ(w->SSTabInforme->currentIndex(), app::pagina::OrdenesDeTrabajo);
+    EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::OrdenesDeTrabajo);
 }
 
 TEST_F(FrmMainTest, ShutdownWaitsForAWindowThatRefusesToClose) {
@@ -213,7 +216,7 @@ TEST_F(FrmMainTest, ChangeOfUserDialog) {
     w->AsignaUsuario(d.Usuario);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("JPEREZ"));
     EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
-    EXPECT_EQ(w->sbStatusBar->Panel("USUARIO")->text(), QStringLiteral("Uid: JPEREZ"));
+    EXPECT_EQ(w->BarraDeEstado()->Panel("USUARIO")->text(), QStringLiteral("Uid: JPEREZ"));
     // The presence mark moved with the user, and shutdown clears the new user's.
     EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
     EXPECT_EQ(enLinea(QStringLiteral("JPEREZ")), 1);
@@ -223,24 +226,24 @@ TEST_F(FrmMainTest, ChangeOfUserDialog) {
 
 TEST_F(FrmMainTest, BalancesPickListFiltersByNameAndUnit) {
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-    w->TxtClienteNombre->setText(QStringLiteral("consorcio"));
+    w->Saldos().TxtClienteNombre->setText(QStringLiteral("consorcio"));
     w->CargarList();
-    ASSERT_EQ(w->lstClientes->count(), 1);
-    EXPECT_TRUE(w->lstClientes->item(0)->text().endsWith(QStringLiteral("     -     1120100001")));
+    ASSERT_EQ(w->Saldos().lstClientes->count(), 1);
+    EXPECT_TRUE(w->Saldos().lstClientes->item(0)->text().endsWith(QStringLiteral("     -     1120100001")));
     // A name with a quote or a wildcard is searched for as typed.
-    w->TxtClienteNombre->setText(QStringLiteral("D'Angelo %"));
+    w->Saldos().TxtClienteNombre->setText(QStringLiteral("D'Angelo %"));
     w->CargarList();
-    EXPECT_EQ(w->lstClientes->count(), 0);
+    EXPECT_EQ(w->Saldos().lstClientes->count(), 0);
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
     // A unit with no balances lists nothing.
-    w->TxtClienteNombre->clear();
-    w->cmbUnegocio->setCurrentIndex(w->cmbUnegocio->count() - 1);
+    w->Saldos().TxtClienteNombre->clear();
+    w->Saldos().cmbUnegocio->setCurrentIndex(w->Saldos().cmbUnegocio->count() - 1);
     w->CargarList();
-    const int porUnidad = w->lstClientes->count();
-    w->cmbUnegocio->setCurrentIndex(0);
+    const int porUnidad = w->Saldos().lstClientes->count();
+    w->Saldos().cmbUnegocio->setCurrentIndex(0);
     w->CargarList();
-    EXPECT_GE(w->lstClientes->count(), porUnidad);
-    EXPECT_GE(w->lstClientes->count(), 1);
+    EXPECT_GE(w->Saldos().lstClientes->count(), porUnidad);
+    EXPECT_GE(w->Saldos().lstClientes->count(), 1);
 }
 
 TEST_F(FrmMainTest, ReportRunnerReportsAMissingLayout) {
@@ -275,7 +278,87 @@ TEST_F(FrmMainTest, CashBoxFromTheCommandLine) {
         app::frmMain w;
         w.Form_Load();
         EXPECT_EQ(cuenta(QStringLiteral("V_TA_CAJAS")), antes + c.filasNuevas);
-        EXPECT_EQ(w.sbStatusBar->Panel("CAJA")->text(), QString::fromUtf8(c.panel));
+        EXPECT_EQ(w.BarraDeEstado()->Panel("CAJA")->text(), QString::fromUtf8(c.panel));
         ASSERT_TRUE(w.Form_Unload());
     }
+}
+
+// The task page's period control is the shared date-range control: a period chosen in it, as the
+// operator would, is what shutdown keeps for the user.
+TEST_F(FrmMainTest, PeriodControlOfTheTaskPage) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    auto* fh = w->findChild<ui::FhOcx*>(QStringLiteral("FhOcx1"));
+    ASSERT_TRUE(fh);
+    EXPECT_EQ(fh, w->Tareas().FhOcx1);
+    fh->setComboText(QStringLiteral("Mes Actual"));
+    const QDate hoy = ModGlobal::FechaServidor().date();
+    const QString desde = QDate(hoy.year(), hoy.month(), 1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString hasta = QDate(hoy.year(), hoy.month(), hoy.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(fh->Fh_Desde, desde);
+    EXPECT_EQ(fh->Fh_Hasta, hasta);
+    EXPECT_EQ(fh->txtFechas[0]->text(), desde);
+    // An impossible period name is refused by the control and changes nothing.
+    EXPECT_THROW(fh->setComboText(QStringLiteral("Trimestre Lunar")), base::VbError);
+    EXPECT_EQ(fh->Fh_Desde, desde);
+    ASSERT_TRUE(w->Form_Unload());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              desde + QLatin1Char('@') + hasta);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ValorAux FROM TA_CONFIGURACION WHERE Clave = 'FILTROFECHA_EMPRESA'")).toString(),
+              QStringLiteral("Mes Actual"));
+}
+
+// A change of user applies the new user's pages and rights, in both directions.
+TEST_F(FrmMainTest, ChangeOfUserAppliesTheNewUsersPagesAndRights) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    const QList<bool> admin{true, true, true, true, false, true, true, true, true};
+    ASSERT_EQ(visibles(*w), admin);
+    const QString tecnicoAdmin = w->IdTecnicoUsuario;
+    w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
+
+    data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ"); // as the change-of-user dialog leaves it
+    w->AsignaUsuario(QStringLiteral("MGOMEZ"));
+    EXPECT_EQ(visibles(*w), (QList<bool>{true, false, true, true, false, true, true, true, true}));
+    EXPECT_TRUE(w->PaginaVisible(w->Pestanas()->currentIndex()));
+    EXPECT_FALSE(w->Saldos().OptClientes[1]->isEnabled());
+    EXPECT_TRUE(w->Saldos().OptClientes[0]->isChecked());
+    EXPECT_NE(w->IdTecnicoUsuario, tecnicoAdmin);
+
+    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+    w->AsignaUsuario(QStringLiteral("ADMIN"));
+    EXPECT_EQ(visibles(*w), admin);
+    EXPECT_TRUE(w->Saldos().OptClientes[1]->isEnabled());
+    EXPECT_EQ(w->IdTecnicoUsuario, tecnicoAdmin);
+}
+
+// Moving between pages with the keyboard or by a call never lands on a hidden page.
+TEST_F(FrmMainTest, HiddenPagesAreNeverReached) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    ASSERT_FALSE(w->PaginaVisible(app::pagina::NotasDePedido));
+    auto tecla = [&](int key, Qt::KeyboardModifiers mod) {
+        QKeyEvent e(QEvent::KeyPress, key, mod);
+        QCoreApplication::sendEvent(w->Pestanas(), &e);
+        return w->Pestanas()->currentIndex();
+    };
+    const struct {
+        int desde;
+        int key;
+        Qt::KeyboardModifiers mod;
+        int hasta;
+    } casos[] = {
+        {app::pagina::InformeDeTareas, Qt::Key_Tab, Qt::ControlModifier, app::pagina::Tareas},
+        {app::pagina::Tareas, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, app::pagina::InformeDeTareas},
+        {app::pagina::Tareas, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, app::pagina::InformeDeTareas},
+        {app::pagina::InformeDeTareas, Qt::Key_PageDown, Qt::ControlModifier, app::pagina::Tareas},
+        {app::pagina::Agenda, Qt::Key_Tab, Qt::ControlModifier, app::pagina::OrdenesDeTrabajo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.desde);
+        w->Pestanas()->setCurrentIndex(c.desde);
+        EXPECT_EQ(tecla(c.key, c.mod), c.hasta);
+    }
+    // A call that names the hidden page ends on a shown one.
+    w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
+    w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
+    EXPECT_TRUE(w->PaginaVisible(w->Pestanas()->currentIndex()));
+    EXPECT_FALSE(w->NPCargadas);
 }

@@ -6,6 +6,8 @@
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
 #include "base/Paths.h"
+#include "data/CausaConexion.h"
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -222,4 +224,94 @@ TEST_F(AppFixture, MissingStatisticsDatabaseStillStarts) {
     ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
     EXPECT_FALSE(data::gBaseEstadisticas().gOpenFlag);
     EXPECT_EQ(data::sesion().gTimeOut, 90);
+}
+
+// Started without a database name, the program asks for it first and checks the login on the
+// database chosen; nothing is refused on the way.
+TEST_F(AppFixture, MissingDatabaseNameIsAskedForAndTheLoginCheckedThere) {
+    respuestas.push_back({true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("EMPRESA"), QString()});
+    ASSERT_EQ(inicia(QStringLiteral("@Server=sqlite;@Usuario=ADMIN;@Password=ADMIN")), 0)
+        << vecesDialogo << " " << mensajes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(vecesDialogo, 1);
+    EXPECT_EQ(mostrado.value(0).TxtUserPassword, QStringLiteral("ADMIN"));
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(data::gBaseDatos().gDBName, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("ADMIN"));
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTEACCIONES")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("Control_Acceso")), 1);
+}
+
+// A database without the suite's user table cannot check a login: that is said, no failed-login
+// row is written and no try is spent; choosing the company database in the dialog logs in there.
+TEST_F(AppFixture, ADatabaseWithoutUsersIsNotAFailedLogin) {
+    QFile vacia(base::dataDir() + QStringLiteral("/VACIA.db"));
+    ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+    vacia.close();
+    const QString linea = QStringLiteral("@Server=sqlite;@DbName=VACIA;@Usuario=ADMIN;@Password=ADMIN;");
+    const QString fallido = QStringLiteral("Proceso LIKE '%Intento de inicio de sesion fallido%'");
+    {
+        SCOPED_TRACE("the company database chosen in the dialog");
+        respuestas.push_back({true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("EMPRESA"), QString()});
+        ASSERT_EQ(inicia(linea), 0);
+        ASSERT_EQ(mensajes().size(), 1) << mensajes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(mensajes().at(0).contains(QLatin1String("TA_USUARIOS")));
+        EXPECT_TRUE(mensajes().at(0).contains(QLatin1String("VACIA")));
+        EXPECT_EQ(data::gBaseDatos().gDBName, QStringLiteral("EMPRESA"));
+        EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTEACCIONES"), fallido), 0);
+        EXPECT_EQ(cuenta(QStringLiteral("Control_Acceso")), 1);
+    }
+    {
+        SCOPED_TRACE("the same database again and again, then cancelled");
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        dlg->clear();
+        vecesDialogo = 0;
+        for (int i = 0; i < 4; ++i)
+            respuestas.push_back({true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QString(), QString()});
+        EXPECT_EQ(inicia(linea), app::salida::SinConexion);
+        EXPECT_EQ(vecesDialogo, 5);
+        for (const QString& m : mensajes()) {
+            EXPECT_NE(m, QStringLiteral("Usuario o Clave incorrecta"));
+            EXPECT_FALSE(m.startsWith(QLatin1String("Demasiados intentos")));
+        }
+        EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTEACCIONES"), fallido), 0);
+    }
+}
+
+// A data folder the program cannot write is named as such, not reported as a refused login.
+TEST_F(AppFixture, UnwritableDataFolderIsNamed) {
+    struct Caso {
+        const char* nombre;
+        QString carpeta;
+        bool aplica;
+    };
+    // A folder that cannot be made: a file stands where one of its parents should be.
+    QFile archivo(datos.filePath(QStringLiteral("un-archivo")));
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    // A folder without write rights (the administrator writes anyway: that case is then skipped).
+    const QString soloLectura = datos.filePath(QStringLiteral("solo-lectura"));
+    ASSERT_TRUE(QDir().mkpath(soloLectura));
+    QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool sinDerechos = !data::CarpetaNoEscribible(soloLectura).isEmpty();
+    const Caso casos[] = {
+        {"under a file", datos.filePath(QStringLiteral("un-archivo/datos")), true},
+        {"read-only folder", soloLectura, sinDerechos},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.aplica) continue;
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        dlg->clear();
+        base::setDataDirForTests(c.carpeta);
+        EXPECT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), app::salida::SinConexion);
+        ASSERT_EQ(mensajes().size(), 1) << mensajes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("No se puede escribir en la carpeta de datos \"") + c.carpeta))
+            << mensajes().at(0).toStdString();
+        EXPECT_FALSE(mensajes().at(0).contains(QLatin1String("usuario"), Qt::CaseInsensitive));
+        EXPECT_EQ(vecesDialogo, 0);
+    }
+    QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    base::setDataDirForTests(datos.path());
 }

@@ -3,12 +3,15 @@
 #include "app/ConfigRegional.h"
 #include "app/MenuExes.h"
 #include "app/ModBases.h"
+#include "app/frmAcceso.h"
 #include "base/Clock.h"
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -106,6 +109,9 @@ TEST_F(AppFixture, DesktopLauncherFile) {
     const QByteArray texto = leeArchivo(ruta);
     EXPECT_TRUE(texto.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(texto.contains("Exec=\""));
+    // The launcher shows the program's own picture, kept in the data folder.
+    EXPECT_TRUE(texto.contains("Icon=" + (base::dataDir() + QStringLiteral("/agenda.svg")).toUtf8() + "\n"));
+    EXPECT_TRUE(leeArchivo(base::dataDir() + QStringLiteral("/agenda.svg")).contains("<svg"));
 }
 
 TEST_F(AppFixture, RegionalCheckWithMatchingSettingsSaysNothing) {
@@ -157,4 +163,26 @@ TEST_F(AppFixture, ServerRefusesAnImpossibleDate) {
     EXPECT_TRUE(app::FechaAceptadaServidor(QStringLiteral("14/12/2026")));
     EXPECT_FALSE(app::FechaAceptadaServidor(QStringLiteral("12/14/2026")));
     EXPECT_EQ(data::gBaseDatos().gCnn->Errors().Count(), 0);
+}
+
+// "Conectar" with no registered connection tests the one typed first; a server that cannot be
+// reached is told as such (not as a wrong user or password), nothing is registered, and the dialog
+// stays for the operator to correct it.
+TEST_F(AppFixture, ConnectionDialogSaysAServerCannotBeReached) {
+    QTcpServer cerrado;
+    ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost));
+    const quint16 puerto = cerrado.serverPort();
+    cerrado.close();
+    app::frmAcceso d;
+    d.TxtDbName->setText(QStringLiteral("DEMO"));
+    d.TxtServidor->setText(QStringLiteral("127.0.0.1"));
+    d.TxtPuerto->setText(QString::number(puerto));
+    d.bcAceptar_Click();
+    EXPECT_FALSE(d.Aceptar);
+    ASSERT_EQ(mensajes().size(), 1);
+    const QString m = mensajes().at(0);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR 127.0.0.1"))) << m.toStdString();
+    EXPECT_FALSE(m.contains(QLatin1String("USUARIO"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QLatin1String("No se pudo llegar al servidor"))) << m.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app::RutaBases()));
 }

@@ -202,7 +202,10 @@ TEST_F(Conexion, ErrorDeConexionReintentaConElDialogo) {
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral(" Error de Conexion a Base de Datos"));
     EXPECT_EQ(dlg->questions()[0].flags, base::vb::YesNo + base::vb::Critical);
     EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QLatin1String(" Estado de Sql: ")));
-    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QLatin1String("por ejemplo : sqlite\\QUENBRIX")));
+    // The cause in Spanish, not the general hints about the user.
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QLatin1String("Causa probable: No existe la base de datos")))
+        << dlg->questions()[0].prompt.toStdString();
+    EXPECT_FALSE(dlg->questions()[0].prompt.contains(QLatin1String("inicio de sesion para el usuario")));
     EXPECT_TRUE(b.gOpenFlag);
     EXPECT_EQ(b.gCnn->State(), ado::adStateOpen);
 }

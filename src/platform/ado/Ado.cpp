@@ -1,7 +1,9 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
+#include "platform/ado/DateText.h"
 #include "base/Variant.h"
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
 
 namespace ado {
@@ -667,6 +669,93 @@ QVariantList Recordset::reReadRow(const QVariant& key) {
     return out;
 }
 
+namespace {
+
+// A value written through a recordset becomes its field's type, as the server converts it on
+// the way into the column; what does not convert is refused with the server's error.
+struct Refusal {
+    long native = 0;
+    QString message;
+};
+
+bool isIntegerType(int t) {
+    return t == adSmallInt || t == adInteger || t == adTinyInt || t == adUnsignedTinyInt || t == adUnsignedSmallInt ||
+           t == adUnsignedInt || t == adBigInt || t == adUnsignedBigInt;
+}
+bool isDecimalType(int t) { return t == adCurrency || t == adDecimal || t == adNumeric || t == adVarNumeric; }
+bool isFloatType(int t) { return t == adSingle || t == adDouble; }
+bool isDateType(int t) { return t == adDate || t == adDBDate || t == adDBTimeStamp; }
+
+QVariant toFieldType(const QVariant& v, const ColumnInfo& c, Refusal& refusal) {
+    if (base::IsNullOrEmpty(v)) return v;
+    const int t = c.type;
+    const bool text = v.typeId() == QMetaType::QString;
+    const QString s = text ? v.toString() : QString();
+    if (isDateType(t)) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) return v;
+        namespace dt = ado::datetext;
+        if (text) {
+            const QString trimmed = s.trimmed();
+            dt::Parts p;
+            if (trimmed.isEmpty()) return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+            if (dt::parseIso(trimmed, p)) return dt::toDateTime(p);
+            dt::DayFirst r = dt::parseDayFirst(trimmed, p);
+            if (r == dt::DayFirst::NotADate) r = dt::parseCompact(trimmed, p, false);
+            if (r == dt::DayFirst::Valid) return dt::toDateTime(p);
+            if (r == dt::DayFirst::OutOfRange) {
+                refusal = {native::DateOutOfRange, QStringLiteral("The conversion of a varchar data type to a datetime "
+                                                                  "data type resulted in an out-of-range value.")};
+            } else {
+                refusal = {native::NotADate,
+                           QStringLiteral("Conversion failed when converting date and/or time from character string.")};
+            }
+            return v;
+        }
+        bool ok = false;
+        const double days = v.toDouble(&ok);
+        return ok ? QVariant(dt::toDateTime(dt::fromDays1900(days))) : v;
+    }
+    if (isIntegerType(t)) {
+        if (text) {
+            const QString trimmed = s.trimmed();
+            if (trimmed.isEmpty()) return qint64(0);
+            bool ok = false;
+            const qint64 i = trimmed.toLongLong(&ok);
+            if (ok) return i;
+            refusal = {245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(s)};
+            return v;
+        }
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return qint64(std::trunc(v.toDouble())); // toward zero, as the server converts
+        if (v.typeId() == QMetaType::Bool) return qint64(v.toBool() ? 1 : 0);
+        return v;
+    }
+    if (isDecimalType(t) || isFloatType(t)) {
+        if (!text) return v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1.0 : 0.0) : v;
+        const QString trimmed = s.trimmed();
+        if (trimmed.isEmpty() && isFloatType(t)) return 0.0;
+        bool ok = false;
+        const double d = trimmed.toDouble(&ok);
+        if (ok) return d;
+        refusal = {8114, QStringLiteral("Error converting data type varchar to %1.")
+                             .arg(isFloatType(t) ? QStringLiteral("float") : QStringLiteral("numeric"))};
+        return v;
+    }
+    if (t == adBoolean && text) {
+        const QString trimmed = s.trimmed();
+        if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        bool ok = false;
+        const double d = trimmed.toDouble(&ok);
+        if (ok) return d != 0;
+        refusal = {245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type bit.").arg(s)};
+        return v;
+    }
+    return v;
+}
+
+} // namespace
+
 void Recordset::Update() {
     requireOpen();
     if (m_editMode == 0) return;
@@ -676,8 +765,25 @@ void Recordset::Update() {
     QVariantList values;
     for (size_t i = 0; i < n; ++i) {
         if (!m_editTouched[i]) continue;
+        Refusal refusal;
+        const QVariant v = toFieldType(m_editBuffer[i], m_data.columns[i], refusal);
+        if (refusal.native) {
+            // nothing is written and the edit stays pending, as after any refused Update
+            Error e;
+            e.Number = static_cast<long>(static_cast<int>(0x80040E07));
+            e.Description = refusal.message;
+            e.NativeError = refusal.native;
+            e.SQLState = refusal.native == native::DateOutOfRange ? QStringLiteral("22008")
+                         : refusal.native == native::NotADate     ? QStringLiteral("22007")
+                                                                  : QStringLiteral("22018");
+            e.Source = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+            m_conn->Errors().Clear();
+            m_conn->Errors().Add(e);
+            throw base::VbError(e.Number, e.Description, e.Source);
+        }
+        m_editBuffer[i] = v;
         cols << quotedColumn(int(i));
-        values << m_editBuffer[i];
+        values << v;
     }
     if (m_editMode == 2) {
         QString sql;

@@ -8,6 +8,7 @@ namespace {
 struct Registry {
     std::mutex m;
     QHash<QString, ProcedureHandler> map;
+    QHash<QString, FunctionDef> functions;
 };
 Registry& registry() {
     static Registry r;
@@ -46,6 +47,29 @@ void unregisterProcedure(const QString& name) {
 ProcedureHandler findProcedure(const QString& name) {
     std::lock_guard<std::mutex> l(registry().m);
     return registry().map.value(key(name));
+}
+
+void registerFunction(const QString& name, int argCount, FunctionHandler handler, bool returnsDate) {
+    FunctionDef f;
+    f.name = key(name);
+    f.argCount = argCount;
+    f.returnsDate = returnsDate;
+    f.handler = std::move(handler);
+    std::lock_guard<std::mutex> l(registry().m);
+    registry().functions.insert(f.name, std::move(f));
+}
+
+std::vector<FunctionDef> registeredFunctions() {
+    std::lock_guard<std::mutex> l(registry().m);
+    std::vector<FunctionDef> out;
+    for (const FunctionDef& f : std::as_const(registry().functions)) out.push_back(f);
+    return out;
+}
+
+bool functionReturnsDate(const QString& name) {
+    std::lock_guard<std::mutex> l(registry().m);
+    auto it = registry().functions.constFind(key(name));
+    return it != registry().functions.constEnd() && it->returnsDate;
 }
 
 } // namespace ado

@@ -4,6 +4,7 @@
 // bare call) on an embedded connection runs it inside the caller's batch and transaction.
 #include "platform/ado/Backend.h"
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -37,5 +38,24 @@ using ProcedureHandler = std::function<StatementResult(ProcedureContext&, const 
 void registerProcedure(const QString& name, ProcedureHandler handler);
 void unregisterProcedure(const QString& name);
 ProcedureHandler findProcedure(const QString& name);
+
+// User functions of the company database ("dbo.FN_..." in the SQL the program sends), for engines
+// that have none of their own. The handler gets the arguments as the engine holds them (numbers,
+// texts, dates as ISO text, Null) and answers the value; a failure is raised as base::VbError
+// whose number is the server's native error (241 for a text that is no date...).
+using FunctionHandler = std::function<QVariant(const QVariantList& args)>;
+
+struct FunctionDef {
+    QString name;     // as registered ("FN_SOLO_FECHA")
+    int argCount = 1; // -1: any number
+    bool returnsDate = false; // the result is a date-time: a day-first text compared with it is a date
+    FunctionHandler handler;
+};
+
+// Registers (or replaces) a function; names are matched without regard to case and owner. An
+// embedded connection installs the functions registered when it opens.
+void registerFunction(const QString& name, int argCount, FunctionHandler handler, bool returnsDate = false);
+std::vector<FunctionDef> registeredFunctions();
+bool functionReturnsDate(const QString& name);
 
 } // namespace ado

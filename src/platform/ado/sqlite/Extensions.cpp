@@ -1,6 +1,9 @@
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/DateText.h"
 #include "base/Clock.h"
+#include "base/Variant.h"
+#include "base/VbError.h"
+#include "platform/ado/Procedures.h"
 #include <QDate>
 #include <QString>
 #include <QUuid>
@@ -605,85 +608,191 @@ void fnCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, std::ceil(sqlite3_value_double(argv[0])));
 }
 
+// A value the "+" and "-" operators work on: an argument of tsql_add / tsql_sub, or a term of a
+// long chain that tsql_fold reads back.
+struct Val {
+    int type = SQLITE_NULL;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray s; // text (UTF-8) or blob
+    double num() const { return type == SQLITE_INTEGER ? double(i) : d; }
+};
+
+Val valOf(sqlite3_value* v) {
+    Val r;
+    r.type = sqlite3_value_type(v);
+    switch (r.type) {
+    case SQLITE_INTEGER: r.i = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: r.d = sqlite3_value_double(v); break;
+    case SQLITE_TEXT: r.s = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); break;
+    case SQLITE_BLOB: r.s = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); break;
+    default: break;
+    }
+    return r;
+}
+
+Val intVal(qint64 i) {
+    Val r;
+    r.type = SQLITE_INTEGER;
+    r.i = i;
+    return r;
+}
+Val realVal(double d) {
+    Val r;
+    r.type = SQLITE_FLOAT;
+    r.d = d;
+    return r;
+}
+Val textVal(QByteArray s) {
+    Val r;
+    r.type = SQLITE_TEXT;
+    r.s = std::move(s);
+    return r;
+}
+
+QByteArray valText(const Val& v) {
+    switch (v.type) {
+    case SQLITE_INTEGER: return QByteArray::number(v.i);
+    case SQLITE_FLOAT: return numberText(v.d).toUtf8();
+    default: return v.s;
+    }
+}
+
+void resultVal(sqlite3_context* ctx, const Val& v) {
+    switch (v.type) {
+    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, v.i);
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, v.d);
+    case SQLITE_TEXT: return sqlite3_result_text(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT);
+    case SQLITE_BLOB: return sqlite3_result_blob(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT);
+    default: return sqlite3_result_null(ctx);
+    }
+}
+
+// A text holding a number, as that number (integer when it is one).
+bool numericVal(const Val& text, Val& out) {
+    const QString t = QString::fromUtf8(text.s).trimmed();
+    double d;
+    if (!numericText(t, d)) return false;
+    bool isInt = false;
+    const qint64 i = t.toLongLong(&isInt);
+    out = isInt ? intVal(i) : realVal(d);
+    return true;
+}
+
+Val addNumbers(const Val& a, const Val& b) {
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
+        qint64 r;
+        if (!__builtin_add_overflow(a.i, b.i, &r)) return intVal(r);
+    }
+    return realVal(a.num() + b.num());
+}
+
+Val dateShifted(const dt::Parts& p, double days) {
+    const double at = dt::daysFrom1900(p.year, p.month, p.day) +
+                      (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.msec) / 86400000.0 + days;
+    return textVal(dt::isoUtf8(dt::fromDays1900(at)));
+}
+
 // The "+" operator: texts concatenate, numbers add, a date plus a number adds days; a text that
 // holds a number added to a number is converted, as the server converts by type precedence.
-void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
-    const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
-    auto addNumbers = [&](sqlite3_value* a, sqlite3_value* b) {
-        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-            qint64 r;
-            if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r))
-                return sqlite3_result_int64(ctx, r);
-        }
-        sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
-    };
-    if (na && nb) return addNumbers(argv[0], argv[1]);
-    if (na != nb && (ta == SQLITE_TEXT || tb == SQLITE_TEXT)) {
-        sqlite3_value* text = na ? argv[1] : argv[0];
-        sqlite3_value* num = na ? argv[0] : argv[1];
+Val addVals(const Val& a, const Val& b) {
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) return Val();
+    const bool na = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+    const bool nb = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+    if (na && nb) return addNumbers(a, b);
+    if (na != nb && (a.type == SQLITE_TEXT || b.type == SQLITE_TEXT)) {
+        const Val& text = na ? b : a;
+        const Val& num = na ? a : b;
         dt::Parts p;
-        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(text));
-        const int n = sqlite3_value_bytes(text);
-        if (n >= 19 && dt::parseIso(s, n, p)) {
-            const double days = dt::daysFrom1900(p.year, p.month, p.day) +
-                                (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.msec) / 86400000.0 +
-                                sqlite3_value_double(num);
-            return resultDate(ctx, dt::fromDays1900(days));
-        }
-        double d;
-        if (numericText(QString::fromUtf8(s, n), d)) {
-            const QString t = QString::fromUtf8(s, n).trimmed();
-            bool isInt = false;
-            const qint64 i = t.toLongLong(&isInt);
-            if (isInt && sqlite3_value_type(num) == SQLITE_INTEGER) {
-                qint64 r;
-                if (!__builtin_add_overflow(i, sqlite3_value_int64(num), &r)) return sqlite3_result_int64(ctx, r);
-            }
-            return sqlite3_result_double(ctx, d + sqlite3_value_double(num));
-        }
+        if (text.s.size() >= 19 && dt::parseIso(text.s.constData(), int(text.s.size()), p)) return dateShifted(p, num.num());
+        Val n;
+        if (numericVal(text, n)) return addNumbers(n, num);
     }
-    if (ta == SQLITE_BLOB && tb == SQLITE_BLOB) {
-        QByteArray r(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
-        r.append(static_cast<const char*>(sqlite3_value_blob(argv[1])), sqlite3_value_bytes(argv[1]));
-        return sqlite3_result_blob(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+    if (a.type == SQLITE_BLOB && b.type == SQLITE_BLOB) {
+        Val r = a;
+        r.s.append(b.s);
+        return r;
     }
-    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-        const int la = sqlite3_value_bytes(argv[0]), lb = sqlite3_value_bytes(argv[1]);
-        QByteArray r;
-        r.reserve(la + lb);
-        r.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), la);
-        r.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), lb);
-        return sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
-    }
-    resultText(ctx, valueText(argv[0]) + valueText(argv[1]));
+    return textVal(valText(a) + valText(b));
 }
 
 // The "-" operator: a date minus a number of days is a date; otherwise numbers subtract (a text
 // holding a number counts as that number).
-void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-    if (ta == SQLITE_TEXT && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+Val subVals(const Val& a, const Val& b) {
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) return Val();
+    if (a.type == SQLITE_TEXT && (b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT)) {
         dt::Parts p;
-        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const int n = sqlite3_value_bytes(argv[0]);
-        if (n >= 19 && dt::parseIso(s, n, p)) {
-            const double days = dt::daysFrom1900(p.year, p.month, p.day) +
-                                (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.msec) / 86400000.0 -
-                                sqlite3_value_double(argv[1]);
-            return resultDate(ctx, dt::fromDays1900(days));
-        }
+        if (a.s.size() >= 19 && dt::parseIso(a.s.constData(), int(a.s.size()), p)) return dateShifted(p, -b.num());
     }
-    const int na = sqlite3_value_numeric_type(argv[0]), nb = sqlite3_value_numeric_type(argv[1]);
-    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+    auto asNumber = [](const Val& v) {
+        if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) return v;
+        Val n;
+        if (v.type == SQLITE_TEXT && numericVal(v, n)) return n;
+        return intVal(0);
+    };
+    const Val x = asNumber(a), y = asNumber(b);
+    if (x.type == SQLITE_INTEGER && y.type == SQLITE_INTEGER) {
         qint64 r;
-        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-            return sqlite3_result_int64(ctx, r);
+        if (!__builtin_sub_overflow(x.i, y.i, &r)) return intVal(r);
     }
-    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]));
+    return realVal(x.num() - y.num());
+}
+
+void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { resultVal(ctx, addVals(valOf(argv[0]), valOf(argv[1]))); }
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) { resultVal(ctx, subVals(valOf(argv[0]), valOf(argv[1]))); }
+
+// One term of a long "+"/"-" chain, as text that survives "||": the operator, the type, the
+// length and the bytes ("+T5:hello", "-I2:12", " N0:").
+void fnTerm(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QByteArray op = valText(valOf(argv[0]));
+    const Val v = valOf(argv[1]);
+    char type = 'N';
+    QByteArray payload;
+    switch (v.type) {
+    case SQLITE_INTEGER: type = 'I'; payload = QByteArray::number(v.i); break;
+    case SQLITE_FLOAT: type = 'R'; payload = QByteArray::number(v.d, 'g', 17); break;
+    case SQLITE_TEXT: type = 'T'; payload = v.s; break;
+    case SQLITE_BLOB: type = 'B'; payload = v.s.toHex(); break;
+    default: break;
+    }
+    QByteArray out;
+    out.reserve(payload.size() + 16);
+    out += op.isEmpty() ? ' ' : op.at(0);
+    out += type;
+    out += QByteArray::number(payload.size());
+    out += ':';
+    out += payload;
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* end = p + sqlite3_value_bytes(argv[0]);
+    Val acc;
+    bool first = true;
+    while (p + 3 <= end) {
+        const char op = *p++;
+        const char type = *p++;
+        qint64 len = 0;
+        while (p < end && *p >= '0' && *p <= '9') len = len * 10 + (*p++ - '0');
+        if (p >= end || *p != ':' || end - p - 1 < len) break;
+        ++p;
+        const QByteArray payload(p, qsizetype(len));
+        p += len;
+        Val v;
+        switch (type) {
+        case 'I': v = intVal(payload.toLongLong()); break;
+        case 'R': v = realVal(payload.toDouble()); break;
+        case 'T': v = textVal(payload); break;
+        case 'B': v.type = SQLITE_BLOB; v.s = QByteArray::fromHex(payload); break;
+        default: break;
+        }
+        if (first) acc = v;
+        else acc = op == '-' ? subVals(acc, v) : addVals(acc, v);
+        first = false;
+    }
+    resultVal(ctx, acc);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1018,7 +1127,24 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case TargetType::Char: {
         QString s;
         bool numeric = false;
-        if (vt == SQLITE_TEXT) {
+        // the value's declared type, when the translator knew it: the server's default text of it
+        const QString source = !hasStyle && argc > 3 ? textOf(argv[3]) : QString();
+        dt::Parts p;
+        if (!source.isEmpty() && (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) &&
+            (source.startsWith(QLatin1String("MONEY")) || source.startsWith(QLatin1String("SMALLMONEY")))) {
+            s = QString::number(roundAway(sqlite3_value_double(v), 2), 'f', 2);
+            numeric = true;
+        } else if (!source.isEmpty() && (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) &&
+                   (source.startsWith(QLatin1String("DECIMAL")) || source.startsWith(QLatin1String("NUMERIC")))) {
+            const int scale = cachedType(source).scale;
+            s = QString::number(roundAway(sqlite3_value_double(v), scale), 'f', scale);
+            numeric = true;
+        } else if (vt == SQLITE_TEXT && (source == QLatin1String("DATETIME") || source == QLatin1String("SMALLDATETIME")) &&
+                   dt::parseIso(textOf(v), p)) {
+            s = styledDate(p, 0);
+        } else if (vt == SQLITE_TEXT && source == QLatin1String("DATE") && dt::parseIso(textOf(v), p)) {
+            s = styledDate(p, 23);
+        } else if (vt == SQLITE_TEXT) {
             s = textOf(v);
             dt::Parts p;
             if (hasStyle && dt::parseIso(s, p)) {
@@ -1120,6 +1246,73 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_value(ctx, v);
 }
 
+// A value written into an integer column: a decimal is truncated toward zero and a text must hold
+// a whole number, as the server converts on assignment.
+void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(v));
+        if (std::fabs(d) < 9.2e18) return sqlite3_result_int64(ctx, qint64(d));
+        return resultError(ctx, 8115, "Arithmetic overflow error converting expression to data type int.");
+    }
+    case SQLITE_TEXT: {
+        const QString t = textOf(v).trimmed();
+        if (t.isEmpty()) return sqlite3_result_int64(ctx, 0);
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok) return sqlite3_result_int64(ctx, i);
+        return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                                         .arg(textOf(v)));
+    }
+    default: return sqlite3_result_value(ctx, v);
+    }
+}
+
+// The user functions of the company database registered with the data layer.
+void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* f = static_cast<const ado::FunctionDef*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER: args << QVariant(qint64(sqlite3_value_int64(argv[i]))); break;
+        case SQLITE_FLOAT: args << QVariant(sqlite3_value_double(argv[i])); break;
+        case SQLITE_TEXT: args << QVariant(textOf(argv[i])); break;
+        case SQLITE_BLOB:
+            args << QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i])));
+            break;
+        default: args << base::Null(); break;
+        }
+    }
+    QVariant r;
+    try {
+        r = f->handler(args);
+    } catch (const base::VbError& e) {
+        return resultError(ctx, int(e.Number()), e.Description());
+    }
+    if (!r.isValid() || base::IsNull(r)) return sqlite3_result_null(ctx);
+    switch (r.typeId()) {
+    case QMetaType::QDateTime: return resultDate(ctx, dt::fromDateTime(r.toDateTime()));
+    case QMetaType::QDate: {
+        const QDate d = r.toDate();
+        return resultDate(ctx, dt::Parts{d.year(), d.month(), d.day(), 0, 0, 0, 0, true});
+    }
+    case QMetaType::Bool: return sqlite3_result_int(ctx, r.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return sqlite3_result_int64(ctx, r.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_result_double(ctx, r.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = r.toByteArray();
+        return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: return resultText(ctx, r.toString());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct Fn {
@@ -1158,6 +1351,9 @@ const Fn kFunctions[] = {
     {"ceil", 1, fnCeiling, true},
     {"tsql_add", 2, fnAdd, true},
     {"tsql_sub", 2, fnSub, true},
+    {"tsql_term", 2, fnTerm, true},
+    {"tsql_toint", 1, fnToInt, true},
+    {"tsql_fold", 1, fnFold, true},
     {"dateadd", 3, fnDateAdd, true},
     {"datediff", 3, fnDateDiff, true},
     {"datepart", 2, fnDatePart, true},
@@ -1171,6 +1367,7 @@ const Fn kFunctions[] = {
     {"datefromparts", 3, fnDateFromParts, true},
     {"tsql_convert", 2, fnConvert, true},
     {"tsql_convert", 3, fnConvert, true},
+    {"tsql_convert", 4, fnConvert, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
 };
@@ -1198,6 +1395,11 @@ void installExtensions(sqlite3* db, SessionState* state) {
     for (const Fn& f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+    }
+    for (const ado::FunctionDef& f : ado::registeredFunctions()) {
+        auto* def = new ado::FunctionDef(f);
+        sqlite3_create_function_v2(db, def->name.toUtf8().constData(), def->argCount, SQLITE_UTF8, def, fnUser, nullptr,
+                                   nullptr, [](void* p) { delete static_cast<ado::FunctionDef*>(p); });
     }
     sqlite3_create_function_v2(db, "tsql_rowcount", 0, SQLITE_UTF8, state, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_trancount", 0, SQLITE_UTF8, state, fnTranCount, nullptr, nullptr, nullptr);

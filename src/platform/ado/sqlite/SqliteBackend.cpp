@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <climits>
 
 namespace ado::sqlite {
@@ -290,6 +291,28 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
     }
 }
 
+// A value bound where the server would convert it to a date-time: a text wholly in the day-first
+// form (or "yyyymmdd hh:mm", or ISO with a 'T') becomes ISO text; other values go as they are.
+// False for a day-first text naming an impossible date.
+bool asDate(QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return true;
+    const QString t = v.toString().trimmed();
+    if (t.size() < 6 || t.size() > 30 || !t.at(0).isDigit()) return true;
+    dt::Parts p;
+    dt::DayFirst r = dt::DayFirst::NotADate;
+    if (t.contains(u'/')) r = dt::parseDayFirst(t, p);
+    else if (t.size() > 8 && t.at(8) == u' ') r = dt::parseCompact(t, p, true);
+    else if (t.size() > 10 && t.at(10) == u'T' && dt::parseIso(t, p)) r = dt::DayFirst::Valid;
+    if (r == dt::DayFirst::Valid) v = dt::isoText(p);
+    return r != dt::DayFirst::OutOfRange;
+}
+
+int paramsOf(const StatementList& list) {
+    int n = 0;
+    for (const Statement& s : list) n += s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
+    return n;
+}
+
 QString stripName(QString name) {
     name = name.trimmed();
     name.remove(u'[');
@@ -322,6 +345,7 @@ struct SqliteBackend::Run {
     bool failed = false;
     bool stop = false; // the rest of the batch must not run (its transaction could not start)
     Error first;
+    bool translatedAgain = false;
 };
 
 namespace {
@@ -344,13 +368,76 @@ private:
 } // namespace
 
 StatementResult Context::execute(const QString& sql, const QVariantList& params) {
-    auto program = translate(sql);
+    auto program = translate(sql, m_backend);
     SqliteBackend::Run nested;
     nested.params = &params;
     nested.errors = m_run.errors;
     m_backend->runList(program->statements, nested);
     if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
     return std::move(nested.result);
+}
+
+namespace {
+// Bumped whenever a connection of this process changes a schema: the columns each connection
+// keeps, and the translations read against them, are then read again.
+std::atomic<quint64> g_schemaGeneration{1};
+
+bool changesSchema(const QString& verb) {
+    return verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("DROP");
+}
+} // namespace
+
+QString SqliteBackend::key() const {
+    return m_path + u':' + QString::number(g_schemaGeneration.load(std::memory_order_relaxed));
+}
+
+const std::vector<ColumnDecl>* SqliteBackend::columns(const QString& table) const {
+    const quint64 generation = g_schemaGeneration.load(std::memory_order_relaxed);
+    if (generation != m_columnsGeneration) {
+        m_columns.clear();
+        m_columnsGeneration = generation;
+    }
+    const QString name = stripName(table);
+    const QString k = name.toUpper();
+    auto it = m_columns.constFind(k);
+    if (it != m_columns.constEnd()) return it.value().get();
+    std::shared_ptr<std::vector<ColumnDecl>> cols;
+    if (m_db && !name.isEmpty()) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = name.toUtf8();
+        bool autoincrement = false;
+        if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                                     "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE",
+                               -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                autoincrement = columnText(st, 0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        const QByteArray q = "PRAGMA table_info(\"" + QByteArray(u).replace("\"", "\"\"") + "\")";
+        if (sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (!cols) cols = std::make_shared<std::vector<ColumnDecl>>();
+                ColumnDecl c;
+                c.name = columnText(st, 1);
+                c.decl = columnText(st, 2).trimmed().toUpper();
+                const ColType t = mapDecl(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                switch (t.conv) {
+                case Conv::Text: c.kind = ColumnDecl::Text; break;
+                case Conv::Int: c.kind = ColumnDecl::Integer; break;
+                case Conv::Double: c.kind = ColumnDecl::Number; break;
+                case Conv::Date: c.kind = ColumnDecl::Date; break;
+                default: c.kind = ColumnDecl::Other; break;
+                }
+                c.identity = autoincrement && sqlite3_column_int(st, 5) > 0 && t.conv == Conv::Int;
+                cols->push_back(c);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    m_columns.insert(k, cols);
+    return cols.get();
 }
 
 SqliteBackend::SqliteBackend() = default;
@@ -418,6 +505,7 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
     auto it = m_stmtCache.find(sql);
     if (it != m_stmtCache.end() && !it->inUse) {
         it->inUse = true;
+        it->lastUse = ++m_useTick;
         cached = true;
         return it->stmt;
     }
@@ -442,17 +530,16 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
         return nullptr;
     }
     if (it == m_stmtCache.end()) {
-        if (m_stmtCache.size() >= 128) {
-            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end();) {
-                if (!c->inUse) {
-                    sqlite3_finalize(c->stmt);
-                    c = m_stmtCache.erase(c);
-                } else {
-                    ++c;
-                }
+        if (m_stmtCache.size() >= 256) {
+            auto oldest = m_stmtCache.end();
+            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end(); ++c)
+                if (!c->inUse && (oldest == m_stmtCache.end() || c->lastUse < oldest->lastUse)) oldest = c;
+            if (oldest != m_stmtCache.end()) {
+                sqlite3_finalize(oldest->stmt);
+                m_stmtCache.erase(oldest);
             }
         }
-        m_stmtCache.insert(sql, Cached{st, true});
+        m_stmtCache.insert(sql, Cached{st, true, ++m_useTick});
         cached = true;
     }
     return st;
@@ -490,8 +577,15 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         return false;
     }
     for (int p = 0; p < s.paramCount; ++p) {
-        const QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+        QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
         ++run.next;
+        if (size_t(p) < s.slotKinds.size() && s.slotKinds[size_t(p)] == SlotKind::Date && !asDate(v)) {
+            run.next += s.paramCount - p - 1;
+            release(st, cached);
+            fail(run, serverError(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                      "resulted in an out-of-range value.")));
+            return false;
+        }
         bindValue(st, p + 1, v);
     }
     const int ncol = sqlite3_column_count(st);
@@ -561,6 +655,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
                     settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
         }
     } else if (!sqlite3_stmt_readonly(st)) {
+        if (changesSchema(s.verb)) g_schemaGeneration.fetch_add(1, std::memory_order_relaxed);
         const qint64 changes = sqlite3_changes64(m_db);
         m_state.rowCount = changes;
         const QString& v = s.verb;
@@ -586,6 +681,14 @@ void SqliteBackend::control(const char* sql, const Statement& s, Run& run) {
 void SqliteBackend::runOne(const Statement& s, Run& run) {
     switch (s.kind) {
     case Statement::Sql: {
+        if (!s.source.isEmpty() && !run.translatedAgain) {
+            // a table created earlier in the batch is known now
+            auto again = translate(s.source, this);
+            run.translatedAgain = true;
+            runList(again->statements, run);
+            run.translatedAgain = false;
+            return;
+        }
         ResultSet rows;
         if (runSql(s, run, &rows, nullptr) && !rows.columns.empty()) {
             run.result.hasRows = true;
@@ -630,6 +733,13 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Exec: {
+        QVariantList args = s.args;
+        for (size_t k = 0; k < s.argParams.size(); ++k) {
+            QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+            ++run.next;
+            if (k < s.slotKinds.size() && s.slotKinds[k] == SlotKind::Date) asDate(v);
+            args[s.argParams[k]] = v.isValid() ? v : base::Null();
+        }
         const ProcedureHandler handler = findProcedure(s.procedure);
         if (!handler) {
             fail(run, serverError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(s.procedure)));
@@ -638,7 +748,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         const int count = run.errors->Count();
         Context ctx(this, run, s.argNames);
         try {
-            StatementResult r = handler(ctx, s.args);
+            StatementResult r = handler(ctx, args);
             if (r.hasRows) {
                 run.result.hasRows = true;
                 run.result.rows = std::move(r.rows);
@@ -660,7 +770,8 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Dynamic: {
-        auto program = translate(s.sql);
+        run.next += s.paramCount;
+        auto program = translate(s.sql, this);
         const QVariantList none;
         Run sub;
         sub.params = &none;
@@ -676,14 +787,25 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::If: {
+        // the branch not taken still owns its parameters
+        const int after = run.next + s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
         qint64 v = 0;
-        if (!runSql(s, run, nullptr, &v)) return;
-        runList(v ? s.thenBranch : s.elseBranch, run);
+        if (runSql(s, run, nullptr, &v)) {
+            if (v) runList(s.thenBranch, run);
+            else {
+                run.next += paramsOf(s.thenBranch);
+                runList(s.elseBranch, run);
+            }
+        }
+        run.next = after;
         return;
     }
     case Statement::Block: runList(s.thenBranch, run); return;
-    case Statement::Ignored: return;
-    case Statement::Error: fail(run, serverError(s.native, s.message)); return;
+    case Statement::Ignored: run.next += s.paramCount; return;
+    case Statement::Error:
+        run.next += s.paramCount;
+        fail(run, serverError(s.native, s.message));
+        return;
     }
 }
 
@@ -706,8 +828,14 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
                                        Errors& errors) {
     requireHandle(errors);
     setBusyTimeout(timeoutSeconds);
-    auto program = translate(sql);
-    if (program->paramCount != params.size() && !params.isEmpty()) {
+    // a statement written with literals runs as its shape with the literals bound: one
+    // translation and one prepared statement whatever the values
+    QString shape;
+    QVariantList values;
+    int callerParams = 0;
+    const bool shaped = m_parameterize && parameterize(sql, params, shape, values, callerParams);
+    auto program = translate(shaped ? shape : sql, this);
+    if ((shaped ? callerParams : program->paramCount) != params.size() && !params.isEmpty()) {
         Error e;
         e.Number = static_cast<long>(static_cast<int>(0x80040E10));
         e.Description = QStringLiteral("No value given for one or more required parameters.");
@@ -717,7 +845,7 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
         throw base::VbError(e.Number, e.Description, e.Source);
     }
     Run run;
-    run.params = &params;
+    run.params = shaped ? &values : &params;
     run.errors = &errors;
     runList(program->statements, run);
     if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);

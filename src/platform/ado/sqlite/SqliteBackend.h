@@ -8,7 +8,7 @@
 
 namespace ado::sqlite {
 
-class SqliteBackend : public Backend {
+class SqliteBackend : public Backend, public SchemaInfo {
 public:
     SqliteBackend();
     ~SqliteBackend() override;
@@ -32,7 +32,14 @@ public:
     void setDefaultDatabase(const QString& db, Errors& errors) override;
     QVariant lastIdentity() override;
 
+    // The columns the translator reads conversions from, kept until a statement changes the schema.
+    QString key() const override;
+    const std::vector<ColumnDecl>* columns(const QString& table) const override;
+
     sqlite3* handle() const { return m_db; }
+    // Statements written with literals run as their shape with the literals bound (the default);
+    // off, each text is translated and prepared as it is (tests compare the two).
+    void setParameterizeLiterals(bool on) { m_parameterize = on; }
     QString databaseName() const { return m_databaseName; }
 
     // Runs a translated program (used by procedures through their context as well).
@@ -60,8 +67,13 @@ private:
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
+        quint64 lastUse = 0;
     };
-    QHash<QString, Cached> m_stmtCache;
+    QHash<QString, Cached> m_stmtCache; // the least recently used goes when it is full
+    quint64 m_useTick = 0;
+    bool m_parameterize = true;
+    mutable QHash<QString, std::shared_ptr<std::vector<ColumnDecl>>> m_columns; // null: no such object
+    mutable quint64 m_columnsGeneration = 0;
 };
 
 } // namespace ado::sqlite

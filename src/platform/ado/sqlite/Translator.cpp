@@ -1,7 +1,12 @@
 #include "platform/ado/sqlite/Translator.h"
 #include "platform/ado/DateText.h"
+#include "platform/ado/Procedures.h"
 #include <QHash>
 #include <QSet>
+#include <charconv>
+#include <cstring>
+#include <list>
+#include <optional>
 #include <mutex>
 
 namespace ado::sqlite {
@@ -17,7 +22,9 @@ struct Tok {
     enum K : unsigned char { Word, Quoted, String, Number, Op, Param, Var, LParen, RParen, Comma, Semi, LBrace, RBrace, Dot };
     K k = Word;
     bool nl = false;          // a line break came before it
-    unsigned char date = 0;   // String: 2 = an impossible day-first date
+    unsigned char date = 0;   // String: 1 = wholly a date (day first, "yyyymmdd hh:mm", ISO with 'T'); 2 = an impossible one
+    char cls = 0;             // Param: the class of the literal it stands for (0: a "?" of the caller)
+    int slot = -1;            // Param: its number in the statement, from 0
     bool unterminated = false;
     QString text;             // as it goes out
     QString up;               // Word / Var: upper case
@@ -64,19 +71,26 @@ QString identValue(const Tok& t) {
     return t.text;
 }
 
-// A quoted literal that is wholly a date in the day-first form (or SQL Server's "yyyymmdd hh:mm",
-// or ISO with a 'T') becomes ISO text; an impossible one is marked.
-void convertDateLiteral(Tok& t) {
-    const QString v = t.text.mid(1, t.text.size() - 2);
-    if (v.size() < 6 || v.size() > 30 || !v.at(0).isDigit()) return;
+// Reads a quoted literal that is wholly a date in the day-first form (or SQL Server's "yyyymmdd
+// hh:mm", or ISO with a 'T').
+dt::DayFirst literalDate(const QString& v, dt::Parts& p) {
+    if (v.size() < 6 || v.size() > 30 || !v.at(0).isDigit()) return dt::DayFirst::NotADate;
+    if (v.contains(u'/')) return dt::parseDayFirst(v, p);
+    if (v.size() > 8 && v.at(8) == u' ') return dt::parseCompact(v, p, true);
+    if (v.size() > 10 && v.at(10) == u'T' && dt::parseIso(v, p)) return dt::DayFirst::Valid;
+    return dt::DayFirst::NotADate;
+}
+
+// Marks a literal that is a date if what it meets is one; it is converted only there.
+void markDateLiteral(Tok& t) {
     dt::Parts p;
-    dt::DayFirst r = dt::DayFirst::NotADate;
-    if (v.contains(u'/')) r = dt::parseDayFirst(v, p);
-    else if (v.size() > 8 && v.at(8) == u' ') r = dt::parseCompact(v, p, true);
-    else if (v.size() > 10 && v.at(10) == u'T' && dt::parseIso(v, p)) r = dt::DayFirst::Valid;
-    if (r == dt::DayFirst::Valid) t.text = u'\'' + dt::isoText(p) + u'\'';
+    const dt::DayFirst r = literalDate(t.text.mid(1, t.text.size() - 2), p);
+    if (r == dt::DayFirst::Valid) t.date = 1;
     else if (r == dt::DayFirst::OutOfRange) t.date = 2;
 }
+
+// "?" followed by kLiteralMark + class stands for a literal parameterize() took out of the text.
+constexpr char16_t kLiteralMark = 0xE000;
 
 Toks tokenize(const QString& s) {
     Toks out;
@@ -133,7 +147,7 @@ Toks tokenize(const QString& s) {
             t.k = Tok::String;
             if (closed) {
                 t.text = s.mid(i, j - i + 1);
-                convertDateLiteral(t);
+                markDateLiteral(t);
                 i = j + 1;
             } else {
                 t.text = s.mid(i) + u'\'';
@@ -257,7 +271,17 @@ Toks tokenize(const QString& s) {
         case u'{': push(makeOp(QStringLiteral("{"), Tok::LBrace)); ++i; continue;
         case u'}': push(makeOp(QStringLiteral("}"), Tok::RBrace)); ++i; continue;
         case u'.': push(makeOp(QStringLiteral("."), Tok::Dot)); ++i; continue;
-        case u'?': push(makeOp(QStringLiteral("?"), Tok::Param)); ++i; continue;
+        case u'?': {
+            Tok t = makeOp(QStringLiteral("?"), Tok::Param);
+            // a literal taken out of the text: its class follows as a private-use character
+            if (i + 1 < n && s.at(i + 1).unicode() >= kLiteralMark && s.at(i + 1).unicode() < kLiteralMark + 0x80) {
+                t.cls = char(s.at(i + 1).unicode() - kLiteralMark);
+                ++i;
+            }
+            push(std::move(t));
+            ++i;
+            continue;
+        }
         default: break;
         }
         if (i + 1 < n) {
@@ -329,6 +353,10 @@ const QSet<QString>& sqlVerbs() {
     return s;
 }
 
+// Deeper nesting (IF in IF, BEGIN in BEGIN, parentheses in parentheses) is refused as the server
+// refuses it, before any recursion over it could exhaust the stack.
+constexpr int kMaxNesting = 128;
+
 class Splitter {
 public:
     explicit Splitter(const Toks& t) : m_t(t) {}
@@ -346,9 +374,14 @@ public:
         return out;
     }
 
+    // IF and BEGIN ... END blocks nested deeper than the server takes them.
+    bool tooDeep() const { return m_tooDeep; }
+
 private:
     const Toks& m_t;
     size_t m_i = 0;
+    int m_depth = 0;
+    bool m_tooDeep = false;
 
     bool atEnd() const { return m_i >= m_t.size(); }
     const Tok& cur() const { return m_t[m_i]; }
@@ -371,8 +404,18 @@ private:
     }
 
     Raw statement() {
-        const Tok& first = cur();
         Raw r;
+        if (m_depth >= kMaxNesting) {
+            m_tooDeep = true;
+            m_i = m_t.size();
+            return r;
+        }
+        struct Deeper {
+            int& d;
+            explicit Deeper(int& x) : d(x) { ++d; }
+            ~Deeper() { --d; }
+        } deeper(m_depth);
+        const Tok& first = cur();
         if (first.k == Tok::Word) {
             if (first.up == "IF" ) {
                 ++m_i;
@@ -538,7 +581,7 @@ struct Node {
 };
 using Nodes = std::vector<Node>;
 
-Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
+Nodes buildTree(const Toks& toks, size_t& i, bool inner, bool& stray) {
     Nodes out;
     while (i < toks.size()) {
         const Tok& t = toks[i];
@@ -547,14 +590,15 @@ Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
             Node g;
             g.group = true;
             g.tok = t;
-            g.kids = buildTree(toks, i, true);
+            g.kids = buildTree(toks, i, true, stray);
             out.push_back(std::move(g));
             continue;
         }
         if (t.k == Tok::RParen) {
             ++i;
             if (inner) return out;
-            continue; // a stray ")" is dropped here; SQLite reports the statement as wrong anyway
+            stray = true; // a ")" that closes nothing: the statement is refused
+            continue;
         }
         Node n;
         n.tok = t;
@@ -564,9 +608,22 @@ Nodes buildTree(const Toks& toks, size_t& i, bool inner) {
     return out;
 }
 
-Nodes tree(const Toks& toks) {
+Nodes tree(const Toks& toks, bool* stray = nullptr) {
     size_t i = 0;
-    return buildTree(toks, i, false);
+    bool s = false;
+    Nodes out = buildTree(toks, i, false, s);
+    if (stray) *stray = s;
+    return out;
+}
+
+// The deepest nesting of parentheses in a token list.
+int parenDepth(const Toks& toks) {
+    int depth = 0, deepest = 0;
+    for (const Tok& t : toks) {
+        if (t.k == Tok::LParen) deepest = std::max(deepest, ++depth);
+        else if (t.k == Tok::RParen && depth > 0) --depth;
+    }
+    return deepest;
 }
 
 Node leaf(const Tok& t) {
@@ -881,14 +938,21 @@ struct Atom {
     size_t begin, end; // [begin, end) in the level
 };
 
+// A literal taken out of the text keeps the translation of the literal it stands for.
+bool numberNode(const Node& n) {
+    return n.isKind(Tok::Number) || (n.isKind(Tok::Param) && (n.tok.cls == 'i' || n.tok.cls == 'r'));
+}
+bool textParam(const Node& n) { return n.isKind(Tok::Param) && (n.tok.cls == 's' || n.tok.cls == 'n' || n.tok.cls == 'd'); }
+
 bool numericLiteral(const Nodes& term) {
-    if (term.size() == 1) return term[0].isKind(Tok::Number);
+    if (term.size() == 1) return numberNode(term[0]);
     if (term.size() == 2 && term[0].isKind(Tok::Op) && (term[0].tok.text == "-" || term[0].tok.text == "+"))
-        return term[1].isKind(Tok::Number);
+        return numberNode(term[1]);
     return false;
 }
 
 bool textLiteral(const Nodes& term) {
+    if (term.size() == 1 && textParam(term[0])) return term[0].tok.cls != 'n';
     if (term.size() != 1 || !term[0].isKind(Tok::String)) return false;
     bool ok = false;
     stringValue(term[0].tok).trimmed().toDouble(&ok);
@@ -896,6 +960,34 @@ bool textLiteral(const Nodes& term) {
 }
 
 void rewritePlusLevel(Nodes& level);
+
+// A long chain of "+" and "-" is not nested call in call (the engine's parser gives up past a few
+// dozen levels, and rebuilding the nesting costs the square of the length): every term becomes
+// tsql_term(op, term), the terms are joined by "||" in groups of about the square root of their
+// number (so the expression tree stays shallow), and tsql_fold reads them back and adds or
+// subtracts from left to right as tsql_add and tsql_sub do.
+constexpr size_t kFlatChain = 16;
+
+Nodes flatChain(const std::vector<Nodes>& terms, const std::vector<QString>& ops) {
+    const size_t n = terms.size();
+    size_t group = 1;
+    while (group * group < n) ++group;
+    Nodes all;
+    Nodes chunk;
+    for (size_t k = 0; k < n; ++k) {
+        Nodes args = {leaf(makeString(k == 0 ? QStringLiteral(" ") : ops[k - 1])), opNode(QStringLiteral(","), Tok::Comma)};
+        args.insert(args.end(), terms[k].begin(), terms[k].end());
+        if (!chunk.empty()) chunk.push_back(opNode(QStringLiteral("||")));
+        chunk.push_back(wordNode(QStringLiteral("tsql_term")));
+        chunk.push_back(groupNode(std::move(args)));
+        if (chunk.size() >= group * 3 || k + 1 == n) {
+            if (!all.empty()) all.push_back(opNode(QStringLiteral("||")));
+            all.push_back(groupNode(std::move(chunk)));
+            chunk.clear();
+        }
+    }
+    return {wordNode(QStringLiteral("tsql_fold")), groupNode(std::move(all))};
+}
 
 // Rewrites one segment (no separators inside) holding binary "+".
 Nodes rewriteSegment(const Nodes& seg) {
@@ -936,6 +1028,7 @@ Nodes rewriteSegment(const Nodes& seg) {
         prevOperand = a.end - a.begin > 1 ? true : endsOperand(last);
     }
     if (ops.empty()) return seg;
+    if (ops.size() >= kFlatChain) return flatChain(terms, ops);
     Nodes acc = terms[0];
     bool accSimple = true; // a single atom (no operators at this level)
     auto isSingle = [](const Nodes& t) {
@@ -1602,10 +1695,15 @@ std::vector<ColumnHint> selectHints(const Nodes& st) {
     return hints;
 }
 
-int countParams(const Toks& toks) {
+// Numbers the placeholders of a statement in the order of its text ("?1", "?2"...): a rewrite may
+// move one (TOP n goes to the end as LIMIT) or repeat it, and each still takes its own value.
+int numberParams(Toks& toks) {
     int n = 0;
-    for (const Tok& t : toks)
-        if (t.k == Tok::Param) ++n;
+    for (Tok& t : toks)
+        if (t.k == Tok::Param) {
+            t.slot = n++;
+            t.text = u'?' + QString::number(n);
+        }
     return n;
 }
 
@@ -1625,9 +1723,6 @@ std::optional<Statement> literalProblems(const Toks& toks) {
                                                .arg(t.text.mid(1, t.text.size() - 2)));
             return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.text));
         }
-        if (t.date == 2)
-            return errorStatement(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
-                                                      "resulted in an out-of-range value."));
     }
     return std::nullopt;
 }
@@ -1655,17 +1750,526 @@ void collateCallComparisons(Nodes& level) {
     for (size_t i = 1; i + 1 < level.size(); ++i) {
         if (!comparison(level[i])) continue;
         const Node& right = level[i + 1];
-        if (right.isKind(Tok::String) && !isoShaped(right.tok) && endsHere(i + 2) && i >= 2 && isCall(i - 2, i - 1)) {
+        if (((right.isKind(Tok::String) && !isoShaped(right.tok)) || textParam(right)) && endsHere(i + 2) && i >= 2 &&
+            isCall(i - 2, i - 1)) {
             level.insert(level.begin() + long(i) + 2, {collate, name});
             continue;
         }
         const Node& left = level[i - 1];
-        if (left.isKind(Tok::String) && !isoShaped(left.tok) && (i < 2 || isSeparator(level[i - 2])) && isCall(i + 1, i + 2) &&
+        if (((left.isKind(Tok::String) && !isoShaped(left.tok)) || textParam(left)) && (i < 2 || isSeparator(level[i - 2])) &&
+            isCall(i + 1, i + 2) &&
             endsHere(i + 3)) {
             level.insert(level.begin() + long(i), {collate, name});
             i += 2;
         }
     }
+}
+
+// ------- conversions decided by the other side's type
+
+// The schema the statement being translated is read against (null: unknown).
+thread_local const SchemaInfo* tl_schema = nullptr;
+// Set when a statement names a table the schema does not have.
+thread_local bool tl_unknownTable = false;
+
+enum class Ty : unsigned char { Other, UnknownColumn, Date, Text, Integer, Number };
+
+// ISNULL, LEFT and RIGHT are words of the statement's grammar too; before "(" they are calls.
+bool callWord(const Nodes& level, size_t i) {
+    return i + 1 < level.size() && level[i + 1].group &&
+           (level[i].isWord("ISNULL") || level[i].isWord("LEFT") || level[i].isWord("RIGHT"));
+}
+
+
+Ty tyOf(ColumnDecl::Kind k) {
+    switch (k) {
+    case ColumnDecl::Date: return Ty::Date;
+    case ColumnDecl::Text: return Ty::Text;
+    case ColumnDecl::Integer: return Ty::Integer;
+    case ColumnDecl::Number: return Ty::Number;
+    default: return Ty::Other;
+    }
+}
+
+bool dateTypeName(const QString& t) {
+    const QString u = t.trimmed().toUpper();
+    return u.startsWith(QLatin1String("DATE")) || u.startsWith(QLatin1String("SMALLDATETIME"));
+}
+
+// The tables a statement names and the aliases that name them.
+struct Tables {
+    QHash<QString, QString> byAlias; // upper-case alias or name -> table
+    QStringList order;               // tables in the order they appear
+    void add(const QString& table, const QString& alias) {
+        if (table.isEmpty()) return;
+        if (!order.contains(table, Qt::CaseInsensitive)) order << table;
+        byAlias.insert(table.toUpper(), table);
+        if (!alias.isEmpty()) byAlias.insert(alias.toUpper(), table);
+    }
+};
+
+bool clauseEnd(const Node& n) {
+    return n.isWord("WHERE") || n.isWord("GROUP") || n.isWord("ORDER") || n.isWord("HAVING") || n.isWord("UNION") ||
+           n.isWord("EXCEPT") || n.isWord("INTERSECT") || n.isWord("LIMIT") || n.isWord("SET") || n.isWord("VALUES") ||
+           n.isWord("SELECT") || n.isKind(Tok::Semi);
+}
+
+// The name at `i` (with its owner and database parts): the last part, and the index after it.
+QString dottedName(const Nodes& level, size_t i, size_t& after) {
+    QString name;
+    after = i;
+    if (i >= level.size() || !isIdent(level[i])) return name;
+    name = identValue(level[i].tok);
+    after = i + 1;
+    while (after + 1 < level.size() && level[after].isKind(Tok::Dot) && isIdent(level[after + 1])) {
+        name = identValue(level[after + 1].tok);
+        after += 2;
+    }
+    return name;
+}
+
+Tables collectTables(const Nodes& st) {
+    Tables t;
+    const Nodes& top = st;
+    if (!top.empty() && (top[0].isWord("UPDATE") || top[0].isWord("INSERT") || top[0].isWord("DELETE"))) {
+        size_t i = 1;
+        while (i < top.size() && (top[i].isWord("INTO") || top[i].isWord("FROM") || top[i].isWord("TOP") ||
+                                  (top[i].isKind(Tok::Op) && top[i].tok.text == "*")))
+            ++i;
+        size_t after;
+        const QString name = dottedName(top, i, after);
+        t.add(name, QString());
+    }
+    eachLevel(const_cast<Nodes&>(st), [&](Nodes& level) {
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (!level[i].isWord("FROM")) continue;
+            size_t e = i + 1;
+            while (e < level.size() && !clauseEnd(level[e])) ++e;
+            for (const FromItem& it : parseFrom(Nodes(level.begin() + long(i) + 1, level.begin() + long(e))))
+                if (!it.name.isEmpty()) t.add(it.name, it.alias);
+            i = e - 1;
+        }
+    });
+    if (tl_schema)
+        for (const QString& table : t.order)
+            if (!tl_schema->columns(table)) tl_unknownTable = true;
+    return t;
+}
+
+const ColumnDecl* findColumn(const QString& table, const QString& column) {
+    if (!tl_schema) return nullptr;
+    const std::vector<ColumnDecl>* cols = tl_schema->columns(table);
+    if (!cols) return nullptr;
+    for (const ColumnDecl& c : *cols)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+Ty columnTy(const Tables& tables, const QString& qualifier, const QString& column) {
+    if (!qualifier.isEmpty()) {
+        const QString table = tables.byAlias.value(qualifier.toUpper(), qualifier);
+        const ColumnDecl* c = findColumn(table, column);
+        return c ? tyOf(c->kind) : Ty::UnknownColumn;
+    }
+    for (const QString& table : tables.order)
+        if (const ColumnDecl* c = findColumn(table, column)) return tyOf(c->kind);
+    return Ty::UnknownColumn;
+}
+
+// The type of an operand [b, e) of a level, as far as its form and the schema tell.
+Ty operandTy(const Nodes& level, size_t b, size_t e, const Tables& tables) {
+    if (b >= e) return Ty::Other;
+    if (e - b == 1 && level[b].group) return operandTy(level[b].kids, 0, level[b].kids.size(), tables);
+    if (e - b == 1 && level[b].isWord("CURRENT_TIMESTAMP")) return Ty::Date;
+    // a column: name, alias.name, owner.table.name
+    if (isIdent(level[b]) && (!separatorWords().contains(level[b].tok.up) || callWord(level, b))) {
+        size_t after;
+        dottedName(level, b, after);
+        if (after == e) {
+            if (e - b == 1) return columnTy(tables, QString(), identValue(level[b].tok));
+            return columnTy(tables, identValue(level[e - 3].tok), identValue(level[e - 1].tok));
+        }
+        // a call: name(args)
+        if (after + 1 == e && level[after].group) {
+            const QString fn = identValue(level[after - 1].tok).toUpper();
+            const Nodes& args = level[after].kids;
+            if (fn == "GETDATE" || fn == "SYSDATETIME" || fn == "GETUTCDATE" || fn == "DATEADD" || fn == "DATEFROMPARTS")
+                return Ty::Date;
+            if (fn == "CONVERT") {
+                const auto parts = splitCommas(args);
+                return dateTypeName(text(parts[0])) ? Ty::Date : Ty::Other;
+            }
+            if (fn == "CAST") {
+                const size_t as = findWord(args, "AS");
+                return as != size_t(-1) && dateTypeName(text(Nodes(args.begin() + long(as) + 1, args.end()))) ? Ty::Date
+                                                                                                             : Ty::Other;
+            }
+            if (fn == "ISNULL" || fn == "COALESCE" || fn == "MAX" || fn == "MIN") {
+                const auto parts = splitCommas(args);
+                return operandTy(parts[0], 0, parts[0].size(), tables);
+            }
+            if (ado::functionReturnsDate(fn)) return Ty::Date;
+        }
+    }
+    return Ty::Other;
+}
+
+// The declared type of an operand that is a column (or an aggregate or ISNULL of one), or of a
+// date-time expression; empty when unknown.
+QString operandDecl(const Nodes& level, size_t b, size_t e, const Tables& tables) {
+    if (b >= e) return QString();
+    if (e - b == 1 && level[b].group) return operandDecl(level[b].kids, 0, level[b].kids.size(), tables);
+    if (!isIdent(level[b])) return QString();
+    size_t after;
+    dottedName(level, b, after);
+    if (after == e) {
+        const QString column = identValue(level[e - 1].tok);
+        if (e - b == 1) {
+            for (const QString& t : tables.order)
+                if (const ColumnDecl* c = findColumn(t, column)) return c->decl;
+            return QString();
+        }
+        const QString q = identValue(level[e - 3].tok);
+        const ColumnDecl* c = findColumn(tables.byAlias.value(q.toUpper(), q), column);
+        return c ? c->decl : QString();
+    }
+    if (after + 1 == e && level[after].group) {
+        const QString fn = identValue(level[after - 1].tok).toUpper();
+        if (fn == "ISNULL" || fn == "COALESCE" || fn == "MAX" || fn == "MIN" || fn == "SUM") {
+            const auto parts = splitCommas(level[after].kids);
+            return operandDecl(parts[0], 0, parts[0].size(), tables);
+        }
+    }
+    return operandTy(level, b, e, tables) == Ty::Date ? QStringLiteral("DATETIME") : QString();
+}
+
+// CONVERT(VARCHAR, x) and CAST(x AS VARCHAR) without a style write x as the server writes its type:
+// money with two decimals, a decimal with its scale, a date-time as "Sep 16 2025 12:00AM". The
+// engine keeps only the value, so the declared type goes along as a fourth argument.
+void convertSourceTypes(Nodes& level, const Tables& tables) {
+    for (size_t i = 0; i + 1 < level.size(); ++i) {
+        if (!level[i].isKind(Tok::Word) || !level[i + 1].group) continue;
+        Node& args = level[i + 1];
+        const QString& w = level[i].tok.up;
+        if (w == "CONVERT") {
+            auto parts = splitCommas(args.kids);
+            if (parts.size() != 2 || !text(parts[0]).toUpper().contains(QLatin1String("CHAR"))) continue;
+            const QString decl = operandDecl(parts[1], 0, parts[1].size(), tables);
+            if (decl.isEmpty()) continue;
+            parts.push_back({wordNode(QStringLiteral("NULL"))});
+            parts.push_back({leaf(makeString(decl))});
+            args.kids = joinCommas(parts);
+        } else if (w == "CAST") {
+            const size_t as = findWord(args.kids, "AS");
+            if (as == size_t(-1) || !text(Nodes(args.kids.begin() + long(as) + 1, args.kids.end())).toUpper().contains(QLatin1String("CHAR")))
+                continue;
+            const QString decl = operandDecl(args.kids, 0, as, tables);
+            if (decl.isEmpty()) continue;
+            // CAST(x AS T) -> CONVERT(T, x, NULL, 'decl')
+            Nodes kids(args.kids.begin() + long(as) + 1, args.kids.end());
+            kids.push_back(opNode(QStringLiteral(","), Tok::Comma));
+            kids.insert(kids.end(), args.kids.begin(), args.kids.begin() + long(as));
+            kids.push_back(opNode(QStringLiteral(","), Tok::Comma));
+            kids.push_back(wordNode(QStringLiteral("NULL")));
+            kids.push_back(opNode(QStringLiteral(","), Tok::Comma));
+            kids.push_back(leaf(makeString(decl)));
+            args.kids = std::move(kids);
+            level[i].tok = makeWord(QStringLiteral("CONVERT"));
+        }
+    }
+}
+
+// A literal standing alone as an operand: a quoted text, a number (with its sign) or a placeholder.
+bool loneLiteral(const Nodes& level, size_t b, size_t e) {
+    if (e - b == 1) return level[b].isKind(Tok::String) || level[b].isKind(Tok::Number) || level[b].isKind(Tok::Param);
+    return e - b == 2 && level[b].isKind(Tok::Op) && (level[b].tok.text == "-" || level[b].tok.text == "+") &&
+           (level[b + 1].isKind(Tok::Number) || (level[b + 1].isKind(Tok::Param) && level[b + 1].tok.cls));
+}
+
+struct Conversions {
+    Statement& s;
+    Problem& pb;
+    void slot(const Tok& t, SlotKind k) {
+        if (t.slot < 0) return;
+        if (s.slotKinds.size() < size_t(s.paramCount)) s.slotKinds.resize(size_t(s.paramCount), SlotKind::Plain);
+        if (size_t(t.slot) < s.slotKinds.size()) s.slotKinds[size_t(t.slot)] = k;
+    }
+    void toDate(Tok& t) {
+        if (t.k == Tok::Param) {
+            slot(t, SlotKind::Date);
+            return;
+        }
+        if (t.k != Tok::String || !t.date) return;
+        dt::Parts p;
+        if (t.date == 1 && literalDate(stringValue(t), p) == dt::DayFirst::Valid) {
+            t.text = u'\'' + dt::isoText(p) + u'\'';
+            t.date = 0;
+        } else if (pb.native == 0) {
+            pb.native = 242;
+            pb.message = QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an "
+                                        "out-of-range value.");
+        }
+    }
+};
+
+// The engine compares a text column with a number as texts ('0001' <> 1); the server converts the
+// text to a number. A number given the engine's numeric affinity (CAST(n AS NUMERIC)) makes the
+// engine convert the column's value the same way, and keeps an integer column's index usable.
+void numericCast(Nodes& level, size_t b, size_t e) {
+    Nodes inner(level.begin() + long(b), level.begin() + long(e));
+    inner.push_back(wordNode(QStringLiteral("AS")));
+    inner.push_back(wordNode(QStringLiteral("NUMERIC")));
+    Node cast = wordNode(QStringLiteral("CAST"));
+    cast.tok.up = QStringLiteral("SQLITE CAST"); // the engine's own CAST: not rewritten into CONVERT
+    level.erase(level.begin() + long(b), level.begin() + long(e));
+    level.insert(level.begin() + long(b), {cast, groupNode(std::move(inner))});
+}
+
+// A literal that meets an operand of type `other` in a comparison.
+void compareLiteral(Nodes& level, size_t b, size_t e, Ty other, Conversions& cv) {
+    Node& lit = level[e - 1];
+    const bool dateLike = lit.isKind(Tok::String) ? lit.tok.date != 0 : lit.tok.cls == 'd';
+    if (other == Ty::Date || (other == Ty::UnknownColumn && dateLike && (lit.isKind(Tok::String) || lit.tok.cls))) {
+        if (e - b == 1) cv.toDate(lit.tok);
+        return;
+    }
+    const bool number = lit.isKind(Tok::Number) || (lit.isKind(Tok::Param) && (lit.tok.cls == 'i' || lit.tok.cls == 'r'));
+    if (number && (other == Ty::Text || other == Ty::UnknownColumn)) numericCast(level, b, e);
+}
+
+// The operand that ends before `i` / starts after `i`.
+size_t operandStart(const Nodes& level, size_t i) {
+    size_t b = i;
+    while (b > 0 && (!isSeparator(level[b - 1]) || callWord(level, b - 1)) && !level[b - 1].isWord("NOT")) --b;
+    return b;
+}
+size_t operandEnd(const Nodes& level, size_t i) {
+    size_t e = i;
+    while (e < level.size() && (!isSeparator(level[e]) || callWord(level, e))) ++e;
+    return e;
+}
+
+void comparisonConversions(Nodes& level, const Tables& tables, Conversions& cv) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        Node& n = level[i];
+        if (comparison(n) && i > 0) {
+            const size_t lb = operandStart(level, i), re = operandEnd(level, i + 1);
+            if (loneLiteral(level, i + 1, re) && !loneLiteral(level, lb, i)) {
+                compareLiteral(level, i + 1, re, operandTy(level, lb, i, tables), cv);
+            } else if (loneLiteral(level, lb, i) && !loneLiteral(level, i + 1, re)) {
+                const size_t before = level.size();
+                compareLiteral(level, lb, i, operandTy(level, i + 1, re, tables), cv);
+                i += level.size() - before;
+            }
+            continue;
+        }
+        if (n.isWord("BETWEEN") && i > 0) {
+            const size_t lb = operandStart(level, i);
+            const Ty other = operandTy(level, lb, i, tables);
+            size_t b = i + 1;
+            for (int bound = 0; bound < 2 && b < level.size(); ++bound) {
+                size_t e = b;
+                while (e < level.size() && !isSeparator(level[e])) ++e;
+                if (loneLiteral(level, b, e)) {
+                    const size_t before = level.size();
+                    compareLiteral(level, b, e, other, cv);
+                    e += level.size() - before;
+                }
+                if (e < level.size() && level[e].isWord("AND")) b = e + 1;
+                else break;
+            }
+            continue;
+        }
+        if (n.isWord("IN") && i > 0 && i + 1 < level.size() && level[i + 1].group && !level[i + 1].kids.empty() &&
+            !level[i + 1].kids[0].isWord("SELECT")) {
+            const bool negated = i > 0 && level[i - 1].isWord("NOT");
+            const size_t xe = negated ? i - 1 : i;
+            const size_t xb = operandStart(level, xe);
+            const Ty other = operandTy(level, xb, xe, tables);
+            if (other == Ty::Text && xb < xe) {
+                // a text column in a list of numbers: each comparison converts the text, as "=" does
+                auto items = splitCommas(level[i + 1].kids);
+                bool numbers = true;
+                for (const Nodes& it : items) numbers = numbers && loneLiteral(it, 0, it.size()) && numberNode(it.back());
+                if (!numbers) continue;
+                const Nodes x(level.begin() + long(xb), level.begin() + long(xe));
+                Nodes ors;
+                for (Nodes& it : items) {
+                    if (!ors.empty()) ors.push_back(wordNode(QStringLiteral("OR")));
+                    numericCast(it, 0, it.size());
+                    ors.insert(ors.end(), x.begin(), x.end());
+                    ors.push_back(opNode(QStringLiteral("=")));
+                    ors.insert(ors.end(), it.begin(), it.end());
+                }
+                Nodes replacement;
+                if (negated) replacement.push_back(wordNode(QStringLiteral("NOT")));
+                replacement.push_back(groupNode(std::move(ors)));
+                level.erase(level.begin() + long(xb), level.begin() + long(i) + 2);
+                level.insert(level.begin() + long(xb), replacement.begin(), replacement.end());
+                i = xb + replacement.size() - 1;
+                continue;
+            }
+            if (other != Ty::Date && other != Ty::UnknownColumn) continue;
+            for (Node& item : level[i + 1].kids)
+                if (item.isKind(Tok::String) || item.isKind(Tok::Param)) {
+                    const bool dateLike = item.isKind(Tok::String) ? item.tok.date != 0 : item.tok.cls == 'd';
+                    if (other == Ty::Date || dateLike) cv.toDate(item.tok);
+                }
+            continue;
+        }
+        // the date functions read their date arguments as dates
+        if (n.group && i > 0 && isIdent(level[i - 1])) {
+            const QString fn = level[i - 1].tok.up;
+            if (fn == "DATEADD" || fn == "DATEDIFF" || fn == "DATEPART" || fn == "DATENAME" || fn == "YEAR" || fn == "MONTH" ||
+                fn == "DAY" || ado::functionReturnsDate(fn) || (fn == "CONVERT" && !n.kids.empty() && dateTypeName(text(splitCommas(n.kids)[0])))) {
+                for (Node& a : n.kids)
+                    if (a.isKind(Tok::String) && a.tok.date) cv.toDate(a.tok);
+            } else if (fn == "ISNULL" || fn == "COALESCE") {
+                auto parts = splitCommas(n.kids);
+                if (operandTy(parts[0], 0, parts[0].size(), tables) == Ty::Date) {
+                    for (Node& a : n.kids)
+                        if ((a.isKind(Tok::String) && a.tok.date) || a.isKind(Tok::Param)) cv.toDate(a.tok);
+                }
+            }
+        }
+    }
+}
+
+// A value written into a column: a date column takes a day-first text as a date; an integer
+// column truncates a decimal toward zero, as the server converts on assignment.
+void assignValue(Nodes& value, const ColumnDecl* col, Conversions& cv) {
+    if (!col || value.empty()) return;
+    if (col->kind == ColumnDecl::Date) {
+        if (value.size() == 1) cv.toDate(value[0].tok);
+        return;
+    }
+    if (col->kind != ColumnDecl::Integer || col->identity) return;
+    if (value.size() == 1 && (value[0].isWord("NULL") || value[0].isWord("DEFAULT"))) return;
+    if (loneLiteral(value, 0, value.size()) && value.back().isKind(Tok::Number)) {
+        Tok& t = value.back().tok;
+        if (t.text.contains(u'.') && !t.text.contains(u'e') && !t.text.contains(u'E')) {
+            t.text = t.text.left(t.text.indexOf(u'.'));
+            if (t.text.isEmpty()) t.text = QStringLiteral("0");
+        }
+        return;
+    }
+    // a text or whole number: the engine's affinity converts it
+    if (loneLiteral(value, 0, value.size()) &&
+        (value.back().isKind(Tok::String) || textParam(value.back()) || value.back().tok.cls == 'i'))
+        return;
+    Nodes wrapped = {wordNode(QStringLiteral("tsql_toint")), groupNode(std::move(value))};
+    value = std::move(wrapped);
+}
+
+// INSERT INTO T [(columns)] VALUES (...) | SELECT ...: each value meets its column. Without a
+// column list the values fill the columns in order leaving out the identity column, which the
+// engine would count: the list is written out then.
+void insertConversions(Nodes& st, Conversions& cv) {
+    size_t i = 1;
+    if (i < st.size() && st[i].isWord("INTO")) ++i;
+    size_t after;
+    const QString table = dottedName(st, i, after);
+    if (table.isEmpty() || !tl_schema) return;
+    const std::vector<ColumnDecl>* all = tl_schema->columns(table);
+    if (!all) return;
+    std::vector<const ColumnDecl*> cols;
+    size_t body = after;
+    if (body < st.size() && st[body].group) {
+        for (const Nodes& c : splitCommas(st[body].kids)) {
+            size_t a2;
+            cols.push_back(c.empty() ? nullptr : findColumn(table, dottedName(c, 0, a2)));
+        }
+        ++body;
+    } else {
+        bool identity = false;
+        Nodes list;
+        for (const ColumnDecl& c : *all) {
+            if (c.identity) {
+                identity = true;
+                continue;
+            }
+            cols.push_back(&c);
+            if (!list.empty()) list.push_back(opNode(QStringLiteral(","), Tok::Comma));
+            list.push_back(quotedName(c.name)[0]);
+        }
+        if (identity && body < st.size() && (st[body].isWord("SELECT") || st[body].isWord("VALUES"))) {
+            st.insert(st.begin() + long(body), groupNode(std::move(list)));
+            ++body;
+        }
+    }
+    if (body >= st.size()) return;
+    if (st[body].isWord("VALUES")) {
+        for (size_t g = body + 1; g < st.size(); ++g) {
+            if (!st[g].group) continue;
+            auto parts = splitCommas(st[g].kids);
+            for (size_t k = 0; k < parts.size() && k < cols.size(); ++k) assignValue(parts[k], cols[k], cv);
+            st[g].kids = joinCommas(parts);
+        }
+    } else if (st[body].isWord("SELECT")) {
+        size_t b = body + 1;
+        if (b < st.size() && (st[b].isWord("DISTINCT") || st[b].isWord("ALL"))) ++b;
+        if (b + 1 < st.size() && st[b].isWord("TOP")) b += 2;
+        size_t e = b;
+        while (e < st.size() && !st[e].isWord("FROM") && !clauseEnd(st[e])) ++e;
+        auto parts = splitCommas(Nodes(st.begin() + long(b), st.begin() + long(e)));
+        for (size_t k = 0; k < parts.size() && k < cols.size(); ++k) {
+            // an alias after the value stays outside the conversion
+            Nodes& p = parts[k];
+            Nodes alias;
+            if (p.size() >= 3 && p[p.size() - 2].isWord("AS")) {
+                alias.assign(p.end() - 2, p.end());
+                p.resize(p.size() - 2);
+            }
+            assignValue(p, cols[k], cv);
+            p.insert(p.end(), alias.begin(), alias.end());
+        }
+        const Nodes joined = joinCommas(parts);
+        st.erase(st.begin() + long(b), st.begin() + long(e));
+        st.insert(st.begin() + long(b), joined.begin(), joined.end());
+    }
+}
+
+// UPDATE T SET col = value, ...
+void updateConversions(Nodes& st, const Tables& tables, Conversions& cv) {
+    const size_t set = findWord(st, "SET", 1);
+    if (set == size_t(-1)) return;
+    size_t e = set + 1;
+    while (e < st.size() && !st[e].isWord("FROM") && !st[e].isWord("WHERE")) ++e;
+    auto parts = splitCommas(Nodes(st.begin() + long(set) + 1, st.begin() + long(e)));
+    for (Nodes& p : parts) {
+        size_t eq = 0;
+        while (eq < p.size() && !(p[eq].isKind(Tok::Op) && p[eq].tok.text == "=")) ++eq;
+        if (eq == 0 || eq >= p.size()) continue;
+        size_t after;
+        const QString column = dottedName(p, 0, after);
+        if (after != eq) continue;
+        const QString qualifier = eq >= 3 ? identValue(p[eq - 3].tok) : QString();
+        const ColumnDecl* col = nullptr;
+        if (!qualifier.isEmpty()) col = findColumn(tables.byAlias.value(qualifier.toUpper(), qualifier), column);
+        else
+            for (const QString& t : tables.order)
+                if ((col = findColumn(t, column))) break;
+        Nodes value(p.begin() + long(eq) + 1, p.end());
+        assignValue(value, col, cv);
+        p.erase(p.begin() + long(eq) + 1, p.end());
+        p.insert(p.end(), value.begin(), value.end());
+    }
+    const Nodes joined = joinCommas(parts);
+    st.erase(st.begin() + long(set) + 1, st.begin() + long(e));
+    st.insert(st.begin() + long(set) + 1, joined.begin(), joined.end());
+}
+
+void decideConversions(Nodes& st, Statement& s, Problem& pb, bool assignments) {
+    Conversions cv{s, pb};
+    const Tables tables = collectTables(st);
+    if (assignments && !st.empty()) {
+        if (st[0].isWord("INSERT")) insertConversions(st, cv);
+        else if (st[0].isWord("UPDATE")) updateConversions(st, tables, cv);
+    }
+    eachLevel(st, [&](Nodes& level) {
+        comparisonConversions(level, tables, cv);
+        convertSourceTypes(level, tables);
+    });
 }
 
 // Applies every expression rewrite to a statement tree.
@@ -1729,7 +2333,14 @@ Statement execStatement(const Toks& toks, size_t start) {
         }
         const Tok& v = toks[k];
         switch (v.k) {
-        case Tok::String: value = stringValue(v); break;
+        case Tok::String: {
+            // a procedure's date parameters take a day-first text as the date it names
+            QString text = stringValue(v);
+            dt::Parts p;
+            if (v.date == 1 && literalDate(text, p) == dt::DayFirst::Valid) text = dt::isoText(p);
+            value = text;
+            break;
+        }
         case Tok::Quoted: value = identValue(v); break;
         case Tok::Number: {
             bool ok = false;
@@ -1743,6 +2354,15 @@ Statement execStatement(const Toks& toks, size_t start) {
             else if (v.up == "DEFAULT") value = QVariant();
             else value = v.text;
             break;
+        case Tok::Param:
+            // the value comes with the call's parameters
+            s.argParams.push_back(int(s.args.size()));
+            if (v.cls == 'd') {
+                s.slotKinds.resize(s.argParams.size(), SlotKind::Plain);
+                s.slotKinds.back() = SlotKind::Date;
+            }
+            value = QVariant();
+            break;
         case Tok::Var:
             return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
         default:
@@ -1755,11 +2375,29 @@ Statement execStatement(const Toks& toks, size_t start) {
         if (i < toks.size() && toks[i].k == Tok::Comma) ++i;
         else if (i < toks.size()) return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[i].text));
     }
+    s.paramCount = int(s.argParams.size());
+    if (!s.slotKinds.empty()) s.slotKinds.resize(s.argParams.size(), SlotKind::Plain);
     return s;
 }
 
-Statement simpleStatement(const Toks& toks) {
-    if (auto p = literalProblems(toks)) return *p;
+Statement translateStatement(const Toks& rawToks);
+
+// Every statement answers for the parameters in its text, run or not, so the ones after it take
+// the right values.
+Statement simpleStatement(const Toks& rawToks) {
+    Statement s = translateStatement(rawToks);
+    if (s.kind != Statement::Sql && s.kind != Statement::Exec && s.kind != Statement::Block) {
+        int n = 0;
+        for (const Tok& t : rawToks)
+            if (t.k == Tok::Param) ++n;
+        s.paramCount = n;
+    }
+    return s;
+}
+
+Statement translateStatement(const Toks& rawToks) {
+    if (auto p = literalProblems(rawToks)) return *p;
+    Toks toks = rawToks;
     Statement s;
     if (toks.empty()) {
         s.kind = Statement::Ignored;
@@ -1784,8 +2422,10 @@ Statement simpleStatement(const Toks& toks) {
     } else if (f.k == Tok::Quoted) {
         return execStatement(toks, 0);
     }
-    s.paramCount = countParams(toks);
-    Nodes st = tree(toks);
+    s.paramCount = numberParams(toks);
+    bool stray = false;
+    Nodes st = tree(toks, &stray);
+    if (stray || st.empty()) return errorStatement(102, QStringLiteral("Incorrect syntax near ')'."));
     Problem pb;
     const bool create = f.isWord("CREATE");
     if (f.isWord("TRUNCATE") && st.size() >= 3) {
@@ -1798,6 +2438,16 @@ Statement simpleStatement(const Toks& toks) {
     const bool tableDefinition = create && toks.size() > 1 &&
                                  (toks[1].isWord("TABLE") || toks[1].isWord("TEMP") || toks[1].isWord("INDEX") ||
                                   toks[1].isWord("UNIQUE"));
+    if (!tableDefinition) {
+        tl_unknownTable = false;
+        decideConversions(st, s, pb, true);
+        if (tl_unknownTable) {
+            QStringList parts;
+            for (const Tok& t : rawToks)
+                parts << (t.k == Tok::Param && t.cls ? t.text + QChar(char16_t(kLiteralMark + t.cls)) : t.text);
+            s.source = parts.join(u' ');
+        }
+    }
     rewriteExpressions(st, pb, !tableDefinition);
     if (pb.native) return errorStatement(pb.native, pb.message);
     std::vector<Nodes> pieces;
@@ -1864,9 +2514,13 @@ Statement convert(const Splitter::Raw& raw) {
         Statement s;
         s.kind = Statement::If;
         s.verb = QStringLiteral("IF");
-        s.paramCount = countParams(raw.toks);
-        Nodes cond = tree(raw.toks);
+        Toks toks = raw.toks;
+        s.paramCount = numberParams(toks);
+        bool stray = false;
+        Nodes cond = tree(toks, &stray);
+        if (stray || cond.empty()) return errorStatement(102, QStringLiteral("Incorrect syntax near ')'."));
         Problem pb;
+        decideConversions(cond, s, pb, false);
         rewriteExpressions(cond, pb, true);
         if (pb.native) return errorStatement(pb.native, pb.message);
         Nodes q = {wordNode("SELECT"), wordNode("CASE"), wordNode("WHEN")};
@@ -1892,18 +2546,62 @@ int totalParams(const StatementList& list) {
     return n;
 }
 
-std::shared_ptr<const Program> translateNow(const QString& sql) {
+std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo* schema) {
+    struct Schema {
+        explicit Schema(const SchemaInfo* s) { tl_schema = s; }
+        ~Schema() { tl_schema = nullptr; }
+    } withSchema(schema);
     auto prog = std::make_shared<Program>();
     const Toks toks = tokenize(sql);
+    const Statement tooDeep = errorStatement(191, QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                                                 "Rewrite the query or break it up into smaller queries."));
+    if (parenDepth(toks) > kMaxNesting) {
+        prog->statements.push_back(tooDeep);
+        return prog;
+    }
     Splitter sp(toks);
-    for (const auto& raw : sp.batch()) prog->statements.push_back(convert(raw));
+    auto raws = sp.batch();
+    if (sp.tooDeep()) {
+        prog->statements.push_back(tooDeep);
+        return prog;
+    }
+    for (const auto& raw : raws) prog->statements.push_back(convert(raw));
     prog->paramCount = totalParams(prog->statements);
     return prog;
 }
 
+// The translations used last: the least recently used goes when the cache is full.
 struct Cache {
+    static constexpr size_t kCapacity = 4000;
     std::mutex m;
-    QHash<QString, std::shared_ptr<const Program>> map;
+    using Entry = std::pair<QString, std::shared_ptr<const Program>>;
+    std::list<Entry> order; // most recent first
+    QHash<QString, std::list<Entry>::iterator> map;
+
+    std::shared_ptr<const Program> find(const QString& key) {
+        auto it = map.constFind(key);
+        if (it == map.constEnd()) return nullptr;
+        order.splice(order.begin(), order, it.value());
+        return it.value()->second;
+    }
+    void put(const QString& key, std::shared_ptr<const Program> prog) {
+        auto it = map.find(key);
+        if (it != map.end()) {
+            it.value()->second = std::move(prog);
+            order.splice(order.begin(), order, it.value());
+            return;
+        }
+        order.emplace_front(key, std::move(prog));
+        map.insert(key, order.begin());
+        while (order.size() > kCapacity) {
+            map.remove(order.back().first);
+            order.pop_back();
+        }
+    }
+    void clear() {
+        map.clear();
+        order.clear();
+    }
 };
 Cache& cache() {
     static Cache c;
@@ -1938,26 +2636,293 @@ void describeList(const StatementList& list, QStringList& out) {
     }
 }
 
+// ------- literals taken out of a statement
+
+bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
+
+// The words that decide what parameterize() takes out.
+enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, By, Statement, Clause };
+
+Kw keywordOf(QStringView w) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 8) return Kw::None;
+    char up[9];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c >= u'A' && c <= u'Z') up[i] = char(c);
+        else return Kw::None;
+    }
+    up[n] = 0;
+    struct Entry {
+        const char* word;
+        Kw kw;
+    };
+    // sorted
+    static const Entry table[] = {
+        {"ALTER", Kw::Definition}, {"AS", Kw::As},          {"BEGIN", Kw::Statement},   {"BY", Kw::By},
+        {"COMMIT", Kw::Statement}, {"CREATE", Kw::Definition}, {"DELETE", Kw::Statement}, {"DROP", Kw::Definition},
+        {"ELSE", Kw::Clause},      {"END", Kw::Clause},     {"EXEC", Kw::Exec},         {"EXECUTE", Kw::Exec},
+        {"FROM", Kw::Clause},      {"GROUP", Kw::Clause},   {"IF", Kw::Statement},      {"INSERT", Kw::Statement},
+        {"INTO", Kw::Clause},      {"ORDER", Kw::Order},    {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
+        {"SET", Kw::Clause},       {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement}, {"UPDATE", Kw::Statement},
+        {"WHERE", Kw::Clause},
+    };
+    const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
+                                     [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
+    return e != std::end(table) && std::strcmp(e->word, up) == 0 ? e->kw : Kw::None;
+}
+
+// Whether a word is one of a few keywords (upper case ASCII), without regard to case.
+bool oneOf(QStringView w, std::initializer_list<const char*> words) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 10) return false;
+    char up[11];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c < 0x80) up[i] = char(c);
+        else return false;
+    }
+    up[n] = 0;
+    for (const char* x : words)
+        if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
+    return false;
+}
+
 } // namespace
 
-std::shared_ptr<const Program> translate(const QString& sql, bool useCache) {
-    if (!useCache) return translateNow(sql);
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams) {
+    const QChar* p = sql.constData();
+    const qsizetype n = sql.size();
+    shape.clear();
+    shape.reserve(n + 16);
+    values.clear();
+    values.reserve(16);
+    callerParams = 0;
+    int literals = 0;
+    int depth = 0;
+    bool topSelectList = false; // literals there name their result column: they stay
+    int orderDepth = -1;        // ORDER BY 1 names a column: nothing after ORDER BY is taken out
+    QStringView prevWord;
+    Kw prevKw = Kw::None;
+    qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
+    auto flush = [&](qsizetype upTo) {
+        shape.append(p + copied, upTo - copied);
+        copied = upTo;
+    };
+    auto keep = [&]() { return topSelectList || (orderDepth >= 0 && depth >= orderDepth); };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = p[i];
+        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'{') return false; // ODBC escapes are read by the tokenizer
+        if (c == u'#' && i + 1 < n && p[i + 1].isDigit()) return false; // #dd/mm/yyyy#
+        if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            ++i;
+            while (i < n && !(p[i] == close && !(i + 1 < n && p[i + 1] == close))) i += (p[i] == close) ? 2 : 1;
+            ++i;
+            prevWord = QStringView(), prevKw = Kw::None;
+            continue;
+        }
+        if (c == u'?') {
+            flush(i + 1);
+            values.push_back(callerParams < params.size() ? params.at(callerParams) : QVariant());
+            ++callerParams;
+            ++i;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
+                                                         "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+                // a type's length and scale, an index hint: part of the statement's form
+                int d = 1;
+                ++i;
+                while (i < n && d > 0) {
+                    if (p[i] == u'(') ++d;
+                    else if (p[i] == u')') --d;
+                    else if (p[i] == u'\'') return false;
+                    ++i;
+                }
+                --depth;
+                prevWord = QStringView(), prevKw = Kw::None;
+                continue;
+            }
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            if (depth > 0) --depth;
+            if (orderDepth > depth) orderDepth = -1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u';') topSelectList = false;
+        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (c == u'\'' || nPrefix) {
+            const qsizetype start = i;
+            qsizetype j = i + (nPrefix ? 2 : 1);
+            QString value;
+            bool closed = false;
+            qsizetype from = j;
+            while (j < n) {
+                if (p[j] == u'\'') {
+                    if (j + 1 < n && p[j + 1] == u'\'') {
+                        value.append(p + from, j + 1 - from);
+                        j += 2;
+                        from = j;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed) return false;
+            value.append(p + from, j - from);
+            const bool afterAs = prevKw == Kw::As;
+            i = j + 1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || afterAs) continue;
+            char cls = 's';
+            dt::Parts parts;
+            qsizetype first = 0;
+            while (first < value.size() && value.at(first).isSpace()) ++first;
+            const QChar f = first < value.size() ? value.at(first) : QChar();
+            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
+                cls = 'd';
+            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
+                // what textLiteral() takes for a number
+                bool numeric = false;
+                value.trimmed().toDouble(&numeric);
+                if (numeric) cls = 'n';
+            }
+            flush(start);
+            shape += u'?';
+            shape += QChar(char16_t(kLiteralMark + cls));
+            copied = i;
+            values.push_back(value);
+            ++literals;
+            continue;
+        }
+        if (wordStartChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(p[j])) ++j;
+            const QStringView w(p + i, j - i);
+            const Kw kw = keywordOf(w);
+            i = j;
+            if (kw == Kw::None) {
+                prevKw = Kw::None;
+                prevWord = w;
+                continue;
+            }
+            if (kw == Kw::Exec || kw == Kw::Definition) return false;
+            if (depth == 0) {
+                if (kw == Kw::Select) topSelectList = true;
+                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order) topSelectList = false;
+            }
+            if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
+            else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
+            prevKw = kw;
+            prevWord = w;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
+            const qsizetype start = i;
+            qsizetype j = i;
+            bool real = false;
+            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
+                j = i + 2;
+                while (j < n && wordChar(p[j])) ++j;
+                i = j;
+                continue;
+            }
+            while (j < n && p[j].isDigit()) ++j;
+            if (j < n && p[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && p[j].isDigit()) ++j;
+            }
+            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
+                if (k < n && p[k].isDigit()) {
+                    real = true;
+                    j = k;
+                    while (j < n && p[j].isDigit()) ++j;
+                }
+            }
+            i = j;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
+            flush(start);
+            shape += u'?';
+            if (real) {
+                char buf[64];
+                const qsizetype len = std::min<qsizetype>(j - start, 63);
+                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
+                double d = 0;
+                std::from_chars(buf, buf + len, d);
+                shape += QChar(char16_t(kLiteralMark + 'r'));
+                values.push_back(d);
+            } else {
+                qint64 v = 0;
+                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
+                shape += QChar(char16_t(kLiteralMark + 'i'));
+                values.push_back(v);
+            }
+            copied = j;
+            ++literals;
+            continue;
+        }
+        if (!c.isSpace()) prevWord = QStringView(), prevKw = Kw::None;
+        ++i;
+    }
+    if (literals == 0) return false;
+    flush(n);
+    return true;
+}
+
+std::shared_ptr<const Program> translate(const QString& sql, bool useCache) { return translate(sql, nullptr, useCache); }
+
+std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache) {
+    if (!useCache) return translateNow(sql, schema);
+    // the text first: a translation depends on the schema only through the columns it looked up
+    QString key = schema ? schema->key() : QString();
+    key.reserve(key.size() + sql.size() + 1);
+    key += QChar(0x1F);
+    key += sql;
     Cache& c = cache();
     {
         std::lock_guard<std::mutex> l(c.m);
-        auto it = c.map.constFind(sql);
-        if (it != c.map.constEnd()) return it.value();
+        if (auto hit = c.find(key)) return hit;
     }
-    auto prog = translateNow(sql);
+    auto prog = translateNow(sql, schema);
     std::lock_guard<std::mutex> l(c.m);
-    if (c.map.size() > 4000) c.map.clear();
-    c.map.insert(sql, prog);
+    c.put(key, prog);
     return prog;
 }
 
 void clearTranslationCache() {
     std::lock_guard<std::mutex> l(cache().m);
-    cache().map.clear();
+    cache().clear();
+}
+
+size_t translationCacheSize() {
+    std::lock_guard<std::mutex> l(cache().m);
+    return cache().order.size();
 }
 
 QString describe(const Program& program) {

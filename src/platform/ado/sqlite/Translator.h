@@ -15,6 +15,31 @@ namespace ado::sqlite {
 // What the translator knows about a result column's type from the expression that computes it.
 enum class ColumnHint : unsigned char { None, Date, Text };
 
+// How a value bound to a "?" of a statement is converted before it reaches the engine, as the
+// server converts a value by the type of what it is compared with or written into.
+enum class SlotKind : unsigned char {
+    Plain,
+    Date,    // a date-time column or expression: a day-first text becomes ISO (242 when impossible)
+};
+
+// The columns of the tables a statement names, as far as the engine knows them. The translator
+// asks it to decide conversions by the other side's type; the translation depends on it, so its
+// key takes part in the translation cache's key.
+struct ColumnDecl {
+    enum Kind : unsigned char { Other, Text, Integer, Number, Date } kind = Other;
+    QString name;
+    QString decl; // the declared type, upper case ("MONEY", "DECIMAL(18,4)", "DATETIME")
+    bool identity = false;
+};
+class SchemaInfo {
+public:
+    virtual ~SchemaInfo() = default;
+    // Changes whenever an answer of columns() may have changed.
+    virtual QString key() const = 0;
+    // The columns of a table or view in order; null when there is no such object.
+    virtual const std::vector<ColumnDecl>* columns(const QString& table) const = 0;
+};
+
 struct Statement;
 using StatementList = std::vector<Statement>;
 
@@ -32,7 +57,10 @@ struct Statement {
         Error     // a statement the server would refuse before running it (bad date literal...)
     } kind = Sql;
     QString sql;
-    int paramCount = 0;             // "?" placeholders in `sql`
+    int paramCount = 0;             // "?1".."?n" placeholders in `sql`, numbered in the order of the text
+    std::vector<SlotKind> slotKinds;   // by placeholder, when any is not Plain
+    QString source;                 // set when the statement names a table the schema did not have
+                                    // (created earlier in the same batch): translated again to run
     QString verb;                   // first keyword, upper case ("INSERT", "UPDATE"...)
     QString table;                  // the table a DML statement writes, when known
     std::vector<ColumnHint> hints;  // by result position, for the leading columns the translator knows
@@ -40,6 +68,7 @@ struct Statement {
     QString procedure;
     QVariantList args;
     QStringList argNames;           // "@name" for named arguments, empty for positional ones
+    std::vector<int> argParams;     // the arguments whose values are the statement's parameters, in order
     // If / Block
     StatementList thenBranch, elseBranch;
     // Error
@@ -52,11 +81,25 @@ struct Program {
     int paramCount = 0;
 };
 
-// Translates a text (one statement or a batch). Cached by text unless `useCache` is false.
+// Translates a text (one statement or a batch). Cached by text (and the schema's key) unless
+// `useCache` is false. Without a schema, column types are unknown: a day-first literal compared
+// with a column is taken for a date.
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache = true);
+std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache = true);
+
+// Takes the literals out of a statement's text, as the server's simple parameterisation does, so
+// statements that differ only in their values share one translation and one prepared statement:
+// `shape` is the text with each literal replaced by a placeholder that keeps its class (text,
+// number, date-like text), `values` the values of every placeholder in order (the caller's own
+// "?" taking `params` in turn). A literal keeps its treatment: where the shape decides that it
+// meets a date, the value is converted when it is bound. Answers false (and the text is used as
+// it is) when it has no literal or a form that must stay written out (definitions, EXEC, ODBC
+// escapes, Access dates); literals that name result columns or ORDER BY positions stay in it.
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams);
 
 // Drops the cached translations (tests and benchmarks).
 void clearTranslationCache();
+size_t translationCacheSize();
 
 // The text of a SQLite statement list, for diagnostics and tests ("; " between statements).
 QString describe(const Program& program);

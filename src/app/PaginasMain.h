@@ -1,0 +1,110 @@
+#pragma once
+// The pages of the main window's tab control, each built by a builder of its own: the controls of a
+// page live in its struct, which the window keeps and hands out through an accessor
+// (frmMain::Ordenes(), Tareas(), ...). Pages whose owners have not landed keep the controls the
+// frame reads and restores in a hidden holder.
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <array>
+
+namespace ui {
+class FhOcx;
+}
+
+namespace app {
+
+class frmMain;
+
+// A page: its bold caption on top and a vertical layout for the rest.
+QWidget* NuevaPagina(int indice, const QString& caption);
+// The hidden holder of a page's controls whose owner places them later.
+QWidget* ZonaReservada(QWidget* pagina);
+// A list without a tree's root decoration.
+QTreeWidget* NuevaLista(QWidget* padre, const QString& nombre);
+
+// 0 "Ordenes de Trabajo"
+struct PaginaOrdenes {
+    QTreeWidget* lvwDB = nullptr;
+    QCheckBox* ChkMostrar = nullptr;
+    QCheckBox* ChkVerTodas = nullptr;
+    QListWidget* LstTecnicos = nullptr;
+    QLabel* LblTotal = nullptr;
+    QLineEdit* TxtTop = nullptr;
+};
+void ConstruyePaginaOrdenes(QWidget* p, PaginaOrdenes& c);
+
+// 4 "Notas de Pedido"
+struct PaginaNotasPedido {
+    QTreeWidget* LvwNP = nullptr;
+    QListWidget* LstVen = nullptr;
+};
+void ConstruyePaginaNotasPedido(QWidget* p, PaginaNotasPedido& c);
+
+// 1 "Cheques" (with the hidden controls of the day agenda)
+struct PaginaCheques {
+    QWidget* PctCheques = nullptr;
+    QCalendarWidget* MonthView1 = nullptr;
+    QCalendarWidget* MonthView2 = nullptr;
+    std::array<QRadioButton*, 2> OptTipoAgenda{};
+    QCheckBox* ChkAviso = nullptr;
+};
+void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c);
+
+// 2 "Contactos"
+struct PaginaContactos {
+    QLineEdit* txtBuscar = nullptr;
+    QPushButton* CmdBuscar = nullptr;
+    std::array<QCheckBox*, 4> ChkOpciones{};
+    QTabWidget* SSTab1 = nullptr;
+};
+void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c);
+
+// 5 "Tareas": the presence frame and the server clock are the frame's own.
+struct PaginaTareas {
+    QTreeWidget* LvwDiario = nullptr;
+    QTreeWidget* MsfgTarea = nullptr;
+    QGroupBox* FrmCargaTareas = nullptr;
+    QGroupBox* FrmEstadoTecnico = nullptr;
+    QRadioButton* optOnline = nullptr;
+    QRadioButton* optOffline = nullptr;
+    QLabel* lblestadoUser = nullptr;
+    QLabel* LblFhOperativa = nullptr;
+    QLabel* LblMatricula = nullptr;
+    QGroupBox* FrmTareas = nullptr;
+    QListWidget* LstTec = nullptr;
+    ui::FhOcx* FhOcx1 = nullptr;
+    QCheckBox* ChkRapida = nullptr;
+    QWidget* FrmCargaRapida = nullptr;
+    QPushButton* CmdContraer = nullptr;
+};
+void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
+
+// 7 "Saldos": the business-unit combo and the options the rights decide.
+struct PaginaSaldos {
+    QComboBox* cmbUnegocio = nullptr;
+    std::array<QRadioButton*, 3> OptClientes{};
+    QLineEdit* TxtClienteNombre = nullptr;
+    QListWidget* lstClientes = nullptr;
+    QPushButton* CmdBuscaSaldos = nullptr;
+    QTreeWidget* MSFGSaldo = nullptr;
+};
+void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c);
+
+// 8 "AGENDA"
+struct PaginaAgenda {
+    QLabel* lblCaption = nullptr;
+    QLabel* lblDate = nullptr;
+    QComboBox* cboAgendas = nullptr;
+};
+void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c);
+
+} // namespace app

@@ -1,0 +1,134 @@
+// Statements written with literal values run as their shape with the values bound: what is taken
+// out, what stays written, and that the answers are those of the text run as it is.
+#include "AdoFixture.h"
+#include "base/Clock.h"
+#include "base/Variant.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
+#include <QFile>
+#include <sqlite3.h>
+
+using namespace adotest;
+
+namespace {
+
+// The shape with its placeholders written "?s", "?n", "?d", "?i", "?r" (a literal's class) and
+// "?" (the caller's own), and the values in order.
+QString shapeOf(const QString& sql, const QVariantList& params = {}) {
+    QString shape;
+    QVariantList values;
+    int caller = 0;
+    if (!ado::sqlite::parameterize(sql, params, shape, values, caller)) return QStringLiteral("<as written>");
+    QString readable;
+    for (const QChar c : shape) {
+        if (c.unicode() >= 0xE000 && c.unicode() < 0xE080) readable += QChar(char16_t(c.unicode() - 0xE000));
+        else readable += c;
+    }
+    QStringList shown;
+    for (const QVariant& v : values) shown << (base::IsNullOrEmpty(v) ? QStringLiteral("NULL") : v.toString());
+    return readable + QStringLiteral(" | ") + shown.join(u',');
+}
+
+TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
+    const struct {
+        const char* sql;
+        const char* shape;
+    } cases[] = {
+        {"SELECT * FROM T WHERE A = 'x' AND B = 12 AND C = -1.5", "SELECT * FROM T WHERE A = ?s AND B = ?i AND C = -?r | x,12,1.5"},
+        {"UPDATE T SET A = N'D''Angelo', F = '05/03/2026' WHERE K = '  12 '",
+         "UPDATE T SET A = ?s, F = ?d WHERE K = ?n | D'Angelo,05/03/2026,  12 "},
+        {"INSERT INTO T (A, B) VALUES (?, 'x')", "INSERT INTO T (A, B) VALUES (?, ?s) | 7,x"},
+        // result columns, ORDER BY positions, types' lengths, aliases and names stay written
+        {"SELECT 'a' AS X, 1, TOP FROM T WHERE A = 2 ORDER BY 1, 'b'", "SELECT 'a' AS X, 1, TOP FROM T WHERE A = ?i ORDER BY 1, 'b' | 2"},
+        {"SELECT TOP 5 CONVERT(VARCHAR(10), F, 103) FROM T WHERE CAST(A AS DECIMAL(18, 2)) > 3",
+         "SELECT TOP 5 CONVERT(VARCHAR(10), F, 103) FROM T WHERE CAST(A AS DECIMAL(18, 2)) > ?i | 3"},
+        {"SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = 'y') Q", "SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = ?s) Q | y"},
+        {"SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = 2", "SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = ?i | 2"},
+        {"SELECT A FROM T WHERE B = 1 -- 'comment'\r\nAND C = /* 2 */ 3",
+         "SELECT A FROM T WHERE B = ?i -- 'comment'\r\nAND C = /* 2 */ ?i | 1,3"},
+        {"BEGIN TRANSACTION\r\rINSERT INTO T VALUES (1)\rUPDATE T SET A = 'x'\r",
+         "BEGIN TRANSACTION\r\rINSERT INTO T VALUES (?i)\rUPDATE T SET A = ?s\r | 1,x"},
+        // forms that stay as they are written
+        {"SELECT A FROM T", "<as written>"},
+        {"EXEC QZ_CREARAGENDA '05/03/2026', 30", "<as written>"},
+        {"CREATE TABLE T (A VARCHAR(10) DEFAULT 'x')", "<as written>"},
+        {"SELECT A FROM T WHERE F = {ts '2026-03-05 00:00:00'}", "<as written>"},
+        {"SELECT A FROM T WHERE F = #05/03/2026#", "<as written>"},
+        {"SELECT A FROM T WHERE B = 'unclosed", "<as written>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shapeOf(QString::fromUtf8(c.sql), {7}), QString::fromUtf8(c.shape)) << c.sql;
+}
+
+class LiteralStatements : public AdoFixture {
+protected:
+    ado::sqlite::SqliteBackend& backend(const ado::ConnectionPtr& c) {
+        return *dynamic_cast<ado::sqlite::SqliteBackend*>(c->backend());
+    }
+};
+
+// A builder's statements differ only in their values: one translation serves them all.
+TEST_F(LiteralStatements, ShareOneTranslation) {
+    ado::sqlite::clearTranslationCache();
+    for (int i = 0; i < 50; ++i) {
+        cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, [FECHA DESDE], [IMPORTE-DEBE], DETALLE) VALUES ('C%1', '%2/03/2026', %3.5, 'd%1')")
+                        .arg(i)
+                        .arg(i % 28 + 1)
+                        .arg(i));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT DETALLE FROM MV_DIARIO WHERE CUENTA = 'C%1' AND [FECHA DESDE] = '%2/03/2026'")
+                             .arg(i)
+                             .arg(i % 28 + 1))
+                      .toString(),
+                  QStringLiteral("d%1").arg(i));
+    }
+    EXPECT_LE(ado::sqlite::translationCacheSize(), 4u);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM([IMPORTE-DEBE]) FROM MV_DIARIO")).toDouble(), 49 * 50 / 2 + 25.0);
+}
+
+// Each statement answers the same run as its shape with bound values as run written out: the
+// same database file copied, one connection taking literals out and one not.
+TEST_F(LiteralStatements, AnswerAsTheTextAsWritten) {
+    base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 15, 30)));
+    sqlite3_wal_checkpoint_v2(backend(cn).handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const QString copy = dir.filePath(QStringLiteral("copia.db"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    auto plain = open(copy);
+    backend(plain).setParameterizeLiterals(false);
+    const char* statements[] = {
+        "UPDATE MA_CUENTAS SET LIMITE = 2.9, ALTA = '02/03/2026 10:00' WHERE CODIGO = 'C2'",
+        "INSERT INTO MV_DIARIO (CUENTA, [FECHA DESDE], [IMPORTE-DEBE], DETALLE) VALUES ('C1', '05/03/2026', 12.5, '10/03/26 14:30')",
+        "INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES ('a', '31/02/2026', -3.7)",
+        "IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9') INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C9', 'x')\r"
+        "IF EXISTS (SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9') UPDATE MA_CUENTAS SET SALDO = 1.5 + 2 WHERE CODIGO = 'C9'",
+        "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA >= '01/03/2026' AND LTRIM(RTRIM(NOMBRE)) <> 'bruno' ORDER BY CODIGO",
+        "SELECT 'Vence el ' + '01/03/2026', 1 + 2, 'A' + 1, NOMBRE + ' - ' + CODIGO FROM MA_CUENTAS WHERE LIMITE = '10'",
+        "SELECT TOP 2 CODIGO FROM MA_CUENTAS WHERE SALDO > 5 AND NOMBRE LIKE '%a%' ORDER BY 1 DESC",
+        "SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO IN ('C1', 'C3') OR ALTA BETWEEN '1/3/26' AND '05/03/2026 08:00'",
+        "SELECT CONVERT(VARCHAR, SALDO), CONVERT(VARCHAR(10), ALTA, 103), DATEADD(d, 1, '28/02/2026') FROM MA_CUENTAS WHERE CODIGO = 'C1'",
+        "SELECT DETALLE, [FECHA DESDE], NUMERO, TEXTO FROM MV_DIARIO, AUX_TMP WHERE DETALLE = '10/03/26 14:30'",
+        "SELECT CODIGO FROM MA_CUENTAS WHERE (SELECT TOP 1 NUMERO FROM AUX_TMP WHERE USUARIO = 'a') = -3",
+        "UPDATE MA_CUENTAS SET ALTA = '31/02/2026' WHERE CODIGO = 'C1'",
+        "SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C1' AND LIMITE = 10 AND ACTIVA = 1 AND SALDO = 100.5",
+    };
+    auto answer = [](const ado::ConnectionPtr& c, const QString& sql) {
+        QStringList out;
+        try {
+            auto rs = c->Execute(sql);
+            if (rs->State() != ado::adStateOpen) return QStringLiteral("<no rows>");
+            for (; !rs->Eof(); rs->MoveNext())
+                for (int i = 0; i < rs->Fields().Count(); ++i) {
+                    const QVariant v = rs->Fields().Item(i).Value();
+                    out << rs->Fields().Item(i).Name() + u'=' +
+                               (base::IsNull(v) ? QStringLiteral("NULL") : v.toString() + u':' + QString::fromLatin1(v.typeName()));
+                }
+        } catch (const base::VbError&) {
+            out << QStringLiteral("error %1").arg(c->Errors()(0).NativeError);
+        }
+        return out.join(u'|');
+    };
+    for (const char* sql : statements) {
+        const QString text = QString::fromUtf8(sql);
+        const QString expected = answer(plain, text);
+        EXPECT_EQ(answer(cn, text), expected) << sql;
+    }
+}
+
+} // namespace
