@@ -87,7 +87,9 @@ public:
     explicit Valores(QVariantList* params) : m_params(params) {}
     QString txt(const QString& s) { return put(s, SQLDataHelper::MakeSQLstr(s)); }
     QString fh(const QDateTime& t) {
-        return put(t.isValid() ? QVariant(t) : QVariant(), t.isValid() ? SQLDataHelper::MakeSQLDateTime(t) : QStringLiteral("NULL"));
+        // A reading in a skipped hour (a midnight that does not exist) still names its day and time.
+        const bool hay = t.date().isValid();
+        return put(hay ? QVariant(t) : base::Null(), hay ? SQLDataHelper::MakeSQLDateTime(t) : QStringLiteral("NULL"));
     }
     QString num(qint64 n) { return put(n, QString::number(n)); }
     QString flag(bool b) { return put(b ? 1 : 0, bandera(b)); }
@@ -281,8 +283,8 @@ bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {
         f(QStringLiteral("RemainderSoundFile")).setValue(e->reminderSoundFile());
         f(QStringLiteral("RecurrenceState")).setValue(e->recurrenceState());
         f(QStringLiteral("RecurrencePatternID")).setValue(patronDe(*e));
-        f(QStringLiteral("RExceptionStartTimeOrig")).setValue(e->exceptionStartOrig().isValid() ? QVariant(e->exceptionStartOrig()) : base::Null());
-        f(QStringLiteral("RExceptionEndTimeOrig")).setValue(e->exceptionEndOrig().isValid() ? QVariant(e->exceptionEndOrig()) : base::Null());
+        f(QStringLiteral("RExceptionStartTimeOrig")).setValue(e->exceptionStartOrig().date().isValid() ? QVariant(e->exceptionStartOrig()) : base::Null());
+        f(QStringLiteral("RExceptionEndTimeOrig")).setValue(e->exceptionEndOrig().date().isValid() ? QVariant(e->exceptionEndOrig()) : base::Null());
         f(QStringLiteral("ISRecurrenceExceptionDeleted")).setValue(e->isExceptionDeleted() ? 1 : 0);
         f(QStringLiteral("CustomPropertiesXMLData")).setValue(propiedadesGuardadas(*e));
         f(QStringLiteral("CustomIconsIDs")).setValue(e->customIcons().saveToText());
@@ -344,9 +346,10 @@ bool SQLDataHelper::PutRPatternToRS(const PatternPtr& p, ado::Recordset& rs) con
         f(QStringLiteral("MasterEventID")).setValue(p->masterEventId());
         f(QStringLiteral("EventStartTime")).setValue(QDateTime(p->startDate(), p->startTime()));
         f(QStringLiteral("EventDuration")).setValue(p->duration());
-        f(QStringLiteral("PatternStartDate")).setValue(QDateTime(p->startDate(), QTime(0, 0)));
+        // Days as dates: the local midnight of a day may not exist.
+        f(QStringLiteral("PatternStartDate")).setValue(p->startDate());
         f(QStringLiteral("PatternEndMethod")).setValue(p->endMethod());
-        f(QStringLiteral("PatternEndDate")).setValue(p->endDate().isValid() ? QVariant(QDateTime(p->endDate(), QTime(0, 0))) : base::Null());
+        f(QStringLiteral("PatternEndDate")).setValue(p->endDate().isValid() ? QVariant(p->endDate()) : base::Null());
         f(QStringLiteral("PatternEndAfterOccurrences")).setValue(p->endAfterOccurrences());
         f(QStringLiteral("OptionsData1")).setValue(p->optionsData1());
         f(QStringLiteral("OptionsData2")).setValue(p->optionsData2());
