@@ -142,6 +142,17 @@ void ProveedorCalendario::retrieveDayEvents(const QDate& day, EventList& events)
     if (rs) agregaFilas(*rs, events);
 }
 
+bool ProveedorCalendario::retrieveRangeEvents(const QDate& first, const QDate& last, EventList& events) {
+    // A closed provider answers the range as it answers each day: with nothing.
+    if (!m_abierto || !first.isValid() || last < first) return true;
+    m_helper.FiltroAgenda = FiltroVigente();
+    QVariantList params;
+    const QString sql = m_helper.MakeRetrieveRangeEventsSQL(first, last, params);
+    ado::RecordsetPtr rs = AbreLectura(sql, params);
+    if (rs) agregaFilas(*rs, events);
+    return true;
+}
+
 EventPtr ProveedorCalendario::readEvent(int eventId) {
     if (!m_abierto) return nullptr;
     auto rs = m_cn->Execute(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(eventId));

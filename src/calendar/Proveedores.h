@@ -60,6 +60,8 @@ public:
 
     // --- the control's requests ---
     void retrieveDayEvents(const QDate& day, calendarcontrol::EventList& events) override;
+    // Every event of the days from `first` to `last`, each once, in one read.
+    bool retrieveRangeEvents(const QDate& first, const QDate& last, calendarcontrol::EventList& events);
     EventPtr readEvent(int eventId) override;
     PatternPtr readPattern(int patternId) override;
     void createEvent(const EventPtr& event, int& newEventId, bool& done) override;
