@@ -1,5 +1,6 @@
 #include "calendar/Rt_Agenda.h"
 #include "base/Dialogs.h"
+#include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -68,6 +69,17 @@ bool ejecuta(const QString& sql, const QVariantList& params) {
 }
 
 } // namespace
+
+QString AgendaPara(Origen origen) {
+    switch (origen) {
+    case Origen::GrabaTarea:
+    case Origen::CambiarFechas: return calendar::AgendaGrupal();
+    case Origen::Cronograma:
+    case Origen::ImportacionOT: return calendar::gNombreAgenda();
+    case Origen::Novedad: return data::gBaseDatos().gUsuario;
+    }
+    return calendar::AgendaGrupal();
+}
 
 QDateTime FechaHoraAgenda(const QString& texto) {
     static const QRegularExpression diaPrimero(

@@ -12,6 +12,16 @@
 
 namespace Rt_Agenda {
 
+// Who files the entry, and the agenda each one files under.
+enum class Origen {
+    GrabaTarea,        // the task save: the group agenda
+    CambiarFechas,     // the change of an order's dates: the group agenda
+    Cronograma,        // the generation of orders from a schedule: the page's current agenda
+    ImportacionOT,     // the import of pending orders into the calendar: the page's current agenda
+    Novedad,           // the follow-up of a news record: the database login's agenda
+};
+QString AgendaPara(Origen origen);
+
 // A date and time typed or composed day first ("05/03/2026 10:00" is 5 March 2026), with or
 // without seconds, or in ISO form. Answers an invalid value for anything else, an impossible date
 // ("31/02/2026") included.

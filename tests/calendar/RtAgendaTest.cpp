@@ -134,3 +134,13 @@ TEST_F(InsertarEventoAgenda, ReplacingAnOrdersEntryIsOneTransaction) {
     EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("Subject = 'nueva'")), 1);
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(InsertarEventoAgenda, EachCallerFilesUnderItsAgenda) {
+    calendar::gNombreAgenda() = QStringLiteral("MGOMEZ");
+    data::gBaseDatos().gUsuario = QStringLiteral("EMPRESA");
+    EXPECT_EQ(Rt_Agenda::AgendaPara(Rt_Agenda::Origen::GrabaTarea), QStringLiteral("QUORVEL"));
+    EXPECT_EQ(Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas), QStringLiteral("QUORVEL"));
+    EXPECT_EQ(Rt_Agenda::AgendaPara(Rt_Agenda::Origen::Cronograma), QStringLiteral("MGOMEZ"));
+    EXPECT_EQ(Rt_Agenda::AgendaPara(Rt_Agenda::Origen::ImportacionOT), QStringLiteral("MGOMEZ"));
+    EXPECT_EQ(Rt_Agenda::AgendaPara(Rt_Agenda::Origen::Novedad), QStringLiteral("EMPRESA"));
+}
