@@ -14,7 +14,7 @@ TEST_F(SQLDataHelperTest, LiteralForms) {
     EXPECT_EQ(SQLDataHelper::MakeSQLDateTime(dt(2024, 12, 25, 23, 59)), QStringLiteral("{ts'2024-12-25 23:59:00'}"));
     EXPECT_EQ(SQLDataHelper::MakeSQLstr(QStringLiteral("a \"b\" c\\d 'e'")), QStringLiteral("\"a \\\"b\\\" c\\\\d 'e'\""));
     EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("Provider=Custom;DSN=EMPRESA")), QStringLiteral("DSN=EMPRESA"));
-    EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("Otra cosa enter;DSN=X")), QStringLiteral("X"));
+    EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("Otra cosa enter;DSN=X")), QStringLiteral("DSN=X"));
     EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("corto")), QString());
     SQLDataHelper h;
     EXPECT_EQ(h.MakeGetUpcomingEventsSQL(7, dt(2025, 1, 1), 10, true), QStringLiteral("err"));
