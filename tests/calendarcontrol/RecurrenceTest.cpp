@@ -308,6 +308,8 @@ struct ZoneCase {
     std::string masterStart, masterEnd;     // the span a master of the series is stored with
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name << " (" << c.zone << ")"; }
+
 class RecurrenceZones : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(RecurrenceZones, SeriesAgreeWithTheIndependentExpansion) {
