@@ -5,6 +5,7 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include <gtest/gtest.h>
 #include <ctime>
+#include <random>
 
 using namespace calendarcontrol;
 
@@ -392,3 +393,34 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+// Many generated daily and weekly series in four zones against a plain day-by-day expansion:
+// every n days from the start; weekly, the days of the mask in the weeks (from Monday) that are a
+// multiple of the interval away from the start's week. Times in a skipped hour move past it.
+TEST(RecurrenceGenerated, DailyAndWeeklySeriesInFourZonesAgreeWithADayByDayExpansion) {
+    std::mt19937 rng(7);
+    for (const char* zoneName : {"UTC", "Europe/Madrid", "America/Santiago", "America/New_York"}) {
+        LocalZone zone(zoneName);
+        for (int n = 0; n < 150; ++n) {
+            const bool weekly = n % 2 == 1;
+            const QDate start = d(2024, 1, 1).addDays(int(rng() % 700));
+            const QTime time(int(rng() % 24), int(rng() % 4) * 15);
+            const int interval = 1 + int(rng() % 4);
+            const int mask = weekly ? 1 + int(rng() % 127) : 0;
+            PatternPtr p = startingAt(pattern(weekly ? RecurrenceWeekly : RecurrenceDaily, start, interval, mask), time);
+            p->setDuration(30);
+            p->setEndMethod(EndAfterOccurrences);
+            p->setEndAfterOccurrences(1 + int(rng() % 40));
+            std::vector<std::string> expected;
+            const QDate monday = start.addDays(1 - start.dayOfWeek());
+            for (QDate x = start; int(expected.size()) < p->endAfterOccurrences(); x = x.addDays(1)) {
+                const bool on = weekly ? ((mask & DayMask::bitOf(x.dayOfWeek())) && (monday.daysTo(x) / 7) % interval == 0)
+                                       : start.daysTo(x) % interval == 0;
+                if (on) expected.push_back(localFromWallClock(x, time).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+            }
+            const QList<QDateTime> got = p->occurrenceStarts(QDateTime(d(2023, 1, 1), QTime(0, 0)), QDateTime(d(2030, 1, 1), QTime(0, 0)));
+            ASSERT_EQ(texts(got), expected) << zoneName << " " << p->ruleText().toStdString() << " from "
+                                            << start.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
+        }
+    }
+}
