@@ -101,13 +101,15 @@ std::unique_ptr<calendar::providerSQLServer> proveedor(DataProvider* dp) {
 
 void BM_Bare(benchmark::State& st) {
     Base& b = base(int(st.range(0)));
+    // The provider's own statement text (it is plain SQL for SQLite), its parameters bound as text.
+    calendar::SQLDataHelper h;
+    h.FiltroAgenda = kFiltro;
+    QVariantList params;
+    const QByteArray sql = h.MakeRetrieveRangeEventsSQL(kFirst, kLast, params).toUtf8();
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(b.dbs->company(),
-                       "SELECT * FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) AND StartDateTime < ? "
-                       "AND EndDateTime >= ? AND NOMBREAGENDA = 'ADMIN'",
-                       -1, &q, nullptr);
-    const QByteArray to = kLast.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-    const QByteArray from = kFirst.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+    sqlite3_prepare_v2(b.dbs->company(), sql.constData(), -1, &q, nullptr);
+    const QByteArray to = params[0].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray from = params[1].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     long rows = 0;
     for (auto _ : st) {
         sqlite3_bind_text(q, 1, to.constData(), -1, SQLITE_TRANSIENT);

@@ -487,9 +487,13 @@ QString SQLDataHelper::MakeRetrieveDayEventsSQL(const QDate& d) const {
 
 QString SQLDataHelper::MakeRetrieveRangeEventsSQL(const QDate& first, const QDate& last, QVariantList& params) const {
     // Start date not after the last day, end date not before the first: the same rows as the day
-    // retrieval of each day, as comparisons the engine answers from its index on the start.
+    // retrieval of each day, as comparisons the engine answers from its index on the start. Only
+    // the columns the reader takes for an ordinary event or a master.
     params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
-    return QStringLiteral("SELECT * FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) "
+    return QStringLiteral("SELECT EventID, Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, ImportanceLevel, "
+                          "StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
+                          "RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, TC, "
+                          "IdComprobante, Mantenimiento, Cuenta FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) "
                           "AND StartDateTime < ? AND EndDateTime >= ? ") + FiltroAgenda;
 }
 
