@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -271,4 +272,49 @@ TEST(ProveedorAccess, AFileThatCannotBeOpenedAnswersNothingAndSaysSo) {
     calendar::SQLDataHelper h;
     EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 60, true).contains(
         QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ")));
+}
+
+TEST(ProveedorAccess, WritesWithRecordsetsInATransactionOverODBC) {
+    // No Access file can be made here; the SQLite ODBC driver stands in for the file's driver to
+    // show the provider's recordset writes, reads and identities over ODBC. Its deletes are
+    // written for Access ("DELETE * FROM"), which this driver refuses: answered not done.
+    testsupport::ScriptedDialogsFixture::installScripted();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("events.db"));
+    {
+        auto cn = std::make_shared<ado::Connection>();
+        cn->Open(QStringLiteral("Driver={SQLite3};Database=") + file + u';');
+        QFile f(QStringLiteral(AGENDA_SOURCE_DIR "/tests/calendar/mysql_calendar.sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (QString s : QString::fromUtf8(f.readAll()).split(u';')) {
+            if (!s.contains(QStringLiteral("CREATE"))) continue;
+            s.replace(QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY"), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+            s.replace(QStringLiteral(") DEFAULT CHARSET = utf8mb4"), QStringLiteral(")"));
+            s.remove(QRegularExpression(QStringLiteral(",\\s*INDEX [^)]*\\)")));
+            cn->Execute(s);
+        }
+        cn->Close();
+    }
+    DataProvider control;
+    calendar::providerAccess p;
+    p.OpenDB(QStringLiteral("Provider=Custom;Driver={SQLite3};Database=") + file + u';');
+    ASSERT_TRUE(p.Abierto());
+    control.setConnectionString(QStringLiteral("Provider=Custom;access"));
+    p.SetCalendar(&control);
+    control.open();
+    EventPtr e = control.createNewEvent();
+    e->setSubject(QStringLiteral("Visita"));
+    e->setStartTime(dt(2025, 3, 10, 9, 0));
+    e->setEndTime(dt(2025, 3, 10, 10, 0));
+    ASSERT_TRUE(control.addEvent(e));
+    EXPECT_GT(e->id(), 0);
+    e->setStartTime(dt(2025, 3, 11, 9, 0));
+    e->setEndTime(dt(2025, 3, 11, 10, 0));
+    ASSERT_TRUE(control.changeEvent(e));
+    control.invalidate();
+    const EventList dia = control.retrieveDayEvents(QDate(2025, 3, 11));
+    ASSERT_EQ(dia.size(), 1);
+    EXPECT_EQ(dia[0]->subject(), QStringLiteral("Visita"));
+    EXPECT_EQ(p.Conexion()->TransactionLevel(), 0);
+    EXPECT_FALSE(control.deleteEvent(dia[0]));
 }
