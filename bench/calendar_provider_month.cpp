@@ -2,12 +2,14 @@
 // The month view through the program's SQL Server calendar provider on the embedded engine,
 // against the plainest fast way to get the same events in the same run: one indexed SELECT of the
 // six weeks with its rows read by SQLite's step loop.
-//  - Provider/N: one range read of the month view's 42 days through the data layer, then the 42
-//    day requests the control makes, answered from it with event objects of the control;
+//  - Provider/N: the control's data provider reading the month view's 42 days as the view does
+//    (one range request to the program's provider, through the data layer) and answering the 42
+//    day requests from it;
 //  - MonthView/N: the same through the calendar control (day requests, series expansion, model
 //    and layout of the month view);
 //  - Bare/N: the indexed SELECT of the same rows, every column read, nothing else;
-//  - RangeRead/N and DataLayer/N: the parts of Provider/N, for where the time goes.
+//  - RangeRead/N (the provider's answer to the range request) and DataLayer/N (the statement
+//    through the shared connection into a recordset): the parts of Provider/N.
 // N is 2,000 and 20,000 events of the agenda shown in those six weeks (and as many of another
 // agenda that the filter leaves out).
 #include "calendar/AgendaGlobal.h"
@@ -131,23 +133,24 @@ void BM_Provider(benchmark::State& st) {
     auto p = proveedor(&dp);
     long items = 0;
     for (auto _ : st) {
-        p->LeeRango(kFirst, kLast);
-        for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
-            EventList l;
-            p->retrieveDayEvents(d, l);
-            items += l.size();
-        }
+        dp.invalidate();
+        dp.prefetchDays(kFirst, kLast);
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
     }
     st.counters["day items"] = double(items) / double(st.iterations());
 }
 
-// The range read alone: the statement through the shared connection into a recordset.
+// The provider's answer to the range request alone.
 void BM_RangeRead(benchmark::State& st) {
     base(int(st.range(0)));
     DataProvider dp;
     auto p = proveedor(&dp);
     long rows = 0;
-    for (auto _ : st) rows += p->LeeRango(kFirst, kLast);
+    for (auto _ : st) {
+        EventList l;
+        p->retrieveRangeEvents(kFirst, kLast, l);
+        rows += l.size();
+    }
     st.counters["rows"] = double(rows) / double(st.iterations());
 }
 
@@ -175,8 +178,6 @@ void BM_MonthView(benchmark::State& st) {
     c.activeView().showDay(QDate(2025, 3, 12));
     c.setViewType(MonthView);
     for (auto _ : st) {
-        c.dataProvider()->invalidate();
-        p->LeeRango(kFirst, kLast);
         c.populate();
     }
 }

@@ -74,7 +74,6 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
 void ProveedorCalendario::CloseDB() {
     if (!m_abierto) return;
     m_abierto = false;
-    OlvidaRango();
     try {
         if (m_cn->State() == ado::adStateOpen) m_cn->Close();
     } catch (const base::VbError&) {
@@ -93,49 +92,9 @@ void ProveedorCalendario::agregaFilas(ado::Recordset& rs, EventList& events) {
         if (EventPtr ev = m_helper.CreateEventFromRow(rs, i, c, false)) events << ev;
 }
 
-int ProveedorCalendario::LeeRango(const QDate& first, const QDate& last) {
-    OlvidaRango();
-    if (!m_abierto || !first.isValid() || last < first) return 0;
-    m_helper.FiltroAgenda = FiltroVigente();
-    QVariantList params;
-    const QString sql = m_helper.MakeRetrieveRangeEventsSQL(first, last, params);
-    ado::RecordsetPtr rs = AbreLectura(sql, params);
-    if (!rs || rs->State() != ado::adStateOpen) return 0;
-    // Each row goes to the days its stored span touches (start date to end date, the day
-    // retrieval's rule), so that a day is answered without looking at the other rows.
-    const qint64 dias = first.daysTo(last) + 1;
-    m_filasPorDia.assign(size_t(dias), {});
-    const int cs = rs->Fields().indexOf(QStringLiteral("StartDateTime"));
-    const int ce = rs->Fields().indexOf(QStringLiteral("EndDateTime"));
-    const long n = rs->RecordCount();
-    for (long i = 0; i < n && cs >= 0 && ce >= 0; ++i) {
-        const QDate s = AFechaHora(rs->value(i, cs)).date(), e = AFechaHora(rs->value(i, ce)).date();
-        if (!s.isValid() || !e.isValid()) continue;
-        const qint64 a = qMax<qint64>(0, first.daysTo(s)), b = qMin<qint64>(dias - 1, first.daysTo(e));
-        for (qint64 d = a; d <= b; ++d) m_filasPorDia[size_t(d)].push_back(i);
-    }
-    m_rango = rs;
-    m_rangoColumnas = SQLDataHelper::Columnas::De(*rs);
-    m_rangoDesde = first;
-    m_rangoHasta = last;
-    m_rangoFiltro = m_helper.FiltroAgenda;
-    return int(n);
-}
-
-void ProveedorCalendario::OlvidaRango() {
-    m_rango.reset();
-    m_filasPorDia.clear();
-    m_rangoDesde = m_rangoHasta = QDate();
-}
-
 void ProveedorCalendario::retrieveDayEvents(const QDate& day, EventList& events) {
     if (!m_abierto) return;
     m_helper.FiltroAgenda = FiltroVigente();
-    if (m_rango && m_helper.FiltroAgenda == m_rangoFiltro && day >= m_rangoDesde && day <= m_rangoHasta) {
-        for (long fila : m_filasPorDia[size_t(m_rangoDesde.daysTo(day))])
-            if (EventPtr ev = m_helper.CreateEventFromRow(*m_rango, fila, m_rangoColumnas, false)) events << ev;
-        return;
-    }
     QVariantList params;
     const QString sql = m_helper.MakeRetrieveRangeEventsSQL(day, day, params);
     ado::RecordsetPtr rs = AbreLectura(sql, params);
@@ -212,7 +171,6 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
 void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bool& done) {
     done = false;
     if (!m_abierto || !event) return;
-    OlvidaRango();
     try {
         int id = 0;
         if (!GrabaEvento(event, true, id)) return;
@@ -227,7 +185,6 @@ void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bo
 void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
     done = false;
     if (!m_abierto || !event) return;
-    OlvidaRango();
     try {
         int id = 0;
         if (!GrabaEvento(event, false, id)) return;
@@ -240,7 +197,6 @@ void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
 
 void ProveedorCalendario::deleteEvent(const EventPtr& event, bool& done) {
     if (!m_abierto || !event) return;
-    OlvidaRango();
     try {
         m_cn->Execute(PrefijoDelete() + QStringLiteral("CalendarEvents WHERE EventID = ") + QString::number(event->id()));
         done = true;

@@ -19,14 +19,12 @@
 // table's largest key, which another workstation's insert can move). A write that fails leaves
 // nothing behind: its transaction is rolled back.
 //
-// Range reads: LeeRango(first, last) reads every event of the days from first to last in one
-// indexed statement; the day requests for those days are then answered from it, until the next
-// write, the next range or a change of the agenda filter. A day outside the range is read alone.
+// Range reads: a view asks for all its days at once (retrieveRangeEvents), answered with one
+// indexed statement of the range; the control files the events by day.
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/CustomProvider.h"
 #include <QDate>
 #include <QString>
-#include <vector>
 
 namespace calendarcontrol {
 class CalendarControl;
@@ -54,14 +52,10 @@ public:
     const ado::ConnectionPtr& Conexion() const { return m_cn; }
     SQLDataHelper& Helper() { return m_helper; }
 
-    // One read for a range of days (see above). Answers the number of rows read.
-    int LeeRango(const QDate& first, const QDate& last);
-    void OlvidaRango();
-
     // --- the control's requests ---
     void retrieveDayEvents(const QDate& day, calendarcontrol::EventList& events) override;
     // Every event of the days from `first` to `last`, each once, in one read.
-    bool retrieveRangeEvents(const QDate& first, const QDate& last, calendarcontrol::EventList& events);
+    bool retrieveRangeEvents(const QDate& first, const QDate& last, calendarcontrol::EventList& events) override;
     EventPtr readEvent(int eventId) override;
     PatternPtr readPattern(int patternId) override;
     void createEvent(const EventPtr& event, int& newEventId, bool& done) override;
@@ -96,11 +90,6 @@ protected:
 
 private:
     void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
-    ado::RecordsetPtr m_rango;
-    SQLDataHelper::Columnas m_rangoColumnas;
-    std::vector<std::vector<long>> m_filasPorDia;   // the range's rows of each day, from its first
-    QDate m_rangoDesde, m_rangoHasta;
-    QString m_rangoFiltro;
 };
 
 class providerSQLServer : public ProveedorCalendario {

@@ -275,30 +275,34 @@ TEST_F(ProveedorSQLServer, UpcomingRemindersFollowTheFilterOfTheLastDayRequest) 
     EXPECT_EQ(l[0]->subject(), QStringLiteral("mio"));
 }
 
-TEST_F(ProveedorSQLServer, ARangeReadAnswersEachDayOfItWithOneStatement) {
+TEST_F(ProveedorSQLServer, AViewsDaysAreAnsweredFromOneReadOfTheRange) {
     for (int d = 1; d <= 28; ++d)
         sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, ?, ?, 'ADMIN')",
                {QStringLiteral("día %1").arg(d), QStringLiteral("2025-02-%1 10:00:00").arg(d, 2, 10, QLatin1Char('0')),
                 QStringLiteral("2025-02-%1 11:00:00").arg(d, 2, 10, QLatin1Char('0'))});
     sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
-           "('semana', '2025-02-03 00:00:00', '2025-02-09 23:59:00', 'ADMIN'), ('otro', '2025-02-05 10:00:00', '2025-02-05 11:00:00', 'MGOMEZ')");
-    EXPECT_EQ(proveedor->LeeRango(QDate(2025, 2, 1), QDate(2025, 2, 28)), 29);
-    // The rows changed afterwards by another workstation are not seen until the next read: the
-    // answers come from the range.
-    sqlite("DELETE FROM CalendarEvents WHERE Subject = 'día 5'");
-    EventList l;
-    proveedor->retrieveDayEvents(QDate(2025, 2, 5), l);
-    QStringList cinco = asuntos(l);
+           "('semana', '2025-02-03 00:00:00', '2025-02-09 23:59:00', 'ADMIN'), ('otro', '2025-02-05 10:00:00', '2025-02-05 11:00:00', 'MGOMEZ'), "
+           "('de enero', '2025-01-31 10:00:00', '2025-02-01 09:00:00', 'ADMIN'), ('de marzo', '2025-03-01 00:00:00', '2025-03-01 01:00:00', 'ADMIN')");
+    EventList rango;
+    ASSERT_TRUE(proveedor->retrieveRangeEvents(QDate(2025, 2, 1), QDate(2025, 2, 28), rango));
+    EXPECT_EQ(rango.size(), 30);   // each event once: 28 days, the week, the one from January
+    const int antes = control->requestCount();
+    control->prefetchDays(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    for (QDate x(2025, 2, 1); x <= QDate(2025, 2, 28); x = x.addDays(1)) control->retrieveDayEvents(x);
+    EXPECT_EQ(control->requestCount(), antes + 1);
+    QStringList cinco = asuntos(control->retrieveDayEvents(QDate(2025, 2, 5)));
     cinco.sort();
     EXPECT_EQ(cinco, (QStringList{"día 5 05/02 10:00", "semana 03/02 00:00"}));
-    l.clear();
-    proveedor->retrieveDayEvents(QDate(2025, 2, 10), l);
-    EXPECT_EQ(asuntos(l), QStringList{"día 10 10/02 10:00"});
-    // A write forgets the range.
-    ASSERT_TRUE(control->addEvent(evento(QStringLiteral("nuevo"), dt(2025, 2, 5, 12, 0))));
-    l.clear();
-    proveedor->retrieveDayEvents(QDate(2025, 2, 5), l);
-    EXPECT_EQ(l.size(), 2);   // "día 5" is gone, "nuevo" is there
+    QStringList uno = asuntos(control->retrieveDayEvents(QDate(2025, 2, 1)));
+    uno.sort();
+    EXPECT_EQ(uno, (QStringList{"de enero 31/01 10:00", "día 1 01/02 10:00"}));
+    // A provider that could not open answers the range with nothing, as each of its days.
+    data::gBaseDatos().gConnString.clear();
+    calendar::providerSQLServer cerrado;
+    cerrado.OpenDB(QStringLiteral("Provider=Custom;"));
+    EventList nada;
+    EXPECT_TRUE(cerrado.retrieveRangeEvents(QDate(2025, 2, 1), QDate(2025, 2, 28), nada));
+    EXPECT_TRUE(nada.isEmpty());
 }
 
 TEST_F(ProveedorSQLServer, ASeriesFromADayWithoutMidnightIsStoredAndReadBack) {
