@@ -2,6 +2,7 @@
 #include "base/Dialogs.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/Transaction.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
@@ -12,28 +13,6 @@ namespace calendar {
 using namespace calendarcontrol;
 
 namespace {
-
-// A transaction on the provider's connection: rolled back when it leaves scope uncommitted.
-class Transaccion {
-public:
-    explicit Transaccion(const ado::ConnectionPtr& cn) : m_cn(cn) { m_cn->BeginTrans(); }
-    ~Transaccion() {
-        if (m_abierta) {
-            try {
-                m_cn->RollbackTrans();
-            } catch (const base::VbError&) {
-                // The connection is gone: so is the transaction.
-            }
-        }
-    }
-    void commit() {
-        m_cn->CommitTrans();
-        m_abierta = false;
-    }
-private:
-    ado::ConnectionPtr m_cn;
-    bool m_abierta = true;
-};
 
 int aEntero(const QVariant& v) {
     bool ok = false;
@@ -130,7 +109,7 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
     rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(nuevo ? 0 : e->id()), m_cn,
              ado::adOpenDynamic, ado::adLockOptimistic);
     if (!nuevo && rs->Eof()) return false;   // the row is gone
-    Transaccion t(m_cn);
+    ado::Transaction t(m_cn);
     if (nuevo) rs->AddNew();
     if (!m_helper.PutEventToRS(e, *rs)) {
         rs->CancelUpdate();
@@ -152,7 +131,7 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
                  QString::number(nuevo ? 0 : p->id()) + u' ',
              m_cn, ado::adOpenStatic, ado::adLockOptimistic);
     if (!nuevo && rs->Eof()) return false;
-    Transaccion t(m_cn);
+    ado::Transaction t(m_cn);
     if (nuevo) rs->AddNew();
     if (!m_helper.PutRPatternToRS(p, *rs)) {
         rs->CancelUpdate();

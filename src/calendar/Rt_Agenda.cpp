@@ -3,6 +3,7 @@
 #include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include <QRegularExpression>
 
@@ -141,30 +142,20 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
     QVariantList params;
     const QString insert = armaSentencia(texto, inicio, &params);
     try {
-        b.gCnn->BeginTrans();
-    } catch (const base::VbError& e) {
-        if (Error) *Error = e.Description();
-        return false;
-    }
-    bool ok = false;
-    try {
+        ado::Transaction t(b.gCnn);
         // Only the entries of this voucher in this agenda: a user's own appointment linked to the
         // same voucher stays.
         b.gCnn->Execute(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND NombreAgenda = ?"),
                         QVariantList{TC, IdComprobante, NombreAgenda});
         b.gCnn->Execute(insert, params);
-        b.gCnn->CommitTrans();
-        ok = true;
+        t.commit();
+        return true;
     } catch (const base::VbError& e) {
+        // The transaction is undone as it leaves its scope.
         if (Error) *Error = e.Description();
-        try {
-            b.gCnn->RollbackTrans();
-        } catch (const base::VbError&) {
-            // The link is gone: the server dropped the transaction with it.
-        }
         base::MsgBox(e.Description(), base::vb::OKOnly);
+        return false;
     }
-    return ok;
 }
 
 } // namespace Rt_Agenda
