@@ -56,6 +56,7 @@ void ProveedorCalendario::CloseDB() {
     try {
         if (m_cn->State() == ado::adStateOpen) m_cn->Close();
     } catch (const base::VbError&) {
+        // A link already lost: the connection is closed all the same.
     }
 }
 
