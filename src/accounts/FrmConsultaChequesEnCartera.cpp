@@ -151,7 +151,16 @@ void FrmConsultaChequesEnCartera::Form_Load() {
 void FrmConsultaChequesEnCartera::Encolumnar() {
     m_modelo->setLineas({});
     const QFontMetrics fm(ListView1->font());
-    for (int c = 0; c < 5; ++c) ListView1->header()->resizeSection(c, fm.horizontalAdvance(QString(kAnchosX[c], QLatin1Char('X'))));
+    int total = 0;
+    for (int c = 0; c < 5; ++c) {
+        const int ancho = fm.horizontalAdvance(QString(kAnchosX[c], QLatin1Char('X')));
+        ListView1->header()->resizeSection(c, ancho);
+        total += ancho;
+    }
+    // The window was drawn for a smaller font: it widens to show the five columns whole.
+    const int necesario = total + ListView1->frameWidth() * 2 + layout()->contentsMargins().left() +
+                          layout()->contentsMargins().right() + 4;
+    if (necesario > width()) setFixedWidth(necesario);
 }
 
 void FrmConsultaChequesEnCartera::CargarChequesEnCartera() {

@@ -367,8 +367,13 @@ void PaginaSaldosCuentas::CargarDetallePlanilla() {
 void PaginaSaldosCuentas::aplicaVista() {
     const bool lista = m_modelo->Vista() == VistaSaldos::Lista;
     QHeaderView* h = MSFGSaldo->horizontalHeader();
-    for (int c = 0; c < ModeloSaldos::Columnas; ++c)
-        h->resizeSection(c, data::TwipsAPixeles(c == 0 && lista ? kAnchoMarcaLista : kAnchos[c]));
+    // The widths were made for a font whose digits are 6 pixels wide: a wider screen font widens
+    // the text columns in proportion, so a code or an amount is not cut.
+    const double escala = std::max(1.0, MSFGSaldo->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 6.0);
+    for (int c = 0; c < ModeloSaldos::Columnas; ++c) {
+        const int px = data::TwipsAPixeles(c == 0 && lista ? kAnchoMarcaLista : kAnchos[c]);
+        h->resizeSection(c, c == 0 ? px : int(px * escala));
+    }
     MSFGSaldo->verticalHeader()->setDefaultSectionSize(lista ? data::TwipsAPixeles(kAltoFilaLista) : kAltoFilaIconosPx);
 }
 
