@@ -341,12 +341,14 @@ void PaginaSaldosCuentas::CargarDetallePlanilla() {
             cartel.CartelMostrar(cancelado, primera);
         },
         [&] {
+            // The picture folder is prepared once for the whole load.
+            if (!vacio && !OptLista->isChecked()) preparaCarpetaImagenes();
+        },
+        [&] {
             if (vacio) return;
             if (OptLista->isChecked()) {
                 m_modelo->Carga(rs, VistaSaldos::Lista);
             } else {
-                // The picture folder is prepared once for the whole load.
-                preparaCarpetaImagenes();
                 const QString tipo = m_c.OptClientes[0]->isChecked()   ? QStringLiteral("Clientes")
                                      : m_c.OptClientes[1]->isChecked() ? QStringLiteral("Proveedores")
                                                                        : QString();

@@ -9,6 +9,7 @@
 #include "platform/office/Desktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -332,6 +333,38 @@ TEST_F(SaldosTest, TotalsOfAnEmptyGridCountNothing) {
     EXPECT_FALSE(hay);
     EXPECT_EQ(accounts::MinimoSaldo(QStringLiteral("-99.9"), &hay), -99);
     EXPECT_TRUE(hay);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaldosTest, AFailingLoadStepAsksTheOperatorAndAbortLeavesTheTotals) {
+    auto w = abre();
+    auto& p = pagina(*w);
+    p.OptLista->setChecked(true);
+    muestraSaldos(*w);
+    ASSERT_EQ(p.lblTotalCasos->text(), QStringLiteral("3"));
+    // A picture folder below a plain file cannot be made.
+    QFile bloqueo(base::dataDir() + QStringLiteral("/bloqueo"));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    sqlite(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'RutaImagenes', 'bloqueo\\fotos\\')"));
+    p.TxtFields[26]->setText(QStringLiteral("1120100002"));
+    p.OptIconos->setChecked(true);
+    dlg->queueAnswer(3); // Abort
+    p.OptIconos_Click();
+    ASSERT_EQ(dlg->questions().size(), 1u);
+    EXPECT_TRUE(dlg->questions().front().title.contains(QStringLiteral("CargarPlanillas")));
+    EXPECT_EQ(p.Modelo()->rowCount(), 0);
+    EXPECT_EQ(p.lblTotalCasos->text(), QStringLiteral("3")); // not computed again
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
+    // Ignore goes on with the next step: the rows are shown without pictures.
+    dlg->clear();
+    dlg->queueAnswer(5);
+    p.OptIconos_Click();
+    EXPECT_EQ(codigos(*w), QStringList{QStringLiteral("1120100002")});
+    EXPECT_EQ(p.lblTotalCasos->text(), QStringLiteral("1"));
 }
 
 } // namespace
