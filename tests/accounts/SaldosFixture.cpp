@@ -63,12 +63,12 @@ void SaldosFixture::asiento(const QString& cuenta, const QString& dh, double imp
            {cuenta, dh, importe, unidad});
 }
 
-std::unique_ptr<app::frmMain> SaldosFixture::abre(const QString& usuario, const QString& clave) {
+std::unique_ptr<app::frmMain> SaldosFixture::abre(const QString& usuario, const QString& clave, const QString& base) {
     // Each window starts from a program that has not connected yet.
     data::resetBasesDeDatos();
     data::resetSesion();
     data::resetConfiguracion();
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=") + usuario +
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=") + base + QStringLiteral(";@Usuario=") + usuario +
                          QStringLiteral(";@Password=") + clave + QStringLiteral(";"));
     auto w = std::make_unique<app::frmMain>();
     w->Form_Load();

@@ -29,7 +29,8 @@ protected:
 
     // Starts the main window for the user (the balances page of this library in it).
     std::unique_ptr<app::frmMain> abre(const QString& usuario = QStringLiteral("ADMIN"),
-                                       const QString& clave = QStringLiteral("ADMIN"));
+                                       const QString& clave = QStringLiteral("ADMIN"),
+                                       const QString& base = QStringLiteral("EMPRESA"));
     // The page of the window, its grid's model.
     accounts::PaginaSaldosCuentas& pagina(app::frmMain& w);
     // Shows the "Saldos" page (which runs Ejecutar).
