@@ -303,11 +303,14 @@ void PaginaSaldosCuentas::preparaCarpetaImagenes() {
 
 void PaginaSaldosCuentas::CargarDetallePlanilla() {
     // Opening the result lets window events run: a second click must not start a load inside it.
-    if (property("cargando").toBool()) return;
-    setProperty("cargando", true);
+    if (m_cargando) return;
+    m_cargando = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{m_cargando};
     InicializaGridSaldos();
     if (!autorizado()) {
-        setProperty("cargando", false);
         base::MsgBox(kRechazo);
         Totalizar();
         return;
@@ -362,7 +365,6 @@ void PaginaSaldosCuentas::CargarDetallePlanilla() {
         return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e, QVariant(), QStringLiteral("CargarPlanillas")));
     });
     cartel.CartelCerrar();
-    setProperty("cargando", false);
     if (completo) Totalizar();
 }
 
@@ -423,8 +425,13 @@ void PaginaSaldosCuentas::NombrePerdioFoco() {
 
 bool PaginaSaldosCuentas::eventFilter(QObject* o, QEvent* e) {
     if (o == TxtFields[25] && e->type() == QEvent::FocusOut) {
-        // Moving to the pick list keeps it; a choice there brings the focus back.
-        if (QApplication::focusWidget() != m_c.lstClientes) NombrePerdioFoco();
+        // Leaving the field for another control of the window: switching to another window or
+        // opening a menu is no leaving. Moving to the pick list keeps it; a choice there brings the
+        // focus back.
+        const Qt::FocusReason razon = static_cast<QFocusEvent*>(e)->reason();
+        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != m_c.lstClientes)
+            NombrePerdioFoco();
     } else if (o == MSFGSaldo && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {

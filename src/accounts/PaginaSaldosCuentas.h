@@ -94,6 +94,7 @@ private:
     app::frmMain& m_f;
     app::PaginaSaldos& m_c;
     ModeloSaldos* m_modelo = nullptr;
+    bool m_cargando = false; // a load is running (opening its result lets window events run)
 };
 
 // The builder handed to the main window.

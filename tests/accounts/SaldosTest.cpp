@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include "ui/Dll_Display.h"
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -176,7 +177,13 @@ TEST_F(SaldosTest, NameFieldLeavingLoadsAndPickListChoiceFillsTheName) {
     p.lstClientes_DblClick();
     // The field keeps at most 15 characters; the part is found anywhere in the name.
     EXPECT_EQ(p.TxtFields[25]->text(), QStringLiteral("SUPERMERCADO LA"));
-    p.NombrePerdioFoco();
+    // Switching to another window is no leaving of the field; tabbing out of it is.
+    QFocusEvent otraVentana(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(p.TxtFields[25], &otraVentana);
+    EXPECT_EQ(p.Cargas, cargas);
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(p.TxtFields[25], &tab);
+    EXPECT_EQ(p.Cargas, cargas + 1);
     EXPECT_FALSE(w->Saldos().lstClientes->isVisible());
     EXPECT_EQ(codigos(*w), QStringList{QStringLiteral("1120100002")});
 }
