@@ -132,6 +132,8 @@ void ModeloSaldos::Carga(const std::shared_ptr<ado::Recordset>& rs, VistaSaldos 
     m_imagenes.clear();
     m_imagenTipo = QPixmap();
     m_imagenTipoLeida = false;
+    m_rutaTipo.clear();
+    m_rutaTipoBuscada = false;
     endResetModel();
 }
 
@@ -300,10 +302,14 @@ QString ModeloSaldos::RutaImagen(int fila) const {
         const QString miniatura = m_carpeta + m_tipo + QStringLiteral("/thumbs1/") + codigo + QStringLiteral(".bmp");
         if (QFileInfo::exists(miniatura)) return miniatura;
     }
-    const QString tipo = base::findFileNoCase(base::programDir() + QStringLiteral("/Imagenes/ImagenesWeb"),
-                                              m_tipo + QStringLiteral(".gif"));
-    if (QFileInfo::exists(tipo)) return tipo;
-    return QString();
+    // The kind's picture is looked up once per load.
+    if (!m_rutaTipoBuscada) {
+        m_rutaTipoBuscada = true;
+        const QString tipo = base::findFileNoCase(base::programDir() + QStringLiteral("/Imagenes/ImagenesWeb"),
+                                                  m_tipo + QStringLiteral(".gif"));
+        m_rutaTipo = QFileInfo::exists(tipo) ? tipo : QString();
+    }
+    return m_rutaTipo;
 }
 
 QPixmap ModeloSaldos::imagen(int fila) const {

@@ -114,6 +114,8 @@ private:
     mutable QHash<int, QPixmap> m_imagenes; // per result row, once looked up
     mutable QPixmap m_imagenTipo;
     mutable bool m_imagenTipoLeida = false;
+    mutable QString m_rutaTipo;
+    mutable bool m_rutaTipoBuscada = false;
 };
 
 // What the totals beside the grid show.
