@@ -1,14 +1,18 @@
-// bench-deps: agenda_calendarcontrol SQLite::SQLite3
-// The calendar's heavy paths against the bare provider query they stand on, in the same run:
+// bench-deps: agenda_calendarcontrol agenda_ado SQLite::SQLite3
+// The calendar's heavy paths against one indexed read of the same events, in the same run:
 //  - the month view with 2,000 appointments in its six weeks: repaint (layout kept), and the
-//    full round trip (42 day requests, series expansion, model and layout);
-//  - the week view's round trip (7 day requests, model, layout and paint).
-// The provider keeps the appointments in an embedded SQLite table, as the program's provider
-// does; the bare query is the same SELECT per day with its rows read and nothing else.
+//    full round trip (the days' events read, series expanded, model and layout);
+//  - the week view's round trip (days read, model, layout and paint).
+// The provider keeps the appointments in an embedded SQLite table with the company database's
+// range index and answers a view's days from one read of the range, as the program's provider
+// does; the baseline is that one range query with every column of its rows read and nothing else.
+// The provider's day query (the per-day request, kept for providers that read day by day) is
+// measured too, for a week read day by day.
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CustomProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include "platform/ado/DateText.h"
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -32,17 +36,19 @@ public:
         exec("CREATE TABLE CalendarEvents (EventID INTEGER PRIMARY KEY, Subject TEXT, Location TEXT, Body TEXT,"
              " LabelID INT, BusyStatus INT, StartDateTime TEXT, EndDateTime TEXT, IsAllDayEvent INT, IsReminder INT,"
              " ReminderMinutesBeforeStart INT, RecurrenceState INT, RecurrencePatternID INT, ScheduleID INT)");
-        exec("CREATE INDEX ix_start ON CalendarEvents(StartDateTime)");
-        exec("CREATE INDEX ix_end ON CalendarEvents(EndDateTime)");
+        // the company database's index (schema/company/055_calendar_range_index.sql)
+        exec("CREATE INDEX IX_CalendarEvents_Range ON CalendarEvents (EndDateTime, StartDateTime)");
+        // Days from ?1 up to the day ?2 (not included): events whose start date is not after the
+        // last day and whose end date is not before the first, on the stored texts.
         sqlite3_prepare_v2(m_db,
                            "SELECT EventID, Subject, Location, Body, LabelID, BusyStatus, StartDateTime, EndDateTime,"
                            " IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RecurrenceState, RecurrencePatternID,"
                            " ScheduleID FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1)"
-                           " AND date(StartDateTime) <= ?1 AND date(EndDateTime) >= ?1",
-                           -1, &m_day, nullptr);
+                           " AND StartDateTime < ?2 AND EndDateTime >= ?1",
+                           -1, &m_range, nullptr);
     }
     ~SqliteProvider() override {
-        sqlite3_finalize(m_day);
+        sqlite3_finalize(m_range);
         sqlite3_close(m_db);
     }
     void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
@@ -73,42 +79,61 @@ public:
         exec("COMMIT");
     }
 
-    // The bare query: the rows of one day read, no objects made.
-    int bareDay(const QDate& day) {
-        const QByteArray d = day.toString(Qt::ISODate).toUtf8();
-        sqlite3_bind_text(m_day, 1, d.constData(), -1, SQLITE_TRANSIENT);
+    void bind(const QDate& first, const QDate& last) {
+        const QByteArray a = first.toString(Qt::ISODate).toUtf8(), b = last.addDays(1).toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_text(m_range, 1, a.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_range, 2, b.constData(), -1, SQLITE_TRANSIENT);
+    }
+
+    // The baseline: one indexed read of the range, every column of its rows read, no objects made.
+    int bareRange(const QDate& first, const QDate& last) {
+        bind(first, last);
         int rows = 0;
-        while (sqlite3_step(m_day) == SQLITE_ROW) {
-            for (int c = 0; c < 14; ++c) benchmark::DoNotOptimize(sqlite3_column_text(m_day, c));
+        while (sqlite3_step(m_range) == SQLITE_ROW) {
+            for (int c = 0; c < 14; ++c) benchmark::DoNotOptimize(sqlite3_column_text(m_range, c));
             ++rows;
         }
-        sqlite3_reset(m_day);
+        sqlite3_reset(m_range);
         return rows;
     }
 
-    void retrieveDayEvents(const QDate& day, EventList& events) override {
-        const QByteArray d = day.toString(Qt::ISODate).toUtf8();
-        sqlite3_bind_text(m_day, 1, d.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(m_day) == SQLITE_ROW) {
-            EventPtr e = CalendarEvent::create(sqlite3_column_int(m_day, 0));
-            auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_day, c))); };
+    void read(const QDate& first, const QDate& last, EventList& events) {
+        bind(first, last);
+        while (sqlite3_step(m_range) == SQLITE_ROW) {
+            EventPtr e = CalendarEvent::create(sqlite3_column_int(m_range, 0));
+            auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_range, c))); };
             e->setSubject(text(1));
             e->setLocation(text(2));
             e->setBody(text(3));
-            e->setLabelId(sqlite3_column_int(m_day, 4));
-            e->setBusyStatus(sqlite3_column_int(m_day, 5));
-            e->setStartTime(QDateTime::fromString(text(6), Qt::ISODate));
-            e->setEndTime(QDateTime::fromString(text(7), Qt::ISODate));
-            e->setAllDayEvent(sqlite3_column_int(m_day, 8) != 0);
-            e->setReminder(sqlite3_column_int(m_day, 9) != 0);
-            e->setReminderMinutesBeforeStart(sqlite3_column_int(m_day, 10));
-            e->customProperties().setProperty(QStringLiteral("process_RecurrenceState"), sqlite3_column_int(m_day, 11));
-            e->customProperties().setProperty(QStringLiteral("process_RecurrencePatternID"), sqlite3_column_int(m_day, 12));
-            e->setScheduleId(sqlite3_column_int(m_day, 13));
+            e->setLabelId(sqlite3_column_int(m_range, 4));
+            e->setBusyStatus(sqlite3_column_int(m_range, 5));
+            // dates as the program's provider gets them from its recordset
+            auto date = [&](int c) {
+                ado::datetext::Parts p;
+                ado::datetext::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(m_range, c)),
+                                        sqlite3_column_bytes(m_range, c), p);
+                return ado::datetext::toDateTime(p);
+            };
+            e->setStartTime(date(6));
+            e->setEndTime(date(7));
+            e->setAllDayEvent(sqlite3_column_int(m_range, 8) != 0);
+            e->setReminder(sqlite3_column_int(m_range, 9) != 0);
+            e->setReminderMinutesBeforeStart(sqlite3_column_int(m_range, 10));
+            e->customProperties().setProperty(QStringLiteral("process_RecurrenceState"), sqlite3_column_int(m_range, 11));
+            e->customProperties().setProperty(QStringLiteral("process_RecurrencePatternID"), sqlite3_column_int(m_range, 12));
+            e->setScheduleId(sqlite3_column_int(m_range, 13));
             events << e;
         }
-        sqlite3_reset(m_day);
+        sqlite3_reset(m_range);
     }
+
+    void retrieveDayEvents(const QDate& day, EventList& events) override { read(day, day, events); }
+    bool retrieveRangeEvents(const QDate& first, const QDate& last, EventList& events) override {
+        if (!m_rangeReads) return false;
+        read(first, last, events);
+        return true;
+    }
+    bool m_rangeReads = true;
     EventPtr readEvent(int) override { return nullptr; }
     PatternPtr readPattern(int) override { return nullptr; }
     void createEvent(const EventPtr&, int&, bool&) override {}
@@ -121,7 +146,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_day = nullptr;
+    sqlite3_stmt* m_range = nullptr;
 };
 
 SqliteProvider& provider() {
@@ -145,16 +170,13 @@ CalendarControl* makeControl(int view, const QDate& day) {
     return c;
 }
 
-void BM_BareQueryMonth(benchmark::State& st) {
+void BM_BareRangeMonth(benchmark::State& st) {
     SqliteProvider& p = provider();
     int rows = 0;
-    for (auto _ : st) {
-        rows = 0;
-        for (int i = 0; i < 42; ++i) rows += p.bareDay(kFirst.addDays(i));
-    }
+    for (auto _ : st) rows = p.bareRange(kFirst, kFirst.addDays(41));
     st.counters["rows"] = rows;
 }
-BENCHMARK(BM_BareQueryMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRangeMonth)->Unit(benchmark::kMillisecond);
 
 void BM_MonthRepaint(benchmark::State& st) {
     std::unique_ptr<CalendarControl> c(makeControl(MonthView, QDate(2025, 3, 12)));
@@ -175,12 +197,25 @@ void BM_MonthRoundTrip(benchmark::State& st) {
 }
 BENCHMARK(BM_MonthRoundTrip)->Unit(benchmark::kMillisecond);
 
-void BM_BareQueryWeek(benchmark::State& st) {
+void BM_BareRangeWeek(benchmark::State& st) {
     SqliteProvider& p = provider();
-    for (auto _ : st)
-        for (int i = 0; i < 7; ++i) benchmark::DoNotOptimize(p.bareDay(QDate(2025, 3, 10).addDays(i)));
+    for (auto _ : st) benchmark::DoNotOptimize(p.bareRange(QDate(2025, 3, 10), QDate(2025, 3, 16)));
 }
-BENCHMARK(BM_BareQueryWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRangeWeek)->Unit(benchmark::kMillisecond);
+
+// The same week read day by day (a provider without range reads).
+void BM_WeekRoundTripDayByDay(benchmark::State& st) {
+    provider().m_rangeReads = false;
+    std::unique_ptr<CalendarControl> c(makeControl(WorkWeekView, QDate(2025, 3, 12)));
+    c->setViewType(WeekView);
+    QImage img(c->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        c->populate();
+        c->render(&img);
+    }
+    provider().m_rangeReads = true;
+}
+BENCHMARK(BM_WeekRoundTripDayByDay)->Unit(benchmark::kMillisecond);
 
 void BM_WeekRoundTrip(benchmark::State& st) {
     std::unique_ptr<CalendarControl> c(makeControl(WorkWeekView, QDate(2025, 3, 12)));
@@ -208,10 +243,11 @@ public:
             if (times.count(what) && times.count(base) && times[base] > 0)
                 std::printf("%-20s %6.1fx %s\n", what, times[what] / times[base], base);
         };
-        std::printf("\nRatios to the bare provider query of the same days:\n");
-        ratio("BM_MonthRepaint", "BM_BareQueryMonth");
-        ratio("BM_MonthRoundTrip", "BM_BareQueryMonth");
-        ratio("BM_WeekRoundTrip", "BM_BareQueryWeek");
+        std::printf("\nRatios to one indexed read of the same days' events:\n");
+        ratio("BM_MonthRepaint", "BM_BareRangeMonth");
+        ratio("BM_MonthRoundTrip", "BM_BareRangeMonth");
+        ratio("BM_WeekRoundTrip", "BM_BareRangeWeek");
+        ratio("BM_WeekRoundTripDayByDay", "BM_BareRangeWeek");
     }
 };
 

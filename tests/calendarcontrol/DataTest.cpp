@@ -4,6 +4,7 @@
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/TimeZones.h"
 #include "platform/calendarcontrol/CalendarModel.h"
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace calendartest;
@@ -168,4 +169,89 @@ TEST(TimeZones, MonthsOfTheTransitionsAndBiasesComeFromTheZoneDatabase) {
     EXPECT_FALSE(fixed.isEqual(madrid));
     EXPECT_EQ(madrid.daylightBias(), -60);
     EXPECT_GT(TimeZoneInfo::allZones().size(), 100);
+}
+
+namespace {
+// A provider that reads a view's days at once, as a database provider reading the range does.
+class RangeProvider : public TestProvider {
+public:
+    bool retrieveRangeEvents(const QDate& first, const QDate& last, EventList& events) override {
+        log << QStringLiteral("range %1 %2").arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+        QSet<int> seen;
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            EventList day;
+            MemoryProvider::retrieveDayEvents(d, day);
+            for (const EventPtr& e : day)
+                if (!seen.contains(e->id())) {
+                    seen.insert(e->id());
+                    events << e;
+                }
+        }
+        return true;
+    }
+};
+
+template <typename P>
+void fill(P& p) {
+    p.put(QStringLiteral("Antes y dentro"), at(-20, 9), at(-13, 18));       // starts before the month view
+    p.put(QStringLiteral("Visita"), at(0, 10), at(0, 11));
+    p.put(QStringLiteral("Varios días"), at(2, 0), at(5, 0), 0, true);
+    p.put(QStringLiteral("Hasta medianoche"), at(6, 22), at(7, 0));
+    p.put(QStringLiteral("Después"), at(40, 9), at(40, 10));              // after the view
+    p.put(QStringLiteral("Mucho antes"), at(-60, 9), at(-60, 10));        // before the view
+    PatternPtr pat = RecurrencePattern::create();
+    pat->setStartDate(QDate(2025, 3, 3));
+    pat->setStartTime(QTime(8, 0));
+    pat->setDuration(30);
+    pat->setRecurrenceType(RecurrenceDaily);
+    int pid = 0, id = 0;
+    bool done = false;
+    p.MemoryProvider::createPattern(pat, pid, done);
+    EventPtr row = CalendarEvent::create();
+    row->setSubject(QStringLiteral("Serie"));
+    row->setStartTime(QDateTime(QDate(2025, 3, 3), QTime(8, 0)));
+    row->setEndTime(RecurrencePattern::seriesNoEnd());
+    row->setRecurrenceState(RecurrenceMaster);
+    row->setRecurrencePatternId(pid);
+    p.MemoryProvider::createEvent(row, id, done);
+}
+
+QStringList dayTexts(const CalendarModel& m, const QList<QDate>& days) {
+    QStringList out;
+    for (const QDate& d : days) {
+        QStringList subjects;
+        for (const EventPtr& e : m.events(0, d)) subjects << e->subject() + u'@' + e->startTime().toString(Qt::ISODate);
+        subjects.sort();
+        out << d.toString(Qt::ISODate) + u':' + subjects.join(u',');
+    }
+    return out;
+}
+} // namespace
+
+TEST(DataProvider, AViewsDaysAreReadInOneRangeRequestWithTheSameEventsPerDay) {
+    TestProvider perDay;
+    RangeProvider range;
+    fill(perDay);
+    fill(range);
+    QList<QDate> days;
+    for (int i = 0; i < 42; ++i) days << QDate(2025, 2, 24).addDays(i);
+    CalendarModel a, b;
+    DataProvider da, db;
+    da.setCustomProvider(&perDay);
+    db.setCustomProvider(&range);
+    da.setConnectionString(QStringLiteral("Provider=Custom;DSN=x"));
+    db.setConnectionString(QStringLiteral("Provider=Custom;DSN=x"));
+    ASSERT_TRUE(da.open());
+    ASSERT_TRUE(db.open());
+    a.load(days, {ResourceView{QString(), &da, {}}});
+    b.load(days, {ResourceView{QString(), &db, {}}});
+    EXPECT_EQ(dayTexts(b, days), dayTexts(a, days));
+    EXPECT_EQ(perDay.log.filter(QStringLiteral("day ")).size(), 42);
+    EXPECT_EQ(range.log.filter(QStringLiteral("day ")).size(), 0);
+    EXPECT_EQ(range.log.filter(QStringLiteral("range ")), QStringList{QStringLiteral("range 2025-02-24 2025-04-06")});
+    EXPECT_EQ(range.log.filter(QStringLiteral("read pattern")).size(), 1);
+    // A day the range covered is answered from it; one outside is asked for alone.
+    EXPECT_EQ(db.retrieveDayEvents(QDate(2025, 3, 10)).size(), da.retrieveDayEvents(QDate(2025, 3, 10)).size());
+    db.retrieveDayEvents(QDate(2025, 4, 20));
+    EXPECT_EQ(range.log.filter(QStringLiteral("day ")), QStringList{QStringLiteral("day 2025-04-20")});
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,93 @@ TEST_F(ComponentesTest, LookUpListWindowFiltersAndChoosesWithEnter) {
     QApplication::sendEvent(frm.TxtBuscar, &enter);
     ASSERT_GE(frm.FilaElegida(), 0);
     EXPECT_EQ(rs->value(frm.FilaElegida(), 0).toString(), QStringLiteral("1120100010"));
+}
+
+// The list reads a page at a time and lets the database filter and sort: the rows it shows are
+// those of the statement, however they are reached.
+TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
+    auto cn = db().gCnn;
+    cn->Execute("CREATE TABLE LISTA_PRUEBA (CODIGO VARCHAR(10), NOMBRE VARCHAR(50), ALTA DATETIME)");
+    cn->BeginTrans();
+    for (int i = 0; i < 1234; ++i)
+        cn->Execute("INSERT INTO LISTA_PRUEBA VALUES (?, ?, ?)",
+                    {QString::number(100000 + i), i == 777 ? QString("Ñandú 50%_off") : QString("Cliente %1").arg(i),
+                     QDateTime(QDate(2025, 1, 1).addDays(i % 300), QTime(9, 0))});
+    cn->CommitTrans();
+    const QString sentencia = "SELECT top 2000 CODIGO, NOMBRE, ALTA FROM LISTA_PRUEBA with(nolock) WHERE NOMBRE LIKE ?";
+
+    inhouse::ListaPaginada lista(cn, sentencia, {"%"});
+    lista.Abre();
+    ASSERT_TRUE(lista.Paginada());
+    EXPECT_EQ(lista.Total(), 1234);
+    EXPECT_EQ(lista.Filas().RecordCount(), inhouse::ListaPaginada::kPagina);
+    QSet<QString> codigos;
+    while (lista.HayMas()) lista.MasFilas();
+    for (long r = 0; r < lista.Filas().RecordCount(); ++r) codigos.insert(lista.Filas().value(r, 0).toString());
+    EXPECT_EQ(codigos.size(), 1234);
+
+    struct Caso {
+        const char* texto;
+        long total;
+        const char* primero;
+    } casos[] = {{"ñANDÚ", 1, "100777"}, {"50%_", 1, "100777"}, {"%", 1, "100777"}, {"_", 1, "100777"},
+                 {"cliente 12", 1 + 10 + 34, "100012"}, {"sin esto", 0, nullptr}, {"", 1234, nullptr}};
+    for (const Caso& c : casos) {
+        lista.Filtra(c.texto);
+        EXPECT_EQ(lista.Total(), c.total) << c.texto;
+        EXPECT_EQ(lista.Filas().RecordCount(), std::min(c.total, inhouse::ListaPaginada::kPagina)) << c.texto;
+        if (c.primero) EXPECT_EQ(lista.Filas().value(0, 0).toString(), QString(c.primero)) << c.texto;
+    }
+    lista.Ordena(0, Qt::DescendingOrder);
+    EXPECT_EQ(lista.Filas().value(0, 0).toString(), QStringLiteral("101233"));
+    lista.Ordena(2, Qt::AscendingOrder);
+    EXPECT_EQ(lista.Filas().value(0, 2).toDateTime(), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+
+    // A statement the list cannot read as a derived table is read whole; a wrong one raises.
+    inhouse::ListaPaginada entera(cn, "SELECT CODIGO, NOMBRE FROM LISTA_PRUEBA;", {});
+    entera.Abre();
+    EXPECT_FALSE(entera.Paginada());
+    EXPECT_EQ(entera.Filas().RecordCount(), 1234);
+    inhouse::ListaPaginada mala(cn, "SELECT NO_EXISTE FROM LISTA_PRUEBA", {});
+    EXPECT_THROW(mala.Abre(), base::VbError);
+
+    // The window over the paged rows: typing filters, Enter chooses a row of the rows read.
+    inhouse::ListaPaginada paginas(cn, sentencia, {"%"});
+    paginas.Abre();
+    inhouse::FrmConsultaCodigos frm(paginas, "CLIENTES");
+    frm.show();
+    EXPECT_EQ(frm.LblCantidad->text(), QStringLiteral("1234 registros"));
+    frm.TxtBuscar->setText("ñandú");
+    EXPECT_EQ(frm.LvwConsulta->model()->rowCount(), 1);
+    EXPECT_EQ(frm.LblCantidad->text(), QStringLiteral("1 registros"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(frm.TxtBuscar, &enter);
+    ASSERT_EQ(frm.FilaElegida(), 0);
+    EXPECT_EQ(paginas.Filas().value(0, 0).toString(), QStringLiteral("100777"));
+
+    // The code search shows the first 50 rows in the database's order and reads on at the end.
+    inhouse::BusquedaCodigo::RegistraBusqueda("LISTA_PRUEBA", "CODIGO", "NOMBRE");
+    inhouse::BusquedaCodigo b;
+    b.setConexion(cn);
+    b.Tabla = "LISTA_PRUEBA";
+    b.Buscar = "cliente 1";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 50);
+    b.MasFilas();
+    b.MasFilas();
+    ASSERT_EQ(b.CantidadFilas(), 150);
+    auto* modelo = b.LstCodigos->model();
+    QStringList nombres;
+    for (int r = 0; r < modelo->rowCount(); ++r) nombres << modelo->index(r, 1).data().toString();
+    QStringList ordenados = nombres;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(nombres, ordenados);
+    EXPECT_EQ(QSet<QString>(nombres.begin(), nombres.end()).size(), 150);
+    b.Buscar = "cliente 12";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 45);
+    b.MasFilas();
+    EXPECT_EQ(b.CantidadFilas(), 45);
 }
 
 TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {

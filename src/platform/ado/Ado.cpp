@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace ado {
 
@@ -183,6 +184,18 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const QVariantList
 }
 
 // ---------------------------------------------------------------------------------------------
+// ResultSet
+
+void ResultSet::unpack() {
+    if (packed.empty()) return;
+    cells.clear();
+    cells.reserve(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i) cells.push_back(packed.value(i));
+    packed.clear();
+    packed.shrink();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Field / Fields
 
 QVariant Field::Value() const {
@@ -190,7 +203,7 @@ QVariant Field::Value() const {
     if (rs->m_editMode != 0) return rs->m_editBuffer[size_t(m_index)];
     const long rows = rs->m_data.rowCount();
     if (rs->m_pos < 0 || rs->m_pos >= rows || rs->m_afterDelete) raise(errnum::EofOrBof);
-    return rs->m_data.cells[size_t(rs->m_pos) * rs->m_data.columns.size() + size_t(m_index)];
+    return rs->m_data.cell(size_t(rs->m_pos), size_t(m_index));
 }
 
 void Field::setValue(const QVariant& v) {
@@ -213,7 +226,7 @@ QVariant Field::OriginalValue() const {
     if (rs->m_editMode == 2) return base::Null();
     const long rows = rs->m_data.rowCount();
     if (rs->m_pos < 0 || rs->m_pos >= rows) raise(errnum::EofOrBof);
-    return rs->m_data.cells[size_t(rs->m_pos) * rs->m_data.columns.size() + size_t(m_index)];
+    return rs->m_data.cell(size_t(rs->m_pos), size_t(m_index));
 }
 
 void Field::AppendChunk(const QVariant& data) {
@@ -440,6 +453,7 @@ void Recordset::openWith(const QString& source, const QVariantList& params, cons
     if (!m_keyExpr.isEmpty()) {
         // split the key column off
         ResultSet& d = r.rows;
+        d.unpack();
         const size_t n = d.columns.size();
         const size_t rows = n ? d.cells.size() / n : 0;
         m_rowKeys.reserve(rows);
@@ -487,7 +501,7 @@ bool Recordset::rowExists(const QVariant& key) {
     ado::Errors scratch;
     try {
         const StatementResult r = m_conn->backend()->execute(sql, {key}, m_conn->CommandTimeout(), scratch);
-        return r.hasRows && !r.rows.cells.empty() && r.rows.cells.front().toLongLong() > 0;
+        return r.hasRows && r.rows.rowCount() > 0 && r.rows.cell(0).toLongLong() > 0;
     } catch (const base::VbError&) {
         return false;
     }
@@ -617,11 +631,15 @@ ado::Fields& Recordset::Fields() {
 
 QVariant Recordset::value(int column) const {
     if (m_editMode != 0) return m_editBuffer.at(size_t(column));
-    return m_data.cells.at(size_t(m_pos) * m_data.columns.size() + size_t(column));
+    if (m_pos < 0 || m_pos >= m_data.rowCount() || column < 0 || size_t(column) >= m_data.columns.size())
+        throw std::out_of_range("Recordset::value");
+    return m_data.cell(size_t(m_pos), size_t(column));
 }
 
 QVariant Recordset::value(long row, int column) const {
-    return m_data.cells.at(size_t(row) * m_data.columns.size() + size_t(column));
+    if (row < 0 || row >= m_data.rowCount() || column < 0 || size_t(column) >= m_data.columns.size())
+        throw std::out_of_range("Recordset::value");
+    return m_data.cell(size_t(row), size_t(column));
 }
 
 // ------- editing
@@ -634,6 +652,7 @@ void Recordset::requireUpdatable() const {
 void Recordset::beginEdit() {
     requireUpdatable();
     requireCurrent();
+    m_data.unpack();
     const size_t n = m_data.columns.size();
     m_editBuffer.assign(m_data.cells.begin() + long(size_t(m_pos) * n), m_data.cells.begin() + long(size_t(m_pos) * n + n));
     m_editTouched.assign(n, false);
@@ -642,6 +661,7 @@ void Recordset::beginEdit() {
 
 void Recordset::AddNew() {
     requireUpdatable();
+    m_data.unpack();
     if (m_editMode != 0) Update();
     const size_t n = m_data.columns.size();
     m_editBuffer.assign(n, base::Null());
@@ -665,7 +685,7 @@ QVariantList Recordset::reReadRow(const QVariant& key) {
     StatementResult r = m_conn->backend()->execute(sql, {key}, m_conn->CommandTimeout(), scratch);
     QVariantList out;
     if (r.hasRows && r.rows.rowCount() == 1)
-        for (const QVariant& v : r.rows.cells) out << v;
+        for (size_t i = 0; i < r.rows.columns.size(); ++i) out << r.rows.cell(i);
     return out;
 }
 
@@ -845,6 +865,7 @@ void Recordset::Delete(int) {
     }
     m_editMode = 0;
     requireCurrent();
+    m_data.unpack();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(bracket(m_table), m_keyExpr);
     long affected = -1;
     m_conn->Execute(sql, {m_rowKeys[size_t(m_pos)]}, &affected);

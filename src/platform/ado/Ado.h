@@ -6,6 +6,7 @@
 // 0x80040E14 for a statement error) AND records the provider's entries in Connection::Errors(),
 // which is cleared when a statement starts, exactly as callers of the shared connection expect.
 #include "base/VbError.h"
+#include "platform/ado/RowStore.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -258,10 +259,19 @@ struct ColumnInfo {
     bool key = false;
 };
 
+// The rows come either as values (cells) or, from the embedded engine, packed (see RowStore);
+// never both. Readers go through cell() and rowCount(); an edit unpacks the rows first.
 struct ResultSet {
     std::vector<ColumnInfo> columns;
     std::vector<QVariant> cells;  // row-major: rows * columns.size()
-    long rowCount() const { return columns.empty() ? 0 : static_cast<long>(cells.size() / columns.size()); }
+    RowStore packed;              // row-major as well, when the rows are packed
+    long rowCount() const {
+        return columns.empty() ? 0 : static_cast<long>((packed.empty() ? cells.size() : packed.size()) / columns.size());
+    }
+    QVariant cell(size_t index) const { return packed.empty() ? cells[index] : packed.value(index); }
+    QVariant cell(size_t row, size_t column) const { return cell(row * columns.size() + column); }
+    // Turns packed rows into values (before the rows are edited).
+    void unpack();
 };
 
 class Recordset {

@@ -1,5 +1,9 @@
 #include "platform/ado/DateText.h"
 #include <QDate>
+#include <QFileInfo>
+#include <QtGlobal>
+#include <ctime>
+#include <mutex>
 #include <QTime>
 #include <cmath>
 
@@ -160,7 +164,21 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
     return validParts(p) ? DayFirst::Valid : DayFirst::OutOfRange;
 }
 
+// A local date-time is worked out by the C library, which re-reads the zone settings on every
+// call while TZ is unset (a stat of /etc/localtime per value: most of the cost of a list of
+// dates). Naming the same system zone in TZ once makes it load the rules a single time; the
+// values stay those of the system's local time (Qt reads ":/etc/localtime" as the system zone).
+void pinLocalZone() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
+}
+
 QDateTime toDateTime(const Parts& p) {
+    pinLocalZone();
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 

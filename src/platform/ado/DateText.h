@@ -27,7 +27,11 @@ DayFirst parseDayFirst(QStringView s, Parts& out);
 DayFirst parseCompact(QStringView s, Parts& out, bool requireTime);
 
 bool validParts(const Parts& p);
+// The local date-time of the parts (Qt's local time, as the rest of the program makes them). The
+// first call pins the process's zone to the system's one (see the source), so that later calls
+// do not read the zone file again.
 QDateTime toDateTime(const Parts& p);
+void pinLocalZone();
 Parts fromDateTime(const QDateTime& d);
 
 // "yyyy-MM-dd HH:mm:ss", with ".zzz" only when the milliseconds are not zero (or when forced).

@@ -41,16 +41,31 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
     for (int r = 0; r < resources.size(); ++r) {
         const ResourceView& res = resources[r];
         EventList& items = m_items[r];
-        QSet<QString> seen;
+        // An item is taken once: stored events by id (their item key), occurrences and exceptions
+        // by their item key, unsaved events (id 0) by object. A view's days read at once hand the
+        // same objects to several days, so this runs for every event of every day.
+        QSet<int> seenIds;
+        QSet<QString> seenKeys;
+        QSet<const CalendarEvent*> seenObjects;
         auto take = [&](const EventPtr& e) {
             if (!res.showsSchedule(e->scheduleId())) return;
-            const QString key = e->id() != 0 || e->recurrenceState() != RecurrenceNotRecurring
-                ? e->itemKey() : QStringLiteral("#%1").arg(quintptr(e.get()));
-            if (seen.contains(key)) return;
-            seen.insert(key);
-            items << e;
+            const int state = e->recurrenceState();
+            bool fresh;
+            if (state == RecurrenceNotRecurring && e->id() == 0) {
+                fresh = !seenObjects.contains(e.get());
+                if (fresh) seenObjects.insert(e.get());
+            } else if (state == RecurrenceNotRecurring || state == RecurrenceMaster) {
+                fresh = !seenIds.contains(e->id());
+                if (fresh) seenIds.insert(e->id());
+            } else {
+                const QString key = e->itemKey();
+                fresh = !seenKeys.contains(key);
+                if (fresh) seenKeys.insert(key);
+            }
+            if (fresh) items << e;
         };
         if (res.provider) {
+            res.provider->prefetchDays(first, last);
             QSet<int> masters;
             for (const QDate& d : days) {
                 for (const EventPtr& e : res.provider->retrieveDayEvents(d)) {
@@ -64,22 +79,43 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
                 }
             }
         }
-        QHash<QDate, EventList>& byDay = m_byDay[r];
-        for (const EventPtr& e : items) {
-            QDate d = qMax(first, e->startTime().date());
-            const QDate end = qMin(last, e->endTime().isValid() ? e->endTime().date() : d);
-            for (; d <= end; d = d.addDays(1))
-                if (shown.contains(d) && touchesDay(*e, d)) byDay[d] << e;
+        // Each item goes to the shown days its span touches, in the order of the views: long items
+        // first, then by start, the longer first. The times are worked out once per item.
+        struct Entry {
+            qint64 start, end;
+            bool isLong;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(size_t(items.size()));
+        QHash<QDate, std::vector<int>> placed;
+        for (int i = 0; i < items.size(); ++i) {
+            const CalendarEvent& e = *items[i];
+            const bool valid = e.startTime().isValid();
+            const qint64 s = wallSecs(e.startTime()), t = wallSecs(e.endTime());
+            entries.push_back({s, t, isLongItem(e)});
+            if (!valid) continue;
+            const bool instant = !e.endTime().isValid() || t <= s;
+            QDate d = qMax(first, e.startTime().date());
+            const QDate end = qMin(last, e.endTime().isValid() ? e.endTime().date() : d);
+            for (; d <= end; d = d.addDays(1)) {
+                if (!shown.contains(d)) continue;
+                const qint64 f = wallSecs(d), to = f + 86400;
+                if (instant ? (s >= f && s < to) : (s < to && t > f)) placed[d].push_back(i);
+            }
         }
-        for (auto it = byDay.begin(); it != byDay.end(); ++it) {
-            EventList& l = it.value();
-            std::stable_sort(l.begin(), l.end(), [](const EventPtr& a, const EventPtr& b) {
-                const bool la = isLongItem(*a), lb = isLongItem(*b);
-                if (la != lb) return la;
-                const qint64 sa = wallSecs(a->startTime()), sb = wallSecs(b->startTime());
-                if (sa != sb) return sa < sb;
-                return wallSecs(a->endTime()) > wallSecs(b->endTime());
+        QHash<QDate, EventList>& byDay = m_byDay[r];
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            std::vector<int>& l = it.value();
+            std::stable_sort(l.begin(), l.end(), [&](int a, int b) {
+                const Entry& x = entries[size_t(a)];
+                const Entry& y = entries[size_t(b)];
+                if (x.isLong != y.isLong) return x.isLong;
+                if (x.start != y.start) return x.start < y.start;
+                return x.end > y.end;
             });
+            EventList& out = byDay[it.key()];
+            out.reserve(qsizetype(l.size()));
+            for (int i : l) out << items[i];
         }
         if (prePopulate)
             for (const QDate& d : days) {

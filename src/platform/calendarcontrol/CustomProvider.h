@@ -23,6 +23,17 @@ public:
 
     // Every stored ordinary event and recurrence master whose stored span touches `day`.
     virtual void retrieveDayEvents(const QDate& day, EventList& events) = 0;
+    // Optional: the same for every day from `first` to `last` at once (a view asks for all its
+    // days together): every event whose stored start date is not after `last` and whose stored end
+    // date is not before `first`, each once. A database provider answers it with one indexed read
+    // of the range (StartDateTime < the day after `last` AND EndDateTime >= `first`). Answers false
+    // when the provider reads day by day only; the control then asks retrieveDayEvents per day.
+    virtual bool retrieveRangeEvents(const QDate& first, const QDate& last, EventList& events) {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+        Q_UNUSED(events);
+        return false;
+    }
     // One event by id, or none.
     virtual EventPtr readEvent(int eventId) = 0;
     // One pattern by id with its exceptions, or none.

@@ -125,6 +125,31 @@ EventList DataProvider::retrieveDayEvents(const QDate& day) {
     return adopted;
 }
 
+void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
+    if (!first.isValid() || !last.isValid() || last < first) return;
+    bool allCached = true;
+    for (QDate d = first; d <= last && allCached; d = d.addDays(1)) allCached = m_dayCache.contains(d);
+    if (allCached) return;
+    CustomProvider* t = target();
+    if (!t) return;
+    EventList raw;
+    bool answered = false;
+    if (!guarded("range events", [&] { answered = t->retrieveRangeEvents(first, last, raw); }) || !answered) return;
+    ++m_requests;
+    // Each day gets the events whose stored span touches it by date, as the day request selects them.
+    QHash<QDate, EventList> days;
+    for (QDate d = first; d <= last; d = d.addDays(1)) days.insert(d, EventList());
+    for (const EventPtr& e : raw) {
+        const EventPtr a = adopt(e);
+        if (!a) continue;
+        const QDate from = qMax(first, e->startTime().date());
+        const QDate to = qMin(last, e->endTime().date());
+        for (QDate d = from; d <= to; d = d.addDays(1)) days[d] << a;
+    }
+    for (auto it = days.begin(); it != days.end(); ++it)
+        if (!m_dayCache.contains(it.key())) m_dayCache.insert(it.key(), it.value());
+}
+
 EventPtr DataProvider::getEvent(int eventId) {
     CustomProvider* t = target();
     if (!t) return nullptr;

@@ -57,6 +57,9 @@ public:
 
     // --- reading (events come back with their state and, for masters, their pattern) ---
     EventList retrieveDayEvents(const QDate& day);
+    // Reads the days from `first` to `last` at once when the provider can (one request), so the
+    // day requests that follow are answered from it; days already read are not asked again.
+    void prefetchDays(const QDate& first, const QDate& last);
     EventPtr getEvent(int eventId);
     PatternPtr getPattern(int patternId);
     EventList upcomingEvents(const QDateTime& from, int periodMinutes);

@@ -70,6 +70,7 @@ void DatePicker::refreshFormats() {
     DataProvider* data = m_calendar->dataProvider();
     if (data->isOpen()) {
         const QDate from = first.addDays(-7), to = first.addDays(first.daysInMonth() + 7);
+        data->prefetchDays(from, to.addDays(-1));
         for (QDate d = from; d < to; d = d.addDays(1)) {
             bool busy = false;
             for (const EventPtr& e : data->retrieveDayEvents(d)) {

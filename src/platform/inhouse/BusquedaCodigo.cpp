@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -96,6 +97,9 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     LstCodigos->installEventFilter(this);
     connect(TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
     connect(LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
+    connect(LstCodigos->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v > 0 && v == LstCodigos->verticalScrollBar()->maximum()) MasFilas();
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         if (isVisible() && ahora && ahora != this && !isAncestorOf(ahora)) emit PerdioFoco();
     });
@@ -142,6 +146,21 @@ void BusquedaCodigo::Busqueda() {
 void BusquedaCodigo::buscaTexto(const QString& texto) {
     if (m_cargando) return;
     m_modelo->removeRows(0, m_modelo->rowCount());
+    m_texto = texto;
+    m_limite = kFilasMaximas;
+    lee();
+    if (m_modelo->rowCount() > 0) LstCodigos->selectRow(0);
+}
+
+// The list shows the first rows in the database's order; reaching its end reads the next ones.
+void BusquedaCodigo::MasFilas() {
+    if (m_modelo->rowCount() < m_limite) return; // the last read found them all
+    m_limite += kFilasMaximas;
+    lee();
+}
+
+void BusquedaCodigo::lee() {
+    const QString texto = m_texto;
     const auto it = busquedas().constFind(Tabla.trimmed().toUpper());
     if (it == busquedas().constEnd()) return;
     const Columnas& c = it.value();
@@ -150,26 +169,26 @@ void BusquedaCodigo::buscaTexto(const QString& texto) {
     if (!cn) return;
     const QString t = texto.trimmed();
     QString sql = QStringLiteral("SELECT TOP %1 %2 AS CODIGO, %3 AS DESCRIPCION FROM %4 with(nolock) ")
-                      .arg(kFilasMaximas)
+                      .arg(m_limite)
                       .arg(c.clave, c.descripcion, c.tabla);
     QVariantList params;
     if (!t.isEmpty()) {
         sql += QStringLiteral("WHERE LTRIM(%1) LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' ").arg(c.clave, c.descripcion);
         params << escapaLike(t) + QLatin1Char('%') << QLatin1Char('%') + escapaLike(t) + QLatin1Char('%');
     }
-    sql += QStringLiteral("ORDER BY %1").arg(c.descripcion);
+    // the code after the description keeps rows of equal descriptions in one order from read to read
+    sql += QStringLiteral("ORDER BY %1, %2").arg(c.descripcion, c.clave);
     if (reescritura()) sql = reescritura()(sql);
     try {
         ado::Recordset rs;
         rs.Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
         const long n = rs.data().rowCount();
-        for (long r = 0; r < n; ++r) {
+        for (long r = m_modelo->rowCount(); r < n; ++r) {
             QList<QStandardItem*> fila;
             fila << new QStandardItem(gUtil().ValorCampo(rs.value(r, 0)).trimmed())
                  << new QStandardItem(gUtil().ValorCampo(rs.value(r, 1)).trimmed());
             m_modelo->appendRow(fila);
         }
-        if (n > 0) LstCodigos->selectRow(0);
     } catch (const base::VbError&) {
         // the list stays empty; the field keeps what the operator typed
     }
@@ -212,6 +231,7 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Up:
             if (watched == TxtBuscar) {
                 const int actual = LstCodigos->currentIndex().isValid() ? LstCodigos->currentIndex().row() : 0;
+                if (k->key() == Qt::Key_Down && actual + 1 >= m_modelo->rowCount()) MasFilas();
                 const int fila = qBound(0, actual + (k->key() == Qt::Key_Down ? 1 : -1), qMax(0, m_modelo->rowCount() - 1));
                 if (m_modelo->rowCount() > 0) LstCodigos->selectRow(fila);
                 return true;

@@ -57,8 +57,10 @@ public:
     QString TextoBusqueda() const;
     // The chosen code (set when CodigoElegido is emitted).
     QString Codigo() const { return m_codigo; }
-    // Number of rows the last search found.
+    // Number of rows the list shows (the first 50 of the search, more as it is scrolled).
     int CantidadFilas() const;
+    // Reads the next rows of the search (as reaching the end of the list does).
+    void MasFilas();
 
     // --- window members in twips (15 twips to a pixel) ---
     void Move(int leftTwips, int topTwips);
@@ -84,6 +86,7 @@ protected:
 private:
     std::shared_ptr<ado::Connection> conexion();
     void buscaTexto(const QString& texto);
+    void lee();
 
     QString m_cadena;
     std::shared_ptr<ado::Connection> m_conexion;
@@ -93,6 +96,8 @@ private:
     QString m_codigo;
     QStandardItemModel* m_modelo = nullptr;
     bool m_cargando = false;
+    QString m_texto;   // the text of the search shown
+    int m_limite = 0;  // rows the search reads
 };
 
 } // namespace inhouse

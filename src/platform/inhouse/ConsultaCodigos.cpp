@@ -31,29 +31,166 @@ int columna(const ado::Recordset& rs, const QString& nombre) {
 }
 } // namespace
 
-// A read-only table model over the rows of a recordset (model/view: no widget per cell).
+// A read-only table model over the rows of a recordset (model/view: no widget per cell), or over
+// the rows of a paged list, which it asks for the next page when the view reaches the end and to
+// sort when a header is clicked.
 class ModeloConsulta : public QAbstractTableModel {
 public:
-    explicit ModeloConsulta(const ado::Recordset& rs, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rs(rs) {}
+    explicit ModeloConsulta(const ado::Recordset& rs, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rs(&rs) {}
+    explicit ModeloConsulta(ListaPaginada& lista, QObject* parent = nullptr) : QAbstractTableModel(parent), m_lista(&lista) {}
+    const ado::Recordset& filas() const { return m_lista ? m_lista->Filas() : *m_rs; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rs.data().rowCount());
+        return parent.isValid() ? 0 : static_cast<int>(filas().data().rowCount());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rs.data().columns.size());
+        return parent.isValid() ? 0 : static_cast<int>(filas().data().columns.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return QVariant();
-        return gUtil().ValorCampo(m_rs.value(index.row(), index.column())).trimmed();
+        return gUtil().ValorCampo(filas().value(index.row(), index.column())).trimmed();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole) return QVariant();
-        if (orientation == Qt::Horizontal) return m_rs.data().columns[static_cast<size_t>(section)].name;
+        if (orientation == Qt::Horizontal) return filas().data().columns[static_cast<size_t>(section)].name;
         return section + 1;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_lista && m_lista->HayMas(); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid() || !m_lista) return;
+        const int antes = rowCount();
+        m_lista->MasFilas();
+        const int despues = rowCount();
+        if (despues > antes) {
+            beginInsertRows(QModelIndex(), antes, despues - 1);
+            endInsertRows();
+        }
+    }
+    void sort(int column, Qt::SortOrder order) override {
+        if (!m_lista) return;
+        beginResetModel();
+        m_lista->Ordena(column, order);
+        endResetModel();
+    }
+    void filtra(const QString& texto) {
+        beginResetModel();
+        m_lista->Filtra(texto);
+        endResetModel();
     }
 
 private:
-    const ado::Recordset& m_rs;
+    const ado::Recordset* m_rs = nullptr;
+    ListaPaginada* m_lista = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------------
+ListaPaginada::ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros)
+    : m_cn(std::move(conexion)), m_sentencia(std::move(sentencia)), m_parametros(std::move(parametros)),
+      m_filas(std::make_unique<ado::Recordset>()) {}
+
+namespace {
+QString corchetes(const QString& nombre) {
+    QString n = nombre;
+    n.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString escapaLike(const QString& s) {
+    QString r;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+bool esTexto(int tipo) {
+    switch (tipo) {
+    case ado::adChar:
+    case ado::adWChar:
+    case ado::adVarChar:
+    case ado::adVarWChar:
+    case ado::adLongVarChar:
+    case ado::adLongVarWChar:
+    case ado::adBSTR: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+// "FROM (<statement>) AS Q [WHERE <filter>]", with the values of its marks added to `params`.
+QString ListaPaginada::desde(QVariantList& params) const {
+    QString sql = QStringLiteral("FROM (") + m_sentencia + QStringLiteral(") AS Q");
+    if (!m_filtro.isEmpty()) {
+        QStringList condiciones;
+        const QString patron = QLatin1Char('%') + escapaLike(m_filtro) + QLatin1Char('%');
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            if (!m_esTexto[size_t(c)]) continue;
+            condiciones << corchetes(m_columnas[c]) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            params << patron;
+        }
+        sql += condiciones.isEmpty() ? QStringLiteral(" WHERE 1 = 0") : QStringLiteral(" WHERE (") + condiciones.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return sql;
+}
+
+void ListaPaginada::lee(long cantidad) {
+    QVariantList params = m_parametros;
+    QString sql = QStringLiteral("SELECT TOP %1 * ").arg(cantidad) + desde(params);
+    if (m_columna >= 0 && m_columna < m_columnas.size())
+        sql += QStringLiteral(" ORDER BY ") + corchetes(m_columnas[m_columna]) +
+               (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    auto rs = std::make_unique<ado::Recordset>();
+    rs->Open(sql, params, m_cn, ado::adOpenStatic, ado::adLockReadOnly);
+    m_filas = std::move(rs);
+}
+
+void ListaPaginada::Abre() {
+    m_filtro.clear();
+    m_columna = -1;
+    m_paginada = true;
+    try {
+        lee(kPagina);
+        m_columnas.clear();
+        m_esTexto.clear();
+        for (const auto& c : m_filas->data().columns) {
+            m_columnas << c.name;
+            m_esTexto.push_back(esTexto(c.type));
+        }
+        QVariantList params = m_parametros;
+        auto cuenta = m_cn->Execute(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+        m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
+        return;
+    } catch (const base::VbError&) {
+        // read whole below; a statement that is wrong raises its own error there
+    }
+    m_paginada = false;
+    m_filas = std::make_unique<ado::Recordset>();
+    m_filas->Open(m_sentencia, m_parametros, m_cn, ado::adOpenStatic, ado::adLockReadOnly);
+    m_total = m_filas->data().rowCount();
+}
+
+void ListaPaginada::Filtra(const QString& texto) {
+    if (!m_paginada) return;
+    m_filtro = texto.trimmed();
+    lee(kPagina);
+    QVariantList params = m_parametros;
+    auto cuenta = m_cn->Execute(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+    m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
+}
+
+void ListaPaginada::Ordena(int columna, Qt::SortOrder orden) {
+    if (!m_paginada || (columna == m_columna && (columna < 0 || orden == m_orden))) return;
+    m_columna = columna;
+    m_orden = orden;
+    lee(std::max<long>(kPagina, m_filas->data().rowCount()));
+}
+
+bool ListaPaginada::HayMas() const { return m_paginada && m_filas->data().rowCount() < m_total; }
+
+void ListaPaginada::MasFilas() {
+    if (HayMas()) lee(m_filas->data().rowCount() + kPagina);
+}
 
 ConsultaCodigos& gConsultaCodigos() {
     static ConsultaCodigos instance;
@@ -94,26 +231,32 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
         throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
                             QStringLiteral("ConsultaCodigos"));
     const QString sql = m_reescritura ? m_reescritura(pedido.Sentencia) : pedido.Sentencia;
-    ado::Recordset rs;
-    rs.Open(sql, pedido.Parametros, cn, ado::adOpenStatic, ado::adLockReadOnly);
-
     const QString titulo = pedido.Consulta.trimmed().isEmpty() ? QStringLiteral("Consulta") : pedido.Consulta.trimmed();
+
     long fila = -1;
+    ado::Recordset todas;
+    std::unique_ptr<ListaPaginada> lista;
+    const ado::Recordset* rs = &todas;
     if (selector()) {
-        fila = selector()(rs, titulo);
+        todas.Open(sql, pedido.Parametros, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        fila = selector()(todas, titulo);
     } else {
-        FrmConsultaCodigos frm(rs, titulo);
+        // the list reads its rows a page at a time
+        lista = std::make_unique<ListaPaginada>(cn, sql, pedido.Parametros);
+        lista->Abre();
+        FrmConsultaCodigos frm(*lista, titulo);
         frm.exec();
         fila = frm.FilaElegida();
+        rs = &lista->Filas();
     }
-    if (fila < 0 || fila >= rs.data().rowCount()) return false;
+    if (fila < 0 || fila >= rs->data().rowCount()) return false;
 
-    int clave = columna(rs, CampoClave);
+    int clave = columna(*rs, CampoClave);
     if (clave < 0) clave = 0;
-    m_codigo = gUtil().ValorCampo(rs.value(fila, clave));
+    m_codigo = gUtil().ValorCampo(rs->value(fila, clave));
     for (const QString& nombre : adicionales) {
-        const int c = columna(rs, nombre);
-        if (c >= 0) m_seleccionados << gUtil().ValorCampo(rs.value(fila, c));
+        const int c = columna(*rs, nombre);
+        if (c >= 0) m_seleccionados << gUtil().ValorCampo(rs->value(fila, c));
     }
     return true;
 }
@@ -121,6 +264,22 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
 // ---------------------------------------------------------------------------------------------
 FrmConsultaCodigos::FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent)
     : QDialog(parent) {
+    m_modelo = new ModeloConsulta(filas, this);
+    construye(titulo);
+}
+
+FrmConsultaCodigos::FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent) : QDialog(parent) {
+    // a statement read whole is filtered and sorted here, as a list of rows in memory
+    if (lista.Paginada()) {
+        m_lista = &lista;
+        m_modelo = new ModeloConsulta(lista, this);
+    } else {
+        m_modelo = new ModeloConsulta(lista.Filas(), this);
+    }
+    construye(titulo);
+}
+
+void FrmConsultaCodigos::construye(const QString& titulo) {
     setObjectName(QStringLiteral("FrmConsultaCodigos"));
     setWindowTitle(titulo);
     setModal(true);
@@ -137,19 +296,24 @@ FrmConsultaCodigos::FrmConsultaCodigos(const ado::Recordset& filas, const QStrin
     CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
 
-    m_modelo = new ModeloConsulta(filas, this);
-    m_filtro = new QSortFilterProxyModel(this);
-    m_filtro->setSourceModel(m_modelo);
-    m_filtro->setFilterKeyColumn(-1);
-    m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    LvwConsulta->setModel(m_filtro);
+    if (m_lista) {
+        // the database filters and sorts: the view shows the model itself
+        LvwConsulta->setModel(m_modelo);
+    } else {
+        m_filtro = new QSortFilterProxyModel(this);
+        m_filtro->setSourceModel(m_modelo);
+        m_filtro->setFilterKeyColumn(-1);
+        m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        LvwConsulta->setModel(m_filtro);
+    }
     LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
     LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
     LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (m_lista) LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
     LvwConsulta->setSortingEnabled(true);
     LvwConsulta->verticalHeader()->setVisible(false);
     LvwConsulta->horizontalHeader()->setStretchLastSection(true);
-    if (m_filtro->rowCount() > 0) LvwConsulta->selectRow(0);
+    if (LvwConsulta->model()->rowCount() > 0) LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
     botones->addWidget(LblCantidad, 1);
@@ -173,16 +337,32 @@ FrmConsultaCodigos::FrmConsultaCodigos(const ado::Recordset& filas, const QStrin
 FrmConsultaCodigos::~FrmConsultaCodigos() = default;
 
 void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
-    m_filtro->setFilterFixedString(texto.trimmed());
-    if (m_filtro->rowCount() > 0 && !LvwConsulta->currentIndex().isValid()) LvwConsulta->selectRow(0);
-    LblCantidad->setText(QStringLiteral("%1 registros").arg(m_filtro->rowCount()));
+    QAbstractItemModel* vista = LvwConsulta->model();
+    long cantidad;
+    if (m_lista) {
+        if (texto.trimmed() != m_filtroActual) {
+            m_filtroActual = texto.trimmed();
+            try {
+                m_modelo->filtra(m_filtroActual);
+            } catch (const base::VbError&) {
+                // the list keeps the rows it had
+            }
+        }
+        cantidad = m_lista->Total();
+    } else {
+        m_filtro->setFilterFixedString(texto.trimmed());
+        cantidad = m_filtro->rowCount();
+    }
+    if (vista->rowCount() > 0 && !LvwConsulta->currentIndex().isValid()) LvwConsulta->selectRow(0);
+    LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
 }
 
 void FrmConsultaCodigos::CmdAceptar_Click() {
+    QAbstractItemModel* vista = LvwConsulta->model();
     QModelIndex actual = LvwConsulta->currentIndex();
-    if (!actual.isValid() && m_filtro->rowCount() > 0) actual = m_filtro->index(0, 0);
+    if (!actual.isValid() && vista->rowCount() > 0) actual = vista->index(0, 0);
     if (!actual.isValid()) return;
-    m_fila = m_filtro->mapToSource(actual).row();
+    m_fila = m_filtro ? m_filtro->mapToSource(actual).row() : actual.row();
     accept();
 }
 

@@ -37,6 +37,49 @@ namespace inhouse {
 // The rows of a look-up as the list shows them (column names and the recordset's rows).
 class ModeloConsulta;
 
+// The rows of a look-up statement read a page at a time, filtered and sorted by the database, so
+// a look-up over 100,000 customers opens and filters without reading them all. The statement is
+// read as a derived table: "SELECT TOP n * FROM (<statement>) AS Q [WHERE <filter>] [ORDER BY ...]";
+// a statement that cannot be read that way (an engine that refuses its ORDER BY inside, duplicate
+// column names) is read whole, as before, and filtered and sorted in memory by the list.
+class ListaPaginada {
+public:
+    static constexpr long kPagina = 500;
+
+    ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros);
+
+    // Reads the first page. Errors of the statement rise (base::VbError).
+    void Abre();
+    // False when the statement is read whole (see above).
+    bool Paginada() const { return m_paginada; }
+    // Rows whose text columns contain the text (case ignored; empty: every row), first page.
+    void Filtra(const QString& texto);
+    // Sorts by a column (-1: the statement's own order), first page.
+    void Ordena(int columna, Qt::SortOrder orden);
+    // Whether rows beyond the ones read match, and reads the next page.
+    bool HayMas() const;
+    void MasFilas();
+    // The rows read (a recordset of the statement's columns) and how many match in all.
+    const ado::Recordset& Filas() const { return *m_filas; }
+    long Total() const { return m_total; }
+
+private:
+    void lee(long cantidad);
+    QString desde(QVariantList& params) const;
+
+    std::shared_ptr<ado::Connection> m_cn;
+    QString m_sentencia;
+    QVariantList m_parametros;
+    std::unique_ptr<ado::Recordset> m_filas;
+    bool m_paginada = true;
+    QString m_filtro;
+    int m_columna = -1;
+    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    QStringList m_columnas;
+    std::vector<bool> m_esTexto;
+    long m_total = 0;
+};
+
 class ConsultaCodigos {
 public:
     struct Pedido {
@@ -101,6 +144,9 @@ class FrmConsultaCodigos : public QDialog {
     Q_OBJECT
 public:
     FrmConsultaCodigos(const ado::Recordset& filas, const QString& titulo, QWidget* parent = nullptr);
+    // The list over rows read a page at a time: the filter box and the column headers ask the
+    // database, and scrolling to the end reads the next page.
+    FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent = nullptr);
     ~FrmConsultaCodigos() override;
 
     // The chosen row of the recordset (0-based), -1 when none.
@@ -121,8 +167,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void construye(const QString& titulo);
+
     ModeloConsulta* m_modelo = nullptr;
     QSortFilterProxyModel* m_filtro = nullptr;
+    ListaPaginada* m_lista = nullptr;
+    QString m_filtroActual;
     long m_fila = -1;
 };
 

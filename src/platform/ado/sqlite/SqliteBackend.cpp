@@ -111,66 +111,48 @@ ColType mapDecl(const char* decl) {
     return c;
 }
 
-const QVariant& nullValue() {
-    static const QVariant v = base::Null();
-    return v;
-}
-
 inline QString columnText(sqlite3_stmt* st, int c) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
 }
 
-// Building a local-time QDateTime asks the time-zone rules every time (a few microseconds); lists
-// repeat dates a lot, so each date column keeps the values it has built.
-class DateCache {
-public:
-    QVariant get(const dt::Parts& p) {
-        const quint64 key = (quint64(p.year) << 40) | (quint64(p.month) << 36) | (quint64(p.day) << 31) |
-                            (quint64(p.hour) << 26) | (quint64(p.minute) << 20) | (quint64(p.second) << 14) |
-                            quint64(p.msec);
-        auto it = m_map.constFind(key);
-        if (it != m_map.constEnd()) return it.value();
-        QVariant v(dt::toDateTime(p));
-        if (m_map.size() < 16384) m_map.insert(key, v);
-        return v;
-    }
-
-private:
-    QHash<quint64, QVariant> m_map;
-};
-
-QVariant readCell(sqlite3_stmt* st, int c, Conv conv, DateCache* dates = nullptr) {
+// Reads one cell into the packed rows. Dates stay wall-clock values until they are read; texts
+// are copied as the engine hands them (UTF-8).
+void readCell(RowStore& out, sqlite3_stmt* st, int c, Conv conv) {
     const int t = sqlite3_column_type(st, c);
-    if (t == SQLITE_NULL) return nullValue();
+    if (t == SQLITE_NULL) return out.pushNull();
+    auto pushText = [&] {
+        const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        out.pushText(s, size_t(sqlite3_column_bytes(st, c)));
+    };
     switch (conv) {
     case Conv::Int:
-        if (t == SQLITE_INTEGER) return QVariant(qint64(sqlite3_column_int64(st, c)));
+        if (t == SQLITE_INTEGER) return out.pushInt(sqlite3_column_int64(st, c));
         if (t == SQLITE_FLOAT) {
             const double d = sqlite3_column_double(st, c);
-            if (d == std::trunc(d) && std::fabs(d) < 9e18) return QVariant(qint64(d));
-            return QVariant(d);
+            if (d == std::trunc(d) && std::fabs(d) < 9e18) return out.pushInt(qint64(d));
+            return out.pushDouble(d);
         }
         if (t == SQLITE_TEXT) {
             const QString s = columnText(st, c);
             bool ok = false;
             const qint64 v = s.trimmed().toLongLong(&ok);
-            return ok ? QVariant(v) : QVariant(s);
+            return ok ? out.pushInt(v) : pushText();
         }
         break;
     case Conv::Double:
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c));
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDouble(sqlite3_column_double(st, c));
         if (t == SQLITE_TEXT) {
             const QString s = columnText(st, c);
             bool ok = false;
             const double v = s.trimmed().toDouble(&ok);
-            return ok ? QVariant(v) : QVariant(s);
+            return ok ? out.pushDouble(v) : pushText();
         }
         break;
     case Conv::Bool:
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c) != 0);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushBool(sqlite3_column_double(st, c) != 0);
         if (t == SQLITE_TEXT) {
             const QString s = columnText(st, c).trimmed();
-            return QVariant(s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            return out.pushBool(s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         }
         break;
     case Conv::Date:
@@ -178,29 +160,33 @@ QVariant readCell(sqlite3_stmt* st, int c, Conv conv, DateCache* dates = nullptr
             dt::Parts p;
             const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int n = sqlite3_column_bytes(st, c);
-            if (dt::parseIso(s, n, p)) return dates ? dates->get(p) : QVariant(dt::toDateTime(p));
+            if (dt::parseIso(s, n, p)) return out.pushDate(p);
             const QString text = QString::fromUtf8(s, n);
-            if (dt::parseDayFirst(text.trimmed(), p) == dt::DayFirst::Valid) return QVariant(dt::toDateTime(p));
-            return QVariant(text);
+            if (dt::parseDayFirst(text.trimmed(), p) == dt::DayFirst::Valid) return out.pushDate(p);
+            return pushText();
         }
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-            return QVariant(dt::toDateTime(dt::fromDays1900(sqlite3_column_double(st, c))));
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDate(dt::fromDays1900(sqlite3_column_double(st, c)));
         break;
     case Conv::Text:
-        if (t == SQLITE_TEXT) return QVariant(columnText(st, c));
-        if (t == SQLITE_INTEGER) return QVariant(QString::number(sqlite3_column_int64(st, c)));
-        if (t == SQLITE_FLOAT) return QVariant(QString::number(sqlite3_column_double(st, c), 'g', 15));
+        if (t == SQLITE_TEXT) return pushText();
+        if (t == SQLITE_INTEGER) {
+            const QByteArray u = QByteArray::number(sqlite3_column_int64(st, c));
+            return out.pushText(u.constData(), size_t(u.size()));
+        }
+        if (t == SQLITE_FLOAT) {
+            const QByteArray u = QString::number(sqlite3_column_double(st, c), 'g', 15).toLatin1();
+            return out.pushText(u.constData(), size_t(u.size()));
+        }
         break;
     case Conv::Blob:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+        return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
     case Conv::Auto: break;
     }
     switch (t) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, c)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
-    case SQLITE_TEXT: return QVariant(columnText(st, c));
-    default:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    case SQLITE_INTEGER: return out.pushInt(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT: return out.pushDouble(sqlite3_column_double(st, c));
+    case SQLITE_TEXT: return pushText();
+    default: return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
     }
 }
 
@@ -208,37 +194,41 @@ QVariant readCell(sqlite3_stmt* st, int c, Conv conv, DateCache* dates = nullptr
 // date-time text (GETDATE(), MAX(FECHA), ISNULL(FECHA, ...)) is a date.
 void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint) {
     const size_t n = rs.columns.size();
-    const size_t rows = n ? rs.cells.size() / n : 0;
+    RowStore& cells = rs.packed;
+    const size_t rows = n ? cells.size() / n : 0;
     ColumnInfo& col = rs.columns[c];
     int storage = 0; // 1 int, 2 double, 3 text, 4 blob
     bool allDates = true, anyValue = false;
     for (size_t r = 0; r < rows; ++r) {
-        const QVariant& v = rs.cells[r * n + c];
-        if (base::IsNull(v)) continue;
+        const size_t i = r * n + c;
+        const RowStore::Kind k = cells.kind(i);
+        if (k == RowStore::Null) continue;
         anyValue = true;
         int s = 3;
-        switch (v.typeId()) {
-        case QMetaType::LongLong: s = 1; break;
-        case QMetaType::Double: s = 2; break;
-        case QMetaType::QByteArray: s = 4; break;
+        switch (k) {
+        case RowStore::Int: s = 1; break;
+        case RowStore::Double: s = 2; break;
+        case RowStore::Blob: s = 4; break;
+        case RowStore::Other: s = cells.value(i).typeId() == QMetaType::QByteArray ? 4 : 3; break;
         default: break;
         }
         if (storage == 0 || (storage == 1 && s == 2)) storage = s;
         if (s != 3) allDates = false;
         else if (allDates && hint != ColumnHint::Text) {
-            const QString str = v.toString();
             dt::Parts p;
-            if (!((str.size() == 19 || str.size() == 23) && dt::parseIso(str, p))) allDates = false;
+            const std::string_view str = k == RowStore::Text ? cells.text(i) : std::string_view();
+            if (!((str.size() == 19 || str.size() == 23) && dt::parseIso(str.data(), int(str.size()), p))) allDates = false;
         }
     }
     if (hint == ColumnHint::Date || (anyValue && storage == 3 && allDates && hint != ColumnHint::Text)) {
         col.type = adDBTimeStamp;
         col.definedSize = 16;
         for (size_t r = 0; r < rows; ++r) {
-            QVariant& v = rs.cells[r * n + c];
-            if (base::IsNull(v)) continue;
+            const size_t i = r * n + c;
+            if (cells.kind(i) != RowStore::Text) continue;
+            const std::string_view str = cells.text(i);
             dt::Parts p;
-            if (v.typeId() == QMetaType::QString && dt::parseIso(v.toString(), p)) v = dt::toDateTime(p);
+            if (dt::parseIso(str.data(), int(str.size()), p)) cells.setDate(i, p);
         }
         return;
     }
@@ -321,6 +311,18 @@ QString stripName(QString name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0) name = name.mid(dot + 1);
     return name;
+}
+
+// Settings for a desktop client that reads lists of 100,000 rows: the sorts and groupings of such
+// a list stay in memory instead of temporary files, the page cache holds the pages of such a list
+// (64 MB a connection; the engine's default is 2 MB), and a file database is read through a
+// memory map of the whole file (the engine caps it at its own limit, 2 GB here), so the scans of
+// balances and statements read the operating system's cached pages without copying them. The map
+// takes address space, not memory: its pages are the system's file cache.
+void applyClientSettings(sqlite3* db, bool memory) {
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    if (!memory) sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
 }
 
 QString baseName(const QString& path) {
@@ -476,6 +478,7 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     installExtensions(m_db, &m_state);
     sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    applyClientSettings(m_db, memory);
     m_state = SessionState();
 }
 
@@ -613,8 +616,6 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
             conv[size_t(c)] = cv;
         }
     }
-    std::vector<DateCache> dateCaches;
-    if (std::find(conv.begin(), conv.end(), Conv::Date) != conv.end()) dateCaches.resize(conv.size());
     QElapsedTimer timer;
     timer.start();
     int rc;
@@ -624,8 +625,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ++count;
             if (rows && ncol > 0) {
-                for (int c = 0; c < ncol; ++c)
-                    rows->cells.push_back(readCell(st, c, conv[size_t(c)], dateCaches.empty() ? nullptr : &dateCaches[size_t(c)]));
+                for (int c = 0; c < ncol; ++c) readCell(rows->packed, st, c, conv[size_t(c)]);
             } else if (scalar && count == 1) {
                 *scalar = sqlite3_column_int64(st, 0);
             }
@@ -633,7 +633,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         // shared-cache memory databases report a lock instead of waiting for it
         if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
             sqlite3_reset(st);
-            if (rows) rows->cells.clear();
+            if (rows) rows->packed.clear();
             QThread::msleep(5);
             continue;
         }
@@ -643,7 +643,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         const int code = sqlite3_extended_errcode(m_db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         release(st, cached);
-        if (rows) rows->cells.clear();
+        if (rows) rows->packed.clear();
         fail(run, mapSqliteError(code, msg, s.verb, s.table, m_databaseName));
         return false;
     }
@@ -653,6 +653,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
             for (int c = 0; c < ncol; ++c)
                 if (fromValues[size_t(c)])
                     settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
+            rows->packed.shrink();
         }
     } else if (!sqlite3_stmt_readonly(st)) {
         if (changesSchema(s.verb)) g_schemaGeneration.fetch_add(1, std::memory_order_relaxed);

@@ -288,7 +288,7 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     out.rows().reserve(static_cast<size_t>(rows));
     for (long r = 0; r < rows; ++r) {
         std::vector<QVariant> row(static_cast<size_t>(outColumns.size()));
-        for (int c = 0; c < cols && c < outColumns.size(); ++c) row[static_cast<size_t>(c)] = data.cells[static_cast<size_t>(r * cols + c)];
+        for (int c = 0; c < cols && c < outColumns.size(); ++c) row[static_cast<size_t>(c)] = data.cell(static_cast<size_t>(r * cols + c));
         out.addRow(std::move(row));
     }
     return out;

@@ -1,0 +1,130 @@
+// bench-deps: agenda_ado agenda_demodb
+// The embedded engine's connection settings on the demo company at a large size: the same
+// statements, read with the same step loop, on a connection with the engine's defaults and on a
+// connection of the data layer (memory temporary store, page cache, memory map). Also the layer's
+// own Recordset on the same statements.
+//
+//   bench_connection_settings [--db DEMO.db] [--tasks N]
+// Without --db it builds a demo company of N tasks (100,000 by default) in a temporary folder;
+// `agenda-demodb --out DIR --tasks 1000000` makes a larger one to pass with --db.
+#include "tools/demodb/DemoGenerator.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/sqlite/Extensions.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <cstdio>
+
+namespace {
+
+struct Query {
+    const char* name;
+    const char* sqlite; // as the engine reads it
+    const char* layer;  // as the program writes it
+};
+
+const Query kQueries[] = {
+    {"latest 100,000 tasks in order",
+     "SELECT * FROM V_MV_CPTETAREAS ORDER BY FECHAESTINICIO DESC, ID DESC LIMIT 100000",
+     "SELECT TOP 100000 * FROM V_MV_CPTETAREAS ORDER BY FECHAESTINICIO DESC, ID DESC"},
+    {"balances of every account and business unit",
+     "SELECT * FROM VE_SALDOSCTA_UNEG ORDER BY SALDO DESC",
+     "SELECT * FROM VE_SALDOSCTA_UNEG ORDER BY SALDO DESC"},
+    {"tasks per technician and state",
+     "SELECT IDTECNICO, IDESTADO, COUNT(*), SUM(HORAS), MAX(FECHAESTINICIO) FROM V_MV_CPTETAREAS "
+     "GROUP BY IDTECNICO, IDESTADO ORDER BY 3 DESC",
+     "SELECT IDTECNICO, IDESTADO, COUNT(*), SUM(HORAS), MAX(FECHAESTINICIO) FROM V_MV_CPTETAREAS "
+     "GROUP BY IDTECNICO, IDESTADO ORDER BY 3 DESC"},
+};
+
+qint64 stepAll(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        return -1;
+    }
+    qint64 rows = 0, check = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < n; ++c) check += sqlite3_column_bytes(st, c);
+    }
+    sqlite3_finalize(st);
+    return rows + (check & 1) * 0;
+}
+
+template <typename F>
+double bestOf(int runs, F&& f) {
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString file;
+    int tasks = 100000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db")) file = args[i + 1];
+        if (args[i] == QLatin1String("--tasks")) tasks = args[i + 1].toInt();
+    }
+    QTemporaryDir dir;
+    if (file.isEmpty()) {
+        demodb::Options o;
+        o.outDir = dir.path();
+        o.tasks = tasks;
+        o.today = QDate(2026, 3, 5);
+        QElapsedTimer t;
+        t.start();
+        file = demodb::Generate(o).companyFile;
+        std::printf("demo company of %d tasks generated in %.1f s\n", tasks, t.elapsed() / 1000.0);
+    } else {
+        std::printf("demo company: %s\n", qPrintable(file));
+    }
+
+    // the engine's defaults (only the program's collation and functions installed)
+    sqlite3* plain = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READWRITE, nullptr);
+    ado::sqlite::installExtensions(plain);
+    // the layer's settings without the memory map, to show what the map adds
+    sqlite3* noMap = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &noMap, SQLITE_OPEN_READWRITE, nullptr);
+    ado::sqlite::installExtensions(noMap);
+    // (BENCH_PRAGMAS replaces these settings, to try others)
+    const QByteArray trial = qEnvironmentVariableIsSet("BENCH_PRAGMAS") ? qgetenv("BENCH_PRAGMAS")
+                                                                       : QByteArray("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536");
+    sqlite3_exec(noMap, trial.constData(), nullptr, nullptr, nullptr);
+    // the data layer's connection
+    auto cn = std::make_shared<ado::Connection>();
+    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;").arg(file));
+    sqlite3* layer = ado::sqlite::nativeHandle(*cn);
+
+    for (const Query& q : kQueries) {
+        qint64 rows = stepAll(plain, q.sqlite); // warm the file cache
+        stepAll(layer, q.sqlite);
+        const double tDefaults = bestOf(3, [&] { rows = stepAll(plain, q.sqlite); });
+        stepAll(noMap, q.sqlite);
+        const double tLayer = bestOf(3, [&] { stepAll(layer, q.sqlite); });
+        const double tNoMap = bestOf(3, [&] { stepAll(noMap, q.sqlite); });
+        const double tRecordset = bestOf(3, [&] {
+            ado::Recordset rs;
+            rs.Open(QString::fromLatin1(q.layer), cn);
+        });
+        std::printf("%s (%lld rows): engine defaults %.0f ms, layer's settings %.0f ms (ratio defaults/layer %.2f; "
+                    "without the memory map %.0f ms), through a Recordset %.0f ms\n",
+                    q.name, rows, tDefaults, tLayer, tDefaults / tLayer, tNoMap, tRecordset);
+    }
+    sqlite3_close(plain);
+    sqlite3_close(noMap);
+    cn.reset();
+    return 0;
+}

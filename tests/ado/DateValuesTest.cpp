@@ -1,0 +1,143 @@
+// Date values of a recordset are the program's local date-times, the same for every value as a
+// QDateTime made from the stored date and time, also around daylight-saving changes (Argentina's
+// past ones and Madrid's current ones), for Nulls, for texts that are not dates and after edits.
+#include "AdoFixture.h"
+#include "base/Variant.h"
+#include <QTimeZone>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+using namespace adotest;
+
+namespace {
+
+// Runs the test body under a zone named in TZ and restores what was there.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (m_had) qputenv("TZ", m_old);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+struct Case {
+    const char* zone;
+    std::vector<const char*> values; // stored ISO texts; nullptr is a Null
+    // one value whose instant is known, to show the zone really is in effect
+    const char* known;
+    qint64 knownUtcSecs;
+    // wall-clock times of the hour that happens twice when the clocks go back: the C library
+    // picks either instant, by what it converted last, so only the wall-clock is fixed there
+    std::vector<const char*> repeated;
+};
+
+class DateValuesTest : public AdoFixture, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
+    const Case& c = GetParam();
+    ZoneScope zone(c.zone);
+    cn->Execute(QStringLiteral("CREATE TABLE FECHAS (ID INT, F DATETIME)"));
+    int id = 0;
+    for (const char* v : c.values)
+        cn->Execute(QStringLiteral("INSERT INTO FECHAS (ID, F) VALUES (?, ?)"),
+                    {++id, v ? QVariant(QString::fromLatin1(v)) : base::Null()});
+    // a text that is no date comes back as the text
+    cn->Execute(QStringLiteral("INSERT INTO FECHAS (ID, F) VALUES (?, ?)"), {++id, QStringLiteral("sin fecha")});
+
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, F, MAX(F) OVER (PARTITION BY ID) AS G FROM FECHAS WHERE ID < ? ORDER BY ID"),
+            {id}, cn);
+    for (const char* v : c.values) {
+        ASSERT_FALSE(rs.Eof());
+        const QVariant f = rs(QStringLiteral("F"));
+        const QVariant g = rs(QStringLiteral("G")); // an expression column: typed from its values
+        if (!v) {
+            EXPECT_TRUE(base::IsNull(f));
+            EXPECT_TRUE(base::IsNull(g));
+        } else {
+            const QDateTime stored = QDateTime::fromString(QString::fromLatin1(v), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime expected(stored.date(), stored.time()); // the local date-time, as made until now
+            const bool twice = std::any_of(c.repeated.begin(), c.repeated.end(), [&](const char* r) { return std::strcmp(r, v) == 0; });
+            for (const QVariant& got : {f, g}) {
+                ASSERT_EQ(got.typeId(), QMetaType::QDateTime) << v;
+                const QDateTime d = got.toDateTime();
+                if (twice) {
+                    EXPECT_EQ(d.date(), expected.date()) << v;
+                    EXPECT_EQ(d.time(), expected.time()) << v;
+                    EXPECT_EQ(std::abs(d.toMSecsSinceEpoch() - expected.toMSecsSinceEpoch()) % 3600000, 0) << v;
+                    continue;
+                }
+                EXPECT_EQ(d, expected) << v;
+                EXPECT_EQ(d.timeSpec(), Qt::LocalTime) << v;
+                EXPECT_EQ(d.date(), expected.date()) << v;
+                EXPECT_EQ(d.time(), expected.time()) << v;
+                EXPECT_EQ(d.offsetFromUtc(), expected.offsetFromUtc()) << v;
+                EXPECT_EQ(d.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch()) << v;
+                EXPECT_EQ(d.toString(Qt::ISODate), expected.toString(Qt::ISODate)) << v;
+            }
+            if (std::strcmp(v, c.known) == 0) EXPECT_EQ(f.toDateTime().toSecsSinceEpoch(), c.knownUtcSecs) << v;
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.Eof());
+    ado::Recordset text;
+    text.Open(QStringLiteral("SELECT F FROM FECHAS WHERE ID = ?"), {id}, cn);
+    EXPECT_EQ(text(QStringLiteral("F")), QVariant(QStringLiteral("sin fecha")));
+
+    // the values stay the same once the rows are edited (they are turned into values then)
+    ado::Recordset ed;
+    ed.Open(QStringLiteral("SELECT ID, F FROM FECHAS ORDER BY ID"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+    ed.Fields()(QStringLiteral("ID")).setValue(100);
+    ed.Update();
+    const QDateTime first = QDateTime::fromString(QString::fromLatin1(c.values.front()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(ed(QStringLiteral("F")).toDateTime(), QDateTime(first.date(), first.time()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DateValuesTest,
+    ::testing::Values(
+        // Argentina: summer time 2007-12-30 00:00 -> 01:00, back 2008-03-16 00:00 -> 23:00 the day
+        // before; 2008-10-19 00:00 -> 01:00, back 2009-03-15 00:00; none since.
+        Case{"America/Argentina/Buenos_Aires",
+             {"2007-12-29 23:30:00", "2007-12-30 00:30:00", "2007-12-30 01:30:00", nullptr, "2008-03-15 23:30:00",
+              "2008-03-16 00:00:00", "2008-10-19 00:00:00", "2008-10-19 00:59:59", "2009-03-14 23:59:59",
+              "2009-03-15 00:00:00", "2024-06-01 12:00:00", "1969-12-31 21:00:00", "1900-01-01 00:00:00", nullptr},
+             "2024-06-01 12:00:00", 1717254000, {"2008-03-15 23:30:00", "2009-03-14 23:59:59"}},
+        // Madrid: 2024-03-31 02:00 -> 03:00 (02:30 does not exist), 2024-10-27 03:00 -> 02:00
+        // (02:30 happens twice).
+        Case{"Europe/Madrid",
+             {"2024-03-31 01:59:59", "2024-03-31 02:00:00", "2024-03-31 02:30:00", "2024-03-31 03:00:00", nullptr,
+              "2024-10-27 01:30:00", "2024-10-27 02:00:00", "2024-10-27 02:30:00", "2024-10-27 03:00:00",
+              "2024-07-15 09:15:00", "2025-03-30 02:30:00"},
+             "2024-07-15 09:15:00", 1721027700, {"2024-10-27 02:00:00", "2024-10-27 02:30:00"}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.index == 0 ? std::string("BuenosAires") : std::string("Madrid"); });
+
+// Lists repeat dates: the same stored value read many times gives equal values, and many
+// different values do not get mixed up by the values kept for reuse.
+class DateReuseTest : public AdoFixture {};
+
+TEST_F(DateReuseTest, ManyDatesReadBackInOrder) {
+    cn->Execute(QStringLiteral("CREATE TABLE MUCHAS (ID INT, F DATETIME)"));
+    cn->BeginTrans();
+    const QDateTime base(QDate(2023, 1, 1), QTime(0, 0));
+    for (int i = 0; i < 5000; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO MUCHAS VALUES (?, ?)"), {i, base.addSecs(qint64(i % 1500) * 3607)});
+    cn->CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, F FROM MUCHAS ORDER BY ID"), cn);
+    for (int i = 0; i < 5000; ++i, rs.MoveNext())
+        ASSERT_EQ(rs.value(1).toDateTime(), base.addSecs(qint64(i % 1500) * 3607)) << i;
+}
+
+} // namespace
