@@ -86,6 +86,8 @@ void conecta() {
     b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
 }
 
+accounts::VistaSaldos g_vistaSaldos = accounts::VistaSaldos::Lista;
+
 // The page's path: statement, result, model, totals, the first rows painted.
 qint64 cargaPagina() {
     accounts::FiltroSaldos f;
@@ -93,7 +95,7 @@ qint64 cargaPagina() {
     std::shared_ptr<ado::Recordset> rs;
     data::gBaseDatos().AbrirRecordset(s.sql, s.valores, rs);
     auto* m = static_cast<accounts::ModeloSaldos*>(g_vista->model());
-    m->Carga(rs, accounts::VistaSaldos::Lista);
+    m->Carga(rs, g_vistaSaldos, QStringLiteral("Clientes"), QStringLiteral("/nonexistent/"));
     const accounts::TotalesSaldos t = accounts::Totalizar(*m);
     g_vista->viewport()->grab();
     return m->rowCount() + t.TotalCasos();
@@ -159,6 +161,15 @@ int main(int argc, char** argv) {
     std::printf("%d accounts: page to first painted rows %.1f ms, bare query %.1f ms%s\n", kCuentas, ta, tb,
                 a == b ? "" : " (row counts differ!)");
     std::printf("ratio page/bare: %.2f\n", ta / tb);
+    // The picture view: rows of 62 pixels with the account's picture (here the kind's, as no
+    // thumbnail exists).
+    g_vistaSaldos = accounts::VistaSaldos::Iconos;
+    g_vista->verticalHeader()->setDefaultSectionSize(62);
+    qint64 c = 0;
+    const double ti = mejorDe(5, cargaPagina, c);
+    std::printf("picture view: %.1f ms, ratio %.2f\n", ti, ti / tb);
+    g_vistaSaldos = accounts::VistaSaldos::Lista;
+    g_vista->verticalHeader()->setDefaultSectionSize(27);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_vista.reset();
