@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalConsultas.h"
+#include "lookups/Registro.h"
 
 #include "base/Paths.h"
 #include "base/Runtime.h"
@@ -18,12 +19,6 @@ namespace ModGlobal {
 
 namespace {
 const auto CI = Qt::CaseInsensitive;
-
-QByteArray campoFijo(const QString& texto, int largo) {
-    QByteArray b = base::ToWindows1252(texto).left(largo);
-    b.append(QByteArray(largo - b.size(), ' '));
-    return b;
-}
 
 QString carpetaConsultas() { return QFileInfo(RutaArchivoConsultas()).absolutePath(); }
 
@@ -71,30 +66,6 @@ const QList<DefinicionConsulta>& porDefecto() {
 }
 } // namespace
 
-QByteArray DefinicionConsulta::Registro() const {
-    QByteArray r;
-    r.reserve(kLargoDefinicionConsulta);
-    r += campoFijo(NombreConsulta, 100);
-    r += campoFijo(Tabla, 100);
-    r += campoFijo(Campos, 500);
-    r += campoFijo(Condicion, 500);
-    r += "\r\n";
-    return r;
-}
-
-DefinicionConsulta DefinicionConsulta::DeRegistro(const QByteArray& registro) {
-    DefinicionConsulta d;
-    d.NombreConsulta = base::FromWindows1252(registro.mid(0, 100));
-    d.Tabla = base::FromWindows1252(registro.mid(100, 100));
-    d.Campos = base::FromWindows1252(registro.mid(200, 500));
-    d.Condicion = base::FromWindows1252(registro.mid(700, 500));
-    return d;
-}
-
-QString DefinicionConsulta::Limpio(const QString& campo) {
-    return inhouse::gUtil().QuitaTextos(campo, QString(QChar(0)), QString(QChar(255))).trimmed();
-}
-
 QString RutaArchivoConsultas() {
     const QString r = inhouse::gConsultaCodigos().ArchivoConsultas;
     if (!r.trimmed().isEmpty()) return r;
@@ -102,10 +73,13 @@ QString RutaArchivoConsultas() {
 }
 
 void ConectaConsultaCodigos() {
-    auto& cc = inhouse::gConsultaCodigos();
-    if (!cc.Conexion()) cc.setProveedorConexion([] { return data::gBaseDatos().gCnn; });
-    cc.setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
-    inhouse::BusquedaCodigo::setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
+    // Both controls read through the data layer: row-security rewrite, lost-link recovery, errors
+    // raised to the control (which shows or passes them over as it says).
+    const auto lector = [](const QString& sql, const QVariantList& valores) {
+        return data::gBaseDatos().AbreRecordset(sql, valores, ado::adOpenStatic, ado::adLockReadOnly);
+    };
+    inhouse::gConsultaCodigos().setLector(lector);
+    inhouse::BusquedaCodigo::setLector(lector);
 }
 
 void InicializaConsultas() {
@@ -178,8 +152,9 @@ void GeneraConsultaTropa(const QString& Tabla) {
                                      ruta);
             GrabaAnchosConsulta(Tabla, QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|"));
         }
-    } catch (const base::VbError&) {
-        // the definitions stay as they were
+    } catch (const base::VbError& e) {
+        // The definitions stay as they were.
+        qCWarning(lookups::lcLookups) << "no se agregaron las consultas de tropas:" << e.Number() << e.Description();
     }
 }
 
