@@ -4,6 +4,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/ModFechas.h"
+#include "platform/ado/Like.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/Iconos.h"
 
@@ -32,16 +33,7 @@ const QString kCabezaTodas = QStringLiteral(
     "CUENTA,DESCRIPCION, TIPOVISTA ) AS A INNER JOIN MA_CUENTASADIC AS B ON A.CUENTA = b.CODIGO ");
 
 // The name searched anywhere, its own wildcards taken as the characters they are.
-QString patronNombre(const QString& nombre) {
-    QString t;
-    t.reserve(nombre.size() + 4);
-    for (const QChar c : nombre) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            t += QLatin1Char('\\');
-        t += c;
-    }
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
+QString patronNombre(const QString& nombre) { return QLatin1Char('%') + ado::EscapaComodines(nombre) + QLatin1Char('%'); }
 
 bool esImporte(int columna) {
     return columna == ModeloSaldos::Debe || columna == ModeloSaldos::Haber || columna == ModeloSaldos::Saldo;

@@ -9,7 +9,7 @@
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
-#include "base/QtDialogs.h"
+#include "ui/QtDialogs.h"
 #include "data/DB_Dll.h"
 #include "tools/demodb/DemoGenerator.h"
 
@@ -76,7 +76,7 @@ TEST_F(CapturasSaldos, BalancesPageAndAccountWindowsOnTheDemoCompany) {
 
     data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT TOP 1 CUENTA FROM MV_ALERTA WHERE ACTIVO = 1"), rs);
     ASSERT_TRUE(rs && !rs->Eof());
-    base::setDialogs(std::make_unique<base::QtDialogs>());
+    base::setDialogs(std::make_unique<ui::QtDialogs>());
     QTimer::singleShot(300, [&dir] {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(t); box && box->isVisible()) {
