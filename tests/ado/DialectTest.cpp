@@ -192,6 +192,16 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dialect, ::testing::ValuesIn(kCases), caseName);
 
+// A bound value compared with a function's result compares as the server compares, as a literal
+// does: case and trailing blanks ignored for a text, numbers as numbers.
+TEST_F(AdoFixture, BoundValueComparedWithAFunctionResult) {
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE LTRIM(RTRIM(NOMBRE)) = ?", {QStringLiteral("bruno ")}).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ? = UPPER(NOMBRE)", {QStringLiteral("ana")}).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ABS(LIMITE) = ?", {10}).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ABS(LIMITE) = ?", {10}).toInt(),
+              scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ABS(LIMITE) = 10").toInt());
+}
+
 // Long chains of "+" and "-" run as the server runs them, whatever their length, and quickly.
 TEST_F(AdoFixture, LongPlusAndMinusChains) {
     auto chain = [](int terms, const QString& term, const QString& op) {

@@ -581,8 +581,13 @@ static bool isoShaped(const Tok& t) {
 }
 
 // A text compared with a function's result ("LTRIM(RTRIM(CODIGO)) = 'x'") has no column collation
-// to follow, so it gets the server's: case-insensitive, trailing blanks ignored.
+// to follow, so it gets the server's: case-insensitive, trailing blanks ignored. A caller's "?" is
+// treated the same, since its value may be a text; the collation does not touch a number's
+// comparison.
 void collateCallComparisons(Nodes& level) {
+    auto textParam = [](const Node& n) {
+        return detail::textParam(n) || (n.isKind(Tok::Param) && n.tok.cls == 0);
+    };
     auto isCall = [&](size_t word, size_t group) {
         return group < level.size() && level[group].group && level[word].isKind(Tok::Word) &&
                !separatorWords().contains(level[word].tok.up);
