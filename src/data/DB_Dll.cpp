@@ -413,15 +413,20 @@ QString LiteralTexto(const QString& texto) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString SQLLike(const QString& texto, bool alInicio) {
+QString PatronLike(const QString& texto, bool alInicio) {
     QString t;
     for (const QChar c : texto) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
             t += QLatin1Char('\\');
         t += c;
     }
+    return (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%");
+}
+
+QString SQLLike(const QString& texto, bool alInicio) {
+    QString t = PatronLike(texto, alInicio);
     t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
+    return QStringLiteral("LIKE '") + t + QStringLiteral("' ESCAPE '\\'");
 }
 
 QString OcultaClaves(const QString& texto) { return inhouse::OcultaClaves(texto); }

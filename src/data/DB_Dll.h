@@ -261,6 +261,8 @@ QString LiteralTexto(const QString& texto);
 // A LIKE comparison for a text searched anywhere (or at the start with alInicio): the pattern with
 // its wildcards escaped and the ESCAPE clause, e.g. "LIKE '%50\%%' ESCAPE '\'".
 QString SQLLike(const QString& texto, bool alInicio = false);
+// The same pattern as a value to bind to "LIKE ? ESCAPE '\\'": wildcards escaped, "%" around it.
+QString PatronLike(const QString& texto, bool alInicio = false);
 // Hides the value of every password key ("Pwd=", "Password=") in a text meant for a person or a log.
 QString OcultaClaves(const QString& texto);
 
