@@ -10,6 +10,7 @@
 // re-opened, and the operator is asked when it cannot be), and the caller reads gCnn->Errors() right
 // after the call; the collection is cleared when a statement starts. Each runner also answers
 // whether the statement succeeded.
+#include "base/Secretos.h"
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
 #include <QString>
@@ -263,7 +264,7 @@ QString LiteralTexto(const QString& texto);
 QString SQLLike(const QString& texto, bool alInicio = false);
 // The same pattern as a value to bind to "LIKE ? ESCAPE '\\'": wildcards escaped, "%" around it.
 QString PatronLike(const QString& texto, bool alInicio = false);
-// Hides the value of every password key ("Pwd=", "Password=") in a text meant for a person or a log.
-QString OcultaClaves(const QString& texto);
+// Hides passwords in a text meant for a person or a log (the program's one routine for it).
+using base::OcultaClaves;
 
 } // namespace data
