@@ -142,6 +142,49 @@ QString SinOrden(const QString& sql) {
     return o < 0 ? sql : sql.left(o);
 }
 
+QString ColumnasValidas(const QString& camposSel, const QStringList& campos, const QString& clave) {
+    static const QRegularExpression fecha(
+        QStringLiteral("^CONVERT\\s*\\(\\s*NVARCHAR\\s*,\\s*\\[([^\\]]+)\\]\\s*,\\s*(\\d{1,3})\\s*\\)\\s*AS\\s*\\[([^\\]]+)\\]$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression simple(QStringLiteral("^\\[([^\\]]+)\\]$|^([A-Za-z_][A-Za-z0-9_]*)$"));
+    // items at the top level (the commas inside CONVERT( ) belong to it)
+    QStringList items;
+    QString actual;
+    int nivel = 0;
+    for (const QChar c : camposSel) {
+        if (c == u'(') ++nivel;
+        if (c == u')' && nivel > 0) --nivel;
+        if (c == u',' && nivel == 0) {
+            items << actual.trimmed();
+            actual.clear();
+        } else {
+            actual += c;
+        }
+    }
+    items << actual.trimmed();
+    auto conocido = [&](const QString& n) {
+        return campos.contains(n, Qt::CaseInsensitive) || n.compare(clave, Qt::CaseInsensitive) == 0 ||
+               Corchetes(n).compare(clave, Qt::CaseInsensitive) == 0;
+    };
+    QStringList limpios;
+    for (const QString& item : items) {
+        if (item.isEmpty()) continue;
+        const auto f = fecha.match(item);
+        if (f.hasMatch()) {
+            if (conocido(f.captured(1)) && f.captured(1).compare(f.captured(3), Qt::CaseInsensitive) == 0)
+                limpios << QStringLiteral("CONVERT(NVARCHAR,") + Corchetes(f.captured(1)) + QLatin1Char(',') + f.captured(2) +
+                               QStringLiteral(") AS ") + Corchetes(f.captured(3));
+            continue;
+        }
+        const auto m = simple.match(item);
+        if (!m.hasMatch()) continue;
+        const QString n = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (!conocido(n)) continue;
+        limpios << (m.captured(1).isEmpty() && n.compare(clave, Qt::CaseInsensitive) == 0 ? n : Corchetes(n));
+    }
+    return limpios.join(QStringLiteral(", "));
+}
+
 QString Corchetes(const QString& nombre) {
     QString n = nombre;
     n.replace(QLatin1Char(']'), QLatin1String("]]"));

@@ -55,6 +55,11 @@ QString OrdenPropio(const QString& sql);
 // The statement without its ordering part.
 QString SinOrden(const QString& sql);
 
+// A saved column choice read back from the database, kept only as far as it names the
+// statement's own fields (plain, or a date turned into text with a numeric style) and its key;
+// anything else in it is dropped. Answers the choice rebuilt in the grid's own form.
+QString ColumnasValidas(const QString& camposSel, const QStringList& campos, const QString& clave);
+
 // A name in brackets (a closing bracket inside doubled).
 QString Corchetes(const QString& nombre);
 

@@ -1002,7 +1002,9 @@ void QzDbGridUDB::LeerCampos() {
                              {ClaveFormulario(), usuario, nombre}});
     QString valor;
     if (rs && rs->data().rowCount() > 0) valor = inhouse::gUtil().ValorCampo(rs->data().cell(0, 0));
-    m_camposSel = valor.replace(QLatin1Char('|'), QLatin1Char(','));
+    // The row is shared and stored: only the statement's own fields come back from it.
+    const QString pk = m_primaryKey.isEmpty() ? QStringLiteral("ID") : m_primaryKey;
+    m_camposSel = PaginadoSql::ColumnasValidas(valor.replace(QLatin1Char('|'), QLatin1Char(',')), m_nombresCampos, pk);
 }
 
 void QzDbGridUDB::GrabaCampos() {

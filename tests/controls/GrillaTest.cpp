@@ -346,9 +346,18 @@ TEST_F(GrillaFixture, SavedColumnSetIsKeyedWithoutStartParametersAndRestored) {
     auto g = grilla(sql);
     g->setColumnas(true);
     g->LoadQzDBGrid();
-    EXPECT_EQ(g->CamposSel(), QStringLiteral("[DESCRIPCION],CONVERT(NVARCHAR,[FECHAESTINICIO],103)AS[FECHAESTINICIO],ID"));
+    EXPECT_EQ(g->CamposSel(), QStringLiteral("[DESCRIPCION], CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], ID"));
     EXPECT_EQ(g->Modelo()->campos(), (QStringList{"DESCRIPCION", "FECHAESTINICIO", "ID"}));
     EXPECT_EQ(g->Modelo()->texto(0, 2), QStringLiteral("06/03/2026"));
+
+    // A shared row changed by someone else brings back only the statement's own fields.
+    dbs.exec(dbs.company(), QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = ? WHERE NOMBRE = '@QZDBGRID'"),
+             {QStringLiteral("[DESCRIPCION]|(SELECTCLAVEFROMTA_USUARIOS)|[NOEXISTE]|CONVERT(NVARCHAR|[HORAS]|1);--)AS[HORAS]|ID")});
+    auto otra = grilla(sql);
+    otra->setColumnas(true);
+    otra->LoadQzDBGrid();
+    EXPECT_EQ(otra->CamposSel(), QStringLiteral("[DESCRIPCION], ID"));
+    EXPECT_EQ(otra->Modelo()->campos(), (QStringList{"DESCRIPCION", "ID"}));
 }
 
 TEST_F(GrillaFixture, HostWindowCleansTheStatement) {
