@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -155,6 +156,23 @@ int main(int argc, char** argv) {
         grilla.CargarPagina(ultima);
     }) / 2;
 
+    // Searches over all pages: a text in one column, and a day in the date column.
+    grilla.ImgOrdenN_Click();
+    grilla.CboFiltroCampo->setCurrentText(QStringLiteral("DESCRIPCION"));
+    grilla.txtBuscar->setText(QStringLiteral("compresor #99"));
+    t.restart();
+    grilla.BuscarEnGrilla();
+    const double buscaTexto = double(t.nsecsElapsed()) / 1e6;
+    const qint64 hallados = grilla.TotalRegistros();
+    grilla.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    grilla.CboFiltroCampo->setCurrentText(QStringLiteral("FECHAESTINICIO"));
+    grilla.txtBuscar->setText(QStringLiteral("15/03/2025"));
+    t.restart();
+    grilla.BuscarEnGrilla();
+    const double buscaFecha = double(t.nsecsElapsed()) / 1e6;
+    const qint64 delDia = grilla.TotalRegistros();
+    grilla.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+
     QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
     qdb.setDatabaseName(file);
     qdb.open();
@@ -172,6 +190,9 @@ int main(int argc, char** argv) {
                 qint64(paginas.size()), cambio, ordenada, ultimaPag);
     std::printf("bare paged query, sqlite3 step loop: %.2f ms, ordered %.2f ms; QSqlQuery, same order, last page %.2f ms\n",
                 crudo, crudoOrd, qsql);
+    std::printf("search over all pages (count and first page): text \"compresor #99\" %.1f ms (%lld rows), "
+                "day 15/03/2025 %.1f ms (%lld rows)\n",
+                buscaTexto, hallados, buscaFecha, delDia);
     std::printf("ratio grid / bare query: %.2f in the statement's order, %.2f ordered by date (goal: within 2)\n",
                 cambio / crudo, ordenada / crudoOrd);
 
