@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
+#include <QFrame>
 #include <QListWidget>
 #include <QTableView>
 #include <QApplication>
@@ -182,6 +183,15 @@ TEST_F(GrillaFixture, FirstAndLastPageWithOneCount) {
     ASSERT_EQ(rs->data().rowCount(), 5);
     EXPECT_EQ(rs->data().cell(0, 0).toInt(), 11);
     EXPECT_EQ(columna(*g, QStringLiteral("ID")).first(), QStringLiteral("11"));
+    // with the statement's own condition and a search, the values bound in both places
+    p.salto = 5;
+    p.condicion = QStringLiteral("HORAS >= 0");
+    PaginadoSql::TerminoTexto(QStringLiteral("[DESCRIPCION]"), QStringLiteral("Tarea 1"), p.filtro);
+    const Sentencia conFiltro = PaginadoSql::SentenciaPagina(p);
+    auto rs2 = std::make_shared<ado::Recordset>();
+    rs2->Open(conFiltro.sql, conFiltro.params, g->Datos()->gCnn);
+    ASSERT_EQ(rs2->data().rowCount(), 5);  // Tarea 10..19 less the first five
+    EXPECT_EQ(rs2->data().cell(0, 0).toInt(), 15);
 
     // A larger page leaves fewer pages: the current page drops to the new last one.
     g->CboRegistros->setEditText(QStringLiteral("20"));
@@ -370,4 +380,34 @@ TEST_F(GrillaFixture, HostWindowCleansTheStatement) {
     EXPECT_EQ(f.QzDbGridUDB1->PageSize(), 2000);
     EXPECT_EQ(f.QzDbGridUDB1->TotalRegistros(), 23);
     EXPECT_FALSE(f.QzDbGridUDB1->cmdColumnas->isHidden());
+}
+
+TEST(QzDbGridUDB, StoredPropertiesAndMenuMarks) {
+    QzDbGridUDB g;
+    EXPECT_FALSE(g.isEnabled());
+    EXPECT_EQ(g.PageSize(), 4000);
+    const QVariantMap nuevos = g.GuardaPropiedades();
+    for (const char* k : {"Find", "Order", "AlignCommandBar", "AlignFilterBar"}) EXPECT_FALSE(nuevos.contains(QString::fromLatin1(k)));
+    EXPECT_EQ(nuevos.value(QStringLiteral("PageSize")).toLongLong(), 4000);
+    EXPECT_EQ(g.MnuBuscarTodas->text(), QStringLiteral("  Buscar en todas las Páginas"));  // no mark yet
+
+    g.LeePropiedades({{QStringLiteral("SQL"), QStringLiteral(" SELECT a FROM T")}, {QStringLiteral("Order"), 2}});
+    EXPECT_EQ(g.Sql(), QStringLiteral(" SELECT a FROM T"));
+    EXPECT_EQ(g.PageSize(), 5);  // a missing entry takes its default
+    EXPECT_TRUE(g.AnchoColFijo());
+    EXPECT_EQ(g.MnuBuscarTodas->text(), QStringLiteral("» Buscar en todas las Páginas"));
+    EXPECT_EQ(g.MnuBuscarActual->text(), QStringLiteral("Buscar en Página Actual"));
+    EXPECT_EQ(g.MnuOrdenMultiple->text(), QStringLiteral("» Ordenamiento Múltiple"));
+    EXPECT_EQ(g.GuardaPropiedades().value(QStringLiteral("Order")).toInt(), 2);
+
+    // The command bar above the grid, the filter bar below it.
+    g.setAlignCommandBar(1);
+    g.setAlignFilterBar(2);
+    g.resize(600, 400);
+    g.show();
+    EXPECT_LT(g.FrmComandos->geometry().top(), g.MsFlexGrid1->geometry().top());
+    EXPECT_GT(g.FrmFiltros->geometry().top(), g.MsFlexGrid1->geometry().top());
+    g.Inicializa();
+    EXPECT_EQ(g.OrdenSent(), 3);
+    EXPECT_FALSE(g.isEnabled());
 }
