@@ -1,7 +1,7 @@
 #include "controls/PaginadoSql.h"
 
 #include "base/Runtime.h"
-#include "data/DB_Dll.h"
+#include "platform/ado/Like.h"
 
 #include <QRegularExpression>
 
@@ -258,7 +258,7 @@ Sentencia SentenciaCuenta(const QString& tabla, const QString& condicion, const 
 
 void TerminoTexto(const QString& expresion, const QString& texto, Filtro& destino) {
     destino.terminos << QStringLiteral("CONVERT(NVARCHAR,") + expresion + QStringLiteral(") LIKE ? ESCAPE '\\'");
-    destino.params << data::PatronLike(texto);
+    destino.params << QLatin1Char('%') + ado::EscapaComodines(texto) + QLatin1Char('%');
 }
 
 bool TerminoFecha(const QString& expresion, const QString& texto, Filtro& destino) {
