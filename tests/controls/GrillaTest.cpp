@@ -98,8 +98,6 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
     EXPECT_EQ(emb.params.size(), 1);
 }
 
-namespace {
-
 class GrillaFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,7 +140,6 @@ protected:
     const QString sql = QStringLiteral("SELECT ID, DESCRIPCION, HORAS, FECHAESTINICIO FROM V_MV_CPTETAREAS");
 };
 
-} // namespace
 
 TEST_F(GrillaFixture, FirstAndLastPageWithOneCount) {
     auto g = grilla(sql);

@@ -10,7 +10,6 @@
 
 using extras::FrmContactosSel;
 
-namespace {
 class ContactosFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +33,6 @@ protected:
     base::ScriptedDialogs* dlg = nullptr;
     std::unique_ptr<base::Dialogs> previo;
 };
-} // namespace
 
 TEST_F(ContactosFixture, TickedAddressesComeBackWhole) {
     FrmContactosSel f;

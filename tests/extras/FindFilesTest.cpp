@@ -18,6 +18,8 @@ void archivo(const QString& ruta, int bytes = 10) {
     f.write(QByteArray(bytes, 'x'));
 }
 
+} // namespace
+
 class FindFilesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +43,6 @@ protected:
     std::unique_ptr<base::Dialogs> previo;
 };
 
-} // namespace
 
 TEST_F(FindFilesFixture, TheNameIsPartOfAcceptanceAndLinksAreNotFollowed) {
     cFindFiles f;

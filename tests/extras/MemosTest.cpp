@@ -21,6 +21,8 @@ QString lee(const QString& ruta) {
     return QString::fromLatin1(f.readAll());
 }
 
+} // namespace
+
 class MemosFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +57,6 @@ protected:
     std::unique_ptr<base::Dialogs> previo;
 };
 
-} // namespace
 
 TEST_F(MemosFixture, ListPageEscapesEveryFieldAndShowsItAsText) {
     frm.Mostrar();

@@ -14,7 +14,6 @@
 
 using extras::frmPreview;
 
-namespace {
 class PreviewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +34,6 @@ protected:
     base::ScriptedDialogs* dlg = nullptr;
     std::unique_ptr<base::Dialogs> previo;
 };
-} // namespace
 
 TEST_F(PreviewFixture, ZoomStepsAndPages) {
     EXPECT_EQ(frm.Paginas(), 3);
