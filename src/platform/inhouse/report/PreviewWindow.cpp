@@ -34,7 +34,8 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportDocument> doc, QWidget*
     setWindowTitle(m_doc->title.isEmpty() ? QStringLiteral("Vista previa") : m_doc->title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
+    m_bar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(6, 4, 6, 4);
     m_first = button(QStringLiteral("|<"), QStringLiteral("Primera página"), this);
     m_prev = button(QStringLiteral("<"), QStringLiteral("Página anterior"), this);
@@ -55,7 +56,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportDocument> doc, QWidget*
     bar->addStretch(1);
     bar->addWidget(print);
     bar->addWidget(exportButton);
-    layout->addLayout(bar);
+    layout->addWidget(m_bar);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -79,6 +80,8 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportDocument> doc, QWidget*
     resize(900, 1000);
     render();
 }
+
+void PreviewWindow::setCommandBarVisible(bool visible) { m_bar->setVisible(visible); }
 
 void PreviewWindow::showPage(int page) {
     const int last = std::max(0, m_doc->pageCount() - 1);

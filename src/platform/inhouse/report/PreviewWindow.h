@@ -20,6 +20,8 @@ public:
     int currentPage() const { return m_page; } // 0-based
     double zoom() const { return m_zoom; }      // 1.0 = actual size
     const ReportDocument& document() const { return *m_doc; }
+    // A window that carries its own commands (page tabs, zoom list, print) hides this bar.
+    void setCommandBarVisible(bool visible);
 
 public slots:
     void showPage(int page);
@@ -46,6 +48,7 @@ private:
     int m_page = 0;
     double m_zoom = 0; // page width
     bool m_rendering = false;
+    QWidget* m_bar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_canvas = nullptr;
     QLabel* m_pageLabel = nullptr;
