@@ -7,7 +7,6 @@
 #include "data/DB_Dll.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -242,25 +241,10 @@ bool FrmStatusChange::GrabarEstado() {
 }
 
 void FrmStatusChange::CmdHistorial_Click() {
-    FrmVerHistorialEstados h;
-    h.setWindowModality(Qt::ApplicationModal);
+    FrmVerHistorialEstados h(this);
     h.pOT = pOT;
     h.pTarea = pTarea;
-    h.show();
-    QEventLoop espera;
-    h.setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(&h, &QObject::destroyed, &espera, &QEventLoop::quit);
-    // Modal: the loop ends when the window is closed.
-    struct Cierre : QObject {
-        QEventLoop* loop;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Hide) loop->quit();
-            return false;
-        }
-    } cierre;
-    cierre.loop = &espera;
-    h.installEventFilter(&cierre);
-    if (h.isVisible()) espera.exec();
+    h.exec();
 }
 
 void FrmStatusChange::cmdSalir_Click() { hide(); done(QDialog::Accepted); }

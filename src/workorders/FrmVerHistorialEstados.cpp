@@ -11,7 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-FrmVerHistorialEstados::FrmVerHistorialEstados(QWidget* parent) : QWidget(parent, Qt::Window) {
+FrmVerHistorialEstados::FrmVerHistorialEstados(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Historial de Estados"));
     setObjectName(QStringLiteral("FrmVerHistorialEstados"));
     auto* lay = new QVBoxLayout(this);
@@ -68,6 +69,6 @@ void FrmVerHistorialEstados::MostrarHistorial() {
 }
 
 void FrmVerHistorialEstados::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
+    QDialog::showEvent(e);
     if (!m_cargado || pOT != m_mostradoOT || pTarea != m_mostradoTarea || wbExplorer->source().isEmpty()) MostrarHistorial();
 }

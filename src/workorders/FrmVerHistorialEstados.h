@@ -4,13 +4,15 @@
 // page and its style sheet are written into the program's private temporary folder.
 #include "workorders/clsVerHistorialEstados.h"
 
-#include <QWidget>
+#include <QDialog>
 #include <memory>
 
 class QTextBrowser;
 class QStatusBar;
 
-class FrmVerHistorialEstados : public QWidget {
+// A dialog so that it can be shown both ways its openers use: modeless (show) from the work-order
+// list, modal (exec) from the task list and the state-change dialog.
+class FrmVerHistorialEstados : public QDialog {
     Q_OBJECT
 public:
     explicit FrmVerHistorialEstados(QWidget* parent = nullptr);

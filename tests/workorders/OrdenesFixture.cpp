@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "data/Configuracion.h"
 #include "data/Sesion.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "workorders/ABM_Varios.h"
 
 namespace ordenestest {
@@ -27,9 +28,13 @@ void OrdenesFixture::SetUp() {
     ASSERT_TRUE(b.gOpenFlag);
     data::CargaConfiguracion();
     data::configuracion().gUNegocio = QStringLiteral("   1");
+    // As the start-up does: the look-up list reads on the shared connection.
+    inhouse::gConsultaCodigos().setProveedorConexion([] { return data::gBaseDatos().gCnn; });
 }
 
 void OrdenesFixture::TearDown() {
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+    inhouse::gConsultaCodigos().setProveedorConexion(nullptr);
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     data::resetBasesDeDatos();
     data::resetConfiguracion();

@@ -5,6 +5,8 @@
 
 #include "workorders/BarraAcciones.h"
 #include "workorders/frmTareaAdd.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QApplication>
 #include <QDate>
@@ -162,6 +164,36 @@ TEST_F(TareaAdd, TiempoEstimadoCompletaLosMinutosYCancelarVacia) {
     EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
     EXPECT_FALSE(f.Campo("IDTecnico")->isEnabled());
     EXPECT_FALSE(f.TbarAcciones->Estado(2));
+}
+
+} // namespace
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace {
+
+TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    QStringList titulos;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& rs, const QString& titulo) -> long {
+        titulos << titulo;
+        for (long r = 0; r < rs.data().rowCount(); ++r)
+            if (inhouse::gUtil().ValorCampo(rs.value(r, 0)).trimmed() == (titulos.size() == 1 ? "2" : "4")) return r;
+        return -1;
+    });
+    f.ControlActivo = f.Campo("IDTecnico");
+    f.TbarAcciones_AccionBarra("CONSULTAR");
+    EXPECT_EQ(f.Texto("IDTecnico"), "2");
+    EXPECT_EQ(f.lbldesc[0]->text(), "CARLOS RODRIGUEZ");
+    f.ControlActivo = f.Campo("IdTarea");
+    f.TbarAcciones_AccionBarra("CONSULTAR");
+    EXPECT_EQ(f.Texto("IdTarea"), "4");
+    EXPECT_EQ(f.Texto("Descripcion"), "INSTALACION DE EQUIPO SPLIT HASTA 6000 FRIGORIAS");
+    EXPECT_EQ(titulos.size(), 2);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    inhouse::ConsultaCodigos::setSelector(nullptr);
 }
 
 } // namespace
