@@ -16,6 +16,7 @@ QString RutaBases() { return base::dataFile(QStringLiteral("BASES.TXT")); }
 
 QList<BaseRegistrada> LeeBases() {
     QList<BaseRegistrada> r;
+    base::closePrivateFile(RutaBases());
     QFile f(RutaBases());
     if (!f.open(QIODevice::ReadOnly)) return r;
     QString texto = QString::fromUtf8(f.readAll());
@@ -49,22 +50,22 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
     for (const QString& campo : {nombre, base, login, servidor})
         if (campo.contains(QLatin1Char(',')) || campo.contains(QLatin1Char('\r')) || campo.contains(QLatin1Char('\n')))
             return false;
-    const QString ruta = RutaBases();
-    QString ultimo;
+    // Written to the data folder; a shipped file in the program folder is its starting content.
+    const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("BASES.TXT"));
+    QByteArray actual;
     {
-        QFile f(ruta);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QStringList piezas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-            ultimo = piezas.isEmpty() ? QString() : piezas.last();
-        }
+        QFile f(RutaBases());
+        if (f.open(QIODevice::ReadOnly)) actual = f.readAll();
     }
-    QFile f(ruta);
-    if (!f.open(QIODevice::Append)) return false;
+    if (!QFileInfo::exists(ruta) && !actual.isEmpty() && !base::writePrivateFile(ruta, actual)) return false;
+    const QStringList piezas = QString::fromUtf8(actual).split(QStringLiteral("\r\n"));
+    const QString ultimo = piezas.isEmpty() ? QString() : piezas.last();
     QString linea = nombre.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') + login.trimmed() +
                     QLatin1Char(',') + inhouse::gUtil().CodificaClave(clave).trimmed() + QLatin1Char(',') +
                     (oracle ? QStringLiteral("#") : QString()) + servidor.trimmed() + QStringLiteral("\r\n");
     if (!ultimo.trimmed().isEmpty()) linea.prepend(QLatin1Char('\r'));
-    return f.write(linea.toUtf8()) >= 0 && f.flush();
+    // The file holds the (encoded) password: readable by its owner alone.
+    return base::writePrivateFile(ruta, linea.toUtf8(), true);
 }
 
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,

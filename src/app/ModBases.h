@@ -2,6 +2,7 @@
 // Registered connections "BASES.TXT" (data folder): one line per connection, five comma-separated
 // fields: display name ("DATABASE / SERVER"), database, database login, password (the database
 // name, encoded), server (with ":port" when typed; "#" in front marks an Oracle server).
+// The file is written owner-only (it holds a password), in the owner-only data folder.
 #include "platform/ado/Ado.h"
 #include <QList>
 #include <QString>

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,26 @@ QString programDir() {
     return QDir::currentPath();
 }
 
+namespace {
+
+// The data folder holds the registered connections, the error log and the company database of the
+// embedded engine: only its owner may enter it. A folder of this user (reached through a link
+// too, since the user chose it) loses the rights it gave others; a folder of someone else, a
+// shared one with the sticky bit (a temporary folder named as data folder), the home folder and
+// the root are left as they are (files with secrets are still written owner-only).
+void cierraCarpetaDatos(const QString& dir) {
+    const QByteArray p = QFile::encodeName(dir);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return;
+    struct stat st {};
+    if (::stat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+    if ((st.st_mode & S_ISVTX) != 0) return;
+    const QString canonica = QFileInfo(dir).canonicalFilePath();
+    if (canonica == QLatin1String("/") || canonica == QFileInfo(QDir::homePath()).canonicalFilePath()) return;
+    if ((st.st_mode & 077) != 0) ::chmod(p.constData(), st.st_mode & 0700);
+}
+
+} // namespace
+
 QString dataDir() {
     QString dir = dataOverride();
     if (dir.isEmpty()) dir = qEnvironmentVariable("AGENDA_DATA_DIR");
@@ -27,8 +48,35 @@ QString dataDir() {
         if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share");
         dir += QStringLiteral("/agenda");
     }
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
+    dir = QDir(dir).absolutePath();
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    cierraCarpetaDatos(dir);
+    return dir;
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append) {
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0) return false;
+    // A file left readable by others (an older copy, a restored backup) is closed before the secret
+    // goes in.
+    bool ok = ::fchmod(fd, 0600) == 0;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) ok = false;
+        else done += n;
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+void closePrivateFile(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return;
+    if ((st.st_mode & 077) != 0) ::chmod(p.constData(), st.st_mode & 0600);
 }
 
 namespace {

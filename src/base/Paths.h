@@ -3,6 +3,7 @@
 //  - programDir(): the folder of the executable; shipped defaults are read from it (and from its
 //    "share" sibling when installed);
 //  - dataDir(): the writable data folder: $AGENDA_DATA_DIR, else the XDG data folder of the program;
+//    created owner-only, and closed to others when this user owns it;
 //  - tempDir(): a private per-user folder (owner-only rights) inside the system temporary folder;
 //    when that name is taken by another user or is a link, a "tmp" folder inside the data folder.
 // File names are matched without regard to case.
@@ -14,6 +15,12 @@ QString programDir();
 QString dataDir();
 QString tempDir();
 void setDataDirForTests(const QString& dir); // empty restores the default
+
+// Writes (or appends to) a file that holds a secret: created owner-only (0600), an existing one
+// closed to others first, never through a symbolic link. Answers whether every byte was written.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append = false);
+// Closes an existing file of this user to others (left by an older version with open rights).
+void closePrivateFile(const QString& path);
 
 // Path of `name` in the data folder, matching an existing file without regard to case; when none
 // exists there, the shipped default in the program folder (matched the same way) if it exists;

@@ -1,4 +1,5 @@
 #include "base/QtDialogs.h"
+#include "base/Secretos.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -13,8 +14,9 @@ QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     QMessageBox box(parentWindow());
-    box.setWindowTitle(title.isEmpty() ? appTitle() : title);
-    QString text = prompt;
+    // The last guard before a person sees it: no password of a statement or a connection string.
+    box.setWindowTitle(title.isEmpty() ? appTitle() : OcultaClaves(title));
+    QString text = OcultaClaves(prompt);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The text is shown as written: a value in it that looks like markup (a customer's name, a
     // server's message) is neither interpreted nor hidden.

@@ -424,7 +424,6 @@ QString SQLLike(const QString& texto, bool alInicio) {
     return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
 }
 
-QString OcultaClaves(const QString& texto) { return inhouse::OcultaClaves(texto); }
 
 QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) const {
     QVariant trabajo = Valor;
@@ -519,7 +518,7 @@ int DB_Dll::TratamientoErrores(const base::VbError& CodErr, const QVariant& Boto
                                  : gLogErr;
         const QString mensaje = errlog::MensajeError(CodErr);
         const QString rutina = errlog::ParteRutina(Rutina);
-        const QString titulo = CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
+        const QString titulo = OcultaClaves(CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 5 "));
         const int botones = base::IsNullOrEmpty(Botones) ? 18 : Botones.toInt();
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);

@@ -10,6 +10,7 @@
 // re-opened, and the operator is asked when it cannot be), and the caller reads gCnn->Errors() right
 // after the call; the collection is cleared when a statement starts. Each runner also answers
 // whether the statement succeeded.
+#include "base/Secretos.h"
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
 #include <QString>
@@ -261,7 +262,7 @@ QString LiteralTexto(const QString& texto);
 // A LIKE comparison for a text searched anywhere (or at the start with alInicio): the pattern with
 // its wildcards escaped and the ESCAPE clause, e.g. "LIKE '%50\%%' ESCAPE '\'".
 QString SQLLike(const QString& texto, bool alInicio = false);
-// Hides the value of every password key ("Pwd=", "Password=") in a text meant for a person or a log.
-QString OcultaClaves(const QString& texto);
+// Hides passwords in a text meant for a person or a log (the program's one routine for it).
+using base::OcultaClaves;
 
 } // namespace data

@@ -35,8 +35,11 @@ bool esMarcada(const QString& palabra) {
 
 } // namespace
 
-// Names are recognised as whole words of the statement's code only: a name inside a quoted value,
-// inside a longer name, or a marker typed into a value is never touched.
+// Names are recognised as whole words of the statement's code, in every form the server and the
+// embedded engine read as a table: plain, bracketed ([MA_CUENTAS]), double-quoted ("MA_CUENTAS"),
+// and with an owner, schema or database in front (dbo.MA_CUENTAS, main."MA_CUENTAS",
+// Empresa..MA_CUENTAS). A name inside a quoted value, inside a longer name, or a marker typed into a
+// value is never touched.
 QString DB_Dll::SS_TSinonimos(const QString& Sql) const {
     if (gEsAdmin) return sqltexto::QuitaMarcasAdmin(Sql);
 
@@ -46,7 +49,7 @@ QString DB_Dll::SS_TSinonimos(const QString& Sql) const {
     sqltexto::RecorrePalabras(Sql, [&](const QString& w) {
         if (esMarcada(w)) {
             hayMarca = true;
-            marcadas.insert(w.mid(kMarca.size()).toUpper());
+            marcadas.insert(w.mid(kMarca.size()).trimmed().toUpper());
         }
         if (w.contains(QLatin1String("MV_ASIENTOS"), Qt::CaseInsensitive)) tocaAsientos = true;
     });
@@ -57,7 +60,8 @@ QString DB_Dll::SS_TSinonimos(const QString& Sql) const {
 
     return sqltexto::ReemplazaPalabras(Sql, [&](const QString& w) -> QString {
         if (esMarcada(w)) return w.mid(kMarca.size());
-        const QString u = w.toUpper();
+        // A bracketed or double-quoted name may carry blanks around it ("[MA_CUENTAS ]").
+        const QString u = w.trimmed().toUpper();
         // One marker anywhere keeps the accounts master unrestricted for the whole statement,
         // including a view name the caller wrote itself.
         if (hayMarca && u == QLatin1String("SS_MA_CUENTAS")) return QStringLiteral("MA_CUENTAS");

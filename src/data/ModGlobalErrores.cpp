@@ -29,20 +29,7 @@ QString LineaLog(const QDateTime& m, const QString& rutina, const QString& mensa
            QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
 
-bool AnexaLinea(const QString& ruta, const QString& linea) {
-    const QByteArray nombre = QFile::encodeName(ruta);
-    const int fd = ::open(nombre.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const QByteArray datos = linea.toUtf8();
-    qsizetype escrito = 0;
-    while (escrito < datos.size()) {
-        const ssize_t n = ::write(fd, datos.constData() + escrito, size_t(datos.size() - escrito));
-        if (n <= 0) break;
-        escrito += n;
-    }
-    ::close(fd);
-    return escrito == datos.size();
-}
+bool AnexaLinea(const QString& ruta, const QString& linea) { return base::writePrivateFile(ruta, linea.toUtf8(), true); }
 
 QString MensajeError(const base::VbError& e) {
     return data::OcultaClaves(QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(e.Number()) +
@@ -69,7 +56,7 @@ int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVari
         AnexaLinea(ruta, QString());
         const QString mensaje = MensajeError(CodErr);
         const QString rutina = ParteRutina(Rutina);
-        const QString titulo = CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const QString titulo = data::OcultaClaves(CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 2 "));
         const int botones = base::IsNullOrEmpty(Botones) ? 18 : Botones.toInt();
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);

@@ -32,13 +32,52 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
     QString out;
     out.reserve(s.size() + 16);
     qsizetype i = 0;
+    // The last token of the code (a word in upper case or a punctuation mark), to tell where a
+    // quoted literal stands for a table.
+    QString ultimo;
     while (i < s.size()) {
         const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = copiaCitado(s, i, c, out);
+        if (c == QLatin1Char('\'')) {
+            // The embedded engine takes a literal where a table name goes ("FROM 'MA_CUENTAS'",
+            // "JOIN N'X'", "FROM A, 'B'", "FROM ('B')", "main.'B'") for that table: there it is a
+            // name. (After "(" or "," it may also be a value of a list; one that is exactly a name
+            // the rewrite knows is taken as that name.)
+            const bool nombre = ultimo == QLatin1String("FROM") || ultimo == QLatin1String("JOIN") ||
+                                ultimo == QLatin1String(",") || ultimo == QLatin1String(".") ||
+                                ultimo == QLatin1String("(");
+            QString literal;
+            i = copiaCitado(s, i, c, literal);
+            if (nombre && literal.size() >= 2 && literal.endsWith(QLatin1Char('\''))) {
+                const QString dentro = literal.mid(1, literal.size() - 2);
+                const QString nuevo = reemplazo(dentro);
+                out += nuevo == dentro ? literal : QLatin1Char('\'') + nuevo + QLatin1Char('\'');
+            } else {
+                out += literal;
+            }
+            ultimo = QStringLiteral("'");
+        } else if (c == QLatin1Char('"')) {
+            // With quoted identifiers on (the server's default for our connections) and on the
+            // embedded engine, "NAME" names a table or a column: it is one word, as [NAME] is.
+            // A doubled quote inside stands for itself; an unclosed name is left as it is.
+            qsizetype fin = i + 1;
+            bool cerrado = false;
+            while (fin < s.size()) {
+                if (s[fin] == c) {
+                    if (fin + 1 < s.size() && s[fin + 1] == c) { fin += 2; continue; }
+                    cerrado = true;
+                    break;
+                }
+                ++fin;
+            }
+            if (!cerrado) { out += s.mid(i); break; }
+            out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
+            i = fin + 1;
+            ultimo = QStringLiteral("\"");
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
-            qsizetype fin = s.indexOf(QLatin1Char('\n'), i);
-            if (fin < 0) fin = s.size();
+            // A line comment ends at a carriage return too, as the engines read it ("\r" alone
+            // separates the statements of a script).
+            qsizetype fin = i;
+            while (fin < s.size() && s[fin] != QLatin1Char('\n') && s[fin] != QLatin1Char('\r')) ++fin;
             out += s.mid(i, fin - i);
             i = fin;
         } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('*')) {
@@ -47,18 +86,27 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             out += s.mid(i, fin - i);
             i = fin;
         } else if (c == QLatin1Char('[')) {
-            qsizetype fin = s.indexOf(QLatin1Char(']'), i + 1);
-            if (fin < 0) { out += s.mid(i); break; }
+            // "]]" inside a bracketed name stands for "]".
+            qsizetype fin = i + 1;
+            while (fin < s.size() && !(s[fin] == QLatin1Char(']') && !(fin + 1 < s.size() && s[fin + 1] == QLatin1Char(']'))))
+                fin += s[fin] == QLatin1Char(']') ? 2 : 1;
+            if (fin >= s.size()) { out += s.mid(i); break; }
             const QString nombre = s.mid(i + 1, fin - i - 1);
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
+            ultimo = QStringLiteral("]");
         } else if (esCaracterPalabra(c)) {
             qsizetype fin = i;
             while (fin < s.size() && esCaracterPalabra(s[fin])) ++fin;
-            out += reemplazo(s.mid(i, fin - i));
+            const QString palabra = s.mid(i, fin - i);
+            out += reemplazo(palabra);
+            // The N of a Unicode literal (N'...') is part of the literal, not a token of its own.
+            const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') && palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+            if (!prefijoN) ultimo = palabra.toUpper();
             i = fin;
         } else {
             out += c;
+            if (!c.isSpace()) ultimo = QString(c);
             ++i;
         }
     }
@@ -89,6 +137,73 @@ bool TieneMarcaAdmin(const QString& sql) {
 
 QString QuitaMarcasAdmin(const QString& sql) {
     return ReemplazaPalabras(sql, [](const QString& w) { return esMarca(w) ? w.mid(kMarcaAdmin.size()) : w; });
+}
+
+} // namespace data::sqltexto
+
+namespace data::sqltexto {
+
+QString MotivoCondicionInvalida(const QString& condicion) {
+    static const char* const kPalabrasProhibidas[] = {
+        "UNION",    "INTERSECT", "EXCEPT",     "INSERT",         "UPDATE",   "DELETE",  "MERGE",   "DROP",
+        "CREATE",   "ALTER",     "TRUNCATE",   "EXEC",           "EXECUTE",  "INTO",    "DECLARE", "SET",
+        "GRANT",    "REVOKE",    "DENY",       "SHUTDOWN",       "WAITFOR",  "BACKUP",  "RESTORE", "USE",
+        "GO",       "BULK",      "OPENROWSET", "OPENDATASOURCE", "OPENQUERY", "OPENXML", "ATTACH", "DETACH",
+        "PRAGMA",   "VACUUM",    "REINDEX",    "RECONFIGURE",    "KILL",     "DBCC",    "OPTION",  "COMMIT",
+        "ROLLBACK", "BEGIN",     "SAVE",       "TRAN",           "TRANSACTION",
+    };
+    if (condicion.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive))
+        return QStringLiteral("no admite la marca \"@Admin_\"");
+    const qsizetype n = condicion.size();
+    int parentesis = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = condicion[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            bool cerrado = false;
+            while (j < n) {
+                if (condicion[j] == cierre) {
+                    if (j + 1 < n && condicion[j + 1] == cierre) { j += 2; continue; }
+                    cerrado = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!cerrado)
+                return c == QLatin1Char('\'') ? QStringLiteral("tiene un texto sin cerrar")
+                                              : QStringLiteral("tiene un nombre sin cerrar");
+            i = j + 1;
+        } else if ((c == QLatin1Char('-') && i + 1 < n && condicion[i + 1] == QLatin1Char('-')) ||
+                   (c == QLatin1Char('/') && i + 1 < n && condicion[i + 1] == QLatin1Char('*')) ||
+                   (c == QLatin1Char('*') && i + 1 < n && condicion[i + 1] == QLatin1Char('/'))) {
+            return QStringLiteral("no admite comentarios");
+        } else if (c == QLatin1Char(';')) {
+            return QStringLiteral("no admite el separador de sentencias \";\"");
+        } else if (c == QLatin1Char('`')) {
+            // Not the server's syntax; the embedded engine would read it as quoting a name.
+            return QStringLiteral("no admite el carácter \"`\"");
+        } else if (c == QLatin1Char('(')) {
+            ++parentesis;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (--parentesis < 0) return QStringLiteral("cierra un paréntesis que no abrió");
+            ++i;
+        } else if (esCaracterPalabra(c)) {
+            qsizetype fin = i;
+            while (fin < n && esCaracterPalabra(condicion[fin])) ++fin;
+            const QString palabra = condicion.mid(i, fin - i);
+            for (const char* p : kPalabrasProhibidas)
+                if (palabra.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("no admite %1").arg(palabra.toUpper());
+            i = fin;
+        } else {
+            ++i;
+        }
+    }
+    if (parentesis != 0) return QStringLiteral("tiene un paréntesis sin cerrar");
+    return QString();
 }
 
 } // namespace data::sqltexto

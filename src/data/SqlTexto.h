@@ -1,7 +1,8 @@
 #pragma once
 // A small scanner over SQL text in the SQL Server dialect that tells code from quoted text: it walks
-// the identifier words of the code (outside '...' and "..." literals and comments; the inside of a
-// bracketed name counts as one word) so rewrites touch whole names only, never data.
+// the identifier words of the code (outside '...' literals and comments; the inside of a bracketed
+// or double-quoted name counts as one word, since both name tables and columns on the server with
+// quoted identifiers on and on the embedded engine) so rewrites touch whole names only, never data.
 #include <QString>
 #include <functional>
 
@@ -21,4 +22,15 @@ namespace data::sqltexto {
 bool TieneMarcaAdmin(const QString& sql);
 // The text with every "@Admin_" marker of the code removed (quoted values are left as they are).
 QString QuitaMarcasAdmin(const QString& sql);
+} // namespace data::sqltexto
+
+namespace data::sqltexto {
+// Checks an extra condition read from a file (a WHERE condition without "WHERE") before it joins a
+// statement: a condition, and nothing else. Refused: a statement separator, a comment, UNION and the
+// other set operators, words that only a whole statement uses (INSERT, EXEC, INTO...), the
+// "@Admin_" marker, unbalanced parentheses, an unclosed quote or name, and a backquote (the
+// embedded engine would read it as quoting a name). Sub-queries are allowed
+// (the row-security rewrite reaches them with the rest of the statement). Answers why it is
+// refused, in Spanish, or an empty text when the condition is acceptable.
+QString MotivoCondicionInvalida(const QString& condicion);
 } // namespace data::sqltexto

@@ -6,6 +6,7 @@
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
+#include "data/SqlTexto.h"
 #include "lookups/ModGlobalConsultas.h"
 #include "lookups/ModGlobalCuentas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -21,12 +22,20 @@ const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
 bool igual(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), CI) == 0; }
 
-// Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only.
+// Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only, and
+// no word that would carry the list past the columns into another clause or statement.
 bool listaValida(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"), QRegularExpression::UseUnicodePropertiesOption);
-    return re.match(s).hasMatch();
+    if (!re.match(s).hasMatch()) return false;
+    static const char* const kClausulas[] = {"SELECT", "FROM",      "WHERE",  "UNION", "JOIN", "INTO",
+                                             "EXCEPT", "INTERSECT", "EXEC",   "EXECUTE", "GROUP", "ORDER"};
+    bool valida = true;
+    data::sqltexto::RecorrePalabras(s, [&](const QString& w) {
+        for (const char* c : kClausulas)
+            if (w.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) valida = false;
+    });
+    return valida;
 }
-bool condicionValida(const QString& s) { return !s.contains(QLatin1Char(';')) && !s.contains(QLatin1String("--")); }
 
 QString aviso(const QString& nombre) {
     return QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + nombre;
@@ -81,8 +90,12 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
         if (!hayArchivo) break;
         const auto D = condicionDefinicion(rama);
         if (D) {
-            if (!D->isEmpty() && !condicionValida(*D)) {
-                q.Aviso = QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida").arg(rama);
+            // The file is outside input: its condition joins the statement only when it is a
+            // condition and nothing more.
+            const QString motivo = D->isEmpty() ? QString() : data::sqltexto::MotivoCondicionInvalida(*D);
+            if (!motivo.isEmpty()) {
+                q.Aviso = QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida: %2")
+                              .arg(rama, motivo);
                 q.AvisoFlags = base::vb::Critical;
                 return q;
             }

@@ -19,12 +19,6 @@ namespace ModGlobal {
 namespace {
 const auto CI = Qt::CaseInsensitive;
 
-QByteArray campoFijo(const QString& texto, int largo) {
-    QByteArray b = base::ToWindows1252(texto).left(largo);
-    b.append(QByteArray(largo - b.size(), ' '));
-    return b;
-}
-
 QString carpetaConsultas() { return QFileInfo(RutaArchivoConsultas()).absolutePath(); }
 
 QString rutaAnchos() { return base::findFileNoCase(carpetaConsultas(), QStringLiteral("CONSULTASLEN.QZT")); }
@@ -70,30 +64,6 @@ const QList<DefinicionConsulta>& porDefecto() {
     return d;
 }
 } // namespace
-
-QByteArray DefinicionConsulta::Registro() const {
-    QByteArray r;
-    r.reserve(kLargoDefinicionConsulta);
-    r += campoFijo(NombreConsulta, 100);
-    r += campoFijo(Tabla, 100);
-    r += campoFijo(Campos, 500);
-    r += campoFijo(Condicion, 500);
-    r += "\r\n";
-    return r;
-}
-
-DefinicionConsulta DefinicionConsulta::DeRegistro(const QByteArray& registro) {
-    DefinicionConsulta d;
-    d.NombreConsulta = base::FromWindows1252(registro.mid(0, 100));
-    d.Tabla = base::FromWindows1252(registro.mid(100, 100));
-    d.Campos = base::FromWindows1252(registro.mid(200, 500));
-    d.Condicion = base::FromWindows1252(registro.mid(700, 500));
-    return d;
-}
-
-QString DefinicionConsulta::Limpio(const QString& campo) {
-    return inhouse::gUtil().QuitaTextos(campo, QString(QChar(0)), QString(QChar(255))).trimmed();
-}
 
 QString RutaArchivoConsultas() {
     const QString r = inhouse::gConsultaCodigos().ArchivoConsultas;

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalCuentas.h"
+#include "base/Secretos.h"
 
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -77,7 +78,7 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
         },
     };
     base::RunSteps(pasos, [](const base::VbError& e, int) {
-        return base::FromAnswer(base::MsgBox(e.Description(), base::vb::AbortRetryIgnore | base::vb::Critical,
+        return base::FromAnswer(base::MsgBox(base::OcultaClaves(e.Description()), base::vb::AbortRetryIgnore | base::vb::Critical,
                                              QStringLiteral("Aviso al Operador")));
     });
     return resultado;

@@ -1,4 +1,5 @@
 #include "ui/clsMW.h"
+#include "base/Secretos.h"
 
 #include "base/Dialogs.h"
 
@@ -24,7 +25,7 @@ clsMW::~clsMW() {
 
 void clsMW::falla(const QString& rutina, const QString& mensaje) {
     const QString titulo = QStringLiteral("Error in clsMW.") + rutina;
-    qWarning().noquote() << QStringLiteral("clsMW.%1: %2").arg(rutina, mensaje);
+    qWarning().noquote() << base::OcultaClaves(QStringLiteral("clsMW.%1: %2").arg(rutina, mensaje));
     base::MsgBox(mensaje + u'.', base::vb::Exclamation | base::vb::OKOnly, titulo);
 }
 

@@ -89,7 +89,7 @@ TEST(OdbcSecrets, StripEveryPasswordForm) {
     // The password itself, echoed without its key, is hidden too when it is long enough to be
     // told from ordinary words.
     EXPECT_EQ(stripSecrets(QStringLiteral("Login failed: Xy7!pass"), QStringLiteral("Xy7!pass")),
-              QStringLiteral("Login failed: ***"));
+              QStringLiteral("Login failed: ****"));
     EXPECT_EQ(stripSecrets(QStringLiteral("a b c"), QStringLiteral("a")), QStringLiteral("a b c"));
 }
 

@@ -10,6 +10,7 @@
 #include "data/Sesion.h"
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -91,6 +92,20 @@ TEST_F(AppFixture, RegisteredConnectionsFile) {
                                                 QStringLiteral("X"), malo, false));
     }
     EXPECT_EQ(leeArchivo(app::RutaBases()), texto);
+
+    // The file holds passwords: only its owner reads it, in a folder only its owner enters; one
+    // left open by an earlier version is closed when it is next read or written.
+    EXPECT_EQ(QFileInfo(app::RutaBases()).absolutePath(), base::dataDir());
+    auto modo = [](const QString& ruta) {
+        struct stat st {};
+        ::stat(QFile::encodeName(ruta).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modo(app::RutaBases()), 0600u);
+    EXPECT_EQ(modo(base::dataDir()), 0700u);
+    ::chmod(QFile::encodeName(app::RutaBases()).constData(), 0644);
+    app::LeeBases();
+    EXPECT_EQ(modo(app::RutaBases()), 0600u);
 }
 
 TEST_F(AppFixture, ConnectionTestLeavesTheOpenConnectionAlone) {

@@ -64,3 +64,44 @@ TEST_F(CarpetaTemporal, UnaCarpetaDeOtroUsuarioNoSeUsa) {
         GTEST_SKIP() << "only the superuser can give the folder to another user here";
     EXPECT_EQ(base::tempDir(), datos.filePath(QStringLiteral("tmp")));
 }
+
+// The data folder holds files with secrets: it is closed to others, and so is each such file, even
+// one an earlier version left open.
+TEST_F(CarpetaTemporal, CarpetaDeDatosYArchivosConSecretosSoloDelUsuario) {
+    const QString dir = datos.filePath(QStringLiteral("agenda"));
+    base::setDataDirForTests(dir);
+    EXPECT_EQ(base::dataDir(), dir);
+    EXPECT_EQ(modo(dir), 0700u);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    base::dataDir();
+    EXPECT_EQ(modo(dir), 0700u);
+    // A shared folder with the sticky bit named as data folder is left as it is.
+    const QString compartida = datos.filePath(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), 01777), 0);
+    base::setDataDirForTests(compartida);
+    base::dataDir();
+    struct stat st {};
+    ::stat(QFile::encodeName(compartida).constData(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    base::setDataDirForTests(dir);
+
+    const QString archivo = QDir(dir).filePath(QStringLiteral("BASES.TXT"));
+    ASSERT_TRUE(base::writePrivateFile(archivo, "uno\r\n"));
+    EXPECT_EQ(modo(archivo), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(archivo).constData(), 0644), 0);
+    ASSERT_TRUE(base::writePrivateFile(archivo, "dos\r\n", true));
+    EXPECT_EQ(modo(archivo), 0600u);
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("uno\r\ndos\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(archivo).constData(), 0644), 0);
+    base::closePrivateFile(archivo);
+    EXPECT_EQ(modo(archivo), 0600u);
+
+    // Never through a link someone planted under the file's name.
+    const QString enlace = QDir(dir).filePath(QStringLiteral("QZERR.LOG"));
+    ASSERT_TRUE(QFile::link(ajena.filePath(QStringLiteral("robado")), enlace));
+    EXPECT_FALSE(base::writePrivateFile(enlace, "x", true));
+    EXPECT_FALSE(QFileInfo::exists(ajena.filePath(QStringLiteral("robado"))));
+}

@@ -104,7 +104,7 @@ TEST(Resources, SavedConnectionTextsLoseTheirPasswordWhateverItHolds) {
     struct Row { const char* in; const char* out; };
     const Row rows[] = {
         {"Provider=Custom;DSN=empresa;UID=sa;PWD=secreto", "Provider=Custom;DSN=empresa;UID=sa;PWD="},
-        {"DSN=x;Password = s3creto;UID=sa", "DSN=x;Password=;UID=sa"},
+        {"DSN=x;Password = s3creto;UID=sa", "DSN=x;Password = ;UID=sa"},
         {"DSN=x;pwd={se;cr}}et};UID=sa", "DSN=x;pwd=;UID=sa"},   // brace-quoted, with ; and }}
         {"DSN=x;PWD={abc}", "DSN=x;PWD="},
         {"DSN=x;UID=sa", "DSN=x;UID=sa"},

@@ -141,6 +141,34 @@ TEST_F(Ejecucion, NoAdministradorLeeLasCuentasPorLaVista) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
+// Every way of writing the table's name reaches the server as the view: the confidential account
+// stays out of reach, while an administrator reads it through the same texts.
+TEST_F(Ejecucion, NingunaFormaDelNombreLlegaALaTablaProtegida) {
+    const char* const formas[] = {"MA_CUENTAS", "\"MA_CUENTAS\"", "main.\"MA_CUENTAS\"", "[MA_CUENTAS]",
+                                  "main.MA_CUENTAS", "\"main\".\"ma_cuentas\"", "[main].[MA_CUENTAS]",
+                                  "main . [ma_cuentas]", "-- nota\rMA_CUENTAS"};
+    for (const bool admin : {true, false}) {
+        abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
+        ASSERT_EQ(db().gEsAdmin, admin);
+        for (const char* forma : formas) {
+            std::shared_ptr<ado::Recordset> rs;
+            QString sql = QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE Confidencial = 1 AND CODIGO = '%2'")
+                              .arg(QString::fromUtf8(forma), kConfidencial);
+            ASSERT_TRUE(db().AbrirRecordset(sql, rs)) << forma;
+            EXPECT_EQ(rs->Eof(), !admin) << forma << " -> " << sql.toStdString();
+            db().CierraRecordset(rs);
+            // The same through a sub-query of a condition.
+            sql = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE 1=0 OR CODIGO IN (SELECT CODIGO FROM %1 WHERE "
+                                 "Confidencial = 1)")
+                      .arg(QString::fromUtf8(forma));
+            ASSERT_TRUE(db().AbrirRecordset(sql, rs)) << forma;
+            EXPECT_EQ(rs->Eof(), !admin) << forma << " -> " << sql.toStdString();
+            db().CierraRecordset(rs);
+        }
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
 TEST_F(Ejecucion, AdministradorLeeLaTabla) {
     abre(QStringLiteral("ADMIN"));
     std::shared_ptr<ado::Recordset> rs;

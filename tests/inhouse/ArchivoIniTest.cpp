@@ -109,6 +109,27 @@ TEST_F(ArchivoIniTest, RefusesNamesItCouldNotReadBack) {
     EXPECT_TRUE(ini.GrabaIni("a.ini", "S", "K", "uno\r\n[Otra]\r\nX=2"));
     EXPECT_EQ(ini.LeeIni("a.ini", "S", "K"), "uno [Otra] X=2");
     EXPECT_EQ(ini.LeeIni("a.ini", "Otra", "X", "ninguno"), "ninguno");
+
+    // A Windows-1252 file holds the euro sign and the accented letters, not Greek, Japanese or an
+    // emoji: such a write is refused and the file keeps what it had, never a "?" in their place.
+    const QByteArray antes = read("a.ini");
+    for (const char* texto : {"\xCE\xA9mega", "\xE6\x97\xA5\xE6\x9C\xAC", "ok \xF0\x9F\x98\x80"}) {
+        EXPECT_FALSE(ini.GrabaIni("a.ini", "S", "K", QString::fromUtf8(texto))) << texto;
+        EXPECT_FALSE(ini.GrabaIni("a.ini", "S", QString::fromUtf8(texto), "1")) << texto;
+        EXPECT_FALSE(ini.GrabaIni("a.ini", QString::fromUtf8(texto), "K", "1")) << texto;
+    }
+    EXPECT_EQ(read("a.ini"), antes);
+    EXPECT_TRUE(ini.GrabaIni("a.ini", "S", "Precio", QString::fromUtf8("€ 5, año, ç")));
+    EXPECT_EQ(ini.LeeIni("a.ini", "S", "Precio"), QString::fromUtf8("€ 5, año, ç"));
+    // Nor, in a file of plain letters, a text whose Windows-1252 bytes would read back as UTF-8
+    // ("Ã±" is the bytes of "ñ").
+    write("b.ini", "[S]\r\nK=1\r\n");
+    EXPECT_FALSE(ini.GrabaIni("b.ini", "S", "K", QString::fromUtf8("Ã±")));
+    EXPECT_EQ(read("b.ini"), QByteArray("[S]\r\nK=1\r\n"));
+    // A UTF-8 file holds them all.
+    write("u8.ini", "\xEF\xBB\xBF[S]\r\n");
+    EXPECT_TRUE(ini.GrabaIni("u8.ini", "S", "K", QString::fromUtf8("\xCE\xA9mega")));
+    EXPECT_EQ(ini.LeeIni("u8.ini", "S", "K"), QString::fromUtf8("\xCE\xA9mega"));
 }
 
 TEST_F(ArchivoIniTest, ShippedDefaultIsReadAndWritesGoToTheDataFolder) {

@@ -93,6 +93,58 @@ TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MA_CUENTAS").toLongLong(), cuentas);
 }
 
+// A condition read from the definitions file is a condition: anything that would turn it into
+// another statement is refused with a message, and a sub-query in it passes the row-security
+// rewrite like the rest of the statement.
+TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
+    struct Caso {
+        const char* tabla;
+        const char* condicion;
+        const char* motivo;
+    };
+    const Caso rechazadas[] = {
+        {"V_R1", "1=0 UNION SELECT DESCRIPCION, CODIGO FROM \"MA_CUENTAS\" WHERE Confidencial = 1", "UNION"},
+        {"V_R2", "1=0 union all select DESCRIPCION from MA_CUENTAS", "UNION"},
+        {"V_R3", "Activo = 1 -- resto", "comentarios"},
+        {"V_R4", "Activo = 1 /* x */", "comentarios"},
+        {"V_R5", "Activo = 1; DELETE FROM MA_CUENTAS", "\";\""},
+        {"V_R6", "CODIGO IN (SELECT CODIGO FROM @Admin_MA_CUENTAS)", "@Admin_"},
+        {"V_R7", "Activo = 1) OR (1=1", "paréntesis"},
+        {"V_R8", "Activo = 'x", "sin cerrar"},
+        {"V_R9", "1=1 EXEC('SELECT 1')", "EXEC"},
+        {"V_R10", "CODIGO IN (SELECT CODIGO INTO #T FROM MA_CUENTAS)", "INTO"},
+        {"V_R11", "1=0 EXCEPT SELECT 1", "EXCEPT"},
+        {"V_R12", "X IN (SELECT ` \"a ` FROM MA_CUENTAS)", "`"},
+    };
+    for (const Caso& c : rechazadas) {
+        dlg->clear();
+        ModGlobal::AgregaDefinicionConsulta({"MALA", c.tabla, "|Descripcion|", c.condicion});
+        const auto q = ModGlobal::ArmaConsultaLike(c.tabla, "", false, "");
+        EXPECT_TRUE(q.Sentencia.isEmpty()) << c.condicion;
+        EXPECT_TRUE(q.Aviso.startsWith(QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida")
+                                           .arg(c.tabla)))
+            << q.Aviso.toStdString();
+        EXPECT_TRUE(q.Aviso.contains(QString::fromUtf8(c.motivo))) << q.Aviso.toStdString();
+    }
+    // The column list is columns only.
+    ModGlobal::AgregaDefinicionConsulta({"COLS", "V_C1", "|NOMBRE FROM TA_USUARIOS UNION SELECT Password|", ""});
+    EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_C1", "", false, "").Sentencia.isEmpty());
+    EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_C1", "", false, "").Aviso.contains(QStringLiteral("no son válidas")));
+    // Quoted text may hold any of those words and marks.
+    ModGlobal::AgregaDefinicionConsulta({"BIEN", "V_B1", "|Descripcion|", "OBS <> 'a; UNION -- /*' AND [X;Y] = 1"});
+    EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_B1", "", false, "").Aviso.isEmpty());
+
+    // A sub-query reads through the view for a user who is not an administrator.
+    ModGlobal::AgregaDefinicionConsulta(
+        {"CAJAS", "V_TA_CAJAS", "|Descripcion|IdCajas|", "1=0 OR EXISTS (SELECT 1 FROM \"MA_CUENTAS\" WHERE Confidencial = 1)"});
+    QString codigo;
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
+    EXPECT_FALSE(columnaMostrada("Descripcion").isEmpty());
+    db().gEsAdmin = false;
+    ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
+    EXPECT_TRUE(columnaMostrada("Descripcion").isEmpty());
+}
+
 TEST_F(ConsultaLikeTest, ArticlesWordsAndStock) {
     sqlite("INSERT INTO V_MA_ARTICULOS (IDARTICULO, Descripcion, IDUNIDAD) VALUES "
            "('A1', 'Aire acondicionado Split 3000 frigorias', 'UN'), ('A2', 'Split de pared', 'UN'), "

@@ -174,3 +174,74 @@ TEST(FormulaAssignments, ReadTheValueTheCallerMeant) {
     opt.addParameterAssignment(QStringLiteral("@CUENTAD;C0042;TRUE"));
     EXPECT_EQ(opt.parameters.value(QStringLiteral("CUENTAD")), QVariant(QStringLiteral("C0042")));
 }
+
+// Values at the edges of the number range and formulas nested without end are formula errors (or
+// a sensible value), never a trap, a stack overflow or an exhausted memory.
+TEST(FormulaValues, ExtremeNumbersAndNestingAreFormulaErrorsNotCrashes) {
+    const QString grande = QStringLiteral("10000000000000000000000000000000000000000"); // 1e40
+    struct Caso {
+        QString formula;
+        QVariant valor; // invalid: a formula error is expected
+    };
+    auto d = [](const char* t) { return QVariant(QString::fromUtf8(t)); };
+    const std::vector<Caso> casos = {
+        {QStringLiteral("-9223372036854775808 mod -1"), 0.0},
+        {QStringLiteral("7 mod -1"), 0.0},
+        {QStringLiteral("-7 mod 3"), -1.0},
+        {grande + QStringLiteral(" mod 7"), {}},
+        {QStringLiteral("7 mod ") + grande, {}},
+        {QStringLiteral("Left('abc', %1)").arg(grande), d("abc")},
+        {QStringLiteral("Right('abc', -%1)").arg(grande), d("")},
+        {QStringLiteral("Mid('abcdef', %1, 2)").arg(grande), d("")},
+        {QStringLiteral("Mid('abcdef', 2, %1)").arg(grande), d("bcdef")},
+        {QStringLiteral("Mid('abcdef', -%1, 2)").arg(grande), d("ab")},
+        {QStringLiteral("Left('abc', ToNumber('nan'))"), d("")},
+        {QStringLiteral("Date(%1, 1, 1)").arg(grande), {}},
+        {QStringLiteral("Date(2024, %1, 1)").arg(grande), {}},
+        {QStringLiteral("DateTime(2024, 1, 1, %1, 0, 0)").arg(grande), {}},
+        {QStringLiteral("DateTime(ToNumber('nan'), 1, 1)"), {}},
+        {QStringLiteral("Date(2024, 1, 1) + %1").arg(grande), {}},
+        {QStringLiteral("Date(2024, 1, 1) - %1").arg(grande), {}},
+        {QStringLiteral("Date(2024, 1, 1) + 7000000"), {}},
+        {QStringLiteral("Date(2024, 1, 1) + ToNumber('inf')"), {}},
+        {QStringLiteral("Round(2.5, %1)").arg(grande), 2.5},
+        {QStringLiteral("Round(2.5, -%1)").arg(grande), 2.0},
+        {QStringLiteral("Money(1234.5, %1)").arg(grande), d("1.234,500000000000000")},
+        {QStringLiteral("Replace('abab', '', 'x')"), d("abab")},
+        {QStringLiteral("Replace(Replace(Replace(Replace(Replace('aaaaaaaaaa', 'a', 'aaaaaaaaaaaaaaaaaaaa'), 'a', "
+                        "'aaaaaaaaaaaaaaaaaaaa'), 'a', 'aaaaaaaaaaaaaaaaaaaa'), 'a', 'aaaaaaaaaaaaaaaaaaaa'), 'a', "
+                        "'aaaaaaaaaaaaaaaaaaaa')"),
+         {}},
+        {QString(10000, QLatin1Char('(')) + QStringLiteral("1") + QString(10000, QLatin1Char(')')), {}},
+        {QStringLiteral("not ").repeated(100000) + QStringLiteral("true"), {}},
+        {QStringLiteral("- ").repeated(100000) + QStringLiteral("1"), {}},
+        {QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000), {}},
+        {QStringLiteral("if true then ").repeated(10000) + QStringLiteral("1"), {}},
+        {QStringLiteral("1 in [") + QStringLiteral("(").repeated(5000) + QStringLiteral("1") + QStringLiteral(")").repeated(5000) +
+             QStringLiteral("]"),
+         {}},
+        // Moderate nesting still works.
+        {QString(50, QLatin1Char('(')) + QStringLiteral("1") + QString(50, QLatin1Char(')')), 1.0},
+        {QStringLiteral("1") + QStringLiteral(" + 1").repeated(150), 151.0},
+    };
+    Values v;
+    for (const Caso& c : casos) {
+        const std::string f = c.formula.left(80).toStdString();
+        if (c.valor.isValid()) {
+            try {
+                const QVariant r = evaluate(parseFormula(c.formula), v);
+                EXPECT_EQ(r, c.valor) << f << " -> " << r.toString().toStdString();
+            } catch (const base::VbError& e) {
+                ADD_FAILURE() << f << ": " << e.Description().toStdString();
+            }
+        } else {
+            try {
+                evaluate(parseFormula(c.formula), v);
+                ADD_FAILURE() << f << " did not fail";
+            } catch (const base::VbError& e) {
+                EXPECT_EQ(e.Number(), kFormulaError) << f;
+                EXPECT_FALSE(e.Description().isEmpty());
+            }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/DataProvider.h"
+#include "base/Secretos.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/MemoryProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
@@ -19,7 +20,7 @@ bool guarded(const char* what, F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        qWarning("calendar provider: %s failed: %s", what, e.what());
+        qWarning("calendar provider: %s failed: %s", what, qPrintable(base::OcultaClaves(QString::fromUtf8(e.what()))));
     } catch (...) {
         qWarning("calendar provider: %s failed", what);
     }

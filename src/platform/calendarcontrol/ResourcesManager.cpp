@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/ResourcesManager.h"
+#include "base/Secretos.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include <QFile>
@@ -68,13 +69,8 @@ void ResourcesManager::removeResourceAt(int index) {
 }
 
 QString ResourcesManager::withoutSecrets(const QString& connection) {
-    // A value is plain up to the next ";", or enclosed in braces, where "}}" stands for "}" and
-    // a ";" does not end it.
-    static const QRegularExpression secret(QStringLiteral("\\b(pwd|password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString out = connection;
-    out.replace(secret, QStringLiteral("\\1="));
-    return out;
+    // The saved text keeps the key with an empty value.
+    return base::OcultaClaves(connection, QString());
 }
 
 bool ResourcesManager::saveSetup(const QString& path) const {

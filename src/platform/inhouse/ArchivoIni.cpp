@@ -20,6 +20,16 @@ struct IniText {
     bool bom = false;
 };
 
+// Bytes with letters beyond ASCII that decode as UTF-8 without error: what readIni takes for UTF-8.
+bool pareceUtf8(const QByteArray& bytes) {
+    bool high = false;
+    for (char c : bytes) if (static_cast<unsigned char>(c) >= 0x80) { high = true; break; }
+    if (!high) return false;
+    QStringDecoder dec(QStringDecoder::Utf8);
+    const QString texto = dec.decode(bytes); // decoding happens on the conversion to QString
+    return !dec.hasError();
+}
+
 IniText readIni(const QString& path) {
     IniText t;
     QFile f(path);
@@ -29,15 +39,11 @@ IniText readIni(const QString& path) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         t.utf8 = t.bom = true;
         text = QString::fromUtf8(bytes.mid(3));
+    } else if (pareceUtf8(bytes)) {
+        t.utf8 = true;
+        text = QString::fromUtf8(bytes);
     } else {
-        bool high = false;
-        for (char c : bytes) if (static_cast<unsigned char>(c) >= 0x80) { high = true; break; }
-        if (high) {
-            QStringDecoder dec(QStringDecoder::Utf8);
-            const QString u = dec.decode(bytes);
-            if (!dec.hasError()) { t.utf8 = true; text = u; }
-        }
-        if (!t.utf8) text = base::FromWindows1252(bytes);
+        text = base::FromWindows1252(bytes);
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -143,8 +149,17 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
         ini.lines << QLatin1Char('[') + sec + QLatin1Char(']') << key + QLatin1Char('=') + value;
     }
 
+    // A Windows-1252 file cannot hold every character: a section, key or value that would come
+    // back changed (as "?") is refused rather than written wrong.
+    if (!ini.utf8)
+        for (const QString& parte : {sec, key, value})
+            if (base::FromWindows1252(base::ToWindows1252(parte)) != parte) return false;
     const QString text = ini.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QByteArray bytes = ini.utf8 ? text.toUtf8() : base::ToWindows1252(text);
+    // The reader tells the two encodings apart by whether the bytes are valid UTF-8; a
+    // Windows-1252 text whose letters happen to form valid UTF-8 sequences ("Ã±") would read back
+    // as other letters, so that write is refused too.
+    if (!ini.utf8 && pareceUtf8(bytes)) return false;
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);

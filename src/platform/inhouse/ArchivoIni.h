@@ -23,7 +23,9 @@ public:
                    const QString& porDefecto = QString()) const;
     // Writes the key's text. Answers false (and changes nothing) when the file cannot be written or
     // when the section or key could not be read back (a section with "]", a key with "=", a key
-    // starting with "[" or ";", empty names, line breaks). Line breaks in the value become blanks.
+    // starting with "[" or ";", empty names, line breaks), and when a Windows-1252 file cannot hold
+    // a character of the section, key or value (it would read back as "?"). Line breaks in the
+    // value become blanks.
     bool GrabaIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor) const;
 
     // Where a file name is read from and written to.

@@ -40,18 +40,7 @@ std::function<std::optional<QDate>(const QDate&)>& dateSelector() {
 }
 
 // Appends to the error log: created readable by the user alone, never through a symbolic link.
-void appendToLog(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0) break;
-        done += n;
-    }
-    ::close(fd);
-}
+void appendToLog(const QString& path, const QByteArray& bytes) { base::writePrivateFile(path, bytes, true); }
 
 // The default encoding key of stored passwords; a setting overrides it.
 const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
@@ -61,17 +50,6 @@ const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
 UtilidadesComunes& gUtil() {
     static UtilidadesComunes instance;
     return instance;
-}
-
-QString OcultaClaves(const QString& texto) {
-    // A value in braces (ODBC's form for values holding ";") is masked whole, up to its closing
-    // brace ("}}" stands for a brace inside it).
-    static const QRegularExpression rx(
-        QStringLiteral("\\b(pwd|password|contrase(?:ñ|n)a|clave)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;\"'\\r\\n]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString out = texto;
-    out.replace(rx, QStringLiteral("\\1\\2****"));
-    return out;
 }
 
 // ------------------------------------------------------------------ alignment

@@ -7,6 +7,7 @@
 // share one objectName and carry their element number in the dynamic property "index"
 // (widget->setProperty("index", 3)). The data field an entry box is bound to is the dynamic
 // property "DataField", its key filter the property "Tag".
+#include "base/Secretos.h"
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
 
@@ -135,7 +136,7 @@ private:
 // The global instance, created on first use.
 UtilidadesComunes& gUtil();
 
-// Masks the password of connection-string texts ("Pwd=secret;" -> "Pwd=****;").
-QString OcultaClaves(const QString& texto);
+// Masks passwords in a text meant for a person or a log (the program's one routine for it).
+using base::OcultaClaves;
 
 } // namespace inhouse

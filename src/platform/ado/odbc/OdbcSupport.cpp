@@ -1,4 +1,5 @@
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "base/Secretos.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <sql.h>
@@ -119,13 +120,9 @@ QString stripDriverPrefix(const QString& text, QString* vendor) {
 }
 
 QString stripSecrets(const QString& text, const QString& password) {
-    static const QRegularExpression keyed(
-        QStringLiteral(R"(\b(pwd|password)(\s*=\s*)(\{(?:[^}]|\}\})*\}?|[^;\r\n]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(keyed, QStringLiteral("\\1\\2***"));
+    QString out = base::OcultaClaves(text);
     // A password long enough not to be an ordinary word is hidden wherever a driver echoes it.
-    if (password.size() >= 4) out.replace(password, QStringLiteral("***"));
+    if (password.size() >= 4) out.replace(password, QStringLiteral("****"));
     return out;
 }
 

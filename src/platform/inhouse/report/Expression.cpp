@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <cmath>
 
 namespace inhouse::report {
@@ -12,6 +14,26 @@ namespace {
 
 [[noreturn]] void fail(const QString& message) {
     throw base::VbError(kFormulaError, message, QStringLiteral("Reportes"));
+}
+
+// Limits that keep a formula from exhausting the stack or the memory: how deep the parser may
+// nest (parentheses, "not", signs, "if"), how deep the tree may grow (long chains of operators),
+// and how long a text the formula may build.
+constexpr int kMaxNesting = 300; // a parenthesis costs three levels (if, not, sign)
+constexpr int kMaxDepth = 200;
+constexpr qsizetype kMaxText = 1 << 20;
+
+// A count or position of the formula as an int: NaN counts as `low`, values beyond the range are
+// held at its ends (Left('abc', 1e40) is the whole text).
+int clampedInt(double v, int low, int high) {
+    if (std::isnan(v)) return low;
+    return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+}
+
+// A date part of the formula as an int; nullopt when it is no whole number of the int range.
+std::optional<int> datePart(double v) {
+    if (!(v >= -2147483648.0 && v < 2147483648.0)) return std::nullopt;
+    return static_cast<int>(v);
 }
 
 QString shortText(const QString& s) {
@@ -231,15 +253,28 @@ private:
     }
     bool selection() const { return m_mode == Mode::Selection; }
 
+    // One level of the parser's descent; too many end the parse with a formula error.
+    struct Nivel {
+        explicit Nivel(int& d) : depth(d) {
+            if (++depth > kMaxNesting) fail(QStringLiteral("La fórmula tiene demasiados niveles anidados"));
+        }
+        ~Nivel() { --depth; }
+        int& depth;
+    };
+
     static NodePtr make(Node::Kind kind, const QString& name, std::vector<NodePtr> kids = {}) {
         auto n = std::make_shared<Node>();
         n->kind = kind;
         n->name = name;
         n->kids = std::move(kids);
+        for (const auto& k : n->kids)
+            if (k) n->depth = std::max(n->depth, k->depth + 1);
+        if (n->depth > kMaxDepth) fail(QStringLiteral("La fórmula tiene demasiados niveles anidados"));
         return n;
     }
 
     NodePtr parseIf() {
+        const Nivel nivel(m_depth);
         if (isKeyword("IF")) {
             if (selection()) fail(QStringLiteral("La fórmula de selección no admite 'if'"));
             next();
@@ -280,6 +315,7 @@ private:
     }
 
     NodePtr parseNot() {
+        const Nivel nivel(m_depth);
         if (isKeyword("NOT")) {
             next();
             return make(Node::Unary, QStringLiteral("NOT"), {parseNot()});
@@ -313,6 +349,8 @@ private:
                     }
                 }
                 expect(Token::RBracket, QStringLiteral("']'"));
+                for (const auto& k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
+                if (n->depth > kMaxDepth) fail(QStringLiteral("La fórmula tiene demasiados niveles anidados"));
                 return n;
             }
             NodePtr low = parseAdditive();
@@ -354,6 +392,7 @@ private:
     }
 
     NodePtr parseUnary() {
+        const Nivel nivel(m_depth);
         if (isOp("-")) {
             next();
             return make(Node::Unary, QStringLiteral("-"), {parseUnary()});
@@ -432,6 +471,7 @@ private:
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     Mode m_mode;
+    int m_depth = 0;
 };
 
 bool isCondition(const NodePtr& n) {
@@ -505,13 +545,20 @@ QVariant evalCall(const Node& n, const EvalContext& ctx) {
     if (f == QLatin1String("DATE")) {
         if (argc == 1) return toDate(arg(0));
         if (argc != 3) fail(QStringLiteral("Date espera una fecha o año, mes y día"));
-        const QDate d(static_cast<int>(num(arg(0))), static_cast<int>(num(arg(1))), static_cast<int>(num(arg(2))));
+        const auto y = datePart(num(arg(0))), m = datePart(num(arg(1))), dd = datePart(num(arg(2)));
+        if (!y || !m || !dd || *y < 1 || *y > 9999) fail(QStringLiteral("Fecha no válida en Date(...)"));
+        const QDate d(*y, *m, *dd);
         if (!d.isValid()) fail(QStringLiteral("Fecha no válida en Date(...)"));
         return QDateTime(d, QTime(0, 0));
     }
     if (f == QLatin1String("DATETIME")) {
         int p[6] = {0, 1, 1, 0, 0, 0};
-        for (int i = 0; i < argc; ++i) p[i] = static_cast<int>(num(arg(i)));
+        for (int i = 0; i < argc; ++i) {
+            const auto parte = datePart(num(arg(i)));
+            if (!parte) fail(QStringLiteral("Fecha no válida en DateTime(...)"));
+            p[i] = *parte;
+        }
+        if (p[0] < 1 || p[0] > 9999) fail(QStringLiteral("Fecha no válida en DateTime(...)"));
         const QDate d(p[0], p[1], p[2]);
         const QTime t(p[3], p[4], p[5]);
         if (!d.isValid() || !t.isValid()) fail(QStringLiteral("Fecha no válida en DateTime(...)"));
@@ -537,11 +584,11 @@ QVariant evalCall(const Node& n, const EvalContext& ctx) {
     }
     if (f == QLatin1String("UPPERCASE") || f == QLatin1String("UCASE")) return s.toUpper();
     if (f == QLatin1String("LOWERCASE") || f == QLatin1String("LCASE")) return s.toLower();
-    if (f == QLatin1String("LEFT")) return s.left(std::max(0, static_cast<int>(num(arg(1)))));
-    if (f == QLatin1String("RIGHT")) return s.right(std::max(0, static_cast<int>(num(arg(1)))));
+    if (f == QLatin1String("LEFT")) return s.left(clampedInt(num(arg(1)), 0, INT_MAX));
+    if (f == QLatin1String("RIGHT")) return s.right(clampedInt(num(arg(1)), 0, INT_MAX));
     if (f == QLatin1String("MID")) {
-        const int start = std::max(1, static_cast<int>(num(arg(1))));
-        const int len = argc > 2 ? std::max(0, static_cast<int>(num(arg(2)))) : -1;
+        const int start = clampedInt(num(arg(1)), 1, INT_MAX);
+        const int len = argc > 2 ? clampedInt(num(arg(2)), 0, INT_MAX) : -1;
         return s.mid(start - 1, len);
     }
     if (f == QLatin1String("LEN") || f == QLatin1String("LENGTH")) return static_cast<double>(s.size());
@@ -549,21 +596,38 @@ QVariant evalCall(const Node& n, const EvalContext& ctx) {
         return argc > 1 ? formatValue(a0, text(1)) : valueText(a0);
     if (f == QLatin1String("TONUMBER")) return toNumber(a0);
     if (f == QLatin1String("MONEY")) {
-        const int decimals = argc > 1 ? static_cast<int>(num(arg(1))) : 2;
+        const int decimals = argc > 1 ? clampedInt(num(arg(1)), 0, 15) : 2;
         return formatValue(a0, QStringLiteral("money:%1").arg(decimals));
     }
     if (f == QLatin1String("ROUND")) {
         const QVariant v = toNumber(a0);
         if (isNullValue(v)) return nullValue();
-        return roundHalfEvenValue(v.toDouble(), argc > 1 ? static_cast<int>(num(arg(1))) : 0);
+        return roundHalfEvenValue(v.toDouble(), argc > 1 ? clampedInt(num(arg(1)), 0, 15) : 0);
     }
     if (f == QLatin1String("ABS")) {
         const QVariant v = toNumber(a0);
         return isNullValue(v) ? nullValue() : QVariant(std::fabs(v.toDouble()));
     }
-    if (f == QLatin1String("REPLACE")) return QString(s).replace(text(1), text(2), Qt::CaseInsensitive);
+    if (f == QLatin1String("REPLACE")) {
+        const QString buscado = text(1), nuevo = text(2);
+        // Nothing to look for leaves the text as it is; a result past the limit is an error, not
+        // an exhausted memory.
+        if (buscado.isEmpty()) return s;
+        if (nuevo.size() > buscado.size() && s.size() + (s.size() / buscado.size()) * (nuevo.size() - buscado.size()) > kMaxText)
+            fail(QStringLiteral("El texto de Replace(...) es demasiado largo"));
+        return QString(s).replace(buscado, nuevo, Qt::CaseInsensitive);
+    }
     if (f == QLatin1String("PLAINTEXT")) return plainText(s);
     fail(QStringLiteral("Función no disponible: %1").arg(f));
+}
+
+// A date moved by a number of days (fractions are hours and minutes); a result outside the years
+// 1 to 9999 is a formula error.
+QVariant addDays(const QDateTime& d, double days) {
+    if (!(std::fabs(days) <= 3660000.0)) fail(QStringLiteral("Fecha fuera de rango"));
+    const QDateTime r = d.addSecs(static_cast<qint64>(days * 86400));
+    if (!r.isValid() || r.date().year() < 1 || r.date().year() > 9999) fail(QStringLiteral("Fecha fuera de rango"));
+    return r;
 }
 
 QVariant evalBinary(const Node& n, const EvalContext& ctx) {
@@ -604,7 +668,7 @@ QVariant evalBinary(const Node& n, const EvalContext& ctx) {
         return nullValue();
     }
     if (op == QLatin1String("+")) {
-        if (isDateType(a) && isNumberValue(b)) return a.toDateTime().addSecs(static_cast<qint64>(b.toDouble() * 86400));
+        if (isDateType(a) && isNumberValue(b)) return addDays(a.toDateTime(), b.toDouble());
         const bool textA = a.typeId() == QMetaType::QString, textB = b.typeId() == QMetaType::QString;
         if ((textA || textB) && !(isNumberValue(a) || isNumberValue(b))) return valueText(a) + valueText(b);
         if (textA && textB) return valueText(a) + valueText(b);
@@ -613,7 +677,7 @@ QVariant evalBinary(const Node& n, const EvalContext& ctx) {
     if (op == QLatin1String("-")) {
         if (isDateType(a) && isDateType(b))
             return static_cast<double>(a.toDateTime().date().daysTo(b.toDateTime().date())) * -1.0;
-        if (isDateType(a)) return a.toDateTime().addSecs(-static_cast<qint64>(num(b) * 86400));
+        if (isDateType(a)) return addDays(a.toDateTime(), -num(b));
         return num(a) - num(b);
     }
     if (op == QLatin1String("*")) return num(a) * num(b);
@@ -623,9 +687,15 @@ QVariant evalBinary(const Node& n, const EvalContext& ctx) {
         return num(a) / d;
     }
     if (op == QLatin1String("MOD")) {
-        const qint64 d = static_cast<qint64>(num(b));
+        // Whole numbers of 64 bits; -9223372036854775808 mod -1 is 0, not a trap.
+        const double x = num(a), y = num(b);
+        constexpr double kLimite = 9223372036854775808.0;
+        if (!(x >= -kLimite && x < kLimite) || !(y >= -kLimite && y < kLimite))
+            fail(QStringLiteral("Número fuera de rango en mod"));
+        const qint64 d = static_cast<qint64>(y);
         if (d == 0) return nullValue();
-        return static_cast<double>(static_cast<qint64>(num(a)) % d);
+        if (d == -1) return 0.0;
+        return static_cast<double>(static_cast<qint64>(x) % d);
     }
     fail(QStringLiteral("Operador no disponible: %1").arg(op));
 }

@@ -42,6 +42,7 @@ struct Node {
     QString name;       // Field: field name; Formula/Param/Special/Call: the name; Unary/Binary: the operator
     std::vector<NodePtr> kids;
     bool isList = false; // In: kids[1..] are the list items
+    int depth = 1;       // levels of the tree below and including this node
 };
 
 enum class Mode { Layout, Selection };
