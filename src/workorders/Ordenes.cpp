@@ -25,7 +25,8 @@ FalloSql falloDe(data::DB_Dll& db) {
 
 std::shared_ptr<ado::Recordset> Lee(const QString& sql, const QVariantList& parametros) {
     auto& db = data::gBaseDatos();
-    QString s = sql;
+    // Reads pass the row-security rewrite, as every recordset the program opens does.
+    QString s = db.SS_TSinonimos(sql);
     long n = 0;
     std::shared_ptr<ado::Recordset> rs;
     if (!db.EjecutaConsultaSQL(s, parametros, n, &rs)) throw falloDe(db);
