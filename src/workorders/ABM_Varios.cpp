@@ -190,6 +190,9 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
             falla = errores.isEmpty() ? e.Description() : errores.first().Description;
             if (!errores.isEmpty() && errores.first().NativeError == ado::native::DuplicateKey && pedido == 0) continue;
             break;
+        } catch (const std::exception& e) {
+            falla = QString::fromLocal8Bit(e.what());
+            break;
         }
     }
     // A movement that could not be stored is never lost without a word.

@@ -240,6 +240,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             error = base::VbError(e.numero ? e.numero : 440, e.descripcion, QStringLiteral("OtFinalizaTareas"));
         } catch (const base::VbError& e) {
             error = e;
+        } catch (const std::exception& e) {
+            error = base::VbError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("OtFinalizaTareas"));
         }
         if (error.Number() != 0) {
             // The transaction has been undone by now: the operator is asked with nothing held open.
