@@ -27,6 +27,9 @@ namespace {
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
 data::DB_Dll& db() { return data::gBaseDatos(); }
 QString fijo(const QString& codigo) { return u().CodigoFijo(codigo, 4); }
+// A task code in the fixed form the order's task lines hold ("1" and "   1" are one task); a blank
+// code (the whole order) stays blank.
+QString codigoTarea(const QString& idTarea) { return idTarea.trimmed().isEmpty() ? QString() : fijo(idTarea); }
 
 LecturaMantenimiento& lecturaInstalada() {
     static LecturaMantenimiento l;
@@ -77,7 +80,7 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
                              : QVariant(Observaciones);
     ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV,UNEGOCIO,TC,IDCOMPROBANTE,IDTAREA,IDESTADO,FECHAHORA,"
                                     "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                     {qint64(NroMov), unegocio, TC, IdComprobante, IdTarea, fijo(Estado), momento,
+                     {qint64(NroMov), unegocio, TC, IdComprobante, codigoTarea(IdTarea), fijo(Estado), momento,
                       data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico});
 }
 
@@ -100,9 +103,9 @@ void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaIns
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
     const QString base = QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
     QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ? ORDER BY NROMOV DESC"),
-                            {TC, IdComprobante, IdTarea, double(Secuencia)}, QStringLiteral("estado"));
+                            {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
-    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"), {TC, IdComprobante, IdTarea},
+    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"), {TC, IdComprobante, codigoTarea(IdTarea)},
                     QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
     return primerValor(base + QStringLiteral("  ORDER BY NROMOV DESC"), {TC, IdComprobante}, QStringLiteral("estado"));

@@ -88,12 +88,25 @@ TEST_F(CambioEstado, RechazosYCodigosVacios) {
     EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("Los Estados previos que admite el estado: \r\n3 EN CURSO"));
     EXPECT_EQ(movimientos(), 1);
 
+    // A state the rule admits after the current one: stored under the task's fixed code, so the
+    // rule sees it next time.
+    dlg->clear();
+    sqlite("DELETE FROM V_MV_STATUS WHERE IDCOMPROBANTE = ?", {OT});
+    movimiento(100, OT, "   1", "   1");
+    f.txtIdStatus->setText("2");
+    f.cmdGuardar_Click();
+    EXPECT_EQ(movimientos("IDTAREA = '   1' AND IDESTADO = '   2'"), 1);
+    f.txtIdStatus->setText("5");
+    f.cmdGuardar_Click();
+    EXPECT_TRUE(dlg->questions().last().prompt.contains("El estado actual es:    2 ASIGNADA"));
+    EXPECT_EQ(movimientos(), 2);
+
     // An empty code: allowed by the rule, nothing stored, and no confirmation.
     dlg->clear();
     f.txtIdStatus->clear();
     f.cmdGuardar_Click();
     EXPECT_TRUE(dlg->questions().isEmpty());
-    EXPECT_EQ(movimientos(), 1);
+    EXPECT_EQ(movimientos(), 2);
 
     // A code outside the catalogue typed in the box.
     f.txtIdStatus->setText("99");
