@@ -1,4 +1,4 @@
-// bench-deps: agenda_ui agenda_office
+// bench-deps: agenda_ui agenda_office PkgConfig::XLSXWRITER
 // A 100,000-row list as the pages show it (texts: codes, names, "1.234,56" amounts, "dd/mm/yyyy"
 // dates, hours) exported with ExportarListView — recognition of amounts and dates, the progress
 // sign, the workbook — against libxlsxwriter writing the same typed cells directly, in the same

@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
         antes = std::make_unique<inhouse::FrmConsultaCodigos>(*todas, QStringLiteral("Clientes"));
     });
     const double filtraAntes = bestOf(3, [&] {
-        antes->TxtBuscar->setText(QString());
-        antes->TxtBuscar->setText(filtro);
+        antes->TxtBuscar()->setText(QString());
+        antes->TxtBuscar()->setText(filtro);
     });
     const double limpiaAntes = bestOf(3, [&] {
-        antes->TxtBuscar->setText(filtro);
-        antes->TxtBuscar->setText(QString());
+        antes->TxtBuscar()->setText(filtro);
+        antes->TxtBuscar()->setText(QString());
     });
     const long filasAntes = todas->RecordCount();
 
@@ -121,15 +121,15 @@ int main(int argc, char** argv) {
         lista->Abre();
         ahora = std::make_unique<inhouse::FrmConsultaCodigos>(*lista, QStringLiteral("Clientes"));
     });
-    const QString total = ahora->LblCantidad->text();
+    const QString total = ahora->LblCantidad()->text();
     // each action timed alone, from the state before it
     auto accion = [&](const QString& desde, const QString& hasta) {
         double best = 1e100;
         for (int i = 0; i < 5; ++i) {
-            ahora->TxtBuscar->setText(desde);
+            ahora->TxtBuscar()->setText(desde);
             QElapsedTimer t;
             t.start();
-            ahora->TxtBuscar->setText(hasta);
+            ahora->TxtBuscar()->setText(hasta);
             best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         }
         return best;
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     const double filtraAhora = accion(QString(), filtro);
     const double limpiaAhora = accion(filtro, QString());
     const double ordenaAhora = bestOf(3, [&] {
-        ahora->LvwConsulta->sortByColumn(0, Qt::AscendingOrder);
-        ahora->LvwConsulta->sortByColumn(0, Qt::DescendingOrder);
+        ahora->LvwConsulta()->sortByColumn(0, Qt::AscendingOrder);
+        ahora->LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
     }) / 2;
     const double masAhora = bestOf(3, [&] {
         lista->Ordena(-1, Qt::AscendingOrder);

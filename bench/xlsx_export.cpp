@@ -1,4 +1,4 @@
-// bench-deps: agenda_office
+// bench-deps: agenda_office PkgConfig::XLSXWRITER
 // Export of a 100,000-row list with 10 mixed columns to a workbook: the exporter reading a table
 // model, against libxlsxwriter writing the same cells straight from the data, in the same run.
 #include "platform/office/XlsxExport.h"

@@ -31,7 +31,7 @@ QString readScript(const QString& name)
 {
     QFile f(QStringLiteral(":/schema/") + name);
     if (!f.open(QIODevice::ReadOnly))
-        throw base::VbError(base::err::ProviderError,
+        throw base::VbError(base::err::Unspecified,
                             QStringLiteral("No se encuentra el script de la base de datos %1.").arg(name),
                             QStringLiteral("schema"));
     return QString::fromUtf8(f.readAll());
@@ -48,7 +48,7 @@ int versionOf(const QString& script)
 QStringList install(sqlite3* db, Database which)
 {
     if (!db)
-        throw base::VbError(base::err::ProviderError, QStringLiteral("La base de datos no está abierta."),
+        throw base::VbError(base::err::Unspecified, QStringLiteral("La base de datos no está abierta."),
                             QStringLiteral("schema"));
     EnsureExtensions(db);
     sqlite::exec(db, "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION ("

@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void badArguments(const QString& procedure, const QString& detail)
 {
     // 201: the server's "procedure expects parameter" family; callers read the description.
-    throw base::VbError(base::err::ProviderError,
+    throw base::VbError(base::err::Unspecified,
                         QStringLiteral("Parámetros incorrectos para el procedimiento %1: %2").arg(procedure, detail),
                         procedure);
 }
@@ -223,7 +223,7 @@ sqlite3* handleOf(ado::ProcedureContext& ctx, const QString& procedure)
 {
     if (sqlite3* db = ctx.nativeHandle())
         return db;
-    throw base::VbError(base::err::ProviderError,
+    throw base::VbError(base::err::Unspecified,
                         QStringLiteral("El procedimiento %1 sólo existe en la base embebida.").arg(procedure), procedure);
 }
 

@@ -14,7 +14,7 @@ namespace {
 {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión");
     Q_UNUSED(sql);
-    throw base::VbError(base::err::ProviderError, msg, QStringLiteral("schema"));
+    throw base::VbError(base::err::Unspecified, msg, QStringLiteral("schema"));
 }
 
 sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql, const QVariantList& params)
@@ -86,7 +86,7 @@ void exec(sqlite3* db, const QByteArray& sql)
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(err);
-        throw base::VbError(base::err::ProviderError, msg, QStringLiteral("schema"));
+        throw base::VbError(base::err::Unspecified, msg, QStringLiteral("schema"));
     }
 }
 
@@ -184,7 +184,7 @@ sqlite3* open(const QString& nameOrUri, bool create)
     if (sqlite3_open_v2(n.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
         sqlite3_close(db);
-        throw base::VbError(base::err::ProviderError,
+        throw base::VbError(base::err::Unspecified,
                             QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(nameOrUri, msg),
                             QStringLiteral("schema"));
     }

@@ -1,4 +1,5 @@
 #include "data/ColumnasLista.h"
+#include "data/Registro.h"
 #include "base/Runtime.h"
 #include "data/ConfigForm.h"
 #include "data/DB_Dll.h"
@@ -20,19 +21,17 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
     const auto& util = inhouse::gUtil();
     auto& db = data::gBaseDatos();
     const QString prop = propiedad == Propiedad::Ancho ? QStringLiteral("ColWidth") : QStringLiteral("ColPosition");
-    auto largo50 = [&](const QString& t) { return data::LiteralTexto(base::RTrim(util.AlineaIzquierda(t, 50))); };
+    auto largo50 = [&](const QString& t) { return base::RTrim(util.AlineaIzquierda(t, 50)); };
 
     for (QWidget* c : ControlesDe(ventana)) {
         if (c->objectName().compare(lista, Qt::CaseInsensitive) != 0) continue;
         try {
             std::shared_ptr<ado::Recordset> rs;
-            QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = ") +
-                          largo50(NombreVentana(ventana)) + QStringLiteral(" AND USUARIO = ") +
-                          largo50(data::sesion().gUsuarioSistema) + QStringLiteral(" AND TIPOOBJETO = ") +
-                          largo50(TipoObjeto(c)) + QStringLiteral(" AND NOMBRE=") + largo50(c->objectName()) +
-                          QStringLiteral(" AND DATAFIELD=") + largo50(titulo) + QStringLiteral(" AND PROPIEDAD=") +
-                          data::LiteralTexto(prop) + QStringLiteral(" order by id");
-            if (!db.AbrirRecordset(sql, rs)) continue;
+            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = ? AND USUARIO = ? "
+                                               "AND TIPOOBJETO = ? AND NOMBRE=? AND DATAFIELD=? AND PROPIEDAD=? order by id");
+            const QVariantList valores{largo50(NombreVentana(ventana)), largo50(data::sesion().gUsuarioSistema),
+                                       largo50(TipoObjeto(c)), largo50(c->objectName()), largo50(titulo), prop};
+            if (!db.AbrirRecordset(sql, valores, rs)) continue;
             if (rs->Eof() && rs->Bof()) {
                 db.CierraRecordset(rs);
                 continue;
@@ -50,7 +49,8 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
                 resultado = base::CLng(valor);
             }
             return resultado;
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "ancho de columna no calculado:" << e.what();
             return resultado;
         }
     }

@@ -1,4 +1,5 @@
 #include "data/ConfigForm.h"
+#include "data/Registro.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModScript.h"
@@ -374,7 +375,8 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nom
         if (clase == ClaseControl::Ninguna || !pasa(c->objectName(), TipoObjeto(c))) continue;
         try {
             for (const Fila& f : filasDe(c, clase, IncluirListas)) sentencias << insercion(formulario, usuario, f);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "propiedad de un control no guardada:" << e.what();
             // A control that cannot report a property is passed over.
         }
     }
@@ -404,7 +406,8 @@ void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombr
     Guardado guardado;
     try {
         guardado.carga(formulario, usuario);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "no se leyó la configuración guardada de la ventana:" << e.what();
     }
 
     for (QWidget* c : ControlesDe(Ventana)) {
@@ -413,7 +416,8 @@ void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombr
         if (!Nombre.isEmpty() && Nombre.compare(c->objectName(), Qt::CaseInsensitive) != 0) continue;
         try {
             restaura(c, clase, guardado);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "estado de un control no restaurado:" << e.what();
             // This control keeps its state; the others are still restored.
         }
     }
@@ -449,7 +453,8 @@ void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombr
         if (height < 3500) height = 3500;
         Ventana->move(data::TwipsAPixeles(double(left)), data::TwipsAPixeles(double(top)));
         Ventana->resize(data::TwipsAPixeles(double(width)), data::TwipsAPixeles(double(height)));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "posición de la ventana no restaurada:" << e.what();
     }
 }
 

@@ -1,4 +1,6 @@
 #include "data/Configuracion.h"
+#include "base/Unica.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -13,13 +15,10 @@
 
 namespace data {
 
-ConfiguracionNegocio& configuracion() {
-    static ConfiguracionNegocio c;
-    return c;
-}
+ConfiguracionNegocio& configuracion() { return base::Unica<ConfiguracionNegocio>::Obtener(); }
 
 void resetConfiguracion() {
-    configuracion() = ConfiguracionNegocio();
+    base::Unica<ConfiguracionNegocio>::Liberar();
     ModGlobal::gTablaConfiguracion().clear();
 }
 
@@ -71,15 +70,15 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
         // The user's row.
         [&] {
             std::shared_ptr<ado::Recordset> rs;
-            QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") +
-                          LiteralTexto(sesion().gUsuarioSistema);
+            const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ?");
             try {
-                if (gBaseDatos().AbrirRecordset(sql, rs) && !(rs->Eof() && rs->Bof())) {
+                if (gBaseDatos().AbrirRecordset(sql, {sesion().gUsuarioSistema}, rs) && !(rs->Eof() && rs->Bof())) {
                     c.gUNegocio = util.ValorCampo(rs->Fields()(QStringLiteral("UNegocio")).Value());
                     if (c.gVerProforma) c.gVerProforma = base::CBool(base::Nz(rs->Fields()(QStringLiteral("verproforma")).Value(), false));
                     c.gClasePUsa = util.ValorCampo(rs->Fields()(QStringLiteral("clasepusa")).Value()).trimmed().remove(QLatin1Char(','));
                 }
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qCWarning(lcData) << "datos del usuario no leídos de TA_USUARIOS:" << e.what();
             }
             if (rs) gBaseDatos().CierraRecordset(rs);
             if (c.gUNegocio.isEmpty()) c.gUNegocio = QStringLiteral("   1");
@@ -124,7 +123,8 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
             QString nombre, cuit, inicio, iibb, condicion, pdv, domicilio;
             try {
                 ModGlobal::DatosEmisorUNeg(c.gUNegocio, nombre, cuit, inicio, iibb, condicion, pdv, domicilio);
-            } catch (const base::VbError&) {
+            } catch (const base::VbError& e) {
+                qCWarning(lcData) << "emisor de la unidad de negocio no leído:" << e.Number() << e.Description();
             }
         },
         [&] { c.gCondicionIva = base::CInt(c.gCondicionIvaTexto); },

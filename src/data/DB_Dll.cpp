@@ -1,6 +1,8 @@
 // The data-access class: members, instances, the connection (open, re-open, Access files), quoting
 // and typed values, name helpers, and the operator error dialog with its log.
 #include "data/DB_Dll.h"
+#include "base/Unica.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -9,6 +11,7 @@
 #include "base/Variant.h"
 #include "data/CausaConexion.h"
 #include "data/DB_DllUtil.h"
+#include "platform/ado/Like.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -40,15 +43,8 @@ std::function<void()>& terminaInstalado() {
     return f;
 }
 
-std::unique_ptr<DB_Dll>& instanciaBaseDatos() {
-    static std::unique_ptr<DB_Dll> p;
-    return p;
-}
-
-std::unique_ptr<DB_Dll>& instanciaEstadisticas() {
-    static std::unique_ptr<DB_Dll> p;
-    return p;
-}
+using InstanciaBaseDatos = base::Unica<DB_Dll, struct BaseDatos>;
+using InstanciaEstadisticas = base::Unica<DB_Dll, struct BaseEstadisticas>;
 
 QString nombrePrograma() {
     if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -90,21 +86,13 @@ int tipoAdo(const QVariant& q) {
 DB_Dll::DB_Dll() : gCnn(std::make_shared<ado::Connection>()) {}
 DB_Dll::~DB_Dll() = default;
 
-DB_Dll& gBaseDatos() {
-    auto& p = instanciaBaseDatos();
-    if (!p) p = std::make_unique<DB_Dll>();
-    return *p;
-}
+DB_Dll& gBaseDatos() { return InstanciaBaseDatos::Obtener(); }
 
-DB_Dll& gBaseEstadisticas() {
-    auto& p = instanciaEstadisticas();
-    if (!p) p = std::make_unique<DB_Dll>();
-    return *p;
-}
+DB_Dll& gBaseEstadisticas() { return InstanciaEstadisticas::Obtener(); }
 
 void resetBasesDeDatos() {
-    instanciaBaseDatos().reset();
-    instanciaEstadisticas().reset();
+    InstanciaBaseDatos::Liberar();
+    InstanciaEstadisticas::Liberar();
 }
 
 void DB_Dll::setDialogoAcceso(DialogoAcceso dialogo) { dialogoInstalado() = std::move(dialogo); }
@@ -249,7 +237,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         auto cierraUnaVez = [&] {
             try {
                 gCnn->Close();
-            } catch (const base::VbError&) {
+            } catch (const base::VbError& e) {
+                qCDebug(lcData) << "cierre antes de reabrir:" << e.Number() << e.Description();
             }
             cerradoPor3705 = true;
         };
@@ -414,12 +403,7 @@ QString LiteralTexto(const QString& texto) {
 }
 
 QString SQLLike(const QString& texto, bool alInicio) {
-    QString t;
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            t += QLatin1Char('\\');
-        t += c;
-    }
+    QString t = ado::EscapaComodines(texto);
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
 }
@@ -523,7 +507,8 @@ int DB_Dll::TratamientoErrores(const base::VbError& CodErr, const QVariant& Boto
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
         errlog::AnexaLinea(ruta, errlog::LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcData) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
     }
     return respuesta;
 }

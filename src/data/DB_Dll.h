@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace data {
 
@@ -47,10 +48,7 @@ public:
     bool gOpenFlag = false;             // the last open or re-open succeeded
     QVariant gIgnoraPassWord;           // Access files: answer a protected file with gUserPassWord
     std::shared_ptr<ado::Connection> gCnn; // this object's connection (created closed)
-    std::shared_ptr<ado::Recordset> glrcs; // kept in the interface
-    QVariant gCursorLocation;           // kept in the interface
     QString gProveedor;                 // OLE DB provider name
-    QString gDsn;                       // kept in the interface
     QString gServidor;                  // server; a "#" anywhere marks an Oracle server
     QString gPuerto;                    // the server's port when its text names none ("" = default)
     QString gDBName;                    // database (Oracle: data source; Access: file path)
@@ -60,8 +58,6 @@ public:
     QString gConnString;                // the connection string last built or given
     QString gExtended;                  // appended to every SQL Server / Access string built here
     QString gLogErr;                    // error-log path replacing the default (see ArchivoErrores)
-    bool ParametrosSQL = false;         // kept in the interface
-    qint16 gQZTimeOut = 0;              // kept in the interface
 
     // Provider names.
     static QString pJETOLEDB40() { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -111,6 +107,19 @@ public:
         QString s = SentenciaSQL;
         return AbrirRecordset(s, Parametros, Lrcs, Conexionactiva, CursorType, LockType);
     }
+    // The same for callers that handle the error themselves (a window's own message, a control that
+    // stays empty): the statement passes the row-security rewrite and a lost connection is re-opened
+    // and the statement run again, but a failure is raised instead of asking the operator. Without
+    // Parametros the text is opened as it stands.
+    void AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
+                       int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly);
+    std::shared_ptr<ado::Recordset> AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros = {},
+                                                  int CursorType = ado::adOpenStatic,
+                                                  int LockType = ado::adLockReadOnly) {
+        std::shared_ptr<ado::Recordset> rs;
+        AbreRecordset(SentenciaSQL, Parametros, rs, CursorType, LockType);
+        return rs;
+    }
     void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
     // Runs a statement or a batch. Raises nothing: failure is left in gCnn->Errors() (and answered
     // false). When Lrcs is given it receives the rows the statement returns.
@@ -132,11 +141,12 @@ public:
     // Twin without reconnection, with its own message.
     bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected,
                              std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
-    void QConsulta(const QVariant& Tb = {}, const QVariant& Rsp = {}, const QVariant& Cl1 = {},
-                   const QVariant& Cl2 = {}, const QVariant& CmpDisplay = {}, const QVariant& SQLWHERE = {});
-    void QGridConsulta(const QVariant& Sentencia = {}, const QVariant& CampoDevuelto1 = {},
-                       const QVariant& gCnnString = {}, const QVariant& CampoDevuelto2 = {},
-                       const QVariant& CampoDevuelto3 = {});
+
+    // The connection is open.
+    bool Conectada() const { return gCnn && gCnn->State() == ado::adStateOpen; }
+    // The error collection of the connection, read right after a statement (see the protocol above).
+    ado::Errors& Errores() { return gCnn->Errors(); }
+    const ado::Errors& Errores() const { return gCnn->Errors(); }
 
     // The error collection of this object's connection as the last statement left it (the
     // collection's protocol: cleared when a statement starts, read right after it). Empty without a
@@ -240,7 +250,7 @@ private:
     bool reabreHastaConectar(int& contador);
     bool abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
-               long Options, bool ConvOracle, bool silencioso);
+               long Options, bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
     bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
                  std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,

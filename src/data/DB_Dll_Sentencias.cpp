@@ -1,5 +1,6 @@
 // Statement execution and recordsets: the only way the program reads rows and runs statements.
 #include "base/Dialogs.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
@@ -35,11 +36,13 @@ void DB_Dll::CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp) {
                        if (e.Number() == ado::errnum::OperationNotAllowed) {
                            try {
                                LrcsTemp->CancelUpdate();
-                           } catch (const base::VbError&) {
+                           } catch (const base::VbError& x) {
+                               qCDebug(lcData) << "CancelUpdate al cerrar:" << x.Number() << x.Description();
                            }
                            try {
                                if (LrcsTemp->State() != ado::adStateClosed) LrcsTemp->Close();
-                           } catch (const base::VbError&) {
+                           } catch (const base::VbError& x) {
+                               qCWarning(lcData) << "recordset no cerrado:" << x.Number() << x.Description();
                            }
                            return base::OnError::Leave;
                        }
@@ -58,10 +61,19 @@ bool DB_Dll::AbrirRecordset(QString& SentenciaSQL, const QVariantList& Parametro
     return abrir(SentenciaSQL, &Parametros, Lrcs, Conexionactiva, CursorType, LockType, -1, true, false);
 }
 
+void DB_Dll::AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros,
+                           std::shared_ptr<ado::Recordset>& Lrcs, int CursorType, int LockType) {
+    QString sql = SentenciaSQL;
+    std::optional<base::VbError> fallo;
+    abrir(sql, Parametros.isEmpty() ? nullptr : &Parametros, Lrcs, nullptr, CursorType, LockType, -1, true, true, &fallo);
+    if (fallo) throw *fallo;
+}
+
 bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                    const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
-                   bool ConvOracle, bool silencioso) {
+                   bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo) {
     int contador = 2;
+    int reabiertas = 0;
     if (!Lrcs) Lrcs = std::make_shared<ado::Recordset>();
     const std::shared_ptr<ado::Connection> conexion = Conexionactiva ? Conexionactiva : gCnn;
 
@@ -82,10 +94,20 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
         if ((e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::ConnectionUnusable) &&
             gCnn->Errors().Count() > 0 && gCnn->TransactionLevel() == 0) {
             ReintentaConectar();
-            if (gOpenFlag) ++contador;
-            else return reabreHastaConectar(contador) ? base::OnError::Retry : base::OnError::Leave;
+            if (gOpenFlag) {
+                ++contador;
+                // A caller that takes the error itself gets the statement run again on the new link.
+                if (fallo && ++reabiertas < 3) return base::OnError::Retry;
+            } else {
+                if (reabreHastaConectar(contador)) return base::OnError::Retry;
+                if (fallo) *fallo = e;
+                return base::OnError::Leave;
+            }
         }
-        if (silencioso) return base::OnError::Leave;
+        if (silencioso) {
+            if (fallo) *fallo = e;
+            return base::OnError::Leave;
+        }
         return base::FromAnswer(TratamientoErrores(e, {}, QStringLiteral("AbrirRecordset")));
     });
     return Lrcs->State() == ado::adStateOpen;
@@ -182,10 +204,5 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
     });
     return !fallo && gCnn->Errors().Count() == 0;
 }
-
-void DB_Dll::QConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
-                       const QVariant&) {}
-
-void DB_Dll::QGridConsulta(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {}
 
 } // namespace data

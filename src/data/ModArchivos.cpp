@@ -1,4 +1,5 @@
 #include "data/ModArchivos.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Paths.h"
 #include "base/Runtime.h"
@@ -128,7 +129,8 @@ bool GrabaArchivoEnCampo(ado::Field& Campo, const QString& Ruta) {
     if (!leido) datos.clear();
     try {
         Campo.setValue(datos);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "archivo no grabado en el campo:" << e.what();
         return false;
     }
     return leido;
@@ -142,7 +144,8 @@ bool GrabaArchivoEnCampoPorBloques(ado::Field& Campo, const QString& Ruta) {
         const qsizetype inicial = datos.size() % kBloque;
         if (inicial != 0) Campo.AppendChunk(datos.left(inicial));
         for (qsizetype p = inicial; p < datos.size(); p += kBloque) Campo.AppendChunk(datos.mid(p, kBloque));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "archivo no grabado en el campo por bloques:" << e.what();
         return false;
     }
     return true;
@@ -161,7 +164,8 @@ bool CrearTareaOutlook(const QString& Asunto, const QString& Cuerpo, const QDate
         if (!office::WriteTasksFile(ruta, {tarea})) return false;
         if (ArchivoIcs) *ArchivoIcs = ruta;
         return office::OpenWithDesktop(ruta);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "tarea no exportada:" << e.what();
         return false;
     }
 }

@@ -1,10 +1,10 @@
 #include "data/ModAuditoria.h"
+#include "base/Unica.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
-#include "data/ModGlobalSentencias.h"
-#include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -13,10 +13,7 @@
 
 namespace ModGlobal {
 
-QString& gProcesoLote() {
-    static QString proceso;
-    return proceso;
-}
+QString& gProcesoLote() { return base::Unica<QString, struct ProcesoLote>::Obtener(); }
 
 QString NombrePrograma() {
     const QString nombre = QCoreApplication::applicationName();
@@ -27,20 +24,27 @@ QString NombrePrograma() {
 
 namespace {
 
-bool ejecuta(const QString& sql) {
+// Runs one audit statement with its values bound. A trace that cannot be written is logged and
+// passed over: it never interrupts or fails the caller's work.
+bool ejecuta(const QString& sql, const QVariantList& valores) {
     try {
         auto& db = data::gBaseDatos();
-        if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return false;
-        const bool ok = EjecutaSentencia(db, sql);
+        if (!db.Conectada()) return false;
+        const bool ok = db.EjecutaConsultaSQL(sql, valores) && db.Errores().Count() == 0;
+        if (!ok && db.Errores().Count() > 0)
+            qCWarning(data::lcData) << "registro de auditoría no grabado:" << db.Errores().Item(0).Description;
         // A lost trace must not make the caller's next statement look failed.
-        db.gCnn->Errors().Clear();
+        db.Errores().Clear();
         return ok;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "registro de auditoría no grabado:" << e.what();
         return false;
     }
 }
 
-// The complement is a number: a numeric text goes in bare, anything else only as a quoted literal.
+// The complement is a number: a numeric text goes in bare, anything else as a quoted literal, which
+// the column takes as the statement's text says (a bound text would be converted to a number and
+// refused).
 QString literalComplemento(const QString& complemento) {
     const QString c = complemento.trimmed().isEmpty() ? QStringLiteral("0") : complemento.trimmed();
     bool ok = false;
@@ -65,26 +69,17 @@ bool GrabaAccionCpte(const QString& TC, const QString& IdComprobante, const QStr
         const QDateTime ahora = FechaServidor();
         const QString proceso = util.AlineaIzquierda(NombrePrograma().trimmed() + QStringLiteral(" ") + s.gParametroAdicional, 255);
 
-        // A field list of its own: a statement the caller is building in the shared one is kept.
-        CamposSQL campos;
-        campos.Asignada = true;
-        campos.Items = {
-            {QStringLiteral("TC"), data::LiteralTexto(util.CodigoFijo(TC.trimmed(), 4))},
-            {QStringLiteral("IdComprobante"), data::LiteralTexto(IdComprobante)},
-            {QStringLiteral("IdComplemento"), literalComplemento(IdComplemento)},
-            {QStringLiteral("Tipo_accion"), data::LiteralTexto(accion)},
-            {QStringLiteral("FECHAHORA"), util.FechaSQL(ahora)},
-            {QStringLiteral("Usuario"), data::LiteralTexto(s.gUsuarioSistema)},
-            {QStringLiteral("PC"), data::LiteralTexto(equipo())},
-            {QStringLiteral("SYSTEMUSER"), data::LiteralTexto(util.AlineaIzquierda(Detalle, 255).trimmed())},
-            {QStringLiteral("Proceso"), data::LiteralTexto(proceso)},
-            {QStringLiteral("ProcesoLote"), data::LiteralTexto(util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed())},
-            {QStringLiteral("Cuenta"), data::LiteralTexto(util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed())},
-        };
-        QString sql = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
-        GeneraSentenciaInsert(sql, campos, true);
-        return ejecuta(sql);
-    } catch (...) {
+        // Its own statement: a statement the caller is building in the shared field list is kept.
+        const QString sql = QStringLiteral(
+            " INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,"
+            "Proceso,ProcesoLote,Cuenta) VALUES (?,?,") + literalComplemento(IdComplemento) + QStringLiteral(",?,") +
+            util.FechaSQL(ahora) + QStringLiteral(",?,?,?,?,?,?)");
+        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, accion,
+                             s.gUsuarioSistema, equipo(), util.AlineaIzquierda(Detalle, 255).trimmed(), proceso,
+                             util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed(),
+                             util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed()});
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "acción del comprobante no registrada:" << e.what();
         return false;
     }
 }
@@ -94,15 +89,12 @@ bool GrabaErrorAux(const QString& Sentencia, long ErrorNativo, const QString& Me
         const auto& util = inhouse::gUtil();
         const QString fecha = base::Format(base::Clock::workstationNow(), FmtFechaHora());
         const QString sql =
-            QStringLiteral("INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (") +
-            data::LiteralTexto(NombrePrograma()) + QStringLiteral(", ") + data::LiteralTexto(fecha) + QStringLiteral(", ") +
-            QString::number(ErrorNativo) + QStringLiteral(", ") +
-            data::LiteralTexto(util.AlineaIzquierda(data::OcultaClaves(Mensaje), 250)) + QStringLiteral(", ") +
-            data::LiteralTexto(data::OcultaClaves(Sentencia)) + QStringLiteral(", ") +
-            data::LiteralTexto(equipo()) + QStringLiteral(", ") +
-            data::LiteralTexto(data::sesion().gUsuarioSistema) + QStringLiteral(")");
-        return ejecuta(sql);
-    } catch (...) {
+            QStringLiteral("INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        return ejecuta(sql, {NombrePrograma(), fecha, qlonglong(ErrorNativo),
+                             util.AlineaIzquierda(data::OcultaClaves(Mensaje), 250), data::OcultaClaves(Sentencia), equipo(),
+                             data::sesion().gUsuarioSistema});
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "error no registrado en AUX_ERR:" << e.what();
         return false;
     }
 }

@@ -1,4 +1,6 @@
 #include "data/ModConfiguracion.h"
+#include "base/Unica.h"
+#include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -24,21 +26,28 @@ QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, Q
                  bool soloAux, const QString& rutina, bool* leido = nullptr) {
     QString resultado;
     QString sql;
+    QVariantList valores;
     std::shared_ptr<ado::Recordset> rs;
     bool abierto = false;
     const auto& util = inhouse::gUtil();
 
     const std::vector<base::Step> pasos = {
         [&] {
-            sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
-                  data::LiteralTexto(clave.trimmed());
-            if (!valor.isEmpty()) sql += QStringLiteral(" AND VALOR = ") + data::LiteralTexto(valor);
+            sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE CLAVE = ?");
+            valores = {clave.trimmed()};
+            if (!valor.isEmpty()) {
+                sql += QStringLiteral(" AND VALOR = ?");
+                valores << valor;
+            }
+            // The date-range keys are read with the whole statement, values included, in capitals.
             const QString k = clave.trimmed();
             if (k.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0 ||
-                k.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
+                k.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0) {
                 sql = sql.toUpper();
+                for (QVariant& v : valores) v = v.toString().toUpper();
+            }
         },
-        [&] { abierto = db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true); },
+        [&] { abierto = db.AbrirRecordset(sql, valores, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly); },
         [&] {
             // The recordset opener has already told the operator why it could not open.
             if (!abierto) throw base::VbError(0, QString());
@@ -64,7 +73,8 @@ QString leeClave(data::DB_Dll& db, const QString& tabla, const QString& clave, Q
         if (rs && rs->State() != ado::adStateClosed) {
             try {
                 rs->Close();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qCWarning(data::lcData) << "cierre del recordset de configuración:" << e.what();
             }
         }
         return QString();
@@ -85,52 +95,52 @@ QString reglaTema(const QString& clave, const QString& resultado, bool leido) {
 bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, const QVariant& Valor, const QString& Aux,
                 bool Politica, const QString& Grupo, bool Recortar, bool recortaAux, bool Borrar) {
     try {
-        if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return false;
+        if (!db.Conectada()) return false;
         const auto& util = inhouse::gUtil();
         const QString clave = Clave.trimmed().toUpper();
-        const QString donde = QStringLiteral(" WHERE CLAVE = ") + data::LiteralTexto(clave);
-        if (Borrar) return EjecutaSentencia(db, QStringLiteral("DELETE FROM ") + tabla + donde);
+        const QString donde = QStringLiteral(" WHERE CLAVE = ?");
+        if (Borrar) return EjecutaSentencia(db, QStringLiteral("DELETE FROM ") + tabla + donde, QVariantList{clave});
 
         QString valor = util.ValorCampo(Valor);
         if (Recortar) valor = valor.trimmed();
         const bool conAux = !Aux.isEmpty();
         const QString aux = recortaAux ? Aux.trimmed() : Aux;
-        const QString politica = Politica ? QStringLiteral("1") : QStringLiteral("0");
+        const int politica = Politica ? 1 : 0;
 
-        QString update = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ") + data::LiteralTexto(Grupo) +
-                         QStringLiteral(", Clave = ") + data::LiteralTexto(clave) + QStringLiteral(", Valor = ") +
-                         data::LiteralTexto(valor) + QStringLiteral(", PoliticaNegocio = ") + politica;
-        if (conAux) update += QStringLiteral(", ValorAux = ") + data::LiteralTexto(aux);
+        QString update = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ?, Clave = ?, Valor = ?, PoliticaNegocio = ?");
+        QVariantList valoresUpdate{Grupo, clave, valor, politica};
+        if (conAux) {
+            update += QStringLiteral(", ValorAux = ?");
+            valoresUpdate << aux;
+        }
         update += donde;
+        valoresUpdate << clave;
 
         long n = 0;
-        if (!EjecutaSentencia(db, update, &n)) return false;
+        if (!EjecutaSentencia(db, update, valoresUpdate, &n)) return false;
         if (n > 0) return true;
 
-        QString insert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
-                         (conAux ? QStringLiteral(", ValorAux) VALUES (") : QStringLiteral(") VALUES (")) +
-                         data::LiteralTexto(Grupo) + QStringLiteral(", ") + data::LiteralTexto(clave) + QStringLiteral(", ") +
-                         data::LiteralTexto(valor) + QStringLiteral(", ") + politica +
-                         (conAux ? QStringLiteral(", ") + data::LiteralTexto(aux) : QString()) + QStringLiteral(")");
-        if (EjecutaSentencia(db, insert)) return true;
+        const QString insert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
+                               (conAux ? QStringLiteral(", ValorAux) VALUES (?, ?, ?, ?, ?)") : QStringLiteral(") VALUES (?, ?, ?, ?)"));
+        QVariantList valoresInsert{Grupo, clave, valor, politica};
+        if (conAux) valoresInsert << aux;
+        if (EjecutaSentencia(db, insert, valoresInsert)) return true;
         // Another workstation added the key between the update and the insert: update its row.
-        const auto& errores = db.gCnn->Errors();
+        const auto& errores = db.Errores();
         if (errores.Count() > 0 && errores.Item(0).NativeError == ado::native::DuplicateKey) {
-            db.gCnn->Errors().Clear();
-            return EjecutaSentencia(db, update, &n) && n > 0;
+            db.Errores().Clear();
+            return EjecutaSentencia(db, update, valoresUpdate, &n) && n > 0;
         }
         return false;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "clave de configuración no grabada:" << e.what();
         return false;
     }
 }
 
 } // namespace
 
-QString& gTablaConfiguracion() {
-    static QString tabla;
-    return tabla;
-}
+QString& gTablaConfiguracion() { return base::Unica<QString, struct TablaConfiguracion>::Obtener(); }
 
 QString Cfg(const QString& Clave, QString& Aux) {
     auto& db = data::gBaseDatos();

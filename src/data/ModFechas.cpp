@@ -1,4 +1,5 @@
 #include "data/ModFechas.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
@@ -155,7 +156,8 @@ QDateTime FechaServidor() {
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "fecha del servidor no leída; se usa la del equipo:" << e.what();
     }
     try {
         // The operative date is read only from a working connection: with the link gone the
@@ -165,7 +167,8 @@ QDateTime FechaServidor() {
             const QString operativa = Cfg(QStringLiteral("FECHAOPERHASTA"));
             if (base::IsDate(operativa)) return base::CDate(operativa);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "fecha operativa no leída; se usa la del equipo:" << e.what();
     }
     return base::Clock::workstationNow();
 }

@@ -1,4 +1,5 @@
 #include "data/ModGlobalErrores.h"
+#include "data/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
@@ -6,30 +7,8 @@
 #include "data/DB_Dll.h"
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace data::errlog {
-
-QString PalabraRespuesta(int r) {
-    switch (r) {
-    case 2: return QStringLiteral("Cancelar");
-    case 3: return QStringLiteral("Abortar");
-    case 4: return QStringLiteral("Reintentar");
-    case 5: return QStringLiteral("Ignorar");
-    case 6: return QStringLiteral("Sí");
-    case 7: return QStringLiteral("No");
-    default: return QString();
-    }
-}
-
-QString LineaLog(const QDateTime& m, const QString& rutina, const QString& mensaje, int respuesta) {
-    return m.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + m.toString(QStringLiteral("HH:mm:ss")) +
-           QStringLiteral(" Rutina: ") + rutina.trimmed() + QStringLiteral(" Mensaje ") + mensaje.trimmed() +
-           QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
-}
-
-bool AnexaLinea(const QString& ruta, const QString& linea) { return base::writePrivateFile(ruta, linea.toUtf8(), true); }
 
 QString MensajeError(const base::VbError& e) {
     return data::OcultaClaves(QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(e.Number()) +
@@ -61,7 +40,8 @@ int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVari
         if (CodErr.Number() == 0) return 0;
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
         AnexaLinea(ruta, LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
     }
     return respuesta;
 }

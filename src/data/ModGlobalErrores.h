@@ -3,6 +3,7 @@
 // Protocol of every caller: 4 retries the statement that failed, 5 goes on with the next one,
 // anything else leaves the procedure.
 #include "base/VbError.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -22,13 +23,11 @@ int MensajeErrorGrabacion(const base::VbError& Error, const QVariant& Campo = {}
 
 namespace data::errlog {
 
-// The answer word the log writes for a message-box answer.
-QString PalabraRespuesta(int respuesta);
-// One log line (ended by CR LF): "mm-dd-yyyy hh:mm:ss Rutina: <r> Mensaje <m> Respondió : <w>".
-QString LineaLog(const QDateTime& momento, const QString& rutina, const QString& mensaje, int respuesta);
-// Appends a line to the log (created owner-only when missing, never through a symbolic link).
-// Answers false when it could not be written; the caller goes on.
-bool AnexaLinea(const QString& ruta, const QString& linea);
+// The log line and the appending to the log are the utility layer's (one routine for every error
+// dialog of the program).
+using inhouse::AnexaLinea;
+using inhouse::LineaLog;
+using inhouse::PalabraRespuesta;
 // Dialog message of an error: "Ha ocurrido el Siguiente Error (<n>) <description>".
 QString MensajeError(const base::VbError& e);
 // Routine part: "<name> - " when a name is given, else empty.

@@ -1,4 +1,5 @@
 #include "data/ModGlobalSentencias.h"
+#include "base/Unica.h"
 #include "base/Runtime.h"
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
@@ -31,10 +32,7 @@ QString valores(const CamposSQL& c) {
 
 } // namespace
 
-CamposSQL& gCamposSQL() {
-    static CamposSQL c;
-    return c;
-}
+CamposSQL& gCamposSQL() { return base::Unica<CamposSQL>::Obtener(); }
 
 void AgregaCampoValor(const QString& NombreCampo, QString& Valor, const QString& Tipo, bool NuevaLista) {
     auto& lista = gCamposSQL();

@@ -1,4 +1,5 @@
 #include "data/ModScript.h"
+#include "data/Registro.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
@@ -23,12 +24,18 @@ QString ArmaLote(const QStringList& Sentencias) {
 }
 
 bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas) {
+    return EjecutaSentencia(Base, Sentencia, QVariantList(), Afectadas);
+}
+
+bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, const QVariantList& Valores, long* Afectadas) {
     QString s = Sentencia;
     long n = 0;
     bool ok = false;
     try {
-        ok = Base.EjecutaConsultaSQL(s, n) && Base.gCnn->Errors().Count() == 0;
-    } catch (...) {
+        ok = (Valores.isEmpty() ? Base.EjecutaConsultaSQL(s, n) : Base.EjecutaConsultaSQL(s, Valores, n)) &&
+             Base.Errores().Count() == 0;
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "sentencia del script fallida:" << e.what();
         ok = false;
     }
     if (Afectadas) *Afectadas = n;

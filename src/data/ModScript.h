@@ -35,5 +35,7 @@ QString ArmaLote(const QStringList& Sentencias);
 // Runs one statement on the connection of Base and answers whether the server took it (no entry in
 // the error collection, which is left as the server filled it). Raises nothing.
 bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas = nullptr);
+// The same with bound values for the "?" marks of one statement.
+bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, const QVariantList& Valores, long* Afectadas = nullptr);
 
 } // namespace ModGlobal

@@ -1,12 +1,10 @@
 #include "data/Sesion.h"
+#include "base/Unica.h"
 
 namespace data {
 
-Sesion& sesion() {
-    static Sesion s;
-    return s;
-}
+Sesion& sesion() { return base::Unica<Sesion>::Obtener(); }
 
-void resetSesion() { sesion() = Sesion(); }
+void resetSesion() { base::Unica<Sesion>::Liberar(); }
 
 } // namespace data

@@ -408,7 +408,6 @@ void FrmCliEventual::confirmaCampo(int i) {
 void FrmCliEventual::txtFields_KeyUp(int i, QKeyEvent* e) {
     QLineEdit* t = txtFields[static_cast<size_t>(i)];
     BusquedaCodigo1->setConnectionString(data::gBaseDatos().gConnString);
-    BusquedaCodigo1->setConexion(data::gBaseDatos().gCnn);
     BusquedaCodigo1->Buscar = t->text();
     ui::UbicarBusquedaCodigo(BusquedaCodigo1, t, ui::CodigoTeclaVB(e), QStringLiteral("0"));
 }

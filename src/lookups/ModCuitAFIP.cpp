@@ -1,4 +1,5 @@
 #include "lookups/ModCuitAFIP.h"
+#include "lookups/Registro.h"
 
 #include "base/Paths.h"
 #include "base/Runtime.h"
@@ -126,7 +127,8 @@ ConfigAfip LeeConfigAfip() {
     QString cuit;
     try {
         cuit = ModGlobal::CfgQZ(QStringLiteral("CuitSistemas")).trimmed();
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& e) {
+        qCWarning(lookups::lcLookups) << "clave CuitSistemas no leída:" << e.Number() << e.Description();
         cuit.clear();
     }
     c.cuitRepresentada = inhouse::gUtil().QuitaTextos(cuit, QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("/"));
@@ -150,7 +152,7 @@ QString CodProvincia(const QString& Provincia) {
     if (Provincia.size() > 3) {
         auto& db = data::gBaseDatos();
         std::shared_ptr<ado::Recordset> rs;
-        if (db.AbrirRecordset(QStringLiteral("select * from TA_ESTADOS where [DESCRIPCION] = ") + data::LiteralTexto(Provincia), rs) &&
+        if (db.AbrirRecordset(QStringLiteral("select * from TA_ESTADOS where [DESCRIPCION] = ?"), {Provincia}, rs) &&
             !rs->Bof())
             codigo = inhouse::gUtil().ValorCampo((*rs)(QStringLiteral("Codigo"))).trimmed();
         db.CierraRecordset(rs);

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalArticulos.h"
+#include "base/Unica.h"
 
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -21,13 +22,11 @@ double valor(const QString& codigo, int pos, int largo) {
     return inhouse::gUtil().ValorMoneda(base::Mid(codigo, pos, largo));
 }
 
-QString c25(const QString& codigo) { return data::LiteralTexto(inhouse::gUtil().CodigoFijo(codigo, 25)); }
+// An article code as the 25-character key columns keep it (a bound value).
+QString c25(const QString& codigo) { return inhouse::gUtil().CodigoFijo(codigo, 25); }
 } // namespace
 
-ConfigBalanza& gBalanza() {
-    static ConfigBalanza b;
-    return b;
-}
+ConfigBalanza& gBalanza() { return base::Unica<ConfigBalanza>::Obtener(); }
 
 void CargaConfiguracionBalanza() {
     gBalanza().gPatronBalanza = Cfg(QStringLiteral("PatronBalanza")).trimmed();
@@ -44,10 +43,7 @@ double DivisorBalanza(const QString& decimales) {
     }
 }
 
-bool& gEsProgramaVentas() {
-    static bool v = false;
-    return v;
-}
+bool& gEsProgramaVentas() { return base::Unica<bool, struct EsProgramaVentas>::Obtener(); }
 
 bool DecodificaEtiquetaBalanza(QString& Codigo, double& Cantidad, double& Importe, const QString& patron,
                                const QString& decimales, double* signo) {
@@ -178,8 +174,8 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
     double signo = 1;
     std::shared_ptr<ado::Recordset> rs = Rs ? Rs : std::make_shared<ado::Recordset>();
 
-    auto abre = [&](const QString& sql) {
-        db.AbrirRecordset(sql, rs, nullptr, cursor, bloqueo, -1, true);
+    auto abre = [&](const QString& sql, const QVariantList& valores) {
+        db.AbrirRecordset(sql, valores, rs, nullptr, cursor, bloqueo);
         if (!rs || rs->State() == ado::adStateClosed)
             throw base::VbError(ado::errnum::ObjectClosed, QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
         if (rs->Bof()) return false;
@@ -222,7 +218,7 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
         // 8: early bar-code search.
         [&] {
             if (!PrimeroCodigoBarra) return;
-            if (abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ") + c25(Codigo))) {
+            if (abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ?"), {c25(Codigo)})) {
                 encontrado = true;
                 Codigo = idArticulo();
                 saltaABusqueda = true;
@@ -236,20 +232,20 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
         // 10: search chain.
         [&] {
             if (saltaABusqueda) return;
-            const QString c = c25(Codigo);
+            const QVariantList c{c25(Codigo)};
             const QStringList cadena = {
-                PrimeroCodigoBarra ? QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ") + c
-                                   : QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE codigobarra =  ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRADUN = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB1,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA1 = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB2,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA2 = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB3,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA3 = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB4,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA4 = ") + c,
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ") + c,
+                PrimeroCodigoBarra ? QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ?")
+                                   : QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE codigobarra =  ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRADUN = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB1,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA1 = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB2,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA2 = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB3,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA3 = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB4,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA4 = ?"),
+                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"),
             };
             for (const QString& sql : cadena) {
-                if (abre(sql)) {
+                if (abre(sql, c)) {
                     encontrado = true;
                     Codigo = idArticulo();
                     return;
@@ -259,25 +255,28 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
         // 11: supplier codes.
         [&] {
             if (saltaABusqueda || encontrado || CuentaProveedor.trimmed().isEmpty()) return;
-            const QString cuenta = data::LiteralTexto(CuentaProveedor.trimmed());
+            const QString cuenta = CuentaProveedor.trimmed();
             QString siguiente;
+            QVariantList valores;
             if (!ListaPrecios.trimmed().isEmpty()) {
-                if (abre(QStringLiteral("SELECT IDARTICULO,IDARTICULOPROVEEDOR,idunidad as UdBase FROM V_MA_PRECIOS WHERE IDARTICULOPROVEEDOR = ") +
-                         c25(Codigo) + QStringLiteral(" and IDLISTA = ") +
-                         data::LiteralTexto(inhouse::gUtil().CodigoFijo(ListaPrecios.trimmed(), 4)) + QStringLiteral(" AND TIPOLISTA = 'C'"))) {
+                if (abre(QStringLiteral("SELECT IDARTICULO,IDARTICULOPROVEEDOR,idunidad as UdBase FROM V_MA_PRECIOS WHERE IDARTICULOPROVEEDOR = ? "
+                                        "and IDLISTA = ? AND TIPOLISTA = 'C'"),
+                         {c25(Codigo), inhouse::gUtil().CodigoFijo(ListaPrecios.trimmed(), 4)})) {
                     Codigo = idArticulo();
-                    siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE idarticulo = ") + c25(Codigo);
+                    siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE idarticulo = ?");
+                    valores = {c25(Codigo)};
                 }
             }
-            if (siguiente.isEmpty())
-                siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ") + c25(Codigo) +
-                            QStringLiteral(" and CuentaProveedor = ") + cuenta;
-            if (abre(siguiente)) {
+            if (siguiente.isEmpty()) {
+                siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?");
+                valores = {c25(Codigo), cuenta};
+            }
+            if (abre(siguiente, valores)) {
                 encontrado = true;
                 Codigo = idArticulo();
             } else if (Codigo.contains(QLatin1Char('.'))) {
-                encontrado = abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ") +
-                                  data::LiteralTexto(Codigo.trimmed()) + QStringLiteral(" and CuentaProveedor = ") + cuenta);
+                encontrado = abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?"),
+                                  {Codigo.trimmed(), cuenta});
             }
         },
         // 13: description.

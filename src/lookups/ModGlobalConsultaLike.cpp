@@ -49,17 +49,6 @@ std::optional<QString> condicionDefinicion(const QString& tabla) {
 }
 } // namespace
 
-QString EscapaComodines(const QString& texto) {
-    QString r;
-    r.reserve(texto.size() + 4);
-    for (QChar c : texto) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
-}
-
 ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, bool ExcluirSuspendidos,
                               const QString& Condicion, const QStringList& camposAdicionales) {
     ConsultaLike q;

@@ -6,6 +6,7 @@
 // The typed text is a bound value with its wildcards ("%", "_", "[") escaped, never SQL text; the
 // caller's condition comes from code; a definition's condition comes from the definitions file,
 // which is the installation's configuration, and is refused when it carries ";" or "--".
+#include "platform/ado/Like.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -33,8 +34,8 @@ struct ConsultaLike {
 ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& Texto, bool ExcluirSuspendidos,
                               const QString& Condicion, const QStringList& camposAdicionales = {});
 
-// The text with the LIKE wildcards escaped for ESCAPE '\'.
-QString EscapaComodines(const QString& texto);
+// The text with the LIKE wildcards escaped for ESCAPE '\' (the one routine of the data layer).
+using ado::EscapaComodines;
 
 // The search: shows the list and sets Codigo to the chosen row's key, trimmed ("" after a cancel;
 // left as it was when no list is shown). Troops: Dato1 = the chosen troop's id. Recipients: Codigo,

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalConsultas.h"
+#include "lookups/Registro.h"
 
 #include "base/Paths.h"
 #include "base/Runtime.h"
@@ -72,10 +73,13 @@ QString RutaArchivoConsultas() {
 }
 
 void ConectaConsultaCodigos() {
-    auto& cc = inhouse::gConsultaCodigos();
-    if (!cc.Conexion()) cc.setProveedorConexion([] { return data::gBaseDatos().gCnn; });
-    cc.setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
-    inhouse::BusquedaCodigo::setReescritura([](const QString& sql) { return data::gBaseDatos().SS_TSinonimos(sql); });
+    // Both controls read through the data layer: row-security rewrite, lost-link recovery, errors
+    // raised to the control (which shows or passes them over as it says).
+    const auto lector = [](const QString& sql, const QVariantList& valores) {
+        return data::gBaseDatos().AbreRecordset(sql, valores, ado::adOpenStatic, ado::adLockReadOnly);
+    };
+    inhouse::gConsultaCodigos().setLector(lector);
+    inhouse::BusquedaCodigo::setLector(lector);
 }
 
 void InicializaConsultas() {
@@ -148,8 +152,9 @@ void GeneraConsultaTropa(const QString& Tabla) {
                                      ruta);
             GrabaAnchosConsulta(Tabla, QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|"));
         }
-    } catch (const base::VbError&) {
-        // the definitions stay as they were
+    } catch (const base::VbError& e) {
+        // The definitions stay as they were.
+        qCWarning(lookups::lcLookups) << "no se agregaron las consultas de tropas:" << e.Number() << e.Description();
     }
 }
 

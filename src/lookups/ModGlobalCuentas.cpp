@@ -36,10 +36,12 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
     auto& db = data::gBaseDatos();
     bool resultado = false;
     QString sql;
+    QVariantList valores;
     const QString tipo = base::ToText(Tipodato).trimmed();
     const std::vector<base::Step> pasos = {
         [&] {
             exigeNombre(Tabla);
+            valores.clear();
             if (!Condicion.isEmpty()) {
                 sql = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ") +
                       (Condicion.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) +
@@ -49,6 +51,8 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
             exigeNombre(Campo);
             const QString cabeza = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral("  with(nolock)  WHERE ");
             if (tipo == QLatin1String("8")) {
+                // A quoted literal, not a bound value: the embedded engine gives a function's result
+                // the server's case-insensitive comparison only against a literal.
                 sql = cabeza + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") + data::LiteralTexto(ValorBuscado);
             } else if (tipo == QLatin1String("7")) {
                 // A date is written as a date literal, never as the text it came in.
@@ -57,24 +61,23 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
             } else if (tipo == QLatin1String("3") || tipo == QLatin1String("5") || tipo == QLatin1String("4")) {
                 sql = cabeza + Campo + QStringLiteral(" = ") + numeroSQL(base::Val(ValorBuscado));
             } else {
-                sql = cabeza + Campo + QStringLiteral(" = ") + data::LiteralTexto(ValorBuscado);
+                sql = cabeza + Campo + QStringLiteral(" = ?");
+                valores << ValorBuscado;
             }
         },
-        [&] { sql = db.SS_TSinonimos(sql); },
+        // Through the data layer: the row-security rewrite, and a lost link re-opened.
         [&] {
             if (Lrcs) {
                 if (!*Lrcs) *Lrcs = std::make_shared<ado::Recordset>();
-                auto& rs = **Lrcs;
-                if (rs.State() != ado::adStateClosed) rs.Close();
-                if (SoloLectura) rs.Open(sql, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-                else rs.Open(sql, db.gCnn, rs.CursorType(), rs.LockType());
-                resultado = !rs.Bof();
+                const int cursor = SoloLectura ? int(ado::adOpenForwardOnly) : (*Lrcs)->CursorType();
+                const int bloqueo = SoloLectura ? int(ado::adLockReadOnly) : (*Lrcs)->LockType();
+                db.AbreRecordset(sql, valores, *Lrcs, cursor, bloqueo);
+                resultado = !(*Lrcs)->Bof();
                 return;
             }
-            ado::Recordset rs;
-            rs.Open(sql, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-            resultado = !rs.Bof();
-            rs.Close();
+            const auto rs = db.AbreRecordset(sql, valores, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            resultado = !rs->Bof();
+            db.CierraRecordset(rs);
         },
     };
     base::RunSteps(pasos, [](const base::VbError& e, int) {
@@ -88,14 +91,14 @@ bool ExisteCuenta(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool Sol
     auto& db = data::gBaseDatos();
     const int cursor = SoloLectura ? ado::adOpenForwardOnly : ado::adOpenDynamic;
     const int bloqueo = SoloLectura ? ado::adLockReadOnly : ado::adLockOptimistic;
-    const QString porOpcional =
-        QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE CodigoOpcional =  ") + data::LiteralTexto(Codigo);
-    const QString porCodigo = QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE Codigo =  ") + data::LiteralTexto(Codigo);
+    const QString porOpcional = QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE CodigoOpcional =  ?");
+    const QString porCodigo = QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE Codigo =  ?");
+    const QVariantList codigo{Codigo};
     std::shared_ptr<ado::Recordset> rs = Rs ? Rs : std::make_shared<ado::Recordset>();
     bool resultado = false;
     bool seguir = true;
     auto abre = [&](const QString& sql) {
-        db.AbrirRecordset(sql, rs, nullptr, cursor, bloqueo, -1, true);
+        db.AbrirRecordset(sql, codigo, rs, nullptr, cursor, bloqueo);
         if (!rs || rs->State() == ado::adStateClosed)
             throw base::VbError(ado::errnum::ObjectClosed, QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
         return !rs->Bof();

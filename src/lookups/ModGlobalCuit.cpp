@@ -1,5 +1,7 @@
 #include "lookups/ModGlobalCuit.h"
+#include "base/Unica.h"
 
+#include "base/Cuit.h"
 #include "base/Runtime.h"
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
@@ -8,8 +10,6 @@
 namespace ModGlobal {
 
 namespace {
-const QString kPesos = QStringLiteral("54327654321");
-
 bool esFormaCuit(const QString& d) {
     return d == QLatin1String("CUIT.") || d == QLatin1String("CUIT") || d == QLatin1String("C.U.I.T.") ||
            d == QLatin1String("C.U.I.T");
@@ -33,16 +33,7 @@ bool EsTipoDocumentoCuit(const QString& TipoDocumento) {
     return esFormaCuit(d) || esFormaCuil(d);
 }
 
-bool DigitoVerificadorCuitValido(const QString& Cuit) {
-    const QString s = sinSeparadores(Cuit);
-    if (s.size() != 11) return false;
-    int suma = 0;
-    for (int i = 0; i < 11; ++i) {
-        if (!s[i].isDigit() || s[i].unicode() > '9') return false;
-        suma += (s[i].unicode() - '0') * (kPesos[i].unicode() - '0');
-    }
-    return suma % 11 == 0;
-}
+bool DigitoVerificadorCuitValido(const QString& Cuit) { return base::CuitValido(sinSeparadores(Cuit)); }
 
 bool ValidaCuit(const QString& Cuit, const QString& TipoDocumento) {
     if (!EsTipoDocumentoCuit(TipoDocumento)) return true;
@@ -66,10 +57,7 @@ QString ObtieneTipoDocumentoCuit() {
     return codigo;
 }
 
-ListaTotales& gListaTotales() {
-    static ListaTotales l;
-    return l;
-}
+ListaTotales& gListaTotales() { return base::Unica<ListaTotales>::Obtener(); }
 
 qint32 IndiceEnListaTotales(const QString& Nombre) {
     const ListaTotales& l = gListaTotales();

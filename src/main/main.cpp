@@ -5,9 +5,9 @@
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
-#include "base/QtDialogs.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
+#include "ui/QtDialogs.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ui::IconoPrograma());
     // Qt's own texts (context menus of the text boxes, file dialogs, standard buttons) in Spanish.
     ui::CargaTraduccionesQt();
-    base::setDialogs(std::make_unique<base::QtDialogs>());
+    base::setDialogs(std::make_unique<ui::QtDialogs>());
     schema::RegisterProcedures();
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.

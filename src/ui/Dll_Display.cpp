@@ -1,6 +1,6 @@
 #include "ui/Dll_Display.h"
 #include "ui/Geometria.h"
-#include "ui/Unica.h"
+#include "base/Unica.h"
 
 #include "base/Variant.h"
 
@@ -64,24 +64,24 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent)
         l->setAlignment(Qt::AlignCenter);
         l->setFont(fuente);
         l->setGeometry(twipsAPixeles(QRect(0, ys[i], 7815, 290)).adjusted(0, 0, 0, 4));
-        LblCtrol[size_t(i)] = l;
+        m_LblCtrol[size_t(i)] = l;
     }
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setGeometry(twipsAPixeles(QRect(3480, 1320, 1095, 975)));
+    m_Image1 = new QLabel(this);
+    m_Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1->setAlignment(Qt::AlignCenter);
+    m_Image1->setGeometry(twipsAPixeles(QRect(3480, 1320, 1095, 975)));
 
-    CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
-    CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
-    CmdDisplayCancelar->setGeometry(twipsAPixeles(QRect(3120, 2400, 1695, 375)));
-    CmdDisplayCancelar->setFocusPolicy(Qt::NoFocus);
-    connect(CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
+    m_CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
+    m_CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
+    m_CmdDisplayCancelar->setGeometry(twipsAPixeles(QRect(3120, 2400, 1695, 375)));
+    m_CmdDisplayCancelar->setFocusPolicy(Qt::NoFocus);
+    connect(m_CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
-    Timer1->start();
+    m_Timer1 = new QTimer(this);
+    m_Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_Timer1->setInterval(100);
+    connect(m_Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
+    m_Timer1->start();
 
     ImageList1 = framesAnimacion();
     Form_Load();
@@ -93,9 +93,9 @@ void Lbf_CtrlDisplay::Form_Load() {
         const QRect g = s->geometry();
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
     }
-    CmdDisplayCancelar->setText(QStringLiteral("&Cancelar"));
+    m_CmdDisplayCancelar->setText(QStringLiteral("&Cancelar"));
     Contador = 0;
-    if (!ImageList1.isEmpty()) Image1->setPixmap(ImageList1.first());
+    if (!ImageList1.isEmpty()) m_Image1->setPixmap(ImageList1.first());
     // Slightly translucent, as every waiting sign of the program.
     setWindowOpacity(200.0 / 255.0);
 }
@@ -108,11 +108,11 @@ void Lbf_CtrlDisplay::paintEvent(QPaintEvent* e) {
 void Lbf_CtrlDisplay::Timer1_Timer() {
     if (ImageList1.isEmpty()) return;
     ++Contador;
-    Image1->setPixmap(ImageList1.at((Contador - 1) % ImageList1.size()));
+    m_Image1->setPixmap(ImageList1.at((Contador - 1) % ImageList1.size()));
     if (Contador >= 12) Contador = 0;
 }
 
-void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() { CmdDisplayCancelar->setText(QStringLiteral("Abortado")); }
+void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() { m_CmdDisplayCancelar->setText(QStringLiteral("Abortado")); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -126,7 +126,7 @@ Lbf_CtrlDisplay* Dll_Display::ventana() {
 void Dll_Display::CartelInicio(const QString& Titulo, bool PermiteCancelar) {
     Lbf_CtrlDisplay* v = ventana();
     v->setWindowTitle(Titulo);
-    v->CmdDisplayCancelar->setVisible(PermiteCancelar);
+    v->CmdDisplayCancelar()->setVisible(PermiteCancelar);
     v->show();
     v->raise();
 }
@@ -136,9 +136,9 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     Lbf_CtrlDisplay* v = ventana();
     const std::optional<QVariant>* lineas[3] = {&L1, &l2, &l3};
     for (int i = 0; i < 3; ++i)
-        if (lineas[i]->has_value()) v->LblCtrol[size_t(i)]->setText(base::ToText(**lineas[i]));
+        if (lineas[i]->has_value()) v->LblCtrol(i)->setText(base::ToText(**lineas[i]));
     if (v->isVisible()) v->repaint();
-    Cancelado = v->CmdDisplayCancelar->text() == QLatin1String("Abortado");
+    Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
     QCoreApplication::processEvents();
 }
 
@@ -159,6 +159,6 @@ void Dll_Display::setSiempre_Visible(bool valor) {
     v->activateWindow();
 }
 
-Dll_Display& gCartel() { return Unica<Dll_Display>::Obtener(); }
+Dll_Display& gCartel() { return base::Unica<Dll_Display>::Obtener(); }
 
 } // namespace ui

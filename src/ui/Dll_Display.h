@@ -36,10 +36,12 @@ class Lbf_CtrlDisplay : public QWidget {
 public:
     explicit Lbf_CtrlDisplay(QWidget* parent = nullptr);
 
-    std::array<QLabel*, 3> LblCtrol{};
-    QLabel* Image1 = nullptr;
-    QPushButton* CmdDisplayCancelar = nullptr;
-    QTimer* Timer1 = nullptr;
+    // The controls, for the program and its tests.
+    QLabel* LblCtrol(int i) const { return m_LblCtrol[size_t(i)]; }
+    QLabel* Image1() const { return m_Image1; }
+    QPushButton* CmdDisplayCancelar() const { return m_CmdDisplayCancelar; }
+    QTimer* Timer1() const { return m_Timer1; }
+
     QVector<QPixmap> ImageList1; // the 12 frames of the animation
     int Contador = 0;            // the frame counter
 
@@ -51,6 +53,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    std::array<QLabel*, 3> m_LblCtrol{};
+    QLabel* m_Image1 = nullptr;
+    QPushButton* m_CmdDisplayCancelar = nullptr;
+    QTimer* m_Timer1 = nullptr;
     void Form_Load();
 };
 

@@ -72,19 +72,19 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
     setProperty("Tag", QStringLiteral("FECHA"));
     setFixedSize(twipsAPixeles(QSize(4695, 345)) + QSize(0, 2));
 
-    PicFondo = new QWidget(this);
-    PicFondo->setObjectName(QStringLiteral("PicFondo"));
-    PicFondo->setAutoFillBackground(true);
-    PicFondo->setGeometry(twipsAPixeles(QRect(0, 0, 11535, 4095)));
+    m_PicFondo = new QWidget(this);
+    m_PicFondo->setObjectName(QStringLiteral("PicFondo"));
+    m_PicFondo->setAutoFillBackground(true);
+    m_PicFondo->setGeometry(twipsAPixeles(QRect(0, 0, 11535, 4095)));
 
     QFont calibri(QStringLiteral("Calibri"));
     calibri.setPointSizeF(8.25);
 
-    CmbComboFH = new QComboBox(this);
-    CmbComboFH->setObjectName(QStringLiteral("CmbComboFH"));
-    CmbComboFH->setEditable(false);
-    CmbComboFH->setFont(calibri);
-    CmbComboFH->setGeometry(twipsAPixeles(QRect(0, 0, 1935, 345)));
+    m_CmbComboFH = new QComboBox(this);
+    m_CmbComboFH->setObjectName(QStringLiteral("CmbComboFH"));
+    m_CmbComboFH->setEditable(false);
+    m_CmbComboFH->setFont(calibri);
+    m_CmbComboFH->setGeometry(twipsAPixeles(QRect(0, 0, 1935, 345)));
 
     const int xs[2] = {1920, 3240};
     const char* campos[2] = {"FECHA_DESDE", "FECHA_HASTA"};
@@ -98,29 +98,29 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
         t->setFont(calibri);
         t->setGeometry(twipsAPixeles(QRect(xs[i], 0, 1095, 330)).adjusted(0, 0, 0, 1));
         t->installEventFilter(this);
-        txtFechas[size_t(i)] = t;
+        m_txtFechas[size_t(i)] = t;
     }
-    Label2 = new QLabel(QStringLiteral("Hasta"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(calibri);
-    Label2->adjustSize();
-    Label2->move(twipsAPixeles(QPoint(3045, 70)));
-    Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
-    txtFechas[1]->raise();
+    m_Label2 = new QLabel(QStringLiteral("Hasta"), this);
+    m_Label2->setObjectName(QStringLiteral("Label2"));
+    m_Label2->setFont(calibri);
+    m_Label2->adjustSize();
+    m_Label2->move(twipsAPixeles(QPoint(3045, 70)));
+    m_Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
+    m_txtFechas[1]->raise();
 
     // Initialisation: the nine periods, "Fecha" chosen, then both boxes emptied.
-    for (const char* p : kPeriodos) CmbComboFH->addItem(QString::fromUtf8(p));
-    connect(CmbComboFH, &QComboBox::activated, this, &FhOcx::CmbComboFH_Click);
-    CmbComboFH->setCurrentIndex(0);
+    for (const char* p : kPeriodos) m_CmbComboFH->addItem(QString::fromUtf8(p));
+    connect(m_CmbComboFH, &QComboBox::activated, this, &FhOcx::CmbComboFH_Click);
+    m_CmbComboFH->setCurrentIndex(0);
     CmbComboFH_Click();
-    txtFechas[0]->clear();
-    txtFechas[1]->clear();
-    Fh_Desde = txtFechas[0]->text();
-    Fh_Hasta = txtFechas[1]->text();
+    m_txtFechas[0]->clear();
+    m_txtFechas[1]->clear();
+    Fh_Desde = m_txtFechas[0]->text();
+    Fh_Hasta = m_txtFechas[1]->text();
 }
 
 void FhOcx::CmbComboFH_Click() {
-    const QString nombre = CmbComboFH->currentText().trimmed();
+    const QString nombre = m_CmbComboFH->currentText().trimmed();
     if (const auto r = RangoDePeriodo(nombre, ModGlobal::FechaServidor().date())) {
         Fh_Desde = r->first;
         Fh_Hasta = r->second;
@@ -130,17 +130,17 @@ void FhOcx::CmbComboFH_Click() {
 }
 
 void FhOcx::setComboText(const QString& texto) {
-    const int i = CmbComboFH->findText(texto.trimmed(), Qt::MatchFixedString); // without regard to case
+    const int i = m_CmbComboFH->findText(texto.trimmed(), Qt::MatchFixedString); // without regard to case
     if (i < 0)
         throw base::VbError(383, QStringLiteral("El período \"%1\" no está en la lista").arg(texto),
                             QStringLiteral("FhOcx"));
-    CmbComboFH->setCurrentIndex(i);
+    m_CmbComboFH->setCurrentIndex(i);
     CmbComboFH_Click();
 }
 
 void FhOcx::MostrarFechas() {
-    txtFechas[0]->setText(Fh_Desde);
-    txtFechas[1]->setText(Fh_Hasta);
+    m_txtFechas[0]->setText(Fh_Desde);
+    m_txtFechas[1]->setText(Fh_Hasta);
 }
 
 QString FhOcx::fDiaSem(const QVariant& fecha) const {
@@ -158,11 +158,11 @@ qint16 FhOcx::fUltimoDiaDelMes(const QString& Mes, const QString& Anio) const {
 void FhOcx::CargarPeriodo(const QString& Periodo, const QString& FechaD, const QString& FechaH) {
     if (!Periodo.isEmpty()) setComboText(Periodo);
     if (leeFecha(FechaD).isValid()) {
-        txtFechas[0]->setText(FechaD);
+        m_txtFechas[0]->setText(FechaD);
         Fh_Desde = FechaD;
     }
     if (leeFecha(FechaH).isValid()) {
-        txtFechas[1]->setText(FechaH);
+        m_txtFechas[1]->setText(FechaH);
         Fh_Hasta = FechaH;
     }
 }
@@ -177,16 +177,16 @@ void FhOcx::DefineColorFondo(qint32& Color) {
     } else {
         c = QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
     }
-    QPalette p = PicFondo->palette();
+    QPalette p = m_PicFondo->palette();
     p.setColor(QPalette::Window, c);
-    PicFondo->setPalette(p);
+    m_PicFondo->setPalette(p);
 }
 
 QDate FhOcx::FechaDesde() const { return leeFecha(Fh_Desde); }
 QDate FhOcx::FechaHasta() const { return leeFecha(Fh_Hasta); }
 
 bool FhOcx::confirma(int i) {
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     const QString texto = t->text().trimmed();
     m_avisando = true;
     const struct Fin { bool& b; ~Fin() { b = false; } } fin{m_avisando};
@@ -199,21 +199,21 @@ bool FhOcx::confirma(int i) {
         return false;
     }
     if (i == 1) {
-        const QDate desde = leeFecha(txtFechas[0]->text());
+        const QDate desde = leeFecha(m_txtFechas[0]->text());
         if (desde.isValid() && desde > leeFecha(texto)) {
             aviso(QStringLiteral("La fecha hasta no puede ser menor a la fecha desde"));
             return false;
         }
     }
-    Fh_Desde = txtFechas[0]->text();
-    Fh_Hasta = txtFechas[1]->text();
+    Fh_Desde = m_txtFechas[0]->text();
+    Fh_Hasta = m_txtFechas[1]->text();
     inhouse::gCampos().SiguienteCampo(13);
     return true;
 }
 
 void FhOcx::alSalir(int i) {
     if (m_avisando) return;
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     QString& destino = i == 0 ? Fh_Desde : Fh_Hasta;
     const QString texto = t->text().trimmed();
     if (texto == destino.trimmed()) return;
@@ -230,9 +230,9 @@ void FhOcx::alSalir(int i) {
 }
 
 bool FhOcx::eventFilter(QObject* o, QEvent* e) {
-    const int i = o == txtFechas[0] ? 0 : o == txtFechas[1] ? 1 : -1;
+    const int i = o == m_txtFechas[0] ? 0 : o == m_txtFechas[1] ? 1 : -1;
     if (i < 0) return QWidget::eventFilter(o, e);
-    QLineEdit* t = txtFechas[size_t(i)];
+    QLineEdit* t = m_txtFechas[size_t(i)];
     switch (e->type()) {
     case QEvent::FocusIn:
         QTimer::singleShot(0, t, &QLineEdit::selectAll);

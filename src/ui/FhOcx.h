@@ -33,14 +33,16 @@ class FhOcx : public QWidget {
 public:
     explicit FhOcx(QWidget* parent = nullptr);
 
+    // The controls, for the program and its tests.
+    QLineEdit* txtFechas(int i) const { return m_txtFechas[size_t(i)]; }
+    QWidget* PicFondo() const { return m_PicFondo; }
+    QComboBox* CmbComboFH() const { return m_CmbComboFH; }
+    QLabel* Label2() const { return m_Label2; }
+
     QString Fh_Desde;
     QString Fh_Hasta;
     QString PeriodoSeleccionado;
 
-    QWidget* PicFondo = nullptr;
-    QComboBox* CmbComboFH = nullptr;
-    std::array<QLineEdit*, 2> txtFechas{};
-    QLabel* Label2 = nullptr;
 
     // Chooses the period of that name, as the operator would. Raises VbError 383 for a name the
     // list does not hold.
@@ -69,6 +71,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    std::array<QLineEdit*, 2> m_txtFechas{};
+    QWidget* m_PicFondo = nullptr;
+    QComboBox* m_CmbComboFH = nullptr;
+    QLabel* m_Label2 = nullptr;
     bool confirma(int indice);        // Enter in a box
     void alSalir(int indice);         // focus leaves a box
     bool m_avisando = false;          // a message is being shown: leaving the box again is not checked

@@ -54,36 +54,36 @@ FrmBuscar::FrmBuscar(QWidget* parent) : QDialog(parent) {
     letra.setPointSizeF(8);
     setFont(letra);
 
-    Label1 = new QLabel(QStringLiteral("Buscar:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsAPixeles(QRect(195, 120, 855, 240)));
-    txtBuscar = new QLineEdit(this);
-    txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-    txtBuscar->setGeometry(twipsAPixeles(QRect(825, 75, 3930, 285)).adjusted(0, 0, 0, 3));
-    Frame1 = new QGroupBox(QStringLiteral(" Buscar en "), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsAPixeles(QRect(90, 495, 2760, 780)));
-    cboBuscar = new QComboBox(Frame1);
-    cboBuscar->setObjectName(QStringLiteral("cboBuscar"));
-    cboBuscar->setEditable(false);
-    cboBuscar->setGeometry(twipsAPixeles(QRect(150, 300, 2415, 315)).adjusted(0, 0, 0, 3));
-    CmdBuscar = new QPushButton(QStringLiteral("[F3] Buscar Siguiente"), this);
-    CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
-    CmdBuscar->setGeometry(twipsAPixeles(QRect(2970, 510, 1770, 315)).adjusted(0, 0, 0, 3));
-    CmdBuscar->setAutoDefault(false);
-    cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cmdCerrar->setObjectName(QStringLiteral("cmdCerrar"));
-    cmdCerrar->setGeometry(twipsAPixeles(QRect(2970, 915, 1770, 315)).adjusted(0, 0, 0, 3));
-    cmdCerrar->setAutoDefault(false);
-    txtResult = new QLineEdit(this);
-    txtResult->setObjectName(QStringLiteral("txtResult"));
-    txtResult->setReadOnly(true);
-    txtResult->setAlignment(Qt::AlignCenter);
-    txtResult->setGeometry(twipsAPixeles(QRect(60, 1305, 4710, 285)).adjusted(0, 0, 0, 3));
+    m_Label1 = new QLabel(QStringLiteral("Buscar:"), this);
+    m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_Label1->setGeometry(twipsAPixeles(QRect(195, 120, 855, 240)));
+    m_txtBuscar = new QLineEdit(this);
+    m_txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
+    m_txtBuscar->setGeometry(twipsAPixeles(QRect(825, 75, 3930, 285)).adjusted(0, 0, 0, 3));
+    m_Frame1 = new QGroupBox(QStringLiteral(" Buscar en "), this);
+    m_Frame1->setObjectName(QStringLiteral("Frame1"));
+    m_Frame1->setGeometry(twipsAPixeles(QRect(90, 495, 2760, 780)));
+    m_cboBuscar = new QComboBox(m_Frame1);
+    m_cboBuscar->setObjectName(QStringLiteral("cboBuscar"));
+    m_cboBuscar->setEditable(false);
+    m_cboBuscar->setGeometry(twipsAPixeles(QRect(150, 300, 2415, 315)).adjusted(0, 0, 0, 3));
+    m_CmdBuscar = new QPushButton(QStringLiteral("[F3] Buscar Siguiente"), this);
+    m_CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
+    m_CmdBuscar->setGeometry(twipsAPixeles(QRect(2970, 510, 1770, 315)).adjusted(0, 0, 0, 3));
+    m_CmdBuscar->setAutoDefault(false);
+    m_cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    m_cmdCerrar->setObjectName(QStringLiteral("cmdCerrar"));
+    m_cmdCerrar->setGeometry(twipsAPixeles(QRect(2970, 915, 1770, 315)).adjusted(0, 0, 0, 3));
+    m_cmdCerrar->setAutoDefault(false);
+    m_txtResult = new QLineEdit(this);
+    m_txtResult->setObjectName(QStringLiteral("txtResult"));
+    m_txtResult->setReadOnly(true);
+    m_txtResult->setAlignment(Qt::AlignCenter);
+    m_txtResult->setGeometry(twipsAPixeles(QRect(60, 1305, 4710, 285)).adjusted(0, 0, 0, 3));
 
     // The buttons keep their designed size: where this desktop's letters are wider than those the
     // window was drawn with, a caption is set a little smaller instead of being cut off.
-    for (QPushButton* b : {CmdBuscar, cmdCerrar}) {
+    for (QPushButton* b : {m_CmdBuscar, m_cmdCerrar}) {
         QFont f = b->font();
         const int margen = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) * 2 + 4;
         while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(b->text().remove(u'&')) + margen > b->width())
@@ -91,18 +91,18 @@ FrmBuscar::FrmBuscar(QWidget* parent) : QDialog(parent) {
         b->setFont(f);
     }
 
-    setTabOrder(txtBuscar, CmdBuscar);
-    setTabOrder(CmdBuscar, cboBuscar);
-    setTabOrder(cboBuscar, cmdCerrar);
-    setTabOrder(cmdCerrar, txtResult);
+    setTabOrder(m_txtBuscar, m_CmdBuscar);
+    setTabOrder(m_CmdBuscar, m_cboBuscar);
+    setTabOrder(m_cboBuscar, m_cmdCerrar);
+    setTabOrder(m_cmdCerrar, m_txtResult);
 
     // The window sees the keys before its controls.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
-    connect(cboBuscar, &QComboBox::activated, this, &FrmBuscar::cboBuscar_Click);
-    connect(txtBuscar, &QLineEdit::textChanged, this, &FrmBuscar::txtBuscar_Change);
-    connect(CmdBuscar, &QPushButton::clicked, this, &FrmBuscar::CmdBuscar_Click);
-    connect(cmdCerrar, &QPushButton::clicked, this, &FrmBuscar::cmdCerrar_Click);
+    connect(m_cboBuscar, &QComboBox::activated, this, &FrmBuscar::cboBuscar_Click);
+    connect(m_txtBuscar, &QLineEdit::textChanged, this, &FrmBuscar::txtBuscar_Change);
+    connect(m_CmdBuscar, &QPushButton::clicked, this, &FrmBuscar::CmdBuscar_Click);
+    connect(m_cmdCerrar, &QPushButton::clicked, this, &FrmBuscar::cmdCerrar_Click);
 }
 
 FrmBuscar::~FrmBuscar() { quitaMarca(); }
@@ -128,22 +128,22 @@ void FrmBuscar::showEvent(QShowEvent* e) {
             move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
         }
         CargarColumnas();
-        txtBuscar->setFocus();
+        m_txtBuscar->setFocus();
     }
     QDialog::showEvent(e);
 }
 
 void FrmBuscar::CargarColumnas() {
-    cboBuscar->clear();
-    cboBuscar->addItem(QStringLiteral("Todos"));
+    m_cboBuscar->clear();
+    m_cboBuscar->addItem(QStringLiteral("Todos"));
     if (Lvw && Lvw->model()) {
         const QAbstractItemModel* m = Lvw->model();
         for (int c = 0; c < m->columnCount(); ++c) {
             const QString h = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (!h.trimmed().isEmpty()) cboBuscar->addItem(h);
+            if (!h.trimmed().isEmpty()) m_cboBuscar->addItem(h);
         }
     }
-    cboBuscar->setCurrentIndex(0);
+    m_cboBuscar->setCurrentIndex(0);
     cboBuscar_Click();
 }
 
@@ -160,12 +160,12 @@ int FrmBuscar::IndiceColumna(const QString& nombre) const {
 
 void FrmBuscar::cboBuscar_Click() {
     m_fila = 0;
-    CmdBuscar->setEnabled(true);
+    m_CmdBuscar->setEnabled(true);
 }
 
 void FrmBuscar::txtBuscar_Change() {
     m_fila = 0;
-    CmdBuscar->setEnabled(true);
+    m_CmdBuscar->setEnabled(true);
 }
 
 void FrmBuscar::quitaMarca() {
@@ -181,18 +181,18 @@ void FrmBuscar::CmdBuscar_Click() {
     quitaMarca();
     ++m_fila;
     if (!Lvw || !Lvw->model()) {
-        CmdBuscar->setEnabled(false);
+        m_CmdBuscar->setEnabled(false);
         return;
     }
     QAbstractItemModel* m = Lvw->model();
-    const QString eleccion = cboBuscar->currentText();
+    const QString eleccion = m_cboBuscar->currentText();
     const int columna = eleccion.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0
                             ? 0
                             : IndiceColumna(eleccion) + 1;
-    const HitBusqueda h = BuscarEnModelo(*m, m_fila, txtBuscar->text(), columna);
+    const HitBusqueda h = BuscarEnModelo(*m, m_fila, m_txtBuscar->text(), columna);
     if (h.fila == 0) {
         m_fila = qMax(m_fila, m->rowCount()); // stays at the last row: no wrapping round
-        CmdBuscar->setEnabled(false);
+        m_CmdBuscar->setEnabled(false);
         return;
     }
     m_fila = h.fila;
@@ -207,9 +207,9 @@ void FrmBuscar::CmdBuscar_Click() {
     if (Lvw->selectionModel())
         Lvw->selectionModel()->select(fila, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Lvw->scrollTo(fila);
-    txtResult->setText(celda.data(Qt::DisplayRole).toString());
-    txtResult->setSelection(h.posicion - 1, int(txtBuscar->text().size()));
-    txtResult->setFocus();
+    m_txtResult->setText(celda.data(Qt::DisplayRole).toString());
+    m_txtResult->setSelection(h.posicion - 1, int(m_txtBuscar->text().size()));
+    m_txtResult->setFocus();
 }
 
 void FrmBuscar::cmdCerrar_Click() {

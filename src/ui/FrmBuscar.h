@@ -37,16 +37,18 @@ public:
     explicit FrmBuscar(QWidget* parent = nullptr);
     ~FrmBuscar() override;
 
+    // The controls, for the program and its tests.
+    QLabel* Label1() const { return m_Label1; }
+    QLineEdit* txtBuscar() const { return m_txtBuscar; }
+    QGroupBox* Frame1() const { return m_Frame1; }
+    QComboBox* cboBuscar() const { return m_cboBuscar; }
+    QPushButton* CmdBuscar() const { return m_CmdBuscar; }
+    QPushButton* cmdCerrar() const { return m_cmdCerrar; }
+    QLineEdit* txtResult() const { return m_txtResult; }
+
     // The list to search; set before the dialog is shown.
     QPointer<QAbstractItemView> Lvw;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* txtBuscar = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QComboBox* cboBuscar = nullptr;
-    QPushButton* CmdBuscar = nullptr;
-    QPushButton* cmdCerrar = nullptr;
-    QLineEdit* txtResult = nullptr;
 
     int FilaHit() const { return m_fila; }
     int ColumnaHit() const { return m_columna; }
@@ -67,6 +69,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QLabel* m_Label1 = nullptr;
+    QLineEdit* m_txtBuscar = nullptr;
+    QGroupBox* m_Frame1 = nullptr;
+    QComboBox* m_cboBuscar = nullptr;
+    QPushButton* m_CmdBuscar = nullptr;
+    QPushButton* m_cmdCerrar = nullptr;
+    QLineEdit* m_txtResult = nullptr;
     void CargarColumnas();
     int IndiceColumna(const QString& nombre) const;
     void quitaMarca();

@@ -1,5 +1,5 @@
 #include "ui/FrmMenus.h"
-#include "ui/Unica.h"
+#include "base/Unica.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -362,8 +362,8 @@ QString FrmMenus::MostrarMenu(const QString& nombre, const QPoint& posicion) {
 
 void FrmMenus::setEjecutorMenu(Ejecutor e) { ejecutor() = std::move(e); }
 
-FrmMenus& gFrmMenus() { return Unica<FrmMenus>::Obtener(); }
+FrmMenus& gFrmMenus() { return base::Unica<FrmMenus>::Obtener(); }
 
-void resetFrmMenus() { Unica<FrmMenus>::Liberar(); }
+void resetFrmMenus() { base::Unica<FrmMenus>::Liberar(); }
 
 } // namespace ui

@@ -14,30 +14,30 @@ FrmMsgBox::FrmMsgBox(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setFixedSize(twipsAPixeles(QSize(6720, 2010)));
 
-    LblMensaje = new QLabel(QStringLiteral("Atencion!"), this);
-    LblMensaje->setObjectName(QStringLiteral("LblMensaje"));
-    LblMensaje->setAlignment(Qt::AlignCenter);
-    LblMensaje->setWordWrap(true);
-    LblMensaje->setGeometry(twipsAPixeles(QRect(1440, 120, 4935, 1095)));
+    m_LblMensaje = new QLabel(QStringLiteral("Atencion!"), this);
+    m_LblMensaje->setObjectName(QStringLiteral("LblMensaje"));
+    m_LblMensaje->setAlignment(Qt::AlignCenter);
+    m_LblMensaje->setWordWrap(true);
+    m_LblMensaje->setGeometry(twipsAPixeles(QRect(1440, 120, 4935, 1095)));
 
-    Line1 = new QFrame(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
-    Line1->setFrameShape(QFrame::HLine);
-    Line1->setFrameShadow(QFrame::Sunken);
-    Line1->setGeometry(twipsAPixeles(QRect(1320, 1320 - 15, 6480 - 1320, 30)));
+    m_Line1 = new QFrame(this);
+    m_Line1->setObjectName(QStringLiteral("Line1"));
+    m_Line1->setFrameShape(QFrame::HLine);
+    m_Line1->setFrameShadow(QFrame::Sunken);
+    m_Line1->setGeometry(twipsAPixeles(QRect(1320, 1320 - 15, 6480 - 1320, 30)));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setGeometry(twipsAPixeles(QRect(120, 240, 1020, 900)));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
+    m_Image1 = new QLabel(this);
+    m_Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1->setScaledContents(true);
+    m_Image1->setGeometry(twipsAPixeles(QRect(120, 240, 1020, 900)));
+    m_Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
 
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setDefault(true);
-    CmdAceptar->setAutoDefault(true);
-    CmdAceptar->setGeometry(twipsAPixeles(QRect(2040, 1440, 3375, 495)));
-    connect(CmdAceptar, &QPushButton::clicked, this, &FrmMsgBox::CmdAceptar_Click);
+    m_CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    m_CmdAceptar->setDefault(true);
+    m_CmdAceptar->setAutoDefault(true);
+    m_CmdAceptar->setGeometry(twipsAPixeles(QRect(2040, 1440, 3375, 495)));
+    connect(m_CmdAceptar, &QPushButton::clicked, this, &FrmMsgBox::CmdAceptar_Click);
 
     m_espera.setSingleShot(true);
     connect(&m_espera, &QTimer::timeout, this, [this] { hide(); });
@@ -49,7 +49,7 @@ void FrmMsgBox::Form_Load() {
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
     }
     setWindowTitle(Titulo);
-    LblMensaje->setText(Mensaje);
+    m_LblMensaje->setText(Mensaje);
 }
 
 void FrmMsgBox::Form_Activate() {
@@ -69,14 +69,14 @@ void FrmMsgBox::showEvent(QShowEvent* e) {
 
 void FrmMsgBox::ActualizarLeyenda() {
     setWindowTitle(Titulo);
-    LblMensaje->setText(Mensaje);
-    LblMensaje->repaint();
+    m_LblMensaje->setText(Mensaje);
+    m_LblMensaje->repaint();
 }
 
 void FrmMsgBox::CmdAceptar_Click() {
     m_espera.stop();
     setWindowTitle(QStringLiteral("ATENCION"));
-    LblMensaje->clear();
+    m_LblMensaje->clear();
     accept();
 }
 

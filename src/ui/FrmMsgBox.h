@@ -20,14 +20,16 @@ class FrmMsgBox : public QDialog {
 public:
     explicit FrmMsgBox(QWidget* parent = nullptr);
 
+    // The controls, for the program and its tests.
+    QLabel* LblMensaje() const { return m_LblMensaje; }
+    QFrame* Line1() const { return m_Line1; }
+    QLabel* Image1() const { return m_Image1; }
+    QPushButton* CmdAceptar() const { return m_CmdAceptar; }
+
     QString Titulo;
     QString Mensaje;
     qint16 Espera = 0; // seconds; 0 or less waits for the operator
 
-    QLabel* LblMensaje = nullptr;
-    QFrame* Line1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QPushButton* CmdAceptar = nullptr;
 
     // Puts Titulo and Mensaje into the window again, for a caller that changes them while shown.
     void ActualizarLeyenda();
@@ -42,6 +44,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLabel* m_LblMensaje = nullptr;
+    QFrame* m_Line1 = nullptr;
+    QLabel* m_Image1 = nullptr;
+    QPushButton* m_CmdAceptar = nullptr;
     void Form_Load();
     void Form_Activate();
     QTimer m_espera;

@@ -1,6 +1,6 @@
 #include "ui/FrmMvVentas.h"
 #include "ui/Geometria.h"
-#include "ui/Unica.h"
+#include "base/Unica.h"
 
 #include "base/Runtime.h"
 #include "base/VbError.h"
@@ -149,16 +149,16 @@ FrmMvVentas::FrmMvVentas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrmMvVentas"));
     setWindowTitle(QStringLiteral("Form1"));
     resize(twipsAPixeles(QSize(5955, 3030)));
-    MSFlexGrid1 = new QTableWidget(this);
-    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-    MSFlexGrid3 = new QTableWidget(this);
-    MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
-    TbarImp = new QToolBar(this);
-    TbarImp->setObjectName(QStringLiteral("TbarImp"));
+    m_MSFlexGrid1 = new QTableWidget(this);
+    m_MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_MSFlexGrid3 = new QTableWidget(this);
+    m_MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
+    m_TbarImp = new QToolBar(this);
+    m_TbarImp->setObjectName(QStringLiteral("TbarImp"));
     for (const char* b : {"Imprimir Comprobante", "Fijar Fecha de Facturación", "Fijar Cliente", "Cambiar usuario", "Mensaje"})
-        TbarImp->addAction(QString::fromUtf8(b));
+        m_TbarImp->addAction(QString::fromUtf8(b));
 }
 
-FrmMvVentas& gFrmMvVentas() { return Unica<FrmMvVentas>::Obtener(); }
+FrmMvVentas& gFrmMvVentas() { return base::Unica<FrmMvVentas>::Obtener(); }
 
 } // namespace ui

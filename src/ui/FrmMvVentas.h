@@ -78,15 +78,22 @@ class FrmMvVentas : public QWidget {
 public:
     explicit FrmMvVentas(QWidget* parent = nullptr);
 
+    // The controls, for the program and its tests.
+    QTableWidget* MSFlexGrid1() const { return m_MSFlexGrid1; }
+    QTableWidget* MSFlexGrid3() const { return m_MSFlexGrid3; }
+    QToolBar* TbarImp() const { return m_TbarImp; }
+
     MSComm MSComm1;
-    QTableWidget* MSFlexGrid1 = nullptr;
-    QTableWidget* MSFlexGrid3 = nullptr;
-    QToolBar* TbarImp = nullptr;
 
     // Kept in the interface; nothing calls them.
     void AgregoRegargo(const QVariant&) {}
     void AnulacionCompleta(const QString&, const QString&, const QString&, const QString&) {}
     void ObtieneBorrador() {}
+
+private:
+    QTableWidget* m_MSFlexGrid1 = nullptr;
+    QTableWidget* m_MSFlexGrid3 = nullptr;
+    QToolBar* m_TbarImp = nullptr;
 };
 
 // The window, created hidden the first time the ticket printing names it.

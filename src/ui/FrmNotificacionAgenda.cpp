@@ -34,10 +34,10 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
     LblSubtitulo = etiqueta("LblSubtitulo", QStringLiteral("SubTitulo"), QRect(0, 720, 4095, 375));
     LblDesc = etiqueta("LblDesc", QStringLiteral("Descripcion"), QRect(0, 960, 4095, 495));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsAPixeles(QRect(1920, 0, 240, 240)));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    m_Image1 = new QLabel(this);
+    m_Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1->setGeometry(twipsAPixeles(QRect(1920, 0, 240, 240)));
+    m_Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
 
     // The links: Arial italic underlined, sized to their text.
     auto enlace = [this](const char* nombre, const QString& texto, qreal puntos, const QPoint& tw) {
@@ -52,10 +52,10 @@ FrmNotificacionAgenda::FrmNotificacionAgenda(QWidget* parent) : QWidget(parent, 
         e->move(twipsAPixeles(tw));
         return e;
     };
-    lblCerrar = enlace("lblCerrar", QStringLiteral("cerrar"), 9, QPoint(3600, 0));
-    connect(lblCerrar, &Enlace::Click, this, &FrmNotificacionAgenda::lblCerrar_Click);
-    Lblver = enlace("Lblver", QStringLiteral("Ver Orden de Trabajo >>"), 8.25, QPoint(1320, 1560));
-    connect(Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
+    m_lblCerrar = enlace("lblCerrar", QStringLiteral("cerrar"), 9, QPoint(3600, 0));
+    connect(m_lblCerrar, &Enlace::Click, this, &FrmNotificacionAgenda::lblCerrar_Click);
+    m_Lblver = enlace("Lblver", QStringLiteral("Ver Orden de Trabajo >>"), 8.25, QPoint(1320, 1560));
+    connect(m_Lblver, &Enlace::Click, this, &FrmNotificacionAgenda::Lblver_Click);
 }
 
 void FrmNotificacionAgenda::paintEvent(QPaintEvent* e) {
@@ -70,21 +70,19 @@ void FrmNotificacionAgenda::lblCerrar_Click() {
 
 QString FrmNotificacionAgenda::PrimeraTareaDeLaOrden() const {
     data::DB_Dll& db = data::gBaseDatos();
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT V_MV_CpteTareas.*,V_MV_CPTE.CUENTA,V_MV_CPTE.MATRICULA "
         " FROM V_MV_CpteTareas INNER JOIN V_MV_CPTE ON "
         " V_MV_CpteTareas.TC = V_MV_CPTE.TC AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_CPTE.IDCOMPROBANTE AND "
         "V_MV_CpteTareas.IDCOMPLEMENTO = V_MV_CPTE.IDCOMPLEMENTO "
         "  WHERE V_MV_Cpte.TC='OT' AND V_MV_Cpte.idcomprobante=? and V_MV_Cpte.idcomplemento=? and "
         "V_MV_Cpte.cuenta=?");
-    sql = db.SS_TSinonimos(sql);
-    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
+    if (!db.Conectada())
         throw base::VbError(3704, QStringLiteral("No hay conexión con la base de datos"), QStringLiteral("Lblver_Click"));
-    ado::Recordset rs;
-    rs.Open(sql, QVariantList{nIdComprobante, nIdComplemento, nCliente}, db.gCnn);
+    const auto rs = db.AbreRecordset(sql, QVariantList{nIdComprobante, nIdComplemento, nCliente});
     QString id;
-    if (!rs.Eof()) id = inhouse::gUtil().ValorCampo(rs.Fields().Item(QStringLiteral("ID")));
-    rs.Close();
+    if (!rs->Eof()) id = inhouse::gUtil().ValorCampo(rs->Fields().Item(QStringLiteral("ID")));
+    db.CierraRecordset(rs);
     return id;
 }
 

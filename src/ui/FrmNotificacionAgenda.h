@@ -22,6 +22,11 @@ class FrmNotificacionAgenda : public QWidget {
 public:
     explicit FrmNotificacionAgenda(QWidget* parent = nullptr);
 
+    // The controls, for the program and its tests.
+    QLabel* Image1() const { return m_Image1; }
+    Enlace* lblCerrar() const { return m_lblCerrar; }
+    Enlace* Lblver() const { return m_Lblver; }
+
     QString nIdComprobante; // the work order's IdComprobante
     QString nIdComplemento; // its IdComplemento
     QString nCliente;       // its account
@@ -29,12 +34,10 @@ public:
     // The main window's close timer; "cerrar" stops it.
     QPointer<QTimer> TimerCerrarNoti;
 
+    // Filled in by the main window, which still reaches them as members.
     QLabel* LblTitulo = nullptr;
     QLabel* LblSubtitulo = nullptr;
     QLabel* LblDesc = nullptr;
-    QLabel* Image1 = nullptr;
-    Enlace* lblCerrar = nullptr;
-    Enlace* Lblver = nullptr;
 
     // The ID of the first task of the notice's work order ("" when it has none). Values travel as
     // parameters of the statement, never inside its text.
@@ -50,6 +53,11 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    QLabel* m_Image1 = nullptr;
+    Enlace* m_lblCerrar = nullptr;
+    Enlace* m_Lblver = nullptr;
 };
 
 } // namespace ui

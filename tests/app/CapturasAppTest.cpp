@@ -32,7 +32,7 @@ TEST_F(AppFixture, CapturasConnectionDialogWhileConnecting) {
     QTimer::singleShot(2500, [&] {
         if (QScreen* s = QGuiApplication::primaryScreen())
             s->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("acceso-conectando.png")));
-        if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar->click();
+        if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar()->click();
     });
     d.bcAceptar_Click();
     // Cancelled: the dialog stays for the operator to correct the server.

@@ -31,7 +31,7 @@ TEST_F(ConexionEspera, WaitEndsDoneCancelledOrTimedOut) {
 
     // The operator presses Cancel on the sign while the work goes on.
     QTimer::singleShot(300, [] {
-        if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar->click();
+        if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar()->click();
     });
     reloj.restart();
     EXPECT_EQ(app::EsperaConCartel([] { QThread::msleep(4000); }, "t", "a", "b", 30), app::FinEspera::Cancelado);
@@ -44,7 +44,7 @@ TEST_F(ConexionEspera, WaitEndsDoneCancelledOrTimedOut) {
     EXPECT_LT(reloj.elapsed(), 5000);
     ASSERT_TRUE(ui::gCartel().Ventana());
     EXPECT_EQ(ui::gCartel().Ventana()->windowTitle(), QStringLiteral("Iniciando"));
-    EXPECT_FALSE(ui::gCartel().Ventana()->CmdDisplayCancelar->isVisibleTo(ui::gCartel().Ventana()));
+    EXPECT_FALSE(ui::gCartel().Ventana()->CmdDisplayCancelar()->isVisibleTo(ui::gCartel().Ventana()));
 }
 
 // A loopback port that accepts the link and never answers: the attempt ends within the login

@@ -296,7 +296,7 @@ TEST_F(FrmMainTest, PeriodControlOfTheTaskPage) {
     const QString hasta = QDate(hoy.year(), hoy.month(), hoy.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(fh->Fh_Desde, desde);
     EXPECT_EQ(fh->Fh_Hasta, hasta);
-    EXPECT_EQ(fh->txtFechas[0]->text(), desde);
+    EXPECT_EQ(fh->txtFechas(0)->text(), desde);
     // An impossible period name is refused by the control and changes nothing.
     EXPECT_THROW(fh->setComboText(QStringLiteral("Trimestre Lunar")), base::VbError);
     EXPECT_EQ(fh->Fh_Desde, desde);

@@ -305,3 +305,20 @@ TEST_F(EnlacePerdido, ValoresEnlazadosSeRepitenTrasReabrir) {
     ASSERT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = ?"), {QStringLiteral("o'brien ")}, rs));
     EXPECT_FALSE(rs->Eof());
 }
+
+// The opener for callers that take the error themselves: the same rewrite and recovery, but the
+// error is raised and nobody is asked.
+TEST_F(EnlacePerdido, AbreRecordsetReabreYRepiteOLevantaElErrorSinPreguntar) {
+    abre(QStringLiteral("MGOMEZ"));
+    cortaEnlace();
+    const auto rs = db().AbreRecordset(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO = ?"), {kConfidencial});
+    EXPECT_TRUE(rs->Eof()); // read through the row-security view after the link was re-opened
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    try {
+        db().AbreRecordset(QStringLiteral("SELECT * FROM NO_EXISTE WHERE CODIGO = ?"), {1});
+        ADD_FAILURE() << "no error raised";
+    } catch (const base::VbError& e) {
+        EXPECT_NE(e.Number(), 0);
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}

@@ -1,6 +1,7 @@
 // The look-up list dialog and the code-search control.
 #include "LookupsFixture.h"
 #include "lookups/FrmCliEventual.h"
+#include "lookups/ModGlobalConsultas.h"
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 
@@ -47,10 +48,10 @@ TEST_F(ComponentesTest, LookUpListWindowFiltersAndChoosesWithEnter) {
     auto rs = db().gCnn->Execute("SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES ORDER BY CODIGO");
     inhouse::FrmConsultaCodigos frm(*rs, "CLIENTES");
     frm.show();
-    frm.TxtBuscar->setText("angelo");
-    EXPECT_EQ(frm.LvwConsulta->model()->rowCount(), 1);
+    frm.TxtBuscar()->setText("angelo");
+    EXPECT_EQ(frm.LvwConsulta()->model()->rowCount(), 1);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(frm.TxtBuscar, &enter);
+    QApplication::sendEvent(frm.TxtBuscar(), &enter);
     ASSERT_GE(frm.FilaElegida(), 0);
     EXPECT_EQ(rs->value(frm.FilaElegida(), 0).toString(), QStringLiteral("1120100010"));
 }
@@ -108,12 +109,12 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     paginas.Abre();
     inhouse::FrmConsultaCodigos frm(paginas, "CLIENTES");
     frm.show();
-    EXPECT_EQ(frm.LblCantidad->text(), QStringLiteral("1234 registros"));
-    frm.TxtBuscar->setText("ñandú");
-    EXPECT_EQ(frm.LvwConsulta->model()->rowCount(), 1);
-    EXPECT_EQ(frm.LblCantidad->text(), QStringLiteral("1 registros"));
+    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1234 registros"));
+    frm.TxtBuscar()->setText("ñandú");
+    EXPECT_EQ(frm.LvwConsulta()->model()->rowCount(), 1);
+    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1 registros"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(frm.TxtBuscar, &enter);
+    QApplication::sendEvent(frm.TxtBuscar(), &enter);
     ASSERT_EQ(frm.FilaElegida(), 0);
     EXPECT_EQ(paginas.Filas().value(0, 0).toString(), QStringLiteral("100777"));
 
@@ -128,7 +129,7 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     b.MasFilas();
     b.MasFilas();
     ASSERT_EQ(b.CantidadFilas(), 150);
-    auto* modelo = b.LstCodigos->model();
+    auto* modelo = b.LstCodigos()->model();
     QStringList nombres;
     for (int r = 0; r < modelo->rowCount(); ++r) nombres << modelo->index(r, 1).data().toString();
     QStringList ordenados = nombres;
@@ -163,6 +164,38 @@ TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {
     b.Buscar = "%";
     b.Busqueda();
     EXPECT_EQ(b.CantidadFilas(), 0);
+}
+
+// Without a connection of its own the control reads through the data layer: a failing statement
+// leaves the list empty without asking the operator, and a search asked for while the rows are
+// being read (the reader yields to the event loop) is ignored instead of filling the list twice.
+TEST_F(ComponentesTest, CodeSearchReadsThroughTheDataLayer) {
+    ModGlobal::ConectaConsultaCodigos();
+    inhouse::BusquedaCodigo b;
+    b.Tabla = "VT_CLIENTES";
+    b.Buscar = "D'Ang";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 1);
+
+    inhouse::BusquedaCodigo::RegistraBusqueda("TABLA_QUE_NO_EXISTE", "Codigo", "Descripcion");
+    b.Tabla = "TABLA_QUE_NO_EXISTE";
+    b.Busqueda();
+    EXPECT_EQ(b.CantidadFilas(), 0);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    int lecturas = 0;
+    inhouse::BusquedaCodigo::setLector([&](const QString& sql, const QVariantList& valores) {
+        if (++lecturas == 1) {
+            b.Buscar = "11201000";
+            b.Busqueda();
+        }
+        return db().AbreRecordset(sql, valores);
+    });
+    b.Tabla = "VT_CLIENTES";
+    b.Buscar = "D'Ang";
+    b.Busqueda();
+    EXPECT_EQ(lecturas, 1);
+    EXPECT_EQ(b.CantidadFilas(), 1);
 }
 
 TEST_F(ComponentesTest, TypingInACodedFieldDropsTheCodeSearchExceptForPostalCodes) {

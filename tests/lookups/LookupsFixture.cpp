@@ -4,6 +4,8 @@
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
+#include "platform/inhouse/BusquedaCodigo.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,9 @@ void LookupsFixture::SetUp() {
 void LookupsFixture::TearDown() {
     inhouse::ConsultaCodigos::setSelector(nullptr);
     inhouse::gConsultaCodigos().setConexion(nullptr);
+    inhouse::gConsultaCodigos().setLector(nullptr);
     inhouse::gConsultaCodigos().ArchivoConsultas.clear();
+    inhouse::BusquedaCodigo::setLector(nullptr);
     data::resetBasesDeDatos();
     data::resetConfiguracion();
     data::resetSesion();

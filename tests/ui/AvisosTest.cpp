@@ -30,7 +30,7 @@ TEST_F(AvisosTest, MessageBoxClosesByItselfAfterItsWait) {
     EXPECT_GE(t.elapsed(), 950);
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(m.windowTitle(), "Aviso del mail");
-    EXPECT_EQ(m.LblMensaje->text(), "Mensaje Enviado correctamente");
+    EXPECT_EQ(m.LblMensaje()->text(), "Mensaje Enviado correctamente");
     EXPECT_FALSE(m.isVisible());
 }
 
@@ -43,21 +43,21 @@ TEST_F(AvisosTest, MessageBoxWithoutWaitStaysUntilAceptar) {
     bool seguiaAbierta = false;
     QTimer::singleShot(300, &m, [&] {
         seguiaAbierta = m.isVisible();
-        m.CmdAceptar->click();
+        m.CmdAceptar()->click();
     });
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(m.exec(), QDialog::Accepted);
     EXPECT_TRUE(seguiaAbierta);
     EXPECT_EQ(m.windowTitle(), "ATENCION");
-    EXPECT_TRUE(m.LblMensaje->text().isEmpty());
+    EXPECT_TRUE(m.LblMensaje()->text().isEmpty());
     EXPECT_EQ(m.size(), tamano); // a long message wraps; nothing resizes the box
-    EXPECT_TRUE(m.CmdAceptar->isDefault());
+    EXPECT_TRUE(m.CmdAceptar()->isDefault());
 
     // "&Aceptar" during a wait closes the box at once.
     ui::FrmMsgBox w;
     w.Espera = 10;
-    QTimer::singleShot(100, &w, [&] { w.CmdAceptar->click(); });
+    QTimer::singleShot(100, &w, [&] { w.CmdAceptar()->click(); });
     t.restart();
     w.exec();
     EXPECT_LT(t.elapsed(), 2000);

@@ -62,7 +62,7 @@ TEST_F(CapturasTest, SharedWindows) {
     QTreeView lista;
     lista.setModel(&modelo);
     ui::FrmBuscar* b = ui::FrmBuscar::Mostrar(&lista);
-    b->txtBuscar->setText("güemes");
+    b->txtBuscar()->setText("güemes");
     b->CmdBuscar_Click();
     guarda(b, "buscar.png");
     b->close();

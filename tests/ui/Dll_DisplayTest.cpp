@@ -25,40 +25,40 @@ TEST_F(Dll_DisplayTest, ShowsTitleLinesAndTranslucentCentredWindow) {
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->windowTitle(), "Exportando a Excel");
-    EXPECT_FALSE(v->CmdDisplayCancelar->isVisible());
+    EXPECT_FALSE(v->CmdDisplayCancelar()->isVisible());
     EXPECT_NEAR(v->windowOpacity(), 200.0 / 255.0, 0.01);
     EXPECT_TRUE(v->windowFlags() & Qt::FramelessWindowHint);
 
     bool cancelado = true;
     c.CartelMostrar(cancelado, "Exportando a Excel", "Espere Por Favor", 5);
     EXPECT_FALSE(cancelado);
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Exportando a Excel");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
-    EXPECT_EQ(v->LblCtrol[2]->text(), "5");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Exportando a Excel");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "Espere Por Favor");
+    EXPECT_EQ(v->LblCtrol(2)->text(), "5");
 
     // Only line 1 given: lines 2 and 3 keep their texts; Null shows empty; a number its text.
     c.CartelMostrar(cancelado, QStringLiteral("Paso 2"));
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "Espere Por Favor");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "Espere Por Favor");
     c.CartelMostrar(cancelado, std::nullopt, base::Null(), 1234.5);
-    EXPECT_EQ(v->LblCtrol[0]->text(), "Paso 2");
-    EXPECT_EQ(v->LblCtrol[1]->text(), "");
-    EXPECT_EQ(v->LblCtrol[2]->text(), "1234,5");
+    EXPECT_EQ(v->LblCtrol(0)->text(), "Paso 2");
+    EXPECT_EQ(v->LblCtrol(1)->text(), "");
+    EXPECT_EQ(v->LblCtrol(2)->text(), "1234,5");
 }
 
 TEST_F(Dll_DisplayTest, CancelIsReportedByTheNextCallAndLastsUntilClosed) {
     ui::Dll_Display& c = ui::gCartel();
     c.CartelInicio("Cargando", true);
     ui::Lbf_CtrlDisplay* v = c.Ventana();
-    EXPECT_TRUE(v->CmdDisplayCancelar->isVisible());
-    EXPECT_EQ(v->CmdDisplayCancelar->text(), "&Cancelar");
+    EXPECT_TRUE(v->CmdDisplayCancelar()->isVisible());
+    EXPECT_EQ(v->CmdDisplayCancelar()->text(), "&Cancelar");
 
     // The click arrives while the sign lets the window system run (inside CartelMostrar).
-    QMetaObject::invokeMethod(v->CmdDisplayCancelar, "click", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(v->CmdDisplayCancelar(), "click", Qt::QueuedConnection);
     bool cancelado = true;
     c.CartelMostrar(cancelado, "x");
     EXPECT_FALSE(cancelado); // read before the pass that handled the click
-    EXPECT_EQ(v->CmdDisplayCancelar->text(), "Abortado");
+    EXPECT_EQ(v->CmdDisplayCancelar()->text(), "Abortado");
     c.CartelMostrar(cancelado, "x");
     EXPECT_TRUE(cancelado);
     // A second CartelInicio reuses the window: the cancelled state stays.

@@ -88,11 +88,11 @@ TEST_F(FhOcxTest, NamedPeriodsFromTheServersDate) {
     EXPECT_EQ(f.PeriodoSeleccionado, "Fecha");
     EXPECT_TRUE(f.Fh_Desde.isEmpty());
     EXPECT_TRUE(f.Fh_Hasta.isEmpty());
-    EXPECT_EQ(f.CmbComboFH->count(), 9);
+    EXPECT_EQ(f.CmbComboFH()->count(), 9);
     f.setComboText("semana actual");
     EXPECT_EQ(f.Fh_Desde, "07/12/2025");
     EXPECT_EQ(f.Fh_Hasta, "13/12/2025");
-    EXPECT_EQ(f.txtFechas[0]->text(), "07/12/2025");
+    EXPECT_EQ(f.txtFechas(0)->text(), "07/12/2025");
     EXPECT_EQ(f.PeriodoSeleccionado, "Semana Actual");
     EXPECT_EQ(f.FechaDesde(), QDate(2025, 12, 7));
 }
@@ -106,7 +106,7 @@ TEST_F(FhOcxTest, LoadingAPeriodWithExplicitDates) {
     f.CargarPeriodo("Fecha", "01/03/2025", "31/03/2025");
     EXPECT_EQ(f.Fh_Desde, "01/03/2025");
     EXPECT_EQ(f.Fh_Hasta, "31/03/2025");
-    EXPECT_EQ(f.txtFechas[1]->text(), "31/03/2025");
+    EXPECT_EQ(f.txtFechas(1)->text(), "31/03/2025");
     EXPECT_EQ(f.PeriodoSeleccionado, "Fecha");
     // Invalid explicit dates are ignored; an unknown period raises before any date is applied.
     f.CargarPeriodo("Mes Actual", "31/02/2025", "x");
@@ -126,8 +126,8 @@ TEST_F(FhOcxTest, TypedDatesAreCheckedOnEnterAndOnLeaving) {
     hoy(2025, 12, 10);
     ui::FhOcx f;
     f.CargarPeriodo("Mes Actual", "", "");
-    QLineEdit* desde = f.txtFechas[0];
-    QLineEdit* hasta = f.txtFechas[1];
+    QLineEdit* desde = f.txtFechas(0);
+    QLineEdit* hasta = f.txtFechas(1);
 
     // The key filter of date boxes: letters are dropped, "-" becomes "/".
     desde->clear();
@@ -179,7 +179,7 @@ TEST_F(FhOcxTest, BackgroundColour) {
     ui::FhOcx f;
     qint32 amarillo = 0xC0FFFF; // &HC0FFFF, light yellow (blue-green-red)
     f.DefineColorFondo(amarillo);
-    EXPECT_EQ(f.PicFondo->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(f.PicFondo()->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
     qint32 cero = 0;
     f.DefineColorFondo(cero);
     EXPECT_EQ(quint32(cero), 0x8000000Fu);

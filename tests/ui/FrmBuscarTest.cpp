@@ -39,7 +39,7 @@ protected:
     bool negrita(int fila, int col) const { return m.index(fila - 1, col - 1).data(Qt::FontRole).value<QFont>().bold(); }
     void tecla(int key) {
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(f->txtResult, &e);
+        QApplication::sendEvent(f->txtResult(), &e);
     }
     QStandardItemModel m;
     QTreeView v;
@@ -50,23 +50,23 @@ TEST_F(FrmBuscarTest, OpensWithTheListsNamedColumns) {
     EXPECT_FALSE(f->isModal());
     EXPECT_EQ(f->windowTitle(), "Buscar");
     QStringList items;
-    for (int i = 0; i < f->cboBuscar->count(); ++i) items << f->cboBuscar->itemText(i);
+    for (int i = 0; i < f->cboBuscar()->count(); ++i) items << f->cboBuscar()->itemText(i);
     EXPECT_EQ(items, (QStringList{"Todos", "Orden Trabajo", "Cliente", "Estado  ", "Cliente"}));
-    EXPECT_EQ(f->cboBuscar->currentText(), "Todos");
+    EXPECT_EQ(f->cboBuscar()->currentText(), "Todos");
     EXPECT_EQ(f->FilaHit(), 0);
     // A second request brings the same dialog forward.
     EXPECT_EQ(ui::FrmBuscar::Mostrar(&v), f.data());
 }
 
 TEST_F(FrmBuscarTest, WalksFromHitToHitWithoutWrappingRound) {
-    f->txtBuscar->setText("güemes"); // small letters find capitals, in the middle of a word too
+    f->txtBuscar()->setText("güemes"); // small letters find capitals, in the middle of a word too
     f->CmdBuscar_Click();
     EXPECT_EQ(f->FilaHit(), 5);
     EXPECT_EQ(f->ColumnaHit(), 3);
     EXPECT_TRUE(negrita(5, 3));
     EXPECT_EQ(v.currentIndex().row(), 4);
-    EXPECT_EQ(f->txtResult->text(), "Ferretería GÜEMES");
-    EXPECT_EQ(f->txtResult->selectedText(), "GÜEMES");
+    EXPECT_EQ(f->txtResult()->text(), "Ferretería GÜEMES");
+    EXPECT_EQ(f->txtResult()->selectedText(), "GÜEMES");
 
     tecla(Qt::Key_F3);
     EXPECT_FALSE(negrita(5, 3));
@@ -74,34 +74,34 @@ TEST_F(FrmBuscarTest, WalksFromHitToHitWithoutWrappingRound) {
     EXPECT_EQ(f->FilaHit(), 9);
 
     tecla(Qt::Key_Return);
-    EXPECT_FALSE(f->CmdBuscar->isEnabled());
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled());
     EXPECT_FALSE(negrita(9, 3));
     EXPECT_EQ(f->FilaHit(), 10);
     tecla(Qt::Key_F3); // exhausted: no start again at the top
-    EXPECT_FALSE(f->CmdBuscar->isEnabled());
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled());
 
     // One more character typed starts again at the first row.
-    f->txtBuscar->setText("güemes ");
-    EXPECT_TRUE(f->CmdBuscar->isEnabled());
-    f->txtBuscar->setText("GÜEMES");
+    f->txtBuscar()->setText("güemes ");
+    EXPECT_TRUE(f->CmdBuscar()->isEnabled());
+    f->txtBuscar()->setText("GÜEMES");
     f->CmdBuscar_Click();
     EXPECT_EQ(f->FilaHit(), 5);
 }
 
 TEST_F(FrmBuscarTest, TodosSkipsTheFirstColumnAndTakesTheLeftmostHitOfARow) {
-    f->txtBuscar->setText("Orden Trabajo");
+    f->txtBuscar()->setText("Orden Trabajo");
     f->CmdBuscar_Click();
-    EXPECT_FALSE(f->CmdBuscar->isEnabled()); // only in the first column
-    f->cboBuscar->setCurrentIndex(1);        // "Orden Trabajo": the header of column 2, not column 1
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled()); // only in the first column
+    f->cboBuscar()->setCurrentIndex(1);        // "Orden Trabajo": the header of column 2, not column 1
     f->cboBuscar_Click();
     f->CmdBuscar_Click();
-    EXPECT_FALSE(f->CmdBuscar->isEnabled()); // column 2 holds "OT n"
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled()); // column 2 holds "OT n"
 
     // Row 7 holds "ferretería" in columns 4 and 5: "Todos" marks column 4; the next press moves on
     // to the next row.
-    f->cboBuscar->setCurrentIndex(0);
+    f->cboBuscar()->setCurrentIndex(0);
     f->cboBuscar_Click();
-    f->txtBuscar->setText("FERRETERÍA");
+    f->txtBuscar()->setText("FERRETERÍA");
     f->CmdBuscar_Click();
     EXPECT_EQ(f->FilaHit(), 5);
     f->CmdBuscar_Click();
@@ -111,22 +111,22 @@ TEST_F(FrmBuscarTest, TodosSkipsTheFirstColumnAndTakesTheLeftmostHitOfARow) {
     EXPECT_EQ(f->FilaHit(), 9);
 
     // Two columns captioned "Cliente": the left one is searched.
-    f->cboBuscar->setCurrentIndex(4);
+    f->cboBuscar()->setCurrentIndex(4);
     f->cboBuscar_Click();
-    f->txtBuscar->setText("x");
+    f->txtBuscar()->setText("x");
     f->CmdBuscar_Click();
-    EXPECT_FALSE(f->CmdBuscar->isEnabled());
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled());
     // A header with trailing blanks is still found.
-    f->cboBuscar->setCurrentIndex(3);
+    f->cboBuscar()->setCurrentIndex(3);
     f->cboBuscar_Click();
-    f->txtBuscar->setText("cerrada");
+    f->txtBuscar()->setText("cerrada");
     f->CmdBuscar_Click();
     EXPECT_EQ(f->FilaHit(), 7);
     EXPECT_EQ(f->ColumnaHit(), 4);
 }
 
 TEST_F(FrmBuscarTest, EscClosesAndLeavesNoMarkAndAnEmptyListFindsNothing) {
-    f->txtBuscar->setText("Panadería");
+    f->txtBuscar()->setText("Panadería");
     f->CmdBuscar_Click();
     EXPECT_TRUE(negrita(1, 3));
     tecla(Qt::Key_Escape);
@@ -139,9 +139,9 @@ TEST_F(FrmBuscarTest, EscClosesAndLeavesNoMarkAndAnEmptyListFindsNothing) {
     QTreeView lv;
     lv.setModel(&vacio);
     f = ui::FrmBuscar::Mostrar(&lv);
-    f->txtBuscar->setText("x");
+    f->txtBuscar()->setText("x");
     f->CmdBuscar_Click();
-    EXPECT_FALSE(f->CmdBuscar->isEnabled());
+    EXPECT_FALSE(f->CmdBuscar()->isEnabled());
 }
 
 } // namespace

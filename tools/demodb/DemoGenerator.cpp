@@ -1064,7 +1064,7 @@ private:
 
 [[noreturn]] void fail(const QString& text)
 {
-    throw base::VbError(base::err::ProviderError, text, QStringLiteral("agenda-demodb"));
+    throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
 }
 
 void removeDatabaseFiles(const QString& path)

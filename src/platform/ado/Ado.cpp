@@ -1,4 +1,5 @@
 #include "platform/ado/Ado.h"
+#include "platform/ado/Registro.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/DateText.h"
 #include "base/Variant.h"
@@ -65,7 +66,8 @@ Connection::~Connection() {
     if (m_backend) {
         try {
             m_backend->close();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(ado::lcAdo) << "cierre de la conexión al destruirla:" << e.what();
         }
     }
 }

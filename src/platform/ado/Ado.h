@@ -40,22 +40,9 @@ enum DataType : int {
     adLongVarBinary = 205
 };
 
-// Error numbers of the layer (HRESULTs as signed 32-bit numbers, as the run time reports them).
-namespace errnum {
-constexpr long Unspecified = static_cast<long>(static_cast<int>(0x80004005)); // also: link lost
-constexpr long StatementError = static_cast<long>(static_cast<int>(0x80040E14));
-constexpr long MissingObject = static_cast<long>(static_cast<int>(0x80040E37));
-constexpr long IntegrityViolation = static_cast<long>(static_cast<int>(0x80040E2F));
-constexpr long ConversionError = 3421;
-constexpr long ObjectClosed = 3704;
-constexpr long ObjectOpen = 3705;
-constexpr long ConnectionUnusable = 3709;
-constexpr long OperationNotAllowed = 3219;
-constexpr long EofOrBof = 3021;
-constexpr long ItemNotFound = 3265;
-constexpr long ProviderWarning = 265929; // 0x40EC9
-constexpr long RowNotFound = static_cast<long>(static_cast<int>(0x80040E38)); // the row to update or delete is gone
-} // namespace errnum
+// Error numbers of the layer (HRESULTs as signed 32-bit numbers, as the run time reports them):
+// the run time's one table.
+namespace errnum = base::err;
 
 // Server (native) error numbers the program tests for.
 namespace native {

@@ -1,5 +1,6 @@
 #include "platform/calendarcontrol/DataProvider.h"
 #include "base/Secretos.h"
+#include "platform/calendarcontrol/Registro.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/MemoryProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
@@ -20,9 +21,7 @@ bool guarded(const char* what, F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        qWarning("calendar provider: %s failed: %s", what, qPrintable(base::OcultaClaves(QString::fromUtf8(e.what()))));
-    } catch (...) {
-        qWarning("calendar provider: %s failed", what);
+        qCWarning(lcCalendario) << "proveedor de datos:" << what << "no se hizo:" << base::OcultaClaves(QString::fromUtf8(e.what()));
     }
     return false;
 }

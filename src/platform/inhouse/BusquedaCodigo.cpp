@@ -1,5 +1,8 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 
+#include "base/Reentrada.h"
+#include "platform/ado/Like.h"
+#include "platform/inhouse/Registro.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QApplication>
@@ -48,8 +51,8 @@ QHash<QString, Columnas>& busquedas() {
     return mapa;
 }
 
-std::function<QString(const QString&)>& reescritura() {
-    static std::function<QString(const QString&)> f;
+BusquedaCodigo::Lector& lectorInstalado() {
+    static BusquedaCodigo::Lector f;
     return f;
 }
 
@@ -61,44 +64,35 @@ bool nombreValido(const QString& s) {
     return true;
 }
 
-QString escapaLike(const QString& s) {
-    QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
-}
 } // namespace
 
 BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BusquedaCodigo"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    TxtBuscar = new QLineEdit(this);
-    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
-    LstCodigos = new QTableView(this);
-    LstCodigos->setObjectName(QStringLiteral("LstCodigos"));
+    m_TxtBuscar = new QLineEdit(this);
+    m_TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    m_LstCodigos = new QTableView(this);
+    m_LstCodigos->setObjectName(QStringLiteral("LstCodigos"));
     m_modelo = new QStandardItemModel(0, 2, this);
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descripción")});
-    LstCodigos->setModel(m_modelo);
-    LstCodigos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LstCodigos->setSelectionMode(QAbstractItemView::SingleSelection);
-    LstCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstCodigos->verticalHeader()->setVisible(false);
-    LstCodigos->horizontalHeader()->setStretchLastSection(true);
+    m_LstCodigos->setModel(m_modelo);
+    m_LstCodigos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_LstCodigos->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_LstCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_LstCodigos->verticalHeader()->setVisible(false);
+    m_LstCodigos->horizontalHeader()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(TxtBuscar);
-    layout->addWidget(LstCodigos, 1);
-    TxtBuscar->installEventFilter(this);
-    LstCodigos->installEventFilter(this);
-    connect(TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
-    connect(LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
-    connect(LstCodigos->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (v > 0 && v == LstCodigos->verticalScrollBar()->maximum()) MasFilas();
+    layout->addWidget(m_TxtBuscar);
+    layout->addWidget(m_LstCodigos, 1);
+    m_TxtBuscar->installEventFilter(this);
+    m_LstCodigos->installEventFilter(this);
+    connect(m_TxtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { buscaTexto(t); });
+    connect(m_LstCodigos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { EligeFila(i.row()); });
+    connect(m_LstCodigos->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v > 0 && v == m_LstCodigos->verticalScrollBar()->maximum()) MasFilas();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         if (isVisible() && ahora && ahora != this && !isAncestorOf(ahora)) emit PerdioFoco();
@@ -108,7 +102,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
 
 BusquedaCodigo::~BusquedaCodigo() = default;
 
-void BusquedaCodigo::setReescritura(std::function<QString(const QString&)> f) { reescritura() = std::move(f); }
+void BusquedaCodigo::setLector(Lector lector) { lectorInstalado() = std::move(lector); }
 
 void BusquedaCodigo::RegistraBusqueda(const QString& tabla, const QString& clave, const QString& descripcion) {
     busquedas().insert(tabla.trimmed().toUpper(), Columnas{tabla.trimmed(), clave.trimmed(), descripcion.trimmed()});
@@ -122,13 +116,15 @@ bool BusquedaCodigo::BusquedaDisponible(const QString& tabla) const {
 
 std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
     if (m_conexion && m_conexion->State() == ado::adStateOpen) return m_conexion;
+    if (lectorInstalado()) return nullptr;
     if (m_cadena.trimmed().isEmpty()) return nullptr;
     if (!m_propia || m_cadenaPropia != m_cadena || m_propia->State() != ado::adStateOpen) {
         m_propia = std::make_shared<ado::Connection>();
         m_cadenaPropia = m_cadena;
         try {
             m_propia->Open(m_cadena);
-        } catch (const base::VbError&) {
+        } catch (const base::VbError& e) {
+            qCWarning(lcInhouse) << "no se pudo abrir la conexión propia:" << e.Number() << OcultaClaves(e.Description());
             m_propia.reset();
         }
     }
@@ -138,22 +134,28 @@ std::shared_ptr<ado::Connection> BusquedaCodigo::conexion() {
 void BusquedaCodigo::Busqueda() {
     m_codigoAnt = Buscar;
     m_cargando = true;
-    TxtBuscar->setText(Buscar);
+    m_TxtBuscar->setText(Buscar);
     m_cargando = false;
     buscaTexto(Buscar);
 }
 
 void BusquedaCodigo::buscaTexto(const QString& texto) {
     if (m_cargando) return;
+    // Reading the rows yields to the event loop: a key typed meanwhile does not start a second
+    // search into the list being filled.
+    base::Reentrada guarda(m_buscando);
+    if (!guarda) return;
     m_modelo->removeRows(0, m_modelo->rowCount());
     m_texto = texto;
     m_limite = kFilasMaximas;
     lee();
-    if (m_modelo->rowCount() > 0) LstCodigos->selectRow(0);
+    if (m_modelo->rowCount() > 0) m_LstCodigos->selectRow(0);
 }
 
 // The list shows the first rows in the database's order; reaching its end reads the next ones.
 void BusquedaCodigo::MasFilas() {
+    base::Reentrada guarda(m_buscando);
+    if (!guarda) return;
     if (m_modelo->rowCount() < m_limite) return; // the last read found them all
     m_limite += kFilasMaximas;
     lee();
@@ -166,7 +168,7 @@ void BusquedaCodigo::lee() {
     const Columnas& c = it.value();
     if (!nombreValido(c.tabla) || !nombreValido(c.clave) || !nombreValido(c.descripcion)) return;
     auto cn = conexion();
-    if (!cn) return;
+    if (!cn && !lectorInstalado()) return;
     const QString t = texto.trimmed();
     QString sql = QStringLiteral("SELECT TOP %1 %2 AS CODIGO, %3 AS DESCRIPCION FROM %4 with(nolock) ")
                       .arg(m_limite)
@@ -174,14 +176,19 @@ void BusquedaCodigo::lee() {
     QVariantList params;
     if (!t.isEmpty()) {
         sql += QStringLiteral("WHERE LTRIM(%1) LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' ").arg(c.clave, c.descripcion);
-        params << escapaLike(t) + QLatin1Char('%') << QLatin1Char('%') + escapaLike(t) + QLatin1Char('%');
+        params << ado::EscapaComodines(t) + QLatin1Char('%') << QLatin1Char('%') + ado::EscapaComodines(t) + QLatin1Char('%');
     }
     // the code after the description keeps rows of equal descriptions in one order from read to read
     sql += QStringLiteral("ORDER BY %1, %2").arg(c.descripcion, c.clave);
-    if (reescritura()) sql = reescritura()(sql);
     try {
-        ado::Recordset rs;
-        rs.Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        std::shared_ptr<ado::Recordset> filas;
+        if (cn) {
+            filas = std::make_shared<ado::Recordset>();
+            filas->Open(sql, params, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        } else {
+            filas = lectorInstalado()(sql, params);
+        }
+        const ado::Recordset& rs = *filas;
         const long n = rs.data().rowCount();
         for (long r = m_modelo->rowCount(); r < n; ++r) {
             QList<QStandardItem*> fila;
@@ -189,12 +196,13 @@ void BusquedaCodigo::lee() {
                  << new QStandardItem(gUtil().ValorCampo(rs.value(r, 1)).trimmed());
             m_modelo->appendRow(fila);
         }
-    } catch (const base::VbError&) {
-        // the list stays empty; the field keeps what the operator typed
+    } catch (const base::VbError& e) {
+        // The list stays as it was and the field keeps what the operator typed.
+        qCWarning(lcInhouse) << "búsqueda en" << c.tabla << "sin resultado:" << e.Number() << e.Description();
     }
 }
 
-QString BusquedaCodigo::TextoBusqueda() const { return TxtBuscar->text(); }
+QString BusquedaCodigo::TextoBusqueda() const { return m_TxtBuscar->text(); }
 
 int BusquedaCodigo::CantidadFilas() const { return m_modelo->rowCount(); }
 
@@ -211,7 +219,7 @@ int BusquedaCodigo::Height() const { return height() * kTwips; }
 void BusquedaCodigo::setHeight(int twips) { resize(width(), twips / kTwips); }
 void BusquedaCodigo::SetFocus() {
     raise();
-    TxtBuscar->setFocus();
+    m_TxtBuscar->setFocus();
 }
 
 bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
@@ -220,7 +228,7 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
         switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            const QModelIndex i = LstCodigos->currentIndex();
+            const QModelIndex i = m_LstCodigos->currentIndex();
             EligeFila(i.isValid() ? i.row() : 0);
             return true;
         }
@@ -229,11 +237,11 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Down:
         case Qt::Key_Up:
-            if (watched == TxtBuscar) {
-                const int actual = LstCodigos->currentIndex().isValid() ? LstCodigos->currentIndex().row() : 0;
+            if (watched == m_TxtBuscar) {
+                const int actual = m_LstCodigos->currentIndex().isValid() ? m_LstCodigos->currentIndex().row() : 0;
                 if (k->key() == Qt::Key_Down && actual + 1 >= m_modelo->rowCount()) MasFilas();
                 const int fila = qBound(0, actual + (k->key() == Qt::Key_Down ? 1 : -1), qMax(0, m_modelo->rowCount() - 1));
-                if (m_modelo->rowCount() > 0) LstCodigos->selectRow(fila);
+                if (m_modelo->rowCount() > 0) m_LstCodigos->selectRow(fila);
                 return true;
             }
             break;

@@ -31,14 +31,21 @@ public:
     explicit BusquedaCodigo(QWidget* parent = nullptr);
     ~BusquedaCodigo() override;
 
+    // The controls, for the program and its tests.
+    QLineEdit* TxtBuscar() const { return m_TxtBuscar; }
+    QTableView* LstCodigos() const { return m_LstCodigos; }
+
     // --- connection ---
     // The connection string of the shared connection: the control opens its own connection on it
     // (again only when the string changes). A connection set with setConexion is used instead.
     void setConnectionString(const QString& cadena);
     QString ConnectionString() const { return m_cadena; }
     void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
-    // The row-security rewrite applied to the search statement (start-up installs the data layer's).
-    static void setReescritura(std::function<QString(const QString&)> reescritura);
+    // How the search statement is read when no open connection was set: it answers the open rows
+    // or raises the error. Start-up installs the data layer's (row-security rewrite, lost-link
+    // recovery); it is used before a connection string of the control's own.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
+    static void setLector(Lector lector);
 
     // --- search ---
     // True when the control offers a search for the table or view (case ignored).
@@ -73,8 +80,6 @@ public:
     // Chooses the row (0-based) of the list, as Enter on it does.
     void EligeFila(int fila);
 
-    QLineEdit* TxtBuscar = nullptr;
-    QTableView* LstCodigos = nullptr;
 
 signals:
     void CodigoElegido();
@@ -84,6 +89,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* m_TxtBuscar = nullptr;
+    QTableView* m_LstCodigos = nullptr;
     std::shared_ptr<ado::Connection> conexion();
     void buscaTexto(const QString& texto);
     void lee();
@@ -96,6 +103,7 @@ private:
     QString m_codigo;
     QStandardItemModel* m_modelo = nullptr;
     bool m_cargando = false;
+    bool m_buscando = false;
     QString m_texto;   // the text of the search shown
     int m_limite = 0;  // rows the search reads
 };

@@ -1,4 +1,5 @@
 #include "platform/inhouse/CamposFormulario.h"
+#include "base/Unica.h"
 
 #include "platform/ado/Ado.h"
 
@@ -10,10 +11,7 @@
 
 namespace inhouse {
 
-CamposFormulario& gCampos() {
-    static CamposFormulario instance;
-    return instance;
-}
+CamposFormulario& gCampos() { return base::Unica<CamposFormulario>::Obtener(); }
 
 bool CamposFormulario::Vinculado(const QWidget* control, const QString& dataField) {
     const QVariant bound = control->property("DataField");

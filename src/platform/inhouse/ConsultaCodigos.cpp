@@ -1,4 +1,7 @@
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "base/Unica.h"
+#include "platform/ado/Like.h"
+#include "platform/inhouse/Registro.h"
 
 #include "base/Variant.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -18,6 +21,18 @@
 namespace inhouse {
 
 namespace {
+// A reader on a connection of its own: the statement opened as it stands.
+ListaPaginada::Lector lectorDe(std::shared_ptr<ado::Connection> cn) {
+    return [cn = std::move(cn)](const QString& sql, const QVariantList& valores) {
+        if (!cn || cn->State() != ado::adStateOpen)
+            throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
+                                QStringLiteral("ConsultaCodigos"));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(sql, valores, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        return rs;
+    };
+}
+
 ConsultaCodigos::Selector& selector() {
     static ConsultaCodigos::Selector s;
     return s;
@@ -83,25 +98,18 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+ListaPaginada::ListaPaginada(Lector lector, QString sentencia, QVariantList parametros)
+    : m_lector(std::move(lector)), m_sentencia(std::move(sentencia)), m_parametros(std::move(parametros)),
+      m_filas(std::make_shared<ado::Recordset>()) {}
+
 ListaPaginada::ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros)
-    : m_cn(std::move(conexion)), m_sentencia(std::move(sentencia)), m_parametros(std::move(parametros)),
-      m_filas(std::make_unique<ado::Recordset>()) {}
+    : ListaPaginada(lectorDe(std::move(conexion)), std::move(sentencia), std::move(parametros)) {}
 
 namespace {
 QString corchetes(const QString& nombre) {
     QString n = nombre;
     n.replace(QLatin1Char(']'), QLatin1String("]]"));
     return QLatin1Char('[') + n + QLatin1Char(']');
-}
-
-QString escapaLike(const QString& s) {
-    QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
 }
 
 bool esTexto(int tipo) {
@@ -123,7 +131,7 @@ QString ListaPaginada::desde(QVariantList& params) const {
     QString sql = QStringLiteral("FROM (") + m_sentencia + QStringLiteral(") AS Q");
     if (!m_filtro.isEmpty()) {
         QStringList condiciones;
-        const QString patron = QLatin1Char('%') + escapaLike(m_filtro) + QLatin1Char('%');
+        const QString patron = QLatin1Char('%') + ado::EscapaComodines(m_filtro) + QLatin1Char('%');
         for (int c = 0; c < m_columnas.size(); ++c) {
             if (!m_esTexto[size_t(c)]) continue;
             condiciones << corchetes(m_columnas[c]) + QStringLiteral(" LIKE ? ESCAPE '\\'");
@@ -140,9 +148,7 @@ void ListaPaginada::lee(long cantidad) {
     if (m_columna >= 0 && m_columna < m_columnas.size())
         sql += QStringLiteral(" ORDER BY ") + corchetes(m_columnas[m_columna]) +
                (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    auto rs = std::make_unique<ado::Recordset>();
-    rs->Open(sql, params, m_cn, ado::adOpenStatic, ado::adLockReadOnly);
-    m_filas = std::move(rs);
+    m_filas = m_lector(sql, params);
 }
 
 void ListaPaginada::Abre() {
@@ -158,15 +164,15 @@ void ListaPaginada::Abre() {
             m_esTexto.push_back(esTexto(c.type));
         }
         QVariantList params = m_parametros;
-        auto cuenta = m_cn->Execute(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+        auto cuenta = m_lector(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
         m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
         return;
-    } catch (const base::VbError&) {
-        // read whole below; a statement that is wrong raises its own error there
+    } catch (const base::VbError& e) {
+        // Read whole below; a statement that is wrong raises its own error there.
+        qCDebug(lcInhouse) << "consulta leída entera:" << e.Number() << e.Description();
     }
     m_paginada = false;
-    m_filas = std::make_unique<ado::Recordset>();
-    m_filas->Open(m_sentencia, m_parametros, m_cn, ado::adOpenStatic, ado::adLockReadOnly);
+    m_filas = m_lector(m_sentencia, m_parametros);
     m_total = m_filas->data().rowCount();
 }
 
@@ -175,7 +181,7 @@ void ListaPaginada::Filtra(const QString& texto) {
     m_filtro = texto.trimmed();
     lee(kPagina);
     QVariantList params = m_parametros;
-    auto cuenta = m_cn->Execute(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
+    auto cuenta = m_lector(QStringLiteral("SELECT COUNT(*) ") + desde(params), params);
     m_total = cuenta->RecordCount() > 0 ? long(cuenta->value(0).toLongLong()) : 0;
 }
 
@@ -192,16 +198,15 @@ void ListaPaginada::MasFilas() {
     if (HayMas()) lee(m_filas->data().rowCount() + kPagina);
 }
 
-ConsultaCodigos& gConsultaCodigos() {
-    static ConsultaCodigos instance;
-    return instance;
-}
+ConsultaCodigos& gConsultaCodigos() { return base::Unica<ConsultaCodigos>::Obtener(); }
 
 void ConsultaCodigos::setSelector(Selector s) { selector() = std::move(s); }
 
-std::shared_ptr<ado::Connection> ConsultaCodigos::Conexion() const {
-    if (m_conexion) return m_conexion;
-    return m_proveedor ? m_proveedor() : nullptr;
+ConsultaCodigos::Lector ConsultaCodigos::lector() const {
+    if (m_conexion) return lectorDe(m_conexion);
+    if (m_lector) return m_lector;
+    throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
+                        QStringLiteral("ConsultaCodigos"));
 }
 
 bool ConsultaCodigos::MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales,
@@ -226,23 +231,21 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
     m_codigo.clear();
     m_seleccionados.clear();
 
-    auto cn = Conexion();
-    if (!cn || cn->State() != ado::adStateOpen)
-        throw base::VbError(3709, QStringLiteral("No hay una conexión abierta con la base de datos para la consulta"),
-                            QStringLiteral("ConsultaCodigos"));
-    const QString sql = m_reescritura ? m_reescritura(pedido.Sentencia) : pedido.Sentencia;
+    const Lector lee = lector();
+    const QString& sql = pedido.Sentencia;
     const QString titulo = pedido.Consulta.trimmed().isEmpty() ? QStringLiteral("Consulta") : pedido.Consulta.trimmed();
 
     long fila = -1;
-    ado::Recordset todas;
+    std::shared_ptr<ado::Recordset> todas;
     std::unique_ptr<ListaPaginada> lista;
-    const ado::Recordset* rs = &todas;
+    const ado::Recordset* rs = nullptr;
     if (selector()) {
-        todas.Open(sql, pedido.Parametros, cn, ado::adOpenStatic, ado::adLockReadOnly);
-        fila = selector()(todas, titulo);
+        todas = lee(sql, pedido.Parametros);
+        rs = todas.get();
+        fila = selector()(*todas, titulo);
     } else {
         // the list reads its rows a page at a time
-        lista = std::make_unique<ListaPaginada>(cn, sql, pedido.Parametros);
+        lista = std::make_unique<ListaPaginada>(lee, sql, pedido.Parametros);
         lista->Abre();
         FrmConsultaCodigos frm(*lista, titulo);
         frm.exec();
@@ -285,59 +288,59 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     setModal(true);
     resize(640, 420);
 
-    TxtBuscar = new QLineEdit(this);
-    TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
-    TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
-    LvwConsulta = new QTableView(this);
-    LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
-    LblCantidad = new QLabel(this);
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    m_TxtBuscar = new QLineEdit(this);
+    m_TxtBuscar->setObjectName(QStringLiteral("TxtBuscar"));
+    m_TxtBuscar->setPlaceholderText(QStringLiteral("Buscar..."));
+    m_LvwConsulta = new QTableView(this);
+    m_LvwConsulta->setObjectName(QStringLiteral("LvwConsulta"));
+    m_LblCantidad = new QLabel(this);
+    m_CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    m_CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
 
     if (m_lista) {
         // the database filters and sorts: the view shows the model itself
-        LvwConsulta->setModel(m_modelo);
+        m_LvwConsulta->setModel(m_modelo);
     } else {
         m_filtro = new QSortFilterProxyModel(this);
         m_filtro->setSourceModel(m_modelo);
         m_filtro->setFilterKeyColumn(-1);
         m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
-        LvwConsulta->setModel(m_filtro);
+        m_LvwConsulta->setModel(m_filtro);
     }
-    LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
-    LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (m_lista) LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
-    LvwConsulta->setSortingEnabled(true);
-    LvwConsulta->verticalHeader()->setVisible(false);
-    LvwConsulta->horizontalHeader()->setStretchLastSection(true);
-    if (LvwConsulta->model()->rowCount() > 0) LvwConsulta->selectRow(0);
+    m_LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (m_lista) m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
+    m_LvwConsulta->setSortingEnabled(true);
+    m_LvwConsulta->verticalHeader()->setVisible(false);
+    m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    if (m_LvwConsulta->model()->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
-    botones->addWidget(LblCantidad, 1);
-    botones->addWidget(CmdAceptar);
-    botones->addWidget(CmdCancelar);
+    botones->addWidget(m_LblCantidad, 1);
+    botones->addWidget(m_CmdAceptar);
+    botones->addWidget(m_CmdCancelar);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TxtBuscar);
-    layout->addWidget(LvwConsulta, 1);
+    layout->addWidget(m_TxtBuscar);
+    layout->addWidget(m_LvwConsulta, 1);
     layout->addLayout(botones);
 
-    connect(CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
-    connect(CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
-    connect(TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
-    connect(LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    TxtBuscar->installEventFilter(this);
-    LvwConsulta->installEventFilter(this);
+    connect(m_CmdAceptar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdAceptar_Click);
+    connect(m_CmdCancelar, &QPushButton::clicked, this, &FrmConsultaCodigos::CmdCancelar_Click);
+    connect(m_TxtBuscar, &QLineEdit::textChanged, this, &FrmConsultaCodigos::TxtBuscar_Change);
+    connect(m_LvwConsulta, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
+    m_TxtBuscar->installEventFilter(this);
+    m_LvwConsulta->installEventFilter(this);
     TxtBuscar_Change(QString());
-    TxtBuscar->setFocus();
+    m_TxtBuscar->setFocus();
 }
 
 FrmConsultaCodigos::~FrmConsultaCodigos() = default;
 
 void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
-    QAbstractItemModel* vista = LvwConsulta->model();
+    QAbstractItemModel* vista = m_LvwConsulta->model();
     long cantidad;
     if (m_lista) {
         if (texto.trimmed() != m_filtroActual) {
@@ -353,13 +356,13 @@ void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
         m_filtro->setFilterFixedString(texto.trimmed());
         cantidad = m_filtro->rowCount();
     }
-    if (vista->rowCount() > 0 && !LvwConsulta->currentIndex().isValid()) LvwConsulta->selectRow(0);
-    LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
+    if (vista->rowCount() > 0 && !m_LvwConsulta->currentIndex().isValid()) m_LvwConsulta->selectRow(0);
+    m_LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
 }
 
 void FrmConsultaCodigos::CmdAceptar_Click() {
-    QAbstractItemModel* vista = LvwConsulta->model();
-    QModelIndex actual = LvwConsulta->currentIndex();
+    QAbstractItemModel* vista = m_LvwConsulta->model();
+    QModelIndex actual = m_LvwConsulta->currentIndex();
     if (!actual.isValid() && vista->rowCount() > 0) actual = vista->index(0, 0);
     if (!actual.isValid()) return;
     m_fila = m_filtro ? m_filtro->mapToSource(actual).row() : actual.row();
@@ -378,9 +381,9 @@ bool FrmConsultaCodigos::eventFilter(QObject* watched, QEvent* event) {
             CmdAceptar_Click();
             return true;
         }
-        if (watched == TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
-            LvwConsulta->setFocus();
-            QCoreApplication::sendEvent(LvwConsulta, event);
+        if (watched == m_TxtBuscar && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+            m_LvwConsulta->setFocus();
+            QCoreApplication::sendEvent(m_LvwConsulta, event);
             return true;
         }
     }

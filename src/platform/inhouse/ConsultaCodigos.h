@@ -3,8 +3,8 @@
 // filter box, and hands back the key column's value of the row the operator chose, with the values
 // of any further columns the caller asked for.
 //
-// One program-wide object, set up once at start-up with the connection, the row-security rewrite
-// and the path of the look-up definitions file:
+// One program-wide object, set up once at start-up with the way statements are read (through the
+// data layer) and the path of the look-up definitions file:
 //
 //   auto& cc = inhouse::gConsultaCodigos();
 //   cc.CampoClave = "CODIGO";
@@ -45,7 +45,12 @@ class ModeloConsulta;
 class ListaPaginada {
 public:
     static constexpr long kPagina = 500;
+    // How a statement is read: it answers the open rows or raises the error.
+    using Lector = std::function<std::shared_ptr<ado::Recordset>(const QString& sentencia, const QVariantList& valores)>;
 
+    // Reads through the reader the program installs (the data layer's) ...
+    ListaPaginada(Lector lector, QString sentencia, QVariantList parametros);
+    // ... or on a connection of its own, the statement as it stands (tests, tools).
     ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros);
 
     // Reads the first page. Errors of the statement rise (base::VbError).
@@ -67,10 +72,10 @@ private:
     void lee(long cantidad);
     QString desde(QVariantList& params) const;
 
-    std::shared_ptr<ado::Connection> m_cn;
+    Lector m_lector;
     QString m_sentencia;
     QVariantList m_parametros;
-    std::unique_ptr<ado::Recordset> m_filas;
+    std::shared_ptr<ado::Recordset> m_filas;
     bool m_paginada = true;
     QString m_filtro;
     int m_columna = -1;
@@ -89,15 +94,13 @@ public:
     };
 
     // --- set-up ---
+    // A connection of its own (tests, a tool): the statement is opened on it as it stands.
     void setConexion(std::shared_ptr<ado::Connection> conexion) { m_conexion = std::move(conexion); }
-    std::shared_ptr<ado::Connection> Conexion() const;
-    // The row-security rewrite applied to every statement before it runs (start-up installs the
-    // data layer's; none by default).
-    void setReescritura(std::function<QString(const QString&)> reescritura) { m_reescritura = std::move(reescritura); }
-    // Where the connection comes from when none was set (start-up installs the shared one).
-    void setProveedorConexion(std::function<std::shared_ptr<ado::Connection>()> proveedor) {
-        m_proveedor = std::move(proveedor);
-    }
+    // How a statement is read when no connection was set: it answers the open rows or raises the
+    // error. Start-up installs the data layer's, which applies the row-security rewrite and
+    // recovers a lost connection.
+    using Lector = ListaPaginada::Lector;
+    void setLector(Lector lector) { m_lector = std::move(lector); }
 
     // The path of the look-up definitions file.
     QString ArchivoConsultas;
@@ -129,9 +132,11 @@ public:
     static void setSelector(Selector selector);
 
 private:
+    // The reader of this showing: the own connection's, or the installed one.
+    Lector lector() const;
+
     std::shared_ptr<ado::Connection> m_conexion;
-    std::function<QString(const QString&)> m_reescritura;
-    std::function<std::shared_ptr<ado::Connection>()> m_proveedor;
+    Lector m_lector;
     QString m_codigo;
     QStringList m_seleccionados;
 };
@@ -149,14 +154,15 @@ public:
     FrmConsultaCodigos(ListaPaginada& lista, const QString& titulo, QWidget* parent = nullptr);
     ~FrmConsultaCodigos() override;
 
+    // The controls, for the program and its tests.
+    QLineEdit* TxtBuscar() const { return m_TxtBuscar; }
+    QTableView* LvwConsulta() const { return m_LvwConsulta; }
+    QLabel* LblCantidad() const { return m_LblCantidad; }
+    QPushButton* CmdAceptar() const { return m_CmdAceptar; }
+    QPushButton* CmdCancelar() const { return m_CmdCancelar; }
+
     // The chosen row of the recordset (0-based), -1 when none.
     long FilaElegida() const { return m_fila; }
-
-    QLineEdit* TxtBuscar = nullptr;
-    QTableView* LvwConsulta = nullptr;
-    QLabel* LblCantidad = nullptr;
-    QPushButton* CmdAceptar = nullptr;
-    QPushButton* CmdCancelar = nullptr;
 
 public slots:
     void CmdAceptar_Click();
@@ -167,6 +173,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* m_TxtBuscar = nullptr;
+    QTableView* m_LvwConsulta = nullptr;
+    QLabel* m_LblCantidad = nullptr;
+    QPushButton* m_CmdAceptar = nullptr;
+    QPushButton* m_CmdCancelar = nullptr;
     void construye(const QString& titulo);
 
     ModeloConsulta* m_modelo = nullptr;

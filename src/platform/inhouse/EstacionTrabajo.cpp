@@ -1,4 +1,6 @@
 #include "platform/inhouse/EstacionTrabajo.h"
+#include "base/Unica.h"
+#include "platform/inhouse/Registro.h"
 
 #include "base/Paths.h"
 
@@ -20,10 +22,7 @@ std::function<bool(const QUrl&)>& opener() {
 }
 } // namespace
 
-EstacionTrabajo& gEstacion() {
-    static EstacionTrabajo instance;
-    return instance;
-}
+EstacionTrabajo& gEstacion() { return base::Unica<EstacionTrabajo>::Obtener(); }
 
 QString EstacionTrabajo::NombreEquipo() const {
     QString name = QSysInfo::machineHostName();
@@ -68,7 +67,8 @@ void EstacionTrabajo::AjustaFormulario(QWidget* ventana) const {
         pos.setX(std::max(pos.x(), avail.left()));
         pos.setY(std::max(pos.y(), avail.top()));
         if (pos != frame.topLeft()) ventana->move(pos);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcInhouse) << "no se pudo ajustar la ventana a la pantalla:" << e.what();
         // Fitting is a courtesy: whatever fails is passed over.
     }
 }
@@ -98,7 +98,8 @@ bool EstacionTrabajo::EjecutaArchivo(long, const QString&, const QString& archiv
         if (!url.isValid() || url.isEmpty()) return false;
         if (opener()) return opener()(url);
         return QDesktopServices::openUrl(url);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcInhouse) << "no se pudo abrir el archivo con el programa del escritorio:" << e.what();
         return false;
     }
 }

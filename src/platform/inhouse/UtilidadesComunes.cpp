@@ -1,4 +1,6 @@
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "base/Unica.h"
+#include "platform/inhouse/Registro.h"
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -16,8 +18,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace inhouse {
 
@@ -39,18 +39,13 @@ std::function<std::optional<QDate>(const QDate&)>& dateSelector() {
     return s;
 }
 
-// Appends to the error log: created readable by the user alone, never through a symbolic link.
-void appendToLog(const QString& path, const QByteArray& bytes) { base::writePrivateFile(path, bytes, true); }
 
 // The default encoding key of stored passwords; a setting overrides it.
 const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
 
 } // namespace
 
-UtilidadesComunes& gUtil() {
-    static UtilidadesComunes instance;
-    return instance;
-}
+UtilidadesComunes& gUtil() { return base::Unica<UtilidadesComunes>::Obtener(); }
 
 // ------------------------------------------------------------------ alignment
 
@@ -328,20 +323,11 @@ int UtilidadesComunes::AvisoErrorComun(const base::VbError& error, const QVarian
                                            QStringLiteral("Aviso al operador!!!"));
         const int answer = base::MsgBox(message, base::vb::AbortRetryIgnore | base::vb::Critical, title);
 
-        // The log line: date, time, routine, message and the answer word.
-        static const char* const words[] = {"", "", "Cancelar", "Abortar", "Reintentar", "Ignorar", "Sí", "No"};
-        const QString word = answer >= 0 && answer <= 7 ? QString::fromUtf8(words[answer]) : QString();
-        const QDateTime now = base::Clock::workstationNow();
-        QString flat = message.trimmed();
-        flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QString line = now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")) +
-                             QStringLiteral(" Rutina: ") + routinePart.trimmed() + QStringLiteral(" Mensaje ") + flat +
-                             QStringLiteral(" Respondió : ") + word + QStringLiteral("\r\n");
-        appendToLog(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")), line.toUtf8());
+        AnexaLinea(base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")),
+                   LineaLog(base::Clock::workstationNow(), routinePart, message, answer));
         return answer;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcInhouse) << "el aviso de error no pudo mostrarse o anotarse:" << e.what();
         // The dialog never fails its caller.
         return base::vb::Abort;
     }
@@ -380,5 +366,31 @@ QString UtilidadesComunes::DecodificaClave(const QString& codificada) const {
         bytes[i] = char(quint8(bytes[i]) ^ quint8(key[i % key.size()]) ^ quint8((i * 31 + 7) & 0xFF));
     return QString::fromUtf8(bytes);
 }
+
+// ------------------------------------------------------------------ error log
+
+QString PalabraRespuesta(int respuesta) {
+    switch (respuesta) {
+    case 2: return QStringLiteral("Cancelar");
+    case 3: return QStringLiteral("Abortar");
+    case 4: return QStringLiteral("Reintentar");
+    case 5: return QStringLiteral("Ignorar");
+    case 6: return QStringLiteral("Sí");
+    case 7: return QStringLiteral("No");
+    default: return QString();
+    }
+}
+
+QString LineaLog(const QDateTime& momento, const QString& rutina, const QString& mensaje, int respuesta) {
+    QString plano = mensaje.trimmed();
+    plano.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    plano.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    plano.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return momento.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + momento.toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral(" Rutina: ") + rutina.trimmed() + QStringLiteral(" Mensaje ") + plano +
+           QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta) + QStringLiteral("\r\n");
+}
+
+bool AnexaLinea(const QString& ruta, const QString& linea) { return base::writePrivateFile(ruta, linea.toUtf8(), true); }
 
 } // namespace inhouse

@@ -12,6 +12,7 @@
 #include "platform/ado/Ado.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -138,5 +139,14 @@ UtilidadesComunes& gUtil();
 
 // Masks passwords in a text meant for a person or a log (the program's one routine for it).
 using base::OcultaClaves;
+
+// The error log "QZERR.LOG" the error dialogs write, one line per answer:
+// "mm-dd-yyyy hh:mm:ss Rutina: <r> Mensaje <m> Respondió : <word>" ended by CR LF, the message on
+// one line.
+QString PalabraRespuesta(int respuesta);
+QString LineaLog(const QDateTime& momento, const QString& rutina, const QString& mensaje, int respuesta);
+// Appends a line to a log, created readable by the user alone and never through a symbolic link.
+// Answers false when it could not be written; the caller goes on.
+bool AnexaLinea(const QString& ruta, const QString& linea);
 
 } // namespace inhouse

@@ -1,4 +1,5 @@
 #include "platform/inhouse/report/ImpresionReportes.h"
+#include "base/Unica.h"
 #include "platform/inhouse/report/PreviewWindow.h"
 #include "base/Paths.h"
 #include <QApplication>
@@ -120,10 +121,7 @@ void ImpresionReportes::reset() {
     *this = ImpresionReportes();
 }
 
-ImpresionReportes& impresionReportes() {
-    static ImpresionReportes instance;
-    return instance;
-}
+ImpresionReportes& impresionReportes() { return base::Unica<ImpresionReportes>::Obtener(); }
 
 // ---- report control -----------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "base/QtDialogs.h"
+#include "ui/QtDialogs.h"
 #include "base/Secretos.h"
 #include <QApplication>
 #include <QFileDialog>
@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace base {
+namespace ui {
+
+using namespace base;
 
 namespace {
 QWidget* parentWindow() { return QApplication::activeWindow(); }
@@ -75,4 +77,4 @@ QString QtDialogs::BrowseForFolder(const QString& title, const QString& initialD
     return QFileDialog::getExistingDirectory(parentWindow(), title, initialDir);
 }
 
-} // namespace base
+} // namespace ui

@@ -1,10 +1,11 @@
 #pragma once
 #include "base/Dialogs.h"
 
-namespace base {
+namespace ui {
 
-// The real dialogs, on Qt widgets. Installed by the program at start.
-class QtDialogs : public Dialogs {
+// The real operator dialogs, on Qt widgets. Installed by the program at start; it lives at the
+// widget level so that base/ and the data layers need only QtCore.
+class QtDialogs : public base::Dialogs {
 public:
     int MsgBox(const QString& prompt, int flags, const QString& title) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def) override;
@@ -14,4 +15,4 @@ public:
     QString BrowseForFolder(const QString& title, const QString& initialDir) override;
 };
 
-} // namespace base
+} // namespace ui
