@@ -4,11 +4,10 @@
 // A state is a row of V_TA_STATUS; a change of state is a row appended to V_MV_STATUS, numbered
 // per business unit. The current state of an order or task line is the state of its latest
 // movement. Every value reaches SQL bound, never pasted into the text.
-#include <QLoggingCategory>
+#include "workorders/Registro.h"
+
 #include <QString>
 #include <functional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcOrdenes)
 
 namespace ABM_Varios {
 

@@ -456,7 +456,9 @@ void frmTareaAdd::TbarAcciones_AccionBarra(const QString& AccionDada) {
         Grabando = false;
     } else if (Accion == QLatin1String("PLANILLA")) {
         // A read-only sheet of the worked-hours table, read a page at a time.
-        inhouse::ListaPaginada lista(data::gBaseDatos().gCnn, QStringLiteral("SELECT * FROM ") + m_tablaActiva, {});
+        inhouse::ListaPaginada lista(
+            [](const QString& sql, const QVariantList& valores) { return data::gBaseDatos().AbreRecordset(sql, valores); },
+            QStringLiteral("SELECT * FROM ") + m_tablaActiva, {});
         try {
             lista.Abre();
             inhouse::FrmConsultaCodigos hoja(lista, windowTitle(), this);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace ordenestest {
-namespace {
+namespace cambioestado {
 
 const QString OT = QStringLiteral("000200000040X");
 
@@ -116,5 +116,5 @@ TEST_F(CambioEstado, RechazosYCodigosVacios) {
     EXPECT_TRUE(f.txtDesc->text().isEmpty());
 }
 
-} // namespace
+} // namespace cambioestado
 } // namespace ordenestest

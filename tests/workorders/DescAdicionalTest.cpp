@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace ordenestest {
-namespace {
+namespace descadicional {
 
 const QString OT = QStringLiteral("000200000050X");
 class DescAdicional : public OrdenesFixture {};
@@ -101,5 +101,5 @@ TEST_F(DescAdicional, ImprimeEnPaginasSinRepetirEncabezados) {
     EXPECT_GE(texto.count('\f'), 2); // more than one page
 }
 
-} // namespace
+} // namespace descadicional
 } // namespace ordenestest

@@ -10,7 +10,7 @@
 using namespace ABM_Varios;
 
 namespace ordenestest {
-namespace {
+namespace estados {
 
 const QString OT = QStringLiteral("000200000010X");
 
@@ -137,5 +137,5 @@ TEST_F(Estados, ProximaSecuencia) {
     EXPECT_GT(cuenta("V_MV_CPTE"), 0);
 }
 
-} // namespace
+} // namespace estados
 } // namespace ordenestest

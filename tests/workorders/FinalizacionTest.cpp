@@ -12,7 +12,7 @@
 using namespace ABM_Varios;
 
 namespace ordenestest {
-namespace {
+namespace finalizacion {
 
 const QString OT = QStringLiteral("000200000020X");
 
@@ -196,5 +196,5 @@ TEST_F(Finalizacion, LecturaDeMantenimiento) {
     EXPECT_EQ(recibido.at(2).toLongLong(), 301);
 }
 
-} // namespace
+} // namespace finalizacion
 } // namespace ordenestest

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace ordenestest {
-namespace {
+namespace historial {
 
 const QString OT = QStringLiteral("000200000030X");
 
@@ -76,5 +76,5 @@ TEST_F(Historial, SinMovimientosSoloLaCabecera) {
     EXPECT_TRUE(pagina.startsWith("<HTML><HEAD><META NAME=\"\"; GENERATOR; \"\"; CONTENT = \"\""));
 }
 
-} // namespace
+} // namespace historial
 } // namespace ordenestest

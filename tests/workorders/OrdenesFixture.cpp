@@ -29,12 +29,13 @@ void OrdenesFixture::SetUp() {
     data::CargaConfiguracion();
     data::configuracion().gUNegocio = QStringLiteral("   1");
     // As the start-up does: the look-up list reads on the shared connection.
-    inhouse::gConsultaCodigos().setProveedorConexion([] { return data::gBaseDatos().gCnn; });
+    inhouse::gConsultaCodigos().setLector(
+        [](const QString& sql, const QVariantList& valores) { return data::gBaseDatos().AbreRecordset(sql, valores); });
 }
 
 void OrdenesFixture::TearDown() {
     inhouse::ConsultaCodigos::setSelector(nullptr);
-    inhouse::gConsultaCodigos().setProveedorConexion(nullptr);
+    inhouse::gConsultaCodigos().setLector(nullptr);
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     data::resetBasesDeDatos();
     data::resetConfiguracion();

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace ordenestest {
-namespace {
+namespace tareaadd {
 
 const QString OT = QStringLiteral("000200000060X");
 
@@ -166,11 +166,11 @@ TEST_F(TareaAdd, TiempoEstimadoCompletaLosMinutosYCancelarVacia) {
     EXPECT_FALSE(f.TbarAcciones->Estado(2));
 }
 
-} // namespace
+} // namespace tareaadd
 } // namespace ordenestest
 
 namespace ordenestest {
-namespace {
+namespace tareaadd {
 
 TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
     orden(OT);
@@ -196,5 +196,5 @@ TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
     inhouse::ConsultaCodigos::setSelector(nullptr);
 }
 
-} // namespace
+} // namespace tareaadd
 } // namespace ordenestest
