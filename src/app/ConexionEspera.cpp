@@ -1,5 +1,6 @@
 #include "app/ConexionEspera.h"
 #include "app/ModBases.h"
+#include "app/Registro.h"
 #include "data/CausaConexion.h"
 #include "ui/Dll_Display.h"
 #include <QElapsedTimer>
@@ -45,9 +46,14 @@ FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, 
                           const QString& linea2, int segundos) {
     auto hecho = std::make_shared<std::atomic<bool>>(false);
     std::thread([trabajo = std::move(trabajo), hecho] {
+        // The work reports its own outcome; an exception must not leave the thread, so one that
+        // escapes it is logged here.
         try {
             trabajo();
+        } catch (const std::exception& e) {
+            qCWarning(lcApp) << "la conexión en segundo plano terminó con un error:" << e.what();
         } catch (...) {
+            qCWarning(lcApp) << "la conexión en segundo plano terminó con un error desconocido";
         }
         hecho->store(true);
     }).detach();

@@ -9,7 +9,20 @@
 
 namespace app {
 
+namespace {
+ConstructorPaginaSaldos& constructorSaldos() {
+    static ConstructorPaginaSaldos c;
+    return c;
+}
+} // namespace
+
+void setConstructorPaginaSaldos(ConstructorPaginaSaldos constructor) { constructorSaldos() = std::move(constructor); }
+
 void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c) {
+    if (constructorSaldos()) {
+        constructorSaldos()(f, p, c);
+        return;
+    }
     auto* filtro = new QGroupBox(QStringLiteral("Parametros"), p);
     filtro->setObjectName(QStringLiteral("FrmParametros"));
     auto* h = new QHBoxLayout(filtro);

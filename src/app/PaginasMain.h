@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <array>
+#include <functional>
+
+class QAbstractItemView;
 
 namespace ui {
 class FhOcx;
@@ -95,9 +98,16 @@ struct PaginaSaldos {
     QLineEdit* TxtClienteNombre = nullptr;
     QListWidget* lstClientes = nullptr;
     QPushButton* CmdBuscaSaldos = nullptr;
-    QTreeWidget* MSFGSaldo = nullptr;
+    QAbstractItemView* MSFGSaldo = nullptr;
+    // The page owner's "&Ejecutar" click (the tab switch runs it too); unset while the page is the
+    // frame's own placeholder.
+    std::function<void()> Ejecutar;
 };
 void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c);
+// The balances page lives in a library above this one: the program hands its builder over before
+// the window is made, and ConstruyePaginaSaldos then builds that page instead of the placeholder.
+using ConstructorPaginaSaldos = std::function<void(frmMain& f, QWidget* p, PaginaSaldos& c)>;
+void setConstructorPaginaSaldos(ConstructorPaginaSaldos constructor);
 
 // 8 "AGENDA"
 struct PaginaAgenda {

@@ -132,6 +132,7 @@ void CargarLstCheques(frmMain& f) { ++f.Cargas; }
 void AjustarAPantalla(frmMain&) {}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
+    if (f.Saldos().Ejecutar) return f.Saldos().Ejecutar();
     if (f.Pestanas()->tabText(f.Pestanas()->currentIndex()).compare(QLatin1String("saldos"), Qt::CaseInsensitive) != 0)
         return;
     if (!f.Saldos().OptClientes[0]->isChecked() && !f.Saldos().OptClientes[1]->isChecked()) {

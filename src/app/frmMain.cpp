@@ -3,6 +3,7 @@
 #include "app/Frm_LoginV.h"
 #include "app/Inicio.h"
 #include "app/PaginasMain.h"
+#include "app/Registro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -635,9 +636,12 @@ void frmMain::SSTabInforme_Click(int) {
 
 void frmMain::Form_Activate() {
     if (!m_cargado) return;
+    // Showing the operative date again is a courtesy of activation: a failure is logged and the
+    // window goes on.
     try {
         Muestra_FhOperativa();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "no se pudo mostrar la fecha operativa:" << e.what();
     }
 }
 

@@ -95,6 +95,14 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
             ultimo = QStringLiteral("]");
+        } else if (c.isDigit()) {
+            // A number ends where its digits end: the engines read "1MA_CUENTAS" as 1 followed by
+            // the word MA_CUENTAS, so the word after the digits is looked at on its own.
+            qsizetype fin = i;
+            while (fin < s.size() && (s[fin].isDigit() || s[fin] == QLatin1Char('.'))) ++fin;
+            out += s.mid(i, fin - i);
+            ultimo = s.mid(i, fin - i);
+            i = fin;
         } else if (esCaracterPalabra(c)) {
             qsizetype fin = i;
             while (fin < s.size() && esCaracterPalabra(s[fin])) ++fin;

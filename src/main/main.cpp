@@ -1,5 +1,6 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "accounts/PaginaSaldosCuentas.h"
 #include "app/ConexionEspera.h"
 #include "app/Inicio.h"
 #include "app/frmAcceso.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
     data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    // The pages of the libraries above the frame's own.
+    app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
 
     app::frmMain w;
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds

@@ -4,6 +4,8 @@
 #include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include <gtest/gtest.h>
+#include <ctime>
+#include <random>
 
 using namespace calendarcontrol;
 
@@ -271,5 +273,154 @@ TEST(Recurrence, OptionWordsRoundTripForEveryType) {
         back->setOptionsData(r.w1, r.w2, r.w3, r.w4);
         p->setStartDate(d(2025, 1, 1));
         EXPECT_EQ(back->ruleText(), p->ruleText()) << r.type;
+    }
+}
+
+// --- daylight-saving changes and the week count, checked case by case against what an
+// independent recurrence implementation gives (libical with the zone's rules) ---
+
+namespace {
+
+// Runs the local clock in another zone while it lives.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had) qputenv("TZ", m_old); else qunsetenv("TZ");
+        tzset();
+    }
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+QDateTime at(int y, int m, int day, int h, int min = 0) { return QDateTime(d(y, m, day), QTime(h, min)); }
+
+struct ZoneCase {
+    const char* name;
+    const char* zone;
+    PatternPtr (*make)();
+    QDate viewFrom, viewTo;                 // the days a view asks for (both included)
+    std::vector<std::string> occurrences;   // what the series shows over those days
+    std::string first, last;                // its first and last occurrence ("" = none)
+    std::string masterStart, masterEnd;     // the span a master of the series is stored with
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name << " (" << c.zone << ")"; }
+
+class RecurrenceZones : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(RecurrenceZones, SeriesAgreeWithTheIndependentExpansion) {
+    const ZoneCase& c = GetParam();
+    LocalZone zone(c.zone);
+    const PatternPtr p = c.make();
+    const EventPtr master = masterOf(p);
+    QList<QDateTime> got;
+    for (const EventPtr& e : expandSeries(master, c.viewFrom, c.viewTo)) got << e->startTime();
+    EXPECT_EQ(texts(got), c.occurrences) << p->ruleText().toStdString();
+    // Asking one day at a time, with local midnights as the range, gives the same.
+    QList<QDateTime> daily;
+    for (QDate x = c.viewFrom; x <= c.viewTo; x = x.addDays(1))
+        for (const EventPtr& e : expandSeries(master, QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0))))
+            daily << e->startTime();
+    EXPECT_EQ(texts(daily), c.occurrences);
+    auto text = [](const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString() : std::string(); };
+    EXPECT_EQ(text(p->firstOccurrenceStart()), c.first);
+    EXPECT_EQ(text(p->lastOccurrenceStart()), c.last);
+    EXPECT_EQ(text(master->startTime()), c.masterStart);
+    EXPECT_EQ(text(master->endTime()), c.masterEnd);
+}
+
+PatternPtr counted(PatternPtr p, int n) { p->setEndMethod(EndAfterOccurrences); p->setEndAfterOccurrences(n); return p; }
+PatternPtr until(PatternPtr p, QDate end) { p->setEndMethod(EndByDate); p->setEndDate(end); return p; }
+PatternPtr startingAt(PatternPtr p, QTime t) { p->setStartTime(t); return p; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecurrenceZones,
+    ::testing::Values(
+        // Weeks count from Monday whatever the mask: every 2 weeks on Sunday from Monday 6 January.
+        ZoneCase{"sunday every 2 weeks from a monday", "UTC",
+                 [] { return counted(pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::Sunday), 3); },
+                 d(2025, 1, 1), d(2025, 3, 1),
+                 {"2025-01-12 09:00", "2025-01-26 09:00", "2025-02-09 09:00"},
+                 "2025-01-12 09:00", "2025-02-09 09:00", "2025-01-12 09:00", "2025-02-09 10:00"},
+        ZoneCase{"sunday every 3 weeks from a wednesday, seen months later", "UTC",
+                 [] { return pattern(RecurrenceWeekly, d(2025, 1, 8), 3, DayMask::Sunday); },
+                 d(2025, 3, 1), d(2025, 3, 31),
+                 {"2025-03-16 09:00"},   // 12 Jan, 2 Feb, 23 Feb, 16 Mar
+                 "2025-01-12 09:00", "", "2025-01-12 09:00", "4501-01-01 00:00"},
+        ZoneCase{"saturday and sunday every 2 weeks keep the monday weeks", "UTC",
+                 [] { return pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::WeekendDay); },
+                 d(2025, 1, 6), d(2025, 1, 31),
+                 {"2025-01-11 09:00", "2025-01-12 09:00", "2025-01-25 09:00", "2025-01-26 09:00"},
+                 "2025-01-11 09:00", "", "2025-01-11 09:00", "4501-01-01 00:00"},
+        // 02:30 does not exist on 30 March in Madrid: that occurrence shows at 03:00, the first
+        // valid time after the gap, and still counts as one of the three.
+        ZoneCase{"daily 02:30 across the spring-forward hour", "Europe/Madrid",
+                 [] { return counted(startingAt(pattern(RecurrenceDaily, d(2025, 3, 29)), QTime(2, 30)), 3); },
+                 d(2025, 3, 28), d(2025, 4, 2),
+                 {"2025-03-29 02:30", "2025-03-30 03:00", "2025-03-31 02:30"},
+                 "2025-03-29 02:30", "2025-03-31 02:30", "2025-03-29 02:30", "2025-03-31 03:30"},
+        ZoneCase{"a series that starts in the skipped hour", "Europe/Madrid",
+                 [] { return counted(startingAt(pattern(RecurrenceDaily, d(2025, 3, 30)), QTime(2, 30)), 2); },
+                 d(2025, 3, 29), d(2025, 4, 1),
+                 {"2025-03-30 03:00", "2025-03-31 02:30"},
+                 "2025-03-30 03:00", "2025-03-31 02:30", "2025-03-30 03:00", "2025-03-31 03:30"},
+        // In Santiago the midnight of Sunday 7 September 2025 does not exist; the days around it
+        // show their occurrences and no more.
+        ZoneCase{"days whose midnight does not exist", "America/Santiago",
+                 [] { return pattern(RecurrenceDaily, d(2025, 9, 1)); },
+                 d(2025, 9, 6), d(2025, 9, 7),
+                 {"2025-09-06 09:00", "2025-09-07 09:00"},
+                 "2025-09-01 09:00", "", "2025-09-01 09:00", "4501-01-01 00:00"},
+        ZoneCase{"an end date the day before a midnight change", "America/Santiago",
+                 [] { return until(pattern(RecurrenceDaily, d(2025, 9, 1)), d(2025, 9, 6)); },
+                 d(2025, 9, 5), d(2025, 9, 8),
+                 {"2025-09-05 09:00", "2025-09-06 09:00"},
+                 "2025-09-01 09:00", "2025-09-06 09:00", "2025-09-01 09:00", "2025-09-06 10:00"},
+        ZoneCase{"weekly through the autumn change", "America/Argentina/Buenos_Aires",
+                 [] { return until(pattern(RecurrenceWeekly, d(2025, 10, 1), 1, DayMask::Wednesday), d(2025, 10, 22)); },
+                 d(2025, 10, 1), d(2025, 10, 31),
+                 {"2025-10-01 09:00", "2025-10-08 09:00", "2025-10-15 09:00", "2025-10-22 09:00"},
+                 "2025-10-01 09:00", "2025-10-22 09:00", "2025-10-01 09:00", "2025-10-22 10:00"}),
+    [](const ::testing::TestParamInfo<ZoneCase>& i) {
+        std::string n = i.param.name;
+        for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+} // namespace
+
+// Many generated daily and weekly series in four zones against a plain day-by-day expansion:
+// every n days from the start; weekly, the days of the mask in the weeks (from Monday) that are a
+// multiple of the interval away from the start's week. Times in a skipped hour move past it.
+TEST(RecurrenceGenerated, DailyAndWeeklySeriesInFourZonesAgreeWithADayByDayExpansion) {
+    std::mt19937 rng(7);
+    for (const char* zoneName : {"UTC", "Europe/Madrid", "America/Santiago", "America/New_York"}) {
+        LocalZone zone(zoneName);
+        for (int n = 0; n < 150; ++n) {
+            const bool weekly = n % 2 == 1;
+            const QDate start = d(2024, 1, 1).addDays(int(rng() % 700));
+            const QTime time(int(rng() % 24), int(rng() % 4) * 15);
+            const int interval = 1 + int(rng() % 4);
+            const int mask = weekly ? 1 + int(rng() % 127) : 0;
+            PatternPtr p = startingAt(pattern(weekly ? RecurrenceWeekly : RecurrenceDaily, start, interval, mask), time);
+            p->setDuration(30);
+            p->setEndMethod(EndAfterOccurrences);
+            p->setEndAfterOccurrences(1 + int(rng() % 40));
+            std::vector<std::string> expected;
+            const QDate monday = start.addDays(1 - start.dayOfWeek());
+            for (QDate x = start; int(expected.size()) < p->endAfterOccurrences(); x = x.addDays(1)) {
+                const bool on = weekly ? ((mask & DayMask::bitOf(x.dayOfWeek())) && (monday.daysTo(x) / 7) % interval == 0)
+                                       : start.daysTo(x) % interval == 0;
+                if (on) expected.push_back(localFromWallClock(x, time).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+            }
+            const QList<QDateTime> got = p->occurrenceStarts(QDateTime(d(2023, 1, 1), QTime(0, 0)), QDateTime(d(2030, 1, 1), QTime(0, 0)));
+            ASSERT_EQ(texts(got), expected) << zoneName << " " << p->ruleText().toStdString() << " from "
+                                            << start.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
+        }
     }
 }

@@ -66,6 +66,8 @@ const CasoSeguridad kNoAdministrador[] = {
      "SELECT * FROM 'SS_MA_CUENTAS' A JOIN N'SS_V_TA_CAJAS' B ON 1=1, 'main'.'SS_V_TA_DEPOSITO', (('SS_V_TA_FAMILIAS')) WHERE Y = 'MA_CUENTAS'"},
     {"corchete doblado es parte del nombre", false, "SELECT * FROM [X]]MA_CUENTAS] JOIN \"Y\"\"MA_CUENTAS\" ON 1=1",
      "SELECT * FROM [X]]MA_CUENTAS] JOIN \"Y\"\"MA_CUENTAS\" ON 1=1"},
+    {"numero pegado a un nombre", false, "SELECT 1MA_CUENTAS FROM V_TA_TECNICOS WHERE X = 2.5V_TA_CAJAS",
+     "SELECT 1SS_MA_CUENTAS FROM V_TA_TECNICOS WHERE X = 2.5SS_V_TA_CAJAS"},
     {"asientos en un valor no apaga la restriccion", false, "SELECT * FROM MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'",
      "SELECT * FROM SS_MA_CUENTAS WHERE OBS = 'MV_ASIENTOS'"},
 };

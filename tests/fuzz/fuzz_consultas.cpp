@@ -39,11 +39,18 @@ QString visible(QString s) { return s.replace(QChar(0), QStringLiteral("\\0")); 
     std::abort();
 }
 
-// Scans the SQLite text the translator produced.
+// Scans the SQLite text the translator produced. A quoted text is read as a table name only where
+// the engine would read it so: right after FROM, JOIN or a schema dot, after a comma of a FROM list,
+// or opening a parenthesised join; a comma between a function's arguments or an IN list is a value.
 void compruebaSqlite(const QString& condicion, const QString& s) {
+    struct Nivel {
+        bool enFrom = false;
+    };
+    QList<Nivel> niveles{Nivel{}};
     QString ultimo;
     qsizetype i = 0;
     const qsizetype n = s.size();
+    const auto palabraDeFrom = [](const QString& w) { return w == QLatin1String("FROM") || w == QLatin1String("JOIN"); };
     while (i < n) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
@@ -56,8 +63,9 @@ void compruebaSqlite(const QString& condicion, const QString& s) {
                 }
                 dentro += s[j++];
             }
-            const bool tabla = c != QLatin1Char('\'') || ultimo == QLatin1String("FROM") || ultimo == QLatin1String("JOIN") ||
-                               ultimo == QLatin1String(",") || ultimo == QLatin1String(".") || ultimo == QLatin1String("(");
+            const bool enFrom = niveles.last().enFrom;
+            const bool tabla = c != QLatin1Char('\'') || palabraDeFrom(ultimo) || ultimo == QLatin1String(".") ||
+                               (enFrom && (ultimo == QLatin1String(",") || ultimo == QLatin1String("(")));
             if (tabla && protegidas().contains(dentro.toUpper())) falla(condicion, s, dentro);
             ultimo = QString(c);
             i = j + 1;
@@ -74,9 +82,22 @@ void compruebaSqlite(const QString& condicion, const QString& s) {
                 ++j;
             const QString w = s.mid(i, j - i).toUpper();
             if (protegidas().contains(w)) falla(condicion, s, w);
+            if (palabraDeFrom(w)) niveles.last().enFrom = true;
+            else if (w == QLatin1String("WHERE") || w == QLatin1String("ON") || w == QLatin1String("USING") ||
+                     w == QLatin1String("GROUP") || w == QLatin1String("ORDER") || w == QLatin1String("HAVING") ||
+                     w == QLatin1String("LIMIT") || w == QLatin1String("SELECT") || w == QLatin1String("UNION") ||
+                     w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT") || w == QLatin1String("WINDOW"))
+                niveles.last().enFrom = false;
             if (!(w == QLatin1String("N") && j < n && s[j] == QLatin1Char('\''))) ultimo = w;
             i = j;
         } else {
+            if (c == QLatin1Char('(')) {
+                // A parenthesis opening a FROM item may hold a join of tables; any other holds values.
+                const bool abreFrom = niveles.last().enFrom && (palabraDeFrom(ultimo) || ultimo == QLatin1String(","));
+                niveles.append(Nivel{abreFrom});
+            } else if (c == QLatin1Char(')')) {
+                if (niveles.size() > 1) niveles.removeLast();
+            }
             if (!c.isSpace()) ultimo = QString(c);
             ++i;
         }

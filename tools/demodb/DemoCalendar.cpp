@@ -37,7 +37,12 @@ public:
                   const Rule& rule, EndMethod end, const QDate& endDate, int occurrences, const QString& agenda,
                   const QVariant& unit = QVariant(), const QVariant& account = QVariant(), int label = 0)
     {
-        m_event.run({subject, location, 0, label, iso(start), iso(start.addSecs(minutes * 60)), allDay ? 1 : 0,
+        // A master's stored span covers its whole series, as the calendar stores it, so a read by
+        // span finds it on every day the series touches: to the end date's occurrence end, or to
+        // the calendar's "no end" date.
+        const QDateTime spanEnd = end == NoEnd ? QDateTime(QDate(4501, 1, 1), QTime(0, 0))
+                                               : QDateTime(endDate, start.time()).addSecs(minutes * 60);
+        m_event.run({subject, location, 0, label, iso(start), iso(spanEnd), allDay ? 1 : 0,
                      allDay ? 0 : 1, 1, 0, QVariant(), QVariant(), QVariant(), unit, account, agenda});
         const qint64 master = m_event.lastInsertId();
         m_pattern.run({master, iso(start), minutes, isoDay(start.date()), int(end), isoDay(endDate), occurrences, rule.type,

@@ -1,5 +1,7 @@
 #include "platform/ado/Transaction.h"
 
+#include "platform/ado/Registro.h"
+
 namespace ado {
 
 namespace {
@@ -24,9 +26,14 @@ Transaction::Transaction(Connection& connection) : m_cn(connection) {
 
 Transaction::~Transaction() {
     if (!m_active) return;
+    // A destructor must not throw: a failed rollback is logged, and the engine ends the
+    // transaction itself when the connection closes.
     try {
         rollback();
-    } catch (...) {
+    } catch (const base::VbError& e) {
+        qCWarning(lcAdo) << "no se pudo deshacer la transacción:" << e.Description();
+    } catch (const std::exception& e) {
+        qCWarning(lcAdo) << "no se pudo deshacer la transacción:" << e.what();
     }
 }
 
@@ -44,7 +51,9 @@ void Transaction::commit() {
             const ado::Errors kept = m_cn.Errors();
             try {
                 m_cn.RollbackTrans();
-            } catch (...) {
+            } catch (const base::VbError& e) {
+                // The commit's own error is what the caller hears about.
+                qCWarning(lcAdo) << "no se pudo deshacer tras la confirmación rechazada:" << e.Description();
             }
             m_cn.Errors() = kept;
         }

@@ -7,9 +7,9 @@
 namespace calendarcontrol {
 
 bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to) {
-    if (!start.isValid()) return false;
+    if (!hasWallClock(start)) return false;
     const qint64 s = wallSecs(start), e = wallSecs(end), f = wallSecs(from), t = wallSecs(to);
-    if (!end.isValid() || e <= s) return s >= f && s < t;
+    if (!hasWallClock(end) || e <= s) return s >= f && s < t;
     return s < t && e > f;
 }
 
@@ -20,11 +20,11 @@ EventList expandSeries(const EventPtr& master, const QDateTime& from, const QDat
     if (!p) return out;
     QHash<qint64, EventPtr> byOriginal;
     for (const EventPtr& e : p->exceptions())
-        byOriginal.insert(e->exceptionStartOrig().toSecsSinceEpoch() / 60, e);
+        byOriginal.insert(wallSecs(e->exceptionStartOrig()) / 60, e);
 
     const qint64 dur = qint64(qMax(0, p->duration())) * 60;
     for (const QDateTime& s : p->occurrenceStarts(from, to)) {
-        if (byOriginal.contains(s.toSecsSinceEpoch() / 60)) continue;  // changed or deleted
+        if (byOriginal.contains(wallSecs(s) / 60)) continue;  // changed or deleted
         out << CalendarEvent::makeOccurrence(master, s, s.addSecs(dur));
     }
     for (const EventPtr& e : p->exceptions()) {
@@ -35,6 +35,25 @@ EventList expandSeries(const EventPtr& master, const QDateTime& from, const QDat
         return wallSecs(a->startTime()) < wallSecs(b->startTime());
     });
     return out;
+}
+
+EventList expandSeries(const EventPtr& master, const QDate& firstDay, const QDate& lastDay) {
+    // Invalid local midnights keep their date and time, which is all the expansion reads.
+    return expandSeries(master, QDateTime(firstDay, QTime(0, 0)), QDateTime(lastDay.addDays(1), QTime(0, 0)));
+}
+
+QDateTime localFromWallClock(const QDate& date, const QTime& time) {
+    QDateTime t(date, time);
+    if (t.isValid() || !date.isValid()) return t;
+    // In a gap: the first whole minute after it (gaps last an hour or less, never a whole day).
+    QTime m(time.hour(), time.minute());
+    for (int i = 0; i < 24 * 60; ++i) {
+        m = m.addSecs(60);
+        if (m == QTime(0, 0)) return QDateTime(date.addDays(1), m);
+        const QDateTime c(date, m);
+        if (c.isValid()) return c;
+    }
+    return t;
 }
 
 } // namespace calendarcontrol

@@ -1,5 +1,6 @@
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/Recurrence.h"
 #include <QHash>
 #include <QStringList>
 #include <libical/ical.h>
@@ -153,20 +154,16 @@ QString byMonthDay(int day) {
     return QStringLiteral("BYMONTHDAY=%1;BYSETPOS=-1").arg(days.join(QLatin1Char(',')));
 }
 
-icaltimetype toIcal(const QDateTime& dt) {
+icaltimetype toIcal(const QDate& date, const QTime& time) {
     icaltimetype t = icaltime_null_time();
-    t.year = dt.date().year();
-    t.month = dt.date().month();
-    t.day = dt.date().day();
-    t.hour = dt.time().hour();
-    t.minute = dt.time().minute();
-    t.second = dt.time().second();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.hour = time.hour();
+    t.minute = time.minute();
+    t.second = time.second();
     t.is_date = 0;
     return t;
-}
-
-QDateTime fromIcal(const icaltimetype& t) {
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
 struct IterHolder {
@@ -220,40 +217,62 @@ QString RecurrencePattern::ruleText() const {
 }
 
 QList<QDateTime> RecurrencePattern::occurrenceStarts(const QDateTime& from, const QDateTime& to, int limit) const {
+    // Everything is compared as wall-clock readings: a range may begin or end at a local midnight
+    // that a daylight-saving change skips, and an occurrence may fall in the skipped hour; neither
+    // is a valid QDateTime, yet both name their day and time.
     QList<QDateTime> out;
-    if (!m_startDate.isValid() || !to.isValid() || limit <= 0) return out;
+    if (!m_startDate.isValid() || !hasWallClock(to) || limit <= 0) return out;
     if (m_endMethod == EndByDate && m_endDate.isValid() && m_endDate < m_startDate) return out;
-    const QDateTime dtstart(m_startDate, m_startTime.isValid() ? m_startTime : QTime(0, 0));
+    const QTime startTime = m_startTime.isValid() ? m_startTime : QTime(0, 0);
+    const qint64 startW = wallSecs(m_startDate) + startTime.msecsSinceStartOfDay() / 1000;
     const qint64 durSecs = qint64(qMax(0, m_duration)) * 60;
-    if (to <= dtstart) return out;
+    const bool hasFrom = hasWallClock(from);
+    const qint64 fromW = wallSecs(from), toW = wallSecs(to);
+    if (toW <= startW) return out;
 
     const QByteArray rule = ruleText().toLatin1();
     icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
     if (r.freq == ICAL_NO_RECURRENCE) return out;
+    // Weeks are counted from Monday whatever the mask. libical counts the weeks of a rule on
+    // Sunday alone from Sunday when the series starts on another weekday, so such a rule is
+    // iterated from its first Sunday (the last day of the start's week), which is its first
+    // occurrence anyway.
+    QDate iterDate = m_startDate;
+    if (m_type == RecurrenceWeekly) {
+        const int mask = (m_dayMask & 0x7F) ? (m_dayMask & 0x7F) : DayMask::bitOf(m_startDate.dayOfWeek());
+        if (mask == DayMask::Sunday) iterDate = m_startDate.addDays(7 - m_startDate.dayOfWeek());
+    }
     IterHolder h;
-    h.it = icalrecur_iterator_new(r, toIcal(dtstart));
+    h.it = icalrecur_iterator_new(r, toIcal(iterDate, startTime));
     if (!h.it) return out;
 
     const bool counted = m_endMethod == EndAfterOccurrences;
     const int count = qMax(1, m_occurrences);
     // Without a count the iteration can start near the range: occurrences before it do not matter.
-    if (!counted && from.isValid()) {
-        const QDateTime seek = from.addSecs(-durSecs).addDays(-1);
-        if (seek > dtstart) icalrecur_iterator_set_start(h.it, toIcal(QDateTime(seek.date(), QTime(0, 0))));
+    if (!counted && hasFrom) {
+        const qint64 seek = fromW - durSecs - 86400;
+        if (seek > startW) {
+            const QDate seekDay = QDate::fromJulianDay(seek / 86400);
+            if (seekDay > iterDate) icalrecur_iterator_set_start(h.it, toIcal(seekDay, QTime(0, 0)));
+        }
     }
     int n = 0;
     // A safety bound: no rule the editor can make needs more steps than this for one range.
     for (int steps = 0; steps < 2000000; ++steps) {
         const icaltimetype t = icalrecur_iterator_next(h.it);
         if (icaltime_is_null_time(t)) break;
-        const QDateTime s = fromIcal(t);
-        if (s < dtstart) continue;
+        const QDate day(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second);
+        const qint64 s = wallSecs(day) + time.msecsSinceStartOfDay() / 1000;
+        if (s < startW) continue;
         ++n;
-        if (s >= to) break;
-        const QDateTime e = s.addSecs(durSecs);
-        const bool overlaps = !from.isValid() || (durSecs > 0 ? e > from : s >= from);
+        if (s >= toW) break;
+        const qint64 e = s + durSecs;
+        const bool overlaps = !hasFrom || (durSecs > 0 ? e > fromW : s >= fromW);
         if (overlaps) {
-            out << s;
+            // An occurrence in the hour a spring-forward change skips shows at the first valid
+            // time after the gap; it is still one of the series' occurrences.
+            out << localFromWallClock(day, time);
             if (out.size() >= limit) break;
         }
         if (counted && n >= count) break;
@@ -287,7 +306,7 @@ QDateTime RecurrencePattern::lastOccurrenceStart() const {
 QDateTime RecurrencePattern::seriesStart() const {
     if (!m_startDate.isValid()) return QDateTime();
     const QDateTime first = firstOccurrenceStart();
-    return first.isValid() ? first : QDateTime(m_startDate, m_startTime);
+    return first.isValid() ? first : localFromWallClock(m_startDate, m_startTime);
 }
 
 QDateTime RecurrencePattern::seriesEnd() const {

@@ -20,17 +20,32 @@ std::function<bool(const QUrl&)>& opener() {
     static std::function<bool(const QUrl&)> o;
     return o;
 }
+QString& equipoDePrueba() {
+    static QString e;
+    return e;
+}
+QString& usuarioDePrueba() {
+    static QString u;
+    return u;
+}
 } // namespace
+
+void EstacionTrabajo::setNombresParaPruebas(const QString& equipo, const QString& usuario) {
+    equipoDePrueba() = equipo;
+    usuarioDePrueba() = usuario;
+}
 
 EstacionTrabajo& gEstacion() { return base::Unica<EstacionTrabajo>::Obtener(); }
 
 QString EstacionTrabajo::NombreEquipo() const {
+    if (!equipoDePrueba().isEmpty()) return equipoDePrueba();
     QString name = QSysInfo::machineHostName();
     if (name.isEmpty()) name = qEnvironmentVariable("HOSTNAME");
     return name;
 }
 
 QString EstacionTrabajo::UsuarioWindows() const {
+    if (!usuarioDePrueba().isEmpty()) return usuarioDePrueba();
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
     for (const char* var : {"USER", "LOGNAME", "USERNAME"}) {
         const QString v = qEnvironmentVariable(var);

@@ -28,6 +28,9 @@ public:
     static QUrl DireccionDe(const QString& archivo);
     // Tests replace the desktop's opener.
     static void setAbridor(std::function<bool(const QUrl&)> abridor);
+    // Tests play another workstation: the machine and user names given here replace the real ones
+    // (an empty text puts the real one back).
+    static void setNombresParaPruebas(const QString& equipo, const QString& usuario);
 };
 
 // The global instance, created on first use.

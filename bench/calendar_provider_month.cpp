@@ -1,0 +1,200 @@
+// bench-deps: agenda_calendar agenda_schema SQLite::SQLite3
+// The month view through the program's SQL Server calendar provider on the embedded engine,
+// against the plainest fast way to get the same events in the same run: one indexed SELECT of the
+// six weeks with its rows read by SQLite's step loop.
+//  - Provider/N: the control's data provider reading the month view's 42 days as the view does
+//    (one range request to the program's provider, through the data layer) and answering the 42
+//    day requests from it;
+//  - MonthView/N: the same through the calendar control (day requests, series expansion, model
+//    and layout of the month view);
+//  - Bare/N: the indexed SELECT of the same rows, every column read, nothing else;
+//  - RangeRead/N (the provider's answer to the range request) and DataLayer/N (the statement
+//    through the shared connection into a recordset): the parts of Provider/N.
+// N is 2,000 and 20,000 events of the agenda shown in those six weeks (and as many of another
+// agenda that the filter leaves out).
+#include "calendar/AgendaGlobal.h"
+#include "calendar/Proveedores.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "schema/Fixtures.h"
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <memory>
+#include <random>
+
+using namespace calendarcontrol;
+
+namespace {
+
+const QDate kFirst(2025, 2, 24);   // the month view of March 2025 (six weeks)
+const QDate kLast = kFirst.addDays(41);
+const QString kFiltro = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
+
+struct Base {
+    std::unique_ptr<schema::TestDatabases> dbs;
+    int events = 0;
+};
+
+Base& base(int n) {
+    static Base b;
+    if (b.events == n) return b;
+    calendar::resetEstadoAgenda();
+    data::resetBasesDeDatos();
+    b.dbs = std::make_unique<schema::TestDatabases>();
+    b.events = n;
+    std::mt19937 rng(42);
+    sqlite3* db = b.dbs->company();
+    sqlite3_exec(db, "DELETE FROM CalendarEvents; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO CalendarEvents (Subject, Location, Body, LabelID, StartDateTime, EndDateTime, IsAllDayEvent, "
+                       "IsReminder, NombreAgenda) VALUES (?, 'Oficina', 'Llevar el presupuesto', ?, ?, ?, ?, 1, ?)",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < 2 * n; ++i) {
+        const QDate d = kFirst.addDays(rng() % 42);
+        QDateTime s(d, QTime(7 + rng() % 12, (rng() % 4) * 15));
+        QDateTime e = s.addSecs(60 * (30 + (rng() % 6) * 30));
+        int allDay = 0;
+        if (i % 40 == 0) {
+            s = QDateTime(d, QTime(0, 0));
+            e = s.addDays(1 + rng() % 3);
+            allDay = 1;
+        }
+        const QByteArray subj = QStringLiteral("Visita %1 - Cliente %2").arg(i).arg(rng() % 300).toUtf8();
+        const QByteArray ss = s.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        const QByteArray es = e.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(ins, 1, subj.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 2, int(rng() % 11));
+        sqlite3_bind_text(ins, 3, ss.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 4, es.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 5, allDay);
+        sqlite3_bind_text(ins, 6, i % 2 ? "JPEREZ" : "ADMIN", -1, SQLITE_STATIC);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
+
+    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+    data::DB_Dll& g = data::gBaseDatos();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = b.dbs->companyDatabase();
+    g.gUsuario = g.gDBName;
+    g.gUserPassWord = g.gDBName;
+    g.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+    calendar::gNombreAgenda() = QStringLiteral("ADMIN");
+    return b;
+}
+
+std::unique_ptr<calendar::providerSQLServer> proveedor(DataProvider* dp) {
+    auto p = std::make_unique<calendar::providerSQLServer>();
+    p->OpenDB(QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
+    p->FiltroAgenda = kFiltro;
+    dp->setConnectionString(QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
+    p->SetCalendar(dp);
+    dp->setCacheMode(1);
+    dp->open();
+    return p;
+}
+
+void BM_Bare(benchmark::State& st) {
+    Base& b = base(int(st.range(0)));
+    // The provider's own statement text (it is plain SQL for SQLite), its parameters bound as text.
+    calendar::SQLDataHelper h;
+    h.FiltroAgenda = kFiltro;
+    QVariantList params;
+    const QByteArray sql = h.MakeRetrieveRangeEventsSQL(kFirst, kLast, params).toUtf8();
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(b.dbs->company(), sql.constData(), -1, &q, nullptr);
+    const QByteArray to = params[0].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray from = params[1].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    long rows = 0;
+    for (auto _ : st) {
+        sqlite3_bind_text(q, 1, to.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, from.constData(), -1, SQLITE_TRANSIENT);
+        const int cols = sqlite3_column_count(q);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            for (int c = 0; c < cols; ++c) benchmark::DoNotOptimize(sqlite3_column_text(q, c));
+            ++rows;
+        }
+        sqlite3_reset(q);
+    }
+    sqlite3_finalize(q);
+    st.counters["rows"] = double(rows) / double(st.iterations());
+}
+
+void BM_Provider(benchmark::State& st) {
+    base(int(st.range(0)));
+    DataProvider dp;
+    auto p = proveedor(&dp);
+    long items = 0;
+    for (auto _ : st) {
+        dp.invalidate();
+        dp.prefetchDays(kFirst, kLast);
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
+    }
+    st.counters["day items"] = double(items) / double(st.iterations());
+}
+
+// The provider's answer to the range request alone.
+void BM_RangeRead(benchmark::State& st) {
+    base(int(st.range(0)));
+    DataProvider dp;
+    auto p = proveedor(&dp);
+    long rows = 0;
+    for (auto _ : st) {
+        EventList l;
+        p->retrieveRangeEvents(kFirst, kLast, l);
+        rows += l.size();
+    }
+    st.counters["rows"] = double(rows) / double(st.iterations());
+}
+
+// The data layer alone: the same statement opened through the shared connection.
+void BM_DataLayer(benchmark::State& st) {
+    base(int(st.range(0)));
+    calendar::SQLDataHelper h;
+    h.FiltroAgenda = kFiltro;
+    QVariantList params;
+    const QString sql = h.MakeRetrieveRangeEventsSQL(kFirst, kLast, params);
+    long rows = 0;
+    for (auto _ : st) {
+        ado::RecordsetPtr rs;
+        data::gBaseDatos().AbrirRecordset(sql, params, rs);
+        rows += rs->RecordCount();
+    }
+    st.counters["rows"] = double(rows) / double(st.iterations());
+}
+
+void BM_MonthView(benchmark::State& st) {
+    base(int(st.range(0)));
+    CalendarControl c;
+    c.resize(1280, 800);
+    auto p = proveedor(c.dataProvider());
+    c.activeView().showDay(QDate(2025, 3, 12));
+    c.setViewType(MonthView);
+    for (auto _ : st) {
+        c.populate();
+    }
+}
+
+BENCHMARK(BM_Bare)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Provider)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataLayer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthView)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,291 @@
+#include "calendar/Proveedores.h"
+#include "base/Dialogs.h"
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include "platform/ado/Transaction.h"
+#include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+
+namespace calendar {
+
+using namespace calendarcontrol;
+
+namespace {
+
+int aEntero(const QVariant& v) {
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? int(n) : 0;
+}
+
+} // namespace
+
+ProveedorCalendario::ProveedorCalendario() : m_cn(std::make_shared<ado::Connection>()) {}
+
+ProveedorCalendario::~ProveedorCalendario() {
+    if (m_pCalendar && m_pCalendar->customProvider() == this) m_pCalendar->setCustomProvider(nullptr);
+    CloseDB();
+}
+
+void ProveedorCalendario::SetCalendar(CalendarControl* pCalendar) { SetCalendar(pCalendar ? pCalendar->dataProvider() : nullptr); }
+
+void ProveedorCalendario::SetCalendar(DataProvider* pProvider) {
+    m_pCalendar = pProvider;
+    if (pProvider) pProvider->setCustomProvider(this);
+    m_helper.SetCalendar(pProvider);
+}
+
+void ProveedorCalendario::OpenDB(const QString& strConnection) {
+    try {
+        const QString dsn = SQLDataHelper::GetDSN(strConnection);
+        if (dsn.trimmed().isEmpty())
+            throw base::VbError(3706, QStringLiteral("No se indicó la base de datos del calendario."), QStringLiteral("OpenDB"));
+        m_cn->Open(TextoConexion(dsn), UsuarioConexion(), ClaveConexion());
+        m_abierto = true;
+    } catch (const base::VbError& e) {
+        m_abierto = false;
+        base::MsgBox(MensajeApertura(data::OcultaClaves(e.Description())), base::vb::OKOnly);
+    }
+}
+
+void ProveedorCalendario::CloseDB() {
+    if (!m_abierto) return;
+    m_abierto = false;
+    try {
+        if (m_cn->State() == ado::adStateOpen) m_cn->Close();
+    } catch (const base::VbError&) {
+        // A link already lost: the connection is closed all the same.
+    }
+}
+
+ado::RecordsetPtr ProveedorCalendario::AbreLectura(const QString& sql, const QVariantList& params) {
+    return m_cn->Execute(sql, params);
+}
+
+void ProveedorCalendario::agregaFilas(ado::Recordset& rs, EventList& events) {
+    if (rs.State() != ado::adStateOpen) return;
+    const long n = rs.RecordCount();
+    const SQLDataHelper::Columnas c = SQLDataHelper::Columnas::De(rs);
+    for (long i = 0; i < n; ++i)
+        if (EventPtr ev = m_helper.CreateEventFromRow(rs, i, c, false)) events << ev;
+}
+
+void ProveedorCalendario::retrieveDayEvents(const QDate& day, EventList& events) {
+    if (!m_abierto) return;
+    m_helper.FiltroAgenda = FiltroVigente();
+    QVariantList params;
+    const QString sql = m_helper.MakeRetrieveRangeEventsSQL(day, day, params);
+    ado::RecordsetPtr rs = AbreLectura(sql, params);
+    if (rs) agregaFilas(*rs, events);
+}
+
+bool ProveedorCalendario::retrieveRangeEvents(const QDate& first, const QDate& last, EventList& events) {
+    // A closed provider answers the range as it answers each day: with nothing.
+    if (!m_abierto || !first.isValid() || last < first) return true;
+    m_helper.FiltroAgenda = FiltroVigente();
+    QVariantList params;
+    const QString sql = m_helper.MakeRetrieveRangeEventsSQL(first, last, params);
+    ado::RecordsetPtr rs = AbreLectura(sql, params);
+    if (rs) agregaFilas(*rs, events);
+    return true;
+}
+
+EventPtr ProveedorCalendario::readEvent(int eventId) {
+    if (!m_abierto) return nullptr;
+    auto rs = m_cn->Execute(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(eventId));
+    return rs ? m_helper.CreateEventFromRS(*rs, false) : nullptr;
+}
+
+PatternPtr ProveedorCalendario::readPattern(int patternId) {
+    if (!m_abierto) return nullptr;
+    auto rs = m_cn->Execute(QStringLiteral("SELECT * FROM CalendarRecurrencePatterns  WHERE RecurrencePatternID = ") +
+                            QString::number(patternId));
+    return rs ? m_helper.CreateRPatternFromRS(*rs) : nullptr;
+}
+
+bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) {
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(nuevo ? 0 : e->id()), m_cn,
+             ado::adOpenDynamic, ado::adLockOptimistic);
+    if (!nuevo && rs->Eof()) return false;   // the row is gone
+    ado::Transaction t(m_cn);
+    if (nuevo) rs->AddNew();
+    if (!m_helper.PutEventToRS(e, *rs)) {
+        rs->CancelUpdate();
+        return false;
+    }
+    rs->Update();
+    if (nuevo) {
+        nuevoId = aEntero(rs->Fields()(QStringLiteral("EventID")).Value());
+        if (nuevoId <= 0) return false;
+    }
+    rs->Close();
+    t.commit();
+    return true;
+}
+
+bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId) {
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(QStringLiteral("SELECT * FROM CalendarRecurrencePatterns  WHERE RecurrencePatternID = ") +
+                 QString::number(nuevo ? 0 : p->id()) + u' ',
+             m_cn, ado::adOpenStatic, ado::adLockOptimistic);
+    if (!nuevo && rs->Eof()) return false;
+    ado::Transaction t(m_cn);
+    if (nuevo) rs->AddNew();
+    if (!m_helper.PutRPatternToRS(p, *rs)) {
+        rs->CancelUpdate();
+        return false;
+    }
+    rs->Update();
+    if (nuevo) {
+        nuevoId = aEntero(rs->Fields()(QStringLiteral("RecurrencePatternID")).Value());
+        if (nuevoId <= 0) return false;
+    }
+    rs->Close();
+    t.commit();
+    return true;
+}
+
+void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bool& done) {
+    done = false;
+    if (!m_abierto || !event) return;
+    try {
+        int id = 0;
+        if (!GrabaEvento(event, true, id)) return;
+        newEventId = id;
+        done = true;
+    } catch (const base::VbError&) {
+        return;   // not stored: the control hears "not done"
+    }
+    EventoGrabado(event);
+}
+
+void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
+    done = false;
+    if (!m_abierto || !event) return;
+    try {
+        int id = 0;
+        if (!GrabaEvento(event, false, id)) return;
+        done = true;
+    } catch (const base::VbError&) {
+        return;
+    }
+    EventoGrabado(event);
+}
+
+void ProveedorCalendario::deleteEvent(const EventPtr& event, bool& done) {
+    if (!m_abierto || !event) return;
+    try {
+        m_cn->Execute(PrefijoDelete() + QStringLiteral("CalendarEvents WHERE EventID = ") + QString::number(event->id()));
+        done = true;
+    } catch (const base::VbError&) {
+        done = false;
+    }
+}
+
+void ProveedorCalendario::createPattern(const PatternPtr& pattern, int& newPatternId, bool& done) {
+    done = false;
+    if (!m_abierto || !pattern) return;
+    try {
+        int id = 0;
+        if (!GrabaPatron(pattern, true, id)) return;
+        newPatternId = id;
+        done = true;
+    } catch (const base::VbError&) {
+    }
+}
+
+void ProveedorCalendario::updatePattern(const PatternPtr& pattern, bool& done) {
+    done = false;
+    if (!m_abierto || !pattern) return;
+    try {
+        int id = 0;
+        done = GrabaPatron(pattern, false, id);
+    } catch (const base::VbError&) {
+    }
+}
+
+void ProveedorCalendario::deletePattern(const PatternPtr& pattern, bool& done) {
+    if (!m_abierto || !pattern) return;
+    try {
+        m_cn->Execute(PrefijoDelete() + QStringLiteral("CalendarRecurrencePatterns WHERE RecurrencePatternID = ") +
+                      QString::number(pattern->id()));
+        done = true;
+    } catch (const base::VbError&) {
+        done = false;
+    }
+}
+
+void ProveedorCalendario::upcomingEvents(const QDateTime& from, int periodMinutes, EventList& events) {
+    if (!m_abierto) return;
+    const QString sql = m_helper.MakeGetUpcomingEventsSQL(TipoDialecto(), from, periodMinutes, true);
+    auto rs = m_cn->Execute(sql);
+    if (rs) agregaFilas(*rs, events);
+}
+
+// ---------------------------------------------------------------- SQL Server
+
+QString providerSQLServer::UsuarioConexion() const { return data::gBaseDatos().gUsuario; }
+QString providerSQLServer::ClaveConexion() const { return data::gBaseDatos().gUserPassWord; }
+
+QString providerSQLServer::TextoConexion(const QString& dsn) const {
+    // "DSN=<company database>" names the data source of the company database: the provider
+    // reaches that database the way the main connection does. Any other text is opened as given.
+    const data::DB_Dll& b = data::gBaseDatos();
+    if (dsn.trimmed().compare(QStringLiteral("DSN=") + b.gDBName.trimmed(), Qt::CaseInsensitive) == 0 && !b.gConnString.isEmpty())
+        return b.gConnString;
+    return dsn;
+}
+
+ado::RecordsetPtr providerSQLServer::AbreLectura(const QString& sql, const QVariantList& params) {
+    // The day retrievals read through the shared connection, with its recovery and error dialog.
+    ado::RecordsetPtr rs;
+    if (!data::gBaseDatos().AbrirRecordset(sql, params, rs)) return nullptr;
+    return rs;
+}
+
+void providerSQLServer::EventoGrabado(const EventPtr& e) { MueveFechasComprobante(e); }
+
+void MueveFechasComprobante(const EventPtr& evento) {
+    if (!evento) return;
+    const EnlacesEvento enl = LeeEnlaces(*evento);
+    if (!enl.NombraComprobante()) return;
+    const QVariant s = evento->startTime();
+    const QString tc = enl.TC.trimmed(), nro = enl.IdComprobante.trimmed();
+    data::DB_Dll& b = data::gBaseDatos();
+    const QStringList sentencias = {
+        QStringLiteral("UPDATE v_mv_cpte set fecha=?,fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
+        QStringLiteral("UPDATE v_mv_cptetareas set fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?")};
+    const QList<QVariantList> valores = {{s, s, tc, nro}, {s, tc, nro}};
+    for (int i = 0; i < sentencias.size(); ++i) {
+        b.EjecutaConsultaSQL(sentencias[i], valores[i]);
+        if (b.gCnn && b.gCnn->Errors().Count() > 0) base::MsgBox(b.gCnn->Errors().Item(0).Description, base::vb::OKOnly);
+    }
+}
+
+// ---------------------------------------------------------------- MySQL
+
+bool providerMySQL::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) {
+    QVariantList params;
+    const QString sql = nuevo ? m_helper.MakeCreateEventSQL(e, &params) : m_helper.MakeUpdateEventSQL(e, &params);
+    long n = 0;
+    m_cn->Execute(sql, params, &n);
+    if (!nuevo) return true;
+    auto rs = m_cn->Execute(QStringLiteral("SELECT LAST_INSERT_ID() AS NewEventID"));
+    nuevoId = rs && !rs->Eof() ? aEntero(rs->Fields()(QStringLiteral("NewEventID")).Value()) : 0;
+    return nuevoId > 0;
+}
+
+bool providerMySQL::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId) {
+    QVariantList params;
+    const QString sql = nuevo ? m_helper.MakeCreatePatternSQL(p, &params) : m_helper.MakeUpdatePatternSQL(p, &params);
+    m_cn->Execute(sql, params);
+    if (!nuevo) return true;
+    auto rs = m_cn->Execute(QStringLiteral("SELECT LAST_INSERT_ID() AS NewNewPatternID"));
+    nuevoId = rs && !rs->Eof() ? aEntero(rs->Fields()(QStringLiteral("NewNewPatternID")).Value()) : 0;
+    return nuevoId > 0;
+}
+
+} // namespace calendar

@@ -1,0 +1,134 @@
+#pragma once
+// The calendar data providers: the objects that keep the calendar control's events and recurrence
+// patterns in CalendarEvents and CalendarRecurrencePatterns, answering the control's ten requests
+// with SQL and the record mapping of SQLDataHelper.
+//
+//   providerSQLServer  (type 4) the company database: its own connection, opened on the database
+//                      the main connection reaches, with the main login; the day retrievals read
+//                      through the shared connection and apply the page's agenda filter; storing
+//                      an event linked to a voucher moves the voucher's dates.
+//   providerMySQL      (type 5) a MySQL/MariaDB database through ODBC; writes with statements,
+//                      no agenda filter, no agenda name and no voucher dates.
+//   providerAccess     an Access file through the mdbtools ODBC driver; writes with recordsets.
+//
+// A provider that could not open its database answers every request as not done and stores
+// nothing: create and update requests answer done = false, delete requests leave `done` as the
+// control passed it, reads answer none and retrievals add nothing.
+//
+// New identifiers are those the engine gave the insert, read on the same connection (never the
+// table's largest key, which another workstation's insert can move). A write that fails leaves
+// nothing behind: its transaction is rolled back.
+//
+// Range reads: a view asks for all its days at once (retrieveRangeEvents), answered with one
+// indexed statement of the range; the control files the events by day.
+#include "calendar/SQLDataHelper.h"
+#include "platform/calendarcontrol/CustomProvider.h"
+#include <QDate>
+#include <QString>
+
+namespace calendarcontrol {
+class CalendarControl;
+class DataProvider;
+}
+
+namespace calendar {
+
+class ProveedorCalendario : public calendarcontrol::CustomProvider {
+public:
+    ProveedorCalendario();
+    ~ProveedorCalendario() override;
+    ProveedorCalendario(const ProveedorCalendario&) = delete;
+    ProveedorCalendario& operator=(const ProveedorCalendario&) = delete;
+
+    // Binds the control: its requests reach this object from then on.
+    void SetCalendar(calendarcontrol::CalendarControl* pCalendar);
+    void SetCalendar(calendarcontrol::DataProvider* pProvider);
+    // Opens the provider's own connection from "Provider=Custom;" + the text; on failure shows
+    // the provider's message and stays closed.
+    void OpenDB(const QString& strConnection);
+    void CloseDB();
+    bool Abierto() const { return m_abierto; }
+    // The provider's own connection (for tests and the statement runner).
+    const ado::ConnectionPtr& Conexion() const { return m_cn; }
+    SQLDataHelper& Helper() { return m_helper; }
+
+    // --- the control's requests ---
+    void retrieveDayEvents(const QDate& day, calendarcontrol::EventList& events) override;
+    // Every event of the days from `first` to `last`, each once, in one read.
+    bool retrieveRangeEvents(const QDate& first, const QDate& last, calendarcontrol::EventList& events) override;
+    EventPtr readEvent(int eventId) override;
+    PatternPtr readPattern(int patternId) override;
+    void createEvent(const EventPtr& event, int& newEventId, bool& done) override;
+    void updateEvent(const EventPtr& event, bool& done) override;
+    void deleteEvent(const EventPtr& event, bool& done) override;
+    void createPattern(const PatternPtr& pattern, int& newPatternId, bool& done) override;
+    void updatePattern(const PatternPtr& pattern, bool& done) override;
+    void deletePattern(const PatternPtr& pattern, bool& done) override;
+    void upcomingEvents(const QDateTime& from, int periodMinutes, calendarcontrol::EventList& events) override;
+
+protected:
+    // How each provider differs.
+    virtual QString UsuarioConexion() const { return QString(); }
+    virtual QString ClaveConexion() const { return QString(); }
+    virtual QString TextoConexion(const QString& dsn) const { return dsn; }
+    virtual QString MensajeApertura(const QString& descripcion) const = 0;
+    virtual int TipoDialecto() const = 0;                 // 4 or 5 for the upcoming statement
+    virtual QString PrefijoDelete() const { return QStringLiteral("DELETE FROM "); }
+    virtual QString FiltroVigente() const { return QString(); }
+    // The rows of a retrieval (own connection unless a provider says otherwise).
+    virtual ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params);
+    // Writes: by recordset (default) or by statement.
+    virtual bool GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId);
+    virtual bool GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId);
+    // After an event was stored.
+    virtual void EventoGrabado(const EventPtr&) {}
+
+    ado::ConnectionPtr m_cn;
+    SQLDataHelper m_helper;
+    calendarcontrol::DataProvider* m_pCalendar = nullptr;
+    bool m_abierto = false;
+
+private:
+    void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
+};
+
+class providerSQLServer : public ProveedorCalendario {
+public:
+    // The agenda filter the page sets (Part of the AGENDA page); copied to the helper at every
+    // day request.
+    QString FiltroAgenda;
+
+protected:
+    QString UsuarioConexion() const override;
+    QString ClaveConexion() const override;
+    QString TextoConexion(const QString& dsn) const override;
+    QString MensajeApertura(const QString& d) const override { return QStringLiteral("Cannot open SQL Server DB: ") + d; }
+    int TipoDialecto() const override { return 4; }
+    QString FiltroVigente() const override { return FiltroAgenda; }
+    ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params) override;
+    void EventoGrabado(const EventPtr& e) override;
+};
+
+class providerMySQL : public ProveedorCalendario {
+protected:
+    QString MensajeApertura(const QString& d) const override { return QStringLiteral("Cannot open SQL Server DB") + d; }
+    int TipoDialecto() const override { return 5; }
+    bool GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) override;
+    bool GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId) override;
+};
+
+class providerAccess : public ProveedorCalendario {
+protected:
+    QString UsuarioConexion() const override { return QStringLiteral("admin"); }
+    QString MensajeApertura(const QString& d) const override { return QStringLiteral("Cannot open SQL Server DB: ") + d; }
+    int TipoDialecto() const override { return 4; }
+    QString PrefijoDelete() const override { return QStringLiteral("DELETE * FROM "); }
+};
+
+// Moves the dates of the voucher an event names (its own links) to the event's start: the
+// voucher header's date and estimated start, and the estimated start of its task lines, through
+// the shared connection. Nothing runs for an event that names no voucher. A failed statement is
+// shown to the operator; the event stays stored.
+void MueveFechasComprobante(const EventPtr& evento);
+
+} // namespace calendar

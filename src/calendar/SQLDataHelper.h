@@ -1,0 +1,115 @@
+#pragma once
+// The record mapping of the calendar tables: how a CalendarEvents row becomes an event of the
+// calendar control and back, how a CalendarRecurrencePatterns row becomes a recurrence pattern
+// and back, and the statements with which the data providers read and write them.
+//
+// Tables (schema/company/050_calendar.sql): CalendarEvents holds ordinary events (state 0), the
+// masters of recurring series (1) and the exceptions of a series (3, with the original start and
+// end of the occurrence they change or delete); occurrences (2) are never stored. A master's
+// RecurrencePatternID names its CalendarRecurrencePatterns row, whose MasterEventID names it back.
+// NombreAgenda names the agenda that owns the event (a user's name or the group agenda
+// "QUORVEL"); the retrievals select on it through the agenda filter.
+//
+// The links of an event to the maker's records (account, maintenance plan, voucher type and
+// number) are the event's own: the reader puts them on the event object as the custom properties
+// named in EnlacesEvento, the event editor sets them there, and the writer stores the event's own
+// values. An event written after a drag therefore keeps its links, and a voucher's dates follow
+// only the events that name it.
+#include "platform/ado/Ado.h"
+#include "platform/calendarcontrol/CalendarTypes.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+namespace calendarcontrol {
+class CalendarControl;
+class CalendarEvent;
+class DataProvider;
+}
+
+namespace calendar {
+
+using calendarcontrol::EventPtr;
+using calendarcontrol::PatternPtr;
+
+// The four links of an event.
+struct EnlacesEvento {
+    QString Cuenta;
+    QString Mantenimiento;
+    QString TC;
+    QString IdComprobante;
+    // The names of the custom properties that carry them on the event object.
+    static const QString PropCuenta, PropMantenimiento, PropTC, PropIdComprobante;
+    bool NombraComprobante() const { return !TC.trimmed().isEmpty() && !IdComprobante.trimmed().isEmpty(); }
+};
+EnlacesEvento LeeEnlaces(const calendarcontrol::CalendarEvent& evento);
+void FijaEnlaces(calendarcontrol::CalendarEvent& evento, const EnlacesEvento& enlaces);
+
+class SQLDataHelper {
+public:
+    // The agenda filter appended to the day and upcoming retrievals: empty, or a condition over
+    // NOMBREAGENDA that begins with " and " (the AGENDA page builds it with its names quoted).
+    QString FiltroAgenda;
+
+    // The control whose data provider makes the new event and pattern objects.
+    void SetCalendar(calendarcontrol::CalendarControl* pCalendar);
+    void SetCalendar(calendarcontrol::DataProvider* pProvider);
+    calendarcontrol::DataProvider* calendarProvider() const { return m_provider; }
+
+    // {ts'2024-03-05 09:07:03'}
+    static QString MakeSQLDateTime(const QDateTime& valor);
+    // Backslashes doubled, double quotes escaped, the whole between double quotes (MySQL's form).
+    static QString MakeSQLstr(const QString& texto);
+    // The connection text without its first 16 characters (the length of "Provider=Custom;").
+    static QString GetDSN(const QString& strConnection);
+
+    // The event of the recordset's current row, or none (at the end, without a calendar, or when
+    // a column the reader needs is NULL or not a number). The recordset is not moved.
+    EventPtr CreateEventFromRS(ado::Recordset& pEventRS, bool bRException) const;
+    // The positions of the columns the reader takes, found once per recordset.
+    struct Columnas {
+        int EventID = -1, Subject = -1, Location = -1, Body = -1, IsMeeting = -1, IsPrivate = -1, LabelID = -1, BusyStatus = -1,
+            ImportanceLevel = -1, StartDateTime = -1, EndDateTime = -1, IsAllDayEvent = -1, IsReminder = -1,
+            ReminderMinutesBeforeStart = -1, RemainderSoundFile = -1, CustomPropertiesXMLData = -1, CustomIconsIDs = -1,
+            ScheduleID = -1, Cuenta = -1, Mantenimiento = -1, TC = -1, IdComprobante = -1, RExceptionStartTimeOrig = -1,
+            RExceptionEndTimeOrig = -1, ISRecurrenceExceptionDeleted = -1, RecurrenceState = -1, RecurrencePatternID = -1;
+        static Columnas De(ado::Recordset& rs);
+    };
+    // The event of any row of the recordset (the same reading without moving it).
+    EventPtr CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const;
+    // Fills the recordset's current row (a new one after AddNew, or the stored one) from the event;
+    // the caller stores it. Answers false when a value could not be assigned.
+    bool PutEventToRS(const EventPtr& pEvent, ado::Recordset& pEventRS) const;
+    // The agenda a new event is filed under: "QUORVEL" when the filter names the group agenda,
+    // else the agenda last chosen on the page.
+    QString NombreAgendaNueva() const;
+
+    PatternPtr CreateRPatternFromRS(ado::Recordset& pRPatternRS) const;
+    bool PutRPatternToRS(const PatternPtr& pRPattern, ado::Recordset& pRPatternRS) const;
+    // Adds the pattern's stored exceptions, read on the given connection (no agenda filter).
+    void ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& pConnection) const;
+
+    // Statements for providers that write with statements. With `params` the values are "?"
+    // placeholders appended to it in order (the provider binds them); without, they are literals.
+    QString MakeCreateEventSQL(const EventPtr& pEvent, QVariantList* params = nullptr) const;
+    QString MakeUpdateEventSQL(const EventPtr& pEvent, QVariantList* params = nullptr) const;
+    QString MakeCreatePatternSQL(const PatternPtr& pRPattern, QVariantList* params = nullptr) const;
+    QString MakeUpdatePatternSQL(const PatternPtr& pRPattern, QVariantList* params = nullptr) const;
+
+    // The ordinary events and masters whose stored span touches the day, in the filtered agendas.
+    QString MakeRetrieveDayEventsSQL(const QDate& dtDay) const;
+    // The same for every day from `first` to `last` in one read, with the span as bound values
+    // so that the engine uses its index on the start.
+    QString MakeRetrieveRangeEventsSQL(const QDate& first, const QDate& last, QVariantList& params) const;
+    // eDBtype 4 (SQL Server dialect) or 5 (MySQL); any other gives "err".
+    QString MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes, bool bOptimized) const;
+
+private:
+    calendarcontrol::DataProvider* m_provider = nullptr;
+};
+
+// Value helpers shared by the providers.
+QDateTime AFechaHora(const QVariant& valor, bool* ok = nullptr);
+
+} // namespace calendar

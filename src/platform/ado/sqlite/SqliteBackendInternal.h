@@ -1,0 +1,64 @@
+#pragma once
+// What the parts of the embedded engine's backend share: the run of a translated program, the
+// column types and the reading and binding of values (SqliteResults.cpp), and the generation of
+// the schema every connection of the process watches. Not for use outside the backend.
+#include "platform/ado/sqlite/SqliteBackend.h"
+#include "platform/ado/DateText.h"
+#include <atomic>
+
+namespace ado::sqlite {
+
+struct SqliteBackend::Run {
+    const QVariantList* params = nullptr;
+    int next = 0;
+    Errors* errors = nullptr;
+    StatementResult result;
+    bool failed = false;
+    bool stop = false; // the rest of the batch must not run (its transaction could not start)
+    Error first;
+    bool translatedAgain = false;
+};
+
+namespace backend_detail {
+
+namespace dt = ado::datetext;
+
+enum class Conv : unsigned char { Auto, Int, Double, Bool, Date, Text, Blob };
+
+struct ColType {
+    int ado = adVarWChar;
+    long size = 0;
+    int precision = 0;
+    int scale = 0;
+    Conv conv = Conv::Auto;
+};
+
+// The ADO type of a declared column type ("VARCHAR(50)", "money", "DECIMAL(18, 2)"...).
+ColType mapDecl(const char* decl);
+
+inline QString columnText(sqlite3_stmt* st, int c) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+// Reads one cell into the packed rows. Dates stay wall-clock values until they are read; texts
+// are copied as the engine hands them (UTF-8).
+void readCell(RowStore& out, sqlite3_stmt* st, int c, Conv conv);
+
+// Expression columns: the type comes from the values; a column whose every value is a full ISO
+// date-time text (GETDATE(), MAX(FECHA), ISNULL(FECHA, ...)) is a date.
+void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint);
+
+bool bindValue(sqlite3_stmt* st, int index, const QVariant& v);
+
+// A value bound where the server would convert it to a date-time: a text wholly in the day-first
+// form (or "yyyymmdd hh:mm", or ISO with a 'T') becomes ISO text; other values go as they are.
+// False for a day-first text naming an impossible date.
+bool asDate(QVariant& v);
+
+// Bumped whenever a connection of this process changes a schema: the columns each connection
+// keeps, and the translations read against them, are then read again.
+extern std::atomic<quint64> g_schemaGeneration;
+
+} // namespace backend_detail
+
+} // namespace ado::sqlite

@@ -1,0 +1,368 @@
+#include "platform/ado/sqlite/SqliteBackendInternal.h"
+#include "platform/ado/Procedures.h"
+#include "platform/ado/sqlite/ErrorMap.h"
+#include "base/Variant.h"
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace ado::sqlite {
+
+using namespace backend_detail;
+
+namespace {
+
+int paramsOf(const StatementList& list) {
+    int n = 0;
+    for (const Statement& s : list) n += s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
+    return n;
+}
+
+class Context : public ProcedureContext {
+public:
+    Context(SqliteBackend* backend, SqliteBackend::Run& run, const QStringList& names)
+        : m_backend(backend), m_run(run), m_names(names) {}
+    StatementResult execute(const QString& sql, const QVariantList& params) override;
+    sqlite3* nativeHandle() override { return m_backend->handle(); }
+    const QStringList& argumentNames() const override { return m_names; }
+    QString databaseName() const override { return m_backend->databaseName(); }
+
+private:
+    SqliteBackend* m_backend;
+    SqliteBackend::Run& m_run;
+    QStringList m_names;
+};
+
+} // namespace
+
+StatementResult Context::execute(const QString& sql, const QVariantList& params) {
+    auto program = translate(sql, m_backend);
+    SqliteBackend::Run nested;
+    nested.params = &params;
+    nested.errors = m_run.errors;
+    m_backend->runList(program->statements, nested);
+    if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
+    return std::move(nested.result);
+}
+
+namespace {
+
+bool changesSchema(const QString& verb) {
+    return verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("DROP");
+}
+} // namespace
+
+sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run, const Statement& s) {
+    cached = false;
+    auto it = m_stmtCache.find(sql);
+    if (it != m_stmtCache.end() && !it->inUse) {
+        it->inUse = true;
+        it->lastUse = ++m_useTick;
+        cached = true;
+        return it->stmt;
+    }
+    const QByteArray u = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    int rc;
+    for (;;) {
+        rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
+            QThread::msleep(5);
+            continue;
+        }
+        break;
+    }
+    if (rc != SQLITE_OK || !st) {
+        if (st) sqlite3_finalize(st);
+        if (rc == SQLITE_OK) return nullptr; // an empty statement
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb,
+                                 s.table, m_databaseName));
+        return nullptr;
+    }
+    if (it == m_stmtCache.end()) {
+        if (m_stmtCache.size() >= 256) {
+            auto oldest = m_stmtCache.end();
+            for (auto c = m_stmtCache.begin(); c != m_stmtCache.end(); ++c)
+                if (!c->inUse && (oldest == m_stmtCache.end() || c->lastUse < oldest->lastUse)) oldest = c;
+            if (oldest != m_stmtCache.end()) {
+                sqlite3_finalize(oldest->stmt);
+                m_stmtCache.erase(oldest);
+            }
+        }
+        m_stmtCache.insert(sql, Cached{st, true, ++m_useTick});
+        cached = true;
+    }
+    return st;
+}
+
+void SqliteBackend::release(sqlite3_stmt* st, bool cached) {
+    sqlite3_reset(st);
+    if (!cached) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    for (auto& c : m_stmtCache)
+        if (c.stmt == st) {
+            c.inUse = false;
+            break;
+        }
+}
+
+void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
+    for (const Error& e : entries) run.errors->Add(e);
+    if (!run.failed && !entries.isEmpty()) {
+        run.failed = true;
+        run.first = entries[0];
+    }
+    // SQLite ends the transaction by itself after some failures (a full disk, an I/O error)
+    if (m_db && m_state.tranCount > 0 && sqlite3_get_autocommit(m_db)) m_state.tranCount = 0;
+}
+
+bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar) {
+    bool cached = false;
+    sqlite3_stmt* st = prepare(s.sql, cached, run, s);
+    if (!st) {
+        run.next += s.paramCount;
+        return false;
+    }
+    for (int p = 0; p < s.paramCount; ++p) {
+        QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+        ++run.next;
+        if (size_t(p) < s.slotKinds.size() && s.slotKinds[size_t(p)] == SlotKind::Date && !asDate(v)) {
+            run.next += s.paramCount - p - 1;
+            release(st, cached);
+            fail(run, serverError(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                      "resulted in an out-of-range value.")));
+            return false;
+        }
+        bindValue(st, p + 1, v);
+    }
+    const int ncol = sqlite3_column_count(st);
+    std::vector<Conv> conv;
+    std::vector<bool> fromValues; // expression columns: the type comes from the values
+    if (rows && ncol > 0) {
+        fromValues.assign(size_t(ncol), false);
+        rows->columns.resize(size_t(ncol));
+        conv.resize(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            ColumnInfo& ci = rows->columns[size_t(c)];
+            ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            const ColType t = mapDecl(sqlite3_column_decltype(st, c));
+            ci.type = t.ado;
+            ci.definedSize = t.size;
+            ci.precision = t.precision;
+            ci.scale = t.scale;
+            if (const char* tn = sqlite3_column_table_name(st, c)) ci.baseTable = QString::fromUtf8(tn);
+            if (const char* on = sqlite3_column_origin_name(st, c)) ci.baseColumn = QString::fromUtf8(on);
+            Conv cv = t.conv;
+            fromValues[size_t(c)] = cv == Conv::Auto;
+            if (cv == Conv::Auto && size_t(c) < s.hints.size()) {
+                if (s.hints[size_t(c)] == ColumnHint::Date) cv = Conv::Date;
+            }
+            conv[size_t(c)] = cv;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    int rc;
+    qint64 count = 0;
+    for (;;) {
+        count = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++count;
+            if (rows && ncol > 0) {
+                for (int c = 0; c < ncol; ++c) readCell(rows->packed, st, c, conv[size_t(c)]);
+            } else if (scalar && count == 1) {
+                *scalar = sqlite3_column_int64(st, 0);
+            }
+        }
+        // shared-cache memory databases report a lock instead of waiting for it
+        if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
+            sqlite3_reset(st);
+            if (rows) rows->packed.clear();
+            QThread::msleep(5);
+            continue;
+        }
+        break;
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        release(st, cached);
+        if (rows) rows->packed.clear();
+        fail(run, mapSqliteError(code, msg, s.verb, s.table, m_databaseName));
+        return false;
+    }
+    if (ncol > 0) {
+        if (!scalar) m_state.rowCount = count; // an IF condition leaves @@ROWCOUNT to the statement before it
+        if (rows) {
+            for (int c = 0; c < ncol; ++c)
+                if (fromValues[size_t(c)])
+                    settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
+            rows->packed.shrink();
+        }
+    } else if (!sqlite3_stmt_readonly(st)) {
+        if (changesSchema(s.verb)) g_schemaGeneration.fetch_add(1, std::memory_order_relaxed);
+        const qint64 changes = sqlite3_changes64(m_db);
+        m_state.rowCount = changes;
+        const QString& v = s.verb;
+        if (v == "INSERT" || v == "UPDATE" || v == "DELETE" || v == "TRUNCATE") {
+            if (run.result.recordsAffected < 0) run.result.recordsAffected = 0;
+            run.result.recordsAffected += long(changes);
+        }
+    }
+    release(st, cached);
+    return true;
+}
+
+void SqliteBackend::control(const char* sql, const Statement& s, Run& run) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), msg, s.verb, QString(), m_databaseName));
+    }
+}
+
+void SqliteBackend::runOne(const Statement& s, Run& run) {
+    switch (s.kind) {
+    case Statement::Sql: {
+        if (!s.source.isEmpty() && !run.translatedAgain) {
+            // a table created earlier in the batch is known now
+            auto again = translate(s.source, this);
+            run.translatedAgain = true;
+            runList(again->statements, run);
+            run.translatedAgain = false;
+            return;
+        }
+        ResultSet rows;
+        if (runSql(s, run, &rows, nullptr) && !rows.columns.empty()) {
+            run.result.hasRows = true;
+            run.result.rows = std::move(rows);
+        }
+        return;
+    }
+    case Statement::Begin: {
+        if (m_state.tranCount == 0) {
+            const int count = run.errors->Count();
+            control("BEGIN IMMEDIATE", s, run);
+            if (run.errors->Count() > count) {
+                // No transaction: the statements after it must not run one by one and be
+                // committed by themselves while the batch is reported as failed.
+                run.stop = true;
+                return;
+            }
+        }
+        ++m_state.tranCount;
+        return;
+    }
+    case Statement::Commit: {
+        if (m_state.tranCount == 0) {
+            fail(run, serverError(3902, QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return;
+        }
+        if (m_state.tranCount == 1) {
+            const int count = run.errors->Count();
+            control("COMMIT", s, run);
+            if (run.errors->Count() > count && !sqlite3_get_autocommit(m_db)) return; // still open
+        }
+        --m_state.tranCount;
+        return;
+    }
+    case Statement::Rollback: {
+        if (m_state.tranCount == 0) {
+            fail(run, serverError(3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return;
+        }
+        if (!sqlite3_get_autocommit(m_db)) control("ROLLBACK", s, run);
+        m_state.tranCount = 0;
+        return;
+    }
+    case Statement::Exec: {
+        QVariantList args = s.args;
+        for (size_t k = 0; k < s.argParams.size(); ++k) {
+            QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+            ++run.next;
+            if (k < s.slotKinds.size() && s.slotKinds[k] == SlotKind::Date) asDate(v);
+            args[s.argParams[k]] = v.isValid() ? v : base::Null();
+        }
+        const ProcedureHandler handler = findProcedure(s.procedure);
+        if (!handler) {
+            fail(run, serverError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(s.procedure)));
+            return;
+        }
+        const int count = run.errors->Count();
+        Context ctx(this, run, s.argNames);
+        try {
+            StatementResult r = handler(ctx, args);
+            if (r.hasRows) {
+                run.result.hasRows = true;
+                run.result.rows = std::move(r.rows);
+            }
+            if (r.recordsAffected >= 0) {
+                if (run.result.recordsAffected < 0) run.result.recordsAffected = 0;
+                run.result.recordsAffected += r.recordsAffected;
+            }
+        } catch (const base::VbError& e) {
+            if (run.errors->Count() > count) {
+                if (!run.failed) {
+                    run.failed = true;
+                    run.first = run.errors->Item(count);
+                }
+            } else {
+                fail(run, serverError(50000, e.Description()));
+            }
+        }
+        return;
+    }
+    case Statement::Dynamic: {
+        run.next += s.paramCount;
+        auto program = translate(s.sql, this);
+        const QVariantList none;
+        Run sub;
+        sub.params = &none;
+        sub.errors = run.errors;
+        sub.result = std::move(run.result);
+        runList(program->statements, sub);
+        run.result = std::move(sub.result);
+        run.stop = run.stop || sub.stop;
+        if (sub.failed && !run.failed) {
+            run.failed = true;
+            run.first = sub.first;
+        }
+        return;
+    }
+    case Statement::If: {
+        // the branch not taken still owns its parameters
+        const int after = run.next + s.paramCount + paramsOf(s.thenBranch) + paramsOf(s.elseBranch);
+        qint64 v = 0;
+        if (runSql(s, run, nullptr, &v)) {
+            if (v) runList(s.thenBranch, run);
+            else {
+                run.next += paramsOf(s.thenBranch);
+                runList(s.elseBranch, run);
+            }
+        }
+        run.next = after;
+        return;
+    }
+    case Statement::Block: runList(s.thenBranch, run); return;
+    case Statement::Ignored: run.next += s.paramCount; return;
+    case Statement::Error:
+        run.next += s.paramCount;
+        fail(run, serverError(s.native, s.message));
+        return;
+    }
+}
+
+void SqliteBackend::runList(const StatementList& list, Run& run) {
+    for (const Statement& s : list) {
+        if (run.stop) return;
+        runOne(s, run);
+    }
+}
+
+} // namespace ado::sqlite

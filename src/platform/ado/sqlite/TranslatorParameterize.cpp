@@ -1,0 +1,271 @@
+#include "platform/ado/sqlite/TranslatorInternal.h"
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace ado::sqlite {
+
+using namespace detail;
+
+namespace {
+
+// ------- literals taken out of a statement
+
+bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
+
+// The words that decide what parameterize() takes out.
+enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, By, Statement, Clause };
+
+Kw keywordOf(QStringView w) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 8) return Kw::None;
+    char up[9];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c >= u'A' && c <= u'Z') up[i] = char(c);
+        else return Kw::None;
+    }
+    up[n] = 0;
+    struct Entry {
+        const char* word;
+        Kw kw;
+    };
+    // sorted
+    static const Entry table[] = {
+        {"ALTER", Kw::Definition}, {"AS", Kw::As},          {"BEGIN", Kw::Statement},   {"BY", Kw::By},
+        {"COMMIT", Kw::Statement}, {"CREATE", Kw::Definition}, {"DELETE", Kw::Statement}, {"DROP", Kw::Definition},
+        {"ELSE", Kw::Clause},      {"END", Kw::Clause},     {"EXEC", Kw::Exec},         {"EXECUTE", Kw::Exec},
+        {"FROM", Kw::Clause},      {"GROUP", Kw::Clause},   {"IF", Kw::Statement},      {"INSERT", Kw::Statement},
+        {"INTO", Kw::Clause},      {"ORDER", Kw::Order},    {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
+        {"SET", Kw::Clause},       {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement}, {"UPDATE", Kw::Statement},
+        {"WHERE", Kw::Clause},
+    };
+    const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
+                                     [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
+    return e != std::end(table) && std::strcmp(e->word, up) == 0 ? e->kw : Kw::None;
+}
+
+// Whether a word is one of a few keywords (upper case ASCII), without regard to case.
+bool oneOf(QStringView w, std::initializer_list<const char*> words) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 10) return false;
+    char up[11];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
+        else if (c < 0x80) up[i] = char(c);
+        else return false;
+    }
+    up[n] = 0;
+    for (const char* x : words)
+        if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams) {
+    const QChar* p = sql.constData();
+    const qsizetype n = sql.size();
+    shape.clear();
+    shape.reserve(n + 16);
+    values.clear();
+    values.reserve(16);
+    callerParams = 0;
+    int literals = 0;
+    int depth = 0;
+    bool topSelectList = false; // literals there name their result column: they stay
+    int orderDepth = -1;        // ORDER BY 1 names a column: nothing after ORDER BY is taken out
+    QStringView prevWord;
+    Kw prevKw = Kw::None;
+    qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
+    auto flush = [&](qsizetype upTo) {
+        shape.append(p + copied, upTo - copied);
+        copied = upTo;
+    };
+    auto keep = [&]() { return topSelectList || (orderDepth >= 0 && depth >= orderDepth); };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = p[i];
+        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'{') return false; // ODBC escapes are read by the tokenizer
+        if (c == u'#' && i + 1 < n && p[i + 1].isDigit()) return false; // #dd/mm/yyyy#
+        if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            ++i;
+            while (i < n && !(p[i] == close && !(i + 1 < n && p[i + 1] == close))) i += (p[i] == close) ? 2 : 1;
+            ++i;
+            prevWord = QStringView(), prevKw = Kw::None;
+            continue;
+        }
+        if (c == u'?') {
+            flush(i + 1);
+            values.push_back(callerParams < params.size() ? params.at(callerParams) : QVariant());
+            ++callerParams;
+            ++i;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
+                                                         "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+                // a type's length and scale, an index hint: part of the statement's form
+                int d = 1;
+                ++i;
+                while (i < n && d > 0) {
+                    if (p[i] == u'(') ++d;
+                    else if (p[i] == u')') --d;
+                    else if (p[i] == u'\'') return false;
+                    ++i;
+                }
+                --depth;
+                prevWord = QStringView(), prevKw = Kw::None;
+                continue;
+            }
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            if (depth > 0) --depth;
+            if (orderDepth > depth) orderDepth = -1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u';') topSelectList = false;
+        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (c == u'\'' || nPrefix) {
+            const qsizetype start = i;
+            qsizetype j = i + (nPrefix ? 2 : 1);
+            QString value;
+            bool closed = false;
+            qsizetype from = j;
+            while (j < n) {
+                if (p[j] == u'\'') {
+                    if (j + 1 < n && p[j + 1] == u'\'') {
+                        value.append(p + from, j + 1 - from);
+                        j += 2;
+                        from = j;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed) return false;
+            value.append(p + from, j - from);
+            const bool afterAs = prevKw == Kw::As;
+            i = j + 1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || afterAs) continue;
+            char cls = 's';
+            dt::Parts parts;
+            qsizetype first = 0;
+            while (first < value.size() && value.at(first).isSpace()) ++first;
+            const QChar f = first < value.size() ? value.at(first) : QChar();
+            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
+                cls = 'd';
+            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
+                // what textLiteral() takes for a number
+                bool numeric = false;
+                value.trimmed().toDouble(&numeric);
+                if (numeric) cls = 'n';
+            }
+            flush(start);
+            shape += u'?';
+            shape += QChar(char16_t(kLiteralMark + cls));
+            copied = i;
+            values.push_back(value);
+            ++literals;
+            continue;
+        }
+        if (wordStartChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(p[j])) ++j;
+            const QStringView w(p + i, j - i);
+            const Kw kw = keywordOf(w);
+            i = j;
+            if (kw == Kw::None) {
+                prevKw = Kw::None;
+                prevWord = w;
+                continue;
+            }
+            if (kw == Kw::Exec || kw == Kw::Definition) return false;
+            if (depth == 0) {
+                if (kw == Kw::Select) topSelectList = true;
+                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order) topSelectList = false;
+            }
+            if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
+            else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
+            prevKw = kw;
+            prevWord = w;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
+            const qsizetype start = i;
+            qsizetype j = i;
+            bool real = false;
+            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
+                j = i + 2;
+                while (j < n && wordChar(p[j])) ++j;
+                i = j;
+                continue;
+            }
+            while (j < n && p[j].isDigit()) ++j;
+            if (j < n && p[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && p[j].isDigit()) ++j;
+            }
+            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
+                if (k < n && p[k].isDigit()) {
+                    real = true;
+                    j = k;
+                    while (j < n && p[j].isDigit()) ++j;
+                }
+            }
+            i = j;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
+            flush(start);
+            shape += u'?';
+            if (real) {
+                char buf[64];
+                const qsizetype len = std::min<qsizetype>(j - start, 63);
+                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
+                double d = 0;
+                std::from_chars(buf, buf + len, d);
+                shape += QChar(char16_t(kLiteralMark + 'r'));
+                values.push_back(d);
+            } else {
+                qint64 v = 0;
+                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
+                shape += QChar(char16_t(kLiteralMark + 'i'));
+                values.push_back(v);
+            }
+            copied = j;
+            ++literals;
+            continue;
+        }
+        if (!c.isSpace()) prevWord = QStringView(), prevKw = Kw::None;
+        ++i;
+    }
+    if (literals == 0) return false;
+    flush(n);
+    return true;
+}
+
+} // namespace ado::sqlite

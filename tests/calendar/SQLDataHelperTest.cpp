@@ -1,0 +1,70 @@
+// The record mapping's literal forms and statements: the texts the Part fixes, the day statement
+// against the range statement on the same rows, and rows the reader refuses.
+#include "CalendarFixture.h"
+#include "calendar/SQLDataHelper.h"
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+using calendar::SQLDataHelper;
+
+class SQLDataHelperTest : public CalendarFixture {};
+
+TEST_F(SQLDataHelperTest, LiteralForms) {
+    EXPECT_EQ(SQLDataHelper::MakeSQLDateTime(dt(2024, 3, 5, 9, 7).addSecs(3)), QStringLiteral("{ts'2024-03-05 09:07:03'}"));
+    EXPECT_EQ(SQLDataHelper::MakeSQLDateTime(dt(2024, 12, 25, 23, 59)), QStringLiteral("{ts'2024-12-25 23:59:00'}"));
+    EXPECT_EQ(SQLDataHelper::MakeSQLstr(QStringLiteral("a \"b\" c\\d 'e'")), QStringLiteral("\"a \\\"b\\\" c\\\\d 'e'\""));
+    EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("Provider=Custom;DSN=EMPRESA")), QStringLiteral("DSN=EMPRESA"));
+    EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("Otra cosa enter;DSN=X")), QStringLiteral("DSN=X"));
+    EXPECT_EQ(SQLDataHelper::GetDSN(QStringLiteral("corto")), QString());
+    SQLDataHelper h;
+    EXPECT_EQ(h.MakeGetUpcomingEventsSQL(7, dt(2025, 1, 1), 10, true), QStringLiteral("err"));
+    h.FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
+    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(5, dt(2025, 1, 1), 10, true).contains(
+        QStringLiteral(" ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE)  <= {ts'2025-01-01 00:10:00'}")));
+    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 10, false).endsWith(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ")));
+    EXPECT_TRUE(h.MakeRetrieveDayEventsSQL(QDate(2025, 3, 5)).contains(QStringLiteral("DAY(StartDateTime) <= 5\r\n")));
+}
+
+TEST_F(SQLDataHelperTest, TheDayStatementAndTheRangeStatementSelectTheSameRows) {
+    const char* filas[][4] = {
+        {"antes", "2025-03-04 10:00:00", "2025-03-04 11:00:00", "0"},
+        {"mismo día", "2025-03-05 10:00:00", "2025-03-05 11:00:00", "0"},
+        {"medianoche", "2025-03-05 00:00:00", "2025-03-05 00:00:00", "0"},
+        {"termina a las 00:00 del día", "2025-03-04 22:00:00", "2025-03-05 00:00:00", "0"},
+        {"cruza", "2025-03-01 10:00:00", "2025-03-09 11:00:00", "1"},
+        {"después", "2025-03-06 00:00:00", "2025-03-06 01:00:00", "0"},
+        {"excepción", "2025-03-05 10:00:00", "2025-03-05 11:00:00", "3"},
+    };
+    for (auto& f : filas)
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, RecurrenceState, NombreAgenda) VALUES (?, ?, ?, ?, 'ADMIN')",
+               {QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]), QString::fromLatin1(f[3]).toInt()});
+    SQLDataHelper h;
+    h.FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
+    auto sujetos = [](const ado::RecordsetPtr& rs) {
+        QStringList s;
+        while (rs && !rs->Eof()) {
+            s << rs->Fields()(QStringLiteral("Subject")).Value().toString();
+            rs->MoveNext();
+        }
+        s.sort();
+        return s;
+    };
+    for (const QDate& dia : {QDate(2025, 3, 4), QDate(2025, 3, 5), QDate(2025, 3, 6)}) {
+        ado::RecordsetPtr a, b;
+        ASSERT_TRUE(data::gBaseDatos().AbrirRecordset(h.MakeRetrieveDayEventsSQL(dia), a));
+        QVariantList p;
+        const QString rango = h.MakeRetrieveRangeEventsSQL(dia, dia, p);
+        ASSERT_TRUE(data::gBaseDatos().AbrirRecordset(rango, p, b));
+        EXPECT_EQ(sujetos(a), sujetos(b)) << dia.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(SQLDataHelperTest, ARowWithANullWhereAValueIsNeededYieldsNoEvent) {
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES ('bien', '2025-03-05 10:00:00', "
+           "'2025-03-05 11:00:00', 'ADMIN'), (NULL, '2025-03-05 12:00:00', '2025-03-05 13:00:00', 'ADMIN'), "
+           "('sin props', '2025-03-05 14:00:00', '2025-03-05 15:00:00', 'ADMIN')");
+    sqlite("UPDATE CalendarEvents SET CustomPropertiesXMLData = NULL WHERE Subject = 'sin props'");
+    const EventList dia = delDia(QDate(2025, 3, 5));
+    ASSERT_EQ(dia.size(), 1);
+    EXPECT_EQ(dia[0]->subject(), QStringLiteral("bien"));
+}

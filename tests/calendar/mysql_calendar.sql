@@ -1,0 +1,48 @@
+-- The calendar tables of a MySQL/MariaDB calendar store, as the MySQL provider expects them.
+CREATE TABLE CalendarEvents (
+    EventID INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    Subject VARCHAR(255) NOT NULL DEFAULT '',
+    Location VARCHAR(255) NOT NULL DEFAULT '',
+    Body TEXT,
+    IsMeeting INT NOT NULL DEFAULT 0,
+    IsPrivate INT NOT NULL DEFAULT 0,
+    LabelID INT NOT NULL DEFAULT 0,
+    BusyStatus INT NOT NULL DEFAULT 0,
+    ImportanceLevel INT NOT NULL DEFAULT 1,
+    StartDateTime DATETIME,
+    EndDateTime DATETIME,
+    IsAllDayEvent INT NOT NULL DEFAULT 0,
+    IsReminder INT NOT NULL DEFAULT 0,
+    ReminderMinutesBeforeStart INT NOT NULL DEFAULT 15,
+    RemainderSoundFile VARCHAR(255) NOT NULL DEFAULT '',
+    RecurrenceState INT NOT NULL DEFAULT 0,
+    RecurrencePatternID INT NOT NULL DEFAULT 0,
+    RExceptionStartTimeOrig DATETIME NULL,
+    RExceptionEndTimeOrig DATETIME NULL,
+    ISRecurrenceExceptionDeleted INT NULL,
+    CustomPropertiesXMLData TEXT,
+    CustomIconsIDs TEXT,
+    ScheduleID INT NOT NULL DEFAULT 0,
+    TC VARCHAR(4) NULL,
+    IdComprobante VARCHAR(13) NULL,
+    Mantenimiento CHAR(25) NULL,
+    Cuenta VARCHAR(15) NULL,
+    NombreAgenda VARCHAR(50) NULL,
+    INDEX IX_CalendarEvents_Start (StartDateTime)
+) DEFAULT CHARSET = utf8mb4;
+
+CREATE TABLE CalendarRecurrencePatterns (
+    RecurrencePatternID INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    MasterEventID INT NOT NULL DEFAULT 0,
+    EventStartTime DATETIME,
+    EventDuration INT NOT NULL DEFAULT 0,
+    PatternStartDate DATETIME,
+    PatternEndMethod INT NOT NULL DEFAULT 0,
+    PatternEndDate DATETIME NULL,
+    PatternEndAfterOccurrences INT NOT NULL DEFAULT 0,
+    OptionsData1 INT NOT NULL DEFAULT 0,
+    OptionsData2 INT NOT NULL DEFAULT 0,
+    OptionsData3 INT NOT NULL DEFAULT 0,
+    OptionsData4 INT NOT NULL DEFAULT 0,
+    CustomPropertiesXMLData TEXT
+) DEFAULT CHARSET = utf8mb4;
