@@ -1,0 +1,221 @@
+#include "workorders/ABM_Varios.h"
+#include "workorders/Ordenes.h"
+
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/Emisor.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "data/ModGlobalErrores.h"
+#include "data/Sesion.h"
+#include "platform/ado/Transaction.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcOrdenes, "agenda.workorders")
+
+namespace ABM_Varios {
+
+using ordenes::FalloSql;
+
+namespace {
+
+inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+data::DB_Dll& db() { return data::gBaseDatos(); }
+QString fijo(const QString& codigo) { return u().CodigoFijo(codigo, 4); }
+// A task code in the fixed form the order's task lines hold ("1" and "   1" are one task); a blank
+// code (the whole order) stays blank.
+QString codigoTarea(const QString& idTarea) { return idTarea.trimmed().isEmpty() ? QString() : fijo(idTarea); }
+
+LecturaMantenimiento& lecturaInstalada() {
+    static LecturaMantenimiento l;
+    return l;
+}
+
+// The first row's column as text ("" when there is no row or the read failed).
+QString primerValor(const QString& sql, const QVariantList& p, const QString& columna) {
+    try {
+        auto rs = ordenes::Lee(sql, p);
+        if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) return u().ValorCampo(rs->Fields().Item(columna).Value());
+    } catch (const FalloSql& e) {
+        qCWarning(lcOrdenes) << "lectura pasada por alto:" << e.descripcion;
+    } catch (const base::VbError& e) {
+        qCWarning(lcOrdenes) << "lectura pasada por alto:" << e.Description();
+    }
+    return QString();
+}
+
+} // namespace
+
+namespace detalle {
+
+LecturaMantenimiento lecturaMantenimiento() { return lecturaInstalada(); }
+
+QString descripcionEstado(const QString& codigo) {
+    return u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(codigo), QStringLiteral("Descripcion"),
+                                          QStringLiteral("CodigoEstado"), 8, QString(), true, false));
+}
+
+// One movement written on the transaction that is open on the shared connection. The number is
+// claimed here: the read holds the business unit's range until the transaction ends (update lock
+// on SQL Server; the embedded engine holds the write lock from the start).
+void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+                       const QString& Cuenta, const QString& Observaciones, const QString& TC, float Secuencia,
+                       const QDateTime& momento, const QString& idTecnico) {
+    const QString unegocio = fijo(data::configuracion().gUNegocio);
+    if (NroMov == 0) {
+        auto rs = ordenes::Lee(QStringLiteral("SELECT MAX(NROMOV) AS NROMOV FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) "
+                                              "WHERE UNEGOCIO=?"),
+                               {unegocio});
+        const QVariant max = (rs && !rs->Eof()) ? rs->Fields().Item(QStringLiteral("NROMOV")).Value() : QVariant();
+        NroMov = base::IsNullOrEmpty(max) ? 1 : max.toDouble() + 1;
+    }
+    // The word NULL typed as the observation stores no observation, as the statement builder does.
+    const QVariant obs = Observaciones.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
+                             ? QVariant()
+                             : QVariant(Observaciones);
+    ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV,UNEGOCIO,TC,IDCOMPROBANTE,IDTAREA,IDESTADO,FECHAHORA,"
+                                    "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                     {qint64(NroMov), unegocio, TC, IdComprobante, codigoTarea(IdTarea), fijo(Estado), momento,
+                      data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico});
+}
+
+QString tecnicoDelUsuario() {
+    return fijo(u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), data::sesion().gUsuarioSistema,
+                                               QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8,
+                                               QString(), true, false)));
+}
+
+} // namespace detalle
+
+namespace {
+QString ahoraServidor() { return base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()); }
+} // namespace
+
+using detalle::descripcionEstado;
+
+void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
+
+QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
+    const QString base = QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
+    QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ? ORDER BY NROMOV DESC"),
+                            {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
+    if (!r.isEmpty()) return r;
+    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"), {TC, IdComprobante, codigoTarea(IdTarea)},
+                    QStringLiteral("estado"));
+    if (!r.isEmpty()) return r;
+    return primerValor(base + QStringLiteral("  ORDER BY NROMOV DESC"), {TC, IdComprobante}, QStringLiteral("estado"));
+}
+
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea,
+                            const QString& Estado) {
+    const QString lista = u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(Estado),
+                                                         QStringLiteral("PosiblesEstadoPrevio"),
+                                                         QStringLiteral("CodigoEstado"), 8, QString(), true, false))
+                              .trimmed();
+    if (lista.isEmpty()) return QString();
+
+    auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=? "
+                                          "ORDER BY NROMOV DESC"),
+                           {TC, IdComprobante, fijo(IdTarea)});
+    if (!rs || rs->Eof()) return QString();
+    const QString actual = u().ValorCampo(rs->Fields().Item(QStringLiteral("idEstado")).Value());
+    if (Estado.trimmed().compare(actual.trimmed(), Qt::CaseInsensitive) == 0) return QString();
+    if ((QStringLiteral("|") + lista).contains(QStringLiteral("|") + actual.trimmed() + QStringLiteral("|"), Qt::CaseInsensitive))
+        return QString();
+
+    const QString crlf = QStringLiteral("\r\n");
+    QString t = QStringLiteral("Los Estados previos que admite el estado: ") + crlf + Estado + QLatin1Char(' ') +
+                descripcionEstado(Estado) + crlf + crlf + QStringLiteral("Son los siguiente: ") + crlf;
+    // The list is read from the left, one code before each "|"; a last code without its "|" is
+    // listed as well.
+    QString resto = lista;
+    while (!resto.trimmed().isEmpty()) {
+        const qsizetype p = resto.indexOf(QLatin1Char('|'));
+        const QString codigo = p < 0 ? resto : resto.left(p);
+        resto = p < 0 ? QString() : resto.mid(p + 1);
+        t += codigo + QLatin1Char(' ') + descripcionEstado(codigo) + crlf;
+    }
+    t += crlf + QStringLiteral("El estado actual es: ") + actual + QLatin1Char(' ') + descripcionEstado(actual) + crlf;
+    t += QStringLiteral("Por lo tanto no es posible cambiar al estado especificado.") + crlf;
+    t += QStringLiteral("Por favor, verifique la información y vuelva a intentarlo.");
+    return t;
+}
+
+bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea,
+                            const QString& Estado, const QString& Cuenta, QString& Observaciones,
+                            const QString& TC, float Secuencia, QString& FechaHora) {
+    if (FechaHora.isEmpty()) FechaHora = ahoraServidor();
+    if (Estado.trimmed().isEmpty()) return false;
+    if (Observaciones.isEmpty()) {
+        std::shared_ptr<ado::Recordset> rs;
+        if (db().ExisteEnTabla(QStringLiteral("v_ta_status"), Estado, QStringLiteral("codigoestado"), &rs, 8)) {
+            Observaciones = u().ValorCampo(rs->Fields().Item(QStringLiteral("Descripcion")).Value());
+            db().CierraRecordset(rs);
+        } else {
+            Observaciones.clear();
+            base::MsgBox(QStringLiteral("El estado informado es inexistente!!!"), base::vb::Information,
+                         QStringLiteral("Aviso al Usuario"));
+            return false;
+        }
+    }
+    if (!base::IsDate(FechaHora)) {
+        base::MsgBox(QStringLiteral("La fecha del movimiento no es válida: ") + FechaHora, base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
+        return false;
+    }
+    const QDateTime momento = base::CDate(FechaHora);
+    FechaHora = base::Format(momento, ModGlobal::FmtFechaHora());
+    // Stored at the minute the movement shows.
+    const QDateTime almacenado = base::CDate(FechaHora);
+    const QString tecnico = detalle::tecnicoDelUsuario();
+
+    const double pedido = NroMov;
+    QString falla;
+    for (int intento = 1; intento <= 6; ++intento) {
+        NroMov = pedido;
+        try {
+            ado::Transaction tx(db().gCnn);
+            detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia, almacenado,
+                              tecnico);
+            tx.commit();
+            return true;
+        } catch (const FalloSql& e) {
+            falla = e.descripcion;
+            if (e.nativo == ado::native::DuplicateKey && pedido == 0) continue;
+            break;
+        } catch (const base::VbError& e) {
+            const auto errores = db().ErroresConexion();
+            falla = errores.isEmpty() ? e.Description() : errores.first().Description;
+            if (!errores.isEmpty() && errores.first().NativeError == ado::native::DuplicateKey && pedido == 0) continue;
+            break;
+        } catch (const std::exception& e) {
+            falla = QString::fromLocal8Bit(e.what());
+            break;
+        }
+    }
+    // A movement that could not be stored is never lost without a word.
+    qCWarning(lcOrdenes) << "movimiento de estado no grabado:" << IdComprobante << IdTarea << Estado << falla;
+    ordenes::AnotaEnLog(QStringLiteral("GrabarMovimientoEstado"),
+                             QStringLiteral("Movimiento no grabado ") + IdComprobante + QLatin1Char(' ') + IdTarea +
+                                 QLatin1Char(' ') + Estado + QStringLiteral(": ") + falla);
+    base::MsgBox(QStringLiteral("No se pudo grabar el movimiento de estado.") + QStringLiteral("\r\n") + falla);
+    return false;
+}
+
+float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla) {
+    // The table name is a name, never outside text: anything but a plain identifier is refused.
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!nombre.match(Tabla).hasMatch()) return 1;
+    const QString ultima =
+        primerValor(QStringLiteral("select max(secuencia) as ultima from ") + Tabla +
+                        QStringLiteral(" (nolock) where tc = ? and idcomprobante = ?"),
+                    {TC, IdComprobante}, QStringLiteral("ultima"));
+    return float(u().ValorMoneda(ultima) + 1);
+}
+
+} // namespace ABM_Varios

@@ -1,0 +1,55 @@
+#pragma once
+// The state workflow of work orders and their task lines, and the finishing of orders and tasks.
+//
+// A state is a row of V_TA_STATUS; a change of state is a row appended to V_MV_STATUS, numbered
+// per business unit. The current state of an order or task line is the state of its latest
+// movement. Every value reaches SQL bound, never pasted into the text.
+#include "workorders/Registro.h"
+
+#include <QString>
+#include <functional>
+
+namespace ABM_Varios {
+
+// The current state code (as stored) of a task line (task code and the line's sequence) or of the
+// whole order (blank task, sequence 0); "" when nothing is found. Failures read as "".
+QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
+
+// "" when the order or task may enter the state now, else the refusal text to show.
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea,
+                            const QString& Estado);
+
+// Appends one movement in a transaction of its own. NroMov 0 asks for the next number of the
+// business unit (claimed inside the transaction); the number used, the observations used and the
+// date used ("dd/mm/yy hh:mm", empty = the server's now) come back in the arguments. A blank state
+// writes nothing and says nothing. A state missing from the catalogue while no observations are
+// given, and any refusal of the database, are told to the operator. Answers true only when the
+// movement was stored.
+bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea,
+                            const QString& Estado, const QString& Cuenta, QString& Observaciones,
+                            const QString& TC, float Secuencia, QString& FechaHora);
+
+// The next line number of the voucher in the table (1 for a voucher without lines).
+float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);
+
+// Finishes the open task lines of a work order (all of them when IdTarea is empty; those of the task
+// code; or the one row ID when both are given): a worked-hours row and the real end of each task,
+// then, when no open line remains, the order's FINALIZADA and FechaFinalizacion, the final state of
+// its lines and the order's movement to the final state. Everything is written in one transaction:
+// a refusal (missing data a task demands, an order that is missing, annulled or finished) or a
+// database failure leaves nothing written. An order already finished or annulled keeps its
+// FINALIZADA and FechaFinalizacion also when a row ID switches the refusal off. Messages are shown
+// only after the transaction has ended. Answers true when the work was stored; Mensaje then holds
+// the reason of a refusal.
+bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje,
+                      QString& IdTarea, QString& ID, QString& FechaFin, bool SinAviso);
+
+// The planned-maintenance reading passed on when a whole order that names a unit is finished:
+// (unit code, finishing date-time, hour-meter reading, sequence-only flag, last-maintenance type).
+// Installed by planned maintenance; none installed: nothing is passed on.
+using LecturaMantenimiento =
+    std::function<void(const QString& CodigoMant, const QString& Fecha, qint64 Hs, bool SoloSecuencia,
+                       const QString& TipoUltimo)>;
+void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura);
+
+} // namespace ABM_Varios

@@ -1,0 +1,26 @@
+#pragma once
+// Statement helpers of the work-order subsystem: every statement goes through the shared DB_Dll
+// with bound values, and a refused statement raises FalloSql with the server's first error, so a
+// transaction scope around the calls rolls back and the caller tells the operator afterwards.
+#include "platform/ado/Ado.h"
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace ordenes {
+
+struct FalloSql {
+    long numero = 0;
+    long nativo = 0;
+    QString descripcion;
+};
+
+// Rows of a select (open recordset); raises FalloSql when the statement is refused.
+std::shared_ptr<ado::Recordset> Lee(const QString& sql, const QVariantList& parametros = {});
+// Runs one statement; raises FalloSql when it is refused. Answers the rows affected.
+long Ejecuta(const QString& sql, const QVariantList& parametros = {});
+
+// Appends one line to the error log "QZERR.LOG" of the private temporary folder.
+void AnotaEnLog(const QString& rutina, const QString& mensaje);
+
+} // namespace ordenes

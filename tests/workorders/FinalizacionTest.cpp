@@ -1,0 +1,200 @@
+// Finishing of orders and tasks: one transaction, the refusals, the requirement check, and an order
+// already closed keeping its closing.
+#include "OrdenesFixture.h"
+
+#include "base/Dialogs.h"
+#include "base/ScriptedDialogs.h"
+#include "data/ModConfiguracion.h"
+#include "workorders/ABM_Varios.h"
+
+#include <gtest/gtest.h>
+
+using namespace ABM_Varios;
+
+namespace ordenestest {
+namespace finalizacion {
+
+const QString OT = QStringLiteral("000200000020X");
+
+class Finalizacion : public OrdenesFixture {
+protected:
+    bool finaliza(const QString& idTarea = QString(), const QString& id = QString(), QString fecha = QString(),
+                  bool sinAviso = false) {
+        QString tc = "OT", ot = OT, comp = "0", tarea = idTarea, fila = id;
+        mensaje.clear();
+        fechaFin = fecha;
+        return OtFinalizaTareas(tc, ot, comp, mensaje, tarea, fila, fechaFin, sinAviso);
+    }
+    qint64 diarios() { return cuenta("V_MV_DIARIOS", "IDCOMPROBANTE = '" + OT + "'"); }
+    qint64 movimientos() { return cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "'"); }
+    QString mensaje, fechaFin;
+};
+
+TEST_F(Finalizacion, OrdenConTareasAbiertasEnUnaTransaccion) {
+    orden(OT);
+    tarea(OT, "   5", 45);
+    tarea(OT, "   1", 90);
+    tarea(OT, "   3", 60);
+    ASSERT_TRUE(finaliza()) << mensaje.toStdString();
+    EXPECT_EQ(fechaFin, "14/12/26 10:30");
+    EXPECT_EQ(diarios(), 3);
+    EXPECT_EQ(valor("SELECT group_concat(trim(IDTAREA) || ':' || MINUTOS || ':' || IDDIARIO || ':' || USUARIO || ':' || "
+                    "IDTECNICO || ':' || IDTECNICO2 || ':' || MATRICULA, ',') FROM (SELECT * FROM V_MV_DIARIOS WHERE "
+                    "IDCOMPROBANTE = ? ORDER BY ID)",
+                    {OT})
+                  .toString(),
+              "1:90:2:CRODRIGUEZ:   2:   3:AB-123-CD,3:60:3:CRODRIGUEZ:   2:   3:AB-123-CD,"
+              "5:45:4:CRODRIGUEZ:   2:   3:AB-123-CD");
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND FECHAREALFIN = '2026-12-14 10:30:00' AND "
+                                        "IDESTADO = '   5'"),
+              3);
+    EXPECT_EQ(valor("SELECT FINALIZADA || '|' || FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
+              "1|2026-12-14 10:30:00");
+    EXPECT_EQ(valor("SELECT IDESTADO || '|' || IDTAREA || '|' || OBSERVACIONES || '|' || USUARIO FROM V_MV_STATUS "
+                    "WHERE IDCOMPROBANTE = ?",
+                    {OT})
+                  .toString(),
+              "   5||FINALIZADA|JPEREZ");
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(Finalizacion, Rechazos) {
+    struct Caso {
+        bool existe, anulada, finalizada;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {false, false, false, "La Orden de Trabajo informada es inexistente!"},
+        {true, true, false, "La Orden de Trabajo informada fue anulada previamente!!!"},
+        {true, false, true, "La Orden de Trabajo informada fue finalizada, no se pueden cargar datos"},
+        {true, true, true, "La Orden de Trabajo informada fue finalizada, no se pueden cargar datos"},
+    };
+    for (const Caso& c : casos) {
+        sqlite("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT});
+        sqlite("DELETE FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?", {OT});
+        if (c.existe) orden(OT, c.anulada, c.finalizada);
+        tarea(OT, "   1");
+        EXPECT_FALSE(finaliza());
+        EXPECT_EQ(mensaje, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(diarios(), 0);
+        EXPECT_EQ(movimientos(), 0);
+        EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND FECHAREALFIN IS NOT NULL"), 0);
+    }
+}
+
+TEST_F(Finalizacion, UnaOrdenYaCerradaConservaSuCierreAunConFila) {
+    orden(OT, false, true);
+    sqlite("UPDATE V_MV_CPTE SET FECHAFINALIZACION = '2026-11-02 18:00:00' WHERE IDCOMPROBANTE = ?", {OT});
+    const qint64 id = tarea(OT, "   1");
+    ASSERT_TRUE(finaliza("1", QString::number(id), "12/12/26 09:15")) << mensaje.toStdString();
+    EXPECT_EQ(fechaFin, "12/12/26 09:15");
+    EXPECT_EQ(valor("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = ?", {id}).toString(), "2026-12-12 09:15:00");
+    EXPECT_EQ(valor("SELECT FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
+              "2026-11-02 18:00:00");
+    EXPECT_EQ(movimientos(), 1);
+}
+
+TEST_F(Finalizacion, ModoTareaCierraLaOrdenConSuUltimaTarea) {
+    orden(OT);
+    tarea(OT, "   1");
+    tarea(OT, "   2");
+    ASSERT_TRUE(finaliza("1", QString(), "12/12/2026"));
+    EXPECT_EQ(fechaFin, "12/12/26 10:30");
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 0);
+    EXPECT_EQ(movimientos(), 0);
+
+    // With the setting the order stays open but its movement is recorded.
+    ModGlobal::GrabaDfg("OTNoFinalizarConTarea", "si");
+    ASSERT_TRUE(finaliza("2"));
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 0);
+    EXPECT_EQ(movimientos(), 1);
+    ModGlobal::GrabaDfg("OTNoFinalizarConTarea", "NO");
+    sqlite("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = NULL WHERE IDCOMPROBANTE = ? AND IDTAREA = '   2'", {OT});
+    ASSERT_TRUE(finaliza("2"));
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 1);
+    EXPECT_EQ(movimientos(), 2);
+}
+
+TEST_F(Finalizacion, UnDatoExigidoQueFaltaNoDejaNadaEscrito) {
+    orden(OT);
+    sqlite("UPDATE V_TA_TAREAS SET pidefhpresentacion = 1, pidenroexp = 1, pidefhentrega = 1 WHERE IDTAREA = '   2'");
+    sqlite("UPDATE V_TA_TAREAS SET pidefhemision = 0, pidenroexp = NULL WHERE IDTAREA = '   1'");
+    tarea(OT, "   1");
+    const qint64 segunda = tarea(OT, "   2");
+    tarea(OT, "   3");
+    sqlite("UPDATE V_MV_CPTETAREAS SET NROEXP = '   ', FHPRESENTACION = '2026-12-01 00:00:00' WHERE ID = ?", {segunda});
+    EXPECT_FALSE(finaliza());
+    EXPECT_EQ(mensaje, QStringLiteral("\r\nDebe completar el número de expediente de la tarea    2 REPARACION DE EQUIPO "
+                                      "DE REFRIGERACION COMERCIAL\r\nDebe completar la fecha de entrega de la tarea    2 "
+                                      "REPARACION DE EQUIPO DE REFRIGERACION COMERCIAL"));
+    EXPECT_EQ(diarios(), 0);
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND FECHAREALFIN IS NOT NULL"), 0);
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 0);
+}
+
+// Records, at each question, whether a transaction was open on the shared connection.
+class DialogosQueMiran : public base::ScriptedDialogs {
+public:
+    int MsgBox(const QString& prompt, int flags, const QString& title) override {
+        niveles << (data::gBaseDatos().gCnn ? data::gBaseDatos().gCnn->TransactionLevel() : 0);
+        return base::ScriptedDialogs::MsgBox(prompt, flags, title);
+    }
+    QList<int> niveles;
+};
+
+TEST_F(Finalizacion, NingunaPreguntaConLaTransaccionAbiertaYUnFalloDeshaceTodo) {
+    auto propio = std::make_unique<DialogosQueMiran>();
+    auto* d = propio.get();
+    auto previo = base::setDialogs(std::move(propio));
+    orden(OT);
+    tarea(OT, "   1", 60, "2026-12-01 10:00:00"); // already finished: a notice
+    tarea(OT, "   2");
+    tarea(OT, "   3");
+    sqlite("CREATE TRIGGER TR_FALLA BEFORE INSERT ON V_MV_DIARIOS WHEN NEW.IDTAREA = '   3' "
+           "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    d->queueAnswer(base::vb::Abort);
+    EXPECT_FALSE(finaliza());
+    EXPECT_EQ(diarios(), 0);
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND FECHAREALFIN IS NOT NULL"), 1);
+    EXPECT_EQ(movimientos(), 0);
+    ASSERT_EQ(d->questions().size(), 1); // the error dialog; the notice of a run that was undone is not shown
+    EXPECT_TRUE(d->questions()[0].prompt.contains("disco lleno"));
+
+    // Retry after the cause is gone: the whole run is stored, and the notice comes after it.
+    sqlite("DROP TRIGGER TR_FALLA");
+    d->clear();
+    d->niveles.clear();
+    EXPECT_TRUE(finaliza());
+    EXPECT_EQ(diarios(), 2);
+    ASSERT_EQ(d->questions().size(), 1);
+    EXPECT_TRUE(d->questions()[0].prompt.startsWith("La tarea ya se encuenta finalizada, fecha de finalizacion:"));
+    for (int n : d->niveles) EXPECT_EQ(n, 0);
+    base::setDialogs(std::move(previo));
+}
+
+TEST_F(Finalizacion, LecturaDeMantenimiento) {
+    QVariantList recibido;
+    int llamadas = 0;
+    setRegistrarLecturaMantenimiento([&](const QString& c, const QString& f, qint64 hs, bool solo, const QString&) {
+        ++llamadas;
+        recibido = {c, f, hs, solo};
+    });
+    orden(OT);
+    sqlite("UPDATE V_MV_CPTE SET KM = 120, CODIGOMANT = '' WHERE IDCOMPROBANTE = ?", {OT});
+    ASSERT_TRUE(finaliza());
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(recibido, (QVariantList{"", "14/12/26 10:30", qint64(0), false}));
+
+    sqlite("UPDATE V_MV_CPTE SET KM = 0, HS = 300, CODIGOMANT = '', FINALIZADA = 0 WHERE IDCOMPROBANTE = ?", {OT});
+    ASSERT_TRUE(finaliza());
+    EXPECT_EQ(llamadas, 1);
+
+    sqlite("UPDATE V_MV_CPTE SET KM = NULL, HS = 300.6, CODIGOMANT = 'EQ-0001', FINALIZADA = 0 WHERE IDCOMPROBANTE = ?", {OT});
+    ASSERT_TRUE(finaliza());
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_EQ(recibido.at(0).toString(), "EQ-0001");
+    EXPECT_EQ(recibido.at(2).toLongLong(), 301);
+}
+
+} // namespace finalizacion
+} // namespace ordenestest

@@ -1,0 +1,36 @@
+#pragma once
+// A company database on the embedded engine with gBaseDatos opened on it, the business settings
+// loaded, the server clock fixed and a few work orders of our own.
+#include "data/DB_Dll.h"
+#include "schema/Fixtures.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace ordenestest {
+
+class OrdenesFixture : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    data::DB_Dll& db() { return data::gBaseDatos(); }
+    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
+    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+
+    // A work order "OT" with the complement 0.
+    void orden(const QString& ot, bool anulada = false, bool finalizada = false, const QString& cuenta = "1120100001");
+    // A task line of the order; answers its ID.
+    qint64 tarea(const QString& ot, const QString& idTarea, int horas = 60, const QString& finReal = QString(),
+                 int secuencia = 0);
+    // A movement row written straight into the table.
+    void movimiento(int nro, const QString& ot, const QString& idTarea, const QString& estado,
+                    const QString& fecha = "2026-03-01 09:00:00", const QString& obs = QString());
+
+    std::unique_ptr<schema::TestDatabases> dbs;
+    QTemporaryDir datos;
+};
+
+} // namespace ordenestest

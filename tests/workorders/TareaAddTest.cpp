@@ -1,0 +1,200 @@
+// The task entry window of a work order: opened by the caller on an order, saves one task line,
+// deletes the order's lines after two questions, never those of an invoiced order.
+#include "Captura.h"
+#include "OrdenesFixture.h"
+
+#include "workorders/BarraAcciones.h"
+#include "workorders/frmTareaAdd.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace ordenestest {
+namespace tareaadd {
+
+const QString OT = QStringLiteral("000200000060X");
+
+class TareaAdd : public OrdenesFixture {
+protected:
+    // The caller's protocol: the order's number, then Enter on LETRA.
+    void abre(frmTareaAdd& f, const QString& ot = OT) {
+        f.PonTexto("SUCURSAL", ot.left(4));
+        f.PonTexto("NUMERO", ot.mid(4, 8));
+        f.PonTexto("LETRA", ot.right(1));
+        f.PonTexto("IDCOMPLEMENTO", "0");
+        f.TxtFields_KeyDown(2, 13, 0);
+    }
+    qint64 lineas() { return cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "'"); }
+};
+
+TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    EXPECT_EQ(f.Texto("CUENTA"), "1120100001");
+    EXPECT_EQ(f.Texto("MATRICULA"), "AB-123-CD");
+    EXPECT_EQ(f.lbldesc[1]->text(), "Consorcio Av. Rivadavia 5400");
+    EXPECT_EQ(f.lbldesc[0]->text(), "...");
+    EXPECT_EQ(f.Texto("FECHA"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(f.Campo("IDTecnico")->isEnabled());
+    EXPECT_FALSE(f.Campo("CUENTA")->isEnabled());
+    EXPECT_TRUE(f.TbarAcciones->Estado(2));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    f.PonTexto("IDTecnico", "1");
+    f.TxtFields_KeyDown(f.Indice("IDTecnico"), 13, 0);
+    EXPECT_EQ(f.lbldesc[0]->text(), "JUAN PEREZ");
+    f.PonTexto("IdTarea", "3");
+    f.TxtFields_KeyDown(f.Indice("IdTarea"), 13, 0);
+    EXPECT_EQ(f.Texto("Descripcion"), "CARGA DE GAS REFRIGERANTE R410A");
+    f.PonTexto("TiempoEstimado", "01:30");
+    f.PonTexto("Observaciones", "Llamar a D'Angelo antes");
+    f.resize(f.size());
+    f.show();
+    Captura(&f, "insertar_tareas");
+    f.TbarAcciones_AccionBarra("Grabar");
+    ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
+    EXPECT_EQ(valor("SELECT TC || '|' || IDCOMPROBANTE || '|' || IDCOMPLEMENTO || '|' || IDTAREA || '|' || DESCRIPCION || '|' || "
+                    "HORAS || '|' || DESCRIPCIONADICIONAL || '|' || IDTECNICO || '|' || USUARIO || '|' || "
+                    "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?",
+                    {OT})
+                  .toString(),
+              "OT|" + OT + "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|0");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
+    EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "'"), 0);
+    EXPECT_EQ(cuenta("V_MV_DIARIOS", "IDCOMPROBANTE = '" + OT + "'"), 0);
+}
+
+TEST_F(TareaAdd, DatosInvalidosNoGraban) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    f.PonTexto("IDTecnico", "42");
+    f.PonTexto("IdTarea", "3");
+    f.TbarAcciones_AccionBarra("GRABAR");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt, "El Técnico informado no es válido!!!");
+    EXPECT_EQ(dlg->questions()[0].title, "Aviso al operador...");
+    f.PonTexto("IDTecnico", "2");
+    f.PonTexto("IdTarea", "777");
+    f.TbarAcciones_AccionBarra("GRABAR");
+    EXPECT_EQ(dlg->questions().last().prompt, "El Código Informado no es correcto");
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_TRUE(f.Campo("IdTarea")->isEnabled());
+}
+
+TEST_F(TareaAdd, OrdenesQueNoSePuedenCargar) {
+    struct Caso {
+        bool existe, anulada, finalizada;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {false, false, false, "La Orden de Trabajo informada no existe!!!"},
+        {true, true, false, "La Orden de Trabajo informada fue anulada previamente!!!"},
+        {true, false, true, "La Orden de Trabajo informada fue finalizada, no se pueden cargar datos"},
+    };
+    for (const Caso& c : casos) {
+        sqlite("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT});
+        if (c.existe) orden(OT, c.anulada, c.finalizada);
+        dlg->clear();
+        frmTareaAdd f;
+        abre(f);
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].prompt, QString::fromUtf8(c.mensaje));
+        EXPECT_FALSE(f.Campo("IDTecnico")->isEnabled());
+    }
+}
+
+TEST_F(TareaAdd, BorrarPreguntaDosVecesYRespetaLasFacturadas) {
+    orden(OT);
+    tarea(OT, "   1");
+    tarea(OT, "   2");
+    frmTareaAdd f;
+    abre(f);
+    dlg->queueAnswer(base::vb::Yes);
+    dlg->queueAnswer(base::vb::No);
+    f.TbarAcciones_AccionBarra("BORRAR");
+    EXPECT_EQ(lineas(), 2);
+    ASSERT_EQ(dlg->questions().size(), 2);
+    EXPECT_EQ(dlg->questions()[0].title, "Atención!");
+    EXPECT_EQ(dlg->questions()[1].prompt, "¿Está seguro de eliminar todas las tareas asignadas a está orden de trabajo?");
+
+    sqlite("UPDATE V_MV_CPTETAREAS SET nrofactura = '0001000000012' WHERE IDCOMPROBANTE = ? AND IDTAREA = '   2'", {OT});
+    dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
+    dlg->queueAnswer(base::vb::Yes);
+    f.TbarAcciones_AccionBarra("BORRAR");
+    EXPECT_EQ(lineas(), 2);
+    ASSERT_EQ(dlg->questions().size(), 3);
+    EXPECT_EQ(dlg->questions()[2].prompt, "La Orden de Trabajo informada fue facturada, no se pueden borrar sus tareas");
+
+    sqlite("UPDATE V_MV_CPTETAREAS SET nrofactura = NULL WHERE IDCOMPROBANTE = ?", {OT});
+    dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
+    dlg->queueAnswer(base::vb::Yes);
+    f.TbarAcciones_AccionBarra("BORRAR");
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_TRUE(f.Texto("NUMERO").isEmpty());
+}
+
+TEST_F(TareaAdd, TiempoEstimadoCompletaLosMinutosYCancelarVacia) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    f.show();
+    QWidget* t = f.Campo("TiempoEstimado");
+    t->setFocus();
+    for (QChar c : QStringLiteral("0530")) {
+        QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(t, &pulsa);
+        QApplication::sendEvent(t, &suelta);
+    }
+    EXPECT_EQ(f.Texto("TiempoEstimado"), "05:30");
+
+    dlg->queueAnswer(base::vb::Yes);
+    f.TbarAcciones_AccionBarra("CANCELAR");
+    EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
+    EXPECT_FALSE(f.Campo("IDTecnico")->isEnabled());
+    EXPECT_FALSE(f.TbarAcciones->Estado(2));
+}
+
+} // namespace tareaadd
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace tareaadd {
+
+TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    QStringList titulos;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& rs, const QString& titulo) -> long {
+        titulos << titulo;
+        for (long r = 0; r < rs.data().rowCount(); ++r)
+            if (inhouse::gUtil().ValorCampo(rs.value(r, 0)).trimmed() == (titulos.size() == 1 ? "2" : "4")) return r;
+        return -1;
+    });
+    f.ControlActivo = f.Campo("IDTecnico");
+    f.TbarAcciones_AccionBarra("CONSULTAR");
+    EXPECT_EQ(f.Texto("IDTecnico"), "2");
+    EXPECT_EQ(f.lbldesc[0]->text(), "CARLOS RODRIGUEZ");
+    f.ControlActivo = f.Campo("IdTarea");
+    f.TbarAcciones_AccionBarra("CONSULTAR");
+    EXPECT_EQ(f.Texto("IdTarea"), "4");
+    EXPECT_EQ(f.Texto("Descripcion"), "INSTALACION DE EQUIPO SPLIT HASTA 6000 FRIGORIAS");
+    EXPECT_EQ(titulos.size(), 2);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+}
+
+} // namespace tareaadd
+} // namespace ordenestest
