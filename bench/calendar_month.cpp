@@ -26,7 +26,7 @@ using namespace calendarcontrol;
 
 namespace {
 
-const QDate kFirst(2025, 2, 24);   // the month view of March 2025 starts here (six weeks)
+const QDate kFirst(2025, 2, 24); // the month view of March 2025 starts here (six weeks)
 constexpr int kEvents = 2000;
 
 class SqliteProvider : public CustomProvider {
@@ -57,13 +57,18 @@ public:
         std::mt19937 rng(42);
         exec("BEGIN");
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(m_db, "INSERT INTO CalendarEvents VALUES (NULL, ?, ?, '', ?, 2, ?, ?, ?, 0, 15, 0, 0, 0)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT INTO CalendarEvents VALUES (NULL, ?, ?, '', ?, 2, ?, ?, ?, 0, 15, 0, 0, 0)", -1,
+                           &ins, nullptr);
         for (int i = 0; i < n; ++i) {
             const QDate d = kFirst.addDays(rng() % 42);
             QDateTime s(d, QTime(7 + rng() % 12, (rng() % 4) * 15));
             QDateTime e = s.addSecs(60 * (30 + (rng() % 6) * 30));
             int allDay = 0;
-            if (i % 40 == 0) { s = QDateTime(d, QTime(0, 0)); e = s.addDays(1 + rng() % 3); allDay = 1; }
+            if (i % 40 == 0) {
+                s = QDateTime(d, QTime(0, 0));
+                e = s.addDays(1 + rng() % 3);
+                allDay = 1;
+            }
             const QByteArray subj = QStringLiteral("Tarea %1 - Cliente %2").arg(i).arg(rng() % 300).toUtf8();
             const QByteArray ss = s.toString(Qt::ISODate).toUtf8(), es = e.toString(Qt::ISODate).toUtf8();
             sqlite3_bind_text(ins, 1, subj.constData(), -1, SQLITE_TRANSIENT);
@@ -101,7 +106,9 @@ public:
         bind(first, last);
         while (sqlite3_step(m_range) == SQLITE_ROW) {
             EventPtr e = CalendarEvent::create(sqlite3_column_int(m_range, 0));
-            auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_range, c))); };
+            auto text = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_range, c)));
+            };
             e->setSubject(text(1));
             e->setLocation(text(2));
             e->setBody(text(3));
@@ -120,7 +127,8 @@ public:
             e->setReminder(sqlite3_column_int(m_range, 9) != 0);
             e->setReminderMinutesBeforeStart(sqlite3_column_int(m_range, 10));
             e->customProperties().setProperty(QStringLiteral("process_RecurrenceState"), sqlite3_column_int(m_range, 11));
-            e->customProperties().setProperty(QStringLiteral("process_RecurrencePatternID"), sqlite3_column_int(m_range, 12));
+            e->customProperties().setProperty(QStringLiteral("process_RecurrencePatternID"),
+                                              sqlite3_column_int(m_range, 12));
             e->setScheduleId(sqlite3_column_int(m_range, 13));
             events << e;
         }

@@ -30,7 +30,7 @@ using namespace calendarcontrol;
 
 namespace {
 
-const QDate kFirst(2025, 2, 24);   // the month view of March 2025 (six weeks)
+const QDate kFirst(2025, 2, 24); // the month view of March 2025 (six weeks)
 const QDate kLast = kFirst.addDays(41);
 const QString kFiltro = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
 
@@ -50,10 +50,11 @@ Base& base(int n) {
     sqlite3* db = b.dbs->company();
     sqlite3_exec(db, "DELETE FROM CalendarEvents; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO CalendarEvents (Subject, Location, Body, LabelID, StartDateTime, EndDateTime, IsAllDayEvent, "
-                       "IsReminder, NombreAgenda) VALUES (?, 'Oficina', 'Llevar el presupuesto', ?, ?, ?, ?, 1, ?)",
-                       -1, &ins, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO CalendarEvents (Subject, Location, Body, LabelID, StartDateTime, EndDateTime, IsAllDayEvent, "
+        "IsReminder, NombreAgenda) VALUES (?, 'Oficina', 'Llevar el presupuesto', ?, ?, ?, ?, 1, ?)",
+        -1, &ins, nullptr);
     for (int i = 0; i < 2 * n; ++i) {
         const QDate d = kFirst.addDays(rng() % 42);
         QDateTime s(d, QTime(7 + rng() % 12, (rng() % 4) * 15));

@@ -21,15 +21,13 @@ namespace {
 struct Query {
     const char* name;
     const char* sqlite; // as the engine reads it
-    const char* layer;  // as the program writes it
+    const char* layer; // as the program writes it
 };
 
 const Query kQueries[] = {
-    {"latest 100,000 tasks in order",
-     "SELECT * FROM V_MV_CPTETAREAS ORDER BY FECHAESTINICIO DESC, ID DESC LIMIT 100000",
+    {"latest 100,000 tasks in order", "SELECT * FROM V_MV_CPTETAREAS ORDER BY FECHAESTINICIO DESC, ID DESC LIMIT 100000",
      "SELECT TOP 100000 * FROM V_MV_CPTETAREAS ORDER BY FECHAESTINICIO DESC, ID DESC"},
-    {"balances of every account and business unit",
-     "SELECT * FROM VE_SALDOSCTA_UNEG ORDER BY SALDO DESC",
+    {"balances of every account and business unit", "SELECT * FROM VE_SALDOSCTA_UNEG ORDER BY SALDO DESC",
      "SELECT * FROM VE_SALDOSCTA_UNEG ORDER BY SALDO DESC"},
     {"tasks per technician and state",
      "SELECT IDTECNICO, IDESTADO, COUNT(*), SUM(HORAS), MAX(FECHAESTINICIO) FROM V_MV_CPTETAREAS "
@@ -100,8 +98,9 @@ int main(int argc, char** argv) {
     sqlite3_open_v2(file.toUtf8().constData(), &noMap, SQLITE_OPEN_READWRITE, nullptr);
     ado::sqlite::installExtensions(noMap);
     // (BENCH_PRAGMAS replaces these settings, to try others)
-    const QByteArray trial = qEnvironmentVariableIsSet("BENCH_PRAGMAS") ? qgetenv("BENCH_PRAGMAS")
-                                                                       : QByteArray("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536");
+    const QByteArray trial = qEnvironmentVariableIsSet("BENCH_PRAGMAS")
+                                 ? qgetenv("BENCH_PRAGMAS")
+                                 : QByteArray("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536");
     sqlite3_exec(noMap, trial.constData(), nullptr, nullptr, nullptr);
     // the data layer's connection
     auto cn = std::make_shared<ado::Connection>();

@@ -74,7 +74,7 @@ public:
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override {
         static const char* caps[kColumnas] = {"Orden", "Cliente", "Descripción", "Importe", "Fecha",
-                                              "Hora", "Técnico", "Saldo", "Estado", "Observaciones"};
+                                              "Hora",  "Técnico", "Saldo",       "Estado",  "Observaciones"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole) return QString::fromUtf8(caps[s]);
         return {};
     }
@@ -97,7 +97,8 @@ void BM_ExportarListView(benchmark::State& state) {
         gLista = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!r.ok) state.SkipWithError(r.error.toStdString().c_str());
     }
-    state.counters["filas_por_s"] = benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["filas_por_s"] =
+        benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_LibxlsxwriterDirecto(benchmark::State& state) {
@@ -118,7 +119,7 @@ void BM_LibxlsxwriterDirecto(benchmark::State& state) {
         lxw_format* fecha = workbook_add_format(wb);
         format_set_num_format(fecha, "dd/mm/yyyy");
         const char* caps[kColumnas] = {"Orden", "Cliente", "Descripción", "Importe", "Fecha",
-                                       "Hora", "Técnico", "Saldo", "Estado", "Observaciones"};
+                                       "Hora",  "Técnico", "Saldo",       "Estado",  "Observaciones"};
         for (int c = 0; c < kColumnas; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), caps[c], cab);
         lxw_row_t r = 1;
         for (const Fila& f : datos) {
@@ -138,7 +139,8 @@ void BM_LibxlsxwriterDirecto(benchmark::State& state) {
         if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("workbook_close");
         gDirecto = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["filas_por_s"] = benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["filas_por_s"] =
+        benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_BuscarEnLista(benchmark::State& state) {
@@ -150,7 +152,8 @@ void BM_BuscarEnLista(benchmark::State& state) {
         gBusqueda = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (h.fila != kFilas) state.SkipWithError("no encontrado");
     }
-    state.counters["filas_por_s"] = benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["filas_por_s"] =
+        benchmark::Counter(double(kFilas) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_ExportarListView)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,15 +38,18 @@ QString literalInsert(int i) {
 void boundInsert(int i) {
     static const QString sql = QStringLiteral(
         "INSERT INTO MV_MOV (TC, IDCOMPROBANTE, CUENTA, FECHA, IMPORTE, CANTIDAD, DETALLE, IDDEPOSITO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    g_cn->Execute(sql, {QStringLiteral("OT"), QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(i % 500),
-                        QStringLiteral("%1/03/2026 10:%2").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
-                        i * 3 + 0.25, i % 97, QStringLiteral("Detalle de la tarea %1").arg(i, 13, 10, QLatin1Char('0')),
-                        QStringLiteral("   1")});
+    g_cn->Execute(
+        sql,
+        {QStringLiteral("OT"), QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(i % 500),
+         QStringLiteral("%1/03/2026 10:%2").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+         i * 3 + 0.25, i % 97, QStringLiteral("Detalle de la tarea %1").arg(i, 13, 10, QLatin1Char('0')),
+         QStringLiteral("   1")});
 }
 
 QString literalSelect(int i) {
-    return QStringLiteral("SELECT TOP 1 ID, IMPORTE, FECHA FROM MV_MOV WITH (NOLOCK) WHERE TC = 'OT' AND IDCOMPROBANTE = '%1' "
-                          "AND FECHA >= '01/03/2026' AND IDDEPOSITO = 1")
+    return QStringLiteral(
+               "SELECT TOP 1 ID, IMPORTE, FECHA FROM MV_MOV WITH (NOLOCK) WHERE TC = 'OT' AND IDCOMPROBANTE = '%1' "
+               "AND FECHA >= '01/03/2026' AND IDDEPOSITO = 1")
         .arg(i, 13, 10, QLatin1Char('0'));
 }
 

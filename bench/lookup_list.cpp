@@ -46,13 +46,16 @@ void addCustomers(sqlite3* db, int wanted) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* a = nullptr;
     sqlite3_stmt* b = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)", -1, &a, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTASADIC (CODIGO, LOCALIDAD, NUMERO_DOCUMENTO) VALUES (?, ?, ?)", -1, &b, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)", -1, &a,
+                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTASADIC (CODIGO, LOCALIDAD, NUMERO_DOCUMENTO) VALUES (?, ?, ?)", -1, &b,
+                       nullptr);
     static const char* const names[] = {"Refrigeración", "Frío", "Climatización", "Servicios", "Distribuidora", "Comercial"};
     static const char* const places[] = {"CABALLITO", "FLORES", "MORÓN", "QUILMES", "LANÚS", "BELGRANO", "TIGRE"};
     for (int i = have; i < wanted; ++i) {
         const QByteArray code = QByteArray::number(1129000000LL + i);
-        const QByteArray name = QStringLiteral("%1 %2 %3 S.R.L.").arg(QString::fromUtf8(names[i % 6])).arg(i * 7919 % 100000).arg(i).toUtf8();
+        const QByteArray name =
+            QStringLiteral("%1 %2 %3 S.R.L.").arg(QString::fromUtf8(names[i % 6])).arg(i * 7919 % 100000).arg(i).toUtf8();
         const QByteArray doc = QByteArray::number(20000000000LL + i * 37LL);
         sqlite3_bind_text(a, 1, code.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(a, 2, name.constData(), -1, SQLITE_TRANSIENT);
@@ -136,10 +139,12 @@ int main(int argc, char** argv) {
     };
     const double filtraAhora = accion(QString(), filtro);
     const double limpiaAhora = accion(filtro, QString());
-    const double ordenaAhora = bestOf(3, [&] {
-        ahora->LvwConsulta()->sortByColumn(0, Qt::AscendingOrder);
-        ahora->LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
-    }) / 2;
+    const double ordenaAhora = bestOf(3,
+                                      [&] {
+                                          ahora->LvwConsulta()->sortByColumn(0, Qt::AscendingOrder);
+                                          ahora->LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
+                                      }) /
+                               2;
     const double masAhora = bestOf(3, [&] {
         lista->Ordena(-1, Qt::AscendingOrder);
         lista->MasFilas();
@@ -148,7 +153,8 @@ int main(int argc, char** argv) {
     // the floor: the engine reading the first page of the statement and counting its rows
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
     const double pagina = bestOf(5, [&] {
-        for (const char* sql : {"SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", "SELECT COUNT(*) FROM VT_CLIENTES"}) {
+        for (const char* sql :
+             {"SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", "SELECT COUNT(*) FROM VT_CLIENTES"}) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW) benchmark_sink(sqlite3_column_text(st, 0));
@@ -170,8 +176,9 @@ int main(int argc, char** argv) {
     });
 
     std::printf("customers: %ld (%s)\n", filasAntes, qPrintable(total));
-    std::printf("F5 list, all rows in memory (before): open %.0f ms, filter \"%s\" %.0f ms, clear %.0f ms (filter + clear)\n",
-                abreAntes, qPrintable(filtro), filtraAntes, limpiaAntes);
+    std::printf(
+        "F5 list, all rows in memory (before): open %.0f ms, filter \"%s\" %.0f ms, clear %.0f ms (filter + clear)\n",
+        abreAntes, qPrintable(filtro), filtraAntes, limpiaAntes);
     std::printf("F5 list, paged (now): open %.1f ms, filter %.1f ms, clear %.1f ms, "
                 "sort by a column %.1f ms, next page %.1f ms\n",
                 abreAhora, filtraAhora, limpiaAhora, ordenaAhora, masAhora);

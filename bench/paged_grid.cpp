@@ -46,14 +46,16 @@ void addTasks(sqlite3* db, int wanted) {
                        "INSERT INTO V_MV_CPTETAREAS (ID, TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO) "
                        "VALUES (?, 'OT', ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    static const char* const trabajos[] = {"Mantenimiento preventivo cámara", "Cambio de compresor", "Carga de gas R410",
-                                           "Limpieza de filtros", "Revisión tablero eléctrico", "Service split 3000 fr"};
+    static const char* const trabajos[] = {
+        "Mantenimiento preventivo cámara", "Cambio de compresor",  "Carga de gas R410", "Limpieza de filtros",
+        "Revisión tablero eléctrico",      "Service split 3000 fr"};
     const QDate inicio(2024, 1, 1);
     for (int i = 1; i <= wanted; ++i) {
         const QByteArray cpte = QStringLiteral("0001%1X").arg(100000 + i / 3, 8, 10, QLatin1Char('0')).toUtf8();
         const QByteArray desc = QStringLiteral("%1 #%2").arg(QString::fromUtf8(trabajos[i % 6])).arg(i).toUtf8();
         const QByteArray fecha = QDateTime(inicio.addDays((i * 7919) % 900), QTime(8 + i % 9, (i * 13) % 60))
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                     .toUtf8();
         sqlite3_bind_int(st, 1, i);
         sqlite3_bind_text(st, 2, cpte.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, desc.constData(), -1, SQLITE_TRANSIENT);
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     grilla.pColorIntercalado = true;
     grilla.setColumnas(true);
     grilla.setPageSize(tamano);
-    grilla.setSql(QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO FROM V_MV_CPTETAREAS"));
+    grilla.setSql(
+        QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO FROM V_MV_CPTETAREAS"));
     grilla.pConnString = cadena;
     QElapsedTimer t;
     t.start();
@@ -137,8 +140,8 @@ int main(int argc, char** argv) {
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
     auto paginaCruda = [&](const char* orden, qint64 salto) {
         const QByteArray sql = QByteArray("SELECT TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO, ID "
-                                          "FROM V_MV_CPTETAREAS ") + orden + " LIMIT " + QByteArray::number(tamano) +
-                               " OFFSET " + QByteArray::number(salto);
+                                          "FROM V_MV_CPTETAREAS ") +
+                               orden + " LIMIT " + QByteArray::number(tamano) + " OFFSET " + QByteArray::number(salto);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -147,14 +150,16 @@ int main(int argc, char** argv) {
     };
     const double crudo = media([&](qint64 p) { paginaCruda("", (p - 1) * tamano); });
 
-    grilla.MsFlexGrid1->setCurrentIndex(grilla.Modelo()->index(0, 6));  // FECHAESTINICIO
+    grilla.MsFlexGrid1->setCurrentIndex(grilla.Modelo()->index(0, 6)); // FECHAESTINICIO
     grilla.ImgOrdenDesc_Click();
     const double ordenada = media([&](qint64 p) { grilla.CargarPagina(p == grilla.PaginaActual() ? 1 : p); });
     const double crudoOrd = media([&](qint64 p) { paginaCruda("ORDER BY FECHAESTINICIO DESC", (p - 1) * tamano); });
-    const double ultimaPag = bestOf(5, [&] {
-        grilla.CargarPagina(1);
-        grilla.CargarPagina(ultima);
-    }) / 2;
+    const double ultimaPag = bestOf(5,
+                                    [&] {
+                                        grilla.CargarPagina(1);
+                                        grilla.CargarPagina(ultima);
+                                    }) /
+                             2;
 
     // Searches over all pages: a text in one column, and a day in the date column.
     grilla.ImgOrdenN_Click();
@@ -179,7 +184,9 @@ int main(int argc, char** argv) {
     const double qsql = bestOf(5, [&] {
         QSqlQuery q(qdb);
         q.exec(QStringLiteral("SELECT TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO, ID FROM "
-                              "V_MV_CPTETAREAS LIMIT %1 OFFSET %2").arg(tamano).arg((ultima - 1) * tamano));
+                              "V_MV_CPTETAREAS LIMIT %1 OFFSET %2")
+                   .arg(tamano)
+                   .arg((ultima - 1) * tamano));
         while (q.next()) sink(q.value(0).constData());
     });
 
@@ -198,7 +205,8 @@ int main(int argc, char** argv) {
 
     if (!captura.isEmpty()) {
         // The column set restored from the database, over the last page ordered by date.
-        grilla.setCamposSel(QStringLiteral(" CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], [DESCRIPCION], [HORAS], ID"));
+        grilla.setCamposSel(
+            QStringLiteral(" CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], [DESCRIPCION], [HORAS], ID"));
         grilla.GrabaCampos();
         controls::QzDbGridUDB restaurada;
         restaurada.resize(1000, 520);

@@ -44,9 +44,7 @@ void createDatabase() {
             const QByteArray u = s.toUtf8();
             sqlite3_bind_text(ins, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         };
-        auto date = [&](int k, const QDateTime& d) {
-            text(k, ado::datetext::isoText(ado::datetext::fromDateTime(d)));
-        };
+        auto date = [&](int k, const QDateTime& d) { text(k, ado::datetext::isoText(ado::datetext::fromDateTime(d))); };
         sqlite3_bind_int(ins, 1, i);
         text(2, QStringLiteral("C%1").arg(i % 5000));
         text(3, QStringLiteral("Cliente número %1").arg(i));

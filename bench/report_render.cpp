@@ -45,7 +45,8 @@ MemoryDataProvider data() {
 RunOptions options() {
     RunOptions opt;
     opt.selection = QStringLiteral("{V_MV_CPTE.TC} = 'OT' AND {V_MV_CPTE.IDCOMPROBANTE} = '%1' AND "
-                                   "{AUX_MV_CPTE.USUARIO} = '%2'").arg(kOrder, kStation);
+                                   "{AUX_MV_CPTE.USUARIO} = '%2'")
+                        .arg(kOrder, kStation);
     opt.addFormulaAssignment(QStringLiteral("NombreEmpresa = 'Taller Mecánico del Litoral S.A.'"));
     return opt;
 }
@@ -97,7 +98,8 @@ void BM_WorkOrder50PagesToPdf(benchmark::State& state) {
     const double oursSeconds = ours.nsecsElapsed() / 1e9 / std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["pages"] = pages;
     state.counters["x_bare_painter"] = oursSeconds / bareSeconds;
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WorkOrder50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -111,7 +113,8 @@ void BM_WorkOrder50PagesLayoutOnly(benchmark::State& state) {
         pages = doc.pageCount();
         benchmark::DoNotOptimize(pages);
     }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WorkOrder50PagesLayoutOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

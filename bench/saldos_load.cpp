@@ -43,11 +43,18 @@ void creaDatos() {
     sqlite3_stmt* cta = nullptr;
     sqlite3_stmt* adic = nullptr;
     sqlite3_stmt* asi = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)", -1, &cta, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTASADIC (CODIGO, TELEFONO, FAX, CONTACTO, MAIL) VALUES (?, ?, ?, ?, ?)", -1, &adic, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO MV_ASIENTOS (CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, FECHA, TC, SUCURSAL, NUMERO, LETRA) "
-                           "VALUES (?, ?, ?, ?, '2026-03-01 00:00:00', 'FC', '0001', '00000001', 'A')", -1, &asi, nullptr);
-    auto texto = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
+    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)", -1,
+                       &cta, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTASADIC (CODIGO, TELEFONO, FAX, CONTACTO, MAIL) VALUES (?, ?, ?, ?, ?)", -1,
+                       &adic, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO MV_ASIENTOS (CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, FECHA, TC, SUCURSAL, NUMERO, LETRA) "
+        "VALUES (?, ?, ?, ?, '2026-03-01 00:00:00', 'FC', '0001', '00000001', 'A')",
+        -1, &asi, nullptr);
+    auto texto = [](sqlite3_stmt* s, int i, const QByteArray& v) {
+        sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    };
     for (int i = 0; i < kCuentas; ++i) {
         const QByteArray codigo = QByteArray::number(1120100000LL + i);
         texto(cta, 1, codigo);
@@ -112,8 +119,9 @@ qint64 bare() {
         ++filas;
         for (int c = 0; c < 9; ++c) {
             if (c >= 2 && c <= 4) celdas.emplace_back(sqlite3_column_double(st, c));
-            else celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                       sqlite3_column_bytes(st, c)));
+            else
+                celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                      sqlite3_column_bytes(st, c)));
         }
     }
     sqlite3_finalize(st);

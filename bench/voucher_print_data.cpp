@@ -36,10 +36,11 @@ void creaComprobante() {
            {QStringLiteral("BENCH-%1").arg(a), QStringLiteral("Artículo %1").arg(a), QStringLiteral("PRV-%1").arg(a)});
     for (int i = 0; i < kLineas; ++i) {
         const bool lote = i % 10 == 0;
-        ex(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, "
-                          "CANTIDAD, IMPORTE, TOTAL, IMPORTE_S_IVA, ALICIVA, NRO_LOTE, NRO_SERIE, PORCDTO, IMPUESTOS, "
-                          "CANTIDADUD, IDUNIDADBASE, EQUIV_UDBASE, CANTIDAD_ORIGEN) VALUES ('FC', '000900000500B', 0, ?, ?, "
-                          "'UN  ', ?, 100, ?, 100, 21, ?, NULL, 0, 0, ?, 'UN  ', 1, ?)"),
+        ex(QStringLiteral(
+               "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, "
+               "CANTIDAD, IMPORTE, TOTAL, IMPORTE_S_IVA, ALICIVA, NRO_LOTE, NRO_SERIE, PORCDTO, IMPUESTOS, "
+               "CANTIDADUD, IDUNIDADBASE, EQUIV_UDBASE, CANTIDAD_ORIGEN) VALUES ('FC', '000900000500B', 0, ?, ?, "
+               "'UN  ', ?, 100, ?, 100, 21, ?, NULL, 0, 0, ?, 'UN  ', 1, ?)"),
            {QStringLiteral("BENCH-%1").arg(i % 50), QStringLiteral("Línea %1 del artículo %2").arg(i).arg(i % 50), 1 + i % 7,
             100 * (1 + i % 7), lote ? QVariant(QStringLiteral("LB-%1").arg(i)) : QVariant(), 1 + i % 7, 1 + i % 7});
         if (lote)
@@ -82,7 +83,8 @@ qint64 conSentenciasDesnudas() {
     const char* clave[] = {tc, id};
     leeTodo("SELECT * FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0", 2, clave);
     leeTodo("SELECT OBSERVACION FROM V_MV_CPTE_OBSERV WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0 "
-            "AND TIPO_OBS = 'EN' ORDER BY ID", 2, clave);
+            "AND TIPO_OBS = 'EN' ORDER BY ID",
+            2, clave);
     sqlite3_stmt* fila = prep("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, SECCION) "
                               "VALUES (?, ?, ?, 0, ?, ?)");
     auto inserta = [&](const char* tipo, const char* seccion) {
@@ -100,10 +102,11 @@ qint64 conSentenciasDesnudas() {
     texto(lineas, 1, tc), texto(lineas, 2, id);
     sqlite3_stmt* proveedor = prep("SELECT CODIGOARTPROVEEDOR FROM V_MA_ARTICULOS WHERE IDARTICULO = ?");
     sqlite3_stmt* despacho = prep("SELECT * FROM stk_despachos WHERE LTRIM(RTRIM(NroLote)) = ?");
-    sqlite3_stmt* in = prep("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, COLUMNA1, COLUMNA2, "
-                            "COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, COLUMNA9, COLUMNA10, COLUMNA11, "
-                            "COLUMNA12, COLUMNA13, COLUMNA14, COLUMNA15, CANTIDAD_ORIGEN, COLUMNA17, COLUMNA16, PIEDEPAGINA, "
-                            "IDARTICULO) VALUES (?,?,?,0,'IN',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* in =
+        prep("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, COLUMNA1, COLUMNA2, "
+             "COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, COLUMNA9, COLUMNA10, COLUMNA11, "
+             "COLUMNA12, COLUMNA13, COLUMNA14, COLUMNA15, CANTIDAD_ORIGEN, COLUMNA17, COLUMNA16, PIEDEPAGINA, "
+             "IDARTICULO) VALUES (?,?,?,0,'IN',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const int cols = sqlite3_column_count(lineas);
     auto col = [&](const char* nombre) {
         for (int c = 0; c < cols; ++c)
@@ -114,16 +117,15 @@ qint64 conSentenciasDesnudas() {
     while (sqlite3_step(lineas) == SQLITE_ROW) {
         const char* art = reinterpret_cast<const char*>(sqlite3_column_text(lineas, cArt));
         texto(proveedor, 1, art);
-        const char* codigo = sqlite3_step(proveedor) == SQLITE_ROW
-                                 ? reinterpret_cast<const char*>(sqlite3_column_text(proveedor, 0)) : "";
+        const char* codigo =
+            sqlite3_step(proveedor) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(proveedor, 0)) : "";
         if (sqlite3_column_type(lineas, cLote) != SQLITE_NULL) {
             texto(despacho, 1, reinterpret_cast<const char*>(sqlite3_column_text(lineas, cLote)));
             if (sqlite3_step(despacho) == SQLITE_ROW) inserta("XX", "dispatch");
             sqlite3_reset(despacho);
         }
         texto(in, 1, estacion), texto(in, 2, tc), texto(in, 3, id);
-        for (int p = 4; p <= 21; ++p)
-            sqlite3_bind_value(in, p, sqlite3_column_value(lineas, (p - 4) % cols));
+        for (int p = 4; p <= 21; ++p) sqlite3_bind_value(in, p, sqlite3_column_value(lineas, (p - 4) % cols));
         texto(in, 22, "21"), texto(in, 23, art), texto(in, 24, codigo), texto(in, 25, art);
         sqlite3_step(in);
         sqlite3_reset(in);
@@ -132,16 +134,19 @@ qint64 conSentenciasDesnudas() {
     sqlite3_finalize(lineas), sqlite3_finalize(proveedor), sqlite3_finalize(despacho), sqlite3_finalize(in);
     inserta("ZZ", "LB-0 LB-10");
     leeTodo("SELECT * FROM V_MV_CPTE_OBSERV WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0 AND TIPO_OBS = 'OC' "
-            "ORDER BY ID", 2, clave);
+            "ORDER BY ID",
+            2, clave);
     leeTodo("SELECT OBSERVACION FROM V_MV_CPTE_OBSERV WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0 "
-            "AND TIPO_OBS = 'PP' ORDER BY ID", 2, clave);
+            "AND TIPO_OBS = 'PP' ORDER BY ID",
+            2, clave);
     sqlite3_finalize(fila);
-    for (const char* sql : {"UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
-                            "AND IDCOMPLEMENTO = 0",
-                            "UPDATE AUX_MV_CPTE SET ENCABEZADO = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
-                            "AND IDCOMPLEMENTO = 0",
-                            "UPDATE AUX_MV_CPTE SET FORMADEPAGO = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
-                            "AND IDCOMPLEMENTO = 0"}) {
+    for (const char* sql :
+         {"UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
+          "AND IDCOMPLEMENTO = 0",
+          "UPDATE AUX_MV_CPTE SET ENCABEZADO = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
+          "AND IDCOMPLEMENTO = 0",
+          "UPDATE AUX_MV_CPTE SET FORMADEPAGO = 'x' WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? "
+          "AND IDCOMPLEMENTO = 0"}) {
         sqlite3_stmt* st = prep(sql);
         texto(st, 1, estacion), texto(st, 2, tc), texto(st, 3, id);
         sqlite3_step(st);

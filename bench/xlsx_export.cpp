@@ -80,8 +80,8 @@ public:
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        static const char* caps[kCols] = {"Id", "Código", "Cliente", "Precio", "Importe",
-                                          "Fecha", "Alta", "Cantidad", "Descripción", "Total"};
+        static const char* caps[kCols] = {"Id",    "Código", "Cliente",  "Precio",      "Importe",
+                                          "Fecha", "Alta",   "Cantidad", "Descripción", "Total"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole) return QString::fromUtf8(caps[section]);
         if (o == Qt::Horizontal && role == office::CellKindRole && section == 4) return int(office::CellKind::Amount);
         return {};
@@ -100,7 +100,8 @@ void BM_ExportModel(benchmark::State& state) {
         gModelSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!r.ok) state.SkipWithError(r.error.toStdString().c_str());
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RawLibxlsxwriter(benchmark::State& state) {
@@ -122,7 +123,8 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
         format_set_num_format(date, "dd/mm/yyyy");
         lxw_format* stamp = workbook_add_format(wb);
         format_set_num_format(stamp, "dd/mm/yyyy hh:mm");
-        const char* caps[kCols] = {"Id", "Código", "Cliente", "Precio", "Importe", "Fecha", "Alta", "Cantidad", "Descripción", "Total"};
+        const char* caps[kCols] = {"Id",    "Código", "Cliente",  "Precio",      "Importe",
+                                   "Fecha", "Alta",   "Cantidad", "Descripción", "Total"};
         for (int c = 0; c < kCols; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), caps[c], head);
         lxw_row_t row = 1;
         for (const Row& r : data) {
@@ -143,7 +145,8 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
         if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("workbook_close failed");
         gRawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_ExportModel)->Unit(benchmark::kMillisecond)->Iterations(3);

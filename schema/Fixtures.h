@@ -4,7 +4,8 @@
 //
 //   schema::TestDatabases dbs;                      // in memory, private to this object
 //   auto cn = std::make_shared<ado::Connection>();
-//   cn->Open(dbs.companyConnectionString());        // "PROVIDER=SQLOLEDB;Server=sqlite;Database =file:...;UId=ADMIN;Pwd=ADMIN;"
+//   cn->Open(dbs.companyConnectionString());        // "PROVIDER=SQLOLEDB;Server=sqlite;Database
+//   =file:...;UId=ADMIN;Pwd=ADMIN;"
 //
 // In memory, each database is a shared-cache in-memory database with a unique name: every
 // connection opened on its connection string sees the same data, for as long as this object
@@ -37,7 +38,7 @@ public:
     struct Options {
         Storage storage = Storage::Memory;
         QString companyName = QStringLiteral("EMPRESA"); // the database name (DataFolder: the file name)
-        bool sampleRows = true;                           // the handful of rows above
+        bool sampleRows = true; // the handful of rows above
     };
 
     TestDatabases();

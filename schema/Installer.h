@@ -11,7 +11,9 @@
 #include <QStringList>
 
 struct sqlite3;
-namespace ado { class Connection; }
+namespace ado {
+class Connection;
+}
 
 namespace schema {
 

@@ -8,12 +8,9 @@
 namespace schema {
 
 namespace {
-sqlite3* handleOf(ado::Connection& connection)
-{
-    if (sqlite3* db = ado::sqlite::nativeHandle(connection))
-        return db;
-    throw base::VbError(base::err::Unspecified,
-                        QStringLiteral("La conexión no es de una base de datos embebida abierta."),
+sqlite3* handleOf(ado::Connection& connection) {
+    if (sqlite3* db = ado::sqlite::nativeHandle(connection)) return db;
+    throw base::VbError(base::err::Unspecified, QStringLiteral("La conexión no es de una base de datos embebida abierta."),
                         QStringLiteral("schema"));
 }
 } // namespace

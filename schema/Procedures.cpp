@@ -15,25 +15,21 @@ namespace schema {
 
 namespace {
 
-[[noreturn]] void badArguments(const QString& procedure, const QString& detail)
-{
+[[noreturn]] void badArguments(const QString& procedure, const QString& detail) {
     // 201: the server's "procedure expects parameter" family; callers read the description.
     throw base::VbError(base::err::Unspecified,
                         QStringLiteral("Parámetros incorrectos para el procedimiento %1: %2").arg(procedure, detail),
                         procedure);
 }
 
-QString text(const QVariantList& args, int i)
-{
-    if (i >= args.size() || args.at(i).isNull())
-        return QString();
+QString text(const QVariantList& args, int i) {
+    if (i >= args.size() || args.at(i).isNull()) return QString();
     return args.at(i).toString();
 }
 
 QString isoNow() { return base::Clock::serverNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QTime settingTime(sqlite3* db, const char* key, const QTime& fallback)
-{
+QTime settingTime(sqlite3* db, const char* key, const QTime& fallback) {
     const QString v = sqlite::scalar(db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = ?", {QString::fromLatin1(key)})
                           .toString()
                           .trimmed();
@@ -43,12 +39,9 @@ QTime settingTime(sqlite3* db, const char* key, const QTime& fallback)
 
 } // namespace
 
-QDateTime ProcedureDate(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
+QDateTime ProcedureDate(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
     const QString s = v.toString().trimmed();
     static const QRegularExpression dayFirst(
         QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
@@ -59,8 +52,7 @@ QDateTime ProcedureDate(const QVariant& v)
         d = mm.captured(1).toInt();
         m = mm.captured(2).toInt();
         y = mm.captured(3).toInt();
-        if (mm.captured(3).size() == 2)
-            y += y < 50 ? 2000 : 1900;
+        if (mm.captured(3).size() == 2) y += y < 50 ? 2000 : 1900;
         hh = mm.captured(4).toInt();
         mi = mm.captured(5).toInt();
         ss = mm.captured(6).toInt();
@@ -76,46 +68,39 @@ QDateTime ProcedureDate(const QVariant& v)
     }
     const QDate date(y, m, d);
     const QTime time(hh, mi, ss);
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
+    if (!date.isValid() || !time.isValid()) return QDateTime();
     return QDateTime(date, time);
 }
 
-int CrearAgenda(sqlite3* db, const QVariantList& args)
-{
+int CrearAgenda(sqlite3* db, const QVariantList& args) {
     const QString proc = QStringLiteral("QZ_CREARAGENDA");
-    if (args.isEmpty())
-        badArguments(proc, QStringLiteral("falta la fecha"));
+    if (args.isEmpty()) badArguments(proc, QStringLiteral("falta la fecha"));
     const QDateTime when = ProcedureDate(args.at(0));
-    if (!when.isValid())
-        badArguments(proc, QStringLiteral("la fecha \"%1\" no es válida").arg(args.at(0).toString()));
+    if (!when.isValid()) badArguments(proc, QStringLiteral("la fecha \"%1\" no es válida").arg(args.at(0).toString()));
     int minutes = 30;
     if (args.size() > 1 && !args.at(1).isNull() && !args.at(1).toString().trimmed().isEmpty()) {
         bool ok = false;
         minutes = args.at(1).toString().trimmed().toInt(&ok);
-        if (!ok)
-            badArguments(proc, QStringLiteral("los minutos \"%1\" no son un número").arg(args.at(1).toString()));
-        if (minutes <= 0)
-            minutes = 30;
+        if (!ok) badArguments(proc, QStringLiteral("los minutos \"%1\" no son un número").arg(args.at(1).toString()));
+        if (minutes <= 0) minutes = 30;
     }
     QString agenda = text(args, 2).trimmed();
-    if (agenda.isEmpty())
-        agenda = QStringLiteral("QUORVEL");
+    if (agenda.isEmpty()) agenda = QStringLiteral("QUORVEL");
 
     const QTime from = settingTime(db, "HORARIOATENCIONDESDE", QTime(8, 0));
     QTime to = settingTime(db, "HORARIOATENCIONHASTA", QTime(20, 0));
-    if (to <= from)
-        to = QTime(20, 0);
+    if (to <= from) to = QTime(20, 0);
 
     const QDate day = when.date();
     const QString dayStart = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     const QString dayEnd = day.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
     // Slots already there (their texts are kept).
     QSet<QString> existing;
-    for (const QVariant& v : sqlite::column(db,
-                                            "SELECT FECHA FROM MV_AGENDA WHERE NOMBREAGENDA = ? AND FECHA >= ? AND FECHA <= ? "
-                                            "AND NOTASDELDIA IS NULL",
-                                            {agenda, dayStart, dayEnd}))
+    for (const QVariant& v :
+         sqlite::column(db,
+                        "SELECT FECHA FROM MV_AGENDA WHERE NOMBREAGENDA = ? AND FECHA >= ? AND FECHA <= ? "
+                        "AND NOTASDELDIA IS NULL",
+                        {agenda, dayStart, dayEnd}))
         existing.insert(v.toString().left(19));
 
     int created = 0;
@@ -128,37 +113,33 @@ int CrearAgenda(sqlite3* db, const QVariantList& args)
                 ++created;
             }
             const QTime next = t.addSecs(minutes * 60);
-            if (next <= t)
-                break; // passed midnight
+            if (next <= t) break; // passed midnight
             t = next;
         }
     });
     return created;
 }
 
-int EnviarMemoAdmin(sqlite3* db, const QVariantList& args)
-{
+int EnviarMemoAdmin(sqlite3* db, const QVariantList& args) {
     if (args.size() < 4)
-        badArguments(QStringLiteral("QZ_ENVIAR_MEMO_ADMIN"), QStringLiteral("se esperan remitente, destinatario, asunto y texto"));
+        badArguments(QStringLiteral("QZ_ENVIAR_MEMO_ADMIN"),
+                     QStringLiteral("se esperan remitente, destinatario, asunto y texto"));
     sqlite::exec(db, "INSERT INTO MV_AGENDAMEMO (fecha, De, Para, Asunto, Mensaje) VALUES (?, ?, ?, ?, ?)",
-                 {isoNow(), text(args, 0).trimmed().left(50), text(args, 1).trimmed().left(50),
-                  text(args, 2).left(255), text(args, 3)});
+                 {isoNow(), text(args, 0).trimmed().left(50), text(args, 1).trimmed().left(50), text(args, 2).left(255),
+                  text(args, 3)});
     return 1;
 }
 
-int InsertaNovedad(sqlite3* db, const QVariantList& args)
-{
+int InsertaNovedad(sqlite3* db, const QVariantList& args) {
     const QString proc = QStringLiteral("sp_InsertaNovedad");
-    if (args.size() < 12)
-        badArguments(proc, QStringLiteral("se esperan 12 parámetros y llegaron %1").arg(args.size()));
+    if (args.size() < 12) badArguments(proc, QStringLiteral("se esperan 12 parámetros y llegaron %1").arg(args.size()));
     const QString kind = text(args, 0).trimmed().toUpper();
     if (kind != QLatin1String("A") && kind != QLatin1String("V") && kind != QLatin1String("B"))
         badArguments(proc, QStringLiteral("tipo de novedad \"%1\" desconocido").arg(kind));
     bool ok = true;
     const QString complementText = text(args, 7).trimmed();
     const qint64 complement = complementText.isEmpty() ? 0 : complementText.toLongLong(&ok);
-    if (!ok)
-        badArguments(proc, QStringLiteral("el complemento \"%1\" no es un número").arg(complementText));
+    if (!ok) badArguments(proc, QStringLiteral("el complemento \"%1\" no es un número").arg(complementText));
     // Ids are kept in the fixed four-character form; the addressee may come trimmed.
     auto id4 = [](const QString& s) {
         const QString t = s.trimmed();
@@ -176,8 +157,7 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
                      "INSERT INTO MA_NOVEDADES_AGENDA (FECHAHORA, Tipo, DBNAME, TecnicoDestino, idTECNICO, Tecnico, "
                      "idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {isoNow(), kind, dbName, addressee, idTec, tec, idTec2, tec2, tc, voucher, complement, state,
-                      account});
+                     {isoNow(), kind, dbName, addressee, idTec, tec, idTec2, tec2, tc, voucher, complement, state, account});
         written = 1;
         if (kind == QLatin1String("B")) {
             sqlite::exec(db,
@@ -190,8 +170,7 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
                          "INSERT INTO MA_NOTIFICACIONES_AGENDA (FECHAHORA, DBNAME, TecnicoDestino, idTECNICO, Tecnico, "
                          "idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                         {isoNow(), dbName, addressee, idTec, tec, idTec2, tec2, tc, voucher, complement, state,
-                          account});
+                         {isoNow(), dbName, addressee, idTec, tec, idTec2, tec2, tc, voucher, complement, state, account});
             ++written;
         }
     });
@@ -201,52 +180,41 @@ int InsertaNovedad(sqlite3* db, const QVariantList& args)
 namespace {
 
 // A text argument that a caller wrapped in its own single quotes ("'01/01/1980'") loses them.
-QString unquoted(const QVariant& v)
-{
+QString unquoted(const QVariant& v) {
     QString s = v.isNull() ? QString() : v.toString().trimmed();
-    if (s.size() >= 2 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
-        s = s.mid(1, s.size() - 2);
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\''))) s = s.mid(1, s.size() - 2);
     return s;
 }
 
-QString isoBound(const QVariant& v, const QString& fallback, bool endOfDay)
-{
+QString isoBound(const QVariant& v, const QString& fallback, bool endOfDay) {
     const QDateTime d = ProcedureDate(unquoted(v));
-    if (!d.isValid())
-        return fallback;
-    if (endOfDay && d.time() == QTime(0, 0))
-        return d.date().toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    if (!d.isValid()) return fallback;
+    if (endOfDay && d.time() == QTime(0, 0)) return d.date().toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
     return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-sqlite3* handleOf(ado::ProcedureContext& ctx, const QString& procedure)
-{
-    if (sqlite3* db = ctx.nativeHandle())
-        return db;
+sqlite3* handleOf(ado::ProcedureContext& ctx, const QString& procedure) {
+    if (sqlite3* db = ctx.nativeHandle()) return db;
     throw base::VbError(base::err::Unspecified,
                         QStringLiteral("El procedimiento %1 sólo existe en la base embebida.").arg(procedure), procedure);
 }
 
-ado::StatementResult affected(int rows)
-{
+ado::StatementResult affected(int rows) {
     ado::StatementResult r;
     r.recordsAffected = rows;
     return r;
 }
 
 // The open items of customers' and suppliers' current accounts.
-ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantList& args)
-{
+ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantList& args) {
     const QString accountFrom = unquoted(args.value(0));
     QString accountTo = unquoted(args.value(1));
-    if (accountTo.isEmpty())
-        accountTo = QStringLiteral("ZZZZZZZZZZZZZZZ");
+    if (accountTo.isEmpty()) accountTo = QStringLiteral("ZZZZZZZZZZZZZZZ");
     const QString from = isoBound(args.value(2), QStringLiteral("1900-01-01 00:00:00"), false);
     const QString to = isoBound(args.value(3), QStringLiteral("9999-12-31 23:59:59"), true);
     const QString sellerFrom = args.value(4).isNull() ? QString() : args.value(4).toString();
     QString sellerTo = args.value(5).isNull() ? QString() : args.value(5).toString();
-    if (sellerTo.trimmed().isEmpty())
-        sellerTo = QStringLiteral("ZZZZ");
+    if (sellerTo.trimmed().isEmpty()) sellerTo = QStringLiteral("ZZZZ");
     const QString cols =
         QStringLiteral("V.CUENTA AS Cuenta, V.FECHA AS fecha, V.TC AS TC, V.SUCURSAL AS Sucursal, V.NUMERO AS Numero, "
                        "V.LETRA AS Letra, '%1' AS [debe-haber], V.IMPORTE AS Importe, V.SALDO AS Saldo, %2 AS IdVendedor, "
@@ -256,7 +224,8 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
     const QString sellerCond = QStringLiteral("AND COALESCE(V.IDVENDEDOR, '') >= ? AND COALESCE(V.IDVENDEDOR, '') <= ? ");
     const QString join = QStringLiteral("LEFT JOIN V_TA_CPTE T ON T.CODIGO = V.TC AND T.TALONARIO = 1 ");
     const QString sql =
-        QStringLiteral("SELECT ") + cols.arg(QStringLiteral("D"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("V.Vencimiento")) +
+        QStringLiteral("SELECT ") +
+        cols.arg(QStringLiteral("D"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("V.Vencimiento")) +
         QStringLiteral("FROM VE_CPTES_SALDOS_UNEG V ") + join + where + sellerCond + QStringLiteral("UNION ALL SELECT ") +
         cols.arg(QStringLiteral("H"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("NULL")) +
         QStringLiteral("FROM (SELECT C.*, C.SALDO AS IMPORTE FROM VE_CPTES_CREDITOS_PENDIENTES C) V ") + join + where +
@@ -268,45 +237,47 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
 }
 
 // Delivery notes not yet invoiced of the workstation's accounts (AUX_TMP), as statement rows.
-ado::StatementResult insertaRemitos(ado::ProcedureContext& ctx, const QVariantList& args)
-{
+ado::StatementResult insertaRemitos(ado::ProcedureContext& ctx, const QVariantList& args) {
     const QString from = isoBound(args.value(0), QStringLiteral("1900-01-01 00:00:00"), false);
     const QString to = isoBound(args.value(1), QStringLiteral("9999-12-31 23:59:59"), true);
     const QString key = unquoted(args.value(2));
     const bool purchases = args.value(3).toInt() == 1;
     const QString view = purchases ? QStringLiteral("C_RemitosPendientes") : QStringLiteral("V_REMITOSPENDIENTES2");
     sqlite3* db = handleOf(ctx, QStringLiteral("QZInsertaRemitosSF"));
-    sqlite::exec(db,
-                 QStringLiteral("INSERT INTO AUX_MAYORES (USUARIO, Cuenta, Fecha, TC, Sucursal, Numero, Letra, [IMPORTE-DEBE], "
-                                "[IMPORTE-HABER], SALDO_PARCIAL, Detalle, idcomprobante) "
-                                "SELECT ?, R.Cuenta, R.Fecha, R.TC, substr(R.IdComprobante, 1, 4), substr(R.IdComprobante, 5, 8), "
-                                "substr(R.IdComprobante, 13, 1), %1, %2, %3, 'REMITO PENDIENTE DE FACTURAR', R.IdComprobante "
-                                "FROM %4 R WHERE R.Fecha >= ? AND R.Fecha <= ? "
-                                "AND R.Cuenta IN (SELECT Cuenta FROM AUX_TMP WHERE USUARIO = ?)")
-                     .arg(purchases ? QStringLiteral("0") : QStringLiteral("R.Importe"),
-                          purchases ? QStringLiteral("R.Importe") : QStringLiteral("0"),
-                          purchases ? QStringLiteral("-R.Importe") : QStringLiteral("R.Importe"), view)
-                     .toUtf8(),
-                 {key, from, to, key});
+    sqlite::exec(
+        db,
+        QStringLiteral("INSERT INTO AUX_MAYORES (USUARIO, Cuenta, Fecha, TC, Sucursal, Numero, Letra, [IMPORTE-DEBE], "
+                       "[IMPORTE-HABER], SALDO_PARCIAL, Detalle, idcomprobante) "
+                       "SELECT ?, R.Cuenta, R.Fecha, R.TC, substr(R.IdComprobante, 1, 4), substr(R.IdComprobante, 5, 8), "
+                       "substr(R.IdComprobante, 13, 1), %1, %2, %3, 'REMITO PENDIENTE DE FACTURAR', R.IdComprobante "
+                       "FROM %4 R WHERE R.Fecha >= ? AND R.Fecha <= ? "
+                       "AND R.Cuenta IN (SELECT Cuenta FROM AUX_TMP WHERE USUARIO = ?)")
+            .arg(purchases ? QStringLiteral("0") : QStringLiteral("R.Importe"),
+                 purchases ? QStringLiteral("R.Importe") : QStringLiteral("0"),
+                 purchases ? QStringLiteral("-R.Importe") : QStringLiteral("R.Importe"), view)
+            .toUtf8(),
+        {key, from, to, key});
     return affected(sqlite3_changes(db));
 }
 
 } // namespace
 
-void RegisterProcedures()
-{
+void RegisterProcedures() {
     static const bool done = [] {
         ado::registerProcedure(QStringLiteral("QZ_CREARAGENDA"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
-            QVariantList a = {ctx.argument(args, QStringLiteral("fecha"), 0), ctx.argument(args, QStringLiteral("minutos"), 1),
+            QVariantList a = {ctx.argument(args, QStringLiteral("fecha"), 0),
+                              ctx.argument(args, QStringLiteral("minutos"), 1),
                               ctx.argument(args, QStringLiteral("agenda"), 2)};
             return affected(CrearAgenda(handleOf(ctx, QStringLiteral("QZ_CREARAGENDA")), a));
         });
-        ado::registerProcedure(QStringLiteral("QZ_ENVIAR_MEMO_ADMIN"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
-            return affected(EnviarMemoAdmin(handleOf(ctx, QStringLiteral("QZ_ENVIAR_MEMO_ADMIN")), args));
-        });
-        ado::registerProcedure(QStringLiteral("sp_InsertaNovedad"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
-            return affected(InsertaNovedad(handleOf(ctx, QStringLiteral("sp_InsertaNovedad")), args));
-        });
+        ado::registerProcedure(
+            QStringLiteral("QZ_ENVIAR_MEMO_ADMIN"), [](ado::ProcedureContext& ctx, const QVariantList& args) {
+                return affected(EnviarMemoAdmin(handleOf(ctx, QStringLiteral("QZ_ENVIAR_MEMO_ADMIN")), args));
+            });
+        ado::registerProcedure(QStringLiteral("sp_InsertaNovedad"),
+                               [](ado::ProcedureContext& ctx, const QVariantList& args) {
+                                   return affected(InsertaNovedad(handleOf(ctx, QStringLiteral("sp_InsertaNovedad")), args));
+                               });
         ado::registerProcedure(QStringLiteral("QZ_RP_ANALITICOCTACTE"), analiticoCtaCte);
         ado::registerProcedure(QStringLiteral("QZInsertaRemitosSF"), insertaRemitos);
         // The article and collection detail of a statement add optional rows whose layout belongs
@@ -323,7 +294,8 @@ void RegisterProcedures()
                 if (!v.isValid() || v.isNull()) return QVariant();
                 const QDateTime d = ProcedureDate(v);
                 if (!d.isValid())
-                    throw base::VbError(241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+                    throw base::VbError(
+                        241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
                 return QDateTime(d.date(), QTime(0, 0));
             },
             true);

@@ -23,8 +23,8 @@ namespace schema {
 
 // The company's fixed identity.
 struct Company {
-    static QString name();          // "Frío Austral Servicios S.R.L."
-    static QString cuit();          // eleven digits
+    static QString name(); // "Frío Austral Servicios S.R.L."
+    static QString cuit(); // eleven digits
     static QString customerTitle(); // account-code prefix of customers "11201"
     static QString supplierTitle(); // prefix of suppliers "21101"
 };
@@ -34,26 +34,26 @@ QString PasswordStoredForm(const QString& plain);
 
 // Writes the reference data (INSERT OR IGNORE: a second call changes nothing). The working-day
 // calendar covers the years of `from` to `to`.
-void SeedReferenceData(sqlite3* company, const QString& databaseName,
-                       const QDate& from = QDate(2024, 1, 1), const QDate& to = QDate(2027, 12, 31));
+void SeedReferenceData(sqlite3* company, const QString& databaseName, const QDate& from = QDate(2024, 1, 1),
+                       const QDate& to = QDate(2027, 12, 31));
 void SeedStatisticsData(sqlite3* statistics);
 
 // A customer or supplier account with its extra data (used by the test databases and the generator).
 struct Account {
     QString code;
     QString name;
-    QString kind;      // "CL" or "PR"
-    QString cuit;      // eleven digits
+    QString kind; // "CL" or "PR"
+    QString cuit; // eleven digits
     QString street;
     QString number;
     QString postalCode;
     QString locality;
-    QString province;  // TA_ESTADOS code
+    QString province; // TA_ESTADOS code
     QString phone;
     QString mail;
     QString contact;
     QString vatCondition = QStringLiteral("1");
-    QString seller;    // "   1"
+    QString seller; // "   1"
     bool confidential = false;
 };
 void InsertAccount(sqlite3* company, const Account& a);

@@ -10,40 +10,33 @@ namespace schema::sqlite {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, const QByteArray& sql)
-{
+[[noreturn]] void fail(sqlite3* db, const QByteArray& sql) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión");
     Q_UNUSED(sql);
     throw base::VbError(base::err::Unspecified, msg, QStringLiteral("schema"));
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql, const QVariantList& params)
-{
+sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql, const QVariantList& params) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-        fail(db, sql);
-    for (int i = 0; i < params.size(); ++i)
-        bind(st, i + 1, params.at(i));
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) fail(db, sql);
+    for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params.at(i));
     return st;
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i)
-{
+QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(st, i));
     case SQLITE_FLOAT: return sqlite3_column_double(st, i);
     case SQLITE_TEXT:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
     default: return QVariant(QMetaType(QMetaType::QString)); // null
     }
 }
 
 } // namespace
 
-void bind(sqlite3_stmt* st, int index, const QVariant& v)
-{
+void bind(sqlite3_stmt* st, int index, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, index);
         return;
@@ -80,8 +73,7 @@ void bind(sqlite3_stmt* st, int index, const QVariant& v)
     }
 }
 
-void exec(sqlite3* db, const QByteArray& sql)
-{
+void exec(sqlite3* db, const QByteArray& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db));
@@ -90,45 +82,36 @@ void exec(sqlite3* db, const QByteArray& sql)
     }
 }
 
-void exec(sqlite3* db, const QByteArray& sql, const QVariantList& params)
-{
+void exec(sqlite3* db, const QByteArray& sql, const QVariantList& params) {
     sqlite3_stmt* st = prepare(db, sql, params);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        fail(db, sql);
+    if (rc != SQLITE_DONE) fail(db, sql);
 }
 
-QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params)
-{
+QVariant scalar(sqlite3* db, const QByteArray& sql, const QVariantList& params) {
     sqlite3_stmt* st = prepare(db, sql, params);
     QVariant out;
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-        out = columnValue(st, 0);
+    if (rc == SQLITE_ROW) out = columnValue(st, 0);
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(db, sql);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(db, sql);
     return out;
 }
 
-QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params)
-{
+QVariantList column(sqlite3* db, const QByteArray& sql, const QVariantList& params) {
     sqlite3_stmt* st = prepare(db, sql, params);
     QVariantList out;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        out << columnValue(st, 0);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) out << columnValue(st, 0);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        fail(db, sql);
+    if (rc != SQLITE_DONE) fail(db, sql);
     return out;
 }
 
-QList<QVariantList> rows(sqlite3* db, const QByteArray& sql, const QVariantList& params)
-{
+QList<QVariantList> rows(sqlite3* db, const QByteArray& sql, const QVariantList& params) {
     sqlite3_stmt* st = prepare(db, sql, params);
     QList<QVariantList> out;
     const int n = sqlite3_column_count(st);
@@ -136,50 +119,41 @@ QList<QVariantList> rows(sqlite3* db, const QByteArray& sql, const QVariantList&
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << columnValue(st, i);
+        for (int i = 0; i < n; ++i) row << columnValue(st, i);
         out << row;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        fail(db, sql);
+    if (rc != SQLITE_DONE) fail(db, sql);
     return out;
 }
 
-bool tableExists(sqlite3* db, const QString& name)
-{
+bool tableExists(sqlite3* db, const QString& name) {
     return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
-                  {name}).toLongLong() > 0;
+                  {name})
+               .toLongLong() > 0;
 }
 
-Statement::Statement(sqlite3* db, const QByteArray& sql) : m_db(db), m_sql(sql)
-{
-    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_st, nullptr) != SQLITE_OK)
-        fail(db, sql);
+Statement::Statement(sqlite3* db, const QByteArray& sql) : m_db(db), m_sql(sql) {
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_st, nullptr) != SQLITE_OK) fail(db, sql);
 }
 
 Statement::~Statement() { sqlite3_finalize(m_st); }
 
-void Statement::run(const QVariantList& params)
-{
+void Statement::run(const QVariantList& params) {
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
-    for (int i = 0; i < params.size(); ++i)
-        bind(m_st, i + 1, params.at(i));
+    for (int i = 0; i < params.size(); ++i) bind(m_st, i + 1, params.at(i));
     const int rc = sqlite3_step(m_st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(m_db, m_sql);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(m_db, m_sql);
     sqlite3_reset(m_st);
 }
 
 qint64 Statement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
-sqlite3* open(const QString& nameOrUri, bool create)
-{
+sqlite3* open(const QString& nameOrUri, bool create) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
-    if (create)
-        flags |= SQLITE_OPEN_CREATE;
+    if (create) flags |= SQLITE_OPEN_CREATE;
     const QByteArray n = nameOrUri.toUtf8();
     if (sqlite3_open_v2(n.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
@@ -193,24 +167,18 @@ sqlite3* open(const QString& nameOrUri, bool create)
     return db;
 }
 
-void close(sqlite3* db)
-{
-    if (db)
-        sqlite3_close_v2(db);
+void close(sqlite3* db) {
+    if (db) sqlite3_close_v2(db);
 }
 
-void inTransaction(sqlite3* db, const std::function<void()>& work)
-{
+void inTransaction(sqlite3* db, const std::function<void()>& work) {
     const bool own = sqlite3_get_autocommit(db) != 0;
-    if (own)
-        exec(db, "BEGIN IMMEDIATE");
+    if (own) exec(db, "BEGIN IMMEDIATE");
     try {
         work();
-        if (own)
-            exec(db, "COMMIT");
+        if (own) exec(db, "COMMIT");
     } catch (...) {
-        if (own)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (own) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }

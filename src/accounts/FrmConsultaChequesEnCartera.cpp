@@ -51,8 +51,9 @@ std::vector<LineaCheque> CargarChequesEnCartera(const QString& cuenta, const QDa
             const QDate dVto = comoFecha(vto);
             l.Vencido = dVto.isValid() && dVto < hoy;
             const QString banco = u.ValorCampo(rs->Fields().Item(QStringLiteral("IdBanco")).Value()).trimmed();
-            const QString nombreBanco = base::ToText(db.DatosTabla(QStringLiteral("V_TA_Bancos"), banco, QStringLiteral("Descripcion"),
-                                                                   QStringLiteral("IdBanco"), 8, QString(), true, false));
+            const QString nombreBanco =
+                base::ToText(db.DatosTabla(QStringLiteral("V_TA_Bancos"), banco, QStringLiteral("Descripcion"),
+                                           QStringLiteral("IdBanco"), 8, QString(), true, false));
             l.Banco = banco + QStringLiteral(" - ") + nombreBanco;
             l.Numero = u.ValorCampo(rs->Fields().Item(QStringLiteral("NROCOMPROBANTEBANCARIO")).Value()).trimmed();
             l.Vencimiento = u.ValorCampo(vto).trimmed();
@@ -158,8 +159,8 @@ void FrmConsultaChequesEnCartera::Encolumnar() {
         total += ancho;
     }
     // The window was drawn for a smaller font: it widens to show the five columns whole.
-    const int necesario = total + ListView1->frameWidth() * 2 + layout()->contentsMargins().left() +
-                          layout()->contentsMargins().right() + 4;
+    const int necesario =
+        total + ListView1->frameWidth() * 2 + layout()->contentsMargins().left() + layout()->contentsMargins().right() + 4;
     if (necesario > width()) setFixedWidth(necesario);
 }
 

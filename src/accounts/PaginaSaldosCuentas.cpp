@@ -39,7 +39,7 @@ const QString kRechazo =
 // Column widths of the grid in twips, columns 0 to 9 (column 0 is narrower in the list view).
 constexpr int kAnchos[ModeloSaldos::Columnas] = {1200, 1200, 4000, 1500, 1500, 1500, 1200, 3600, 3600, 3600};
 constexpr int kAnchoMarcaLista = 400;
-constexpr int kAltoFilaLista = 400;   // rows of 250 twips with a minimum of 400
+constexpr int kAltoFilaLista = 400; // rows of 250 twips with a minimum of 400
 constexpr int kAltoFilaIconosPx = 62; // account rows of the picture view, in pixels
 
 // Column 0: the account's mark as a check box in the cell's top left corner and, in the picture
@@ -159,19 +159,22 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     hb->setContentsMargins(0, 0, 0, 0);
     m_c.CmdBuscaSaldos = new QPushButton(ui::Icono(QStringLiteral("system-run")), QStringLiteral("&Ejecutar"), botones);
     m_c.CmdBuscaSaldos->setObjectName(QStringLiteral("CmdBuscaSaldos"));
-    CmdExportarExcel = new QPushButton(ui::Icono(QStringLiteral("x-office-spreadsheet")), QStringLiteral("Exportar "), botones);
+    CmdExportarExcel =
+        new QPushButton(ui::Icono(QStringLiteral("x-office-spreadsheet")), QStringLiteral("Exportar "), botones);
     CmdExportarExcel->setObjectName(QStringLiteral("CmdExportarExcel"));
     CmdExportarExcel->setToolTip(QStringLiteral("Exportar Resultados a EXCEL"));
     CmdMarcarTodos = new QPushButton(QStringLiteral("Marcar Todos"), botones);
     CmdMarcarTodos->setObjectName(QStringLiteral("CmdMarcarTodos"));
     CmdDesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), botones);
     CmdDesmarcarTodos->setObjectName(QStringLiteral("CmdDesmarcarTodos"));
-    CmdMail = new QPushButton(ui::Icono(QStringLiteral("mail-message-new")), QStringLiteral("Enviar Mensaje Cta.Cte"), botones);
+    CmdMail =
+        new QPushButton(ui::Icono(QStringLiteral("mail-message-new")), QStringLiteral("Enviar Mensaje Cta.Cte"), botones);
     CmdMail->setObjectName(QStringLiteral("CmdMail"));
     CmdMail->setToolTip(QStringLiteral("Envia la Cta Cte Resumida a todas las cuentas seleccionadas"));
     // The statement mailing is not part of this program yet.
     CmdMail->setEnabled(false);
-    for (QPushButton* b : {m_c.CmdBuscaSaldos, CmdExportarExcel, CmdMarcarTodos, CmdDesmarcarTodos, CmdMail}) hb->addWidget(b);
+    for (QPushButton* b : {m_c.CmdBuscaSaldos, CmdExportarExcel, CmdMarcarTodos, CmdDesmarcarTodos, CmdMail})
+        hb->addWidget(b);
     auto* vistas = new QWidget(botones);
     auto* hv = new QHBoxLayout(vistas);
     hv->setContentsMargins(12, 0, 0, 0);
@@ -260,7 +263,8 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     connect(nombre, &QLineEdit::textEdited, this, [this] { m_f.CargarList(); });
     nombre->installEventFilter(this);
     connect(m_c.lstClientes, &QListWidget::itemDoubleClicked, this, [this] { lstClientes_DblClick(); });
-    connect(MSFGSaldo, &QTableView::clicked, this, [this](const QModelIndex& ix) { MSFGSaldo_Click(ix.row(), ix.column()); });
+    connect(MSFGSaldo, &QTableView::clicked, this,
+            [this](const QModelIndex& ix) { MSFGSaldo_Click(ix.row(), ix.column()); });
     connect(MSFGSaldo, &QTableView::doubleClicked, this, [this](const QModelIndex& ix) { MSFGSaldo_DblClick(ix.row()); });
     connect(MSFGSaldo->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { CabeceraSaldos_Click(c); });
 }
@@ -283,7 +287,8 @@ void PaginaSaldosCuentas::CmdBuscaSaldos_Click() {
 }
 
 bool PaginaSaldosCuentas::autorizado() {
-    return m_f.TareaMenuAutorizada(EsProveedores ? QStringLiteral("Reporte de Compras") : QStringLiteral("Reporte de Ventas"));
+    return m_f.TareaMenuAutorizada(EsProveedores ? QStringLiteral("Reporte de Compras")
+                                                 : QStringLiteral("Reporte de Ventas"));
 }
 
 void PaginaSaldosCuentas::preparaCarpetaImagenes() {
@@ -506,9 +511,7 @@ void PaginaSaldosCuentas::CmdExportarExcel_Click() {
 
 // ---------------------------------------------------------------------------------------------
 
-void ConstruyePaginaSaldos(app::frmMain& f, QWidget* pagina, app::PaginaSaldos& c) {
-    new PaginaSaldosCuentas(f, pagina, c);
-}
+void ConstruyePaginaSaldos(app::frmMain& f, QWidget* pagina, app::PaginaSaldos& c) { new PaginaSaldosCuentas(f, pagina, c); }
 
 PaginaSaldosCuentas* PaginaDe(app::frmMain& f) {
     QWidget* p = f.Pagina(app::pagina::Saldos);

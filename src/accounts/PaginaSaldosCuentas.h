@@ -34,7 +34,7 @@ public:
 
     // ---- state kept for the page ----
     bool EsProveedores = false; // the page lists suppliers (set by the Ejecutar click)
-    QString CarpetaImagenes;    // "RutaImagenes" + "/" + database name, after a load in the picture view
+    QString CarpetaImagenes; // "RutaImagenes" + "/" + database name, after a load in the picture view
 
     // ---- controls ----
     std::array<QLineEdit*, 27> TxtFields{}; // 24 "IGNORAR_SALDO", 25 "CLIENTE_NOMBRE", 26 "CLIENTE_DESDE"

@@ -46,10 +46,8 @@ bool alineadaDerecha(int columna) {
     case ModeloSaldos::Haber:
     case ModeloSaldos::Saldo:
     case ModeloSaldos::Telefono:
-    case ModeloSaldos::Celular:
-        return true;
-    default:
-        return false;
+    case ModeloSaldos::Celular: return true;
+    default: return false;
     }
 }
 
@@ -138,9 +136,7 @@ void ModeloSaldos::Limpia() {
     endResetModel();
 }
 
-int ModeloSaldos::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_orden.size());
-}
+int ModeloSaldos::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_orden.size()); }
 
 int ModeloSaldos::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columnas; }
 
@@ -176,8 +172,7 @@ QVariant ModeloSaldos::data(const QModelIndex& index, int role) const {
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return textoFuente(fuente(fila), col);
+    case Qt::EditRole: return textoFuente(fuente(fila), col);
     case Qt::CheckStateRole:
         if (col == Marca) return m_marcas[size_t(fuente(fila))] ? Qt::Checked : Qt::Unchecked;
         return QVariant();
@@ -186,7 +181,8 @@ QVariant ModeloSaldos::data(const QModelIndex& index, int role) const {
         return int((alineadaDerecha(col) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         // The picture view stripes the accounts: silver, white, silver...
-        if (m_vista == VistaSaldos::Iconos && col != Marca) return fila % 2 == 0 ? QColor(192, 192, 192) : QColor(255, 255, 255);
+        if (m_vista == VistaSaldos::Iconos && col != Marca)
+            return fila % 2 == 0 ? QColor(192, 192, 192) : QColor(255, 255, 255);
         return QVariant();
     case Qt::DecorationRole:
         if (m_vista == VistaSaldos::Iconos && col == Marca) {
@@ -197,8 +193,7 @@ QVariant ModeloSaldos::data(const QModelIndex& index, int role) const {
     case RolImporte:
         if (esImporte(col)) return aCentavos(valor(fuente(fila), col));
         return QVariant();
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -206,9 +201,15 @@ QVariant ModeloSaldos::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole) return QVariant();
-    static const QStringList nombres = {QString(),           QStringLiteral("CODIGO"),   QStringLiteral("RAZON_SOCIAL"),
-                                        QStringLiteral("DEBE"), QStringLiteral("HABER"), QStringLiteral("SALDO"),
-                                        QStringLiteral("TELEFONO"), QStringLiteral("CELULAR"), QStringLiteral("CONTACTO"),
+    static const QStringList nombres = {QString(),
+                                        QStringLiteral("CODIGO"),
+                                        QStringLiteral("RAZON_SOCIAL"),
+                                        QStringLiteral("DEBE"),
+                                        QStringLiteral("HABER"),
+                                        QStringLiteral("SALDO"),
+                                        QStringLiteral("TELEFONO"),
+                                        QStringLiteral("CELULAR"),
+                                        QStringLiteral("CONTACTO"),
                                         QStringLiteral("MAIL")};
     if (section == Marca) return m_vista == VistaSaldos::Iconos ? QStringLiteral("Imagen     ") : QString();
     return nombres.value(section);
@@ -239,7 +240,8 @@ void ModeloSaldos::MarcarDesmarcar(const QString& marca) {
     else if (marca.compare(kVacia, Qt::CaseInsensitive) == 0) v = 0;
     else return;
     std::fill(m_marcas.begin(), m_marcas.end(), v);
-    if (!m_orden.empty()) emit dataChanged(index(0, Marca), index(rowCount() - 1, Marca), {Qt::DisplayRole, Qt::CheckStateRole});
+    if (!m_orden.empty())
+        emit dataChanged(index(0, Marca), index(rowCount() - 1, Marca), {Qt::DisplayRole, Qt::CheckStateRole});
 }
 
 int ModeloSaldos::Marcadas() const { return int(std::count(m_marcas.begin(), m_marcas.end(), char(1))); }
@@ -281,8 +283,7 @@ void ModeloSaldos::Ordena(int columna, bool descendente) {
     for (size_t i = 0; i < m_orden.size(); ++i) nueva[size_t(m_orden[i])] = int(i);
     const QModelIndexList viejos = persistentIndexList();
     QModelIndexList nuevos;
-    for (const QModelIndex& ix : viejos)
-        nuevos << index(nueva[size_t(antes[size_t(ix.row())])], ix.column());
+    for (const QModelIndex& ix : viejos) nuevos << index(nueva[size_t(antes[size_t(ix.row())])], ix.column());
     changePersistentIndexList(viejos, nuevos);
     emit layoutChanged();
 }
@@ -319,8 +320,9 @@ QPixmap ModeloSaldos::imagen(int fila) const {
             m_imagenTipoLeida = true;
             if (!ruta.isEmpty()) m_imagenTipo.load(ruta);
             if (m_imagenTipo.isNull()) {
-                const QIcon icono = ui::Icono(m_tipo == QLatin1String("Proveedores") ? QStringLiteral("x-office-address-book")
-                                                                                    : QStringLiteral("system-users"));
+                const QIcon icono =
+                    ui::Icono(m_tipo == QLatin1String("Proveedores") ? QStringLiteral("x-office-address-book")
+                                                                     : QStringLiteral("system-users"));
                 m_imagenTipo = icono.pixmap(48, 48);
             }
         }

@@ -27,10 +27,10 @@ namespace accounts {
 // What the page's filter row holds.
 struct FiltroSaldos {
     bool Proveedores = false; // false: customers ("CL"), true: suppliers ("PR")
-    QString Cuenta;           // exact account code (trimmed before use)
-    QString Nombre;           // a part of the name, found anywhere in it
-    QString Minimo;           // minimum absolute balance, read as Val reads it
-    QString Unidad;           // the business unit's code; empty for "Todas"
+    QString Cuenta; // exact account code (trimmed before use)
+    QString Nombre; // a part of the name, found anywhere in it
+    QString Minimo; // minimum absolute balance, read as Val reads it
+    QString Unidad; // the business unit's code; empty for "Todas"
 };
 
 struct SentenciaSaldos {
@@ -106,7 +106,7 @@ private:
     QPixmap imagen(int fila) const;
 
     std::shared_ptr<ado::Recordset> m_rs;
-    std::vector<int> m_orden;   // shown row -> result row
+    std::vector<int> m_orden; // shown row -> result row
     std::vector<char> m_marcas; // per result row: 1 ticked
     VistaSaldos m_vista = VistaSaldos::Lista;
     QString m_tipo;
@@ -124,7 +124,7 @@ struct TotalesSaldos {
     int CasosNegativos = 0;
     double TotalPositivos = 0;
     double TotalNegativos = 0; // without sign
-    double Total = 0;          // with sign
+    double Total = 0; // with sign
     int TotalCasos() const { return CasosPositivos + CasosNegativos; }
 };
 TotalesSaldos Totalizar(const ModeloSaldos& m);

@@ -17,7 +17,7 @@ namespace app {
 BarraEstado::BarraEstado(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("sbStatusBar"));
     setSizeGripEnabled(true);
-    const QStringList claves = {QStringLiteral("VERSION"),  QStringLiteral("SERVER"), QStringLiteral("BASEDEDATOS"),
+    const QStringList claves = {QStringLiteral("VERSION"), QStringLiteral("SERVER"), QStringLiteral("BASEDEDATOS"),
                                 QStringLiteral("USUARIO"), QStringLiteral("CAJA"),   QStringLiteral("MENSAJE")};
     for (const QString& c : claves) {
         auto* l = new QLabel(this);
@@ -31,7 +31,7 @@ BarraEstado::BarraEstado(QWidget* parent) : QStatusBar(parent) {
 }
 
 void BarraEstado::aplicaAnchos(int anchoTotal) {
-    const QStringList claves = {QStringLiteral("VERSION"),  QStringLiteral("SERVER"), QStringLiteral("BASEDEDATOS"),
+    const QStringList claves = {QStringLiteral("VERSION"), QStringLiteral("SERVER"), QStringLiteral("BASEDEDATOS"),
                                 QStringLiteral("USUARIO"), QStringLiteral("CAJA"),   QStringLiteral("MENSAJE")};
     const QList<int> p = Proporciones();
     for (int i = 0; i < claves.size(); ++i) {
@@ -117,8 +117,8 @@ QString NombreSkin(int estilo) {
 }
 
 QString HojaEstiloSkin(int estilo) {
-    const QString archivo = base::findFileNoCase(base::programDir() + QStringLiteral("/Styles"),
-                                                 NombreSkin(estilo) + QStringLiteral(".qss"));
+    const QString archivo =
+        base::findFileNoCase(base::programDir() + QStringLiteral("/Styles"), NombreSkin(estilo) + QStringLiteral(".qss"));
     QFile f(archivo);
     if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
     // Built-in sheets: a window colour, a panel colour and the tab and status bar accents.
@@ -136,15 +136,14 @@ QString HojaEstiloSkin(int estilo) {
     case 4: c = {"#e3e3e3", "#f7f7f7", "#6d6d6d", "#202020"}; break;
     default: c = {"#dfe8f6", "#ffffff", "#15428b", "#15428b"}; break;
     }
-    return QStringLiteral(
-               "QMainWindow, QDialog { background: %1; }\n"
-               "QTabWidget::pane { border: 1px solid %3; background: %2; }\n"
-               "QTabBar::tab { background: %1; border: 1px solid %3; padding: 4px 10px; color: %4; }\n"
-               "QTabBar::tab:selected { background: %2; font-weight: bold; }\n"
-               "QStatusBar { background: %1; color: %4; }\n"
-               "QStatusBar QLabel { color: %4; }\n"
-               "QGroupBox { border: 1px solid %3; margin-top: 10px; }\n"
-               "QGroupBox::title { subcontrol-origin: margin; left: 6px; color: %3; }\n")
+    return QStringLiteral("QMainWindow, QDialog { background: %1; }\n"
+                          "QTabWidget::pane { border: 1px solid %3; background: %2; }\n"
+                          "QTabBar::tab { background: %1; border: 1px solid %3; padding: 4px 10px; color: %4; }\n"
+                          "QTabBar::tab:selected { background: %2; font-weight: bold; }\n"
+                          "QStatusBar { background: %1; color: %4; }\n"
+                          "QStatusBar QLabel { color: %4; }\n"
+                          "QGroupBox { border: 1px solid %3; margin-top: 10px; }\n"
+                          "QGroupBox::title { subcontrol-origin: margin; left: 6px; color: %3; }\n")
         .arg(QLatin1String(c.fondo), QLatin1String(c.panel), QLatin1String(c.acento), QLatin1String(c.texto));
 }
 

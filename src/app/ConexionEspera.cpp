@@ -30,9 +30,7 @@ ado::Error errorPropio(const QString& estado, const QString& texto) {
     return e;
 }
 
-QString lineaServidor(const QString& servidor) {
-    return QStringLiteral("Conectando con el servidor ") + servidor.trimmed();
-}
+QString lineaServidor(const QString& servidor) { return QStringLiteral("Conectando con el servidor ") + servidor.trimmed(); }
 
 } // namespace
 
@@ -42,8 +40,8 @@ int TiempoConexion() {
     return ok && v > 0 ? v : 15;
 }
 
-FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, const QString& linea1,
-                          const QString& linea2, int segundos) {
+FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, const QString& linea1, const QString& linea2,
+                          int segundos) {
     auto hecho = std::make_shared<std::atomic<bool>>(false);
     std::thread([trabajo = std::move(trabajo), hecho] {
         // The work reports its own outcome; an exception must not leave the thread, so one that
@@ -137,9 +135,8 @@ void AbreConexionConEspera(ado::Connection& cn, const QString& cadena) {
     cn.Open(cadena, QString(), QString(), -1);
 }
 
-bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login,
-                             const QString& clave, const QString& proveedor, const QString& puerto,
-                             QList<ado::Error>* errores, bool* cancelado) {
+bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login, const QString& clave,
+                             const QString& proveedor, const QString& puerto, QList<ado::Error>* errores, bool* cancelado) {
     if (cancelado) *cancelado = false;
     if (data::EsServidorEmbebido(servidor))
         return ExisteBaseDeDatos(servidor, base, login, clave, proveedor, puerto, errores);

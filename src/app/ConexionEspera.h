@@ -17,8 +17,8 @@ enum class FinEspera { Hecho, Cancelado, Vencido };
 // with a Cancel button; waits at most `segundos` plus a short margin (0: until it ends). The work
 // must own everything it touches: after a cancel or the time-out it may still be running, and its
 // result is thrown away. The sign is left as it was found (open without Cancel, or closed).
-FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, const QString& linea1,
-                          const QString& linea2, int segundos);
+FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, const QString& linea1, const QString& linea2,
+                          int segundos);
 
 // The login time-out in seconds: AGENDA_TIEMPO_CONEXION when it holds a number above 0, else 15
 // (the connection's own default).
@@ -32,8 +32,7 @@ void AbreConexionConEspera(ado::Connection& cn, const QString& cadena);
 // Whether a connection with these values opens (the registered-connection test of the connection
 // dialog, ExisteBaseDeDatos), waiting under EsperaConCartel for a server. `errores` receives the failure's errors;
 // `cancelado` tells whether the operator cancelled.
-bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login,
-                             const QString& clave, const QString& proveedor, const QString& puerto,
-                             QList<ado::Error>* errores, bool* cancelado);
+bool PruebaConexionConEspera(const QString& servidor, const QString& base, const QString& login, const QString& clave,
+                             const QString& proveedor, const QString& puerto, QList<ado::Error>* errores, bool* cancelado);
 
 } // namespace app

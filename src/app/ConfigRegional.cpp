@@ -20,9 +20,9 @@ struct Ajuste {
     const char* porDefecto;
 };
 constexpr Ajuste kAjustes[] = {
-    {regional::DigitosMoneda, "iCurrDigits", "2"},  {regional::Digitos, "iDigits", "2"},
-    {regional::SeparadorDecimal, "sDecimal", ","},  {regional::SeparadorMiles, "sThousand", "."},
-    {regional::DecimalMoneda, "sMonDecimalSep", ","}, {regional::MilesMoneda, "sMonThousandSep", "."},
+    {regional::DigitosMoneda, "iCurrDigits", "2"},      {regional::Digitos, "iDigits", "2"},
+    {regional::SeparadorDecimal, "sDecimal", ","},      {regional::SeparadorMiles, "sThousand", "."},
+    {regional::DecimalMoneda, "sMonDecimalSep", ","},   {regional::MilesMoneda, "sMonThousandSep", "."},
     {regional::FechaCorta, "sShortDate", "dd/MM/yyyy"}, {regional::FormatoHora, "sTimeFormat", "HH:mm:ss"},
 };
 
@@ -61,15 +61,14 @@ void RestableceRegional() {
 }
 
 QStringList PatronesFechaCandidatos() {
-    return {QStringLiteral("dd/MM/yy"),   QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/MM/yy"),
-            QStringLiteral("d/MM/yyyy"),  QStringLiteral("d/M/yy"),     QStringLiteral("d/M/yyyy"),
-            QStringLiteral("dd/MM/aa"),   QStringLiteral("dd/MM/aaaa"), QStringLiteral("d/MM/aa"),
-            QStringLiteral("d/MM/aaaa"),  QStringLiteral("d/M/aa"),     QStringLiteral("d/M/aaaa"),
-            QStringLiteral("dd-MM-yy"),   QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-MM-yy"),
-            QStringLiteral("d-MM-yyyy"),  QStringLiteral("d-M-yy"),     QStringLiteral("d-M-yyyy"),
-            QStringLiteral("dd-MM-aa"),   QStringLiteral("dd-MM-aaaa"), QStringLiteral("d-MM-aa"),
-            QStringLiteral("d-MM-aaaa"),  QStringLiteral("d-M-aa"),     QStringLiteral("d-M-aaaa"),
-            QStringLiteral("MM/dd/yy"),   QStringLiteral("MM/dd/yyyy")};
+    return {
+        QStringLiteral("dd/MM/yy"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/MM/yy"),  QStringLiteral("d/MM/yyyy"),
+        QStringLiteral("d/M/yy"),   QStringLiteral("d/M/yyyy"),   QStringLiteral("dd/MM/aa"), QStringLiteral("dd/MM/aaaa"),
+        QStringLiteral("d/MM/aa"),  QStringLiteral("d/MM/aaaa"),  QStringLiteral("d/M/aa"),   QStringLiteral("d/M/aaaa"),
+        QStringLiteral("dd-MM-yy"), QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-MM-yy"),  QStringLiteral("d-MM-yyyy"),
+        QStringLiteral("d-M-yy"),   QStringLiteral("d-M-yyyy"),   QStringLiteral("dd-MM-aa"), QStringLiteral("dd-MM-aaaa"),
+        QStringLiteral("d-MM-aa"),  QStringLiteral("d-MM-aaaa"),  QStringLiteral("d-M-aa"),   QStringLiteral("d-M-aaaa"),
+        QStringLiteral("MM/dd/yy"), QStringLiteral("MM/dd/yyyy")};
 }
 
 QString FechaEnPatron(const QDate& fecha, const QString& patron) {
@@ -99,8 +98,9 @@ bool FechaAceptadaServidor(const QString& fecha) {
 void ControlConfigRegional() {
     auto apply = [](int setting, const QString& valor) {
         if (!AplicaRegional(setting, valor))
-            base::MsgBox(QStringLiteral("No se pudo cambiar la configuración solicitada, por favor Comuniquese con Sistemas"),
-                         base::vb::OKOnly + base::vb::Critical, QStringLiteral("Comuniquese con Sistemas!!!"));
+            base::MsgBox(
+                QStringLiteral("No se pudo cambiar la configuración solicitada, por favor Comuniquese con Sistemas"),
+                base::vb::OKOnly + base::vb::Critical, QStringLiteral("Comuniquese con Sistemas!!!"));
     };
     auto leeFecha = [] {
         const QString p = LeeRegional(regional::FechaCorta);
@@ -118,9 +118,10 @@ void ControlConfigRegional() {
 
     const QString simbolo = ModGlobal::Cfg(QStringLiteral("SimboloDecimal")).trimmed();
     if ((simbolo == QLatin1String(".") || simbolo == QLatin1String(",")) && !igual(simbolo, decimal)) {
-        base::MsgBox(QStringLiteral("La puntuacion decimal configurada en Windows es distinta a la configurada en el sistema, "
-                                    "se actualizará la configuracion de Windows"),
-                     base::vb::OKOnly + base::vb::Information, QStringLiteral("Aviso al Operador"));
+        base::MsgBox(
+            QStringLiteral("La puntuacion decimal configurada en Windows es distinta a la configurada en el sistema, "
+                           "se actualizará la configuracion de Windows"),
+            base::vb::OKOnly + base::vb::Information, QStringLiteral("Aviso al Operador"));
         apply(regional::DecimalMoneda, simbolo);
         apply(regional::SeparadorDecimal, simbolo);
         const QString otro = simbolo == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
@@ -149,17 +150,17 @@ void ControlConfigRegional() {
         apply(regional::DecimalMoneda, decimal);
     }
     if (!igual(digMoneda, digitos)) {
-        if (base::MsgBox(QStringLiteral("La cantidad de Dígitos decimales establecida para números y para monedas es diferente") + Q,
-                         pregunta, QStringLiteral("Aviso al operador")) != base::vb::Yes)
+        if (base::MsgBox(
+                QStringLiteral("La cantidad de Dígitos decimales establecida para números y para monedas es diferente") + Q,
+                pregunta, QStringLiteral("Aviso al operador")) != base::vb::Yes)
             return noPodra();
-        if (digMoneda.trimmed().toDouble() < digitos.trimmed().toDouble())
-            apply(regional::DigitosMoneda, digitos);
-        else
-            apply(regional::Digitos, digMoneda);
+        if (digMoneda.trimmed().toDouble() < digitos.trimmed().toDouble()) apply(regional::DigitosMoneda, digitos);
+        else apply(regional::Digitos, digMoneda);
     }
     if (igual(decMoneda, milesMoneda)) {
-        base::MsgBox(QStringLiteral("El simbolo decimal debe ser diferente al separador de miles verifique la configuración"),
-                     base::vb::OKOnly + base::vb::Question, QStringLiteral("Aviso al operador"));
+        base::MsgBox(
+            QStringLiteral("El simbolo decimal debe ser diferente al separador de miles verifique la configuración"),
+            base::vb::OKOnly + base::vb::Question, QStringLiteral("Aviso al operador"));
         return noPodra();
     }
 

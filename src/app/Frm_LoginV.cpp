@@ -69,7 +69,8 @@ void Frm_LoginV::Form_Load() {
     LstUsuarios->clear();
     data::DB_Dll& db = data::gBaseDatos();
     std::shared_ptr<ado::Recordset> rs;
-    if (!db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WHERE SISTEMA = 'KV000LM' AND ESGRUPO = 0 ORDER BY NOMBRE"), rs))
+    if (!db.AbrirRecordset(
+            QStringLiteral("SELECT * FROM TA_USUARIOS WHERE SISTEMA = 'KV000LM' AND ESGRUPO = 0 ORDER BY NOMBRE"), rs))
         return;
     try {
         while (!rs->Eof()) {

@@ -53,11 +53,18 @@ struct NombreLog {
     const char* registrado;
 };
 constexpr NombreLog kNombresLog[] = {
-    {"kv000vt", "VENTAS"},        {"kv000vtc", "VENTAS"},    {"kv000cp", "COMPRAS"},
-    {"kv000cpc", "COMPRAS"},      {"kv000cc", "CUENTAS CORRIENTES"},
-    {"kv000cb", "COBRANZAS"},     {"kv000cbr", "COBRANZAS"}, {"kv000pg", "PAGOS"},
-    {"kv000ot", "ORDENES DE TRABAJO"},                       {"kv000crm", "CRM"},
-    {"kv000st", "STOCK"},         {"kv000cl", "CLIENTES"},
+    {"kv000vt", "VENTAS"},
+    {"kv000vtc", "VENTAS"},
+    {"kv000cp", "COMPRAS"},
+    {"kv000cpc", "COMPRAS"},
+    {"kv000cc", "CUENTAS CORRIENTES"},
+    {"kv000cb", "COBRANZAS"},
+    {"kv000cbr", "COBRANZAS"},
+    {"kv000pg", "PAGOS"},
+    {"kv000ot", "ORDENES DE TRABAJO"},
+    {"kv000crm", "CRM"},
+    {"kv000st", "STOCK"},
+    {"kv000cl", "CLIENTES"},
 };
 constexpr const char* kSinMenu[] = {"kv000tm", "kv000rp", "kv000dt", "kv000ex", "kv000im", "kv000bk",
                                     "kv000cf", "kv000lt", "kv000pr", "kv000hr", "kv000mt"};
@@ -77,8 +84,7 @@ QString baseEstadisticasEmbebida(const data::DB_Dll& empresa) {
 bool esEmbebido(const QString& servidor) { return servidor.trimmed().compare(QLatin1String("sqlite"), CI) == 0; }
 
 // Step 11: the connection of gBaseDatos and the statistics connection.
-void conecta(const QString& servidor, const QString& baseDatos, const QString& usuario, QString& ConnString,
-             long Cursor) {
+void conecta(const QString& servidor, const QString& baseDatos, const QString& usuario, QString& ConnString, long Cursor) {
     data::DB_Dll& db = data::gBaseDatos();
     auto& s = data::sesion();
     if (s.LoginEsNombreBase) {
@@ -98,11 +104,10 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
         const QString carpeta = data::CarpetaNoEscribible(data::CarpetaBaseEmbebida(baseDatos));
         if (!carpeta.isEmpty()) {
             ui::gCartel().CartelCerrar();
-            base::MsgBox(data::ExplicaCausaConexion(data::CausaConexion::CarpetaSinEscritura, servidor, baseDatos,
-                                                    QString()),
-                         base::vb::Critical, QStringLiteral("Atencion!"));
-            throw FinPrograma(salida::SinConexion,
-                              QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta);
+            base::MsgBox(
+                data::ExplicaCausaConexion(data::CausaConexion::CarpetaSinEscritura, servidor, baseDatos, QString()),
+                base::vb::Critical, QStringLiteral("Atencion!"));
+            throw FinPrograma(salida::SinConexion, QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta);
         }
     }
     if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
@@ -227,8 +232,7 @@ Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QStri
     QString porque;
     if (!EsBaseDeLaEmpresa(&porque)) return sinVerificar(porque);
     const bool personal =
-        QCoreApplication::instance() &&
-        programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
+        QCoreApplication::instance() && programaEjecutable().compare(QLatin1String(kProgramaPersonal), CI) == 0;
     QVariantList valores{Usuario.trimmed()};
     QString sistemas = QStringLiteral("(SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')");
     if (personal) {
@@ -270,8 +274,8 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
         QString seccion = est.NombreEquipo().toUpper() + QLatin1Char('|') + est.UsuarioWindows().toUpper();
         if (seccion.trimmed().size() > 50) seccion = seccion.trimmed().left(50);
         s.gSeccionEstacion = seccion;
-        s.gEstiloBarras = base::Val(inhouse::gIni().LeeIni(kIni, s.gSeccionEstacion, QStringLiteral("FlatToolbars"),
-                                                          QStringLiteral("1")));
+        s.gEstiloBarras =
+            base::Val(inhouse::gIni().LeeIni(kIni, s.gSeccionEstacion, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
 
         QString servidor, baseDatos, usuario;
         if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
@@ -342,8 +346,9 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                     if (v == Verificacion::SinVerificar)
                         base::MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));
                     else
-                        base::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"),
-                                     base::vb::Critical, QStringLiteral("Atencion!"));
+                        base::MsgBox(
+                            QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"),
+                            base::vb::Critical, QStringLiteral("Atencion!"));
                 }
                 bool acepta = false;
                 bool reconecta = false;
@@ -391,8 +396,10 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
                 }
                 if (reconecta) continue;
                 if (!acepta) {
-                    base::MsgBox(QStringLiteral("Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador de sistemas"),
-                                 base::vb::Critical, QStringLiteral("Atencion!"));
+                    base::MsgBox(
+                        QStringLiteral(
+                            "Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador de sistemas"),
+                        base::vb::Critical, QStringLiteral("Atencion!"));
                     throw FinPrograma(salida::LoginRechazado, QStringLiteral("Demasiados intentos para iniciar sesión."));
                 }
             }
@@ -439,10 +446,11 @@ bool RegistraAcceso(const QString& Formulario) {
     QString tarea;
     const QString ejecutable = programaEjecutable();
     if (buscaMenu) {
-        const QString sql = QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
-                            QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
-                            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ?) AND (TA_MENU.Proceso ") + data::SQLLike(programa) +
-                            QStringLiteral(")");
+        const QString sql =
+            QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
+            QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
+            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ?) AND (TA_MENU.Proceso ") + data::SQLLike(programa) +
+            QStringLiteral(")");
         std::shared_ptr<ado::Recordset> rs;
         bool conFila = false;
         try {
@@ -453,8 +461,7 @@ bool RegistraAcceso(const QString& Formulario) {
         } catch (const base::VbError&) {
         }
         if (!conFila) {
-            if (ejecutable.compare(QLatin1String(kMenuPrincipal), CI) == 0)
-                tarea = QStringLiteral("Menu Principal");
+            if (ejecutable.compare(QLatin1String(kMenuPrincipal), CI) == 0) tarea = QStringLiteral("Menu Principal");
             else if (iguales(db.gUsuario, db.gDBName) || iguales(db.gUsuario, QStringLiteral("SUPERVISOR QUORVEL MC")))
                 tarea = ejecutable;
         }
@@ -467,7 +474,8 @@ bool RegistraAcceso(const QString& Formulario) {
     QString usuario = s.gUsuarioSistema.trimmed().toUpper();
     QString formulario = programa.trimmed().toUpper();
     QString tareaMay = tarea.trimmed().toUpper();
-    QString ingreso = base::Format(base::Clock::workstationNow(), ModGlobal::FmtFecha() + QLatin1Char(' ') + ModGlobal::FmtHora());
+    QString ingreso =
+        base::Format(base::Clock::workstationNow(), ModGlobal::FmtFecha() + QLatin1Char(' ') + ModGlobal::FmtHora());
     QString nombreUsuario = s.gUsuarioSistema;
     const QString q = QStringLiteral("'");
     ModGlobal::AgregaCampoValor(QStringLiteral("Maquina"), maquina, q, true);

@@ -41,9 +41,9 @@ private:
 };
 
 namespace salida {
-constexpr int SinConexion = 2;       // no connection, or the connection dialog cancelled
-constexpr int LoginRechazado = 3;    // the third refused login
-constexpr int ErrorInesperado = 4;   // an unexpected run-time error during start-up
+constexpr int SinConexion = 2; // no connection, or the connection dialog cancelled
+constexpr int LoginRechazado = 3; // the third refused login
+constexpr int ErrorInesperado = 4; // an unexpected run-time error during start-up
 } // namespace salida
 
 // The already-validated marker that stands for the password of a user validated by the caller.

@@ -58,8 +58,7 @@ ComandoHermano ComandoDe(const QString& textoPrograma) {
     QString programa;
     if (nombre.contains(QLatin1Char('\\')) || nombre.contains(QLatin1Char('/')))
         programa = base::localPath(nombre, base::programDir());
-    else
-        programa = base::findFileNoCase(base::programDir(), nombre);
+    else programa = base::findFileNoCase(base::programDir(), nombre);
     // Programs named with the Windows extension run here without it.
     if (!QFileInfo::exists(programa) && programa.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
         const QFileInfo fi(programa);
@@ -75,8 +74,8 @@ qint64 MenuExes(const QString& Programa, QString& ParametroAdicional) {
     c.argumentos.append(CadenaParametrosHermano(ParametroAdicional));
     const qint64 pid = iniciaProceso(c.programa, c.argumentos);
     if (pid == 0) {
-        base::MsgBox(QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"),
-                     base::vb::Critical, QStringLiteral("Atención"));
+        base::MsgBox(QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"), base::vb::Critical,
+                     QStringLiteral("Atención"));
     }
     return pid;
 }

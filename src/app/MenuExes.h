@@ -19,7 +19,7 @@ QString CadenaParametrosHermano(const QString& parametroAdicional);
 QString TokenSuite();
 
 struct ComandoHermano {
-    QString programa;     // the file to start
+    QString programa; // the file to start
     QStringList argumentos;
 };
 // The command for a program text (before the string is added as the last argument).

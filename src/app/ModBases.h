@@ -11,10 +11,10 @@
 namespace app {
 
 struct BaseRegistrada {
-    QString Nombre;   // display name
-    QString Base;     // database
-    QString Usuario;  // database login
-    QString Clave;    // decoded password (never shown)
+    QString Nombre; // display name
+    QString Base; // database
+    QString Usuario; // database login
+    QString Clave; // decoded password (never shown)
     QString Servidor; // server as registered
 };
 
@@ -31,8 +31,7 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
 // (when given and not SQL Server's default 1433) reaches the server unless the server text names one.
 // The wait is bounded by the login time-out; `errores`, when given, receives the errors of a failure.
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
-                       const QString& proveedor, const QString& puerto = QString(),
-                       QList<ado::Error>* errores = nullptr);
+                       const QString& proveedor, const QString& puerto = QString(), QList<ado::Error>* errores = nullptr);
 // The desktop launcher of the program (a freedesktop ".desktop" file in the desktop folder).
 // Answers the file written, or "" when it could not be written.
 QString CreaAccesoDirecto(const QString& carpetaEscritorio = QString());

@@ -21,7 +21,8 @@ void ConstruyePaginaOrdenes(QWidget* p, PaginaOrdenes& c) {
     c.TxtTop->setObjectName(QStringLiteral("txtFields"));
     c.TxtTop->setProperty("DataField", QStringLiteral("TOP"));
     c.TxtTop->setProperty("index", 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{c.lvwDB, c.ChkMostrar, c.ChkVerTodas, c.LstTecnicos, c.LblTotal, c.TxtTop})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.lvwDB, c.ChkMostrar, c.ChkVerTodas, c.LstTecnicos, c.LblTotal, c.TxtTop})
         o->layout()->addWidget(w);
     QListWidget* tecnicos = c.LstTecnicos;
     QObject::connect(c.ChkVerTodas, &QCheckBox::toggled, tecnicos, [tecnicos](bool on) { tecnicos->setEnabled(!on); });

@@ -6,10 +6,10 @@ namespace app {
 ParametrosInicio LeeParametrosInicio(const QString& linea) {
     ParametrosInicio p;
     bool visto[8] = {};
-    static const char* const claves[8] = {"@ParametroAdicional", "@Menu",         "@Server",   "@DbName",
-                                          "@Usuario",            "@UsuarioLogeado", "@Password", "@Caja"};
-    QString* destinos[8] = {&p.ParametroAdicional, &p.Menu,           &p.Server,   &p.DbName,
-                            &p.Usuario,            &p.UsuarioLogeado, &p.Password, &p.Caja};
+    static const char* const claves[8] = {"@ParametroAdicional", "@Menu",     "@Server", "@DbName", "@Usuario",
+                                          "@UsuarioLogeado",     "@Password", "@Caja"};
+    QString* destinos[8] = {&p.ParametroAdicional, &p.Menu,     &p.Server, &p.DbName, &p.Usuario,
+                            &p.UsuarioLogeado,     &p.Password, &p.Caja};
     const QStringList pares = linea.split(QLatin1Char(';'));
     for (const QString& par : pares) {
         QString clave, valor;

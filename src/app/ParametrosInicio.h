@@ -10,14 +10,14 @@ namespace app {
 
 struct ParametrosInicio {
     QString ParametroAdicional; // "@ParametroAdicional"
-    QString Menu;               // "@Menu"
-    QString Server;             // "@Server"
-    QString DbName;             // "@DbName"
-    QString Usuario;            // "@Usuario"
-    QString UsuarioLogeado;     // "@UsuarioLogeado" (the "@Usuario" value when missing or blank)
-    QString Password;           // "@Password"
-    bool HayPassword = false;   // "@Password" was given (an absent key keeps the previous password)
-    QString Caja;               // "@Caja", "1" when missing or blank
+    QString Menu; // "@Menu"
+    QString Server; // "@Server"
+    QString DbName; // "@DbName"
+    QString Usuario; // "@Usuario"
+    QString UsuarioLogeado; // "@UsuarioLogeado" (the "@Usuario" value when missing or blank)
+    QString Password; // "@Password"
+    bool HayPassword = false; // "@Password" was given (an absent key keeps the previous password)
+    QString Caja; // "@Caja", "1" when missing or blank
 };
 
 // Reads the string. A value keeps every character after the first "=" of its pair (only the blanks

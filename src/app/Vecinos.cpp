@@ -47,7 +47,6 @@ void llenaLista(QListWidget* lst, const QString& sql, const QString& campoNombre
 
 namespace vecinos {
 
-
 void InicializaListTareas(frmMain& f) { ++f.Cargas; }
 
 void CargarTecnicos(QListWidget* lst) {

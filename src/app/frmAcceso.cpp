@@ -107,9 +107,8 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     Label8 = new QLabel(QStringLiteral("<a href=\"https://www.quenbrix.com.ar\">www.quenbrix.com.ar</a>"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setOpenExternalLinks(false);
-    connect(Label8, &QLabel::linkActivated, this, [](const QString& url) {
-        inhouse::gEstacion().EjecutaArchivo(0, QStringLiteral("open"), url);
-    });
+    connect(Label8, &QLabel::linkActivated, this,
+            [](const QString& url) { inhouse::gEstacion().EjecutaArchivo(0, QStringLiteral("open"), url); });
     v->addWidget(Label8);
 
     connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
@@ -239,7 +238,8 @@ void frmAcceso::CmdRegistrar_Click() {
     // The data-source program of the suite, when installed beside the program.
     const QString origen = base::findFileNoCase(base::programDir(), QStringLiteral("agenda-origendatos"));
     if (QFileInfo(origen).isExecutable())
-        QProcess::startDetached(origen, {QStringLiteral("Server=") + textoServidor + QStringLiteral(";DB=") + base + QStringLiteral(";")});
+        QProcess::startDetached(
+            origen, {QStringLiteral("Server=") + textoServidor + QStringLiteral(";DB=") + base + QStringLiteral(";")});
     llenarlist();
 }
 

@@ -46,7 +46,7 @@ public slots:
 
 private:
     QString m_puerto;
-    bool m_pruebaCancelada = false;      // the last connection test was cancelled by the operator
+    bool m_pruebaCancelada = false; // the last connection test was cancelled by the operator
     bool m_servidorInalcanzable = false; // the last connection test found no server answering
 };
 

@@ -49,10 +49,8 @@ data::Sesion& ses() { return data::sesion(); }
 
 void cartel(const QString& l1, const QString& l2 = QString()) {
     bool cancelado = false;
-    if (l2.isNull())
-        ui::gCartel().CartelMostrar(cancelado, QVariant(l1));
-    else
-        ui::gCartel().CartelMostrar(cancelado, QVariant(l1), QVariant(l2));
+    if (l2.isNull()) ui::gCartel().CartelMostrar(cancelado, QVariant(l1));
+    else ui::gCartel().CartelMostrar(cancelado, QVariant(l1), QVariant(l2));
 }
 
 QString leeIni(const QString& clave, const QString& porDefecto) {
@@ -95,8 +93,7 @@ protected:
             if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)) ||
                 e->key() == Qt::Key_PageUp)
                 paso = -1;
-            else if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown)
-                paso = 1;
+            else if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown) paso = 1;
             if (paso != 0) {
                 const int i = siguienteVisible(currentIndex(), paso);
                 if (i >= 0) setCurrentIndex(i);
@@ -111,7 +108,7 @@ protected:
 } // namespace
 
 QStringList CaptionsPaginas() {
-    return {QStringLiteral("Ordenes de Trabajo"), QStringLiteral("Cheques"),        QStringLiteral("Contactos"),
+    return {QStringLiteral("Ordenes de Trabajo"), QStringLiteral("Cheques"),         QStringLiteral("Contactos"),
             QStringLiteral("Informe de Tareas"),  QStringLiteral("Notas de Pedido"), QStringLiteral("Tareas"),
             QStringLiteral("Novedades"),          QStringLiteral("Saldos"),          QStringLiteral("AGENDA")};
 }
@@ -164,13 +161,14 @@ void frmMain::construye() {
     ConstruyePaginaSaldos(*this, Paginas[pagina::Saldos], m_saldos);
     ConstruyePaginaAgenda(Paginas[pagina::Agenda], m_agenda);
     // The report page and the news page show their caption until their owners land.
-    for (int i : {pagina::InformeDeTareas, pagina::Novedades}) static_cast<QVBoxLayout*>(Paginas[i]->layout())->addStretch(1);
+    for (int i : {pagina::InformeDeTareas, pagina::Novedades})
+        static_cast<QVBoxLayout*>(Paginas[i]->layout())->addStretch(1);
 
     // The pages' pictures: the desktop theme's, else ours.
-    const QStringList iconos = {QStringLiteral("view-list-details"), QStringLiteral("money"),
+    const QStringList iconos = {QStringLiteral("view-list-details"),     QStringLiteral("money"),
                                 QStringLiteral("x-office-address-book"), QStringLiteral("x-office-spreadsheet"),
-                                QStringLiteral("x-office-document"), QStringLiteral("appointment-new"),
-                                QStringLiteral("mail-message-new"), QStringLiteral("accessories-calculator"),
+                                QStringLiteral("x-office-document"),     QStringLiteral("appointment-new"),
+                                QStringLiteral("mail-message-new"),      QStringLiteral("accessories-calculator"),
                                 QStringLiteral("x-office-calendar")};
     for (int i = 0; i < 9; ++i) SSTabInforme->addTab(Paginas[i], ui::Icono(iconos.at(i)), captions.at(i));
     connect(SSTabInforme, &QTabWidget::currentChanged, this, [this](int i) {
@@ -228,9 +226,9 @@ void frmMain::aseguraPaginaVisible() {
 // Start-up
 
 void frmMain::leeTecnicoUsuario() {
-    IdTecnicoUsuario = base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema,
-                                                    QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8,
-                                                    QString(), true, false));
+    IdTecnicoUsuario =
+        base::ToText(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), ses().gUsuarioSistema, QStringLiteral("idtecnico"),
+                                     QStringLiteral("usuarioasociado"), 8, QString(), true, false));
     OcultarClienteUsuario = false;
     if (IdTecnicoUsuario.isEmpty()) return;
     const QVariant v = db().DatosTabla(QStringLiteral("v_ta_tecnicos"), IdTecnicoUsuario, QStringLiteral("OcultarCliente"),
@@ -281,7 +279,8 @@ void frmMain::AplicaDerechosUsuario() {
             m_saldos.OptClientes[0]->setEnabled(ventas);
             if (ventas) m_saldos.OptClientes[0]->setChecked(true);
             else if (!compras) m_saldos.OptClientes[0]->setChecked(false);
-            if (!m_saldos.OptClientes[0]->isChecked() && !m_saldos.OptClientes[1]->isChecked()) m_saldos.OptClientes[2]->setChecked(true);
+            if (!m_saldos.OptClientes[0]->isChecked() && !m_saldos.OptClientes[1]->isChecked())
+                m_saldos.OptClientes[2]->setChecked(true);
         },
     };
     base::RunSteps(pasos, base::SkipSilently);
@@ -379,13 +378,14 @@ void frmMain::InicializaPrincipal() {
             const QString formato = gFormatoFecha().isEmpty() ? QStringLiteral("dd/mm/yyyy") : gFormatoFecha();
             const QString hoy = base::Format(ModGlobal::FechaServidor(), formato);
             RsAgendaDia.reset();
-            const bool abierto = db().AbrirRecordset(QStringLiteral("SELECT * FROM MV_Agenda WHERE FECHA = ") +
-                                                         data::LiteralTexto(hoy),
-                                                     RsAgendaDia);
+            const bool abierto = db().AbrirRecordset(
+                QStringLiteral("SELECT * FROM MV_Agenda WHERE FECHA = ") + data::LiteralTexto(hoy), RsAgendaDia);
             if (!abierto || RsAgendaDia->Eof()) {
-                QString exec = QStringLiteral("EXEC QZ_CREARAGENDA ") +
-                               data::LiteralTexto(base::Format(QDateTime(m_cheques.MonthView1->selectedDate(), QTime()), formato));
-                if (base::Val(MinutosAgenda) > 0) exec += QStringLiteral(", ") + QString::number(qint64(base::Val(MinutosAgenda)));
+                QString exec =
+                    QStringLiteral("EXEC QZ_CREARAGENDA ") +
+                    data::LiteralTexto(base::Format(QDateTime(m_cheques.MonthView1->selectedDate(), QTime()), formato));
+                if (base::Val(MinutosAgenda) > 0)
+                    exec += QStringLiteral(", ") + QString::number(qint64(base::Val(MinutosAgenda)));
                 db().EjecutaConsultaSQL(exec);
             }
         },
@@ -464,7 +464,7 @@ void frmMain::Form_Load() {
         [&] { CargarTBAgenda(); },
         [&] {
             const QString tema = ModGlobal::Cfg(QStringLiteral("THEMEMENU_AGENDA_") + ses().gUsuarioSistema);
-            static const QStringList palabras = {QStringLiteral("2000"), QStringLiteral("2003"), QStringLiteral("2007"),
+            static const QStringList palabras = {QStringLiteral("2000"),  QStringLiteral("2003"),  QStringLiteral("2007"),
                                                  QStringLiteral("2007S"), QStringLiteral("2007B"), QStringLiteral("XP")};
             if (tema.isEmpty()) {
                 vecinos::AplicaTema(*this, QStringLiteral("2007"));
@@ -486,7 +486,8 @@ void frmMain::Form_Load() {
                 while (!rs->Eof()) {
                     const QString codigo = base::ToText(rs->Fields().Item("Codigo").Value()).trimmed();
                     const QString desc = base::ToText(rs->Fields().Item("Descripcion").Value()).trimmed();
-                    m_saldos.cmbUnegocio->addItem(codigo + QStringLiteral(" - ") + desc + QString(500, QLatin1Char(' ')) + codigo);
+                    m_saldos.cmbUnegocio->addItem(codigo + QStringLiteral(" - ") + desc + QString(500, QLatin1Char(' ')) +
+                                                  codigo);
                     rs->MoveNext();
                 }
                 db().CierraRecordset(rs);
@@ -535,7 +536,8 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
             if (fin) return;
             rs.reset();
             db().AbrirRecordset(
-                QStringLiteral("SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ? AND SISTEMA = 'KV000LM' AND TAREA = ?"),
+                QStringLiteral(
+                    "SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ? AND SISTEMA = 'KV000LM' AND TAREA = ?"),
                 QVariantList{ses().gUsuarioSistema, clave}, rs);
             respuesta = rs && rs->State() == ado::adStateOpen && !rs->Eof();
         },
@@ -658,8 +660,9 @@ void frmMain::actualizaPresencia(bool enLinea) {
     // The mark follows the application user who logged in.
     m_usuarioPresencia = base::LTrim(ses().gUsuarioSistema);
     marcaPresencia(m_usuarioPresencia, enLinea);
-    m_tareas.lblestadoUser->setStyleSheet(enLinea ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
-                                         : QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
+    m_tareas.lblestadoUser->setStyleSheet(enLinea
+                                              ? QStringLiteral("background-color: rgb(0,255,0); border: 1px solid black;")
+                                              : QStringLiteral("background-color: rgb(255,0,0); border: 1px solid black;"));
     m_tareas.lblestadoUser->setProperty("enLinea", enLinea);
 }
 
@@ -715,11 +718,11 @@ void frmMain::TimerNotificacion_Timer() {
             if (fin) return;
             n = new ui::FrmNotificacionAgenda();
             n->setAttribute(Qt::WA_DeleteOnClose, true);
-            const QString titulo =
-                cliente.trimmed().isEmpty()
-                    ? QStringLiteral("Notificación")
-                    : base::ToText(db().DatosTabla(QStringLiteral("MA_CUENTAS"), cliente.trimmed(), QStringLiteral("Descripcion"),
-                                                   QStringLiteral("Codigo"), 8, QString(), true, false));
+            const QString titulo = cliente.trimmed().isEmpty()
+                                       ? QStringLiteral("Notificación")
+                                       : base::ToText(db().DatosTabla(QStringLiteral("MA_CUENTAS"), cliente.trimmed(),
+                                                                      QStringLiteral("Descripcion"),
+                                                                      QStringLiteral("Codigo"), 8, QString(), true, false));
             n->LblTitulo->setText(titulo);
             n->LblSubtitulo->setText(nro.trimmed());
             n->LblDesc->setText(tec.trimmed() + QStringLiteral(" ha actualizado el estado a ") + estado.trimmed());
@@ -736,13 +739,14 @@ void frmMain::TimerNotificacion_Timer() {
             const qint64 comp = complemento.trimmed().toLongLong(&esNumero);
             auto L = [](const QString& v) { return data::LiteralTexto(v); };
             const QString sql = QStringLiteral("exec sp_InsertaNovedad 'B',") + L(idTec) + QLatin1Char(',') + L(tec) +
-                                QLatin1Char(',') + L(idTec1) + QLatin1Char(',') + L(tec1) + QStringLiteral(",'OT',") + L(nro) +
-                                QLatin1Char(',') + QString::number(esNumero ? comp : 0) + QLatin1Char(',') + L(estado) +
-                                QLatin1Char(',') + L(cliente) + QLatin1Char(',') + L(db().gDBName) + QLatin1Char(',') +
-                                L(IdTecnicoUsuario);
+                                QLatin1Char(',') + L(idTec1) + QLatin1Char(',') + L(tec1) + QStringLiteral(",'OT',") +
+                                L(nro) + QLatin1Char(',') + QString::number(esNumero ? comp : 0) + QLatin1Char(',') +
+                                L(estado) + QLatin1Char(',') + L(cliente) + QLatin1Char(',') + L(db().gDBName) +
+                                QLatin1Char(',') + L(IdTecnicoUsuario);
             est.EjecutaConsultaSQL(sql);
             const QList<ado::Error> errores = est.ErroresConexion();
-            if (!errores.isEmpty()) base::MsgBox(data::OcultaClaves(errores.first().Description), base::vb::OKOnly, QString());
+            if (!errores.isEmpty())
+                base::MsgBox(data::OcultaClaves(errores.first().Description), base::vb::OKOnly, QString());
         },
         [&] {
             if (fin || !n) return;
@@ -776,9 +780,9 @@ void frmMain::AsignarDatos(QString ID, long) {
 // ---------------------------------------------------------------------------------------------
 // Report runner and the balances pick list
 
-void frmMain::Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula,
-                      const QString& gConnString, const QStringList& TitulosParametro, const QString& SR1,
-                      const QString& SR2, const QString& SR3, const QString& SR4) {
+void frmMain::Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula, const QString& gConnString,
+                      const QStringList& TitulosParametro, const QString& SR1, const QString& SR2, const QString& SR3,
+                      const QString& SR4) {
     QString carpeta = inhouse::impresionReportes().pPathSistema();
     if (carpeta.trimmed().isEmpty()) {
         base::MsgBox(QStringLiteral("Se debe informar la Variable pPathSistema$ del Control Parvelio"), base::vb::Critical,
@@ -792,8 +796,7 @@ void frmMain::Reporte(const QString& NombreRep, const QStringList& orden, const 
         [&] {
             if (NombreRep.contains(QLatin1Char('\\')) || NombreRep.contains(QLatin1Char('/')))
                 rep.ReportFileName = base::localPath(NombreRep, carpeta);
-            else
-                rep.ReportFileName = base::findFileNoCase(carpeta, NombreRep + QStringLiteral(".rpt"));
+            else rep.ReportFileName = base::findFileNoCase(carpeta, NombreRep + QStringLiteral(".rpt"));
         },
         [&] { rep.SelectionFormula = Formula; },
         [&] {
@@ -834,29 +837,32 @@ void frmMain::CargarList() {
     QString unidad = m_saldos.cmbUnegocio->currentText().right(10).trimmed();
     if (unidad.compare(QLatin1String("Todas"), CI) == 0) unidad.clear();
     const QString nombre = m_saldos.TxtClienteNombre->text().trimmed();
-    const QString filtro = nombre.isEmpty() ? QString() : QStringLiteral(" AND DESCRIPCION ") + data::SQLLike(nombre) + QLatin1Char(' ');
+    const QString filtro =
+        nombre.isEmpty() ? QString() : QStringLiteral(" AND DESCRIPCION ") + data::SQLLike(nombre) + QLatin1Char(' ');
     QString sql;
     if (!unidad.isEmpty()) {
         // The chosen unit limits the list to that unit's rows.
-        sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS, TOTALHABER AS CREDITO, "
-                             "SALDO , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL from (SELECT CUENTA,DESCRIPCION,TOTALDEBE,"
-                             "TOTALHABER,SALDO,UNEGOCIO, TIPOVISTA FROM VE_SALDOSCTA_UNEG WITH(NOLOCK) ) A  INNER JOIN MA_CUENTASADIC "
-                             "AS B ON A.CUENTA = b.CODIGO ") +
+        sql = QStringLiteral(
+                  "select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS, TOTALHABER AS CREDITO, "
+                  "SALDO , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL from (SELECT CUENTA,DESCRIPCION,TOTALDEBE,"
+                  "TOTALHABER,SALDO,UNEGOCIO, TIPOVISTA FROM VE_SALDOSCTA_UNEG WITH(NOLOCK) ) A  INNER JOIN MA_CUENTASADIC "
+                  "AS B ON A.CUENTA = b.CODIGO ") +
               QStringLiteral(" AND LTRIM(RTRIM(A.UNEGOCIO)) = ? ");
     } else {
-        sql = QStringLiteral("select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS,TOTALHABER AS CREDITO, "
-                             "SALDO  , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL  FROM (SELECT CUENTA,DESCRIPCION,"
-                             "SUM(TOTALDEBE) AS TOTALDEBE,SUM(TOTALHABER) AS TOTALHABER,SUM(SALDO) AS SALDO, TIPOVISTA FROM "
-                             "VE_SALDOSCTA_UNEG WITH(NOLOCK) GROUP BY CUENTA,DESCRIPCION, TIPOVISTA ) AS A INNER JOIN "
-                             "MA_CUENTASADIC AS B ON A.CUENTA = b.CODIGO ");
+        sql = QStringLiteral(
+            "select cuenta as CODIGO, DESCRIPCION AS RAZON_SOCIAL, TOTALDEBE AS DEBIDOS,TOTALHABER AS CREDITO, "
+            "SALDO  , b.TELEFONO, B.FAX as CELULAR , b.CONTACTO, B.MAIL  FROM (SELECT CUENTA,DESCRIPCION,"
+            "SUM(TOTALDEBE) AS TOTALDEBE,SUM(TOTALHABER) AS TOTALHABER,SUM(SALDO) AS SALDO, TIPOVISTA FROM "
+            "VE_SALDOSCTA_UNEG WITH(NOLOCK) GROUP BY CUENTA,DESCRIPCION, TIPOVISTA ) AS A INNER JOIN "
+            "MA_CUENTASADIC AS B ON A.CUENTA = b.CODIGO ");
     }
     sql += filtro + QStringLiteral(" ORDER BY CUENTA");
     std::shared_ptr<ado::Recordset> rs;
     const QVariantList valores = unidad.isEmpty() ? QVariantList() : QVariantList{unidad};
     if (!db().AbrirRecordset(sql, valores, rs) || rs->Eof()) return;
     while (!rs->Eof()) {
-        m_saldos.lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) + QStringLiteral("     -     ") +
-                             base::ToText(rs->Fields().Item("Codigo").Value()));
+        m_saldos.lstClientes->addItem(base::ToText(rs->Fields().Item("razon_social").Value()) +
+                                      QStringLiteral("     -     ") + base::ToText(rs->Fields().Item("Codigo").Value()));
         rs->MoveNext();
     }
     db().CierraRecordset(rs);
@@ -898,9 +904,9 @@ void frmMain::AsignaUsuario(const QString& usuario) {
         u->setToolTip(u->text());
     }
     if (QLabel* c = sbStatusBar->Panel(QStringLiteral("CAJA"))) {
-        const QString desc = base::ToText(db().DatosTabla(QStringLiteral("V_TA_Cajas"), ses().gCaja.trimmed(),
-                                                          QStringLiteral("Descripcion"), QStringLiteral("LTRIM(IdCajas)"), 8,
-                                                          QString(), true, true));
+        const QString desc =
+            base::ToText(db().DatosTabla(QStringLiteral("V_TA_Cajas"), ses().gCaja.trimmed(), QStringLiteral("Descripcion"),
+                                         QStringLiteral("LTRIM(IdCajas)"), 8, QString(), true, true));
         c->setText(ses().gCaja + QLatin1Char(' ') + desc.trimmed());
         c->setToolTip(c->text());
     }
@@ -967,8 +973,8 @@ bool frmMain::Form_Unload() {
         [&] {
             if (!abierta()) return;
             ModGlobal::GrabaDfg(QStringLiteral("FILTROFECHA_") + db().gUsuario,
-                                m_tareas.FhOcx1->Fh_Desde + QLatin1Char('@') + m_tareas.FhOcx1->Fh_Hasta, m_tareas.FhOcx1->PeriodoSeleccionado,
-                                false, QStringLiteral("DATOS"), true, false);
+                                m_tareas.FhOcx1->Fh_Desde + QLatin1Char('@') + m_tareas.FhOcx1->Fh_Hasta,
+                                m_tareas.FhOcx1->PeriodoSeleccionado, false, QStringLiteral("DATOS"), true, false);
         },
         [&] {
             if (!abierta()) return;

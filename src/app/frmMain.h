@@ -115,9 +115,9 @@ public:
     void Muestra_FhOperativa();
 
     // ---- report runner and pick list ----
-    void Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula,
-                 const QString& gConnString, const QStringList& TitulosParametro = {}, const QString& SR1 = {},
-                 const QString& SR2 = {}, const QString& SR3 = {}, const QString& SR4 = {});
+    void Reporte(const QString& NombreRep, const QStringList& orden, const QString& Formula, const QString& gConnString,
+                 const QStringList& TitulosParametro = {}, const QString& SR1 = {}, const QString& SR2 = {},
+                 const QString& SR3 = {}, const QString& SR4 = {});
     void CargarList();
 
     // ---- change of user ----

@@ -9,7 +9,10 @@ struct State {
     QDateTime fixedServer, fixedWorkstation;
     std::function<QDateTime()> serverSource;
 };
-State& st() { static State s; return s; }
+State& st() {
+    static State s;
+    return s;
+}
 } // namespace
 
 QDateTime Clock::serverNow() {
@@ -34,9 +37,18 @@ QDateTime Clock::workstationNow() {
     return QDateTime::currentDateTime();
 }
 
-void Clock::setServerNow(const QDateTime& fixed) { std::lock_guard<std::mutex> l(st().m); st().fixedServer = fixed; }
-void Clock::setWorkstationNow(const QDateTime& fixed) { std::lock_guard<std::mutex> l(st().m); st().fixedWorkstation = fixed; }
-void Clock::setServerSource(std::function<QDateTime()> source) { std::lock_guard<std::mutex> l(st().m); st().serverSource = std::move(source); }
+void Clock::setServerNow(const QDateTime& fixed) {
+    std::lock_guard<std::mutex> l(st().m);
+    st().fixedServer = fixed;
+}
+void Clock::setWorkstationNow(const QDateTime& fixed) {
+    std::lock_guard<std::mutex> l(st().m);
+    st().fixedWorkstation = fixed;
+}
+void Clock::setServerSource(std::function<QDateTime()> source) {
+    std::lock_guard<std::mutex> l(st().m);
+    st().serverSource = std::move(source);
+}
 void Clock::reset() {
     std::lock_guard<std::mutex> l(st().m);
     st().fixedServer = QDateTime();

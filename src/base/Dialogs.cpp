@@ -34,8 +34,7 @@ QString QtFilterFromClassic(const QString& classic) {
         QString pats = parts[i + 1].trimmed();
         pats.replace(QLatin1Char(';'), QLatin1Char(' '));
         // Avoid repeating the pattern when the description already shows it.
-        if (desc.contains(QLatin1Char('(')))
-            desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed();
+        if (desc.contains(QLatin1Char('('))) desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed();
         out << QStringLiteral("%1 (%2)").arg(desc, pats);
     }
     if (out.isEmpty() && !classic.trimmed().isEmpty()) out << classic.trimmed();

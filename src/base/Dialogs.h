@@ -29,10 +29,8 @@ public:
                                             const QString& defaultText = QString()) = 0;
 
     // filter in the classic "Description|*.ext|Other|*.a;*.b" form. Empty result: cancelled.
-    virtual QString GetOpenFileName(const QString& title, const QString& filter,
-                                    const QString& initialDir = QString()) = 0;
-    virtual QString GetSaveFileName(const QString& title, const QString& filter,
-                                    const QString& initialDir = QString(),
+    virtual QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialDir = QString()) = 0;
+    virtual QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialDir = QString(),
                                     const QString& suggestedName = QString()) = 0;
     virtual QString BrowseForFolder(const QString& title, const QString& initialDir = QString()) = 0;
 };

@@ -11,9 +11,7 @@ namespace base {
 
 enum class OnError { Retry, Next, Leave };
 
-inline OnError FromAnswer(int answer) {
-    return answer == 4 ? OnError::Retry : answer == 5 ? OnError::Next : OnError::Leave;
-}
+inline OnError FromAnswer(int answer) { return answer == 4 ? OnError::Retry : answer == 5 ? OnError::Next : OnError::Leave; }
 
 using Step = std::function<void()>;
 using ErrorHandler = std::function<OnError(const VbError&, int stepIndex)>;

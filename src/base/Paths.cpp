@@ -12,7 +12,10 @@
 namespace base {
 
 namespace {
-QString& dataOverride() { static QString d; return d; }
+QString& dataOverride() {
+    static QString d;
+    return d;
+}
 } // namespace
 
 QString programDir() {

@@ -13,11 +13,22 @@
 namespace base {
 
 namespace {
-QLocale& reg() { static QLocale l(QLocale::Spanish, QLocale::Argentina); return l; }
-QChar& decimalMark() { static QChar c = QLatin1Char(','); return c; }
-QChar& thousandsMark() { static QChar c = QLatin1Char('.'); return c; }
+QLocale& reg() {
+    static QLocale l(QLocale::Spanish, QLocale::Argentina);
+    return l;
+}
+QChar& decimalMark() {
+    static QChar c = QLatin1Char(',');
+    return c;
+}
+QChar& thousandsMark() {
+    static QChar c = QLatin1Char('.');
+    return c;
+}
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
 } // namespace
 
 const QLocale& Regional() { return reg(); }
@@ -32,7 +43,9 @@ void SetRegional(const QLocale& l) {
 QChar DecimalSeparator() { return decimalMark(); }
 QChar ThousandsSeparator() { return thousandsMark(); }
 
-void RaiseTypeMismatch(const QString& source) { throw VbError(err::TypeMismatch, QStringLiteral("No coinciden los tipos"), source); }
+void RaiseTypeMismatch(const QString& source) {
+    throw VbError(err::TypeMismatch, QStringLiteral("No coinciden los tipos"), source);
+}
 void RaiseInvalidUseOfNull(const QString& source) { throw VbError(94, QStringLiteral("Uso no válido de Null"), source); }
 void RaiseInvalidCall(const QString& source) {
     throw VbError(err::InvalidProcedureCall, QStringLiteral("Llamada a procedimiento o argumento no válidos"), source);
@@ -54,7 +67,8 @@ DecimalDigits DecimalDigits::fromDouble(double v) {
     const int exp = std::atoi(s.c_str() + e + 1);
     std::string mant = s.substr(0, e);
     std::string digits;
-    for (char c : mant) if (c != '.') digits += c;
+    for (char c : mant)
+        if (c != '.') digits += c;
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     d.digits = digits;
     d.point = exp + 1;
@@ -65,7 +79,11 @@ void DecimalDigits::roundTo(int decimals, Mode mode) {
     if (digits.empty()) return;
     const long keep = long(point) + decimals;
     if (keep >= long(digits.size())) return;
-    if (keep < 0) { digits.clear(); point = 0; return; }
+    if (keep < 0) {
+        digits.clear();
+        point = 0;
+        return;
+    }
     const char next = digits[size_t(keep)];
     bool up = false;
     if (mode == Mode::HalfAwayFromZero) {
@@ -74,7 +92,11 @@ void DecimalDigits::roundTo(int decimals, Mode mode) {
         up = true;
     } else if (next == '5') {
         bool rest = false;
-        for (size_t i = size_t(keep) + 1; i < digits.size(); ++i) if (digits[i] != '0') { rest = true; break; }
+        for (size_t i = size_t(keep) + 1; i < digits.size(); ++i)
+            if (digits[i] != '0') {
+                rest = true;
+                break;
+            }
         const int prev = keep > 0 ? digits[size_t(keep) - 1] - '0' : 0;
         up = rest || (prev % 2 == 1);
     }
@@ -82,10 +104,17 @@ void DecimalDigits::roundTo(int decimals, Mode mode) {
     if (up) {
         long i = keep - 1;
         for (; i >= 0; --i) {
-            if (digits[size_t(i)] == '9') { digits[size_t(i)] = '0'; }
-            else { ++digits[size_t(i)]; break; }
+            if (digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
+            } else {
+                ++digits[size_t(i)];
+                break;
+            }
         }
-        if (i < 0) { digits.insert(digits.begin(), '1'); ++point; }
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++point;
+        }
     }
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     if (digits.empty()) point = 0;
@@ -118,7 +147,8 @@ bool ParseRegionalNumber(const QString& text, double& out) {
     QString s = text.trimmed();
     if (s.isEmpty()) return false;
     // Hexadecimal and octal literals.
-    if (s.size() > 2 && s[0] == QLatin1Char('&') && (s[1].toUpper() == QLatin1Char('H') || s[1].toUpper() == QLatin1Char('O'))) {
+    if (s.size() > 2 && s[0] == QLatin1Char('&') &&
+        (s[1].toUpper() == QLatin1Char('H') || s[1].toUpper() == QLatin1Char('O'))) {
         bool ok = false;
         const qulonglong n = s.mid(2).toULongLong(&ok, s[1].toUpper() == QLatin1Char('H') ? 16 : 8);
         if (!ok) return false;
@@ -127,7 +157,8 @@ bool ParseRegionalNumber(const QString& text, double& out) {
     }
     bool negative = false, signSeen = false;
     if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
-        negative = true; signSeen = true;
+        negative = true;
+        signSeen = true;
         s = s.mid(1, s.size() - 2).trimmed();
     }
     auto takeSign = [&](QChar c) {
@@ -152,21 +183,30 @@ bool ParseRegionalNumber(const QString& text, double& out) {
     int i = 0, n = s.size(), digits = 0;
     for (; i < n; ++i) {
         const QChar ch = s[i];
-        if (ch.isDigit() && ch.unicode() < 128) { c += char(ch.unicode()); ++digits; }
-        else if (ch == th && ch != dec) continue;
+        if (ch.isDigit() && ch.unicode() < 128) {
+            c += char(ch.unicode());
+            ++digits;
+        } else if (ch == th && ch != dec) continue;
         else break;
     }
     if (i < n && s[i] == dec) {
         c += '.';
-        for (++i; i < n && s[i].unicode() < 128 && s[i].isDigit(); ++i) { c += char(s[i].unicode()); ++digits; }
+        for (++i; i < n && s[i].unicode() < 128 && s[i].isDigit(); ++i) {
+            c += char(s[i].unicode());
+            ++digits;
+        }
     }
     if (digits == 0) return false;
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d') || s[i] == QLatin1Char('D'))) {
+    if (i < n &&
+        (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d') || s[i] == QLatin1Char('D'))) {
         std::string e = "e";
         int j = i + 1;
         if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) e += char(s[j++].unicode());
         int ed = 0;
-        for (; j < n && s[j].unicode() < 128 && s[j].isDigit(); ++j) { e += char(s[j].unicode()); ++ed; }
+        for (; j < n && s[j].unicode() < 128 && s[j].isDigit(); ++j) {
+            e += char(s[j].unicode());
+            ++ed;
+        }
         if (ed == 0) return false;
         c += e;
         i = j;
@@ -228,8 +268,14 @@ QString CStr(const QVariant& v) {
     }
 }
 
-QString Left(const QString& s, int n) { if (n < 0) RaiseInvalidCall(); return s.left(n); }
-QString Right(const QString& s, int n) { if (n < 0) RaiseInvalidCall(); return s.right(n); }
+QString Left(const QString& s, int n) {
+    if (n < 0) RaiseInvalidCall();
+    return s.left(n);
+}
+QString Right(const QString& s, int n) {
+    if (n < 0) RaiseInvalidCall();
+    return s.right(n);
+}
 QString Mid(const QString& s, int start, int length) {
     if (start < 1) RaiseInvalidCall();
     if (start > s.size()) return QString(QLatin1String(""));
@@ -256,13 +302,31 @@ int InStrRev(const QString& h, const QString& n, int start, bool ci) {
 }
 
 QString Trim(const QString& s) { return LTrim(RTrim(s)); }
-QString LTrim(const QString& s) { int i = 0; while (i < s.size() && s[i] == QLatin1Char(' ')) ++i; return s.mid(i); }
-QString RTrim(const QString& s) { int i = int(s.size()); while (i > 0 && s[i - 1] == QLatin1Char(' ')) --i; return s.left(i); }
+QString LTrim(const QString& s) {
+    int i = 0;
+    while (i < s.size() && s[i] == QLatin1Char(' ')) ++i;
+    return s.mid(i);
+}
+QString RTrim(const QString& s) {
+    int i = int(s.size());
+    while (i > 0 && s[i - 1] == QLatin1Char(' ')) --i;
+    return s.left(i);
+}
 QString UCase(const QString& s) { return s.toUpper(); }
 QString LCase(const QString& s) { return s.toLower(); }
-QString Space(int n) { if (n < 0) RaiseInvalidCall(); return QString(n, QLatin1Char(' ')); }
-QString StringOf(int n, QChar c) { if (n < 0) RaiseInvalidCall(); return QString(n, c); }
-QString StrReverse(const QString& s) { QString r = s; std::reverse(r.begin(), r.end()); return r; }
+QString Space(int n) {
+    if (n < 0) RaiseInvalidCall();
+    return QString(n, QLatin1Char(' '));
+}
+QString StringOf(int n, QChar c) {
+    if (n < 0) RaiseInvalidCall();
+    return QString(n, c);
+}
+QString StrReverse(const QString& s) {
+    QString r = s;
+    std::reverse(r.begin(), r.end());
+    return r;
+}
 
 QString Replace(const QString& s, const QString& find, const QString& with, bool ci) {
     if (find.isEmpty()) return s;
@@ -279,13 +343,14 @@ QString Join(const QStringList& parts, const QString& delimiter) { return parts.
 
 namespace {
 // Windows-1252 0x80..0x9F; the five undefined codes map to the same control characters, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int toCp1252(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
-    for (int i = 0; i < 32; ++i) if (kCp1252High[i] == u) return 0x80 + i;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == u) return 0x80 + i;
     return -1;
 }
 } // namespace
@@ -295,7 +360,11 @@ QByteArray ToWindows1252(const QString& s) {
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c.isHighSurrogate() && i + 1 < s.size()) { out += '?'; ++i; continue; }
+        if (c.isHighSurrogate() && i + 1 < s.size()) {
+            out += '?';
+            ++i;
+            continue;
+        }
         const int code = toCp1252(c.unicode());
         out += char(code < 0 ? '?' : code);
     }
@@ -344,15 +413,22 @@ bool Like(const QString& text, const QString& pattern) {
                 QString body = pattern.mid(i + 1, close - i - 1);
                 QString cls;
                 bool negate = false;
-                if (body.startsWith(QLatin1Char('!'))) { negate = true; body = body.mid(1); }
+                if (body.startsWith(QLatin1Char('!'))) {
+                    negate = true;
+                    body = body.mid(1);
+                }
                 for (int k = 0; k < body.size(); ++k) {
-                    if (body[k] == QLatin1Char('-') && k > 0 && k + 1 < body.size()) { cls += QLatin1Char('-'); continue; }
+                    if (body[k] == QLatin1Char('-') && k > 0 && k + 1 < body.size()) {
+                        cls += QLatin1Char('-');
+                        continue;
+                    }
                     const QChar bc = body[k];
-                    if (bc == QLatin1Char('\\') || bc == QLatin1Char('^') || bc == QLatin1Char('[') || bc == QLatin1Char(']') || bc == QLatin1Char('-'))
+                    if (bc == QLatin1Char('\\') || bc == QLatin1Char('^') || bc == QLatin1Char('[') ||
+                        bc == QLatin1Char(']') || bc == QLatin1Char('-'))
                         cls += QLatin1Char('\\');
                     cls += bc;
                 }
-                if (cls.isEmpty()) rx += negate ? QStringLiteral("[\\s\\S]") : QString();  // "[]" matches nothing extra
+                if (cls.isEmpty()) rx += negate ? QStringLiteral("[\\s\\S]") : QString(); // "[]" matches nothing extra
                 else rx += (negate ? QStringLiteral("[^") : QStringLiteral("[")) + cls + QLatin1Char(']');
                 i = close;
             } else rx += QRegularExpression::escape(QString(c));
@@ -372,7 +448,9 @@ double Val(const QString& s) {
     std::string c;
     int i = 0;
     const int n = int(s.size());
-    auto skip = [&] { while (i < n && isBlank(s[i])) ++i; };
+    auto skip = [&] {
+        while (i < n && isBlank(s[i])) ++i;
+    };
     auto isDigitAt = [&](int k) { return k < n && s[k].unicode() >= '0' && s[k].unicode() <= '9'; };
     skip();
     if (i + 1 < n && s[i] == QLatin1Char('&')) {
@@ -390,17 +468,25 @@ double Val(const QString& s) {
             return double(v);
         }
     }
-    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) { c += char(s[i].unicode()); ++i; }
+    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
+        c += char(s[i].unicode());
+        ++i;
+    }
     bool any = false, point = false;
     for (; i < n; ++i) {
         if (isBlank(s[i])) continue;
-        if (isDigitAt(i)) { c += char(s[i].unicode()); any = true; }
-        else if (s[i] == QLatin1Char('.') && !point) { c += '.'; point = true; }
-        else break;
+        if (isDigitAt(i)) {
+            c += char(s[i].unicode());
+            any = true;
+        } else if (s[i] == QLatin1Char('.') && !point) {
+            c += '.';
+            point = true;
+        } else break;
     }
     if (!any) return 0.0;
     skip();
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d') || s[i] == QLatin1Char('D'))) {
+    if (i < n &&
+        (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d') || s[i] == QLatin1Char('D'))) {
         std::string e = "e";
         int j = i + 1;
         while (j < n && isBlank(s[j])) ++j;
@@ -408,7 +494,10 @@ double Val(const QString& s) {
         bool ed = false;
         for (; j < n; ++j) {
             if (isBlank(s[j])) continue;
-            if (isDigitAt(j)) { e += char(s[j].unicode()); ed = true; } else break;
+            if (isDigitAt(j)) {
+                e += char(s[j].unicode());
+                ed = true;
+            } else break;
         }
         if (ed) c += e;
     }
@@ -445,10 +534,19 @@ bool isDateType(const QVariant& v) {
 }
 bool isNumberType(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
     default: return false;
     }
 }
@@ -459,7 +557,10 @@ bool IsNumeric(const QVariant& v) {
     if (IsNull(v)) return false;
     if (isNumberType(v) || v.typeId() == QMetaType::Bool) return true;
     if (isDateType(v)) return false;
-    if (v.typeId() == QMetaType::QString) { double d; return detail::ParseRegionalNumber(v.toString(), d); }
+    if (v.typeId() == QMetaType::QString) {
+        double d;
+        return detail::ParseRegionalNumber(v.toString(), d);
+    }
     return false;
 }
 
@@ -515,8 +616,12 @@ bool CBool(const QVariant& v) {
     if (isDateType(v)) return dateSerialOf(v) != 0;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
-        if (s.compare(QLatin1String("Verdadero"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-        if (s.compare(QLatin1String("Falso"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        if (s.compare(QLatin1String("Verdadero"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("Falso"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
         double d;
         if (detail::ParseRegionalNumber(s, d)) return d != 0;
     }

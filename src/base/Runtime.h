@@ -27,14 +27,14 @@ namespace base {
 // The program's regional settings (es_AR unless the regional-settings check changed them).
 const QLocale& Regional();
 void SetRegional(const QLocale& locale);
-QChar DecimalSeparator();   // ',' with the Argentine settings
+QChar DecimalSeparator(); // ',' with the Argentine settings
 QChar ThousandsSeparator(); // '.' with the Argentine settings
 
 // The classic error texts.
-[[noreturn]] void RaiseTypeMismatch(const QString& source = QString());   // 13 "No coinciden los tipos"
+[[noreturn]] void RaiseTypeMismatch(const QString& source = QString()); // 13 "No coinciden los tipos"
 [[noreturn]] void RaiseInvalidUseOfNull(const QString& source = QString()); // 94 "Uso no válido de Null"
-[[noreturn]] void RaiseInvalidCall(const QString& source = QString());     // 5 "Llamada a procedimiento o argumento no válidos"
-[[noreturn]] void RaiseOverflow(const QString& source = QString());        // 6 "Desbordamiento"
+[[noreturn]] void RaiseInvalidCall(const QString& source = QString()); // 5 "Llamada a procedimiento o argumento no válidos"
+[[noreturn]] void RaiseOverflow(const QString& source = QString()); // 6 "Desbordamiento"
 
 // --- text ---
 // CStr: numbers with the decimal comma and no thousands mark (15 significant digits, exponent form
@@ -42,15 +42,15 @@ QChar ThousandsSeparator(); // '.' with the Argentine settings
 // a bare time (a date-time on 30/12/1899, the classic zero date); bool "Verdadero"/"Falso".
 // Null raises 94; Empty gives "".
 QString CStr(const QVariant& v);
-QString Left(const QString& s, int n);   // n < 0 raises 5
-QString Right(const QString& s, int n);  // n < 0 raises 5
-QString Mid(const QString& s, int start, int length = -1);  // start is 1-based; start < 1 raises 5
+QString Left(const QString& s, int n); // n < 0 raises 5
+QString Right(const QString& s, int n); // n < 0 raises 5
+QString Mid(const QString& s, int start, int length = -1); // start is 1-based; start < 1 raises 5
 int Len(const QString& s);
 int InStr(const QString& haystack, const QString& needle, bool caseInsensitive = false); // 0 when absent
 int InStr(int start, const QString& haystack, const QString& needle, bool caseInsensitive = false);
 // The last occurrence that ends at or before `start` (-1: the end of the text).
 int InStrRev(const QString& haystack, const QString& needle, int start = -1, bool caseInsensitive = false);
-QString Trim(const QString& s);   // blanks only (not tabs), as the classic runtime
+QString Trim(const QString& s); // blanks only (not tabs), as the classic runtime
 QString LTrim(const QString& s);
 QString RTrim(const QString& s);
 QString UCase(const QString& s);
@@ -63,8 +63,8 @@ QString Replace(const QString& s, const QString& find, const QString& with, bool
 // Split("") gives an empty list; an empty delimiter gives the whole text as the only element.
 QStringList Split(const QString& s, const QString& delimiter);
 QString Join(const QStringList& parts, const QString& delimiter);
-int Asc(const QString& s);       // the Windows-1252 code of the first character; "" raises 5
-QString Chr(int code);           // from Windows-1252; outside 0..255 raises 5
+int Asc(const QString& s); // the Windows-1252 code of the first character; "" raises 5
+QString Chr(int code); // from Windows-1252; outside 0..255 raises 5
 int StrComp(const QString& a, const QString& b, bool caseInsensitive = false); // -1, 0, 1
 bool Like(const QString& text, const QString& pattern); // the classic Like operator (*, ?, #, [..], [!..])
 
@@ -82,16 +82,16 @@ QString Str(double v);
 QString Hex(qint64 v);
 // Regional numeric text: blanks around, a leading or trailing sign or parentheses, an optional "$",
 // thousands dots in the integer part, one decimal comma, an optional exponent; "&H" hex.
-bool IsNumeric(const QVariant& v);  // Empty counts as numeric (0), Null does not, as in the classic runtime
-double CDbl(const QVariant& v);     // texts in the regional form; dates give their serial number
-double CCur(const QVariant& v);     // CDbl rounded half to even at four decimals
-qint32 CLng(const QVariant& v);     // rounds half to even; raises 6 on overflow
-qint16 CInt(const QVariant& v);     // rounds half to even; raises 6 on overflow
-bool CBool(const QVariant& v);      // numbers (non-zero), "Verdadero"/"Falso"/"True"/"False", numeric texts
+bool IsNumeric(const QVariant& v); // Empty counts as numeric (0), Null does not, as in the classic runtime
+double CDbl(const QVariant& v); // texts in the regional form; dates give their serial number
+double CCur(const QVariant& v); // CDbl rounded half to even at four decimals
+qint32 CLng(const QVariant& v); // rounds half to even; raises 6 on overflow
+qint16 CInt(const QVariant& v); // rounds half to even; raises 6 on overflow
+bool CBool(const QVariant& v); // numbers (non-zero), "Verdadero"/"Falso"/"True"/"False", numeric texts
 double RoundHalfEven(double value, int decimals = 0);
 double Round(double value, int decimals = 0); // the classic Round: half to even (decimals < 0 raises 5)
-double Fix(double v);   // towards zero
-double Int(double v);   // towards minus infinity
+double Fix(double v); // towards zero
+double Int(double v); // towards minus infinity
 int Sgn(double v);
 
 // --- dates ---
@@ -104,7 +104,8 @@ int Sgn(double v);
 // IsDate of a number is false, as in the classic runtime.
 bool IsDate(const QVariant& v);
 QDateTime CDate(const QVariant& v); // raises 13 when not a date, 94 on Null
-QDate DateSerial(int year, int month, int day); // with the classic carry (month 13 -> next year, day 0 -> last of previous month)
+QDate DateSerial(int year, int month,
+                 int day); // with the classic carry (month 13 -> next year, day 0 -> last of previous month)
 QTime TimeSerial(int hour, int minute, int second);
 QDate DateValue(const QVariant& v);
 QTime TimeValue(const QVariant& v);
@@ -118,7 +119,7 @@ QDateTime DateAdd(const QString& interval, double number, const QDateTime& d);
 qint64 DateDiff(const QString& interval, const QDateTime& a, const QDateTime& b, int firstDayOfWeek = 1);
 int DatePart(const QString& interval, const QDateTime& d, int firstDayOfWeek = 1);
 int Weekday(const QDate& d, int firstDayOfWeek = 1); // 1 = Sunday as the classic runtime
-QString MonthName(int month, bool abbreviate = false);   // Spanish, lower case ("enero", "ene")
+QString MonthName(int month, bool abbreviate = false); // Spanish, lower case ("enero", "ene")
 QString WeekdayName(int weekday, bool abbreviate = false, int firstDayOfWeek = 1); // Spanish ("domingo", "dom")
 
 // Seconds since midnight by the workstation clock, with the milliseconds as the fraction.

@@ -26,12 +26,25 @@ struct Scanner {
     bool digit() const { return !atEnd() && s[i].unicode() >= '0' && s[i].unicode() <= '9'; }
     // Reads 1 to maxDigits digits; false when there is none.
     bool number(int maxDigits, int& value, int& count) {
-        value = 0; count = 0;
-        while (digit() && count < maxDigits) { value = value * 10 + (s[i].unicode() - '0'); ++i; ++count; }
+        value = 0;
+        count = 0;
+        while (digit() && count < maxDigits) {
+            value = value * 10 + (s[i].unicode() - '0');
+            ++i;
+            ++count;
+        }
         return count > 0 && !digit();
     }
-    bool take(QChar c) { if (peek() == c) { ++i; return true; } return false; }
-    void blanks() { while (!atEnd() && s[i].isSpace()) ++i; }
+    bool take(QChar c) {
+        if (peek() == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+    void blanks() {
+        while (!atEnd() && s[i].isSpace()) ++i;
+    }
 };
 
 // "h:mm[:ss[.zzz]] [AM|PM|a.m.|p.m.]" up to the end of the text.
@@ -114,7 +127,7 @@ bool ParseDateText(const QString& text, QDate& outDate, QTime& outTime) {
             if (!sc.number(4, y, yl) || yl == 3) return false;
             y = expandYear(y, yl);
         } else {
-            if (sep != QLatin1Char('/')) return false;  // "5-3" is not taken for a date
+            if (sep != QLatin1Char('/')) return false; // "5-3" is not taken for a date
             y = Clock::workstationNow().date().year();
         }
         if (!sc.atEnd() && !sc.peek().isSpace()) return false;
@@ -144,7 +157,10 @@ QDateTime FromDateSerial(double serial) {
     const double whole = std::trunc(serial);
     qint64 ms = qint64(std::llround(std::fabs(serial - whole) * 86400000.0));
     QDate date = kZeroDate.addDays(qint64(whole));
-    if (ms >= 86400000) { ms -= 86400000; date = date.addDays(serial < 0 ? -1 : 1); }
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        date = date.addDays(serial < 0 ? -1 : 1);
+    }
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
@@ -154,7 +170,11 @@ bool IsDate(const QVariant& v) {
     case QMetaType::QDate: return v.toDate().isValid();
     case QMetaType::QDateTime: return v.toDateTime().isValid();
     case QMetaType::QTime: return v.toTime().isValid();
-    case QMetaType::QString: { QDate d; QTime t; return detail::ParseDateText(v.toString(), d, t); }
+    case QMetaType::QString: {
+        QDate d;
+        QTime t;
+        return detail::ParseDateText(v.toString(), d, t);
+    }
     default: return false;
     }
 }
@@ -177,8 +197,7 @@ QDateTime CDate(const QVariant& v) {
         if (detail::ParseDateText(v.toString(), d)) return d;
         RaiseTypeMismatch();
     }
-    case QMetaType::Bool:
-        return FromDateSerial(v.toBool() ? -1.0 : 0.0);
+    case QMetaType::Bool: return FromDateSerial(v.toBool() ? -1.0 : 0.0);
     default:
         if (v.canConvert<double>()) {
             bool ok = false;
@@ -261,12 +280,18 @@ QDateTime DateAdd(const QString& interval, double number, const QDateTime& d) {
     const double r = RoundHalfEven(number, 0);
     if (std::fabs(r) > 4e9) RaiseInvalidCall();
     const qint64 n = qint64(r);
-    auto withDate = [&](const QDate& date) { QDateTime r = d; r.setDate(date); return r; };
+    auto withDate = [&](const QDate& date) {
+        QDateTime r = d;
+        r.setDate(date);
+        return r;
+    };
     switch (u) {
     case Unit::Year: return checked(withDate(d.date().addMonths(int(n * 12))));
     case Unit::Quarter: return checked(withDate(d.date().addMonths(int(n * 3))));
     case Unit::Month: return checked(withDate(d.date().addMonths(int(n))));
-    case Unit::DayOfYear: case Unit::Day: case Unit::Weekday: return checked(withDate(d.date().addDays(n)));
+    case Unit::DayOfYear:
+    case Unit::Day:
+    case Unit::Weekday: return checked(withDate(d.date().addDays(n)));
     case Unit::Week: return checked(withDate(d.date().addDays(n * 7)));
     case Unit::Hour: return checked(addMsecs(d, n * 3600000));
     case Unit::Minute: return checked(addMsecs(d, n * 60000));
@@ -282,9 +307,11 @@ qint64 DateDiff(const QString& interval, const QDateTime& a, const QDateTime& b,
     const QDate da = a.date(), db = b.date();
     switch (u) {
     case Unit::Year: return db.year() - da.year();
-    case Unit::Quarter: return (qint64(db.year()) * 4 + (db.month() - 1) / 3) - (qint64(da.year()) * 4 + (da.month() - 1) / 3);
+    case Unit::Quarter:
+        return (qint64(db.year()) * 4 + (db.month() - 1) / 3) - (qint64(da.year()) * 4 + (da.month() - 1) / 3);
     case Unit::Month: return (qint64(db.year()) * 12 + db.month()) - (qint64(da.year()) * 12 + da.month());
-    case Unit::DayOfYear: case Unit::Day: return da.daysTo(db);
+    case Unit::DayOfYear:
+    case Unit::Day: return da.daysTo(db);
     case Unit::Weekday: return da.daysTo(db) / 7;
     case Unit::Week: {
         const QDate wa = da.addDays(-(Weekday(da, fdw) - 1)), wb = db.addDays(-(Weekday(db, fdw) - 1));
@@ -328,14 +355,15 @@ int DatePart(const QString& interval, const QDateTime& d, int firstDayOfWeek) {
 int Weekday(const QDate& d, int firstDayOfWeek) {
     const int fdw = checkFirstDay(firstDayOfWeek);
     if (!d.isValid()) RaiseTypeMismatch();
-    const int fromSunday = d.dayOfWeek() % 7 + 1;  // Sunday 1 .. Saturday 7
+    const int fromSunday = d.dayOfWeek() % 7 + 1; // Sunday 1 .. Saturday 7
     return (fromSunday - fdw + 7) % 7 + 1;
 }
 
 QString MonthName(int month, bool abbreviate) {
-    static const char* const full[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
-                                       "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
-    static const char* const shortNames[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"};
+    static const char* const full[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                       "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+    static const char* const shortNames[] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                             "jul", "ago", "sep", "oct", "nov", "dic"};
     if (month < 1 || month > 12) RaiseInvalidCall();
     return QString::fromLatin1(abbreviate ? shortNames[month - 1] : full[month - 1]);
 }

@@ -23,8 +23,15 @@ QStringList sectionsOf(const QString& pattern) {
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('"')) quoted = !quoted;
-        else if (c == QLatin1Char('\\') && !quoted && i + 1 < pattern.size()) { cur += c; cur += pattern[++i]; continue; }
-        else if (c == QLatin1Char(';') && !quoted) { out << cur; cur.clear(); continue; }
+        else if (c == QLatin1Char('\\') && !quoted && i + 1 < pattern.size()) {
+            cur += c;
+            cur += pattern[++i];
+            continue;
+        } else if (c == QLatin1Char(';') && !quoted) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
         cur += c;
     }
     out << cur;
@@ -39,12 +46,20 @@ PatternKind kindOf(const QString& section) {
     bool digits = false, date = false, text = false;
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
-        if (c == QLatin1Char('"')) { const int close = int(section.indexOf(QLatin1Char('"'), i + 1)); i = close < 0 ? int(section.size()) : close; continue; }
-        if (c == QLatin1Char('\\')) { ++i; continue; }
+        if (c == QLatin1Char('"')) {
+            const int close = int(section.indexOf(QLatin1Char('"'), i + 1));
+            i = close < 0 ? int(section.size()) : close;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
         const char16_t u = c.toLower().unicode();
         if (u == '0' || u == '#') digits = true;
         else if (u == '@' || u == '&' || u == '<' || u == '>' || u == '!') text = true;
-        else if (u == 'd' || u == 'm' || u == 'y' || u == 'h' || u == 'n' || u == 's' || u == 'w' || u == 'q' || u == 't' || u == 'c')
+        else if (u == 'd' || u == 'm' || u == 'y' || u == 'h' || u == 'n' || u == 's' || u == 'w' || u == 'q' || u == 't' ||
+                 u == 'c')
             date = true;
         else if (u == 'a' && (section.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0 ||
                               section.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0 ||
@@ -61,7 +76,7 @@ PatternKind kindOf(const QString& section) {
 
 struct NumTok {
     enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Lit } kind;
-    QString text;       // Lit: the literal; Exp: "E+" / "E-" / "e+" / "e-"
+    QString text; // Lit: the literal; Exp: "E+" / "E-" / "e+" / "e-"
 };
 
 QList<NumTok> numberTokens(const QString& section) {
@@ -84,7 +99,8 @@ QList<NumTok> numberTokens(const QString& section) {
         case '\\':
             if (i + 1 < section.size()) toks.append(NumTok{NumTok::Lit, QString(section[++i])});
             break;
-        case 'E': case 'e':
+        case 'E':
+        case 'e':
             if (i + 1 < section.size() && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
                 toks.append(NumTok{NumTok::Exp, section.mid(i, 2)});
                 ++i;
@@ -131,13 +147,15 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
     int scale = 0, percent = 0;
     {
         int lastDigitInt = -1;
-        for (int i = 0; i < intEnd; ++i) if (isDigitTok(toks[i])) lastDigitInt = i;
+        for (int i = 0; i < intEnd; ++i)
+            if (isDigitTok(toks[i])) lastDigitInt = i;
         for (int i = 0; i < toks.size(); ++i) {
             if (toks[i].kind == NumTok::Percent) ++percent;
             if (toks[i].kind != NumTok::Comma) continue;
             if (i < intEnd && i < lastDigitInt) {
                 bool digitBefore = false;
-                for (int k = 0; k < i; ++k) if (isDigitTok(toks[k])) digitBefore = true;
+                for (int k = 0; k < i; ++k)
+                    if (isDigitTok(toks[k])) digitBefore = true;
                 if (digitBefore) grouping = true;
             } else if (i < intEnd) {
                 ++scale;
@@ -145,13 +163,20 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
         }
     }
     QList<NumTok> intToks, fracToks, expToks;
-    for (int i = 0; i < intEnd; ++i) if (toks[i].kind != NumTok::Comma) intToks << toks[i];
-    if (pointAt >= 0) for (int i = pointAt + 1; i < fracEnd; ++i) if (toks[i].kind != NumTok::Comma) fracToks << toks[i];
-    if (expAt >= 0) for (int i = expAt + 1; i < toks.size(); ++i) if (toks[i].kind != NumTok::Comma) expToks << toks[i];
+    for (int i = 0; i < intEnd; ++i)
+        if (toks[i].kind != NumTok::Comma) intToks << toks[i];
+    if (pointAt >= 0)
+        for (int i = pointAt + 1; i < fracEnd; ++i)
+            if (toks[i].kind != NumTok::Comma) fracToks << toks[i];
+    if (expAt >= 0)
+        for (int i = expAt + 1; i < toks.size(); ++i)
+            if (toks[i].kind != NumTok::Comma) expToks << toks[i];
 
     int fracPlaces = 0, intPlaces = 0;
-    for (const auto& t : fracToks) if (isDigitTok(t)) ++fracPlaces;
-    for (const auto& t : intToks) if (isDigitTok(t)) ++intPlaces;
+    for (const auto& t : fracToks)
+        if (isDigitTok(t)) ++fracPlaces;
+    for (const auto& t : intToks)
+        if (isDigitTok(t)) ++intPlaces;
 
     DecimalDigits d = DecimalDigits::fromDouble(v);
     if (!d.isZero()) d.point += 2 * percent - 3 * scale;
@@ -162,7 +187,10 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
             exponent = d.point - lead;
             d.point = lead;
             d.roundTo(fracPlaces, DecimalDigits::Mode::HalfAwayFromZero);
-            if (d.point > lead) { d.point = lead; ++exponent; }
+            if (d.point > lead) {
+                d.point = lead;
+                ++exponent;
+            }
         }
     } else {
         d.roundTo(fracPlaces, DecimalDigits::Mode::HalfAwayFromZero);
@@ -177,7 +205,10 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
         bool fromZero = false;
         for (const auto& t : intToks) {
             if (!isDigitTok(t)) continue;
-            if (t.kind == NumTok::Zero && !fromZero) { fromZero = true; required = intPlaces - seen; }
+            if (t.kind == NumTok::Zero && !fromZero) {
+                fromZero = true;
+                required = intPlaces - seen;
+            }
             ++seen;
         }
     }
@@ -189,11 +220,16 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
         intOut += intDigits;
     } else if (grouping) {
         int first = -1, last = -1;
-        for (int i = 0; i < intToks.size(); ++i) if (isDigitTok(intToks[i])) { if (first < 0) first = i; last = i; }
+        for (int i = 0; i < intToks.size(); ++i)
+            if (isDigitTok(intToks[i])) {
+                if (first < 0) first = i;
+                last = i;
+            }
         for (int i = 0; i < first; ++i) intOut += intToks[i].kind == NumTok::Percent ? QStringLiteral("%") : intToks[i].text;
         intOut += groupDigits(intDigits);
         for (int i = first + 1; i < intToks.size(); ++i)
-            if (!isDigitTok(intToks[i]) && i != last) intOut += intToks[i].kind == NumTok::Percent ? QStringLiteral("%") : intToks[i].text;
+            if (!isDigitTok(intToks[i]) && i != last)
+                intOut += intToks[i].kind == NumTok::Percent ? QStringLiteral("%") : intToks[i].text;
     } else {
         // Right to left: each placeholder takes the next digit; the leftmost takes what is left.
         QString rev;
@@ -202,8 +238,9 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
             const auto& t = intToks[i];
             if (isDigitTok(t)) {
                 --placesLeft;
-                if (placesLeft == 0) { while (di >= 0) rev += intDigits[di--]; }
-                else if (di >= 0) rev += intDigits[di--];
+                if (placesLeft == 0) {
+                    while (di >= 0) rev += intDigits[di--];
+                } else if (di >= 0) rev += intDigits[di--];
             } else {
                 const QString lit = t.kind == NumTok::Percent ? QStringLiteral("%") : t.text;
                 for (int k = int(lit.size()) - 1; k >= 0; --k) rev += lit[k];
@@ -223,14 +260,20 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
             int k = fracPlaces - 1;
             for (int i = int(fracToks.size()) - 1; i >= 0 && k >= 0; --i) {
                 if (!isDigitTok(fracToks[i])) continue;
-                if (fracToks[i].kind == NumTok::Hash && frac[size_t(k)] == '0') { shown = k; --k; continue; }
+                if (fracToks[i].kind == NumTok::Hash && frac[size_t(k)] == '0') {
+                    shown = k;
+                    --k;
+                    continue;
+                }
                 break;
             }
         }
         int k = 0;
         for (const auto& t : fracToks) {
-            if (isDigitTok(t)) { if (k < shown) out += QChar(frac[size_t(k)]); ++k; }
-            else out += t.kind == NumTok::Percent ? QStringLiteral("%") : t.text;
+            if (isDigitTok(t)) {
+                if (k < shown) out += QChar(frac[size_t(k)]);
+                ++k;
+            } else out += t.kind == NumTok::Percent ? QStringLiteral("%") : t.text;
         }
     }
     if (expAt >= 0) {
@@ -239,13 +282,18 @@ QString formatNumberSection(double value, const QString& section, bool& roundedT
         if (exponent < 0) out += QLatin1Char('-');
         else if (e[1] == QLatin1Char('+')) out += QLatin1Char('+');
         int minDigits = 0;
-        for (const auto& t : expToks) if (t.kind == NumTok::Zero) ++minDigits;
+        for (const auto& t : expToks)
+            if (t.kind == NumTok::Zero) ++minDigits;
         QString ed = QString::number(std::abs(exponent));
         while (ed.size() < minDigits) ed.prepend(QLatin1Char('0'));
         bool digitsDone = false;
         for (const auto& t : expToks) {
-            if (isDigitTok(t)) { if (!digitsDone) { out += ed; digitsDone = true; } }
-            else out += t.kind == NumTok::Percent ? QStringLiteral("%") : t.text;
+            if (isDigitTok(t)) {
+                if (!digitsDone) {
+                    out += ed;
+                    digitsDone = true;
+                }
+            } else out += t.kind == NumTok::Percent ? QStringLiteral("%") : t.text;
         }
         if (!digitsDone) out += ed;
     }
@@ -277,9 +325,7 @@ QString pad2(int n) { return n < 10 ? QLatin1Char('0') + QString::number(n) : QS
 
 QString formatDate(const QDateTime& dt, const QString& section);
 
-QString longDate(const QDateTime& dt) {
-    return formatDate(dt, QStringLiteral("dddd, d \"de\" mmmm \"de\" yyyy"));
-}
+QString longDate(const QDateTime& dt) { return formatDate(dt, QStringLiteral("dddd, d \"de\" mmmm \"de\" yyyy")); }
 
 QString formatDate(const QDateTime& dt, const QString& section) {
     const QDate date = dt.date();
@@ -302,7 +348,11 @@ QString formatDate(const QDateTime& dt, const QString& section) {
             i = end + 1;
             continue;
         }
-        if (c == QLatin1Char('\\')) { if (i + 1 < n) out += section[i + 1]; i += 2; continue; }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n) out += section[i + 1];
+            i += 2;
+            continue;
+        }
         if (u == 'a') {
             if (section.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
                 const bool upper = section[i].isUpper();
@@ -331,14 +381,18 @@ QString formatDate(const QDateTime& dt, const QString& section) {
             if (run >= 6) out += longDate(dt);
             else if (run == 5) out += date.toString(QStringLiteral("dd/MM/yyyy"));
             else if (run == 4) out += WeekdayName(Weekday(date), false);
-            else if (run == 3) { QString s = WeekdayName(Weekday(date), true); out += s; }
-            else if (run == 2) out += pad2(date.day());
+            else if (run == 3) {
+                QString s = WeekdayName(Weekday(date), true);
+                out += s;
+            } else if (run == 2) out += pad2(date.day());
             else out += QString::number(date.day());
             afterHour = false;
             break;
         case 'w':
-            if (run >= 2) { out += QString::number(DatePart(QStringLiteral("ww"), dt)); run = 2; }
-            else out += QString::number(Weekday(date));
+            if (run >= 2) {
+                out += QString::number(DatePart(QStringLiteral("ww"), dt));
+                run = 2;
+            } else out += QString::number(Weekday(date));
             afterHour = false;
             break;
         case 'm':
@@ -353,11 +407,19 @@ QString formatDate(const QDateTime& dt, const QString& section) {
             }
             afterHour = false;
             break;
-        case 'q': run = 1; out += QString::number((date.month() - 1) / 3 + 1); afterHour = false; break;
+        case 'q':
+            run = 1;
+            out += QString::number((date.month() - 1) / 3 + 1);
+            afterHour = false;
+            break;
         case 'y':
-            if (run >= 4) { run = 4; out += QString::number(date.year()).rightJustified(4, QLatin1Char('0')); }
-            else if (run >= 2) { run = 2; out += pad2(date.year() % 100); }
-            else out += QString::number(date.dayOfYear());
+            if (run >= 4) {
+                run = 4;
+                out += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+            } else if (run >= 2) {
+                run = 2;
+                out += pad2(date.year() % 100);
+            } else out += QString::number(date.dayOfYear());
             afterHour = false;
             break;
         case 'h': {
@@ -378,8 +440,10 @@ QString formatDate(const QDateTime& dt, const QString& section) {
             afterHour = false;
             break;
         case 't':
-            if (run >= 5) { run = 5; out += time.toString(QStringLiteral("HH:mm:ss")); }
-            else out += section.mid(i, run);
+            if (run >= 5) {
+                run = 5;
+                out += time.toString(QStringLiteral("HH:mm:ss"));
+            } else out += section.mid(i, run);
             afterHour = false;
             break;
         case 'c':
@@ -401,14 +465,22 @@ QString formatDate(const QDateTime& dt, const QString& section) {
 
 QString formatText(const QString& text, const QString& section) {
     bool upper = false, lower = false, leftToRight = false;
-    struct T { bool place; bool blank; QString lit; };
+    struct T {
+        bool place;
+        bool blank;
+        QString lit;
+    };
     QList<T> toks;
     int places = 0;
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
-        if (c == QLatin1Char('@')) { toks.append(T{true, true, QString()}); ++places; }
-        else if (c == QLatin1Char('&')) { toks.append(T{true, false, QString()}); ++places; }
-        else if (c == QLatin1Char('<')) lower = true;
+        if (c == QLatin1Char('@')) {
+            toks.append(T{true, true, QString()});
+            ++places;
+        } else if (c == QLatin1Char('&')) {
+            toks.append(T{true, false, QString()});
+            ++places;
+        } else if (c == QLatin1Char('<')) lower = true;
         else if (c == QLatin1Char('>')) upper = true;
         else if (c == QLatin1Char('!')) leftToRight = true;
         else if (c == QLatin1Char('"')) {
@@ -429,19 +501,29 @@ QString formatText(const QString& text, const QString& section) {
     if (!leftToRight) {
         int ci = int(t.size()) - 1, left = places;
         for (int i = int(toks.size()) - 1; i >= 0; --i) {
-            if (!toks[i].place) { fill[i] = toks[i].lit; continue; }
+            if (!toks[i].place) {
+                fill[i] = toks[i].lit;
+                continue;
+            }
             --left;
-            if (left == 0) { fill[i] = ci >= 0 ? t.left(ci + 1) : (toks[i].blank ? QStringLiteral(" ") : QString()); ci = -1; }
-            else if (ci >= 0) fill[i] = QString(t[ci--]);
+            if (left == 0) {
+                fill[i] = ci >= 0 ? t.left(ci + 1) : (toks[i].blank ? QStringLiteral(" ") : QString());
+                ci = -1;
+            } else if (ci >= 0) fill[i] = QString(t[ci--]);
             else fill[i] = toks[i].blank ? QStringLiteral(" ") : QString();
         }
     } else {
         int ci = 0, left = places;
         for (int i = 0; i < toks.size(); ++i) {
-            if (!toks[i].place) { fill[i] = toks[i].lit; continue; }
+            if (!toks[i].place) {
+                fill[i] = toks[i].lit;
+                continue;
+            }
             --left;
-            if (left == 0) { fill[i] = ci < t.size() ? t.mid(ci) : (toks[i].blank ? QStringLiteral(" ") : QString()); ci = int(t.size()); }
-            else if (ci < t.size()) fill[i] = QString(t[ci++]);
+            if (left == 0) {
+                fill[i] = ci < t.size() ? t.mid(ci) : (toks[i].blank ? QStringLiteral(" ") : QString());
+                ci = int(t.size());
+            } else if (ci < t.size()) fill[i] = QString(t[ci++]);
             else fill[i] = toks[i].blank ? QStringLiteral(" ") : QString();
         }
     }
@@ -470,10 +552,16 @@ bool dateOf(const QVariant& v, QDateTime& out) {
     if (isTextValue(v)) {
         if (detail::ParseDateText(v.toString(), out)) return true;
         double d;
-        if (detail::ParseRegionalNumber(v.toString(), d) && d >= kFirst && d < kPastLast) { out = FromDateSerial(d); return true; }
+        if (detail::ParseRegionalNumber(v.toString(), d) && d >= kFirst && d < kPastLast) {
+            out = FromDateSerial(d);
+            return true;
+        }
         return false;
     }
-    if (isDateValue(v)) { out = CDate(v); return out.isValid(); }
+    if (isDateValue(v)) {
+        out = CDate(v);
+        return out.isValid();
+    }
     const double d = CDbl(v);
     if (!(d >= kFirst && d < kPastLast)) return false;
     out = FromDateSerial(d);
@@ -546,8 +634,7 @@ QString Format(const QVariant& value, const QString& pattern) {
     if (handled) return n;
 
     switch (kindOf(sections[0])) {
-    case PatternKind::Text:
-        return formatText(CStr(value), sections[0]);
+    case PatternKind::Text: return formatText(CStr(value), sections[0]);
     case PatternKind::Date: {
         QDateTime dt;
         if (!dateOf(value, dt)) return CStr(value);

@@ -10,8 +10,8 @@ namespace base::detail {
 // Rounding on these digits rounds what a person reads ("2.675"), not the binary expansion.
 struct DecimalDigits {
     bool negative = false;
-    std::string digits;  // no leading zeros; empty for zero
-    int point = 0;       // how many digits stand before the decimal point (may be <= 0 or > size)
+    std::string digits; // no leading zeros; empty for zero
+    int point = 0; // how many digits stand before the decimal point (may be <= 0 or > size)
 
     static DecimalDigits fromDouble(double v);
     enum class Mode { HalfEven, HalfAwayFromZero };

@@ -6,12 +6,8 @@ int ScriptedDialogs::defaultAnswer(int flags) {
     const int buttons = flags & 7;
     const int def = (flags & 768) >> 8; // 0 first, 1 second, 2 third
     static const int table[6][3] = {
-        {vb::OK, vb::OK, vb::OK},
-        {vb::OK, vb::Cancel, vb::Cancel},
-        {vb::Abort, vb::Retry, vb::Ignore},
-        {vb::Yes, vb::No, vb::Cancel},
-        {vb::Yes, vb::No, vb::No},
-        {vb::Retry, vb::Cancel, vb::Cancel},
+        {vb::OK, vb::OK, vb::OK},      {vb::OK, vb::Cancel, vb::Cancel}, {vb::Abort, vb::Retry, vb::Ignore},
+        {vb::Yes, vb::No, vb::Cancel}, {vb::Yes, vb::No, vb::No},        {vb::Retry, vb::Cancel, vb::Cancel},
     };
     if (buttons > 5) return vb::OK;
     return table[buttons][def];
@@ -54,8 +50,7 @@ QString ScriptedDialogs::GetOpenFileName(const QString& title, const QString& fi
     return takePath();
 }
 
-QString ScriptedDialogs::GetSaveFileName(const QString& title, const QString& filter, const QString&,
-                                         const QString&) {
+QString ScriptedDialogs::GetSaveFileName(const QString& title, const QString& filter, const QString&, const QString&) {
     m_questions.append({QStringLiteral("Save"), title, filter, 0});
     return takePath();
 }

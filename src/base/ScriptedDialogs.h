@@ -11,7 +11,7 @@ namespace base {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Question {
-        QString kind;    // "MsgBox", "InputBox", "Open", "Save", "Folder"
+        QString kind; // "MsgBox", "InputBox", "Open", "Save", "Folder"
         QString title;
         QString prompt;
         int flags = 0;
@@ -25,7 +25,10 @@ public:
     void queuePath(const QString& path) { m_answers.push_back(path); }
 
     const QList<Question>& questions() const { return m_questions; }
-    void clear() { m_questions.clear(); m_answers.clear(); }
+    void clear() {
+        m_questions.clear();
+        m_answers.clear();
+    }
 
     int MsgBox(const QString& prompt, int flags, const QString& title) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def) override;

@@ -27,7 +27,10 @@ qsizetype finCitado(const QString& s, qsizetype i) {
     qsizetype j = i + 1;
     while (j < s.size()) {
         if (s[j] == cierre) {
-            if (j + 1 < s.size() && s[j + 1] == cierre) { j += 2; continue; }
+            if (j + 1 < s.size() && s[j + 1] == cierre) {
+                j += 2;
+                continue;
+            }
             return j + 1;
         }
         ++j;
@@ -51,7 +54,10 @@ QString ocultaPares(const QString& s, const QString& mascara) {
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
-        if (!letraDeNombre(s[i])) { out += s[i++]; continue; }
+        if (!letraDeNombre(s[i])) {
+            out += s[i++];
+            continue;
+        }
         qsizetype fin = i;
         while (fin < n && letraDeNombre(s[fin])) ++fin;
         out += s.mid(i, fin - i);
@@ -180,7 +186,8 @@ QString ocultaInserciones(const QString& s, const QString& mascara) {
                 if (b <= a) continue;
                 qsizetype v = a;
                 QString nuevo;
-                if ((out[v] == QLatin1Char('N') || out[v] == QLatin1Char('n')) && v + 1 < b && out[v + 1] == QLatin1Char('\'')) {
+                if ((out[v] == QLatin1Char('N') || out[v] == QLatin1Char('n')) && v + 1 < b &&
+                    out[v + 1] == QLatin1Char('\'')) {
                     nuevo = out[v];
                     ++v;
                 }

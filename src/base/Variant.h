@@ -19,8 +19,6 @@ inline bool IsNullOrEmpty(const QVariant& v) { return !v.isValid() || v.typeId()
 QString ToText(const QVariant& v);
 
 // The value, or the replacement when it is Null or Empty.
-inline QVariant Nz(const QVariant& v, const QVariant& replacement = QString()) {
-    return IsNullOrEmpty(v) ? replacement : v;
-}
+inline QVariant Nz(const QVariant& v, const QVariant& replacement = QString()) { return IsNullOrEmpty(v) ? replacement : v; }
 
 } // namespace base

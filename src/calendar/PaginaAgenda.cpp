@@ -63,28 +63,31 @@ QString PaginaAgenda::FiltrarAgenda() {
                 return;
             }
             compartidas = true;
-            data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT * FROM MV_AGENDASCOMPARTIDAS WHERE USUARIOCOMPARTIDO = ?"),
-                                              QVariantList{usuarioSistema()}, rs);
+            data::gBaseDatos().AbrirRecordset(
+                QStringLiteral("SELECT * FROM MV_AGENDASCOMPARTIDAS WHERE USUARIOCOMPARTIDO = ?"),
+                QVariantList{usuarioSistema()}, rs);
         },
         [&] {
             if (!compartidas) return;
             if (rs && rs->State() == ado::adStateOpen) {
                 while (!rs->Eof()) {
-                    filtro += filtro.isEmpty() ? QStringLiteral(" and (NOMBREAGENDA = ") : QStringLiteral(" OR NOMBREAGENDA = ");
+                    filtro +=
+                        filtro.isEmpty() ? QStringLiteral(" and (NOMBREAGENDA = ") : QStringLiteral(" OR NOMBREAGENDA = ");
                     filtro += comillas(inhouse::gUtil().ValorCampo(rs->Fields()(QStringLiteral("Usuario")).Value()));
                     rs->MoveNext();
                 }
             }
             if (!filtro.isEmpty())
-                filtro += QStringLiteral(" OR (NOMBREAGENDA = ") + comillas(usuarioSistema()) + QStringLiteral(" OR NOMBREAGENDA = 'QUORVEL' ) )");
+                filtro += QStringLiteral(" OR (NOMBREAGENDA = ") + comillas(usuarioSistema()) +
+                          QStringLiteral(" OR NOMBREAGENDA = 'QUORVEL' ) )");
             data::gBaseDatos().CierraRecordset(rs);
             if (filtro.isEmpty())
-                filtro = QStringLiteral(" and (NOMBREAGENDA = ") + comillas(usuarioSistema()) + QStringLiteral("  OR NOMBREAGENDA = 'QUORVEL') ");
+                filtro = QStringLiteral(" and (NOMBREAGENDA = ") + comillas(usuarioSistema()) +
+                         QStringLiteral("  OR NOMBREAGENDA = 'QUORVEL') ");
         },
     };
-    const bool completo = base::RunSteps(pasos, [](const base::VbError& e, int) {
-        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
-    });
+    const bool completo = base::RunSteps(
+        pasos, [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
     return completo ? filtro : QString();
 }
 
@@ -94,8 +97,9 @@ void PaginaAgenda::CargarComboAgendas() {
     m_cbo->clear();
     m_cbo->addItems({QStringLiteral("Agenda Grupal"), QStringLiteral("Agenda Personal"), QStringLiteral("Todos")});
     ado::RecordsetPtr rs;
-    if (data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT USUARIO FROM MV_AGENDASCOMPARTIDAS WHERE USUARIOCOMPARTIDO = ?"),
-                                          QVariantList{usuarioSistema()}, rs)) {
+    if (data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT USUARIO FROM MV_AGENDASCOMPARTIDAS WHERE USUARIOCOMPARTIDO = ?"),
+            QVariantList{usuarioSistema()}, rs)) {
         while (!rs->Eof()) {
             m_cbo->addItem(inhouse::gUtil().ValorCampo(rs->Fields()(QStringLiteral("Usuario")).Value()));
             rs->MoveNext();
@@ -143,8 +147,9 @@ void PaginaAgenda::Command1_Click() {
     OpenProvider(ProveedorSQLServer, QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
     if (!m_caption) return;
     const QString texto = m_cbo ? m_cbo->currentText() : QString();
-    m_caption->setText(QStringLiteral("Agenda de ") +
-                       (texto.compare(QStringLiteral("Agenda Personal"), Qt::CaseInsensitive) != 0 ? texto : data::gBaseDatos().gUsuario));
+    m_caption->setText(
+        QStringLiteral("Agenda de ") +
+        (texto.compare(QStringLiteral("Agenda Personal"), Qt::CaseInsensitive) != 0 ? texto : data::gBaseDatos().gUsuario));
 }
 
 void PaginaAgenda::Inicia() {

@@ -19,12 +19,18 @@ class QLabel;
 namespace calendarcontrol {
 class CalendarControl;
 class DatePicker;
-}
+} // namespace calendarcontrol
 
 namespace calendar {
 
 // Provider types of the chooser and of OpenProvider.
-enum TipoProveedor { ProveedorMemoria = 1, ProveedorAccess = 2, ProveedorMAPI = 3, ProveedorSQLServer = 4, ProveedorMySQL = 5 };
+enum TipoProveedor {
+    ProveedorMemoria = 1,
+    ProveedorAccess = 2,
+    ProveedorMAPI = 3,
+    ProveedorSQLServer = 4,
+    ProveedorMySQL = 5
+};
 
 // The agenda name of a chooser position (the rule of the day agenda's load): 0 "QUORVEL",
 // 1 the logged-in user (else the workstation's user when blank), 2 "Todos", any other the text.
@@ -39,8 +45,8 @@ public:
     ~PaginaAgenda();
 
     // --- main-window state owned here ---
-    int m_eActiveDataProvider = 2;       // the type opened last (start-up sets 2 before its first opening)
-    int ModalFormsRunningCounter = 0;    // calendar dialogs open now
+    int m_eActiveDataProvider = 2; // the type opened last (start-up sets 2 before its first opening)
+    int ModalFormsRunningCounter = 0; // calendar dialogs open now
     bool DisableDragging_ForRecurrenceEvents = false;
     bool DisableInPlaceCreateEvents_ForSaSu = false;
     bool g_bUseBuiltInCalendarDialogs = false;

@@ -29,7 +29,9 @@ ProveedorCalendario::~ProveedorCalendario() {
     CloseDB();
 }
 
-void ProveedorCalendario::SetCalendar(CalendarControl* pCalendar) { SetCalendar(pCalendar ? pCalendar->dataProvider() : nullptr); }
+void ProveedorCalendario::SetCalendar(CalendarControl* pCalendar) {
+    SetCalendar(pCalendar ? pCalendar->dataProvider() : nullptr);
+}
 
 void ProveedorCalendario::SetCalendar(DataProvider* pProvider) {
     m_pCalendar = pProvider;
@@ -41,7 +43,8 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
     try {
         const QString dsn = SQLDataHelper::GetDSN(strConnection);
         if (dsn.trimmed().isEmpty())
-            throw base::VbError(3706, QStringLiteral("No se indicó la base de datos del calendario."), QStringLiteral("OpenDB"));
+            throw base::VbError(3706, QStringLiteral("No se indicó la base de datos del calendario."),
+                                QStringLiteral("OpenDB"));
         m_cn->Open(TextoConexion(dsn), UsuarioConexion(), ClaveConexion());
         m_abierto = true;
     } catch (const base::VbError& e) {
@@ -109,7 +112,7 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(nuevo ? 0 : e->id()), m_cn,
              ado::adOpenDynamic, ado::adLockOptimistic);
-    if (!nuevo && rs->Eof()) return false;   // the row is gone
+    if (!nuevo && rs->Eof()) return false; // the row is gone
     ado::Transaction t(m_cn);
     if (nuevo) rs->AddNew();
     if (!m_helper.PutEventToRS(e, *rs)) {
@@ -157,7 +160,7 @@ void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bo
         newEventId = id;
         done = true;
     } catch (const base::VbError&) {
-        return;   // not stored: the control hears "not done"
+        return; // not stored: the control hears "not done"
     }
     EventoGrabado(event);
 }
@@ -234,7 +237,8 @@ QString providerSQLServer::TextoConexion(const QString& dsn) const {
     // "DSN=<company database>" names the data source of the company database: the provider
     // reaches that database the way the main connection does. Any other text is opened as given.
     const data::DB_Dll& b = data::gBaseDatos();
-    if (dsn.trimmed().compare(QStringLiteral("DSN=") + b.gDBName.trimmed(), Qt::CaseInsensitive) == 0 && !b.gConnString.isEmpty())
+    if (dsn.trimmed().compare(QStringLiteral("DSN=") + b.gDBName.trimmed(), Qt::CaseInsensitive) == 0 &&
+        !b.gConnString.isEmpty())
         return b.gConnString;
     return dsn;
 }

@@ -29,7 +29,7 @@
 namespace calendarcontrol {
 class CalendarControl;
 class DataProvider;
-}
+} // namespace calendarcontrol
 
 namespace calendar {
 
@@ -72,7 +72,7 @@ protected:
     virtual QString ClaveConexion() const { return QString(); }
     virtual QString TextoConexion(const QString& dsn) const { return dsn; }
     virtual QString MensajeApertura(const QString& descripcion) const = 0;
-    virtual int TipoDialecto() const = 0;                 // 4 or 5 for the upcoming statement
+    virtual int TipoDialecto() const = 0; // 4 or 5 for the upcoming statement
     virtual QString PrefijoDelete() const { return QStringLiteral("DELETE FROM "); }
     virtual QString FiltroVigente() const { return QString(); }
     // The rows of a retrieval (own connection unless a provider says otherwise).

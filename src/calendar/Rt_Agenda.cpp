@@ -28,22 +28,22 @@ QString armaSentencia(const QStringList& texto, const QDateTime& inicio, QVarian
         if (v.typeId() == QMetaType::QDateTime) return LiteralFechaHora(v.toDateTime());
         return b.SQLValue(v, QStringLiteral("'")).toString();
     };
-    QString s = QStringLiteral("INSERT INTO CalendarEvents (NombreAgenda, Subject, Body, StartDateTime, EndDateTime, IsReminder, "
-                               "ReminderMinutesBeforeStart, RecurrenceState, BusyStatus, location,ImportanceLevel,LabelID,ScheduleID,"
-                               "RecurrencePatternID,IsRecurrenceExceptionDeleted,IsAllDayEvent,IsMeeting,IsPrivate,RemainderSoundFile,"
-                               "CustomPropertiesXMLData,CustomIconsIDs ,tc, IdComprobante, Mantenimiento, Cuenta) ") +
+    QString s = QStringLiteral(
+                    "INSERT INTO CalendarEvents (NombreAgenda, Subject, Body, StartDateTime, EndDateTime, IsReminder, "
+                    "ReminderMinutesBeforeStart, RecurrenceState, BusyStatus, location,ImportanceLevel,LabelID,ScheduleID,"
+                    "RecurrencePatternID,IsRecurrenceExceptionDeleted,IsAllDayEvent,IsMeeting,IsPrivate,RemainderSoundFile,"
+                    "CustomPropertiesXMLData,CustomIconsIDs ,tc, IdComprobante, Mantenimiento, Cuenta) ") +
                 CRLF + QStringLiteral("VALUES(");
-    s += valor(texto[0]) + QStringLiteral(", ") + CRLF;   // agenda
-    s += valor(texto[1]) + QStringLiteral(", ") + CRLF;   // subject
-    s += valor(texto[2]) + QStringLiteral(", ") + CRLF;   // body
-    s += valor(inicio) + QStringLiteral(", ") + CRLF;     // start and end: the entry has no length
+    s += valor(texto[0]) + QStringLiteral(", ") + CRLF; // agenda
+    s += valor(texto[1]) + QStringLiteral(", ") + CRLF; // subject
+    s += valor(texto[2]) + QStringLiteral(", ") + CRLF; // body
+    s += valor(inicio) + QStringLiteral(", ") + CRLF; // start and end: the entry has no length
     s += valor(inicio) + QStringLiteral(", ") + CRLF;
-    for (const char* fijo : {"1, ", "15, ", "0, ", "0,'',0,0,0,0,", "0,0,0,0,0,", "'','',"})
-        s += QLatin1String(fijo) + CRLF;
-    s += valor(texto[3]) + QStringLiteral(", ") + CRLF;   // tc
-    s += valor(texto[4]) + QStringLiteral(", ") + CRLF;   // voucher number
-    s += valor(texto[5]) + QStringLiteral(", ") + CRLF;   // maintenance plan, fixed width
-    s += valor(texto[6]) + QStringLiteral(");") + CRLF;   // account
+    for (const char* fijo : {"1, ", "15, ", "0, ", "0,'',0,0,0,0,", "0,0,0,0,0,", "'','',"}) s += QLatin1String(fijo) + CRLF;
+    s += valor(texto[3]) + QStringLiteral(", ") + CRLF; // tc
+    s += valor(texto[4]) + QStringLiteral(", ") + CRLF; // voucher number
+    s += valor(texto[5]) + QStringLiteral(", ") + CRLF; // maintenance plan, fixed width
+    s += valor(texto[6]) + QStringLiteral(");") + CRLF; // account
     return s;
 }
 
@@ -55,7 +55,8 @@ bool prepara(const QString& Asunto, const QString& Detalle, const QString& Fecha
         if (Error) *Error = error(FechaHora);
         return false;
     }
-    texto = {NombreAgenda, Asunto, Detalle, TC, IdComprobante, inhouse::gUtil().CodigoFijo(Mantenimiento.trimmed(), 25), Cuenta};
+    texto = {NombreAgenda, Asunto, Detalle, TC, IdComprobante, inhouse::gUtil().CodigoFijo(Mantenimiento.trimmed(), 25),
+             Cuenta};
     return true;
 }
 
@@ -114,9 +115,10 @@ QDateTime FechaHoraAgenda(const QString& texto) {
 
 QString LiteralFechaHora(const QDateTime& valor) { return calendar::SQLDataHelper::MakeSQLDateTime(valor); }
 
-bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora, const QString& NombreAgenda,
-                          const QString& TC, const QString& IdComprobante, const QString& Mantenimiento, const QString& Cuenta,
-                          bool DevolverSentencia, QString& SentenciaSQL, QVariantList* Parametros, QString* Error) {
+bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                          const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                          const QString& Mantenimiento, const QString& Cuenta, bool DevolverSentencia, QString& SentenciaSQL,
+                          QVariantList* Parametros, QString* Error) {
     QStringList texto;
     QDateTime inicio;
     if (!prepara(Asunto, Detalle, FechaHora, NombreAgenda, TC, IdComprobante, Mantenimiento, Cuenta, texto, inicio, Error))
@@ -130,9 +132,9 @@ bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const Q
     return ejecuta(armaSentencia(texto, inicio, &params), params);
 }
 
-bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora, const QString& NombreAgenda,
-                            const QString& TC, const QString& IdComprobante, const QString& Mantenimiento, const QString& Cuenta,
-                            QString* Error) {
+bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                            const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                            const QString& Mantenimiento, const QString& Cuenta, QString* Error) {
     QStringList texto;
     QDateTime inicio;
     if (!prepara(Asunto, Detalle, FechaHora, NombreAgenda, TC, IdComprobante, Mantenimiento, Cuenta, texto, inicio, Error))

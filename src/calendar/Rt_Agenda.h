@@ -14,11 +14,11 @@ namespace Rt_Agenda {
 
 // Who files the entry, and the agenda each one files under.
 enum class Origen {
-    GrabaTarea,        // the task save: the group agenda
-    CambiarFechas,     // the change of an order's dates: the group agenda
-    Cronograma,        // the generation of orders from a schedule: the page's current agenda
-    ImportacionOT,     // the import of pending orders into the calendar: the page's current agenda
-    Novedad,           // the follow-up of a news record: the database login's agenda
+    GrabaTarea, // the task save: the group agenda
+    CambiarFechas, // the change of an order's dates: the group agenda
+    Cronograma, // the generation of orders from a schedule: the page's current agenda
+    ImportacionOT, // the import of pending orders into the calendar: the page's current agenda
+    Novedad, // the follow-up of a news record: the database login's agenda
 };
 QString AgendaPara(Origen origen);
 
@@ -39,16 +39,16 @@ QString LiteralFechaHora(const QDateTime& valor);
 //  - A statement the database refuses: its first error is shown to the operator (OK only), and
 //    the answer is false.
 // Answers true when the entry was written (or built).
-bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora, const QString& NombreAgenda,
-                          const QString& TC, const QString& IdComprobante, const QString& Mantenimiento, const QString& Cuenta,
-                          bool DevolverSentencia, QString& SentenciaSQL, QVariantList* Parametros = nullptr,
-                          QString* Error = nullptr);
+bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                          const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                          const QString& Mantenimiento, const QString& Cuenta, bool DevolverSentencia, QString& SentenciaSQL,
+                          QVariantList* Parametros = nullptr, QString* Error = nullptr);
 
 // The calendar entry of a voucher replaced: the entries of the voucher (tc and IdComprobante) in
 // that agenda are deleted and the new one is written, in one transaction of the shared
 // connection; on any failure neither happens. Answers true when both were done.
-bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora, const QString& NombreAgenda,
-                            const QString& TC, const QString& IdComprobante, const QString& Mantenimiento, const QString& Cuenta,
-                            QString* Error = nullptr);
+bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                            const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                            const QString& Mantenimiento, const QString& Cuenta, QString* Error = nullptr);
 
 } // namespace Rt_Agenda

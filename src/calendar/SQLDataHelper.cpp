@@ -38,7 +38,6 @@ QVariant requerido(ado::Recordset& rs, const QString& col) {
     return v;
 }
 
-
 int entero(const QVariant& v) {
     bool ok = false;
     const int n = v.typeId() == QMetaType::Bool ? int(v.toBool()) : v.toInt(&ok);
@@ -93,6 +92,7 @@ public:
     }
     QString num(qint64 n) { return put(n, QString::number(n)); }
     QString flag(bool b) { return put(b ? 1 : 0, bandera(b)); }
+
 private:
     QString put(const QVariant& v, const QString& literal) {
         if (!m_params) return literal;
@@ -129,7 +129,8 @@ QDateTime AFechaHora(const QVariant& v, bool* ok) {
     case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        for (const char* f :
+             {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
             const QDateTime t = QDateTime::fromString(s, QLatin1String(f));
             if (t.date().isValid()) return t;
         }
@@ -283,8 +284,10 @@ bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {
         f(QStringLiteral("RemainderSoundFile")).setValue(e->reminderSoundFile());
         f(QStringLiteral("RecurrenceState")).setValue(e->recurrenceState());
         f(QStringLiteral("RecurrencePatternID")).setValue(patronDe(*e));
-        f(QStringLiteral("RExceptionStartTimeOrig")).setValue(e->exceptionStartOrig().date().isValid() ? QVariant(e->exceptionStartOrig()) : base::Null());
-        f(QStringLiteral("RExceptionEndTimeOrig")).setValue(e->exceptionEndOrig().date().isValid() ? QVariant(e->exceptionEndOrig()) : base::Null());
+        f(QStringLiteral("RExceptionStartTimeOrig"))
+            .setValue(e->exceptionStartOrig().date().isValid() ? QVariant(e->exceptionStartOrig()) : base::Null());
+        f(QStringLiteral("RExceptionEndTimeOrig"))
+            .setValue(e->exceptionEndOrig().date().isValid() ? QVariant(e->exceptionEndOrig()) : base::Null());
         f(QStringLiteral("ISRecurrenceExceptionDeleted")).setValue(e->isExceptionDeleted() ? 1 : 0);
         f(QStringLiteral("CustomPropertiesXMLData")).setValue(propiedadesGuardadas(*e));
         f(QStringLiteral("CustomIconsIDs")).setValue(e->customIcons().saveToText());
@@ -301,9 +304,11 @@ bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {
         QString nombre = nueva ? QString() : agenda.Value().toString();
         if (nombre.trimmed().isEmpty() && e->recurrenceState() == RecurrenceException && rs.ActiveConnection()) {
             auto m = rs.ActiveConnection()->Execute(
-                QStringLiteral("SELECT NombreAgenda FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
+                QStringLiteral(
+                    "SELECT NombreAgenda FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
                 QVariantList{patronDe(*e)});
-            if (m && m->State() == ado::adStateOpen && !m->Eof()) nombre = m->Fields()(QStringLiteral("NombreAgenda")).Value().toString();
+            if (m && m->State() == ado::adStateOpen && !m->Eof())
+                nombre = m->Fields()(QStringLiteral("NombreAgenda")).Value().toString();
         }
         if (nombre.trimmed().isEmpty()) nombre = NombreAgendaNueva();
         agenda.setValue(nombre);
@@ -327,8 +332,9 @@ PatternPtr SQLDataHelper::CreateRPatternFromRS(ado::Recordset& rs) const {
         if (p->endMethod() == EndByDate) p->setEndDate(fecha(requerido(rs, QStringLiteral("PatternEndDate"))).date());
         else if (p->endMethod() == EndAfterOccurrences)
             p->setEndAfterOccurrences(entero(requerido(rs, QStringLiteral("PatternEndAfterOccurrences"))));
-        p->setOptionsData(entero(requerido(rs, QStringLiteral("OptionsData1"))), entero(requerido(rs, QStringLiteral("OptionsData2"))),
-                          entero(requerido(rs, QStringLiteral("OptionsData3"))), entero(requerido(rs, QStringLiteral("OptionsData4"))));
+        p->setOptionsData(
+            entero(requerido(rs, QStringLiteral("OptionsData1"))), entero(requerido(rs, QStringLiteral("OptionsData2"))),
+            entero(requerido(rs, QStringLiteral("OptionsData3"))), entero(requerido(rs, QStringLiteral("OptionsData4"))));
         p->customProperties().loadFromText(texto(requerido(rs, QStringLiteral("CustomPropertiesXMLData"))));
         ReadRPatternExceptions(p, rs.ActiveConnection());
         return p;
@@ -364,8 +370,9 @@ bool SQLDataHelper::PutRPatternToRS(const PatternPtr& p, ado::Recordset& rs) con
 
 void SQLDataHelper::ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& cn) const {
     if (!pPattern || !cn) return;
-    const QString sql = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral(" RecurrenceState = 3 AND ") + CRLF +
-                        QStringLiteral(" RecurrencePatternID = ") + QString::number(pPattern->id());
+    const QString sql = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF +
+                        QStringLiteral(" RecurrenceState = 3 AND ") + CRLF + QStringLiteral(" RecurrencePatternID = ") +
+                        QString::number(pPattern->id());
     auto rs = cn->Execute(sql);
     if (!rs || rs->State() != ado::adStateOpen) return;
     const Columnas c = Columnas::De(*rs);
@@ -376,19 +383,42 @@ void SQLDataHelper::ReadRPatternExceptions(const PatternPtr& pPattern, const ado
 QString SQLDataHelper::MakeCreateEventSQL(const EventPtr& e, QVariantList* params) const {
     Valores v(params);
     const EnlacesEvento enl = LeeEnlaces(*e);
-    QString s = QStringLiteral("INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
-                               "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, "
-                               "RemainderSoundFile, RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig, RExceptionEndTimeOrig, "
-                               "ISRecurrenceExceptionDeleted, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, tc, IdComprobante, "
-                               "Mantenimiento, Cuenta) ") + CRLF + QStringLiteral("VALUES(");
-    const QStringList vals = {
-        v.txt(e->subject()), v.txt(e->location()), v.txt(e->body()), v.flag(e->isMeeting()), v.flag(e->isPrivate()),
-        v.num(e->labelId()), v.num(e->busyStatus()), v.num(e->importance()), v.fh(e->startTime()), v.fh(e->endTime()),
-        v.flag(e->isAllDayEvent()), v.flag(e->isReminder()), v.num(e->reminderMinutesBeforeStart()), v.txt(e->reminderSoundFile()),
-        v.num(e->recurrenceState()), v.num(patronDe(*e)), v.fh(e->exceptionStartOrig()), v.fh(e->exceptionEndOrig()),
-        v.flag(e->isExceptionDeleted()), v.txt(propiedadesGuardadas(*e)), v.txt(e->customIcons().saveToText()),
-        v.num(e->scheduleId()), v.txt(enl.TC), v.txt(enl.IdComprobante), v.txt(enl.Mantenimiento), v.txt(enl.Cuenta)};
-    for (int i = 0; i < vals.size(); ++i) s += vals[i] + (i + 1 < vals.size() ? QStringLiteral(", ") : QStringLiteral(");")) + CRLF;
+    QString s =
+        QStringLiteral(
+            "INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
+            "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, "
+            "RemainderSoundFile, RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig, RExceptionEndTimeOrig, "
+            "ISRecurrenceExceptionDeleted, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, tc, IdComprobante, "
+            "Mantenimiento, Cuenta) ") +
+        CRLF + QStringLiteral("VALUES(");
+    const QStringList vals = {v.txt(e->subject()),
+                              v.txt(e->location()),
+                              v.txt(e->body()),
+                              v.flag(e->isMeeting()),
+                              v.flag(e->isPrivate()),
+                              v.num(e->labelId()),
+                              v.num(e->busyStatus()),
+                              v.num(e->importance()),
+                              v.fh(e->startTime()),
+                              v.fh(e->endTime()),
+                              v.flag(e->isAllDayEvent()),
+                              v.flag(e->isReminder()),
+                              v.num(e->reminderMinutesBeforeStart()),
+                              v.txt(e->reminderSoundFile()),
+                              v.num(e->recurrenceState()),
+                              v.num(patronDe(*e)),
+                              v.fh(e->exceptionStartOrig()),
+                              v.fh(e->exceptionEndOrig()),
+                              v.flag(e->isExceptionDeleted()),
+                              v.txt(propiedadesGuardadas(*e)),
+                              v.txt(e->customIcons().saveToText()),
+                              v.num(e->scheduleId()),
+                              v.txt(enl.TC),
+                              v.txt(enl.IdComprobante),
+                              v.txt(enl.Mantenimiento),
+                              v.txt(enl.Cuenta)};
+    for (int i = 0; i < vals.size(); ++i)
+        s += vals[i] + (i + 1 < vals.size() ? QStringLiteral(", ") : QStringLiteral(");")) + CRLF;
     return s;
 }
 
@@ -432,15 +462,22 @@ QString SQLDataHelper::MakeUpdateEventSQL(const EventPtr& e, QVariantList* param
 QString SQLDataHelper::MakeCreatePatternSQL(const PatternPtr& p, QVariantList* params) const {
     Valores v(params);
     QString s = QStringLiteral("INSERT INTO CalendarRecurrencePatterns (");
-    for (const char* c : {"MasterEventID, ", "EventStartTime, ", "EventDuration, ", "PatternStartDate, ", "PatternEndMethod, ",
-                          "PatternEndDate, ", "PatternEndAfterOccurrences, ", "OptionsData1, ", "OptionsData2, ", "OptionsData3, ",
-                          "OptionsData4, "})
+    for (const char* c : {"MasterEventID, ", "EventStartTime, ", "EventDuration, ", "PatternStartDate, ",
+                          "PatternEndMethod, ", "PatternEndDate, ", "PatternEndAfterOccurrences, ", "OptionsData1, ",
+                          "OptionsData2, ", "OptionsData3, ", "OptionsData4, "})
         s += QLatin1String(c) + CRLF;
     s += QStringLiteral("CustomPropertiesXMLData) ") + CRLF + QStringLiteral("VALUES(");
-    const QStringList vals = {v.num(p->masterEventId()), v.fh(QDateTime(p->startDate(), p->startTime())), v.num(p->duration()),
-                              v.fh(QDateTime(p->startDate(), QTime(0, 0))), v.num(p->endMethod()),
-                              v.fh(QDateTime(p->endDate(), QTime(0, 0))), v.num(p->endAfterOccurrences()),
-                              v.num(p->optionsData1()), v.num(p->optionsData2()), v.num(p->optionsData3()), v.num(p->optionsData4())};
+    const QStringList vals = {v.num(p->masterEventId()),
+                              v.fh(QDateTime(p->startDate(), p->startTime())),
+                              v.num(p->duration()),
+                              v.fh(QDateTime(p->startDate(), QTime(0, 0))),
+                              v.num(p->endMethod()),
+                              v.fh(QDateTime(p->endDate(), QTime(0, 0))),
+                              v.num(p->endAfterOccurrences()),
+                              v.num(p->optionsData1()),
+                              v.num(p->optionsData2()),
+                              v.num(p->optionsData3()),
+                              v.num(p->optionsData4())};
     for (const QString& x : vals) s += x + QStringLiteral(", ") + CRLF;
     s += v.txt(p->customProperties().saveToText()) + QStringLiteral("); ");
     return s;
@@ -449,7 +486,9 @@ QString SQLDataHelper::MakeCreatePatternSQL(const PatternPtr& p, QVariantList* p
 QString SQLDataHelper::MakeUpdatePatternSQL(const PatternPtr& p, QVariantList* params) const {
     Valores v(params);
     QString s = QStringLiteral("UPDATE CalendarRecurrencePatterns SET ") + CRLF;
-    auto line = [&](const char* name, const QString& value) { s += QLatin1String(name) + value + QStringLiteral(", ") + CRLF; };
+    auto line = [&](const char* name, const QString& value) {
+        s += QLatin1String(name) + value + QStringLiteral(", ") + CRLF;
+    };
     line("MasterEventID = ", v.num(p->masterEventId()));
     line("EventStartTime = ", v.fh(QDateTime(p->startDate(), p->startTime())));
     line("EventDuration = ", v.num(p->duration()));
@@ -461,28 +500,24 @@ QString SQLDataHelper::MakeUpdatePatternSQL(const PatternPtr& p, QVariantList* p
     line("OptionsData2 = ", v.num(p->optionsData2()));
     line("OptionsData3 = ", v.num(p->optionsData3()));
     line("OptionsData4 = ", v.num(p->optionsData4()));
-    s += QStringLiteral("CustomPropertiesXMLData = ") + v.txt(p->customProperties().saveToText()) + QStringLiteral(" ") + CRLF;
+    s += QStringLiteral("CustomPropertiesXMLData = ") + v.txt(p->customProperties().saveToText()) + QStringLiteral(" ") +
+         CRLF;
     s += QStringLiteral(" WHERE RecurrencePatternID = ") + QString::number(p->id());
     return s;
 }
 
 QString SQLDataHelper::MakeRetrieveDayEventsSQL(const QDate& d) const {
     const QString Y = QString::number(d.year()), M = QString::number(d.month()), D = QString::number(d.day());
-    return QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF +
-           QStringLiteral(" ( RecurrenceState = 0 OR ") + CRLF +
-           QStringLiteral("   RecurrenceState = 1) AND ") + CRLF +
-           QStringLiteral("( YEAR(StartDateTime) < ") + Y + CRLF +
-           QStringLiteral("  OR ( YEAR(StartDateTime) = ") + Y + QStringLiteral(" AND ") + CRLF +
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral(" ( RecurrenceState = 0 OR ") +
+           CRLF + QStringLiteral("   RecurrenceState = 1) AND ") + CRLF + QStringLiteral("( YEAR(StartDateTime) < ") + Y +
+           CRLF + QStringLiteral("  OR ( YEAR(StartDateTime) = ") + Y + QStringLiteral(" AND ") + CRLF +
            QStringLiteral("       ( MONTH(StartDateTime) < ") + M + QStringLiteral(" OR ") +
            QStringLiteral("         MONTH(StartDateTime) = ") + M + QStringLiteral(" AND ") + CRLF +
-           QStringLiteral("         DAY(StartDateTime) <= ") + D + CRLF +
-           QStringLiteral("     ) ) )AND ") + CRLF +
-           QStringLiteral("( YEAR(EndDateTime) > ") + Y + CRLF +
-           QStringLiteral("  OR ( YEAR(EndDateTime) = ") + Y + QStringLiteral(" AND ") + CRLF +
-           QStringLiteral("       (MONTH(EndDateTime) > ") + M + QStringLiteral(" OR ") +
+           QStringLiteral("         DAY(StartDateTime) <= ") + D + CRLF + QStringLiteral("     ) ) )AND ") + CRLF +
+           QStringLiteral("( YEAR(EndDateTime) > ") + Y + CRLF + QStringLiteral("  OR ( YEAR(EndDateTime) = ") + Y +
+           QStringLiteral(" AND ") + CRLF + QStringLiteral("       (MONTH(EndDateTime) > ") + M + QStringLiteral(" OR ") +
            QStringLiteral("        MONTH(EndDateTime) = ") + M + QStringLiteral(" AND ") + CRLF +
-           QStringLiteral("        DAY(EndDateTime) >= ") + D + CRLF +
-           QStringLiteral("     ) ) ) ") + FiltroAgenda + CRLF;
+           QStringLiteral("        DAY(EndDateTime) >= ") + D + CRLF + QStringLiteral("     ) ) ) ") + FiltroAgenda + CRLF;
 }
 
 QString SQLDataHelper::MakeRetrieveRangeEventsSQL(const QDate& first, const QDate& last, QVariantList& params) const {
@@ -490,16 +525,19 @@ QString SQLDataHelper::MakeRetrieveRangeEventsSQL(const QDate& first, const QDat
     // retrieval of each day, as comparisons the engine answers from its index on the start. Only
     // the columns the reader takes for an ordinary event or a master.
     params << QDateTime(last.addDays(1), QTime(0, 0)) << QDateTime(first, QTime(0, 0));
-    return QStringLiteral("SELECT EventID, Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, ImportanceLevel, "
-                          "StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
-                          "RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, TC, "
-                          "IdComprobante, Mantenimiento, Cuenta FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) "
-                          "AND StartDateTime < ? AND EndDateTime >= ? ") + FiltroAgenda;
+    return QStringLiteral(
+               "SELECT EventID, Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, ImportanceLevel, "
+               "StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
+               "RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, ScheduleID, TC, "
+               "IdComprobante, Mantenimiento, Cuenta FROM CalendarEvents WHERE (RecurrenceState = 0 OR RecurrenceState = 1) "
+               "AND StartDateTime < ? AND EndDateTime >= ? ") +
+           FiltroAgenda;
 }
 
-QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes, bool bOptimized) const {
-    QString s = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral("(RecurrenceState = 0 OR ") + CRLF +
-                QStringLiteral(" RecurrenceState = 1) ") + CRLF;
+QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes,
+                                                bool bOptimized) const {
+    QString s = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral("(RecurrenceState = 0 OR ") +
+                CRLF + QStringLiteral(" RecurrenceState = 1) ") + CRLF;
     if (bOptimized) {
         QString R;
         if (eDBtype == 4) R = QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ");
@@ -507,11 +545,12 @@ QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dt
         else return QStringLiteral("err");
         const QString L = MakeSQLDateTime(dtFrom.addSecs(qint64(PeriodMinutes) * 60));
         s += QStringLiteral(" AND ") + CRLF + QStringLiteral(" ( IsReminder <> 0 OR ") + CRLF +
-             QStringLiteral("     ( RecurrenceState = 1 AND ") + CRLF + QStringLiteral("       RecurrencePatternID IN ") + CRLF +
-             QStringLiteral("         ( SELECT RecurrencePatternID  FROM CalendarEvents ") + CRLF + QStringLiteral("           WHERE ") + CRLF +
-             QStringLiteral("             RecurrenceState = 3 AND ") + CRLF + QStringLiteral("             IsReminder <> 0 AND ") + CRLF +
-             QStringLiteral("         ") + R + QStringLiteral(" <= ") + L + CRLF + QStringLiteral("         ) ") + CRLF +
-             QStringLiteral("     ) ") + CRLF + QStringLiteral(" ) AND ") + CRLF + R + QStringLiteral(" <= ") + L;
+             QStringLiteral("     ( RecurrenceState = 1 AND ") + CRLF + QStringLiteral("       RecurrencePatternID IN ") +
+             CRLF + QStringLiteral("         ( SELECT RecurrencePatternID  FROM CalendarEvents ") + CRLF +
+             QStringLiteral("           WHERE ") + CRLF + QStringLiteral("             RecurrenceState = 3 AND ") + CRLF +
+             QStringLiteral("             IsReminder <> 0 AND ") + CRLF + QStringLiteral("         ") + R +
+             QStringLiteral(" <= ") + L + CRLF + QStringLiteral("         ) ") + CRLF + QStringLiteral("     ) ") + CRLF +
+             QStringLiteral(" ) AND ") + CRLF + R + QStringLiteral(" <= ") + L;
     }
     return s + QStringLiteral(" ") + FiltroAgenda;
 }

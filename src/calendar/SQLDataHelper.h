@@ -26,7 +26,7 @@ namespace calendarcontrol {
 class CalendarControl;
 class CalendarEvent;
 class DataProvider;
-}
+} // namespace calendarcontrol
 
 namespace calendar {
 
@@ -69,8 +69,8 @@ public:
     EventPtr CreateEventFromRS(ado::Recordset& pEventRS, bool bRException) const;
     // The positions of the columns the reader takes, found once per recordset.
     struct Columnas {
-        int EventID = -1, Subject = -1, Location = -1, Body = -1, IsMeeting = -1, IsPrivate = -1, LabelID = -1, BusyStatus = -1,
-            ImportanceLevel = -1, StartDateTime = -1, EndDateTime = -1, IsAllDayEvent = -1, IsReminder = -1,
+        int EventID = -1, Subject = -1, Location = -1, Body = -1, IsMeeting = -1, IsPrivate = -1, LabelID = -1,
+            BusyStatus = -1, ImportanceLevel = -1, StartDateTime = -1, EndDateTime = -1, IsAllDayEvent = -1, IsReminder = -1,
             ReminderMinutesBeforeStart = -1, RemainderSoundFile = -1, CustomPropertiesXMLData = -1, CustomIconsIDs = -1,
             ScheduleID = -1, Cuenta = -1, Mantenimiento = -1, TC = -1, IdComprobante = -1, RExceptionStartTimeOrig = -1,
             RExceptionEndTimeOrig = -1, ISRecurrenceExceptionDeleted = -1, RecurrenceState = -1, RecurrencePatternID = -1;

@@ -22,12 +22,12 @@ struct Duracion {
 };
 
 const Duracion kDuraciones[] = {
-    {"0 Minutos", 0, "0 Minutos"},     {"1 Minuto", 1, "1 Minuto"},       {"5 minutos", 5, "5 Minutos"},
-    {"10 minutos", 10, "10 Minutos"},  {"15 minutos", 15, "15 Minutos"},  {"30 minutos", 30, "30 Minutos"},
-    {"1 Hora", 60, "1 Hora"},          {"2 Horas", 120, "2 Horas"},       {"4 Horas", 240, "4 Horas"},
-    {"8 Horas", 480, "8 Horas"},       {"0.5 Dia", 720, "0.5 Dia"},       {"1 Dia", 1440, "1 Dia"},
-    {"2 Dias", 2880, "2 Dias"},        {"3 Dias", 4320, "3 Dias"},        {"4 Dias", 5760, "4 Dias"},
-    {"1 Semana", 10080, "1 Semana"},   {"2 Semanas", 20160, "2 Semanas"},
+    {"0 Minutos", 0, "0 Minutos"},    {"1 Minuto", 1, "1 Minuto"},       {"5 minutos", 5, "5 Minutos"},
+    {"10 minutos", 10, "10 Minutos"}, {"15 minutos", 15, "15 Minutos"},  {"30 minutos", 30, "30 Minutos"},
+    {"1 Hora", 60, "1 Hora"},         {"2 Horas", 120, "2 Horas"},       {"4 Horas", 240, "4 Horas"},
+    {"8 Horas", 480, "8 Horas"},      {"0.5 Dia", 720, "0.5 Dia"},       {"1 Dia", 1440, "1 Dia"},
+    {"2 Dias", 2880, "2 Dias"},       {"3 Dias", 4320, "3 Dias"},        {"4 Dias", 5760, "4 Dias"},
+    {"1 Semana", 10080, "1 Semana"},  {"2 Semanas", 20160, "2 Semanas"},
 };
 
 int redondea(double x) {
@@ -79,7 +79,8 @@ bool ParseDuration(const QString& texto, int& minutos) {
         switch (resto.at(0).toLower().unicode()) {
         case 'h': factor = 60; break;
         case 'd': factor = 1440; break;
-        case 'w': case 's': factor = 10080; break;
+        case 'w':
+        case 's': factor = 10080; break;
         default: factor = 1; break;
         }
     }
@@ -91,8 +92,10 @@ bool ParseDuration(const QString& texto, int& minutos) {
     for (; i < numero.size(); ++i) {
         const QChar c = numero.at(i);
         if (c.isDigit()) leido += c;
-        else if (c == u'.' && !punto) { punto = true; leido += c; }
-        else break;
+        else if (c == u'.' && !punto) {
+            punto = true;
+            leido += c;
+        } else break;
     }
     bool ok = false;
     const double valor = leido.toDouble(&ok);
@@ -130,7 +133,7 @@ void mListBoxAdjustHScroll(QWidget* control) {
     QString mayor;
     for (int i = 0; i < cuantos; ++i) {
         const QString t = lista ? lista->item(i)->text() : combo->itemText(i);
-        if (t.size() > mayor.size()) mayor = t;   // the first of equal lengths wins
+        if (t.size() > mayor.size()) mayor = t; // the first of equal lengths wins
     }
     const int ancho = mlStringLenInControl(control, mayor);
     if (ancho == 0) return;

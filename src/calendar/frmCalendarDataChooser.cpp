@@ -33,7 +33,8 @@ QString sinClave(const QString& texto) {
 } // namespace
 
 QSettings* RegistroCalendario(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), QStringLiteral("Agenda Calendario"), parent);
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"),
+                         QStringLiteral("Agenda Calendario"), parent);
 }
 
 frmCalendarDataChooser::frmCalendarDataChooser(int tipoActivo, int* contadorModales, QWidget* parent)
@@ -79,8 +80,10 @@ frmCalendarDataChooser::frmCalendarDataChooser(int tipoActivo, int* contadorModa
     Cancelled = false;
     std::unique_ptr<QSettings> reg(RegistroCalendario());
     reg->beginGroup(QStringLiteral("Provider"));
-    const char* arriba[5] = {"XML (binary) data file:", "DataBase file (*.mdb):", "", "Connection string:", "Connection string:"};
-    const char* abajo[5] = {"Load/Save events when app Start/Exit.", "Load/Save events on the fly (when we need show or change data).",
+    const char* arriba[5] = {"XML (binary) data file:", "DataBase file (*.mdb):", "",
+                             "Connection string:", "Connection string:"};
+    const char* abajo[5] = {"Load/Save events when app Start/Exit.",
+                            "Load/Save events on the fly (when we need show or change data).",
                             "Work with events from your Outlook calendar.", "", ""};
     const char* defecto[5] = {"events.xml", "events.mdb", "", "DSN=Calendar_SQLServer", "DSN=Calendar_MySQL"};
     for (int i = 0; i < 5; ++i) {
@@ -175,10 +178,15 @@ QString frmCalendarDataChooser::ConnectionString() const {
     // The files of the control's own stores live in the program's folder.
     const QString carpeta = base::programDir();
     switch (e.tipo) {
-    case 1: return QStringLiteral("Provider=XML;Data Source='") + carpeta + u'/' + e.texto + QStringLiteral("';Encoding=iso-8859-1;");
-    case 2: return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") + carpeta + u'/' + e.texto + QStringLiteral("';");
+    case 1:
+        return QStringLiteral("Provider=XML;Data Source='") + carpeta + u'/' + e.texto +
+               QStringLiteral("';Encoding=iso-8859-1;");
+    case 2:
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") + carpeta + u'/' + e.texto +
+               QStringLiteral("';");
     case 3: return QStringLiteral("Provider=MAPI;");
-    case 4: case 5: return QStringLiteral("Provider=Custom;") + e.texto;
+    case 4:
+    case 5: return QStringLiteral("Provider=Custom;") + e.texto;
     default: return QString();
     }
 }

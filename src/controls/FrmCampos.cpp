@@ -118,7 +118,7 @@ void FrmCampos::CmdAll_Click() {
 
 void FrmCampos::mueve(int hacia) {
     const int i = LstLista->currentRow();
-    if (i < 0) return;  // nothing chosen: nothing moves
+    if (i < 0) return; // nothing chosen: nothing moves
     const int destino = i + hacia;
     if (destino < 0 || destino >= LstLista->count()) return;
     const QString texto = LstLista->item(i)->text();

@@ -16,9 +16,9 @@ public:
     explicit FrmCampos(QWidget* parent = nullptr);
 
     // Set by the grid before Form_Load.
-    QString gCampos;      // every column followed by "|", key column last
-    QString gCamposSel;   // the chosen ones, ", " between them, key last
-    QString gOrdinalSel;  // positions of the chosen entries, "|" between them and after the last
+    QString gCampos; // every column followed by "|", key column last
+    QString gCamposSel; // the chosen ones, ", " between them, key last
+    QString gOrdinalSel; // positions of the chosen entries, "|" between them and after the last
     // Written on apply.
     QString gCamposOrden;
     bool cancelar = false;
@@ -41,7 +41,7 @@ public:
 
 private:
     void mueve(int hacia);
-    QString m_clave;  // the key column, held back from the list
+    QString m_clave; // the key column, held back from the list
 };
 
 } // namespace controls

@@ -26,7 +26,7 @@ bool variasSentencias(const QString& sql) {
         } else if (c == u';') {
             if (!sql.mid(i + 1).trimmed().isEmpty()) return true;
         } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
-            return true;  // a comment would hide what the grid appends
+            return true; // a comment would hide what the grid appends
         }
     }
     return false;
@@ -43,13 +43,16 @@ QString where(const QString& condicion, const Filtro& filtro) {
 QString MensajeNoAdmitida(const QString& sql) {
     if (busca(sql, QStringLiteral(" join ")) >= 0)
         return QStringLiteral("El objeto QzDbGrid no admite la palabra reservada ''JOIN'' dentro de la sentencia SQL "
-                              "de selección.") + kPie;
+                              "de selección.") +
+               kPie;
     if (busca(sql, QStringLiteral(" group by ")) >= 0)
         return QStringLiteral("El objeto QzDbGrid no admite la palabra reservada ''GROUP BY'' dentro de la sentencia "
-                              "SQL de selección.") + kPie;
+                              "SQL de selección.") +
+               kPie;
     if (variasSentencias(sql))
         return QStringLiteral("El objeto QzDbGrid no admite más de una sentencia SQL ni comentarios dentro de la "
-                              "sentencia de selección.") + kPie;
+                              "sentencia de selección.") +
+               kPie;
     return QString();
 }
 
@@ -144,7 +147,8 @@ QString SinOrden(const QString& sql) {
 
 QString ColumnasValidas(const QString& camposSel, const QStringList& campos, const QString& clave) {
     static const QRegularExpression fecha(
-        QStringLiteral("^CONVERT\\s*\\(\\s*NVARCHAR\\s*,\\s*\\[([^\\]]+)\\]\\s*,\\s*(\\d{1,3})\\s*\\)\\s*AS\\s*\\[([^\\]]+)\\]$"),
+        QStringLiteral(
+            "^CONVERT\\s*\\(\\s*NVARCHAR\\s*,\\s*\\[([^\\]]+)\\]\\s*,\\s*(\\d{1,3})\\s*\\)\\s*AS\\s*\\[([^\\]]+)\\]$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression simple(QStringLiteral("^\\[([^\\]]+)\\]$|^([A-Za-z_][A-Za-z0-9_]*)$"));
     // items at the top level (the commas inside CONVERT( ) belong to it)
@@ -172,8 +176,8 @@ QString ColumnasValidas(const QString& camposSel, const QStringList& campos, con
         const auto f = fecha.match(item);
         if (f.hasMatch()) {
             if (conocido(f.captured(1)) && f.captured(1).compare(f.captured(3), Qt::CaseInsensitive) == 0)
-                limpios << QStringLiteral("CONVERT(NVARCHAR,") + Corchetes(f.captured(1)) + QLatin1Char(',') + f.captured(2) +
-                               QStringLiteral(") AS ") + Corchetes(f.captured(3));
+                limpios << QStringLiteral("CONVERT(NVARCHAR,") + Corchetes(f.captured(1)) + QLatin1Char(',') +
+                               f.captured(2) + QStringLiteral(") AS ") + Corchetes(f.captured(3));
             continue;
         }
         const auto m = simple.match(item);
@@ -217,9 +221,10 @@ Sentencia SentenciaPagina(const Pagina& p) {
     QString desde;
     switch (p.motor) {
     case Motor::SqlServer:
-        desde = QStringLiteral(" FROM (SELECT TOP ") + n + QStringLiteral(" *  FROM ") + p.tabla + QStringLiteral(" WHERE ") +
-                p.clave + QStringLiteral(" NOT IN (SELECT TOP ") + skip + QLatin1Char(' ') + p.clave +
-                QStringLiteral(" FROM ") + p.tabla + QLatin1Char(' ') + W + QLatin1Char(' ') + O + QStringLiteral(") ");
+        desde = QStringLiteral(" FROM (SELECT TOP ") + n + QStringLiteral(" *  FROM ") + p.tabla +
+                QStringLiteral(" WHERE ") + p.clave + QStringLiteral(" NOT IN (SELECT TOP ") + skip + QLatin1Char(' ') +
+                p.clave + QStringLiteral(" FROM ") + p.tabla + QLatin1Char(' ') + W + QLatin1Char(' ') + O +
+                QStringLiteral(") ");
         s.params << p.filtro.params;
         if (!p.filtro.vacio()) {
             desde += QStringLiteral(" and ") + p.filtro.texto();
@@ -231,8 +236,9 @@ Sentencia SentenciaPagina(const Pagina& p) {
     case Motor::Oracle:
         desde = QStringLiteral(" FROM (SELECT *  FROM ") + p.tabla + QStringLiteral(" WHERE ROWNUM<=") + n +
                 QStringLiteral(" AND ") + p.clave + QStringLiteral(" NOT IN (SELECT ") + p.clave + QStringLiteral(" FROM ") +
-                p.tabla + QLatin1Char(' ') + W + (W.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
-                QStringLiteral(" ROWNUM<=") + skip + QLatin1Char(' ') + O + QStringLiteral(") ");
+                p.tabla + QLatin1Char(' ') + W +
+                (W.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QStringLiteral(" ROWNUM<=") +
+                skip + QLatin1Char(' ') + O + QStringLiteral(") ");
         s.params << p.filtro.params;
         if (!p.filtro.vacio()) {
             desde += QStringLiteral(" and ") + p.filtro.texto();
@@ -243,8 +249,8 @@ Sentencia SentenciaPagina(const Pagina& p) {
         break;
     case Motor::Embebido:
         // The engine skips rows itself: no key list of the pages before.
-        desde = QStringLiteral(" FROM (SELECT * FROM ") + p.tabla + W + QLatin1Char(' ') + O + QStringLiteral(" LIMIT ") + n +
-                QStringLiteral(" OFFSET ") + skip + QStringLiteral(") AS Paginacion ");
+        desde = QStringLiteral(" FROM (SELECT * FROM ") + p.tabla + W + QLatin1Char(' ') + O + QStringLiteral(" LIMIT ") +
+                n + QStringLiteral(" OFFSET ") + skip + QStringLiteral(") AS Paginacion ");
         s.params << p.filtro.params;
         break;
     }
@@ -265,7 +271,8 @@ bool TerminoFecha(const QString& expresion, const QString& texto, Filtro& destin
     if (!base::IsDate(texto)) return false;
     const QDateTime d = base::CDate(texto);
     if (!texto.contains(QLatin1Char(':')) && d.time() == QTime(0, 0)) {
-        destino.terminos << QStringLiteral("(") + expresion + QStringLiteral(" >= ? AND ") + expresion + QStringLiteral(" < ?)");
+        destino.terminos << QStringLiteral("(") + expresion + QStringLiteral(" >= ? AND ") + expresion +
+                                QStringLiteral(" < ?)");
         destino.params << d << d.addDays(1);
     } else {
         destino.terminos << expresion + QStringLiteral(" = ?");

@@ -11,8 +11,8 @@
 namespace controls {
 
 struct ParEquivalencia {
-    QString Expresion;  // the SELECT-list expression, in brackets
-    QString Alias;      // the name the " as " clause gives it, in brackets
+    QString Expresion; // the SELECT-list expression, in brackets
+    QString Alias; // the name the " as " clause gives it, in brackets
 };
 
 // The engine the page statement is written for.
@@ -20,7 +20,7 @@ enum class Motor { SqlServer, Oracle, Embebido };
 
 struct Sentencia {
     QString sql;
-    QVariantList params;  // values of the "?" marks, in order
+    QVariantList params; // values of the "?" marks, in order
 };
 
 // The all-pages search: terms joined by " and ", each with its bound values.
@@ -70,14 +70,14 @@ QString CalificaOrden(const QString& orden, const QString& tabla);
 
 struct Pagina {
     Motor motor = Motor::SqlServer;
-    QString lista;       // L: the select list, aliases expanded
-    QString tabla;       // t
-    QString clave;       // PK
-    qint64 filas = 0;    // n
-    qint64 salto = 0;    // skip
-    QString condicion;   // the statement's own condition (no WHERE)
-    Filtro filtro;       // the search
-    QString orden;       // O: "" or " Order by ..."
+    QString lista; // L: the select list, aliases expanded
+    QString tabla; // t
+    QString clave; // PK
+    qint64 filas = 0; // n
+    qint64 salto = 0; // skip
+    QString condicion; // the statement's own condition (no WHERE)
+    Filtro filtro; // the search
+    QString orden; // O: "" or " Order by ..."
 };
 Sentencia SentenciaPagina(const Pagina& p);
 

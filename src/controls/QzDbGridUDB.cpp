@@ -170,10 +170,12 @@ void QzDbGridUDB::construye() {
     auto* menuBuscar = new QMenu(Toolbar1);
     MnuBuscarActual = menuBuscar->addAction(QStringLiteral("  Buscar en Página Actual"));
     MnuBuscarTodas = menuBuscar->addAction(QStringLiteral("  Buscar en todas las Páginas"));
-    BtnBuscar = Toolbar1->addAction(QStringLiteral("Buscar"), this, [this] { Toolbar1_ButtonClick(QStringLiteral("BUSCAR")); });
+    BtnBuscar =
+        Toolbar1->addAction(QStringLiteral("Buscar"), this, [this] { Toolbar1_ButtonClick(QStringLiteral("BUSCAR")); });
     BtnBuscar->setMenu(menuBuscar);
     Toolbar1->addAction(QStringLiteral("Actualizar"), this, [this] { Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR")); });
-    Toolbar1->addAction(QStringLiteral("Ajustar Columnas"), this, [this] { Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL")); });
+    Toolbar1->addAction(QStringLiteral("Ajustar Columnas"), this,
+                        [this] { Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL")); });
     Toolbar1->addAction(QStringLiteral("Exportar a Excel"), this, [this] { Toolbar1_ButtonClick(QStringLiteral("Excel")); });
     txtBuscar = new QLineEdit(FrmFiltros);
     filtros->addWidget(Label1);
@@ -236,9 +238,9 @@ void QzDbGridUDB::construye() {
     ImgOrdenN = boton(QStringLiteral("≡"), QStringLiteral("Orden Natural"));
     cmdColumnas = new QPushButton(QStringLiteral("Columnas"), FrmComandos);
     cmdColumnas->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdPrimero, cmdAnterior, lblPaginas, cmdSiguiente, cmdUltimo,
-                                                      lblPagSelect, cboPagSelect, Toolbar2, ImgOrdenAsc, ImgOrdenDesc,
-                                                      ImgOrdenN, cmdColumnas})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmdPrimero, cmdAnterior, lblPaginas, cmdSiguiente, cmdUltimo, lblPagSelect,
+                                         cboPagSelect, Toolbar2, ImgOrdenAsc, ImgOrdenDesc, ImgOrdenN, cmdColumnas})
         comandos->addWidget(w);
     comandos->addStretch(1);
 
@@ -268,10 +270,18 @@ void QzDbGridUDB::construye() {
     connect(CboRegistros, &QComboBox::activated, this, [this](int) { CboRegistros_Click(); });
     connect(CboRegistros->lineEdit(), &QLineEdit::returnPressed, this, &QzDbGridUDB::CboRegistros_Enter);
     connect(txtBuscar, &QLineEdit::returnPressed, this, &QzDbGridUDB::BuscarEnGrilla);
-    connect(MnuBuscarActual, &QAction::triggered, this, [this] { if (!MnuBuscarActual->text().contains(u'»')) setFind(1); });
-    connect(MnuBuscarTodas, &QAction::triggered, this, [this] { if (!MnuBuscarTodas->text().contains(u'»')) setFind(2); });
-    connect(MnuOrdenIndividual, &QAction::triggered, this, [this] { if (!MnuOrdenIndividual->text().contains(u'»')) setOrder(1); });
-    connect(MnuOrdenMultiple, &QAction::triggered, this, [this] { if (!MnuOrdenMultiple->text().contains(u'»')) setOrder(2); });
+    connect(MnuBuscarActual, &QAction::triggered, this, [this] {
+        if (!MnuBuscarActual->text().contains(u'»')) setFind(1);
+    });
+    connect(MnuBuscarTodas, &QAction::triggered, this, [this] {
+        if (!MnuBuscarTodas->text().contains(u'»')) setFind(2);
+    });
+    connect(MnuOrdenIndividual, &QAction::triggered, this, [this] {
+        if (!MnuOrdenIndividual->text().contains(u'»')) setOrder(1);
+    });
+    connect(MnuOrdenMultiple, &QAction::triggered, this, [this] {
+        if (!MnuOrdenMultiple->text().contains(u'»')) setOrder(2);
+    });
     connect(ImgOrdenAsc, &QToolButton::clicked, this, &QzDbGridUDB::ImgOrdenAsc_Click);
     connect(ImgOrdenDesc, &QToolButton::clicked, this, &QzDbGridUDB::ImgOrdenDesc_Click);
     connect(ImgOrdenN, &QToolButton::clicked, this, &QzDbGridUDB::ImgOrdenN_Click);
@@ -566,8 +576,7 @@ void QzDbGridUDB::CargarGrid() {
     OrdenarGrilla();
     Pbar->setValue(30);
     if (m_primaryKey.isEmpty()) m_primaryKey = QStringLiteral("ID");
-    const QString lista =
-        PaginadoSql::AplicarEquivalencias(m_equivalencias, m_camposSel.isEmpty() ? m_campos : m_camposSel);
+    const QString lista = PaginadoSql::AplicarEquivalencias(m_equivalencias, m_camposSel.isEmpty() ? m_campos : m_camposSel);
     PaginadoSql::Pagina p;
     p.motor = MotorPaginado();
     p.lista = lista;
@@ -580,7 +589,7 @@ void QzDbGridUDB::CargarGrid() {
     p.orden = m_orderBy;
     Pbar->setValue(50);
     m_ultima = m_sql.contains(QStringLiteral("exec "), Qt::CaseInsensitive) ? Sentencia{m_sql, {}}
-                                                                           : PaginadoSql::SentenciaPagina(p);
+                                                                            : PaginadoSql::SentenciaPagina(p);
     auto rs = abre(m_ultima);
     Pbar->setValue(60);
     if (!rs) {
@@ -596,14 +605,14 @@ void QzDbGridUDB::CargarGrid() {
         m_filtro = Filtro{};
         m_totalRegistros = 0;
         QStringList campos;
-        if (rs) for (const auto& c : rs->data().columns) campos << c.name;
+        if (rs)
+            for (const auto& c : rs->data().columns) campos << c.name;
         m_modelo->setVacia(campos.isEmpty() ? m_nombresCampos : campos);
     } else {
         m_modelo->setFilas(rs, (m_paginaActual - 1) * m_pageSize + 1);
     }
     Pbar->setValue(70);
-    if (m_colOrden > 0 && m_colOrden < m_modelo->columnCount())
-        MsFlexGrid1->setCurrentIndex(m_modelo->index(0, m_colOrden));
+    if (m_colOrden > 0 && m_colOrden < m_modelo->columnCount()) MsFlexGrid1->setCurrentIndex(m_modelo->index(0, m_colOrden));
     if (!m_anchoColFijo) AjustarColumnas();
     Pbar->setValue(80);
     AjustarSelectores();
@@ -649,8 +658,8 @@ void QzDbGridUDB::AjustarSelectores() {
 void QzDbGridUDB::AsignarOrdinal() {
     m_modelo->setIntercalado(pColorIntercalado);
     const qint64 ultimo = qint64(m_modelo->rowCount()) + (m_paginaActual - 1) * m_pageSize;
-    MsFlexGrid1->setColumnWidth(0, MsFlexGrid1->fontMetrics().horizontalAdvance(
-                                       QString(int(QString::number(ultimo).size()) + 1, QLatin1Char('X'))));
+    MsFlexGrid1->setColumnWidth(
+        0, MsFlexGrid1->fontMetrics().horizontalAdvance(QString(int(QString::number(ultimo).size()) + 1, QLatin1Char('X'))));
     if (m_modelo->rowCount() > 0) {
         const QModelIndex actual = MsFlexGrid1->currentIndex();
         const int col = actual.isValid() ? actual.column() : std::min(1, m_modelo->columnCount() - 1);
@@ -770,7 +779,8 @@ void QzDbGridUDB::OrdenarGrilla() {
         // Only a field of the statement becomes a key (the row-number column is none).
         const QString k = EquiCampo(PaginadoSql::Corchetes(cabecera), false);
         const QString d = m_ordenSent == 1 ? QStringLiteral(" Asc ") : QStringLiteral(" Desc ");
-        if (m_order == 1 || m_orderBy.trimmed().isEmpty() || !m_orderBy.contains(QStringLiteral("Order by"), Qt::CaseInsensitive)) {
+        if (m_order == 1 || m_orderBy.trimmed().isEmpty() ||
+            !m_orderBy.contains(QStringLiteral("Order by"), Qt::CaseInsensitive)) {
             m_orderBy = QStringLiteral(" Order by ") + k + d;
         } else {
             for (const QString& quita :
@@ -780,10 +790,10 @@ void QzDbGridUDB::OrdenarGrilla() {
                   QStringLiteral(", ") + k + QStringLiteral(" Desc "), QStringLiteral(", ") + k + QStringLiteral(" Desc"),
                   QStringLiteral(" ") + k + QStringLiteral(" Desc "), QStringLiteral(" ") + k + QStringLiteral(" Desc")})
                 m_orderBy.replace(quita, QString(), Qt::CaseInsensitive);
-            m_orderBy += (m_orderBy.trimmed().compare(QStringLiteral("Order by"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral(" ")
-                              : QStringLiteral(", ")) +
-                         k + d;
+            m_orderBy +=
+                (m_orderBy.trimmed().compare(QStringLiteral("Order by"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" ")
+                                                                                                   : QStringLiteral(", ")) +
+                k + d;
         }
     }
     StatusBar1->showMessage(QStringLiteral(" Orden: ") + m_orderBy);
@@ -793,7 +803,7 @@ void QzDbGridUDB::BuscarEnGrilla() {
     QString texto = txtBuscar->text().trimmed();
     if (texto.isEmpty()) {
         texto = base::InputBox(QStringLiteral("Campo seleccionado: ") + CboFiltroCampo->currentText() +
-                                   QStringLiteral("\r\nIngrese el texto que desea buscar para el campo seleccionado: "))
+                               QStringLiteral("\r\nIngrese el texto que desea buscar para el campo seleccionado: "))
                     .value_or(QString());
     }
     const QString campo = CboFiltroCampo->currentText();
@@ -804,7 +814,9 @@ void QzDbGridUDB::BuscarEnGrilla() {
         if (!todos) {
             desde = -1;
             for (int c = 1; c < m_modelo->columnCount(); ++c)
-                if (m_modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().compare(campo, Qt::CaseInsensitive) == 0) {
+                if (m_modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                        .toString()
+                        .compare(campo, Qt::CaseInsensitive) == 0) {
                     desde = hasta = c;
                     break;
                 }
@@ -833,7 +845,8 @@ void QzDbGridUDB::BuscarEnGrilla() {
             const QString expr = EquiCampo(PaginadoSql::Corchetes(campo), false);
             if (esFecha(campo)) {
                 if (!PaginadoSql::TerminoFecha(expr, texto, termino)) {
-                    base::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), base::vb::Information, kTitulo);
+                    base::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), base::vb::Information,
+                                 kTitulo);
                     return;
                 }
             } else {
@@ -849,7 +862,8 @@ void QzDbGridUDB::BuscarEnGrilla() {
                 else PaginadoSql::TerminoTexto(expr, texto, partes);
             }
             if (!partes.vacio()) {
-                termino.terminos << QStringLiteral(" (") + partes.terminos.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+                termino.terminos << QStringLiteral(" (") + partes.terminos.join(QStringLiteral(" or ")) +
+                                        QStringLiteral(") ");
                 termino.params = partes.params;
             }
         }
@@ -865,7 +879,7 @@ void QzDbGridUDB::BuscarEnGrilla() {
 // ---- keys and events of the grid and the edit box
 
 void QzDbGridUDB::teclaGrilla(int tecla) {
-    const int fila = MsFlexGrid1->currentIndex().row() + 1;  // rows counted under the header
+    const int fila = MsFlexGrid1->currentIndex().row() + 1; // rows counted under the header
     const int filas = m_modelo->rowCount();
     switch (tecla) {
     case Qt::Key_PageDown: cmdSiguiente_Click(); break;
@@ -1066,8 +1080,9 @@ void QzDbGridUDB::cmdColumnas_Click() {
             const QString n = PaginadoSql::Corchetes(cols[i].name);
             if (data::DB_Dll::adodate(cols[i].type)) {
                 m_nombresSel += (m_nombresSel.isEmpty() ? QString() : QStringLiteral(",")) + n;
-                m_camposSel += (m_camposSel.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,") : QStringLiteral(", CONVERT(NVARCHAR,")) +
-                               n + QStringLiteral(",%1) AS ").arg(m_formatDate) + n;
+                m_camposSel +=
+                    (m_camposSel.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,") : QStringLiteral(", CONVERT(NVARCHAR,")) +
+                    n + QStringLiteral(",%1) AS ").arg(m_formatDate) + n;
             } else {
                 m_nombresSel += (m_nombresSel.isEmpty() ? QString() : QStringLiteral(", ")) + n;
                 m_camposSel += (m_camposSel.isEmpty() ? QString() : QStringLiteral(", ")) + n;

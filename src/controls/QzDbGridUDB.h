@@ -260,12 +260,12 @@ private:
 
     qint64 m_totalRegistros = 0;
     Filtro m_filtro;
-    QString m_condicion;  // the statement's own condition, kept apart from the search
+    QString m_condicion; // the statement's own condition, kept apart from the search
     QString m_camposTodos;
     QString m_nombresSel;
     QString m_columnasFecha;
-    QStringList m_nombresCampos;  // the statement's fields, as the probe gave them
-    QStringList m_camposFecha;    // those that are dates
+    QStringList m_nombresCampos; // the statement's fields, as the probe gave them
+    QStringList m_camposFecha; // those that are dates
     int m_colOrden = 0;
     bool m_sinRecarga = false;
     bool m_cargaCancelada = false;

@@ -16,9 +16,7 @@ bool contiene(const ado::Error& e, std::initializer_list<const char*> textos) {
 }
 } // namespace
 
-bool EsServidorEmbebido(const QString& servidor) {
-    return servidor.trimmed().compare(QLatin1String("sqlite"), CI) == 0;
-}
+bool EsServidorEmbebido(const QString& servidor) { return servidor.trimmed().compare(QLatin1String("sqlite"), CI) == 0; }
 
 QString CarpetaBaseEmbebida(const QString& baseDatos) {
     const QString nombre = baseDatos.trimmed();
@@ -41,8 +39,7 @@ QString CarpetaNoEscribible(const QString& carpeta) {
     return prueba.open() ? QString() : carpeta;
 }
 
-CausaConexion ClasificaErrorConexion(const QList<ado::Error>& errores, const QString& servidor,
-                                     const QString& baseDatos) {
+CausaConexion ClasificaErrorConexion(const QList<ado::Error>& errores, const QString& servidor, const QString& baseDatos) {
     if (EsServidorEmbebido(servidor) && !CarpetaNoEscribible(CarpetaBaseEmbebida(baseDatos)).isEmpty())
         return CausaConexion::CarpetaSinEscritura;
     for (const ado::Error& e : errores) {
@@ -96,10 +93,8 @@ QString ExplicaCausaConexion(CausaConexion causa, const QString& servidor, const
                               "de datos y sus archivos de trabajo: verifique los permisos de la carpeta o indique "
                               "otra en AGENDA_DATA_DIR.")
             .arg(CarpetaBaseEmbebida(baseDatos));
-    case CausaConexion::Cancelada:
-        return QStringLiteral("La conexión fue cancelada por el operador.");
-    case CausaConexion::Desconocida:
-        break;
+    case CausaConexion::Cancelada: return QStringLiteral("La conexión fue cancelada por el operador.");
+    case CausaConexion::Desconocida: break;
     }
     return QString();
 }

@@ -12,11 +12,11 @@ namespace data {
 enum class CausaConexion {
     Desconocida,
     ServidorInalcanzable, // no answer at that name and port (or the instance is unknown)
-    TiempoAgotado,        // the server did not answer within the login time-out
-    LoginRechazado,       // the server refused the SQL login or its password
-    BaseInexistente,      // the database does not exist (or the login may not use it)
-    CarpetaSinEscritura,  // embedded engine: the folder of the database cannot be written
-    Cancelada,            // the operator cancelled while connecting
+    TiempoAgotado, // the server did not answer within the login time-out
+    LoginRechazado, // the server refused the SQL login or its password
+    BaseInexistente, // the database does not exist (or the login may not use it)
+    CarpetaSinEscritura, // embedded engine: the folder of the database cannot be written
+    Cancelada, // the operator cancelled while connecting
 };
 
 // SQL states this program puts into a connection's errors when it stops waiting itself.
@@ -25,13 +25,11 @@ inline QString EstadoTiempoAgotado() { return QStringLiteral("HYT00"); }
 
 // The cause told by the errors of a failed open. With the embedded server ("sqlite"), a folder of
 // the database that cannot be written wins over what the engine said.
-CausaConexion ClasificaErrorConexion(const QList<ado::Error>& errores, const QString& servidor,
-                                     const QString& baseDatos);
+CausaConexion ClasificaErrorConexion(const QList<ado::Error>& errores, const QString& servidor, const QString& baseDatos);
 
 // The explanation of a cause, naming the server, database, login and folder it is about; empty for
 // an unknown cause.
-QString ExplicaCausaConexion(CausaConexion causa, const QString& servidor, const QString& baseDatos,
-                             const QString& usuario);
+QString ExplicaCausaConexion(CausaConexion causa, const QString& servidor, const QString& baseDatos, const QString& usuario);
 
 // True when the server text names the embedded engine.
 bool EsServidorEmbebido(const QString& servidor);

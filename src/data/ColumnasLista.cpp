@@ -27,10 +27,15 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
         if (c->objectName().compare(lista, Qt::CaseInsensitive) != 0) continue;
         try {
             std::shared_ptr<ado::Recordset> rs;
-            const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = ? AND USUARIO = ? "
-                                               "AND TIPOOBJETO = ? AND NOMBRE=? AND DATAFIELD=? AND PROPIEDAD=? order by id");
-            const QVariantList valores{largo50(NombreVentana(ventana)), largo50(data::sesion().gUsuarioSistema),
-                                       largo50(TipoObjeto(c)), largo50(c->objectName()), largo50(titulo), prop};
+            const QString sql =
+                QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = ? AND USUARIO = ? "
+                               "AND TIPOOBJETO = ? AND NOMBRE=? AND DATAFIELD=? AND PROPIEDAD=? order by id");
+            const QVariantList valores{largo50(NombreVentana(ventana)),
+                                       largo50(data::sesion().gUsuarioSistema),
+                                       largo50(TipoObjeto(c)),
+                                       largo50(c->objectName()),
+                                       largo50(titulo),
+                                       prop};
             if (!db.AbrirRecordset(sql, valores, rs)) continue;
             if (rs->Eof() && rs->Bof()) {
                 db.CierraRecordset(rs);

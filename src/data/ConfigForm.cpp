@@ -100,7 +100,9 @@ QList<Fila> filasDe(QWidget* c, ClaseControl clase, bool listas) {
     case ClaseControl::CheckBox: {
         const auto estado = qobject_cast<QCheckBox*>(c)->checkState();
         agrega(indiceODato(c, datoDe(c)), QStringLiteral("Value"),
-               numero(estado == Qt::Checked ? 1 : estado == Qt::PartiallyChecked ? 2 : 0));
+               numero(estado == Qt::Checked            ? 1
+                      : estado == Qt::PartiallyChecked ? 2
+                                                       : 0));
         break;
     }
     case ClaseControl::OptionButton:
@@ -147,14 +149,14 @@ QList<Fila> filasDe(QWidget* c, ClaseControl clase, bool listas) {
         agrega(QString(), QStringLiteral("Sizes"), tamanos.join(QLatin1Char(';')));
         break;
     }
-    case ClaseControl::Ninguna:
-        break;
+    case ClaseControl::Ninguna: break;
     }
     return filas;
 }
 
 QString insercion(const QString& formulario, const QString& usuario, const Fila& f) {
-    return QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO,USUARIO,TIPOOBJETO,NOMBRE,PROPIEDAD,DATAFIELD,VALOR) VALUES (") +
+    return QStringLiteral(
+               "INSERT INTO TA_CONFIG_FORM (FORMULARIO,USUARIO,TIPOOBJETO,NOMBRE,PROPIEDAD,DATAFIELD,VALOR) VALUES (") +
            data::LiteralTexto(formulario) + QLatin1Char(',') + data::LiteralTexto(usuario) + QLatin1Char(',') +
            data::LiteralTexto(recorta(f.tipo, kLargoClave)) + QLatin1Char(',') +
            data::LiteralTexto(recorta(f.nombre, kLargoClave)) + QLatin1Char(',') +
@@ -203,9 +205,7 @@ private:
     QHash<QString, QStringList> m_valores;
 };
 
-[[noreturn]] void valorNoValido() {
-    throw base::VbError(380, QStringLiteral("El valor de la propiedad no es válido"));
-}
+[[noreturn]] void valorNoValido() { throw base::VbError(380, QStringLiteral("El valor de la propiedad no es válido")); }
 
 void aplicaAnchos(QHeaderView* h, const QStringList& anchos, bool ultimaEnCero) {
     int ultima = -1;
@@ -285,8 +285,7 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
         }
         break;
     case ClaseControl::ListBox:
-    case ClaseControl::Ninguna:
-        break;
+    case ClaseControl::Ninguna: break;
     }
 }
 
@@ -390,7 +389,8 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nom
                                                               {"Width", data::PixelesATwips(s.width())},
                                                               {"Height", data::PixelesATwips(s.height())}};
             for (const auto& [prop, valor] : propias)
-                sentencias << insercion(formulario, usuario, Fila{v, v, QString(), QString::fromLatin1(prop), numero(valor)});
+                sentencias << insercion(formulario, usuario,
+                                        Fila{v, v, QString(), QString::fromLatin1(prop), numero(valor)});
         }
     }
     bool fallo = false;

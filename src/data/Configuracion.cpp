@@ -29,9 +29,7 @@ using ModGlobal::Cfg;
 QString leer(const char* clave) { return Cfg(QString::fromLatin1(clave)); }
 // "SI": equal to SI without regard to case (not trimmed).
 bool si(const char* clave) { return leer(clave).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; }
-bool siRecortado(const char* clave) {
-    return leer(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-}
+bool siRecortado(const char* clave) { return leer(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; }
 // True unless the trimmed value is NO.
 bool noEsNo(const char* clave) { return leer(clave).trimmed().compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0; }
 // False when blank or NO, true for any other value.
@@ -53,7 +51,10 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
 
     std::vector<base::Step> pasos = {
         [] { ModGlobal::gTablaConfiguracion() = QStringLiteral("ta_configuracion"); },
-        [&] { c.gMostrarStockEnConsultas = util.ValorCampo(leer("MostrarStockenConsultas")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; },
+        [&] {
+            c.gMostrarStockEnConsultas =
+                util.ValorCampo(leer("MostrarStockenConsultas")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        },
         [&] { c.gTituloClientes = recortado("TituloClientes"); },
         [&] { c.gTituloProveedores = recortado("TituloProveedores"); },
         [&] { c.gExigeClaveConsultaLike = si("EXIGECLAVECONSULTALIKEARTICULOS"); },
@@ -74,8 +75,11 @@ void CargaConfiguracion(const QString& CarpetaPrograma) {
             try {
                 if (gBaseDatos().AbrirRecordset(sql, {sesion().gUsuarioSistema}, rs) && !(rs->Eof() && rs->Bof())) {
                     c.gUNegocio = util.ValorCampo(rs->Fields()(QStringLiteral("UNegocio")).Value());
-                    if (c.gVerProforma) c.gVerProforma = base::CBool(base::Nz(rs->Fields()(QStringLiteral("verproforma")).Value(), false));
-                    c.gClasePUsa = util.ValorCampo(rs->Fields()(QStringLiteral("clasepusa")).Value()).trimmed().remove(QLatin1Char(','));
+                    if (c.gVerProforma)
+                        c.gVerProforma = base::CBool(base::Nz(rs->Fields()(QStringLiteral("verproforma")).Value(), false));
+                    c.gClasePUsa = util.ValorCampo(rs->Fields()(QStringLiteral("clasepusa")).Value())
+                                       .trimmed()
+                                       .remove(QLatin1Char(','));
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcData) << "datos del usuario no leídos de TA_USUARIOS:" << e.what();

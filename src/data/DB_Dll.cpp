@@ -166,8 +166,8 @@ QString consejosConexion(const QList<ado::Error>& errores, const QString& servid
     return QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf +
            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
                           "por ejemplo : ") +
-           servidor + QStringLiteral("\\QUENBRIX") + crlf + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
-           usuario + QStringLiteral(" existe");
+           servidor + QStringLiteral("\\QUENBRIX") + crlf +
+           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + usuario + QStringLiteral(" existe");
 }
 } // namespace
 
@@ -207,10 +207,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (salir) return;
             gCnn->setCursorLocation(int(lCursor));
             try {
-                if (abreInstalado())
-                    abreInstalado()(*gCnn, gConnString);
-                else
-                    gCnn->Open(gConnString, QString(), QString(), -1);
+                if (abreInstalado()) abreInstalado()(*gCnn, gConnString);
+                else gCnn->Open(gConnString, QString(), QString(), -1);
             } catch (const base::VbError&) {
                 explicaOracleSinControlador(*gCnn, gConnString);
                 throw;
@@ -259,13 +257,13 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         }
         const ado::Error& primero = gCnn->Errors().Item(0);
         const QString cr = QStringLiteral("\r"), crlf = QStringLiteral("\r\n");
-        const QString texto =
-            QStringLiteral(" Estado de Sql: ") + primero.SQLState + cr + QStringLiteral("Numero de Error: ") +
-            QString::number(primero.Number) + cr + QStringLiteral("Descripcion: ") + OcultaClaves(primero.Description) +
-            cr + QStringLiteral("Codigo Nativo: ") + QString::number(primero.NativeError) + cr + crlf +
-            QStringLiteral("Nombre de Proceso: ") + nombrePrograma() + cr + crlf + crlf +
-            consejosConexion(gCnn->Errors().all(), gServidor, gDBName, gUsuario) + crlf + crlf + crlf +
-            QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        const QString texto = QStringLiteral(" Estado de Sql: ") + primero.SQLState + cr +
+                              QStringLiteral("Numero de Error: ") + QString::number(primero.Number) + cr +
+                              QStringLiteral("Descripcion: ") + OcultaClaves(primero.Description) + cr +
+                              QStringLiteral("Codigo Nativo: ") + QString::number(primero.NativeError) + cr + crlf +
+                              QStringLiteral("Nombre de Proceso: ") + nombrePrograma() + cr + crlf + crlf +
+                              consejosConexion(gCnn->Errors().all(), gServidor, gDBName, gUsuario) + crlf + crlf + crlf +
+                              QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
         const int r = base::dialogs().MsgBox(texto, base::vb::YesNo + base::vb::Critical,
                                              QStringLiteral(" Error de Conexion a Base de Datos"));
         if (r == base::vb::Yes) {
@@ -293,8 +291,8 @@ void DB_Dll::DecideAdministrador(bool MuestraError) {
         gEsAdmin = true;
         return;
     }
-    const QVariant v = DatosTabla(QStringLiteral("ta_usuarios"), sesion().gUsuarioSistema,
-                                  QStringLiteral("Administrador"), QStringLiteral("nombre"), 8, QString(), true, true);
+    const QVariant v = DatosTabla(QStringLiteral("ta_usuarios"), sesion().gUsuarioSistema, QStringLiteral("Administrador"),
+                                  QStringLiteral("nombre"), 8, QString(), true, true);
     // "1", "1,00" or "1.0" make an administrator; a letter, an empty field, any other number or a
     // missing row do not.
     gEsAdmin = util::numeroBuscado(base::ToText(v)) == 1.0;
@@ -353,8 +351,8 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaId, 
                 claveProbada = true;
                 QString clave = gUserPassWord;
                 if (!(gIgnoraPassWord.isValid() && base::CBool(gIgnoraPassWord))) {
-                    const auto tecleada = base::InputBox(QStringLiteral("ingrese el password:"),
-                                                         QStringLiteral("Password Access"));
+                    const auto tecleada =
+                        base::InputBox(QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"));
                     if (!tecleada) return;
                     clave = *tecleada;
                 }
@@ -408,7 +406,6 @@ QString SQLLike(const QString& texto, bool alInicio) {
     return QStringLiteral("LIKE '") + (alInicio ? QString() : QStringLiteral("%")) + t + QStringLiteral("%' ESCAPE '\\'");
 }
 
-
 QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) const {
     QVariant trabajo = Valor;
     if (Tipo == QLatin1String("@")) {
@@ -429,22 +426,43 @@ QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) const {
 
 bool DB_Dll::adodate(const QVariant& q) {
     switch (tipoAdo(q)) {
-    case 7: case 64: case 133: case 134: case 135: case 137: return true;
+    case 7:
+    case 64:
+    case 133:
+    case 134:
+    case 135:
+    case 137: return true;
     default: return false;
     }
 }
 
 bool DB_Dll::ADOText(const QVariant& q) {
     switch (tipoAdo(q)) {
-    case 8: case 129: case 130: case 200: case 201: case 202: case 203: return true;
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203: return true;
     default: return false;
     }
 }
 
 bool DB_Dll::ADONumeric(const QVariant& q) {
     switch (tipoAdo(q)) {
-    case 2: case 3: case 4: case 5: case 14: case 16: case 17: case 18: case 19: case 20: case 21: case 131:
-        return true;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131: return true;
     default: return false;
     }
 }
@@ -452,9 +470,7 @@ bool DB_Dll::ADONumeric(const QVariant& q) {
 bool DB_Dll::ADOCurrency(const QVariant& q) { return tipoAdo(q) == 6; }
 bool DB_Dll::ADOBoolean(const QVariant& q) { return tipoAdo(q) == 11; }
 
-QString DB_Dll::ADOComilla(const QVariant& q) {
-    return (adodate(q) || ADOText(q)) ? QStringLiteral("'") : QString();
-}
+QString DB_Dll::ADOComilla(const QVariant& q) { return (adodate(q) || ADOText(q)) ? QStringLiteral("'") : QString(); }
 
 QString DB_Dll::stSTF(QString& rsName, int rnPart) {
     const qsizetype puntos = rsName.count(QLatin1Char('.'));
@@ -497,9 +513,8 @@ QString DB_Dll::StripFileName(const QString& ruta) {
 int DB_Dll::TratamientoErrores(const base::VbError& CodErr, const QVariant& Botones, const QVariant& Rutina) {
     int respuesta = 0;
     try {
-        const QString ruta = gLogErr.trimmed().isEmpty()
-                                 ? base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG"))
-                                 : gLogErr;
+        const QString ruta =
+            gLogErr.trimmed().isEmpty() ? base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG")) : gLogErr;
         const QString mensaje = errlog::MensajeError(CodErr);
         const QString rutina = errlog::ParteRutina(Rutina);
         const QString titulo = OcultaClaves(CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 5 "));

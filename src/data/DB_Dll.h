@@ -27,8 +27,8 @@ struct DatosDialogoAcceso {
     QString TxtServidor;
     QString TxtUserId;
     QString TxtUserPassword;
-    QString TxtPuerto;        // the server's port ("" or 1433: the driver's default)
-    int CboPlataformaDB = 0;  // 0 "SQL Server", 1 "ORACLE"
+    QString TxtPuerto; // the server's port ("" or 1433: the driver's default)
+    int CboPlataformaDB = 0; // 0 "SQL Server", 1 "ORACLE"
     bool Aceptar = false;
     // The database login and password typed in the dialog; used only when the setting
     // Sesion::LoginEsNombreBase is off (with it on, both are the database name).
@@ -44,20 +44,20 @@ public:
     DB_Dll& operator=(const DB_Dll&) = delete;
 
     // ---- public members ----
-    QString gUsuarioClave;              // put into the password box of the connection dialog
-    bool gOpenFlag = false;             // the last open or re-open succeeded
-    QVariant gIgnoraPassWord;           // Access files: answer a protected file with gUserPassWord
+    QString gUsuarioClave; // put into the password box of the connection dialog
+    bool gOpenFlag = false; // the last open or re-open succeeded
+    QVariant gIgnoraPassWord; // Access files: answer a protected file with gUserPassWord
     std::shared_ptr<ado::Connection> gCnn; // this object's connection (created closed)
-    QString gProveedor;                 // OLE DB provider name
-    QString gServidor;                  // server; a "#" anywhere marks an Oracle server
-    QString gPuerto;                    // the server's port when its text names none ("" = default)
-    QString gDBName;                    // database (Oracle: data source; Access: file path)
-    QString gUsuario;                   // database login
-    bool gEsAdmin = false;              // the application user is an administrator
-    QString gUserPassWord;              // database password (never shown or logged)
-    QString gConnString;                // the connection string last built or given
-    QString gExtended;                  // appended to every SQL Server / Access string built here
-    QString gLogErr;                    // error-log path replacing the default (see ArchivoErrores)
+    QString gProveedor; // OLE DB provider name
+    QString gServidor; // server; a "#" anywhere marks an Oracle server
+    QString gPuerto; // the server's port when its text names none ("" = default)
+    QString gDBName; // database (Oracle: data source; Access: file path)
+    QString gUsuario; // database login
+    bool gEsAdmin = false; // the application user is an administrator
+    QString gUserPassWord; // database password (never shown or logged)
+    QString gConnString; // the connection string last built or given
+    QString gExtended; // appended to every SQL Server / Access string built here
+    QString gLogErr; // error-log path replacing the default (see ArchivoErrores)
 
     // Provider names.
     static QString pJETOLEDB40() { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -68,8 +68,7 @@ public:
     // Opens gCnn (asking first in the connection dialog when PideParametrosSQL); the outcome is
     // gOpenFlag and gCnn->State().
     void OpenServerADODB(bool PideParametrosSQL = false, long lCursor = ado::adUseClient,
-                         const QString& ConnString = QString(), bool ValidaAdmin = true,
-                         bool MuestraError = true);
+                         const QString& ConnString = QString(), bool ValidaAdmin = true, bool MuestraError = true);
     // Closes and re-opens gCnn with this object's login; the outcome is gOpenFlag.
     void ReintentaConectar();
     // Opens an Access (Jet) file.
@@ -85,12 +84,12 @@ public:
     // SentenciaSQL) and, on Oracle, the dialect. Answers whether Lrcs is open.
     bool AbrirRecordset(QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
                         const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
-                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly,
-                        long Options = -1, bool ConvOracle = true);
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly, long Options = -1,
+                        bool ConvOracle = true);
     bool AbrirRecordset(const QString& SentenciaSQL, std::shared_ptr<ado::Recordset>& Lrcs,
                         const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
-                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly,
-                        long Options = -1, bool ConvOracle = true) {
+                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly, long Options = -1,
+                        bool ConvOracle = true) {
         QString s = SentenciaSQL;
         return AbrirRecordset(s, Lrcs, Conexionactiva, CursorType, LockType, Options, ConvOracle);
     }
@@ -100,8 +99,7 @@ public:
     bool AbrirRecordset(QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                         const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
                         int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly);
-    bool AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Parametros,
-                        std::shared_ptr<ado::Recordset>& Lrcs,
+    bool AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                         const std::shared_ptr<ado::Connection>& Conexionactiva = nullptr,
                         int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly) {
         QString s = SentenciaSQL;
@@ -114,8 +112,7 @@ public:
     void AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
                        int CursorType = ado::adOpenForwardOnly, int LockType = ado::adLockReadOnly);
     std::shared_ptr<ado::Recordset> AbreRecordset(const QString& SentenciaSQL, const QVariantList& Parametros = {},
-                                                  int CursorType = ado::adOpenStatic,
-                                                  int LockType = ado::adLockReadOnly) {
+                                                  int CursorType = ado::adOpenStatic, int LockType = ado::adLockReadOnly) {
         std::shared_ptr<ado::Recordset> rs;
         AbreRecordset(SentenciaSQL, Parametros, rs, CursorType, LockType);
         return rs;
@@ -123,8 +120,7 @@ public:
     void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
     // Runs a statement or a batch. Raises nothing: failure is left in gCnn->Errors() (and answered
     // false). When Lrcs is given it receives the rows the statement returns.
-    bool EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected,
-                            std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
+    bool EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
     bool EjecutaConsultaSQL(const QString& SentenciaSQL) {
         QString s = SentenciaSQL;
         long n = 0;
@@ -139,8 +135,7 @@ public:
         return EjecutaConsultaSQL(s, Parametros, n);
     }
     // Twin without reconnection, with its own message.
-    bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected,
-                             std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
+    bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
 
     // The connection is open.
     bool Conectada() const { return gCnn && gCnn->State() == ado::adStateOpen; }
@@ -168,14 +163,12 @@ public:
                          QString* Condicion = nullptr);
     QVariant BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo = {},
                          QString* Condicion = nullptr);
-    QVariant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo,
-                               const QVariant& Tipo = 8, const QString& Condicion = QString());
-    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado,
-                       const QString& Campo = QStringLiteral("Codigo"),
+    QVariant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo = 8,
+                               const QString& Condicion = QString());
+    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo = QStringLiteral("Codigo"),
                        std::shared_ptr<ado::Recordset>* Lrcs = nullptr, const QVariant& Tipodato = 8,
                        const QString& Condicion = QString(), bool SoloLectura = true);
-    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
-                         const QString& Campo = QStringLiteral("Codigo"),
+    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo = QStringLiteral("Codigo"),
                          std::shared_ptr<ado::Recordset>* Lrcs = nullptr, const QVariant& Tipodato = 8,
                          const QString& Condicion = QString(), bool SoloLectura = false);
     // Tipodato "'" counts as 8.
@@ -209,19 +202,17 @@ public:
     void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
                   const QVariant& ValorDefault = {});
     // The statement AddField runs (SQL Server text).
-    static QString SentenciaAddField(const QString& Tabla, const QString& Campo, const QString& Tipo,
-                                     bool PermiteNulos, const QVariant& ValorDefault = {});
-    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true,
-                    const QString& Tipo = QString(), bool PermiteNulos = false,
-                    const QVariant& ValorDefault = {});
+    static QString SentenciaAddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                                     const QVariant& ValorDefault = {});
+    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true, const QString& Tipo = QString(),
+                    bool PermiteNulos = false, const QVariant& ValorDefault = {});
 
     // ---- error treatment ----
     QVariant ArchivoErrores() const { return gLogErr; }
     void setArchivoErrores(const QVariant& vNewValue) { gLogErr = vNewValue.toString(); }
     // Shows the Abort/Retry/Ignore dialog for the error and appends one line to the error log.
     // Answers the operator's code (0 when the error number is 0). Never raises.
-    int TratamientoErrores(const base::VbError& CodErr, const QVariant& Botones = {},
-                           const QVariant& Rutina = {});
+    int TratamientoErrores(const base::VbError& CodErr, const QVariant& Botones = {}, const QVariant& Rutina = {});
 
     // ---- hooks installed by the application (and by tests) ----
     // The connection dialog: receives the values to show, fills in the answer.
@@ -249,13 +240,12 @@ private:
     // end the program and it did not end.
     bool reabreHastaConectar(int& contador);
     bool abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::shared_ptr<ado::Recordset>& Lrcs,
-               const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType,
-               long Options, bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
+               const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
+               bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
     bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
                  std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
-                std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion,
-                bool SoloLectura);
+                std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion, bool SoloLectura);
     QVariant agregado(const QString& sql, const QString& campo);
     QString mensajeConexionPerdida() const;
 };

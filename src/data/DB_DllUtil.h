@@ -23,8 +23,6 @@ QString numeroSQL(double v);
 // comma, else the leading number ("0012" -> 12).
 double numeroBuscado(const QString& texto);
 // Case-insensitive containment.
-inline bool contiene(const QString& texto, const QString& buscado) {
-    return texto.contains(buscado, Qt::CaseInsensitive);
-}
+inline bool contiene(const QString& texto, const QString& buscado) { return texto.contains(buscado, Qt::CaseInsensitive); }
 
 } // namespace data::util

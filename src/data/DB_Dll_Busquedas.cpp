@@ -26,7 +26,9 @@ Clase claseDe(const QVariant& tipodato) {
     switch (t) {
     case 8: return Clase::Texto;
     case 7: return Clase::Fecha;
-    case 3: case 4: case 5: return Clase::Numero;
+    case 3:
+    case 4:
+    case 5: return Clase::Numero;
     default: return Clase::Otro;
     }
 }
@@ -41,7 +43,8 @@ QString literalFecha(const QString& valor) {
     }
     if (base::IsDate(v)) {
         const QDateTime d = base::CDate(v);
-        const QString patron = d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss");
+        const QString patron =
+            d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss");
         return QLatin1Char('\'') + d.toString(patron) + QLatin1Char('\'');
     }
     return LiteralTexto(v);
@@ -61,9 +64,14 @@ QString literalOtro(const QString& valor) {
 double numeroLeido(const QVariant& v) {
     if (base::IsNullOrEmpty(v)) return 0;
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::Long:
-        return v.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::Long: return v.toDouble();
     default: return base::Val(util::valorCampo(v));
     }
 }
@@ -221,8 +229,8 @@ bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, 
             }
             if (++contador < 3) return base::OnError::Retry;
         }
-        return base::FromAnswer(base::dialogs().MsgBox(OcultaClaves(e.Description()), 18,
-                                                       QStringLiteral("Aviso al Operador")));
+        return base::FromAnswer(
+            base::dialogs().MsgBox(OcultaClaves(e.Description()), 18, QStringLiteral("Aviso al Operador")));
     });
     return resultado;
 }
@@ -250,8 +258,7 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
                 if (UsaTrim)
                     sql = cabeza + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") +
                           LiteralTexto(ValorBuscado.trimmed()) + QStringLiteral(" ");
-                else
-                    sql = cabeza + Campo + QStringLiteral(" =") + LiteralTexto(ValorBuscado) + QStringLiteral(" ");
+                else sql = cabeza + Campo + QStringLiteral(" =") + LiteralTexto(ValorBuscado) + QStringLiteral(" ");
                 break;
             case Clase::Fecha:
                 sql = cabeza + Campo + QStringLiteral(" = ") + literalFecha(ValorBuscado) + QStringLiteral(" ");
@@ -288,8 +295,8 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
                 return reabreHastaConectar(contador) ? base::OnError::Retry : base::OnError::Leave;
             }
         }
-        return base::FromAnswer(base::dialogs().MsgBox(OcultaClaves(e.Description()), 18,
-                                                       QStringLiteral("Aviso al Operador")));
+        return base::FromAnswer(
+            base::dialogs().MsgBox(OcultaClaves(e.Description()), 18, QStringLiteral("Aviso al Operador")));
     });
     if (sinConexion) return QVariant();
     return resultado;

@@ -36,7 +36,9 @@ bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
     if (gBaseDatos().gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) return true;
     bool resultado = false;
     std::shared_ptr<ado::Recordset> rs;
-    base::RunSteps({[&] { rs = gCnn->OpenSchema(ado::adSchemaColumns, {gDBName, QVariant(), Tabla, QVariant()}); },
+    base::RunSteps({[&] {
+                        rs = gCnn->OpenSchema(ado::adSchemaColumns, {gDBName, QVariant(), Tabla, QVariant()});
+                    },
                     [&] { resultado = buscaEnEsquema(*rs, QStringLiteral("COLUMN_NAME"), Campo); }},
                    [&](const base::VbError& e, int) {
                        return base::FromAnswer(gBaseDatos().TratamientoErrores(e, {}, QStringLiteral("VerificaCampos")));
@@ -68,8 +70,8 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
                    });
 }
 
-bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
-                        bool PermiteNulos, const QVariant& ValorDefault) {
+bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo, bool PermiteNulos,
+                        const QVariant& ValorDefault) {
     if (!ExisteTablaDB(Tabla)) return true;
     if (!ExisteCampoDB(Tabla, Campo) && Agregar) AddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault);
     return true;

@@ -53,9 +53,9 @@ void DatosEmisorUNeg(const QString& UNegocio, QString& Nombre, QString& Cuit, QS
 }
 
 QString EstadoFinalizado() {
-    const QVariant v = data::gBaseDatos().DatosTabla(QStringLiteral("v_ta_status"), QStringLiteral("F"),
-                                                     QStringLiteral("codigoestado"), QStringLiteral("tipo"), 8,
-                                                     QString(), true, false);
+    const QVariant v =
+        data::gBaseDatos().DatosTabla(QStringLiteral("v_ta_status"), QStringLiteral("F"), QStringLiteral("codigoestado"),
+                                      QStringLiteral("tipo"), 8, QString(), true, false);
     return inhouse::gUtil().ValorCampo(v);
 }
 

@@ -95,10 +95,11 @@ bool AbrirArchivo(const QString& Ruta, bool ConVentana) {
 
 QByteArray TextoArchivoPie(const QString& Nombre) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString texto = QStringLiteral("<HTML>") + crlf + QStringLiteral("<HEAD>") + crlf + QStringLiteral("</HEAD>") + crlf +
-                          QStringLiteral("<BODY>") + crlf + QStringLiteral("<BR>") + crlf + QStringLiteral("<B>") + Nombre +
-                          QStringLiteral("</B><BR>") + crlf + QStringLiteral("<BR>") + crlf + QStringLiteral("<BR>") + crlf +
-                          QStringLiteral("</BODY>") + crlf + QStringLiteral("</HTML>") + crlf;
+    const QString texto = QStringLiteral("<HTML>") + crlf + QStringLiteral("<HEAD>") + crlf + QStringLiteral("</HEAD>") +
+                          crlf + QStringLiteral("<BODY>") + crlf + QStringLiteral("<BR>") + crlf + QStringLiteral("<B>") +
+                          Nombre + QStringLiteral("</B><BR>") + crlf + QStringLiteral("<BR>") + crlf +
+                          QStringLiteral("<BR>") + crlf + QStringLiteral("</BODY>") + crlf + QStringLiteral("</HTML>") +
+                          crlf;
     return base::ToWindows1252(texto);
 }
 
@@ -151,8 +152,8 @@ bool GrabaArchivoEnCampoPorBloques(ado::Field& Campo, const QString& Ruta) {
     return true;
 }
 
-bool CrearTareaOutlook(const QString& Asunto, const QString& Cuerpo, const QDateTime& Inicio,
-                       const QDateTime& Vencimiento, QString* ArchivoIcs) {
+bool CrearTareaOutlook(const QString& Asunto, const QString& Cuerpo, const QDateTime& Inicio, const QDateTime& Vencimiento,
+                       QString* ArchivoIcs) {
     try {
         office::TaskItem tarea;
         tarea.summary = Asunto;
@@ -176,8 +177,7 @@ QString DecodificaAcentosRtf(QString& Texto) {
         char16_t letra;
     } tabla[] = {{"\\'e1", u'á'}, {"\\'e9", u'é'}, {"\\'ed", u'í'}, {"\\'f3", u'ó'}, {"\\'fa", u'ú'},
                  {"\\'c1", u'Á'}, {"\\'c9", u'É'}, {"\\'cd", u'Í'}, {"\\'d3", u'Ó'}, {"\\'da", u'Ú'}};
-    for (const auto& e : tabla)
-        Texto.replace(QLatin1String(e.escape), QString(QChar(e.letra)), Qt::CaseInsensitive);
+    for (const auto& e : tabla) Texto.replace(QLatin1String(e.escape), QString(QChar(e.letra)), Qt::CaseInsensitive);
     return Texto;
 }
 

@@ -41,8 +41,8 @@ bool GrabaArchivoEnCampoPorBloques(ado::Field& Campo, const QString& Ruta);
 // start, and due date unless it is 01/01/1980 00:00) in the private temporary folder, opened with
 // the desktop's default program. Answers whether the file was written and handed over; ArchivoIcs
 // receives its path.
-bool CrearTareaOutlook(const QString& Asunto, const QString& Cuerpo, const QDateTime& Inicio,
-                       const QDateTime& Vencimiento, QString* ArchivoIcs = nullptr);
+bool CrearTareaOutlook(const QString& Asunto, const QString& Cuerpo, const QDateTime& Inicio, const QDateTime& Vencimiento,
+                       QString* ArchivoIcs = nullptr);
 // Turns the rich-text escapes of á é í ó ú Á É Í Ó Ú (\'e1 ...; hex digits in any case) back into
 // letters; the argument receives the result too.
 QString DecodificaAcentosRtf(QString& Texto);

@@ -62,20 +62,23 @@ bool GrabaAccionCpte(const QString& TC, const QString& IdComprobante, const QStr
     try {
         const auto& util = inhouse::gUtil();
         const auto& s = data::sesion();
-        const QString accion = Error ? QStringLiteral("ER")
-                               : Alta ? QStringLiteral("A")
+        const QString accion = Error          ? QStringLiteral("ER")
+                               : Alta         ? QStringLiteral("A")
                                : Modificacion ? QStringLiteral("M")
                                               : QStringLiteral("B");
         const QDateTime ahora = FechaServidor();
-        const QString proceso = util.AlineaIzquierda(NombrePrograma().trimmed() + QStringLiteral(" ") + s.gParametroAdicional, 255);
+        const QString proceso =
+            util.AlineaIzquierda(NombrePrograma().trimmed() + QStringLiteral(" ") + s.gParametroAdicional, 255);
 
         // Its own statement: a statement the caller is building in the shared field list is kept.
-        const QString sql = QStringLiteral(
-            " INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,"
-            "Proceso,ProcesoLote,Cuenta) VALUES (?,?,") + literalComplemento(IdComplemento) + QStringLiteral(",?,") +
-            util.FechaSQL(ahora) + QStringLiteral(",?,?,?,?,?,?)");
-        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, accion,
-                             s.gUsuarioSistema, equipo(), util.AlineaIzquierda(Detalle, 255).trimmed(), proceso,
+        const QString sql =
+            QStringLiteral(
+                " INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,"
+                "Proceso,ProcesoLote,Cuenta) VALUES (?,?,") +
+            literalComplemento(IdComplemento) + QStringLiteral(",?,") + util.FechaSQL(ahora) +
+            QStringLiteral(",?,?,?,?,?,?)");
+        return ejecuta(sql, {util.CodigoFijo(TC.trimmed(), 4), IdComprobante, accion, s.gUsuarioSistema, equipo(),
+                             util.AlineaIzquierda(Detalle, 255).trimmed(), proceso,
                              util.AlineaIzquierda(gProcesoLote().trimmed(), 25).trimmed(),
                              util.AlineaIzquierda(Cuenta.trimmed(), 15).trimmed()});
     } catch (const std::exception& e) {
@@ -88,8 +91,8 @@ bool GrabaErrorAux(const QString& Sentencia, long ErrorNativo, const QString& Me
     try {
         const auto& util = inhouse::gUtil();
         const QString fecha = base::Format(base::Clock::workstationNow(), FmtFechaHora());
-        const QString sql =
-            QStringLiteral("INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QString sql = QStringLiteral(
+            "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, Sql, PC, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?)");
         return ejecuta(sql, {NombrePrograma(), fecha, qlonglong(ErrorNativo),
                              util.AlineaIzquierda(data::OcultaClaves(Mensaje), 250), data::OcultaClaves(Sentencia), equipo(),
                              data::sesion().gUsuarioSistema});

@@ -107,7 +107,8 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
         const QString aux = recortaAux ? Aux.trimmed() : Aux;
         const int politica = Politica ? 1 : 0;
 
-        QString update = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ?, Clave = ?, Valor = ?, PoliticaNegocio = ?");
+        QString update =
+            QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ?, Clave = ?, Valor = ?, PoliticaNegocio = ?");
         QVariantList valoresUpdate{Grupo, clave, valor, politica};
         if (conAux) {
             update += QStringLiteral(", ValorAux = ?");
@@ -120,8 +121,9 @@ bool grabaClave(data::DB_Dll& db, const QString& tabla, const QString& Clave, co
         if (!EjecutaSentencia(db, update, valoresUpdate, &n)) return false;
         if (n > 0) return true;
 
-        const QString insert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
-                               (conAux ? QStringLiteral(", ValorAux) VALUES (?, ?, ?, ?, ?)") : QStringLiteral(") VALUES (?, ?, ?, ?)"));
+        const QString insert =
+            QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Grupo, Clave, Valor, PoliticaNegocio") +
+            (conAux ? QStringLiteral(", ValorAux) VALUES (?, ?, ?, ?, ?)") : QStringLiteral(") VALUES (?, ?, ?, ?)"));
         QVariantList valoresInsert{Grupo, clave, valor, politica};
         if (conAux) valoresInsert << aux;
         if (EjecutaSentencia(db, insert, valoresInsert)) return true;

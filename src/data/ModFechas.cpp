@@ -23,7 +23,7 @@ bool ValorLogico(QString& Texto, bool PorDefecto) {
         return !falsos.contains(u);
     }
     static const QStringList verdaderos = {QStringLiteral("TRUE"), QStringLiteral("VERDADERO"), QStringLiteral("-1"),
-                                           QStringLiteral("1"), QStringLiteral("SI"), QStringLiteral("S")};
+                                           QStringLiteral("1"),    QStringLiteral("SI"),        QStringLiteral("S")};
     return verdaderos.contains(u);
 }
 
@@ -31,7 +31,6 @@ bool ValorLogico(QString& Texto, bool PorDefecto) {
 
 // ---------------------------------------------------------------------------------------------
 // Money, hours, server date and working days.
-
 
 namespace ModGlobal {
 
@@ -92,9 +91,8 @@ QString FmtMoneda(const QString& Importe, const QVariant& Decimales, bool Separa
         },
         [&] {
             if (sinCambio) return;
-            const QString patron =
-                (Separadores ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
-                QString(decimales, QLatin1Char('0'));
+            const QString patron = (Separadores ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
+                                   QString(decimales, QLatin1Char('0'));
             const double importe = redondeaMoneda(inhouse::gUtil().ValorMoneda(Importe), decimales);
             resultado = base::Format(importe, patron);
             if (decimales == 0 && (resultado.endsWith(QLatin1Char('.')) || resultado.endsWith(QLatin1Char(','))))
@@ -105,9 +103,8 @@ QString FmtMoneda(const QString& Importe, const QVariant& Decimales, bool Separa
             resultado = inhouse::gUtil().AlineaDerecha(resultado, std::min(Ancho, 25));
         },
     };
-    const bool completo = base::RunSteps(pasos, [](const base::VbError& e, int) {
-        return base::FromAnswer(AvisoError(e, {}, QStringLiteral("FmtMoneda")));
-    });
+    const bool completo = base::RunSteps(
+        pasos, [](const base::VbError& e, int) { return base::FromAnswer(AvisoError(e, {}, QStringLiteral("FmtMoneda"))); });
     return completo ? resultado : QString();
 }
 
@@ -198,8 +195,8 @@ QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas) {
         }
         std::shared_ptr<ado::Recordset> rs;
         QString sql = QStringLiteral(" SELECT TOP 1 FECHA FROM MA_CALENDARIO  with(nolock) WHERE ") +
-                      QStringLiteral(" NOLABORABLE=0 AND FECHA>") + inhouse::gUtil().FechaSQL(fecha) +
-                      QStringLiteral(" ") + QStringLiteral(" ORDER BY FECHA ");
+                      QStringLiteral(" NOLABORABLE=0 AND FECHA>") + inhouse::gUtil().FechaSQL(fecha) + QStringLiteral(" ") +
+                      QStringLiteral(" ORDER BY FECHA ");
         if (db.AbrirRecordset(sql, rs) && !(rs->Eof() && rs->Bof())) {
             const QVariant v = rs->Fields()(QStringLiteral("fecha")).Value();
             fecha = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : base::CDate(v);

@@ -63,21 +63,18 @@ int MensajeErrorGrabacion(const base::VbError& Error, const QVariant& Campo) {
         const QString nativo = QString::number(primero.NativeError);
         bool mostrado = true;
         switch (primero.NativeError) {
-        case 1010:
-            base::dialogs().MsgBox(conversion, 16, QStringLiteral("Error en conversion de datos "));
-            break;
+        case 1010: base::dialogs().MsgBox(conversion, 16, QStringLiteral("Error en conversion de datos ")); break;
         case 515:
             base::dialogs().MsgBox(QStringLiteral("Descripcion del Error: ") + nativo + QStringLiteral(" - ") + descripcion,
                                    16, QStringLiteral("Error en conversion de datos - NULOS NO PERMITIDO"));
             break;
         case 2627:
-            base::dialogs().MsgBox(QStringLiteral("Descripcion del Error: ") + nativo + QStringLiteral(" - ") + descripcion +
-                                       crlf + crlf +
-                                       QStringLiteral("La grabacion se ha cancelado... Cambie el campo principal e intente grabar nuevamente"),
-                                   16, QStringLiteral("Clave Duplicada"));
+            base::dialogs().MsgBox(
+                QStringLiteral("Descripcion del Error: ") + nativo + QStringLiteral(" - ") + descripcion + crlf + crlf +
+                    QStringLiteral("La grabacion se ha cancelado... Cambie el campo principal e intente grabar nuevamente"),
+                16, QStringLiteral("Clave Duplicada"));
             break;
-        default:
-            mostrado = false;
+        default: mostrado = false;
         }
         if (mostrado) {
             errores.Clear();

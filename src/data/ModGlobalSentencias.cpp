@@ -57,7 +57,8 @@ void AgregaCampoSQL(const std::shared_ptr<ado::Recordset>& Rs, QString& NombreCa
     if (data::DB_Dll::ADOText(tipo)) {
         QString v;
         if (Valor.trimmed().isEmpty()) v = QStringLiteral("Null");
-        else if (campo.DefinedSize() > 0 && campo.DefinedSize() < 30) v = data::util::codigoFijo(Valor, int(campo.DefinedSize()));
+        else if (campo.DefinedSize() > 0 && campo.DefinedSize() < 30)
+            v = data::util::codigoFijo(Valor, int(campo.DefinedSize()));
         else v = Valor.trimmed();
         AgregaCampoValor(NombreCampo, v, comilla, NuevaLista);
     } else if (data::DB_Dll::ADONumeric(tipo)) {
@@ -75,14 +76,15 @@ void AgregaCampoSQL(const std::shared_ptr<ado::Recordset>& Rs, QString& NombreCa
     }
 }
 
-void ArmaSentenciaSQL(CamposSQL& Campos, QStringList& Sentencias, const QString& Tabla, bool Actualiza,
-                      QString& Condicion, bool Mantener) {
+void ArmaSentenciaSQL(CamposSQL& Campos, QStringList& Sentencias, const QString& Tabla, bool Actualiza, QString& Condicion,
+                      bool Mantener) {
     exigeAsignada(Campos);
     QString sql;
     if (Actualiza) {
         QStringList asignaciones;
         for (const auto& e : Campos.Items) asignaciones << e.NombreCampo + QStringLiteral(" = ") + e.ValorSQL;
-        if (!Condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive)) Condicion = QStringLiteral(" WHERE ") + Condicion;
+        if (!Condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            Condicion = QStringLiteral(" WHERE ") + Condicion;
         sql = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(',')) +
               QLatin1Char(' ') + Condicion;
     } else {

@@ -12,7 +12,7 @@ namespace ModGlobal {
 
 struct CampoSQL {
     QString NombreCampo; // the column, as the caller passed it
-    QString ValorSQL;    // its literal, or the bare word "Null"
+    QString ValorSQL; // its literal, or the bare word "Null"
 };
 
 // A field list: not allocated, one empty entry (started or cleared), or entries 0..n.
@@ -40,8 +40,8 @@ void AgregaCampoValor(const QString& NombreCampo, QString& Valor, const QString&
 void AgregaCampoSQL(const std::shared_ptr<ado::Recordset>& Rs, QString& NombreCampo, QString& Valor, bool NuevaLista);
 // Turns the list into an UPDATE (with the row condition, " WHERE " put in front when it has none)
 // or an INSERT, appended to the statement list followed by an empty entry. Mantener keeps the list.
-void ArmaSentenciaSQL(CamposSQL& Campos, QStringList& Sentencias, const QString& Tabla, bool Actualiza,
-                      QString& Condicion, bool Mantener = false);
+void ArmaSentenciaSQL(CamposSQL& Campos, QStringList& Sentencias, const QString& Tabla, bool Actualiza, QString& Condicion,
+                      bool Mantener = false);
 void ArmaSentenciaSQL(CamposSQL& Campos, QStringList& Sentencias, const QString& Tabla);
 // Appends "(columns) VALUES (values)" to the head the caller passes ("INSERT INTO T ").
 void GeneraSentenciaInsert(QString& Sentencia, CamposSQL& Campos, bool Limpiar);

@@ -31,8 +31,8 @@ QString valorComparado(const QString& valor, const QString& comilla) {
 
 } // namespace
 
-QString ArmaCondicionOr(const QString& Campo, const QString& Operador, const QStringList& Valores,
-                        const QString& Juntor, const QString& Comilla, const QVariant& AgregaNulo, bool SaltaBlancos) {
+QString ArmaCondicionOr(const QString& Campo, const QString& Operador, const QStringList& Valores, const QString& Juntor,
+                        const QString& Comilla, const QVariant& AgregaNulo, bool SaltaBlancos) {
     if (Valores.isEmpty())
         throw base::VbError(base::err::SubscriptOutOfRange,
                             QStringLiteral("Subíndice fuera del intervalo: la lista de valores de la condición está vacía"));

@@ -17,9 +17,8 @@ namespace ModGlobal {
 // number. Any failure (no element 0, a value that is no number, AgregaNulo no Boolean) raises a
 // run-time error to the caller, which then runs nothing: no condition that matches every row is ever
 // answered in place of the one asked for.
-QString ArmaCondicionOr(const QString& Campo, const QString& Operador, const QStringList& Valores,
-                        const QString& Juntor, const QString& Comilla, const QVariant& AgregaNulo = false,
-                        bool SaltaBlancos = false);
+QString ArmaCondicionOr(const QString& Campo, const QString& Operador, const QStringList& Valores, const QString& Juntor,
+                        const QString& Comilla, const QVariant& AgregaNulo = false, bool SaltaBlancos = false);
 
 // The 1-based position of the first column whose caption, trimmed, equals Titulo trimmed (case is
 // ignored); the column count plus 1 when none does. The list is a tree or table view (its header

@@ -79,7 +79,8 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
             long n = 0;
             const bool ok = db.EjecutaConsultaSQL(envio, n);
             errores = db.gCnn->Errors().all();
-            if (!ok && errores.isEmpty()) errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};
+            if (!ok && errores.isEmpty())
+                errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};
         },
         [&] {
             if (!errores.isEmpty()) return;

@@ -25,9 +25,9 @@ namespace ModGlobal {
 //  - TextoLote: the batch text above (what the AUX_ERR row keeps); TextoError: one "<native> : <description>" CR LF line per
 //    reported error (all but the last when there are several).
 // Answers true when the change is stored (also when there was nothing to send).
-bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo,
-                           bool SilencioDuplicado = false, bool SilencioReferencia = false,
-                           QString* TextoLote = nullptr, QString* TextoError = nullptr, bool Mostrar = true);
+bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo, bool SilencioDuplicado = false,
+                           bool SilencioReferencia = false, QString* TextoLote = nullptr, QString* TextoError = nullptr,
+                           bool Mostrar = true);
 
 // The batch text for the statements ("" when every statement is blank).
 QString ArmaLote(const QStringList& Sentencias);

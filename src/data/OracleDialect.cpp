@@ -40,13 +40,12 @@ QString TopARownum(const QString& valor) {
         const qsizetype o = valor.indexOf(QLatin1String("ORDER BY "), 0, CI);
         if (o >= 0) order = valor.mid(o);
     }
-    const QString condicion = valor.contains(QLatin1String(" WHERE "), CI)
-                                  ? QStringLiteral(" AND ROWNUM <= ") + cuenta
-                                  : QStringLiteral(" WHERE ROWNUM <= ") + cuenta;
+    const QString condicion = valor.contains(QLatin1String(" WHERE "), CI) ? QStringLiteral(" AND ROWNUM <= ") + cuenta
+                                                                           : QStringLiteral(" WHERE ROWNUM <= ") + cuenta;
     if (!group.trimmed().isEmpty()) body = reemplaza(body, group.trimmed(), QStringLiteral(" "));
     if (!order.trimmed().isEmpty()) body = reemplaza(body, order.trimmed(), QStringLiteral(" "));
-    return head + QLatin1Char(' ') + body + QLatin1Char(' ') + condicion + QLatin1Char(' ') + group +
-           QLatin1Char(' ') + order;
+    return head + QLatin1Char(' ') + body + QLatin1Char(' ') + condicion + QLatin1Char(' ') + group + QLatin1Char(' ') +
+           order;
 }
 
 QString LiteralesFecha(const QString& texto) {
@@ -138,8 +137,8 @@ QString limpiaScript(const QString& texto) {
     return t;
 }
 
-const char* const kClaves[] = {"INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ",
-                               "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT "};
+const char* const kClaves[] = {"INSERT ",         "DELETE ", "UPDATE ",  "CREATE ",      "DROP ",    "ALTER ",
+                               "SET TRANSACTION", "COMMIT",  "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT "};
 
 // The first position at or after `desde` where any keyword occurs, -1 when none.
 qsizetype primeraClave(const QString& t, qsizetype desde) {
@@ -173,8 +172,7 @@ std::vector<PasoScript> DivideScript(const QString& texto) {
 }
 
 QString ConvierteSQLOracleTexto(const QString& texto) {
-    if (util::cuentaPalabras(texto) < 2)
-        return texto.toUpper() == QLatin1String("LEN") ? QStringLiteral("LENGTH") : texto;
+    if (util::cuentaPalabras(texto) < 2) return texto.toUpper() == QLatin1String("LEN") ? QStringLiteral("LENGTH") : texto;
     if (!texto.contains(QLatin1String("top "), CI)) return texto;
     const qsizetype p = texto.indexOf(QLatin1String("top"), 0, CI);
     const QString head = texto.left(p);

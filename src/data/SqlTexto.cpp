@@ -15,7 +15,10 @@ qsizetype copiaCitado(const QString& s, qsizetype i, QChar cierre, QString& out)
     const qsizetype inicio = i++;
     while (i < s.size()) {
         if (s[i] == cierre) {
-            if (i + 1 < s.size() && s[i + 1] == cierre) { i += 2; continue; }
+            if (i + 1 < s.size() && s[i + 1] == cierre) {
+                i += 2;
+                continue;
+            }
             ++i;
             out += s.mid(inicio, i - inicio);
             return i;
@@ -43,8 +46,7 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             // name. (After "(" or "," it may also be a value of a list; one that is exactly a name
             // the rewrite knows is taken as that name.)
             const bool nombre = ultimo == QLatin1String("FROM") || ultimo == QLatin1String("JOIN") ||
-                                ultimo == QLatin1String(",") || ultimo == QLatin1String(".") ||
-                                ultimo == QLatin1String("(");
+                                ultimo == QLatin1String(",") || ultimo == QLatin1String(".") || ultimo == QLatin1String("(");
             QString literal;
             i = copiaCitado(s, i, c, literal);
             if (nombre && literal.size() >= 2 && literal.endsWith(QLatin1Char('\''))) {
@@ -63,13 +65,19 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             bool cerrado = false;
             while (fin < s.size()) {
                 if (s[fin] == c) {
-                    if (fin + 1 < s.size() && s[fin + 1] == c) { fin += 2; continue; }
+                    if (fin + 1 < s.size() && s[fin + 1] == c) {
+                        fin += 2;
+                        continue;
+                    }
                     cerrado = true;
                     break;
                 }
                 ++fin;
             }
-            if (!cerrado) { out += s.mid(i); break; }
+            if (!cerrado) {
+                out += s.mid(i);
+                break;
+            }
             out += QLatin1Char('"') + reemplazo(s.mid(i + 1, fin - i - 1)) + QLatin1Char('"');
             i = fin + 1;
             ultimo = QStringLiteral("\"");
@@ -88,9 +96,13 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
         } else if (c == QLatin1Char('[')) {
             // "]]" inside a bracketed name stands for "]".
             qsizetype fin = i + 1;
-            while (fin < s.size() && !(s[fin] == QLatin1Char(']') && !(fin + 1 < s.size() && s[fin + 1] == QLatin1Char(']'))))
+            while (fin < s.size() &&
+                   !(s[fin] == QLatin1Char(']') && !(fin + 1 < s.size() && s[fin + 1] == QLatin1Char(']'))))
                 fin += s[fin] == QLatin1Char(']') ? 2 : 1;
-            if (fin >= s.size()) { out += s.mid(i); break; }
+            if (fin >= s.size()) {
+                out += s.mid(i);
+                break;
+            }
             const QString nombre = s.mid(i + 1, fin - i - 1);
             out += QLatin1Char('[') + reemplazo(nombre) + QLatin1Char(']');
             i = fin + 1;
@@ -109,7 +121,8 @@ QString ReemplazaPalabras(const QString& s, const std::function<QString(const QS
             const QString palabra = s.mid(i, fin - i);
             out += reemplazo(palabra);
             // The N of a Unicode literal (N'...') is part of the literal, not a token of its own.
-            const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') && palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+            const bool prefijoN = fin < s.size() && s[fin] == QLatin1Char('\'') &&
+                                  palabra.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
             if (!prefijoN) ultimo = palabra.toUpper();
             i = fin;
         } else {
@@ -153,12 +166,11 @@ namespace data::sqltexto {
 
 QString MotivoCondicionInvalida(const QString& condicion) {
     static const char* const kPalabrasProhibidas[] = {
-        "UNION",    "INTERSECT", "EXCEPT",     "INSERT",         "UPDATE",   "DELETE",  "MERGE",   "DROP",
-        "CREATE",   "ALTER",     "TRUNCATE",   "EXEC",           "EXECUTE",  "INTO",    "DECLARE", "SET",
-        "GRANT",    "REVOKE",    "DENY",       "SHUTDOWN",       "WAITFOR",  "BACKUP",  "RESTORE", "USE",
-        "GO",       "BULK",      "OPENROWSET", "OPENDATASOURCE", "OPENQUERY", "OPENXML", "ATTACH", "DETACH",
-        "PRAGMA",   "VACUUM",    "REINDEX",    "RECONFIGURE",    "KILL",     "DBCC",    "OPTION",  "COMMIT",
-        "ROLLBACK", "BEGIN",     "SAVE",       "TRAN",           "TRANSACTION",
+        "UNION",          "INTERSECT", "EXCEPT",  "INSERT",  "UPDATE",   "DELETE",  "MERGE",  "DROP",    "CREATE",
+        "ALTER",          "TRUNCATE",  "EXEC",    "EXECUTE", "INTO",     "DECLARE", "SET",    "GRANT",   "REVOKE",
+        "DENY",           "SHUTDOWN",  "WAITFOR", "BACKUP",  "RESTORE",  "USE",     "GO",     "BULK",    "OPENROWSET",
+        "OPENDATASOURCE", "OPENQUERY", "OPENXML", "ATTACH",  "DETACH",   "PRAGMA",  "VACUUM", "REINDEX", "RECONFIGURE",
+        "KILL",           "DBCC",      "OPTION",  "COMMIT",  "ROLLBACK", "BEGIN",   "SAVE",   "TRAN",    "TRANSACTION",
     };
     if (condicion.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive))
         return QStringLiteral("no admite la marca \"@Admin_\"");
@@ -173,7 +185,10 @@ QString MotivoCondicionInvalida(const QString& condicion) {
             bool cerrado = false;
             while (j < n) {
                 if (condicion[j] == cierre) {
-                    if (j + 1 < n && condicion[j + 1] == cierre) { j += 2; continue; }
+                    if (j + 1 < n && condicion[j + 1] == cierre) {
+                        j += 2;
+                        continue;
+                    }
                     cerrado = true;
                     break;
                 }

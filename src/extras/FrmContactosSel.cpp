@@ -39,17 +39,20 @@ FrmContactosSel::FrmContactosSel(QWidget* parent) : QDialog(parent) {
 
 void FrmContactosSel::Form_Load() {
     if (jCliente.trimmed().isEmpty()) {
-        base::MsgBox(QStringLiteral("Debe seleccionar un cliente!"), base::vb::Critical, QStringLiteral("Aviso al Operador"));
+        base::MsgBox(QStringLiteral("Debe seleccionar un cliente!"), base::vb::Critical,
+                     QStringLiteral("Aviso al Operador"));
         return;
     }
     auto& db = data::gBaseDatos();
     auto& util = inhouse::gUtil();
     const QString nombre =
-        db.DatosTabla(QStringLiteral("MA_CUENTAS"), jCliente, QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8).toString();
+        db.DatosTabla(QStringLiteral("MA_CUENTAS"), jCliente, QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8)
+            .toString();
     LblTitulo->setText(QStringLiteral("Mostrando Contactos de ") + nombre);
     std::shared_ptr<ado::Recordset> rs;
     // The account code is a value, bound as one.
-    if (!db.AbrirRecordset(QStringLiteral("SELECT NOMBRE_Y_APELLIDO,EMAIL FROM MA_CONTACTOS WHERE CUENTAREL = ?"), {jCliente}, rs) ||
+    if (!db.AbrirRecordset(QStringLiteral("SELECT NOMBRE_Y_APELLIDO,EMAIL FROM MA_CONTACTOS WHERE CUENTAREL = ?"),
+                           {jCliente}, rs) ||
         !rs)
         return;
     for (long r = 0; r < rs->data().rowCount(); ++r) {
@@ -72,7 +75,7 @@ void FrmContactosSel::CmdAceptar_Click() {
         const auto* item = LstContactos->item(i);
         if (item->checkState() != Qt::Checked) continue;
         const QString email = item->data(Qt::UserRole).toString().trimmed();
-        if (email.isEmpty()) continue;  // a contact without an address adds no empty entry
+        if (email.isEmpty()) continue; // a contact without an address adds no empty entry
         jEmails += (jEmails.isEmpty() ? QString() : QStringLiteral(";")) + email;
     }
     hide();

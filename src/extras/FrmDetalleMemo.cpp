@@ -90,50 +90,59 @@ void FrmDetalleMemo::Mostrar() {
 }
 
 void FrmDetalleMemo::GenerarEstilo() {
-    escribe(RutaTemporal + QStringLiteral("StyleMemos.css"), {
-        QStringLiteral("/* Documentador HTML style sheet */"),
-        QStringLiteral("/* Define colores, fuentes y atributos de estilo  */"),
-        QStringLiteral("/* Background de página */"),
-        QStringLiteral("body { background-color: white }"),
-        QStringLiteral("/* Colores de los enlaces */"),
-        QStringLiteral("A:active { COLOR: white; text-decoration: none}"),
-        QStringLiteral("A:link { COLOR: white; text-decoration: none }"),
-        QStringLiteral("A:visited { COLOR: white; text-decoration: none }"),
-        QStringLiteral("A {COLOR: white; text-decoration: none }"),
-        QStringLiteral("/* Colores generales */"),
-        QStringLiteral(".Header { background: #EEEEEE; font-size: 17; FONT-WEIGHT: bolder; color: black;}"),
-        QStringLiteral(".SubroutineHeader { COLOR: white; FONT-SIZE: 15; FONT-WEIGHT: bolder; Text-Decoration: Underline;}"),
-        QStringLiteral("/* Colores de tabla */"),
-        QStringLiteral(".TableTitulo{ background: #000066; font-size: 11; FONT-FAMILY: Verdana; Text-Decoration: Bold; color: #FFFFFF; }"),
-        QStringLiteral(".TableCaption { background: #000066; font-size: 10; FONT-FAMILY: Verdana; color: #FFFFFF;}"),
-        QStringLiteral(".TableSubcaption { background: #EEEEEE; font-size: 12; FONT-WEIGHT: bolder; color: #AA00AA;}"),
-        QStringLiteral(".TableDetalles{ Border=0 CellPadding=3 CellSpacing=1;}"),
-        QStringLiteral(".TableRow{ background: white; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
-        QStringLiteral(".TableRowAbierto{  font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
-        QStringLiteral(".TableRowColor { background: #FFFFFF; }"),
-        QStringLiteral(".RowHeader { background: #EEEEFF;}"),
-        QStringLiteral(".TableCABDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableRowDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Italic;}"),
-        QStringLiteral(".TableCabeceraCaption{ font-size: 11; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableCabeceraValor{ font-size: 10; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableCABpIE{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral("/* Barra de navegación */"),
-        QStringLiteral(".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}"),
-        QStringLiteral(".BotonDisabled {background-color:#CCCCFF; color:#000000;}")});
+    escribe(
+        RutaTemporal + QStringLiteral("StyleMemos.css"),
+        {QStringLiteral("/* Documentador HTML style sheet */"),
+         QStringLiteral("/* Define colores, fuentes y atributos de estilo  */"),
+         QStringLiteral("/* Background de página */"),
+         QStringLiteral("body { background-color: white }"),
+         QStringLiteral("/* Colores de los enlaces */"),
+         QStringLiteral("A:active { COLOR: white; text-decoration: none}"),
+         QStringLiteral("A:link { COLOR: white; text-decoration: none }"),
+         QStringLiteral("A:visited { COLOR: white; text-decoration: none }"),
+         QStringLiteral("A {COLOR: white; text-decoration: none }"),
+         QStringLiteral("/* Colores generales */"),
+         QStringLiteral(".Header { background: #EEEEEE; font-size: 17; FONT-WEIGHT: bolder; color: black;}"),
+         QStringLiteral(
+             ".SubroutineHeader { COLOR: white; FONT-SIZE: 15; FONT-WEIGHT: bolder; Text-Decoration: Underline;}"),
+         QStringLiteral("/* Colores de tabla */"),
+         QStringLiteral(
+             ".TableTitulo{ background: #000066; font-size: 11; FONT-FAMILY: Verdana; Text-Decoration: Bold; color: #FFFFFF; }"),
+         QStringLiteral(".TableCaption { background: #000066; font-size: 10; FONT-FAMILY: Verdana; color: #FFFFFF;}"),
+         QStringLiteral(".TableSubcaption { background: #EEEEEE; font-size: 12; FONT-WEIGHT: bolder; color: #AA00AA;}"),
+         QStringLiteral(".TableDetalles{ Border=0 CellPadding=3 CellSpacing=1;}"),
+         QStringLiteral(".TableRow{ background: white; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
+         QStringLiteral(".TableRowAbierto{  font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
+         QStringLiteral(".TableRowColor { background: #FFFFFF; }"),
+         QStringLiteral(".RowHeader { background: #EEEEFF;}"),
+         QStringLiteral(".TableCABDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
+         QStringLiteral(
+             ".TableRowDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Italic;}"),
+         QStringLiteral(
+             ".TableCabeceraCaption{ font-size: 11; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
+         QStringLiteral(
+             ".TableCabeceraValor{ font-size: 10; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
+         QStringLiteral(".TableCABpIE{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
+         QStringLiteral("/* Barra de navegación */"),
+         QStringLiteral(".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}"),
+         QStringLiteral(".BotonDisabled {background-color:#CCCCFF; color:#000000;}")});
 }
 
 QString FrmDetalleMemo::cabecera(const QString& fondo) const {
     const QString producto = QCoreApplication::applicationName();
     return QStringList{
-        QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"),
+        QStringLiteral("<HTML>"),
+        QStringLiteral("<HEAD>"),
         QStringLiteral("<META NAME=\"\"; GENERATOR; \"\"; CONTENT = \"\"") + html(producto) + QStringLiteral("\"\" > "),
-        QStringLiteral("<META HTTP-EQUIV=\"\"Content-Type\"\"; CONTENT = \"\"; Text / html; Charset = iso - 8859 - 1; \"\" > "),
+        QStringLiteral(
+            "<META HTTP-EQUIV=\"\"Content-Type\"\"; CONTENT = \"\"; Text / html; Charset = iso - 8859 - 1; \"\" > "),
         QStringLiteral("<!-- Generado por Documentador HTML - ") +
             base::Clock::workstationNow().date().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-->"),
         QStringLiteral("<TITLE>MEMOS RECIBIDOS </TITLE>"),
         QStringLiteral("<LINK REL =\"stylesheet\" TYPE=\"text/css\" HREF=\"StyleMemos.css\" TITLE=\"Style\">"),
         QStringLiteral("</HEAD>"),
-        QStringLiteral("<body link = white vlink = white background = '") + html(carpetaPrograma()) + fondo + QStringLiteral("'>")}
+        QStringLiteral("<body link = white vlink = white background = '") + html(carpetaPrograma()) + fondo +
+            QStringLiteral("'>")}
         .join(QStringLiteral("\r\n"));
 }
 
@@ -159,15 +168,20 @@ void FrmDetalleMemo::Generar() {
                 if (!ok) continue;
                 m_listados.insert(id);
                 lineas << kApertura;
-                lineas << QStringLiteral("<TD CLASS=TableCaption> Ver </TD>") << QStringLiteral("<TD CLASS=TableCaption> Tildar </TD>")
-                       << QStringLiteral("<TD CLASS=TableCaption> De </TD>") << QStringLiteral("<TD CLASS=TableCaption> Asunto </TD>")
-                       << QStringLiteral("</TR><TR>");
+                lineas << QStringLiteral("<TD CLASS=TableCaption> Ver </TD>")
+                       << QStringLiteral("<TD CLASS=TableCaption> Tildar </TD>")
+                       << QStringLiteral("<TD CLASS=TableCaption> De </TD>")
+                       << QStringLiteral("<TD CLASS=TableCaption> Asunto </TD>") << QStringLiteral("</TR><TR>");
                 lineas << QStringLiteral("<TD CLASS=TableRow><A HREF =DetalleMemosVer_%1.htm>%2</A></TD>").arg(id).arg(ver);
-                lineas << QStringLiteral("<TD CLASS=TableRow><A HREF =DetalleMemosTildar_%1.htm?%1>&nbsp&nbsp&nbsp%2</A></TD>")
-                              .arg(id).arg(tildar);
-                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") + html(util.ValorCampo(rs->Fields().Item(QStringLiteral("De")).Value()).trimmed()) +
+                lineas << QStringLiteral(
+                              "<TD CLASS=TableRow><A HREF =DetalleMemosTildar_%1.htm?%1>&nbsp&nbsp&nbsp%2</A></TD>")
+                              .arg(id)
+                              .arg(tildar);
+                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
+                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("De")).Value()).trimmed()) +
                               QStringLiteral("</font></TD>");
-                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") + html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Asunto")).Value())) +
+                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
+                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Asunto")).Value())) +
                               QStringLiteral("</font></TD>");
                 lineas << kCierre;
             }
@@ -193,19 +207,24 @@ void FrmDetalleMemo::GenerarDetalle(const QString& id) {
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
                 const QVariant fecha = rs->Fields().Item(QStringLiteral("fecha")).Value();
                 lineas << kApertura;
-                lineas << QStringLiteral("<TD CLASS=TableCaption> Fecha </TD>") << QStringLiteral("<TD CLASS=TableCaption> De </TD>")
+                lineas << QStringLiteral("<TD CLASS=TableCaption> Fecha </TD>")
+                       << QStringLiteral("<TD CLASS=TableCaption> De </TD>")
                        << QStringLiteral("<TD CLASS=TableCaption> Asunto </TD>") << QStringLiteral("</TR><TR>");
                 lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
-                              html(fecha.isNull() ? QString() : fecha.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))) +
+                              html(fecha.isNull() ? QString()
+                                                  : fecha.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))) +
                               QStringLiteral("</font></TD>");
-                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") + html(util.ValorCampo(rs->Fields().Item(QStringLiteral("De")).Value()).trimmed()) +
+                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
+                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("De")).Value()).trimmed()) +
                               QStringLiteral("</font></TD>");
-                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") + html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Asunto")).Value())) +
+                lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
+                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Asunto")).Value())) +
                               QStringLiteral("</font></TD>");
                 lineas << kCierre << kApertura;
                 lineas << QStringLiteral("<TD CLASS=TableCaption> Mensaje </TD>") << QStringLiteral("</TR><TR>");
                 lineas << QStringLiteral("<TD CLASS=TableRow><font color=#000000>") +
-                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Mensaje")).Value()).trimmed()) + QStringLiteral("</font></TD>");
+                              html(util.ValorCampo(rs->Fields().Item(QStringLiteral("Mensaje")).Value()).trimmed()) +
+                              QStringLiteral("</font></TD>");
                 lineas << kCierre << kApertura;
                 lineas << QStringLiteral("<TD CLASS=TableCaption><A HREF =DetalleMemo.HTM> Volver </A></TD>") << kCierre;
             }

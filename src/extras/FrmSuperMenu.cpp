@@ -17,8 +17,8 @@ const int kColores[40] = {0x000000, 0x003399, 0x003333, 0x003300, 0x663300, 0x80
                           0x0000FF, 0x0099FF, 0x00CC99, 0x669933, 0xCCCC33, 0xFF6633, 0x800080, 0x999999,
                           0xFF00FF, 0x00CCFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFFCC00, 0x663399, 0xC0C0C0,
                           0xCC99FF, 0x99CCFF, 0x99FFFF, 0xCCFFCC, 0xFFFFCC, 0xFFCC99, 0xFF99CC, 0xFFFFFF};
-const char* const kFuentes[9] = {"Arial", "Bookman Old Style", "Courier", "Garamond", "Lucida Console",
-                                 "Symbol", "Tahoma", "Times New Roman", "Verdana"};
+const char* const kFuentes[9] = {"Arial",  "Bookman Old Style", "Courier", "Garamond", "Lucida Console", "Symbol",
+                                 "Tahoma", "Times New Roman",   "Verdana"};
 const int kTamanos[7] = {7, 8, 10, 14, 18, 24, 38};
 const int kAlturas[7][2] = {{2, 14}, {16, 30}, {32, 48}, {50, 72}, {74, 100}, {102, 138}, {140, 196}};
 
@@ -141,7 +141,8 @@ void FrmSuperMenu::DrawTableMenu(QPainter* p, int x, int y) {
     if (p) {
         p->setPen(pal.color(QPalette::WindowText));
         p->drawText(QRect(0, height() - 18, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-                    TablaX || TablaY ? QStringLiteral("%1 por %2 Tabla").arg(TablaX).arg(TablaY) : QStringLiteral("Cancelar"));
+                    TablaX || TablaY ? QStringLiteral("%1 por %2 Tabla").arg(TablaX).arg(TablaY)
+                                     : QStringLiteral("Cancelar"));
     }
 }
 
@@ -326,11 +327,15 @@ void FrmSuperMenu::paintEvent(QPaintEvent*) {
     dibuja(&p, m_puntero.x(), m_puntero.y());
 }
 
-void FrmSuperMenu::mousePressEvent(QMouseEvent* e) { Presiona(e->position().toPoint().x(), e->position().toPoint().y(), e->button()); }
+void FrmSuperMenu::mousePressEvent(QMouseEvent* e) {
+    Presiona(e->position().toPoint().x(), e->position().toPoint().y(), e->button());
+}
 void FrmSuperMenu::mouseMoveEvent(QMouseEvent* e) {
     Mueve(e->position().toPoint().x(), e->position().toPoint().y(), e->buttons() & Qt::LeftButton);
 }
-void FrmSuperMenu::mouseReleaseEvent(QMouseEvent* e) { Suelta(e->position().toPoint().x(), e->position().toPoint().y(), e->button()); }
+void FrmSuperMenu::mouseReleaseEvent(QMouseEvent* e) {
+    Suelta(e->position().toPoint().x(), e->position().toPoint().y(), e->button());
+}
 
 bool FrmSuperMenu::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) oculta();

@@ -26,7 +26,7 @@ public:
     qint32 ResultSize = 0;
     QString ResultFontName;
     bool MoreColor = false;
-    qint32 ResultColor = -1;  // COLORREF (0x00BBGGRR)
+    qint32 ResultColor = -1; // COLORREF (0x00BBGGRR)
     qint32 ResultSmyle = 0;
 
     // x, y in twips from the top-left corner of the owner's client area.
@@ -71,7 +71,7 @@ private:
     int m_sel = -1;
     QPoint m_puntero;
     QColor m_resaltado;
-    std::vector<QRect> m_entradas;  // left, top, right (outside), bottom (outside) as QRect(l, t, w, h)
+    std::vector<QRect> m_entradas; // left, top, right (outside), bottom (outside) as QRect(l, t, w, h)
     QStringList m_textos;
     std::vector<int> m_puntos;
     QTimer Timer1;

@@ -321,12 +321,33 @@ public:
                 if (pos >= n) break;
                 const QChar e = s[pos];
                 switch (e.unicode()) {
-                case u'"': case u'\\': case u'/': case u'\'': sb.Append(QString(e)); ++pos; break;
-                case u'b': sb.Append(QString(QChar(8))); ++pos; break;
-                case u'f': sb.Append(QString(QChar(12))); ++pos; break;
-                case u'n': sb.Append(QStringLiteral("\n")); ++pos; break;
-                case u'r': sb.Append(QStringLiteral("\r")); ++pos; break;
-                case u't': sb.Append(QStringLiteral("\t")); ++pos; break;
+                case u'"':
+                case u'\\':
+                case u'/':
+                case u'\'':
+                    sb.Append(QString(e));
+                    ++pos;
+                    break;
+                case u'b':
+                    sb.Append(QString(QChar(8)));
+                    ++pos;
+                    break;
+                case u'f':
+                    sb.Append(QString(QChar(12)));
+                    ++pos;
+                    break;
+                case u'n':
+                    sb.Append(QStringLiteral("\n"));
+                    ++pos;
+                    break;
+                case u'r':
+                    sb.Append(QStringLiteral("\r"));
+                    ++pos;
+                    break;
+                case u't':
+                    sb.Append(QStringLiteral("\t"));
+                    ++pos;
+                    break;
                 case u'u': {
                     ++pos;
                     // Four hexadecimal digits; fewer (or the end of the text) add nothing, and
@@ -338,7 +359,7 @@ public:
                     pos = std::min(n, pos + 4);
                     break;
                 }
-                default: break;  // only the backslash is dropped
+                default: break; // only the backslash is dropped
                 }
                 continue;
             }
@@ -395,9 +416,7 @@ JsonValue ParseJson(const QString& texto) {
         if (l.c() == u'[') return JsonValue{l.ParseArray()};
         errores() = QStringLiteral("Invalid JSON");
     } catch (const ProfundidadExcedida&) {
-        agrega(QStringLiteral("Nesting deeper than %1 levels at position %2")
-                   .arg(kProfundidadMaxima)
-                   .arg(l.pos + 1));
+        agrega(QStringLiteral("Nesting deeper than %1 levels at position %2").arg(kProfundidadMaxima).arg(l.pos + 1));
     } catch (const base::VbError& e) {
         qCWarning(lcJson) << "reading ended:" << e.Description();
         agrega(e.Description());

@@ -16,7 +16,7 @@ namespace extras {
 // An exact decimal: a 96-bit integer and a power-of-ten scale from 0 to 28.
 struct Decimal {
     bool negativo = false;
-    unsigned __int128 mantisa = 0;  // < 2^96
+    unsigned __int128 mantisa = 0; // < 2^96
     int escala = 0;
     // Plain text, no grouping, with the given decimal mark; trailing zeros of the fraction dropped.
     QString texto(QChar separador) const;

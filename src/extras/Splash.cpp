@@ -71,7 +71,7 @@ frmToolTip::frmToolTip(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::Fram
         close();
         deleteLater();
     });
-    Timer1.start();  // from the moment it loads, shown or not
+    Timer1.start(); // from the moment it loads, shown or not
 }
 
 frmToolTip::~frmToolTip() {
@@ -87,13 +87,14 @@ frmToolTip* gToolTip(bool crear) {
 
 FrmSplashDatos::FrmSplashDatos(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QStringLiteral("Sincronizando..."));
-    setFixedSize(206, 172);  // room for the widest caption in the fonts present here
+    setFixedSize(206, 172); // room for the widest caption in the fonts present here
     LblTitulo = new QLabel(QStringLiteral("Enviando Datos"), this);
     LblTitulo->setGeometry(0, 8, 193, 17);
     LblTitulo->setAlignment(Qt::AlignCenter);
     LblTitulo->setFont(calibri(8.25));
-    static const char* const nombres[14] = {"Articulos", "Precios", "Listas", "Cuentas", "CuentasAdic", "Rubros", "Cajas",
-                                            "U. Negocio", "Ejercicios", "Unidades", "Marcas", "Familias", "Monedas", "Vendedores"};
+    static const char* const nombres[14] = {"Articulos", "Precios",  "Listas",     "Cuentas",    "CuentasAdic",
+                                            "Rubros",    "Cajas",    "U. Negocio", "Ejercicios", "Unidades",
+                                            "Marcas",    "Familias", "Monedas",    "Vendedores"};
     for (int i = 0; i < 8; ++i) ImageList1 << ruedita(i);
     for (int i = 0; i < 14; ++i) {
         const int x = i < 7 ? 0 : 104, y = 40 + 16 * (i % 7);
@@ -136,7 +137,7 @@ void FrmSplashDatos::ActualizarInfo(int index, const QString& dato, const QStrin
         }
         ImgDato[index]->show();
     }
-    Timer1.start(60000);  // every update starts the wait again
+    Timer1.start(60000); // every update starts the wait again
 }
 
 // ---- FrmSplashBCK
@@ -165,7 +166,8 @@ FrmSplashBCK::FrmSplashBCK(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Fra
 }
 
 void FrmSplashBCK::ActualizarDatos(const QString& Titulo, const QString& Estado, const QString& Mensaje) {
-    for (auto [texto, etiqueta] : {std::pair{Titulo, LblTitulo}, std::pair{Estado, LblEstado}, std::pair{Mensaje, LblMensaje}}) {
+    for (auto [texto, etiqueta] :
+         {std::pair{Titulo, LblTitulo}, std::pair{Estado, LblEstado}, std::pair{Mensaje, LblMensaje}}) {
         if (texto.trimmed().isEmpty()) continue;
         etiqueta->setText(texto);
         etiqueta->repaint();

@@ -53,7 +53,7 @@ public:
     QVector<QImage> Iml1;
     QTimer Timer1;
     int PasoReloj = 0;
-    int CuadroReloj = 0;  // the frame shown (1..4; 0 the design picture)
+    int CuadroReloj = 0; // the frame shown (1..4; 0 the design picture)
 };
 
 } // namespace extras

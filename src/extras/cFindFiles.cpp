@@ -23,10 +23,10 @@ namespace extras {
 namespace {
 
 bool esPseudo(const QByteArray& tipo) {
-    static const QSet<QByteArray> pseudo = {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
-                                            "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
-                                            "bpf", "binfmt_misc", "autofs", "rpc_pipefs", "nsfs", "efivarfs", "ramfs",
-                                            "selinuxfs", "overlay_proc"};
+    static const QSet<QByteArray> pseudo = {
+        "proc",    "sysfs",      "devtmpfs", "devpts",   "cgroup", "cgroup2",   "securityfs",  "pstore",
+        "debugfs", "tracefs",    "configfs", "fusectl",  "mqueue", "hugetlbfs", "bpf",         "binfmt_misc",
+        "autofs",  "rpc_pipefs", "nsfs",     "efivarfs", "ramfs",  "selinuxfs", "overlay_proc"};
     return pseudo.contains(tipo);
 }
 
@@ -45,8 +45,8 @@ void cFindFiles::ListDrives() {
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         QString raiz = v.rootPath();
         if (!raiz.endsWith(QLatin1Char('/'))) raiz += QLatin1Char('/');
-        if (esPseudo(v.fileSystemType()) || raiz.startsWith(QStringLiteral("/proc/")) || raiz.startsWith(QStringLiteral("/sys/")) ||
-            raiz.startsWith(QStringLiteral("/dev/"))) {
+        if (esPseudo(v.fileSystemType()) || raiz.startsWith(QStringLiteral("/proc/")) ||
+            raiz.startsWith(QStringLiteral("/sys/")) || raiz.startsWith(QStringLiteral("/dev/"))) {
             m_pseudo.insert(raiz);
             continue;
         }
@@ -89,8 +89,9 @@ void cFindFiles::Find(const QString& sDirPath, const QString& sPattern, const QS
     static const QString prohibidos = QStringLiteral("*|><?:/\\");
     for (QChar c : sFilename) {
         if (prohibidos.contains(c)) {
-            base::MsgBox(QStringLiteral("El nombre de archivo no puede contener ninguno de estos caracteres : / \\ * ? : | < > "),
-                         base::vb::Critical, QStringLiteral("Error en nombre de archivo"));
+            base::MsgBox(
+                QStringLiteral("El nombre de archivo no puede contener ninguno de estos caracteres : / \\ * ? : | < > "),
+                base::vb::Critical, QStringLiteral("Error en nombre de archivo"));
             emit EndSearch();
             return;
         }
@@ -145,45 +146,45 @@ void cFindFiles::SearchFolder(QString carpeta, QString& resultado) {
     QDir dir(carpeta);
     QStringList subcarpetas;
     if (m_subDirs) {
-        const QStringList nombres = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList nombres =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& n : nombres) {
             struct stat st {};
             if (!lstatDe(carpeta + n, st)) continue;
-            if (S_ISDIR(st.st_mode)) {  // a link to a folder is no folder here
+            if (S_ISDIR(st.st_mode)) { // a link to a folder is no folder here
                 subcarpetas << n;
                 ++m_dirCount;
             }
         }
     }
     const bool porExtension = m_patterns.size() >= 2;
-    const QStringList mascara = porExtension ? QStringList{QStringLiteral("*")}
-                                             : QStringList{m_patterns.value(0) == QLatin1String("*.*") ? QStringLiteral("*")
-                                                                                                      : m_patterns.value(0)};
+    const QStringList mascara =
+        porExtension ? QStringList{QStringLiteral("*")}
+                     : QStringList{m_patterns.value(0) == QLatin1String("*.*") ? QStringLiteral("*") : m_patterns.value(0)};
     const QStringList entradas =
         dir.entryList(mascara, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& n : entradas) {
         const QString ruta = carpeta + n;
         struct stat st {};
         if (!lstatDe(ruta, st) || S_ISLNK(st.st_mode)) continue;
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // devices, pipes, sockets
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue; // devices, pipes, sockets
         const qint64 tamano = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
         const QFileInfo fi(ruta);
         QDateTime creado = fi.birthTime();
         if (!creado.isValid()) creado = fi.metadataChangeTime();
         const QDate diaCreado = creado.date(), diaEscrito = fi.lastModified().date(), diaLeido = fi.lastRead().date();
-        const bool rechazado =
-            (m_minSize != 0 && tamano < m_minSize) || (m_maxSize != 0 && tamano > m_maxSize) ||
-            (m_attributes != 0 && m_attributes != AtributosDe(ruta)) ||
-            (DateCreationFrom.isValid() && diaCreado < DateCreationFrom) ||
-            (DateCreationTo.isValid() && diaCreado > DateCreationTo) ||
-            (DateLastModifiedFrom.isValid() && diaEscrito < DateLastModifiedFrom) ||
-            (DateLastModifiedTo.isValid() && diaEscrito > DateLastModifiedTo) ||
-            (DateLastAccessFrom.isValid() && diaLeido < DateLastAccessFrom) ||
-            (DateLastAccessTo.isValid() && diaLeido > DateLastAccessTo) ||
-            (porExtension && !m_patterns.contains(GetExtension(ruta), Qt::CaseInsensitive)) ||
-            // the name is part of what a file must meet: a file of another name does not end
-            // the search of its folder
-            !MatchesFileName(ruta);
+        const bool rechazado = (m_minSize != 0 && tamano < m_minSize) || (m_maxSize != 0 && tamano > m_maxSize) ||
+                               (m_attributes != 0 && m_attributes != AtributosDe(ruta)) ||
+                               (DateCreationFrom.isValid() && diaCreado < DateCreationFrom) ||
+                               (DateCreationTo.isValid() && diaCreado > DateCreationTo) ||
+                               (DateLastModifiedFrom.isValid() && diaEscrito < DateLastModifiedFrom) ||
+                               (DateLastModifiedTo.isValid() && diaEscrito > DateLastModifiedTo) ||
+                               (DateLastAccessFrom.isValid() && diaLeido < DateLastAccessFrom) ||
+                               (DateLastAccessTo.isValid() && diaLeido > DateLastAccessTo) ||
+                               (porExtension && !m_patterns.contains(GetExtension(ruta), Qt::CaseInsensitive)) ||
+                               // the name is part of what a file must meet: a file of another name does not end
+                               // the search of its folder
+                               !MatchesFileName(ruta);
         if (rechazado) continue;
         try {
             AddFoundFile(ruta, tamano);
@@ -277,7 +278,8 @@ QString cFindFiles::GetDriveType(const QString& sDrive) const {
     const QStorageInfo v(sDrive);
     if (!v.isValid()) return QStringLiteral("DRIVE_NO_ROOT_DIR");
     const QByteArray t = v.fileSystemType();
-    if (t.startsWith("nfs") || t == "cifs" || t == "smb3" || t.startsWith("fuse.sshfs")) return QStringLiteral("DRIVE_REMOTE");
+    if (t.startsWith("nfs") || t == "cifs" || t == "smb3" || t.startsWith("fuse.sshfs"))
+        return QStringLiteral("DRIVE_REMOTE");
     if (t == "iso9660" || t == "udf") return QStringLiteral("DRIVE_CDROM");
     if (t == "tmpfs" || t == "ramfs") return QStringLiteral("DRIVE_RAMDISK");
     if (t == "vfat" || t == "exfat") return QStringLiteral("DRIVE_REMOVABLE");
@@ -285,7 +287,7 @@ QString cFindFiles::GetDriveType(const QString& sDrive) const {
 }
 
 QString cFindFiles::CompactPath(const QString& sPath, qint32 lMaxChar) {
-    const int cabe = lMaxChar - 1;  // room for the terminator
+    const int cabe = lMaxChar - 1; // room for the terminator
     if (cabe <= 0) return QString();
     if (sPath.size() <= cabe) return sPath;
     const QString nombre = QFileInfo(sPath).fileName();

@@ -89,7 +89,7 @@ private:
 
     QStringList m_colFiles;
     QStringList m_colDrives;
-    QSet<QString> m_pseudo;  // mount points of pseudo file systems
+    QSet<QString> m_pseudo; // mount points of pseudo file systems
     qint32 m_filesCount = 0;
     qint32 m_dirCount = 0;
     double m_totalSize = 0;

@@ -9,9 +9,7 @@ namespace extras {
 
 namespace {
 
-QChar separadorDecimal() {
-    return QLocale(QLocale::Spanish, QLocale::Argentina).decimalPoint().at(0);
-}
+QChar separadorDecimal() { return QLocale(QLocale::Spanish, QLocale::Argentina).decimalPoint().at(0); }
 
 // The value in its plain text form; numbers with the workstation's decimal mark. Values with no
 // plain text form (null, empty, objects and lists) give the empty text.
@@ -125,7 +123,7 @@ QString cJSONScript::comando(const QString& clave, const JsonValue& valor) {
         const QString v1 = campo(valor, QStringLiteral("value1"));
         const QString v2 = campo(valor, QStringLiteral("value2"));
         const QString tipo = textoPlano(d.Item(QStringLiteral("type"))).toLower();
-        const int cmp = QString::compare(v1, v2, Qt::CaseSensitive);  // UTF-16 code order
+        const int cmp = QString::compare(v1, v2, Qt::CaseSensitive); // UTF-16 code order
         bool cumple = false;
         if (tipo == QLatin1String("eq")) cumple = v1.toLower() == v2.toLower();
         else if (tipo == QLatin1String("gt")) cumple = cmp > 0;

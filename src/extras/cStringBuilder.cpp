@@ -25,9 +25,7 @@ void cStringBuilder::setChunkSize(std::int32_t iChunkSize) {
     m_chunk = iChunkSize;
 }
 
-QString cStringBuilder::toString() const {
-    return m_length == 0 ? QString() : QString(m_buffer.get(), m_length);
-}
+QString cStringBuilder::toString() const { return m_length == 0 ? QString() : QString(m_buffer.get(), m_length); }
 
 // Raises the capacity by the fewest whole chunks that hold `necesario` characters.
 void cStringBuilder::crece(std::int64_t necesario) {
@@ -93,8 +91,7 @@ void cStringBuilder::Insert(std::int32_t iIndex, const QString& sThis) {
 void cStringBuilder::Remove(std::int32_t iIndex, std::int32_t lLen) {
     if (iIndex < 0 || lLen < 0 || iIndex > m_length || std::int64_t(iIndex) + lLen > m_length) fueraDeRango();
     if (lLen == 0) return;
-    std::memmove(m_buffer.get() + iIndex, m_buffer.get() + iIndex + lLen,
-                 size_t(m_length - iIndex - lLen) * sizeof(QChar));
+    std::memmove(m_buffer.get() + iIndex, m_buffer.get() + iIndex + lLen, size_t(m_length - iIndex - lLen) * sizeof(QChar));
     m_length -= lLen;
 }
 
@@ -102,8 +99,8 @@ std::int32_t cStringBuilder::Find(const QString& sToFind, std::int32_t lStartInd
     const std::int32_t desde = std::max<std::int32_t>(lStartIndex, 1) - 1;
     if (desde >= m_length) return 0;
     const QStringView texto(m_buffer.get(), m_length);
-    const qsizetype p = texto.indexOf(sToFind, desde,
-                                      compare == Comparacion::Texto ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const qsizetype p =
+        texto.indexOf(sToFind, desde, compare == Comparacion::Texto ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return p < 0 ? 0 : std::int32_t(p + 1);
 }
 

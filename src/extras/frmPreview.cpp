@@ -20,7 +20,7 @@ namespace {
 QSize pixeles(const QSize& twips) { return QSize(std::max(1, twips.width() / 15), std::max(1, twips.height() / 15)); }
 QImage lienzo(const QSize& twips) {
     QImage i(pixeles(twips), QImage::Format_RGB32);
-    i.setDotsPerMeterX(3780);  // 96 dots per inch, the twips' 15 per pixel
+    i.setDotsPerMeterX(3780); // 96 dots per inch, the twips' 15 per pixel
     i.setDotsPerMeterY(3780);
     i.fill(Qt::white);
     return i;
@@ -36,8 +36,9 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent, Qt::Tool) {
     btnPreview[2] = new QPushButton(QStringLiteral("--"), this);
     cboPercent = new QComboBox(this);
     cmdClose = new QPushButton(QStringLiteral("Cerrar"), this);
-    for (QWidget* w : {static_cast<QWidget*>(btnPreview[0]), static_cast<QWidget*>(btnPreview[1]),
-                       static_cast<QWidget*>(btnPreview[2]), static_cast<QWidget*>(cboPercent), static_cast<QWidget*>(cmdClose)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnPreview[0]), static_cast<QWidget*>(btnPreview[1]), static_cast<QWidget*>(btnPreview[2]),
+          static_cast<QWidget*>(cboPercent), static_cast<QWidget*>(cmdClose)})
         barra->addWidget(w);
     barra->addStretch(1);
     v->addLayout(barra);
@@ -162,10 +163,11 @@ void frmPreview::PrintPages(QPrinter& impresora) {
     for (int copia = 1; copia <= Copias; ++copia) {
         QPainter p;
         if (!p.begin(&impresora)) {
-            base::MsgBox(QStringLiteral("Make sure that you have a printer installed.  If a printer is installed, go into your "
-                                        "printer properties look under the Setup tab, and make sure the ICM checkbox is "
-                                        "checked and try printing again."),
-                         base::vb::OKOnly, QStringLiteral("Printer Error"));
+            base::MsgBox(
+                QStringLiteral("Make sure that you have a printer installed.  If a printer is installed, go into your "
+                               "printer properties look under the Setup tab, and make sure the ICM checkbox is "
+                               "checked and try printing again."),
+                base::vb::OKOnly, QStringLiteral("Printer Error"));
             break;
         }
         for (size_t i = 0; i < m_paginas.size(); ++i) {

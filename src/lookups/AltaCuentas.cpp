@@ -33,8 +33,9 @@ QString otraForma(const QString& doc) {
 // embedded engine already holds the write lock from the transaction's start).
 QString buscaPorDocumento(data::DB_Dll& db, const std::shared_ptr<ado::Connection>& cn, bool esCliente, const QString& doc) {
     const QString vista = esCliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
-    const QString sql = db.SS_TSinonimos(QStringLiteral("SELECT TOP 1 Codigo FROM ") + vista +
-                                         QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"));
+    const QString sql =
+        db.SS_TSinonimos(QStringLiteral("SELECT TOP 1 Codigo FROM ") + vista +
+                         QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"));
     auto rs = cn->Execute(sql, QVariantList{doc.trimmed()});
     if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) return QString();
     return u().ValorCampo(rs->Fields().Item(0).Value()).trimmed();
@@ -92,10 +93,11 @@ ParametrosAlta LeeParametrosAlta(bool esCliente) {
     const std::vector<base::Step> pasos = {[&] {
         p.largoCodigo = LargoCodigoCuenta();
         if (p.largoCodigo < p.titulo.size())
-            throw base::VbError(base::err::InvalidProcedureCall,
-                                QStringLiteral("El largo de los códigos del plan de cuentas (%1) es menor que el del título \"%2\"")
-                                    .arg(p.largoCodigo)
-                                    .arg(p.titulo));
+            throw base::VbError(
+                base::err::InvalidProcedureCall,
+                QStringLiteral("El largo de los códigos del plan de cuentas (%1) es menor que el del título \"%2\"")
+                    .arg(p.largoCodigo)
+                    .arg(p.titulo));
     }};
     p.largoValido = base::RunSteps(pasos, [](const base::VbError& e, int) {
         const base::OnError r = base::FromAnswer(ModGlobal::AvisoError(e, {}, QStringLiteral("UltimoClienteProveedor")));
@@ -121,7 +123,8 @@ QString UltimoClienteProveedor(const QString& TituloCuenta, bool EsProveedor) {
     const int largo = LargoCodigoCuenta();
     if (largo < TituloCuenta.trimmed().size()) return QString();
     try {
-        return SiguienteCodigo(TituloCuenta, largo, codigosBajoTitulo(data::gBaseDatos().gCnn, TituloCuenta.trimmed(), largo));
+        return SiguienteCodigo(TituloCuenta, largo,
+                               codigosBajoTitulo(data::gBaseDatos().gCnn, TituloCuenta.trimmed(), largo));
     } catch (const base::VbError&) {
         return QString();
     }
@@ -134,31 +137,33 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
     const QString doc = d.NUMERO_DOCUMENTO.trimmed();
 
     // The rows.
-    const QString descripcion = esGenerica ? (cliente ? QStringLiteral("Consumidor Final") : QStringLiteral("Proveedores Varios"))
-                                           : d.CONTACTO;
+    const QString descripcion =
+        esGenerica ? (cliente ? QStringLiteral("Consumidor Final") : QStringLiteral("Proveedores Varios")) : d.CONTACTO;
     const QString provincia = oBlanco(u().CodigoFijo(d.PROVINCIA, 4), QStringLiteral("   1"));
     QString sqlAdic;
-    QVariantList adic;   // without the code, which goes first
+    QVariantList adic; // without the code, which goes first
     if (cliente) {
-        sqlAdic = QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IDMOTIVOVTA,CALLE,CPOSTAL,"
-                                 "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA, MAIL,FAX) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlAdic = QStringLiteral(
+            "INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IDMOTIVOVTA,CALLE,CPOSTAL,"
+            "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA, MAIL,FAX) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         adic << (esGenerica ? QString() : d.FANTASIA) << u().CodigoFijo(p.condicion, 4) << p.listaPrecios << p.clasePrecio
              << u().CodigoFijo(p.motivo, 4)
              << (esGenerica ? QStringLiteral(".") : oBlanco(d.CALLE, QStringLiteral(".")).left(50))
              << (esGenerica ? QStringLiteral("1") : oBlanco(d.CPOSTAL, QStringLiteral("1")))
-             << (esGenerica ? QStringLiteral(".") : oBlanco(d.LOCALIDAD, QStringLiteral(".")))
-             << provincia << QStringLiteral("   1")
+             << (esGenerica ? QStringLiteral(".") : oBlanco(d.LOCALIDAD, QStringLiteral("."))) << provincia
+             << QStringLiteral("   1")
              << (esGenerica ? QStringLiteral("3") : oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1")))
              << (esGenerica ? QStringLiteral("99999999995") : d.NUMERO_DOCUMENTO)
              << (esGenerica ? QStringLiteral("3") : oBlanco(d.IVA, QStringLiteral("   1")))
              << (esGenerica ? QString() : d.MAIL) << (esGenerica ? QString() : d.FAX.trimmed());
     } else {
-        sqlAdic = QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IdMotivoCpra,CALLE,CPOSTAL,"
-                                 "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA,FCC_Sin_OC,FAX) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?)");
-        adic << (esGenerica ? QStringLiteral(".") : oVacio(d.FANTASIA, QStringLiteral("."))) << u().CodigoFijo(p.condicion, 4)
-             << QString() << QString() << u().CodigoFijo(p.motivo, 4)
+        sqlAdic = QStringLiteral(
+            "INSERT INTO MA_CUENTASADIC (CODIGO,CONTACTO,IDCOND_CPRA_VTA,IdLISTA,CLASE,IdMotivoCpra,CALLE,CPOSTAL,"
+            "LOCALIDAD,PROVINCIA,PAIS,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA,FCC_Sin_OC,FAX) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?)");
+        adic << (esGenerica ? QStringLiteral(".") : oVacio(d.FANTASIA, QStringLiteral(".")))
+             << u().CodigoFijo(p.condicion, 4) << QString() << QString() << u().CodigoFijo(p.motivo, 4)
              << (esGenerica ? QStringLiteral(".") : oVacio(d.CALLE, QStringLiteral(".")).left(50))
              << (esGenerica ? QStringLiteral("1") : oVacio(d.CPOSTAL, QStringLiteral("1")))
              << (esGenerica ? QStringLiteral(".") : oVacio(d.LOCALIDAD, QStringLiteral(".")))
@@ -195,7 +200,8 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
             }
         }
         if (!p.largoValido) {
-            alta.mensaje = QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");
+            alta.mensaje =
+                QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");
             return alta;
         }
         codigo = SiguienteCodigo(p.titulo, p.largoCodigo, codigosBajoTitulo(cn, p.titulo, p.largoCodigo));
@@ -203,10 +209,12 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
             alta.mensaje = QStringLiteral("No quedan códigos libres bajo el título de cuentas \"%1\"").arg(p.titulo);
             avisar = true;
         } else {
-            cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS(CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,LIBRO_IVA_COMPRAS,"
-                                       "LIBRO_IVA_VENTAS,BIENES,DADA_DE_BAJA,TIPOVISTA,CAJAYBANCO) VALUES (?,0,?,0,0,0,0,0,1,0,0,?,0)"),
+            cn->Execute(QStringLiteral(
+                            "INSERT INTO MA_CUENTAS(CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,LIBRO_IVA_COMPRAS,"
+                            "LIBRO_IVA_VENTAS,BIENES,DADA_DE_BAJA,TIPOVISTA,CAJAYBANCO) VALUES (?,0,?,0,0,0,0,0,1,0,0,?,0)"),
                         QVariantList{codigo, descripcion, cliente ? QStringLiteral("CL") : QStringLiteral("PR")});
-            auto ya = cn->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO = ?"), QVariantList{codigo});
+            auto ya =
+                cn->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO = ?"), QVariantList{codigo});
             if (!ya || ya->State() != ado::adStateOpen || ya->value(0).toLongLong() == 0)
                 cn->Execute(sqlAdic, QVariantList{codigo} + adic);
             tx.commit();

@@ -23,13 +23,13 @@ struct DatosCuenta {
 // connection).
 struct ParametrosAlta {
     bool esCliente = true;
-    QString titulo;              // gTituloClientes / gTituloProveedores
-    int largoCodigo = 0;         // L: the account plan's code length
-    bool largoValido = true;     // false when the plan's widths give a code shorter than the title
-    QString listaPrecios;        // customers: "VELBORA_LISTAPR" as read
-    QString clasePrecio;         // customers: "ClaseDePrecioDefault" as read
-    QString motivo;              // "MotivoVentasDefault" / "MotivoComprasDefault" (suppliers: "" or "0" -> "1")
-    QString condicion;           // "CondicionVentaDefault" / "CondicionCompraDefault" (likewise)
+    QString titulo; // gTituloClientes / gTituloProveedores
+    int largoCodigo = 0; // L: the account plan's code length
+    bool largoValido = true; // false when the plan's widths give a code shorter than the title
+    QString listaPrecios; // customers: "VELBORA_LISTAPR" as read
+    QString clasePrecio; // customers: "ClaseDePrecioDefault" as read
+    QString motivo; // "MotivoVentasDefault" / "MotivoComprasDefault" (suppliers: "" or "0" -> "1")
+    QString condicion; // "CondicionVentaDefault" / "CondicionCompraDefault" (likewise)
 };
 
 // Reads the settings of the kind (the title, the account plan's widths, the default keys). The
@@ -41,16 +41,16 @@ ParametrosAlta LeeParametrosAlta(bool esCliente);
 int LargoCodigoCuenta();
 
 enum class ResultadoAlta {
-    Existente,   // an account of the kind already has the document: its code is handed back
-    Agregada,    // both rows stored under the new code
-    SinCodigo,   // no code could be worked out (plan not configured, numbering exhausted): nothing stored
-    Rechazada,   // the database refused a row: nothing stored, the message says why
+    Existente, // an account of the kind already has the document: its code is handed back
+    Agregada, // both rows stored under the new code
+    SinCodigo, // no code could be worked out (plan not configured, numbering exhausted): nothing stored
+    Rechazada, // the database refused a row: nothing stored, the message says why
 };
 
 struct Alta {
     ResultadoAlta resultado = ResultadoAlta::SinCodigo;
-    QString codigo;    // the account stored or found ("" otherwise)
-    QString mensaje;   // the reason when nothing was stored
+    QString codigo; // the account stored or found ("" otherwise)
+    QString mensaje; // the reason when nothing was stored
 };
 
 // The store. esGenerica: the generic account of the kind ("Consumidor Final" / "Proveedores

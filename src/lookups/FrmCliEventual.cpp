@@ -174,13 +174,14 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
         if (anterior) setTabOrder(anterior, w);
         anterior = w;
     }
-    for (QWidget* w : {static_cast<QWidget*>(CmdValidaCuit), static_cast<QWidget*>(CmdConstancia),
-                       static_cast<QWidget*>(CmdEventual), static_cast<QWidget*>(CmdAceptar),
-                       static_cast<QWidget*>(cmdConsultar)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(CmdValidaCuit), static_cast<QWidget*>(CmdConstancia), static_cast<QWidget*>(CmdEventual),
+          static_cast<QWidget*>(CmdAceptar), static_cast<QWidget*>(cmdConsultar)}) {
         setTabOrder(anterior, w);
         anterior = w;
     }
-    for (const char* corto : {"IVA", "DOCUMENTOTIPO", "PROVINCIA", "CPOSTAL"}) txtFields[static_cast<size_t>(idx(corto))]->setMaximumWidth(60);
+    for (const char* corto : {"IVA", "DOCUMENTOTIPO", "PROVINCIA", "CPOSTAL"})
+        txtFields[static_cast<size_t>(idx(corto))]->setMaximumWidth(60);
 
     BusquedaCodigo1 = new inhouse::BusquedaCodigo(this);
     BusquedaCodigo1->setObjectName(QStringLiteral("BusquedaCodigo1"));
@@ -208,9 +209,7 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
 
 FrmCliEventual::~FrmCliEventual() = default;
 
-int FrmCliEventual::indice(const QString& dataField) const {
-    return inhouse::gCampos().IndiceCampo(dataField, txtFields);
-}
+int FrmCliEventual::indice(const QString& dataField) const { return inhouse::gCampos().IndiceCampo(dataField, txtFields); }
 
 QString FrmCliEventual::texto(const QString& dataField) {
     const int i = indice(dataField);
@@ -319,7 +318,8 @@ void FrmCliEventual::showEvent(QShowEvent* e) {
 bool FrmCliEventual::Form_KeyDown(int tecla) {
     switch (tecla) {
     case Qt::Key_F5:
-        if (BusquedaCodigo1->isVisible()) txtFields[static_cast<size_t>(m_actual)]->setText(BusquedaCodigo1->TextoBusqueda());
+        if (BusquedaCodigo1->isVisible())
+            txtFields[static_cast<size_t>(m_actual)]->setText(BusquedaCodigo1->TextoBusqueda());
         Consultar();
         return true;
     case Qt::Key_F2:
@@ -328,14 +328,9 @@ bool FrmCliEventual::Form_KeyDown(int tecla) {
     case Qt::Key_F3:
         if (CmdEventual->isEnabled() && CmdEventual->isVisible()) CmdEventual_Click();
         return true;
-    case Qt::Key_F7:
-        CmdValidaCuit_Click();
-        return true;
-    case Qt::Key_Escape:
-        CmdCancelar_Click();
-        return true;
-    default:
-        return false;
+    case Qt::Key_F7: CmdValidaCuit_Click(); return true;
+    case Qt::Key_Escape: CmdCancelar_Click(); return true;
+    default: return false;
     }
 }
 
@@ -349,12 +344,8 @@ bool FrmCliEventual::eventFilter(QObject* watched, QEvent* event) {
     const int i = campo ? static_cast<int>(std::find(txtFields.begin(), txtFields.end(), campo) - txtFields.begin()) : -1;
     if (i < 0 || i >= static_cast<int>(txtFields.size())) return QDialog::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        txtFields_GotFocus(i);
-        break;
-    case QEvent::FocusOut:
-        txtFields_LostFocus(i);
-        break;
+    case QEvent::FocusIn: txtFields_GotFocus(i); break;
+    case QEvent::FocusOut: txtFields_LostFocus(i); break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         if (Form_KeyDown(k->key())) return true;
@@ -374,11 +365,8 @@ bool FrmCliEventual::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    case QEvent::KeyRelease:
-        txtFields_KeyUp(i, static_cast<QKeyEvent*>(event));
-        break;
-    default:
-        break;
+    case QEvent::KeyRelease: txtFields_KeyUp(i, static_cast<QKeyEvent*>(event)); break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -453,8 +441,8 @@ void FrmCliEventual::CampoValida(QLineEdit* campo) {
                 lblDetalle[3]->setText(QStringLiteral("..."));
             } else if (busca("TA_CONDIVA", "Codigo")) {
                 lblDetalle[3]->setText(col("Descripcion"));
-                pone(QStringLiteral("DOCUMENTOTIPO"), valor == QLatin1String("3") ? QStringLiteral("3")
-                                                                                  : ModGlobal::ObtieneTipoDocumentoCuit().trimmed());
+                pone(QStringLiteral("DOCUMENTOTIPO"),
+                     valor == QLatin1String("3") ? QStringLiteral("3") : ModGlobal::ObtieneTipoDocumentoCuit().trimmed());
             } else {
                 m_errorCampo = true;
                 mensaje = QStringLiteral("La condicion de Iva ingresada no existe");
@@ -464,7 +452,8 @@ void FrmCliEventual::CampoValida(QLineEdit* campo) {
             if (!valor.isEmpty() && busca("ta_codigospostales", "cp")) {
                 if (texto(QStringLiteral("LOCALIDAD")).trimmed().isEmpty() && !col("Localidad").isEmpty())
                     pone(QStringLiteral("LOCALIDAD"), col("Localidad"));
-                if (texto(QStringLiteral("PROVINCIA")).trimmed().isEmpty()) pone(QStringLiteral("PROVINCIA"), col("idProvincia"));
+                if (texto(QStringLiteral("PROVINCIA")).trimmed().isEmpty())
+                    pone(QStringLiteral("PROVINCIA"), col("idProvincia"));
             }
         } else if (campoDatos.compare(QLatin1String("DOCUMENTOTIPO"), CI) == 0) {
             if (valor.isEmpty()) {
@@ -506,12 +495,14 @@ void FrmCliEventual::Consultar() {
             ui::ConsultarTabla(tabla, descripcion, clave, extra, true, QString(), &extraDevuelto);
         },
         [&] {
-            if (fin || tabla.trimmed().compare(QLatin1String("TA_CODIGOSPOSTALES"), CI) != 0 || clave.trimmed().isEmpty()) return;
+            if (fin || tabla.trimmed().compare(QLatin1String("TA_CODIGOSPOSTALES"), CI) != 0 || clave.trimmed().isEmpty())
+                return;
             actual->setText(clave.trimmed());
-            const QString prov = inhouse::gUtil()
-                                     .ValorCampo(data::gBaseDatos().DatosTabla(QStringLiteral("ta_codigospostales"), clave.trimmed(),
-                                                                               QStringLiteral("idProvincia"), QStringLiteral("cp")))
-                                     .trimmed();
+            const QString prov =
+                inhouse::gUtil()
+                    .ValorCampo(data::gBaseDatos().DatosTabla(QStringLiteral("ta_codigospostales"), clave.trimmed(),
+                                                              QStringLiteral("idProvincia"), QStringLiteral("cp")))
+                    .trimmed();
             if (!prov.isEmpty()) {
                 pone(QStringLiteral("PROVINCIA"), prov);
                 CampoValida(Campo(QStringLiteral("PROVINCIA")));
@@ -638,14 +629,15 @@ void FrmCliEventual::CmdValidaCuit_Click() {
     const std::vector<base::Step> pasos = {[&] {
         muestraProceso(QStringLiteral("Procesando..."));
         const QString numero = texto(QStringLiteral("NUMERO_DOCUMENTO"));
-        const QString tipo = QString(numero).remove(QLatin1Char('.')).size() == 8 ? QStringLiteral("3") : QStringLiteral("1");
+        const QString tipo =
+            QString(numero).remove(QLatin1Char('.')).size() == 8 ? QStringLiteral("3") : QStringLiteral("1");
         if (!ModGlobal::ValidaCuit(numero, tipo)) {
             muestraProceso(QStringLiteral("El Cuit Informado no es válido!"));
             return;
         }
         const auto& u = inhouse::gUtil();
-        const QString limpio =
-            u.QuitaTextos(u.QuitaTextos(numero, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")), QStringLiteral(" "));
+        const QString limpio = u.QuitaTextos(
+            u.QuitaTextos(numero, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")), QStringLiteral(" "));
         QString nombre, calle, localidad, cp, provincia, iva, mensaje;
         bool fallo = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -661,7 +653,8 @@ void FrmCliEventual::CmdValidaCuit_Click() {
             base::MsgBox(mensaje, base::vb::Information, QStringLiteral("Atencion"));
             return;
         }
-        if (texto(QStringLiteral("FANTASIA")).trimmed().isEmpty()) pone(QStringLiteral("FANTASIA"), texto(QStringLiteral("CONTACTO")));
+        if (texto(QStringLiteral("FANTASIA")).trimmed().isEmpty())
+            pone(QStringLiteral("FANTASIA"), texto(QStringLiteral("CONTACTO")));
         pone(QStringLiteral("CONTACTO"), nombre);
         pone(QStringLiteral("CALLE"), calle);
         pone(QStringLiteral("LOCALIDAD"), localidad);

@@ -36,12 +36,12 @@ public:
     QString gCodigo;
     bool esCliente = false;
     bool EsDesdeMaestro = false;
-    bool EsEventual = false;   // kept for the suite's callers; no behaviour
-    bool Automatico = false;   // likewise
+    bool EsEventual = false; // kept for the suite's callers; no behaviour
+    bool Automatico = false; // likewise
 
     // --- controls ---
     std::array<QLineEdit*, 11> txtFields{};
-    std::array<QLabel*, 4> lblDetalle{};   // 0 document type, 1 province, 3 VAT condition (2 unused)
+    std::array<QLabel*, 4> lblDetalle{}; // 0 document type, 1 province, 3 VAT condition (2 unused)
     QFrame* Frame1 = nullptr;
     QLabel* LblProceso = nullptr;
     QPushButton* CmdValidaCuit = nullptr;
@@ -105,7 +105,7 @@ private:
     bool m_cargado = false;
     int m_actual = 0;
     bool m_errorCampo = false;
-    QSet<int> m_marcados;   // fields that got the focus and were not validated since
+    QSet<int> m_marcados; // fields that got the focus and were not validated since
     Alta m_ultimaAlta;
 };
 

@@ -95,7 +95,8 @@ QString codigoDeTabla(const QString& texto) {
 bool existeProvincia(const QString& codigo) {
     auto& db = data::gBaseDatos();
     std::shared_ptr<ado::Recordset> rs;
-    const bool hay = db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_ESTADOS WHERE LTRIM(CODIGO)=") + data::LiteralTexto(codigo), rs) &&
+    const bool hay = db.AbrirRecordset(
+                         QStringLiteral("SELECT * FROM TA_ESTADOS WHERE LTRIM(CODIGO)=") + data::LiteralTexto(codigo), rs) &&
                      !rs->Bof();
     db.CierraRecordset(rs);
     return hay;
@@ -115,7 +116,8 @@ ConfigAfip LeeConfigAfip() {
                              : QStringLiteral("https://aws.afip.gov.ar/sr-padron/webservices/personaServiceA5");
     c.urlConstancia = cfg("AFIP_URL_CONSTANCIA");
     if (c.urlConstancia.isEmpty())
-        c.urlConstancia = QStringLiteral("https://seti.afip.gob.ar/padron-puc-constancia-internet/ConsultaConstanciaAction.do");
+        c.urlConstancia =
+            QStringLiteral("https://seti.afip.gob.ar/padron-puc-constancia-internet/ConsultaConstanciaAction.do");
     c.certificado = cfg("AFIP_CERTIFICADO");
     if (c.certificado.isEmpty()) c.certificado = base::dataFile(QStringLiteral("Certificado.crt"));
     c.clavePrivada = cfg("AFIP_CLAVEPRIVADA");
@@ -186,13 +188,15 @@ void consultaPadronContribuyentesAFIP(const QString& Cuit, QString& Nombre, QStr
 
     const ConfigAfip c = LeeConfigAfip();
     if (!QFileInfo(c.certificado).isFile()) {
-        MensajeFallo = QStringLiteral("La ruta informada del certificado (.crt) es incorrecta, verifiquelo y vuelva a intentarlo") +
-                       dondeSeBusco(c.certificado, cfg("AFIP_CERTIFICADO").isEmpty());
+        MensajeFallo =
+            QStringLiteral("La ruta informada del certificado (.crt) es incorrecta, verifiquelo y vuelva a intentarlo") +
+            dondeSeBusco(c.certificado, cfg("AFIP_CERTIFICADO").isEmpty());
         return;
     }
     if (!QFileInfo(c.clavePrivada).isFile()) {
-        MensajeFallo = QStringLiteral("La ruta de la clave privada (.key) informada es incorrecta, verifiquelo y vuelva a intentarlo") +
-                       dondeSeBusco(c.clavePrivada, cfg("AFIP_CLAVEPRIVADA").isEmpty());
+        MensajeFallo =
+            QStringLiteral("La ruta de la clave privada (.key) informada es incorrecta, verifiquelo y vuelva a intentarlo") +
+            dondeSeBusco(c.clavePrivada, cfg("AFIP_CLAVEPRIVADA").isEmpty());
         return;
     }
     if (!QFileInfo(c.archivoCA).isFile()) {
@@ -206,7 +210,8 @@ void consultaPadronContribuyentesAFIP(const QString& Cuit, QString& Nombre, QStr
                                       "(clave CuitSistemas), verifiquelo y vuelva a intentarlo");
         return;
     }
-    const QString buscado = inhouse::gUtil().QuitaTextos(Cuit, QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("/"));
+    const QString buscado =
+        inhouse::gUtil().QuitaTextos(Cuit, QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("/"));
 
     net::OpcionesHttps https;
     https.archivoCA = c.archivoCA;
@@ -220,7 +225,8 @@ void consultaPadronContribuyentesAFIP(const QString& Cuit, QString& Nombre, QStr
         return;
     }
     net::PersonaPadron p;
-    if (!net::ClientePadronA5::Consultar(net::ConfigPadron{c.urlPadron, https}, *ticket, c.cuitRepresentada, buscado, p, error)) {
+    if (!net::ClientePadronA5::Consultar(net::ConfigPadron{c.urlPadron, https}, *ticket, c.cuitRepresentada, buscado, p,
+                                         error)) {
         MensajeFallo = error;
         return;
     }

@@ -170,14 +170,15 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
 
     bool encontrado = false;
     bool balanza = true;
-    bool saltaABusqueda = false;   // found by the early bar-code search: go on at step 13
+    bool saltaABusqueda = false; // found by the early bar-code search: go on at step 13
     double signo = 1;
     std::shared_ptr<ado::Recordset> rs = Rs ? Rs : std::make_shared<ado::Recordset>();
 
     auto abre = [&](const QString& sql, const QVariantList& valores) {
         db.AbrirRecordset(sql, valores, rs, nullptr, cursor, bloqueo);
         if (!rs || rs->State() == ado::adStateClosed)
-            throw base::VbError(ado::errnum::ObjectClosed, QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
+            throw base::VbError(ado::errnum::ObjectClosed,
+                                QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
         if (rs->Bof()) return false;
         UdBase = inhouse::gUtil().ValorCampo((*rs)(QStringLiteral("UdBase")));
         return true;
@@ -218,7 +219,8 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
         // 8: early bar-code search.
         [&] {
             if (!PrimeroCodigoBarra) return;
-            if (abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ?"), {c25(Codigo)})) {
+            if (abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ?"),
+                     {c25(Codigo)})) {
                 encontrado = true;
                 Codigo = idArticulo();
                 saltaABusqueda = true;
@@ -237,11 +239,16 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
                 PrimeroCodigoBarra ? QStringLiteral("SELECT *,IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE codigobarra =  ?")
                                    : QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"),
                 QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE codigobarra =  ?"),
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRADUN = ?"),
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB1,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA1 = ?"),
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB2,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA2 = ?"),
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB3,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA3 = ?"),
-                QStringLiteral("SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB4,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA4 = ?"),
+                QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UD_TTE,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRADUN = ?"),
+                QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB1,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA1 = ?"),
+                QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB2,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA2 = ?"),
+                QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB3,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA3 = ?"),
+                QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE , ISNULL(UMCB4,IDUNIDAD) AS IDUNIDAD FROM V_MA_ARTICULOS WHERE CODIGOBARRA4 = ?"),
                 QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"),
             };
             for (const QString& sql : cadena) {
@@ -259,24 +266,29 @@ bool ExisteArticulo(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool S
             QString siguiente;
             QVariantList valores;
             if (!ListaPrecios.trimmed().isEmpty()) {
-                if (abre(QStringLiteral("SELECT IDARTICULO,IDARTICULOPROVEEDOR,idunidad as UdBase FROM V_MA_PRECIOS WHERE IDARTICULOPROVEEDOR = ? "
-                                        "and IDLISTA = ? AND TIPOLISTA = 'C'"),
-                         {c25(Codigo), inhouse::gUtil().CodigoFijo(ListaPrecios.trimmed(), 4)})) {
+                if (abre(
+                        QStringLiteral(
+                            "SELECT IDARTICULO,IDARTICULOPROVEEDOR,idunidad as UdBase FROM V_MA_PRECIOS WHERE IDARTICULOPROVEEDOR = ? "
+                            "and IDLISTA = ? AND TIPOLISTA = 'C'"),
+                        {c25(Codigo), inhouse::gUtil().CodigoFijo(ListaPrecios.trimmed(), 4)})) {
                     Codigo = idArticulo();
                     siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE idarticulo = ?");
                     valores = {c25(Codigo)};
                 }
             }
             if (siguiente.isEmpty()) {
-                siguiente = QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?");
+                siguiente = QStringLiteral(
+                    "SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?");
                 valores = {c25(Codigo), cuenta};
             }
             if (abre(siguiente, valores)) {
                 encontrado = true;
                 Codigo = idArticulo();
             } else if (Codigo.contains(QLatin1Char('.'))) {
-                encontrado = abre(QStringLiteral("SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?"),
-                                  {Codigo.trimmed(), cuenta});
+                encontrado = abre(
+                    QStringLiteral(
+                        "SELECT *,IDUNIDAD AS UDBASE  FROM V_MA_ARTICULOS WHERE CodigoArtProveedor = ? and CuentaProveedor = ?"),
+                    {Codigo.trimmed(), cuenta});
             }
         },
         // 13: description.

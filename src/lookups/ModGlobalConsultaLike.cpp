@@ -25,10 +25,11 @@ bool igual(const QString& a, const char* b) { return a.trimmed().compare(QLatin1
 // Column lists from the definitions file: names, dots, commas, blanks, brackets and "*" only, and
 // no word that would carry the list past the columns into another clause or statement.
 bool listaValida(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression re(QStringLiteral("^[\\w .,*\\[\\]$#]*$"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
     if (!re.match(s).hasMatch()) return false;
-    static const char* const kClausulas[] = {"SELECT", "FROM",      "WHERE",  "UNION", "JOIN", "INTO",
-                                             "EXCEPT", "INTERSECT", "EXEC",   "EXECUTE", "GROUP", "ORDER"};
+    static const char* const kClausulas[] = {"SELECT", "FROM",      "WHERE", "UNION",   "JOIN",  "INTO",
+                                             "EXCEPT", "INTERSECT", "EXEC",  "EXECUTE", "GROUP", "ORDER"};
     bool valida = true;
     data::sqltexto::RecorrePalabras(s, [&](const QString& w) {
         for (const char* c : kClausulas)
@@ -44,7 +45,8 @@ QString aviso(const QString& nombre) {
 // The definition's condition of the table, or nullopt when the file has no record for it.
 std::optional<QString> condicionDefinicion(const QString& tabla) {
     for (const DefinicionConsulta& d : LeeDefinicionesConsulta())
-        if (DefinicionConsulta::Limpio(d.Tabla).compare(tabla.trimmed(), CI) == 0) return DefinicionConsulta::Limpio(d.Condicion);
+        if (DefinicionConsulta::Limpio(d.Tabla).compare(tabla.trimmed(), CI) == 0)
+            return DefinicionConsulta::Limpio(d.Condicion);
     return std::nullopt;
 }
 } // namespace
@@ -162,7 +164,8 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
     if (igual(rama, "V_MA_ARTICULOS")) {
         q.Rama = ConsultaLike::Rama::Articulos;
         if (T.isEmpty() && cfg.gExigeClaveConsultaLike) {
-            q.Aviso = QStringLiteral("Atención, por la gran cantidad de Artículos existentes al consultar se debe ingresar al menos parte de la clave...");
+            q.Aviso = QStringLiteral(
+                "Atención, por la gran cantidad de Artículos existentes al consultar se debe ingresar al menos parte de la clave...");
             q.AvisoFlags = base::vb::Question;
             q.Mostrar = false;
             return q;
@@ -171,14 +174,16 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
         q.CamposAdicionales = camposAdicionales;
         QString J;
         if (C.contains(QLatin1String("idlista"), CI))
-            J = QStringLiteral(" LEFT OUTER JOIN V_MA_Precios ON ") + tabla + QStringLiteral(".IdArticulo = V_MA_Precios.IdArticulo ");
+            J = QStringLiteral(" LEFT OUTER JOIN V_MA_Precios ON ") + tabla +
+                QStringLiteral(".IdArticulo = V_MA_Precios.IdArticulo ");
         if (conTexto && ExcluirSuspendidos) C = QStringLiteral("SUSPENDIDO = 0");
         definicion(tabla);
         if (columnasInvalidas()) return q;
         // With a text and no definition the description is searched.
         if (K.trimmed().isEmpty()) K = QStringLiteral("DESCRIPCION");
         if (conImagen)
-            L += L.contains(QLatin1String("STK_MA_ARTICULOS"), CI) ? QStringLiteral(",STK_MA_ARTICULOS.RutaImagen ") : QStringLiteral(",RutaImagen ");
+            L += L.contains(QLatin1String("STK_MA_ARTICULOS"), CI) ? QStringLiteral(",STK_MA_ARTICULOS.RutaImagen ")
+                                                                   : QStringLiteral(",RutaImagen ");
         if (C.contains(QLatin1String("idlista"), CI)) {
             L = L.replace(QLatin1String("STK_MA_ARTICULOS.PRECIO"), QLatin1String("V_MA_PRECIOS.PRECIO"), CI).trimmed();
             L = L.replace(QLatin1String("V_MA_ARTICULOS.PRECIO"), QLatin1String("V_MA_PRECIOS.PRECIO"), CI).trimmed();
@@ -214,7 +219,8 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
         q.Rama = ConsultaLike::Rama::Destinatarios;
         q.CampoClave = QStringLiteral("ID");
         q.CamposAdicionales = camposAdicionales;
-        const QString cabeza = QStringLiteral("SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios ");
+        const QString cabeza =
+            QStringLiteral("SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios ");
         if (conTexto) {
             q.Sentencia = cabeza + QStringLiteral("WHERE Nombre LIKE ?") + kEscape + QStringLiteral("  ") + AC();
             q.Parametros = {contiene};

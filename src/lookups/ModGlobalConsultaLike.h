@@ -16,23 +16,35 @@ namespace ModGlobal {
 // What one look-up will run: the statement (with "?" marks), its values, the key column, the
 // further columns, and the warning to show first (with its message-box flags), if any.
 struct ConsultaLike {
-    bool Mostrar = false;        // a list is shown
+    bool Mostrar = false; // a list is shown
     QString Sentencia;
     QVariantList Parametros;
     QString CampoClave;
     QStringList CamposAdicionales;
-    QString Aviso;               // shown before the list, or instead of it when Mostrar is false
+    QString Aviso; // shown before the list, or instead of it when Mostrar is false
     int AvisoFlags = 0;
-    QString Titulo;              // the list's title
-    enum class Rama { Clientes, Proveedores, Articulos, Contactos, Cuentas, Calles, Localidades, Destinatarios,
-                      EventosMail, Tropas, Tecnicos, Otra } Rama = Rama::Otra;
-    bool LeeElegido = true;      // the chosen code is handed back
+    QString Titulo; // the list's title
+    enum class Rama {
+        Clientes,
+        Proveedores,
+        Articulos,
+        Contactos,
+        Cuentas,
+        Calles,
+        Localidades,
+        Destinatarios,
+        EventosMail,
+        Tropas,
+        Tecnicos,
+        Otra
+    } Rama = Rama::Otra;
+    bool LeeElegido = true; // the chosen code is handed back
 };
 
 // Builds the look-up (no window): reads the settings and the definitions file as the search does.
 // camposAdicionales: the caller's further columns (articles, recipients and troops use them).
-ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& Texto, bool ExcluirSuspendidos,
-                              const QString& Condicion, const QStringList& camposAdicionales = {});
+ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& Texto, bool ExcluirSuspendidos, const QString& Condicion,
+                              const QStringList& camposAdicionales = {});
 
 // The text with the LIKE wildcards escaped for ESCAPE '\' (the one routine of the data layer).
 using ado::EscapaComodines;

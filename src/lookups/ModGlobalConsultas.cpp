@@ -122,9 +122,10 @@ void AgregaDefinicionConsulta(const DefinicionConsulta& d, const QString& ruta) 
     const qint64 numero = f.size() / kLargoDefinicionConsulta + 1;
     const QByteArray registro = d.Registro();
     if (!f.seek((numero - 1) * kLargoDefinicionConsulta) || f.write(registro) != registro.size())
-        throw base::VbError(base::err::PathNotFound,
-                            QStringLiteral("No se pudo escribir el archivo de consultas %1: %2").arg(destino, f.errorString()),
-                            QStringLiteral("GeneraConsultasDefault"));
+        throw base::VbError(
+            base::err::PathNotFound,
+            QStringLiteral("No se pudo escribir el archivo de consultas %1: %2").arg(destino, f.errorString()),
+            QStringLiteral("GeneraConsultasDefault"));
 }
 
 void GeneraConsultasDefault() {
@@ -142,15 +143,18 @@ void GeneraConsultaTropa(const QString& Tabla) {
     try {
         if (Tabla.trimmed().compare(QLatin1String("v_mv_tropa"), CI) == 0) {
             AgregaDefinicionConsulta({QStringLiteral("TROPA"), Tabla,
-                                      QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"), QString()},
+                                      QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"),
+                                      QString()},
                                      ruta);
             GrabaAnchosConsulta(Tabla, QStringLiteral("1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|"));
         }
         if (Tabla.trimmed().compare(QLatin1String("V_MV_TROPA_STOCK"), CI) == 0) {
             AgregaDefinicionConsulta({QStringLiteral("TROPA_STOCK"), Tabla,
-                                      QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"), QString()},
+                                      QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"),
+                                      QString()},
                                      ruta);
-            GrabaAnchosConsulta(Tabla, QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|"));
+            GrabaAnchosConsulta(
+                Tabla, QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|"));
         }
     } catch (const base::VbError& e) {
         // The definitions stay as they were.

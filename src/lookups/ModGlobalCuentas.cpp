@@ -44,7 +44,8 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
             valores.clear();
             if (!Condicion.isEmpty()) {
                 sql = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ") +
-                      (Condicion.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) +
+                      (Condicion.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive) ? QStringLiteral(" ")
+                                                                                         : QStringLiteral(" WHERE ")) +
                       Condicion;
                 return;
             }
@@ -53,11 +54,12 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
             if (tipo == QLatin1String("8")) {
                 // A quoted literal, not a bound value: the embedded engine gives a function's result
                 // the server's case-insensitive comparison only against a literal.
-                sql = cabeza + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") + data::LiteralTexto(ValorBuscado);
+                sql = cabeza + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") +
+                      data::LiteralTexto(ValorBuscado);
             } else if (tipo == QLatin1String("7")) {
                 // A date is written as a date literal, never as the text it came in.
-                sql = cabeza + Campo + QStringLiteral(" = ") + inhouse::gUtil().FechaSQL(base::CDate(ValorBuscado.trimmed())) +
-                      QStringLiteral(" ");
+                sql = cabeza + Campo + QStringLiteral(" = ") +
+                      inhouse::gUtil().FechaSQL(base::CDate(ValorBuscado.trimmed())) + QStringLiteral(" ");
             } else if (tipo == QLatin1String("3") || tipo == QLatin1String("5") || tipo == QLatin1String("4")) {
                 sql = cabeza + Campo + QStringLiteral(" = ") + numeroSQL(base::Val(ValorBuscado));
             } else {
@@ -81,7 +83,8 @@ bool BuscaRegistro(const QString& Tabla, const QString& ValorBuscado, const QStr
         },
     };
     base::RunSteps(pasos, [](const base::VbError& e, int) {
-        return base::FromAnswer(base::MsgBox(base::OcultaClaves(e.Description()), base::vb::AbortRetryIgnore | base::vb::Critical,
+        return base::FromAnswer(base::MsgBox(base::OcultaClaves(e.Description()),
+                                             base::vb::AbortRetryIgnore | base::vb::Critical,
                                              QStringLiteral("Aviso al Operador")));
     });
     return resultado;
@@ -100,7 +103,8 @@ bool ExisteCuenta(QString& Codigo, std::shared_ptr<ado::Recordset>& Rs, bool Sol
     auto abre = [&](const QString& sql) {
         db.AbrirRecordset(sql, codigo, rs, nullptr, cursor, bloqueo);
         if (!rs || rs->State() == ado::adStateClosed)
-            throw base::VbError(ado::errnum::ObjectClosed, QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
+            throw base::VbError(ado::errnum::ObjectClosed,
+                                QStringLiteral("No se permite realizar la operación si el objeto está cerrado"));
         return !rs->Bof();
     };
     const std::vector<base::Step> pasos = {

@@ -20,15 +20,16 @@ bool esFormaCuil(const QString& d) {
 }
 QString sinSeparadores(const QString& cuit) {
     const auto& u = inhouse::gUtil();
-    return u.QuitaTextos(u.QuitaTextos(cuit, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")), QStringLiteral(" "));
+    return u.QuitaTextos(u.QuitaTextos(cuit, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")),
+                         QStringLiteral(" "));
 }
 } // namespace
 
 bool EsTipoDocumentoCuit(const QString& TipoDocumento) {
     const QString d = base::UCase(inhouse::gUtil()
-                                      .ValorCampo(data::gBaseDatos().DatosTabla(QStringLiteral("TA_TIPODOCUMENTO"), TipoDocumento,
-                                                                                QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8,
-                                                                                QString(), true))
+                                      .ValorCampo(data::gBaseDatos().DatosTabla(
+                                          QStringLiteral("TA_TIPODOCUMENTO"), TipoDocumento, QStringLiteral("Descripcion"),
+                                          QStringLiteral("Codigo"), 8, QString(), true))
                                       .trimmed());
     return esFormaCuit(d) || esFormaCuil(d);
 }
@@ -61,10 +62,12 @@ ListaTotales& gListaTotales() { return base::Unica<ListaTotales>::Obtener(); }
 
 qint32 IndiceEnListaTotales(const QString& Nombre) {
     const ListaTotales& l = gListaTotales();
-    if (!l.Dimensionada) throw base::VbError(base::err::SubscriptOutOfRange, QStringLiteral("El subíndice está fuera del intervalo"));
+    if (!l.Dimensionada)
+        throw base::VbError(base::err::SubscriptOutOfRange, QStringLiteral("El subíndice está fuera del intervalo"));
     const QString buscado = Nombre.trimmed();
     for (qint32 i = 0; i < l.Entradas.size(); ++i) {
-        const QString n = inhouse::gUtil().QuitaTextos(l.Entradas[i].Nombre, QString(QChar(255)), QString(QChar(0))).trimmed();
+        const QString n =
+            inhouse::gUtil().QuitaTextos(l.Entradas[i].Nombre, QString(QChar(255)), QString(QChar(0))).trimmed();
         if (n.compare(buscado, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;

@@ -8,9 +8,9 @@
 namespace lookups {
 
 struct DigitosPlan {
-    std::array<qint16, 6> ancho{};  // width of each level
-    std::array<qint16, 6> fin{};    // position at which each level ends
-    qint16 largoTotal = 0;          // the code length: the sum of the widths
+    std::array<qint16, 6> ancho{}; // width of each level
+    std::array<qint16, 6> fin{}; // position at which each level ends
+    qint16 largoTotal = 0; // the code length: the sum of the widths
 };
 
 // gDigitosNivel and gFinNivel: the process-wide values last loaded.

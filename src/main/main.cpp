@@ -46,10 +46,8 @@ int main(int argc, char** argv) {
         if (!ok || espera <= 0) espera = 3000;
         QTimer::singleShot(espera, &w, [&w, captura] {
             if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
-            if (w.isVisible())
-                w.close();
-            else
-                std::_Exit(0);
+            if (w.isVisible()) w.close();
+            else std::_Exit(0);
         });
     }
     try {

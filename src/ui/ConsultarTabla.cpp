@@ -22,15 +22,14 @@ QString tras(const QString& nombre, const char* prefijo) {
 QString sinS(const QString& s) { return s.endsWith(u'S', Qt::CaseInsensitive) ? s.chopped(1) : s; }
 
 // The families whose key is derived from the name, in their own spelling.
-const char* const kFamiliaA[] = {"V_TA_Cajas",       "V_TA_Bancos",   "V_TA_MotivoVta",    "V_TA_MotivoCpra",
-                                 "V_TA_Deposito",    "V_TA_Tecnicos", "V_TA_Tareas",       "V_TA_Unidad",
-                                 "V_TA_TipoArticulo", "V_TA_Rubros",  "V_TA_MotivoStock",  "V_TA_CPRA_VTA",
-                                 "V_TA_CATEGORIA",   "V_TA_DESTINO",  "V_TA_ORIGEN"};
-const char* const kFamiliaB[] = {"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS",  "P_TA_Categorizacion", "P_TA_CentroMedico",
-                                 "P_TA_FormasDePago", "P_MA_Empresas",       "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial",
-                                 "P_TA_MotivoEgreso", "P_TA_Grupos",         "P_TA_EstadoBusqueda", "P_TA_Areas",
-                                 "P_TA_IDIOMAS",      "P_TA_TITULOs",        "P_TA_ESTADOPOSTULANTE",
-                                 "P_TA_Parentesco",   "P_TA_EstadoCivil"};
+const char* const kFamiliaA[] = {"V_TA_Cajas",       "V_TA_Bancos",   "V_TA_MotivoVta", "V_TA_MotivoCpra",   "V_TA_Deposito",
+                                 "V_TA_Tecnicos",    "V_TA_Tareas",   "V_TA_Unidad",    "V_TA_TipoArticulo", "V_TA_Rubros",
+                                 "V_TA_MotivoStock", "V_TA_CPRA_VTA", "V_TA_CATEGORIA", "V_TA_DESTINO",      "V_TA_ORIGEN"};
+const char* const kFamiliaB[] = {"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion",   "P_TA_CentroMedico",
+                                 "P_TA_FormasDePago", "P_MA_Empresas",      "P_TA_ZONARESIDENCIA",   "P_TA_ObraSocial",
+                                 "P_TA_MotivoEgreso", "P_TA_Grupos",        "P_TA_EstadoBusqueda",   "P_TA_Areas",
+                                 "P_TA_IDIOMAS",      "P_TA_TITULOs",       "P_TA_ESTADOPOSTULANTE", "P_TA_Parentesco",
+                                 "P_TA_EstadoCivil"};
 const char* const kFamiliaC[] = {"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo", "TA_Rubros"};
 
 template <size_t N>
@@ -49,14 +48,13 @@ void fija(QString& d, QString& c, QString& e, const QString& desc, const QString
 // Names that may go into the statement: identifiers (optionally owner-qualified; blanks only inside
 // brackets, so that no further words can follow the name), or a list of column identifiers, or "*".
 bool nombreTablaValido(const QString& s) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(?:(?:\\[[A-Za-z0-9_ ]+\\]|[A-Za-z_][A-Za-z0-9_]*)\\.)?"
-        "(?:\\[[A-Za-z_@#][A-Za-z0-9_ ]*\\]|[A-Za-z_@#][A-Za-z0-9_]*)$"));
+    static const QRegularExpression re(QStringLiteral("^(?:(?:\\[[A-Za-z0-9_ ]+\\]|[A-Za-z_][A-Za-z0-9_]*)\\.)?"
+                                                      "(?:\\[[A-Za-z_@#][A-Za-z0-9_ ]*\\]|[A-Za-z_@#][A-Za-z0-9_]*)$"));
     return re.match(s.trimmed()).hasMatch();
 }
 bool columnasValidas(const QString& s) {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\*|\\[?[A-Za-z_][A-Za-z0-9_]*\\]?)(\\s*,\\s*(\\[?[A-Za-z_][A-Za-z0-9_]*\\]?))*\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\*|\\[?[A-Za-z_][A-Za-z0-9_]*\\]?)(\\s*,\\s*(\\[?[A-Za-z_][A-Za-z0-9_]*\\]?))*\\s*$"));
     return re.match(s).hasMatch();
 }
 
@@ -65,9 +63,9 @@ void compruebaNombres(const QString& tabla, const QString& desc, const QString& 
         throw base::VbError(5, QStringLiteral("La consulta no admite la tabla \"%1\"").arg(tabla),
                             QStringLiteral("ConsultarTabla"));
     if (!columnasValidas(desc) || !columnasValidas(clave))
-        throw base::VbError(5, QStringLiteral("La consulta de \"%1\" no admite las columnas \"%2\", \"%3\"")
-                                   .arg(tabla, desc, clave),
-                            QStringLiteral("ConsultarTabla"));
+        throw base::VbError(
+            5, QStringLiteral("La consulta de \"%1\" no admite las columnas \"%2\", \"%3\"").arg(tabla, desc, clave),
+            QStringLiteral("ConsultarTabla"));
 }
 
 } // namespace
@@ -108,7 +106,8 @@ void MapaColumnasConsulta(QString& t, QString& d, QString& c, QString& e) {
         fija(d, c, e, "DESCRIPCION", QStringLiteral("ID") + QStringLiteral("P_TA_Funciones").mid(5), "");
     } else if (const char* cc = enFamilia(t, kFamiliaC)) {
         const QString n = QString::fromUtf8(cc);
-        const QString clave = igual(n, "TA_TipoArticulo") ? QStringLiteral("IDTIPO") : QStringLiteral("ID") + sinS(tras(n, "TA_"));
+        const QString clave =
+            igual(n, "TA_TipoArticulo") ? QStringLiteral("IDTIPO") : QStringLiteral("ID") + sinS(tras(n, "TA_"));
         fija(d, c, e, "DESCRIPCION", clave, "");
     } else if (igual(t, "P_MA_Clientes")) {
         fija(d, c, e, "RAZON_SOCIAL", "IDCLIENTE", "");
@@ -117,11 +116,13 @@ void MapaColumnasConsulta(QString& t, QString& d, QString& c, QString& e) {
     } else if (igual(t, "V_TA_VENDEDORES")) {
         fija(d, c, e, "NOMBRE", "idvendedor", "NOMBRE");
     } else if (igual(t, "V_MA_ARTICULOS")) {
-        fija(d, c, e, "DESCRIPCION", QStringLiteral("ID") + sinS(tras(QStringLiteral("V_MA_ARTICULOS"), "V_MA_")), "DESCRIPCION");
+        fija(d, c, e, "DESCRIPCION", QStringLiteral("ID") + sinS(tras(QStringLiteral("V_MA_ARTICULOS"), "V_MA_")),
+             "DESCRIPCION");
     } else if (igual(t, "V_MV_COTIZAR")) {
         fija(d, c, e, "COT_OBSERVACIONES", "IDARTICULO", "COT_OBSERVACIONES");
     } else if (igual(t, "MA_ARTICULOS")) {
-        fija(d, c, e, "DESCRIPCION", QStringLiteral("ID") + sinS(tras(QStringLiteral("MA_ARTICULOS"), "MA_")), "DESCRIPCION");
+        fija(d, c, e, "DESCRIPCION", QStringLiteral("ID") + sinS(tras(QStringLiteral("MA_ARTICULOS"), "MA_")),
+             "DESCRIPCION");
     } else if (igual(t, "MA_MODELOS")) {
         fija(d, c, e, "NOMBRE", "NOMBRE", "NOMBRE");
     } else if (igual(t, "MA_CHOFERES")) {
@@ -140,10 +141,8 @@ void MapaColumnasConsulta(QString& t, QString& d, QString& c, QString& e) {
         if (igual(seis, "MA_PRO") || igual(seis, "MA_VEN") || igual(seis, "MA_TRA") || igual(seis, "MA_CON") ||
             igual(seis, "MA_AGE"))
             fija(d, c, e, "Razon_Social", "Codigo", "Razon_Social");
-        else if (igual(seis, "MA_CLI"))
-            fija(d, c, e, "Razon_Social", "Codigo", "Codigo_sucursal");
-        else
-            fija(d, c, e, "Descripcion", "Codigo", "Descripcion");
+        else if (igual(seis, "MA_CLI")) fija(d, c, e, "Razon_Social", "Codigo", "Codigo_sucursal");
+        else fija(d, c, e, "Descripcion", "Codigo", "Descripcion");
     } else if (empieza(t, "[MA") && igual(seis, "[MA_CA")) {
         fija(d, c, e, "nombre", "Codigo", "nombre");
     } else if (empieza(t, "MV_") && igual(seis, "MV_PRO")) {

@@ -43,7 +43,7 @@ public:
     QTimer* Timer1() const { return m_Timer1; }
 
     QVector<QPixmap> ImageList1; // the 12 frames of the animation
-    int Contador = 0;            // the frame counter
+    int Contador = 0; // the frame counter
 
 public slots:
     void Timer1_Timer();
@@ -73,8 +73,7 @@ public:
     // Writes the given lines (a line not given keeps its text; Null shows empty), repaints, reports
     // in Cancelado whether the operator cancelled, then lets the window system run once.
     void CartelMostrar(bool& Cancelado, const std::optional<QVariant>& L1 = std::nullopt,
-                       const std::optional<QVariant>& l2 = std::nullopt,
-                       const std::optional<QVariant>& l3 = std::nullopt);
+                       const std::optional<QVariant>& l2 = std::nullopt, const std::optional<QVariant>& l3 = std::nullopt);
     // Hides and unloads the window. Never raises.
     void CartelCerrar();
     // True puts the sign above every window that is not top-most; false takes it out of that band.

@@ -189,7 +189,10 @@ bool FhOcx::confirma(int i) {
     QLineEdit* t = m_txtFechas[size_t(i)];
     const QString texto = t->text().trimmed();
     m_avisando = true;
-    const struct Fin { bool& b; ~Fin() { b = false; } } fin{m_avisando};
+    const struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{m_avisando};
     if (texto.isEmpty()) {
         aviso(QStringLiteral("Debe ingresar una fecha!!!"));
         return false;
@@ -234,12 +237,8 @@ bool FhOcx::eventFilter(QObject* o, QEvent* e) {
     if (i < 0) return QWidget::eventFilter(o, e);
     QLineEdit* t = m_txtFechas[size_t(i)];
     switch (e->type()) {
-    case QEvent::FocusIn:
-        QTimer::singleShot(0, t, &QLineEdit::selectAll);
-        break;
-    case QEvent::FocusOut:
-        alSalir(i);
-        break;
+    case QEvent::FocusIn: QTimer::singleShot(0, t, &QLineEdit::selectAll); break;
+    case QEvent::FocusOut: alSalir(i); break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -258,8 +257,7 @@ bool FhOcx::eventFilter(QObject* o, QEvent* e) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(o, e);
 }

@@ -43,7 +43,6 @@ public:
     QString Fh_Hasta;
     QString PeriodoSeleccionado;
 
-
     // Chooses the period of that name, as the operator would. Raises VbError 383 for a name the
     // list does not hold.
     void setComboText(const QString& texto);
@@ -75,9 +74,9 @@ private:
     QWidget* m_PicFondo = nullptr;
     QComboBox* m_CmbComboFH = nullptr;
     QLabel* m_Label2 = nullptr;
-    bool confirma(int indice);        // Enter in a box
-    void alSalir(int indice);         // focus leaves a box
-    bool m_avisando = false;          // a message is being shown: leaving the box again is not checked
+    bool confirma(int indice); // Enter in a box
+    void alSalir(int indice); // focus leaves a box
+    bool m_avisando = false; // a message is being shown: leaving the box again is not checked
 };
 
 } // namespace ui

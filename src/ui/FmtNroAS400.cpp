@@ -55,8 +55,7 @@ QString FormatearNumeroFijo(const QString& Numero, int Enteros, int Decimales) {
         if (Numero.left(p).trimmed().startsWith(u'-')) negativo = true;
         const QString dec = decimales(Numero.mid(p + 1), Decimales);
         const bool hayValor = !digitos.isEmpty() || dec.contains(QRegularExpression(QStringLiteral("[1-9]")));
-        return rellena(digitos, false, Enteros).prepend(negativo && hayValor ? QStringLiteral("-") : QString()) +
-               dec;
+        return rellena(digitos, false, Enteros).prepend(negativo && hayValor ? QStringLiteral("-") : QString()) + dec;
     }
     parteEntera(Numero, negativo, digitos);
     return rellena(digitos, negativo, Enteros) + (Decimales > 0 ? QString(Decimales, u'0') : QString());
@@ -104,8 +103,15 @@ qint16 CodigoDocumentoAfip(const QString& TipoDocumento) {
     static const struct {
         const char* nombre;
         qint16 codigo;
-    } tabla[] = {{"CUIT", 80}, {"CUIL", 86}, {"CDI", 87}, {"LE", 89}, {"LC", 90}, {"PASAPORTE", 94},
-                 {"DNI", 96},  {"SIN IDENTIFICAR", 99}, {"CONSUMIDOR FINAL", 99}};
+    } tabla[] = {{"CUIT", 80},
+                 {"CUIL", 86},
+                 {"CDI", 87},
+                 {"LE", 89},
+                 {"LC", 90},
+                 {"PASAPORTE", 94},
+                 {"DNI", 96},
+                 {"SIN IDENTIFICAR", 99},
+                 {"CONSUMIDOR FINAL", 99}};
     for (const auto& f : tabla)
         if (t == QLatin1String(f.nombre)) return f.codigo;
     return 0;

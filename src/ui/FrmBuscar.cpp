@@ -151,8 +151,10 @@ int FrmBuscar::IndiceColumna(const QString& nombre) const {
     if (!Lvw || !Lvw->model()) return 0;
     const QAbstractItemModel* m = Lvw->model();
     for (int c = 0; c < m->columnCount(); ++c) {
-        if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().compare(nombre.trimmed(),
-                                                                                           Qt::CaseInsensitive) == 0)
+        if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                .toString()
+                .trimmed()
+                .compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
             return c; // the column number minus 1
     }
     return 0;
@@ -186,9 +188,7 @@ void FrmBuscar::CmdBuscar_Click() {
     }
     QAbstractItemModel* m = Lvw->model();
     const QString eleccion = m_cboBuscar->currentText();
-    const int columna = eleccion.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0
-                            ? 0
-                            : IndiceColumna(eleccion) + 1;
+    const int columna = eleccion.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0 ? 0 : IndiceColumna(eleccion) + 1;
     const HitBusqueda h = BuscarEnModelo(*m, m_fila, m_txtBuscar->text(), columna);
     if (h.fila == 0) {
         m_fila = qMax(m_fila, m->rowCount()); // stays at the last row: no wrapping round

@@ -49,7 +49,6 @@ public:
     // The list to search; set before the dialog is shown.
     QPointer<QAbstractItemView> Lvw;
 
-
     int FilaHit() const { return m_fila; }
     int ColumnaHit() const { return m_columna; }
 
@@ -81,8 +80,8 @@ private:
     void quitaMarca();
     bool teclaDelFormulario(QKeyEvent* e);
 
-    int m_fila = 0;     // the hit row (0: before the first row)
-    int m_columna = 0;  // the hit column
+    int m_fila = 0; // the hit row (0: before the first row)
+    int m_columna = 0; // the hit column
     QPersistentModelIndex m_marcada;
     QVariant m_fuenteAnterior;
     bool m_cargado = false;

@@ -75,9 +75,7 @@ void FrmImgNew::Form_Load() {
              Image1 = QPixmap::fromImage(img);
          },
          [&] { Escalar_Imagen(Image1, Picture1); }},
-        [](const base::VbError& e, int) {
-            return base::FromAnswer(ModGlobal::AvisoError(e, {}, QStringLiteral("Load")));
-        });
+        [](const base::VbError& e, int) { return base::FromAnswer(ModGlobal::AvisoError(e, {}, QStringLiteral("Load"))); });
 }
 
 void FrmImgNew::showEvent(QShowEvent* e) {

@@ -16,19 +16,19 @@ namespace {
 
 // How an item behaves.
 enum : int {
-    Separador = 1,     // "-": stores nothing
-    SinClick = 2,      // an item without click handling: PRespuesta stays as it was
-    LuegoOculta = 4,   // after storing its word the item hides the holder (Salir)
-    Marcado = 8,       // shows a check mark from the start; its click sets the mark again
-    Invisible = 16,    // starts hidden
-    Submenu = 32,      // opens a submenu named `nombre` captioned `caption`; FinSubmenu closes it
+    Separador = 1, // "-": stores nothing
+    SinClick = 2, // an item without click handling: PRespuesta stays as it was
+    LuegoOculta = 4, // after storing its word the item hides the holder (Salir)
+    Marcado = 8, // shows a check mark from the start; its click sets the mark again
+    Invisible = 16, // starts hidden
+    Submenu = 32, // opens a submenu named `nombre` captioned `caption`; FinSubmenu closes it
     FinSubmenu = 64,
     MatrizCaption = 128, // element 0 of a control array whose click stores the trimmed caption
-    MatrizTag = 256,     // element 0 of a control array whose click stores the element's tag
+    MatrizTag = 256, // element 0 of a control array whose click stores the element's tag
 };
 
 struct Def {
-    const char* nombre;  // nullptr: a name is made from the menu and the caption
+    const char* nombre; // nullptr: a name is made from the menu and the caption
     const char* caption;
     const char* palabra; // nullptr with SinClick or Separador
     int flags = 0;
@@ -165,7 +165,8 @@ const std::vector<MenuDef>& definiciones() {
          {auto_("Modificar Pedido", "Modificar"), auto_("Anular Comprobante", "Anular"),
           auto_("Generar Remito", "GenerarRM"), auto_("Cancelar", "")}},
         {"MENU_EMERGENTE_CONSULTA_SALDOS",
-         {item("MENU_EMERGENTE_CONSULTA_SALDOS_DETALLE_CPTES", "Detalle de Comprobantes Pendientes", "ACCESO_A_COMPROBANTES"),
+         {item("MENU_EMERGENTE_CONSULTA_SALDOS_DETALLE_CPTES", "Detalle de Comprobantes Pendientes",
+               "ACCESO_A_COMPROBANTES"),
           item("MENU_EMERGENTE_CONSULTA_CTACTE", "Reporte Cuenta Corriente", "MENU_EMERGENTE_CONSULTA_CTACTE"),
           item("MENU_EMERGENTE_CONSULTA_CTACTERES", "Reporte Cuenta Corriente Resumido",
                "MENU_EMERGENTE_CONSULTA_CTACTERES"),
@@ -180,8 +181,8 @@ const std::vector<MenuDef>& definiciones() {
           auto_("Aplicar Cobranzas Anteriores / Pagos Parciales (CB)", "CobGlobales_AplicaAnteriores"),
           auto_("Aplicar Cobranzas Anteriores / Pagos Parciales (CBFP)", "CobGlobales_AplicaAnterioresCBFP"), sep(),
           auto_("Consulta Cliente", "CobGlobales_ConsultaCliente"), sep(),
-          auto_("Consulta Plan De Pagos", "CONSULTA_PLAN_DE_PAGOS"),
-          auto_("Consulta Cancelación ", "CONSULTA_CANCELACION"), nada("Cancelar")}},
+          auto_("Consulta Plan De Pagos", "CONSULTA_PLAN_DE_PAGOS"), auto_("Consulta Cancelación ", "CONSULTA_CANCELACION"),
+          nada("Cancelar")}},
         {"MNU_CRM",
          {item("MNU_CRM_Reimpresion", "Reimprimir Comprobante por Pantalla", "Reimpresion"),
           item("MNU_CRM_Cancelar_Click", "Cancelar", "")}},
@@ -306,9 +307,7 @@ QMenu* FrmMenus::Menu(const QString& nombre) const { return m_menuPorNombre.valu
 
 QAction* FrmMenus::Item(const QString& nombre) const { return m_itemPorNombre.value(nombre.toUpper(), nullptr); }
 
-QList<QAction*> FrmMenus::Elementos(const QString& matriz) const {
-    return m_matrices.value(matriz.toUpper()).elementos;
-}
+QList<QAction*> FrmMenus::Elementos(const QString& matriz) const { return m_matrices.value(matriz.toUpper()).elementos; }
 
 QAction* FrmMenus::AgregarElemento(const QString& matriz, const QString& caption, const QString& tag) {
     auto it = m_matrices.find(matriz.toUpper());

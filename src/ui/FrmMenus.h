@@ -69,21 +69,21 @@ public:
 
 private:
     struct Matriz {
-        QMenu* menu = nullptr;      // where its elements live
+        QMenu* menu = nullptr; // where its elements live
         QList<QAction*> elementos;
-        bool porCaption = false;    // the click stores the trimmed caption (else the tag)
-        bool oculta = false;        // the click hides the holder
+        bool porCaption = false; // the click stores the trimmed caption (else the tag)
+        bool oculta = false; // the click hides the holder
     };
     void construye();
     void conectaElemento(const QString& matriz, QAction* a);
     void alElegir(QAction* a);
 
     QList<QMenu*> m_menus;
-    QHash<QString, QMenu*> m_menuPorNombre;     // upper-cased names, submenus included
-    QHash<QString, QAction*> m_itemPorNombre;   // upper-cased names
-    QHash<QString, Matriz> m_matrices;          // upper-cased array names
-    int m_elecciones = 0;                       // items clicked so far (tells a dismissed pop-up)
-    QString m_palabraUltima;                    // the word the last click stored ("" for none)
+    QHash<QString, QMenu*> m_menuPorNombre; // upper-cased names, submenus included
+    QHash<QString, QAction*> m_itemPorNombre; // upper-cased names
+    QHash<QString, Matriz> m_matrices; // upper-cased array names
+    int m_elecciones = 0; // items clicked so far (tells a dismissed pop-up)
+    QString m_palabraUltima; // the word the last click stored ("" for none)
 };
 
 // The program's one holder, created (hidden) on first use; its Load clears PRespuesta.

@@ -30,7 +30,6 @@ public:
     QString Mensaje;
     qint16 Espera = 0; // seconds; 0 or less waits for the operator
 
-
     // Puts Titulo and Mensaje into the window again, for a caller that changes them while shown.
     void ActualizarLeyenda();
 

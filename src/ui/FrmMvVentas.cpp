@@ -37,7 +37,8 @@ MSComm::~MSComm() {
 
 void MSComm::setCommPort(int puerto) {
     if (m_port.isOpen()) throw base::VbError(8005, QStringLiteral("El puerto ya está abierto"), QStringLiteral("MSComm"));
-    if (puerto < 1 || puerto > 16) throw base::VbError(8002, QStringLiteral("Número de puerto no válido"), QStringLiteral("MSComm"));
+    if (puerto < 1 || puerto > 16)
+        throw base::VbError(8002, QStringLiteral("Número de puerto no válido"), QStringLiteral("MSComm"));
     m_puerto = puerto;
 }
 
@@ -50,8 +51,9 @@ QString MSComm::Settings() const {
     case QSerialPort::SpaceParity: p = u's'; break;
     default: break;
     }
-    const QString stop = m_parada == QSerialPort::TwoStop ? QStringLiteral("2")
-                         : m_parada == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5") : QStringLiteral("1");
+    const QString stop = m_parada == QSerialPort::TwoStop          ? QStringLiteral("2")
+                         : m_parada == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
+                                                                   : QStringLiteral("1");
     return QStringLiteral("%1,%2,%3,%4").arg(m_baudios).arg(p).arg(int(m_datos)).arg(stop);
 }
 
@@ -105,16 +107,17 @@ void MSComm::setPortOpen(bool abrir) {
     if (m_port.isOpen()) throw base::VbError(8005, QStringLiteral("El puerto ya está abierto"), QStringLiteral("MSComm"));
     const QString dispositivo = NombreDispositivo(m_puerto);
     if (dispositivo.isEmpty() || !QFileInfo::exists(dispositivo))
-        throw base::VbError(8002,
-                            QStringLiteral("Número de puerto no válido: COM%1 (%2 no existe)").arg(m_puerto).arg(dispositivo),
-                            QStringLiteral("MSComm"));
+        throw base::VbError(
+            8002, QStringLiteral("Número de puerto no válido: COM%1 (%2 no existe)").arg(m_puerto).arg(dispositivo),
+            QStringLiteral("MSComm"));
     m_port.setPortName(dispositivo);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const bool ocupado = m_port.error() == QSerialPort::PermissionError;
         const QString razon = m_port.errorString();
-        throw base::VbError(ocupado ? 8005 : 8010,
-                            QStringLiteral("No se pudo abrir el puerto COM%1 (%2): %3").arg(m_puerto).arg(dispositivo, razon),
-                            QStringLiteral("MSComm"));
+        throw base::VbError(
+            ocupado ? 8005 : 8010,
+            QStringLiteral("No se pudo abrir el puerto COM%1 (%2): %3").arg(m_puerto).arg(dispositivo, razon),
+            QStringLiteral("MSComm"));
     }
     // The line settings of every ticket printer; a pseudo-terminal may refuse some of them, which
     // does not matter for what travels through it.
@@ -128,19 +131,24 @@ void MSComm::setPortOpen(bool abrir) {
 void MSComm::Output(const QString& texto) { Output(base::ToWindows1252(texto)); }
 
 void MSComm::Output(const QByteArray& bytes) {
-    if (!m_port.isOpen()) throw base::VbError(8018, QStringLiteral("La operación sólo es válida con el puerto abierto"), QStringLiteral("MSComm"));
+    if (!m_port.isOpen())
+        throw base::VbError(8018, QStringLiteral("La operación sólo es válida con el puerto abierto"),
+                            QStringLiteral("MSComm"));
     qint64 escritos = 0;
     while (escritos < bytes.size()) {
         const qint64 n = m_port.write(bytes.constData() + escritos, bytes.size() - escritos);
         if (n < 0)
-            throw base::VbError(8010, QStringLiteral("No se pudo escribir en el puerto COM%1: %2").arg(m_puerto).arg(m_port.errorString()),
-                                QStringLiteral("MSComm"));
+            throw base::VbError(
+                8010, QStringLiteral("No se pudo escribir en el puerto COM%1: %2").arg(m_puerto).arg(m_port.errorString()),
+                QStringLiteral("MSComm"));
         escritos += n;
     }
     while (m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(tiempoEscritura()))
             throw base::VbError(8010,
-                                QStringLiteral("La impresora del puerto COM%1 no recibió el texto: %2").arg(m_puerto).arg(m_port.errorString()),
+                                QStringLiteral("La impresora del puerto COM%1 no recibió el texto: %2")
+                                    .arg(m_puerto)
+                                    .arg(m_port.errorString()),
                                 QStringLiteral("MSComm"));
     }
 }
@@ -155,7 +163,8 @@ FrmMvVentas::FrmMvVentas(QWidget* parent) : QWidget(parent) {
     m_MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
     m_TbarImp = new QToolBar(this);
     m_TbarImp->setObjectName(QStringLiteral("TbarImp"));
-    for (const char* b : {"Imprimir Comprobante", "Fijar Fecha de Facturación", "Fijar Cliente", "Cambiar usuario", "Mensaje"})
+    for (const char* b :
+         {"Imprimir Comprobante", "Fijar Fecha de Facturación", "Fijar Cliente", "Cambiar usuario", "Mensaje"})
         m_TbarImp->addAction(QString::fromUtf8(b));
 }
 

@@ -29,7 +29,7 @@ public:
 
     QString nIdComprobante; // the work order's IdComprobante
     QString nIdComplemento; // its IdComplemento
-    QString nCliente;       // its account
+    QString nCliente; // its account
 
     // The main window's close timer; "cerrar" stops it.
     QPointer<QTimer> TimerCerrarNoti;

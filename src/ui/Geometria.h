@@ -11,12 +11,8 @@
 
 namespace ui {
 
-inline QSize twipsAPixeles(const QSize& s) {
-    return QSize(data::TwipsAPixeles(s.width()), data::TwipsAPixeles(s.height()));
-}
-inline QPoint twipsAPixeles(const QPoint& p) {
-    return QPoint(data::TwipsAPixeles(p.x()), data::TwipsAPixeles(p.y()));
-}
+inline QSize twipsAPixeles(const QSize& s) { return QSize(data::TwipsAPixeles(s.width()), data::TwipsAPixeles(s.height())); }
+inline QPoint twipsAPixeles(const QPoint& p) { return QPoint(data::TwipsAPixeles(p.x()), data::TwipsAPixeles(p.y())); }
 inline QRect twipsAPixeles(const QRect& r) { return QRect(twipsAPixeles(r.topLeft()), twipsAPixeles(r.size())); }
 
 // A window without a border of its own (the progress sign, the notices) would melt into a window of

@@ -76,8 +76,7 @@ Resultado exporta(QAbstractItemView* vista, Origen origen, bool VistaPrevia, boo
         return res;
     }
     ModeloPlano modelo(vista->model());
-    office::XlsxExportOptions o =
-        OpcionesDeVista(modelo, cabeceraDe(vista), origen, SoloMarcados, Titulo1, Titulo2, fechas);
+    office::XlsxExportOptions o = OpcionesDeVista(modelo, cabeceraDe(vista), origen, SoloMarcados, Titulo1, Titulo2, fechas);
     o.landscape = VistaPrevia && origen == Origen::Lista;
 
     Dll_Display& cartel = gCartel();
@@ -142,9 +141,7 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
         if (col >= 1 && col <= columnas.size()) o.kinds.insert(columnas.at(col - 1), office::CellKind::Date);
     if (soloMarcados) {
         const QAbstractItemModel* m = &modelo;
-        o.includeRow = [m](int fila) {
-            return m->index(fila, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        };
+        o.includeRow = [m](int fila) { return m->index(fila, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked; };
     }
     // Titles (grids only): the first in column B with the server date ("DD/MM") in the last
     // column, the second in column A; both red, 16 points, bold.
@@ -166,10 +163,9 @@ office::XlsxExportOptions OpcionesDeVista(const QAbstractItemModel& modelo, cons
     return o;
 }
 
-Resultado ExportarListView(QAbstractItemView* Lista, bool VistaPrevia, bool SoloMarcados, int ColFecha1,
-                           int ColFecha2, int ColFecha3) {
-    return exporta(Lista, Origen::Lista, VistaPrevia, SoloMarcados, QString(), QString(),
-                   {ColFecha1, ColFecha2, ColFecha3});
+Resultado ExportarListView(QAbstractItemView* Lista, bool VistaPrevia, bool SoloMarcados, int ColFecha1, int ColFecha2,
+                           int ColFecha3) {
+    return exporta(Lista, Origen::Lista, VistaPrevia, SoloMarcados, QString(), QString(), {ColFecha1, ColFecha2, ColFecha3});
 }
 
 Resultado ExportarFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QString& Titulo1, const QString& Titulo2,
@@ -177,8 +173,8 @@ Resultado ExportarFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QS
     return exporta(Grilla, Origen::Grilla, VistaPrevia, false, Titulo1, Titulo2, {ColFecha1, ColFecha2, ColFecha3});
 }
 
-Resultado ExportaExcelHFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QString& Titulo1,
-                                const QString& Titulo2, int ColFecha1, int ColFecha2, int ColFecha3) {
+Resultado ExportaExcelHFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QString& Titulo1, const QString& Titulo2,
+                                int ColFecha1, int ColFecha2, int ColFecha3) {
     return exporta(Grilla, Origen::Grilla, VistaPrevia, false, Titulo1, Titulo2, {ColFecha1, ColFecha2, ColFecha3});
 }
 

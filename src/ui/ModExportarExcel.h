@@ -35,16 +35,15 @@ namespace ui::ModExportarExcel {
 
 struct Resultado {
     bool ok = false;
-    QString archivo;  // the workbook written
+    QString archivo; // the workbook written
     qint64 filas = 0; // data rows written
-    QString error;    // Spanish, as shown to the operator
+    QString error; // Spanish, as shown to the operator
 };
 
 Resultado ExportarListView(QAbstractItemView* Lista, bool VistaPrevia, bool SoloMarcados, int ColFecha1 = -1,
                            int ColFecha2 = -1, int ColFecha3 = -1);
 Resultado ExportarFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QString& Titulo1 = QString(),
-                           const QString& Titulo2 = QString(), int ColFecha1 = -1, int ColFecha2 = -1,
-                           int ColFecha3 = -1);
+                           const QString& Titulo2 = QString(), int ColFecha1 = -1, int ColFecha2 = -1, int ColFecha3 = -1);
 Resultado ExportaExcelHFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, const QString& Titulo1 = QString(),
                                 const QString& Titulo2 = QString(), int ColFecha1 = -1, int ColFecha2 = -1,
                                 int ColFecha3 = -1);

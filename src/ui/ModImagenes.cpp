@@ -70,8 +70,8 @@ QSizeF AjustaTamano(double w, double h, double W, double H) {
     return QSizeF(w, h);
 }
 
-bool GenerarMiniatura(const QString& F, const QString& origen, const QString& I, qint16 N, QString& copia,
-                      qint16 anchoCaja, qint16 altoCaja) {
+bool GenerarMiniatura(const QString& F, const QString& origen, const QString& I, qint16 N, QString& copia, qint16 anchoCaja,
+                      qint16 altoCaja) {
     QString unidad, carpeta, nombre, extension;
     inhouse::gUtil().DescomponeRuta(origen, unidad, carpeta, nombre, extension);
 

@@ -25,7 +25,7 @@ QSizeF AjustaTamano(double w, double h, double W, double H);
 // F + "thumbs5/" + I + ".bmp", replacing an older one. `copia` receives the copy's name relative
 // to the data folder. False (after telling the operator) when the copy failed or the names would
 // leave the data folder.
-bool GenerarMiniatura(const QString& F, const QString& origen, const QString& I, qint16 N, QString& copia,
-                      qint16 anchoCaja, qint16 altoCaja);
+bool GenerarMiniatura(const QString& F, const QString& origen, const QString& I, qint16 N, QString& copia, qint16 anchoCaja,
+                      qint16 altoCaja);
 
 } // namespace ui

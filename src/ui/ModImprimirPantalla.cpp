@@ -26,9 +26,7 @@ QPixmap imagenDe(QWidget* w) {
     return w->grab();
 }
 
-void falla(const QString& descripcion) {
-    base::MsgBox(descripcion, base::vb::OKOnly, QStringLiteral("Printer Error!"));
-}
+void falla(const QString& descripcion) { base::MsgBox(descripcion, base::vb::OKOnly, QStringLiteral("Printer Error!")); }
 
 } // namespace
 

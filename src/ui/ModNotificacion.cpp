@@ -19,8 +19,8 @@ QRect RectanguloBarra(const QRect& pantalla, const QRect& disponible) {
     return QRect();
 }
 
-UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSize& pantallaPx,
-                                                   const QSize& ventanaTwips, int anchoTwips, int altoTwips) {
+UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSize& pantallaPx, const QSize& ventanaTwips,
+                                                   int anchoTwips, int altoTwips) {
     UbicacionNotificacion u;
     u.tamanoTwips = ventanaTwips;
     if (barra.isNull()) {
@@ -66,8 +66,8 @@ namespace {
 struct GeometriaTwips {
     double left, top, width, height;
     QRect pixeles(const QPoint& origen) const {
-        return QRect(origen.x() + data::TwipsAPixeles(left), origen.y() + data::TwipsAPixeles(top), data::TwipsAPixeles(width),
-                     qMax(1, data::TwipsAPixeles(height)));
+        return QRect(origen.x() + data::TwipsAPixeles(left), origen.y() + data::TwipsAPixeles(top),
+                     data::TwipsAPixeles(width), qMax(1, data::TwipsAPixeles(height)));
     }
 };
 
@@ -117,8 +117,7 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
     }
     // Top-most, shown without taking the focus.
     Formulario->setAttribute(Qt::WA_ShowWithoutActivating);
-    Formulario->setWindowFlags(Formulario->windowFlags() | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint |
-                               Qt::Tool);
+    Formulario->setWindowFlags(Formulario->windowFlags() | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::Tool);
     aplica();
     Formulario->show();
     for (int i = 0; i <= 1000 && f; ++i) {

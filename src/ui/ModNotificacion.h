@@ -17,9 +17,9 @@ enum class BordeBarra { Ninguno, Abajo, Derecha, Izquierda, Arriba };
 struct UbicacionNotificacion {
     bool barraEncontrada = false;
     BordeBarra borde = BordeBarra::Ninguno;
-    int grosorTwips = 0;       // the panel's thickness in twips
-    QSize tamanoTwips;         // the window's size (Ancho x Alto when the panel was found)
-    QPoint posicionTwips;      // the window's place, relative to the screen's top-left corner
+    int grosorTwips = 0; // the panel's thickness in twips
+    QSize tamanoTwips; // the window's size (Ancho x Alto when the panel was found)
+    QPoint posicionTwips; // the window's place, relative to the screen's top-left corner
     bool posicionCambia = true; // false: the window keeps its place (edge none)
 };
 
@@ -30,8 +30,8 @@ QRect RectanguloBarra(const QRect& pantalla, const QRect& disponible);
 // Where a notice goes: the panel's edge and thickness, the window's size and place, in twips.
 // `barra` is the panel's rectangle in pixels relative to the screen (null: no panel);
 // `pantallaPx` the screen's size; `ventanaTwips` the window's current size.
-UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSize& pantallaPx,
-                                                   const QSize& ventanaTwips, int anchoTwips, int altoTwips);
+UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSize& pantallaPx, const QSize& ventanaTwips,
+                                                   int anchoTwips, int altoTwips);
 
 // Shows (Cerrando 0) or closes (Cerrando non-zero) the window as a notice. Opacidad 0..255; Paso
 // twips per animation step; Ancho and Alto the window's size in twips. Closing ends with the window

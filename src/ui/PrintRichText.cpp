@@ -51,7 +51,8 @@ void PrintRichText::Imprimir(QTextEdit* UnRichText) {
 }
 
 int PrintRichText::Imprimir(const QTextDocument& documento, QPrinter* printer) {
-    if (!printer) throw base::VbError(482, QStringLiteral("Error de impresora: no hay impresora"), QStringLiteral("PrintRichText"));
+    if (!printer)
+        throw base::VbError(482, QStringLiteral("Error de impresora: no hay impresora"), QStringLiteral("PrintRichText"));
     if (printer->outputFormat() == QPrinter::NativeFormat && !printer->isValid())
         throw base::VbError(482, QStringLiteral("Error de impresora: no hay ninguna impresora disponible"),
                             QStringLiteral("PrintRichText"));

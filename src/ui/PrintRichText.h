@@ -6,7 +6,7 @@
 //   ui::PrintRichText p;
 //   p.setHeader("OT 0001-00000001X Fecha: 10/12/2025"); p.setHeader1("Cliente: ...");
 //   p.setHeader2(" Tarea: 1 ..."); p.setFooter("Tecnico Asignado: ...");
-//   p.setMarginTop(1000); ... 
+//   p.setMarginTop(1000); ...
 //   p.Imprimir(RtbDescripcion);            // the current printer; raises a VbError when it fails
 //   p.Imprimir(*doc, &pdfPrinter);          // any printer (a PDF file, a preview)
 #include <QRectF>
@@ -21,9 +21,9 @@ namespace ui {
 
 // The page geometry of a print, in twips of the printable area.
 struct GeometriaPagina {
-    double d = 0;        // the header band: MarginTop - top offset
-    QRectF texto;        // where the text goes
-    QSizeF imprimible;   // the printable area
+    double d = 0; // the header band: MarginTop - top offset
+    QRectF texto; // where the text goes
+    QSizeF imprimible; // the printable area
 };
 GeometriaPagina CalculaGeometria(const QSizeF& imprimibleTwips, double offsetIzq, double offsetSup, long MarginTop,
                                  long MarginLeft, long MarginRight, long MarginBottom);

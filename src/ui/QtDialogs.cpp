@@ -31,14 +31,30 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     case vb::Information: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    struct B { QString text; int answer; QMessageBox::ButtonRole role; };
+    struct B {
+        QString text;
+        int answer;
+        QMessageBox::ButtonRole role;
+    };
     QList<B> buttons;
     switch (flags & 7) {
-    case vb::OKCancel: buttons = {{"Aceptar", vb::OK, QMessageBox::AcceptRole}, {"Cancelar", vb::Cancel, QMessageBox::RejectRole}}; break;
-    case vb::AbortRetryIgnore: buttons = {{"Anular", vb::Abort, QMessageBox::RejectRole}, {"Reintentar", vb::Retry, QMessageBox::AcceptRole}, {"Omitir", vb::Ignore, QMessageBox::ActionRole}}; break;
-    case vb::YesNoCancel: buttons = {{"Sí", vb::Yes, QMessageBox::YesRole}, {"No", vb::No, QMessageBox::NoRole}, {"Cancelar", vb::Cancel, QMessageBox::RejectRole}}; break;
+    case vb::OKCancel:
+        buttons = {{"Aceptar", vb::OK, QMessageBox::AcceptRole}, {"Cancelar", vb::Cancel, QMessageBox::RejectRole}};
+        break;
+    case vb::AbortRetryIgnore:
+        buttons = {{"Anular", vb::Abort, QMessageBox::RejectRole},
+                   {"Reintentar", vb::Retry, QMessageBox::AcceptRole},
+                   {"Omitir", vb::Ignore, QMessageBox::ActionRole}};
+        break;
+    case vb::YesNoCancel:
+        buttons = {{"Sí", vb::Yes, QMessageBox::YesRole},
+                   {"No", vb::No, QMessageBox::NoRole},
+                   {"Cancelar", vb::Cancel, QMessageBox::RejectRole}};
+        break;
     case vb::YesNo: buttons = {{"Sí", vb::Yes, QMessageBox::YesRole}, {"No", vb::No, QMessageBox::NoRole}}; break;
-    case vb::RetryCancel: buttons = {{"Reintentar", vb::Retry, QMessageBox::AcceptRole}, {"Cancelar", vb::Cancel, QMessageBox::RejectRole}}; break;
+    case vb::RetryCancel:
+        buttons = {{"Reintentar", vb::Retry, QMessageBox::AcceptRole}, {"Cancelar", vb::Cancel, QMessageBox::RejectRole}};
+        break;
     default: buttons = {{"Aceptar", vb::OK, QMessageBox::AcceptRole}}; break;
     }
     QList<QPushButton*> made;
@@ -56,8 +72,8 @@ int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
 
 std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title, const QString& def) {
     bool ok = false;
-    QString text = QInputDialog::getText(parentWindow(), title.isEmpty() ? appTitle() : title, prompt,
-                                         QLineEdit::Normal, def, &ok);
+    QString text =
+        QInputDialog::getText(parentWindow(), title.isEmpty() ? appTitle() : title, prompt, QLineEdit::Normal, def, &ok);
     if (!ok) return std::nullopt;
     return text;
 }

@@ -94,9 +94,11 @@ void UbicarBusquedaCodigo(inhouse::BusquedaCodigo* control, QLineEdit* campo, in
         QList<QPoint> contenedores;
         for (QWidget* w = campo->parentWidget(); w && contenedores.size() < 5; w = w->parentWidget())
             contenedores << QPoint(data::PixelesATwips(w->x()), data::PixelesATwips(w->y()));
-        const QPoint pos = PosicionBusqueda(QPoint(data::PixelesATwips(campo->x()), data::PixelesATwips(campo->y())), contenedores, modo);
+        const QPoint pos =
+            PosicionBusqueda(QPoint(data::PixelesATwips(campo->x()), data::PixelesATwips(campo->y())), contenedores, modo);
         control->Move(pos.x(), pos.y());
-        const QSize tam = TamanoBusqueda(QSize(data::PixelesATwips(campo->width()), data::PixelesATwips(campo->height())), tag);
+        const QSize tam =
+            TamanoBusqueda(QSize(data::PixelesATwips(campo->width()), data::PixelesATwips(campo->height())), tag);
         control->setWidth(tam.width());
         control->setHeight(tam.height());
         control->setVisible(true);

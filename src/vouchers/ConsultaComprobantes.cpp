@@ -35,15 +35,12 @@ bool cfgEs(const QString& clave, const QString& valor, bool recortado = false) {
     return v.compare(valor, CI) == 0;
 }
 
-bool esTexto(const QString& caja, const QString& marcador) {
-    return !caja.isEmpty() && caja.compare(marcador, CI) != 0;
-}
+bool esTexto(const QString& caja, const QString& marcador) { return !caja.isEmpty() && caja.compare(marcador, CI) != 0; }
 
 // The opening of the statements that list order notes ready to invoice: each note carries in
 // "preparado" the quantity still to invoice of a line of a finished preparation.
 QString prefijoPreparadas() {
-    return QStringLiteral(
-               " SELECT * FROM ( SELECT *  ,") +
+    return QStringLiteral(" SELECT * FROM ( SELECT *  ,") +
            QStringLiteral(
                " (Select top 1 v_mv_cpteinsumos.cantidadafacturar from mv_preparacion_detalles  inner join mv_preparacion on "
                "mv_preparacion_detalles.idpreparacion = mv_preparacion.idpreparacion and not mv_preparacion.fecha_finalizacion is "
@@ -73,10 +70,10 @@ ModoConsulta DecodificaModo(const QString& TC) {
         bool transporte;
     };
     static const Palabra palabras[] = {
-        {"RM/PENDIENTES", "RM", true, false},  {"NP/PENDIENTES", "NP", true, false},
-        {"OT/PENDIENTES", "OT", true, false},  {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
-        {"PR/PENDIENTES", "PR", true, false},  {"FC/ANTICIPOS", "FC", false, false},
-        {"RM/TRANSPORTE", "RM", false, true},  {"FP/PENDIENTES", "FP", false, false},
+        {"RM/PENDIENTES", "RM", true, false}, {"NP/PENDIENTES", "NP", true, false},
+        {"OT/PENDIENTES", "OT", true, false}, {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
+        {"PR/PENDIENTES", "PR", true, false}, {"FC/ANTICIPOS", "FC", false, false},
+        {"RM/TRANSPORTE", "RM", false, true}, {"FP/PENDIENTES", "FP", false, false},
     };
     for (const auto& p : palabras)
         if (TC.compare(QLatin1String(p.palabra), CI) == 0) return {QString::fromLatin1(p.tipo), p.pendientes, p.transporte};
@@ -140,7 +137,8 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
                                "OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS COMENTARIOS "
                                ",FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = "))
                 .v(literal);
-            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral("  AND FINALIZADA = 0 AND BLOQUEADA = 0") + orden);
+            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral("  AND FINALIZADA = 0 AND BLOQUEADA = 0") +
+                             orden);
         } else if (contado && !cfgEs(QStringLiteral("EntregaParcialRemito"), QStringLiteral("SI"))) {
             a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM "
                                "V_RemitosPendientes with(nolock) WHERE TC = "))
@@ -165,19 +163,22 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
         if (conFiltro) a.t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" ORDER BY IDCOMPROBANTE DESC "));
         else a.t(orden);
     } else if (tipo == QLatin1String("OT") && modo.pendientes) {
-        a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, "
-                           "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
+        a.t(QStringLiteral(
+                " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, "
+                "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
             .v(literal);
         conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
     } else if (tipo == QLatin1String("OT")) {
         if (conFiltro) {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
-                               "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
+                    "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
                 .v(literal);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
         } else {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe "
-                               "FROM V_OT_Pendientes with(nolock) WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe "
+                    "FROM V_OT_Pendientes with(nolock) WHERE TC = "))
                 .v(literal);
             conBusqueda(a).t(QStringLiteral(" ") + orden);
         }
@@ -190,19 +191,22 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
             else a.t(QStringLiteral(" AND FINALIZADA = 0 and anulada = 0"));
             a.t(QStringLiteral(") as a WHERE preparado>0") + orden);
         } else if (conFiltro) {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe, "
-                               "FechaPreparacion, fechahora_grabacion,IdPalm,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS "
-                               "ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE "
-                               "OBSERVACIONES END AS COMENTARIOS ,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE  "
-                               "with(nolock)  WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe, "
+                    "FechaPreparacion, fechahora_grabacion,IdPalm,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS "
+                    "ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE "
+                    "OBSERVACIONES END AS COMENTARIOS ,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE  "
+                    "with(nolock)  WHERE TC = "))
                 .v(literal);
-            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 and anulada = 0") + orden);
+            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 and anulada = 0") +
+                             orden);
         } else {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, "
-                               "Importe,FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,"
-                               "fechahora_modificacion,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END "
-                               "AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS "
-                               "COMENTARIOS  FROM V_MV_CPTE with(nolock) WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, "
+                    "Importe,FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,"
+                    "fechahora_modificacion,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END "
+                    "AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS "
+                    "COMENTARIOS  FROM V_MV_CPTE with(nolock) WHERE TC = "))
                 .v(literal);
             conBusqueda(a).t(QStringLiteral(" AND FINALIZADA = 0 and anulada = 0") + orden);
         }
@@ -216,15 +220,17 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
         };
         const bool aprobados = cfgEs(QStringLiteral("NPSinAprobar"), QStringLiteral("NO"));
         if (conFiltro) {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, "
-                               "comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, "
+                    "comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = "))
                 .v(literal);
             conBusqueda(a).t((aprobados ? QStringLiteral(" AND APROBADO = 1 AND ") : QStringLiteral(" AND   ")) + Filtro);
             condicionFecha(a);
             a.t(QStringLiteral(" AND FINALIZADA = 0") + orden);
         } else {
-            a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM "
-                               "V_PR_PENDIENTES with(nolock)  WHERE TC = "))
+            a.t(QStringLiteral(
+                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM "
+                    "V_PR_PENDIENTES with(nolock)  WHERE TC = "))
                 .v(literal);
             conBusqueda(a);
             condicionFecha(a);
@@ -245,30 +251,37 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
         a.t(QStringLiteral("SELECT dbo.V_MV_Stock.TC, dbo.V_MV_Stock.IDCOMPROBANTE, dbo.V_MV_Stock.IDCOMPLEMENTO, "
                            "dbo.V_MV_Stock.FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR ") +
             QStringLiteral(" FROM         dbo.V_MV_Stock LEFT OUTER JOIN") +
-            QStringLiteral(" dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPROBANTE = dbo.MV_APLICACION.IDComprobante_Origen AND") +
+            QStringLiteral(
+                " dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPROBANTE = dbo.MV_APLICACION.IDComprobante_Origen AND") +
             QStringLiteral(" dbo.V_MV_Stock.TC = dbo.MV_APLICACION.Tco_Origen") +
-            QStringLiteral(" WHERE     (dbo.V_MV_Stock.TC = N'RM') AND (dbo.V_MV_Stock.IDVIAJE = N'TTE') AND "
-                           "(dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC = N'FC' OR dbo.MV_APLICACION.TC = N'TKFC' "
-                           "OR dbo.MV_APLICACION.TC = N'TK') ") +
+            QStringLiteral(
+                " WHERE     (dbo.V_MV_Stock.TC = N'RM') AND (dbo.V_MV_Stock.IDVIAJE = N'TTE') AND "
+                "(dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC = N'FC' OR dbo.MV_APLICACION.TC = N'TKFC' "
+                "OR dbo.MV_APLICACION.TC = N'TK') ") +
             optFiltro +
-            QStringLiteral(" GROUP BY dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,dbo.V_MV_Stock."
-                           "FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR ORDER BY dbo.V_MV_Stock.FECHA "
-                           "DESC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO"));
+            QStringLiteral(
+                " GROUP BY dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,dbo.V_MV_Stock."
+                "FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR ORDER BY dbo.V_MV_Stock.FECHA "
+                "DESC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO"));
     } else {
         const QString ordenFecha = QStringLiteral(" ORDER BY  fecha DESC, idcomprobante desc  ");
-        const bool preparadas = tipo == QLatin1String("NP") && cfgEs(QStringLiteral("FacturaNPPreparadas"), QStringLiteral("SI"), true);
+        const bool preparadas =
+            tipo == QLatin1String("NP") && cfgEs(QStringLiteral("FacturaNPPreparadas"), QStringLiteral("SI"), true);
         if (conFiltro && preparadas) {
-            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = ")).v(literal);
+            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = "))
+                .v(literal);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0 ") +
                              QStringLiteral(") as a WHERE preparado>0 ORDER BY  fecha DESC, idcomprobante desc "));
         } else if (conFiltro && (tipo == QLatin1String("RM") || tipo == QLatin1String("NP"))) {
             a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND TC = ")).v(literal);
-            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0 ") + ordenFecha);
+            conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0 ") +
+                             ordenFecha);
         } else if (conFiltro) {
             a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC = ")).v(literal);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + ordenFecha);
         } else if (tipo == QLatin1String("RM")) {
-            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = "))
+            a.t(QStringLiteral(
+                    "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = "))
                 .v(literal);
             conBusqueda(a).t(ordenFecha);
         } else if (preparadas) {

@@ -11,7 +11,7 @@
 namespace vouchers {
 
 struct ModoConsulta {
-    QString tipo;            // the plain voucher type ("OT", "RM", "RMC" ...)
+    QString tipo; // the plain voucher type ("OT", "RM", "RMC" ...)
     bool pendientes = false; // a ".../PENDIENTES" mode word
     bool transporte = false; // "RM/TRANSPORTE"
 };

@@ -116,10 +116,10 @@ QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return c < f.celdas.size() ? f.celdas[c] : QString();
+    case Qt::ToolTipRole: return c < f.celdas.size() ? f.celdas[c] : QString();
     case Qt::DecorationRole:
-        if (c == 0 && f.imagen > 0 && m_imagenes && size_t(f.imagen) <= m_imagenes->size()) return (*m_imagenes)[size_t(f.imagen - 1)];
+        if (c == 0 && f.imagen > 0 && m_imagenes && size_t(f.imagen) <= m_imagenes->size())
+            return (*m_imagenes)[size_t(f.imagen - 1)];
         return {};
     case Qt::CheckStateRole:
         if (c == 0 && m_marcas) return f.marcada ? Qt::Checked : Qt::Unchecked;
@@ -134,8 +134,7 @@ QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (c == 4 && f.resaltada) return QColor(255, 128, 0);
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -207,14 +206,15 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
     setTabOrder(TxtNumero, CmdBuscar);
 
     m_etiquetas = {QStringLiteral("PR"), QStringLiteral("Anulado"), QStringLiteral("Aprobado"), QStringLiteral("FC"),
-                   QStringLiteral("NC"), QStringLiteral("ND"), QStringLiteral("OT"), QStringLiteral("Generico"),
-                   QStringLiteral("T3"), QStringLiteral("OC"), QStringLiteral("OCG")};
-    m_imagenes = {dibujo(QColor(0x6a, 0x1b, 0x9a), QStringLiteral("PR")), dibujo(QColor(0xc6, 0x28, 0x28), QStringLiteral("X")),
-                  dibujo(QColor(0x2e, 0x7d, 0x32), QStringLiteral("✓")),  dibujo(QColor(0x15, 0x65, 0xc0), QStringLiteral("FC")),
-                  dibujo(QColor(0x00, 0x83, 0x8f), QStringLiteral("NC")), dibujo(QColor(0xef, 0x6c, 0x00), QStringLiteral("ND")),
-                  dibujo(QColor(0x45, 0x5a, 0x64), QStringLiteral("OT")), dibujo(QColor(0x9e, 0x9e, 0x9e), QStringLiteral("·")),
-                  dibujo(QColor(0x5d, 0x40, 0x37), QStringLiteral("T3")), dibujo(QColor(0x28, 0x35, 0x93), QStringLiteral("OC")),
-                  dibujo(QColor(0xad, 0x14, 0x57), QStringLiteral("OCG"))};
+                   QStringLiteral("NC"), QStringLiteral("ND"),      QStringLiteral("OT"),       QStringLiteral("Generico"),
+                   QStringLiteral("T3"), QStringLiteral("OC"),      QStringLiteral("OCG")};
+    m_imagenes = {
+        dibujo(QColor(0x6a, 0x1b, 0x9a), QStringLiteral("PR")), dibujo(QColor(0xc6, 0x28, 0x28), QStringLiteral("X")),
+        dibujo(QColor(0x2e, 0x7d, 0x32), QStringLiteral("✓")),  dibujo(QColor(0x15, 0x65, 0xc0), QStringLiteral("FC")),
+        dibujo(QColor(0x00, 0x83, 0x8f), QStringLiteral("NC")), dibujo(QColor(0xef, 0x6c, 0x00), QStringLiteral("ND")),
+        dibujo(QColor(0x45, 0x5a, 0x64), QStringLiteral("OT")), dibujo(QColor(0x9e, 0x9e, 0x9e), QStringLiteral("·")),
+        dibujo(QColor(0x5d, 0x40, 0x37), QStringLiteral("T3")), dibujo(QColor(0x28, 0x35, 0x93), QStringLiteral("OC")),
+        dibujo(QColor(0xad, 0x14, 0x57), QStringLiteral("OCG"))};
 
     m_modelo = new ModeloComprobantes(this);
     m_modelo->setImagenes(&m_imagenes);
@@ -258,9 +258,9 @@ void FrmConsComprobantes::Encolumnar(const QString& tipo) {
     else if (tipo.compare(QLatin1String("T3"), CI) == 0)
         cols = {{"Nº Int.", 7}, {"FECHA", 13}, {"COMPROBANTE", 15}, {"ID", 4}, {"FH Envio", 10}, {"FH Recep", 10}};
     else if (tipo.compare(QLatin1String("OC"), CI) == 0)
-        cols = {{"FECHA", 13}, {"PROVEEDOR", 13}, {"COMPROBANTE", 17}, {"IMPORTE", 9}, {"COMENTARIOS", 15}, {"Inf. Recepción", 15}};
-    else
-        cols = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"CUENTA", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+        cols = {{"FECHA", 13},  {"PROVEEDOR", 13},   {"COMPROBANTE", 17},
+                {"IMPORTE", 9}, {"COMENTARIOS", 15}, {"Inf. Recepción", 15}};
+    else cols = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"CUENTA", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
     QStringList titulos;
     for (const Col& c : cols) titulos << QString::fromUtf8(c.titulo);
     m_modelo->columnas(titulos);
@@ -327,32 +327,42 @@ void FrmConsComprobantes::ConsultaCptes() {
         ModeloComprobantes::Fila f;
         try {
             if (m_modo.transporte) {
-                f.celdas = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("fecha"), texto("CuentaProveedor")};
+                f.celdas = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("fecha"),
+                            texto("CuentaProveedor")};
             } else if (tipo.compare(QLatin1String("T3"), CI) == 0) {
-                f.celdas = {texto("ID"), fecha("fecha"), texto("IdComprobante"), texto("IdComplemento"), texto("FECHAENVIADO"),
-                            texto("FECHARECIBIDO")};
+                f.celdas = {texto("ID"),           fecha("fecha"),        texto("IdComprobante"), texto("IdComplemento"),
+                            texto("FECHAENVIADO"), texto("FECHARECIBIDO")};
             } else if (compras) {
                 f.imagen = marca("anulada") ? anulado : ObtieneIndiceImagen(tipo);
-                f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), texto("Importe")};
+                f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"),
+                            QString(),      texto("Importe")};
             } else if (asientos) {
                 f.imagen = ObtieneIndiceImagen(tipo);
-                const QString proveedor = util().ValorCampo(db.DatosTabla(QStringLiteral("VT_PROVEEDORES"), texto("Cuenta").trimmed(),
-                                                                          QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8));
-                f.celdas = {fecha("fecha"), texto("Sucursal") + texto("Numero") + texto("Letra"), texto("Cuenta"), proveedor,
+                const QString proveedor =
+                    util().ValorCampo(db.DatosTabla(QStringLiteral("VT_PROVEEDORES"), texto("Cuenta").trimmed(),
+                                                    QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8));
+                f.celdas = {fecha("fecha"),   texto("Sucursal") + texto("Numero") + texto("Letra"),
+                            texto("Cuenta"),  proveedor,
                             texto("Detalle"), texto("Importe")};
             } else if (tipo.compare(QLatin1String("PR"), CI) == 0) {
                 f.imagen = marca("anulada") ? anulado : ObtieneIndiceImagen(QStringLiteral("PR"));
-                f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("COMENTARIOS"), texto("Importe")};
+                f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Nombre"),
+                            QString(),      texto("COMENTARIOS"),   texto("Importe")};
             } else if (tipo.compare(QLatin1String("OC"), CI) == 0) {
                 f.imagen = ObtieneIndiceImagen(QStringLiteral("OC"));
                 if (marca("Garantia")) f.imagen = ObtieneIndiceImagen(QStringLiteral("OCG"));
                 if (marca("anulada")) f.imagen = anulado;
                 const QString id = texto("IdComprobante");
                 const QString recepcion = util().ValorCampo(db.DatosTabla(
-                    QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"), 8,
+                    QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
+                    QStringLiteral("TC_origen"), 8,
                     QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN =") + data::LiteralTexto(id)));
-                f.celdas = {fecha("fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, texto("Importe"),
-                            texto("COMENTARIOS"), recepcion};
+                f.celdas = {fecha("fecha"),
+                            texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"),
+                            id,
+                            texto("Importe"),
+                            texto("COMENTARIOS"),
+                            recepcion};
             } else {
                 f.imagen = ObtieneIndiceImagen(tipo);
                 if (marca("anulada")) f.imagen = anulado;
@@ -373,8 +383,9 @@ void FrmConsComprobantes::ConsultaCptes() {
                     if (referencia.isEmpty()) referencia = texto("Observaciones");
                     f.resaltada = !tipo.startsWith(QLatin1String("RM"), CI);
                 }
-                f.celdas = {primera, texto("IdComprobante"), conComplemento ? texto("IdComplemento") : QString(), texto("Nombre"),
-                            referencia, texto("Importe")};
+                f.celdas = {
+                    primera,    texto("IdComprobante"), conComplemento ? texto("IdComplemento") : QString(), texto("Nombre"),
+                    referencia, texto("Importe")};
             }
         } catch (const base::VbError& e) {
             // A value the list refuses leaves the row with what it has; anything else is the
@@ -410,7 +421,8 @@ void FrmConsComprobantes::closeEvent(QCloseEvent* event) {
 void FrmConsComprobantes::CmdBuscar_Click() { ConsultaCptes(); }
 
 void FrmConsComprobantes::CmdAceptar_Click() {
-    const QModelIndexList sel = ListView1->selectionModel() ? ListView1->selectionModel()->selectedRows() : QModelIndexList();
+    const QModelIndexList sel =
+        ListView1->selectionModel() ? ListView1->selectionModel()->selectedRows() : QModelIndexList();
     const auto& filas = m_modelo->filas();
     if (sel.isEmpty() || sel.first().row() >= int(filas.size())) {
         NroComprobante.clear();

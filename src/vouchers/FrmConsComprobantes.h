@@ -23,9 +23,9 @@ class ModeloComprobantes : public QAbstractTableModel {
 public:
     struct Fila {
         QStringList celdas;
-        int imagen = 0;          // 1-based index into the dialog's pictures; 0 for none
-        bool resaltada = false;  // the reference cell in bold orange
-        bool marcada = false;    // ticked (purchase orders)
+        int imagen = 0; // 1-based index into the dialog's pictures; 0 for none
+        bool resaltada = false; // the reference cell in bold orange
+        bool marcada = false; // ticked (purchase orders)
     };
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -148,9 +148,9 @@ QString saltaUsados(const QString& tc, const QString& suc, const QString& num, c
 // What the book choice found, for the callers that act on it themselves.
 struct Eleccion {
     bool sinTalonarios = false; // the type has no book
-    bool elegido = false;       // a book was chosen
-    bool agotados = false;      // every book serving the letter is used up
-    QString sistema;            // Sistema of the chosen book
+    bool elegido = false; // a book was chosen
+    bool agotados = false; // every book serving the letter is used up
+    QString sistema; // Sistema of the chosen book
 };
 
 QString mensajeAgotados(const QString& TC) {
@@ -235,7 +235,8 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
     }
 
     QString sucursalAlternativa, numeroAlternativo;
-    const bool controlaSucursal = QStringList{"FP", "FC", "NC", "ND", "OT", "PR"}.contains(tc) && !Sucursal.trimmed().isEmpty();
+    const bool controlaSucursal =
+        QStringList{"FP", "FC", "NC", "ND", "OT", "PR"}.contains(tc) && !Sucursal.trimmed().isEmpty();
     while (hayFila(rs) && !e.elegido) {
         paso(R, [&] {
             const QVariant letras = valor(rs, QStringLiteral("LETRAS"));
@@ -286,9 +287,7 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
 
 QString LetrasValidas() { return QStringLiteral("A,B,C,E,R,X,M"); }
 
-bool EsLetraValida(const QString& letra) {
-    return letra.size() == 1 && QStringLiteral("ABCERXM").contains(letra.toUpper());
-}
+bool EsLetraValida(const QString& letra) { return letra.size() == 1 && QStringLiteral("ABCERXM").contains(letra.toUpper()); }
 
 qint16& gTalonario() {
     static qint16 talonario = 0;
@@ -325,8 +324,8 @@ void Obtener_Nro_Comprobante_Contable(const QString& TC, QString& Sucursal, QStr
     }
 }
 
-void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QString& Letra,
-                             bool& ModificaNumeracion, bool ControlaExistentes, const QString& UNegocio, bool SinAlias) {
+void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QString& Letra, bool& ModificaNumeracion,
+                             bool ControlaExistentes, const QString& UNegocio, bool SinAlias) {
     if (TC.isEmpty()) return;
     const QString R = QStringLiteral("Obtener_Nro_Comprobante");
     const QString copia = TC;
@@ -352,7 +351,8 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
                                          "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?")
                               .arg(tabla),
                           {TC, Sucursal, Letra});
-                if (hayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) ultimo = texto(rs, QStringLiteral("ULTIMO"));
+                if (hayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
+                    ultimo = texto(rs, QStringLiteral("ULTIMO"));
                 cierra(rs);
             });
             if (!ultimo.isEmpty()) {
@@ -431,8 +431,9 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     if (lt.isEmpty()) Letra = QStringLiteral("X");
     const QString L = Letra.trimmed().toUpper();
 
-    const QString externo = util().ValorCampo(db().DatosTabla(QStringLiteral("V_TA_CPTE"), TC.trimmed(),
-                                                              QStringLiteral("EXTERNO"), QStringLiteral("CODIGO"), 8))
+    const QString externo = util()
+                                .ValorCampo(db().DatosTabla(QStringLiteral("V_TA_CPTE"), TC.trimmed(),
+                                                            QStringLiteral("EXTERNO"), QStringLiteral("CODIGO"), 8))
                                 .trimmed();
     if (!externo.isEmpty() && ModGlobal::ValorLogico(externo, true)) {
         Mensaje.clear();
@@ -480,7 +481,8 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     const auto venceFecha = comoFecha(vence);
     const auto fecha = comoFecha(Fecha);
     if (!Fecha.trimmed().isEmpty() && venceFecha && fecha && *venceFecha < *fecha) {
-        Mensaje = QStringLiteral("El rango de numeracion del comprobante ") + TC + QStringLiteral(" Control nro: ") + control +
+        Mensaje = QStringLiteral("El rango de numeracion del comprobante ") + TC + QStringLiteral(" Control nro: ") +
+                  control +
                   QStringLiteral(" se encuenta vencida...! Debe dar de alta un nuevo talonario para el comprobante ") + TC;
         resultado = false;
     } else if (!veredicto) {
@@ -496,7 +498,8 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
                    QStringLiteral(") , Nro de Control: ") + control;
         resultado = false;
     }
-    if (!resultado) Mensaje += QStringLiteral("\r\rVerifique los datos desde la TABLA DE COMPROBANTES y vuelta a Intentarlo");
+    if (!resultado)
+        Mensaje += QStringLiteral("\r\rVerifique los datos desde la TABLA DE COMPROBANTES y vuelta a Intentarlo");
     else Mensaje.clear();
     return resultado;
 }
@@ -551,14 +554,15 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                     controlSiCorresponde(sistemaLibro);
                 } else if (mover) {
                     paso(R, [&] {
-                        if (!db().EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_CPTE SET ") + L +
-                                                         QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? WHERE "
-                                                                        "CODIGO = ? AND TALONARIO = ?"),
-                                                     {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo,
-                                                      gTalonario()}))
+                        if (!db().EjecutaConsultaSQL(
+                                QStringLiteral("UPDATE V_TA_CPTE SET ") + L +
+                                    QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? WHERE "
+                                                   "CODIGO = ? AND TALONARIO = ?"),
+                                {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo, gTalonario()}))
                             throw base::VbError(ado::errnum::StatementError,
-                                                db().gCnn->Errors().Count() ? db().gCnn->Errors().Item(0).Description
-                                                                            : QStringLiteral("No se pudo actualizar la numeración"));
+                                                db().gCnn->Errors().Count()
+                                                    ? db().gCnn->Errors().Item(0).Description
+                                                    : QStringLiteral("No se pudo actualizar la numeración"));
                     });
                 }
             }
@@ -581,25 +585,26 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                         controlSiCorresponde(sistemaLibro);
                     } else {
                         paso(R, [&] {
-                            if (!db().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_Comprobantes SET ") + L +
-                                                             QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? "
-                                                                            "WHERE CODIGO = ? AND SISTEMA = ? AND TALONARIO = ?"),
-                                                         {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo,
-                                                          Sistema.trimmed(), gTalonario()}))
-                                throw base::VbError(ado::errnum::StatementError, QStringLiteral("No se pudo actualizar la numeración"));
+                            if (!db().EjecutaConsultaSQL(
+                                    QStringLiteral("UPDATE TA_Comprobantes SET ") + L +
+                                        QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? "
+                                                       "WHERE CODIGO = ? AND SISTEMA = ? AND TALONARIO = ?"),
+                                    {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo, Sistema.trimmed(),
+                                     gTalonario()}))
+                                throw base::VbError(ado::errnum::StatementError,
+                                                    QStringLiteral("No se pudo actualizar la numeración"));
                         });
                     }
                 }
             } else {
                 cierra(rs);
-                paso(R, [&] {
-                    rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo});
-                });
+                paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo}); });
                 if (hayFila(rs)) {
                     if (verdad(valor(rs, QStringLiteral("Externo")))) SQL.clear();
                 } else {
-                    base::MsgBox(QStringLiteral("Error en grabación del Comprobante, no se ha encontrado el comprobante configurado"),
-                                 base::vb::Critical, QStringLiteral("ATENCION"));
+                    base::MsgBox(
+                        QStringLiteral("Error en grabación del Comprobante, no se ha encontrado el comprobante configurado"),
+                        base::vb::Critical, QStringLiteral("ATENCION"));
                 }
                 cierra(rs);
             }
@@ -629,7 +634,8 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         if (!db().EjecutaConsultaSQL(s, params, n)) {
             const auto& errs = db().gCnn->Errors();
             throw base::VbError(errs.Count() ? errs.Item(0).Number : ado::errnum::StatementError,
-                                errs.Count() ? errs.Item(0).Description : QStringLiteral("No se pudo numerar el comprobante"),
+                                errs.Count() ? errs.Item(0).Description
+                                             : QStringLiteral("No se pudo numerar el comprobante"),
                                 QStringLiteral("ReclamaNroComprobante"));
         }
         return n;
@@ -663,11 +669,13 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
             const QString col = columna(letra, QStringLiteral("_ULTIMO_NRO"));
             QDateTime ahora = base::Clock::workstationNow();
             ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-            const long n = ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET ") + col + QStringLiteral(" = ?, FechaHora_Modificacion = ? "
-                                                                                       "WHERE CODIGO = ? AND TALONARIO = ? AND "
-                                                                                       "ISNULL(") +
-                                       col + QStringLiteral(", 0) <= ?"),
-                                   {qlonglong(base::Val(claim)) + 1, ahora, codigo, gTalonario(), qlonglong(base::Val(claim))});
+            const long n =
+                ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET ") + col +
+                            QStringLiteral(" = ?, FechaHora_Modificacion = ? "
+                                           "WHERE CODIGO = ? AND TALONARIO = ? AND "
+                                           "ISNULL(") +
+                            col + QStringLiteral(", 0) <= ?"),
+                        {qlonglong(base::Val(claim)) + 1, ahora, codigo, gTalonario(), qlonglong(base::Val(claim))});
             if (n != 1) {
                 Mensaje = QStringLiteral("La numeración del comprobante ") + TC +
                           QStringLiteral(" cambió mientras se grababa; vuelva a intentarlo");
@@ -793,8 +801,8 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         bool tomado = false;
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO") + pista +
-                               QStringLiteral(" WHERE MES_OPERATIVO = ?") +
-                               condicion + QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
+                               QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion +
+                               QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
                            params + QVariantList{candidato});
             tomado = hayFila(rs) && !valor(rs, QStringLiteral("NRO_ASIENTO")).isNull();
             cierra(rs);

@@ -30,9 +30,8 @@ QString ObtieneTCNumeracion(const QString& TC);
 
 // Proposes branch, number (8 digits) and letter of a new voucher of type TC. With
 // ControlaExistentes the proposal is moved past the numbers already stored. Writes nothing.
-void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QString& Letra,
-                             bool& ModificaNumeracion, bool ControlaExistentes, const QString& UNegocio = QString(),
-                             bool SinAlias = false);
+void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QString& Letra, bool& ModificaNumeracion,
+                             bool ControlaExistentes, const QString& UNegocio = QString(), bool SinAlias = false);
 
 // Chooses the numbering book of TC: the first, in book order, that still has numbers for the
 // letter, has not expired on Fecha and serves the branch asked for. The last number of a range is
@@ -74,7 +73,6 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 QString ObtieneTipoRegCont(const QString& TC);
 // The next entry number of an operating month, period and register type, over both entry tables.
 // Called inside the transaction that writes the entry, the number is held for it until the end.
-qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo,
-                              const QString& TipoReg = QString());
+qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg = QString());
 
 } // namespace vouchers

@@ -51,16 +51,17 @@ void CargaDigitosPlanCuentas() {
 void CargaDigitosAcumPlanCuentas() {
     gFinNivel()[1] = ancho(QStringLiteral("DIGITOS_CAPITULO"));
     for (int nivel = 2; nivel <= 6; ++nivel)
-        gFinNivel()[nivel] = base::CInt(double(ancho(QStringLiteral("DIGITOS_") + QString::fromLatin1(kNiveles[nivel - 1]).toUpper())) +
-                                        double(gFinNivel()[nivel - 1]));
+        gFinNivel()[nivel] =
+            base::CInt(double(ancho(QStringLiteral("DIGITOS_") + QString::fromLatin1(kNiveles[nivel - 1]).toUpper())) +
+                       double(gFinNivel()[nivel - 1]));
 }
 
 void CuentaIVADF(QString& CuentaRetIVA, QString& CuentaRetIB, QString& CuentaRetGanancias, QString& CuentaDescuento,
                  bool EsCobranza) {
     const QString R = QStringLiteral("CuentaIVADF");
     // A receipt discounts what the company grants; a payment order what it obtains.
-    const QString claveDescuento = EsCobranza ? QStringLiteral("CuentaDesCuentosOtorgados")
-                                              : QStringLiteral("CuentaDesCuentosObtenidos");
+    const QString claveDescuento =
+        EsCobranza ? QStringLiteral("CuentaDesCuentosOtorgados") : QStringLiteral("CuentaDesCuentosObtenidos");
     auto paso = [&](const std::function<void()>& f) {
         for (int i = 0;; ++i) {
             try {
@@ -175,9 +176,10 @@ std::function<bool(const ado::RecordsetPtr&, Busqueda)> medioEs(const QString& c
 
 bool ValidaCuentaEF(QString& ValorOpcional, QString& DescripcionCuenta, QString& CodigoCuenta) {
     DescripcionCuenta.clear();
-    return formaA(ValorOpcional, DescripcionCuenta, CodigoCuenta,
-                  {QStringLiteral("EF"), QStringLiteral("RI"), QStringLiteral("RG"), QStringLiteral("RB"), QStringLiteral("RO")},
-                  true);
+    return formaA(
+        ValorOpcional, DescripcionCuenta, CodigoCuenta,
+        {QStringLiteral("EF"), QStringLiteral("RI"), QStringLiteral("RG"), QStringLiteral("RB"), QStringLiteral("RO")},
+        true);
 }
 
 bool ValidaCuentaCH(QString& ValorOpcional, QString& DescripcionCuenta, QString& CodigoCuenta) {
@@ -189,12 +191,13 @@ bool ValidaCuentaTJ(QString& ValorOpcional, QString& DescripcionCuenta, QString&
 }
 
 bool ValidaCuentaBC(QString& ValorOpcional, QString& CodigoCuenta, QString&, QString& DescripcionCuenta) {
-    return formaB(ValorOpcional, CodigoCuenta, DescripcionCuenta,
-                  [](const ado::RecordsetPtr& rs, Busqueda) {
-                      return campo(rs, QStringLiteral("TipoVista")).trimmed().compare(QLatin1String("BC"), CI) == 0 &&
-                             campo(rs, QStringLiteral("MedioDePago")).trimmed().compare(QLatin1String("CH"), CI) == 0;
-                  },
-                  false);
+    return formaB(
+        ValorOpcional, CodigoCuenta, DescripcionCuenta,
+        [](const ado::RecordsetPtr& rs, Busqueda) {
+            return campo(rs, QStringLiteral("TipoVista")).trimmed().compare(QLatin1String("BC"), CI) == 0 &&
+                   campo(rs, QStringLiteral("MedioDePago")).trimmed().compare(QLatin1String("CH"), CI) == 0;
+        },
+        false);
 }
 
 bool ValidaCuentaDC(QString& ValorOpcional, QString& CodigoCuenta, QString&, QString& DescripcionCuenta) {
@@ -226,8 +229,8 @@ QString SeleccionAsiento(const QString& TC, const QString& Sucursal, const QStri
 }
 
 void ImprimeAsiento(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
-                    const QString& MesOperativo, const QString& NumeroAsiento, const QString& Periodo,
-                    bool CentroCosto, bool Pantalla, bool Ticket80mm) {
+                    const QString& MesOperativo, const QString& NumeroAsiento, const QString& Periodo, bool CentroCosto,
+                    bool Pantalla, bool Ticket80mm) {
     const QString seleccion = SeleccionAsiento(TC, Sucursal, Numero, Letra, MesOperativo, NumeroAsiento, Periodo);
     auto& c = inhouse::impresionReportes();
     c.setDestinoImpresion(Pantalla ? c.DestinoPantalla() : c.DestinoImpresora());
@@ -241,7 +244,8 @@ void ImprimeAsiento(const QString& TC, const QString& Sucursal, const QString& N
         reporte = Ticket80mm ? QStringLiteral("Asientos_80mm") : QStringLiteral("Asientos");
     }
     // The company name is written as a formula literal, so a name with an apostrophe prints as is.
-    const QString empresa = QStringLiteral("EMPRESA = ") + inhouse::report::formulaText(ModGlobal::Cfg(QStringLiteral("NOMBRE")));
+    const QString empresa =
+        QStringLiteral("EMPRESA = ") + inhouse::report::formulaText(ModGlobal::Cfg(QStringLiteral("NOMBRE")));
     const QString moneda = QStringLiteral("ENQUEMONEDA = '1'");
     c.ImprimeReporte(reporte, {QString()}, seleccion, {empresa, moneda, QString(), QString(), QString()},
                      {subreporte, QString(), QString()});

@@ -44,7 +44,7 @@ QString SeleccionAsiento(const QString& TC, const QString& Sucursal, const QStri
 // (ticket printer) or "AsientoCCosto" with its cost-centre sub-report, to the screen or the
 // printer. Errors of the component reach the caller.
 void ImprimeAsiento(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
-                    const QString& MesOperativo, const QString& NumeroAsiento, const QString& Periodo,
-                    bool CentroCosto, bool Pantalla, bool Ticket80mm);
+                    const QString& MesOperativo, const QString& NumeroAsiento, const QString& Periodo, bool CentroCosto,
+                    bool Pantalla, bool Ticket80mm);
 
 } // namespace ast

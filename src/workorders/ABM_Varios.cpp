@@ -86,8 +86,8 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
 
 QString tecnicoDelUsuario() {
     return fijo(u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), data::sesion().gUsuarioSistema,
-                                               QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8,
-                                               QString(), true, false)));
+                                               QStringLiteral("idtecnico"), QStringLiteral("usuarioasociado"), 8, QString(),
+                                               true, false)));
 }
 
 } // namespace detalle
@@ -101,22 +101,22 @@ using detalle::descripcionEstado;
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
 
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
-    const QString base = QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
+    const QString base =
+        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
     QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ? ORDER BY NROMOV DESC"),
                             {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
-    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"), {TC, IdComprobante, codigoTarea(IdTarea)},
-                    QStringLiteral("estado"));
+    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"),
+                    {TC, IdComprobante, codigoTarea(IdTarea)}, QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
     return primerValor(base + QStringLiteral("  ORDER BY NROMOV DESC"), {TC, IdComprobante}, QStringLiteral("estado"));
 }
 
-QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea,
-                            const QString& Estado) {
-    const QString lista = u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(Estado),
-                                                         QStringLiteral("PosiblesEstadoPrevio"),
-                                                         QStringLiteral("CodigoEstado"), 8, QString(), true, false))
-                              .trimmed();
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado) {
+    const QString lista =
+        u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(Estado), QStringLiteral("PosiblesEstadoPrevio"),
+                                       QStringLiteral("CodigoEstado"), 8, QString(), true, false))
+            .trimmed();
     if (lista.isEmpty()) return QString();
 
     auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=? "
@@ -125,7 +125,8 @@ QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, con
     if (!rs || rs->Eof()) return QString();
     const QString actual = u().ValorCampo(rs->Fields().Item(QStringLiteral("idEstado")).Value());
     if (Estado.trimmed().compare(actual.trimmed(), Qt::CaseInsensitive) == 0) return QString();
-    if ((QStringLiteral("|") + lista).contains(QStringLiteral("|") + actual.trimmed() + QStringLiteral("|"), Qt::CaseInsensitive))
+    if ((QStringLiteral("|") + lista)
+            .contains(QStringLiteral("|") + actual.trimmed() + QStringLiteral("|"), Qt::CaseInsensitive))
         return QString();
 
     const QString crlf = QStringLiteral("\r\n");
@@ -146,9 +147,9 @@ QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, con
     return t;
 }
 
-bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea,
-                            const QString& Estado, const QString& Cuenta, QString& Observaciones,
-                            const QString& TC, float Secuencia, QString& FechaHora) {
+bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+                            const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
+                            QString& FechaHora) {
     if (FechaHora.isEmpty()) FechaHora = ahoraServidor();
     if (Estado.trimmed().isEmpty()) return false;
     if (Observaciones.isEmpty()) {
@@ -180,8 +181,8 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
         NroMov = pedido;
         try {
             ado::Transaction tx(db().gCnn);
-            detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia, almacenado,
-                              tecnico);
+            detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,
+                                       almacenado, tecnico);
             tx.commit();
             return true;
         } catch (const FalloSql& e) {
@@ -200,9 +201,9 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
     }
     // A movement that could not be stored is never lost without a word.
     qCWarning(lcOrdenes) << "movimiento de estado no grabado:" << IdComprobante << IdTarea << Estado << falla;
-    ordenes::AnotaEnLog(QStringLiteral("GrabarMovimientoEstado"),
-                             QStringLiteral("Movimiento no grabado ") + IdComprobante + QLatin1Char(' ') + IdTarea +
-                                 QLatin1Char(' ') + Estado + QStringLiteral(": ") + falla);
+    ordenes::AnotaEnLog(QStringLiteral("GrabarMovimientoEstado"), QStringLiteral("Movimiento no grabado ") + IdComprobante +
+                                                                      QLatin1Char(' ') + IdTarea + QLatin1Char(' ') +
+                                                                      Estado + QStringLiteral(": ") + falla);
     base::MsgBox(QStringLiteral("No se pudo grabar el movimiento de estado.") + QStringLiteral("\r\n") + falla);
     return false;
 }
@@ -211,10 +212,9 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
     // The table name is a name, never outside text: anything but a plain identifier is refused.
     static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!nombre.match(Tabla).hasMatch()) return 1;
-    const QString ultima =
-        primerValor(QStringLiteral("select max(secuencia) as ultima from ") + Tabla +
-                        QStringLiteral(" (nolock) where tc = ? and idcomprobante = ?"),
-                    {TC, IdComprobante}, QStringLiteral("ultima"));
+    const QString ultima = primerValor(QStringLiteral("select max(secuencia) as ultima from ") + Tabla +
+                                           QStringLiteral(" (nolock) where tc = ? and idcomprobante = ?"),
+                                       {TC, IdComprobante}, QStringLiteral("ultima"));
     return float(u().ValorMoneda(ultima) + 1);
 }
 

@@ -16,8 +16,7 @@ namespace ABM_Varios {
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
 
 // "" when the order or task may enter the state now, else the refusal text to show.
-QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea,
-                            const QString& Estado);
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado);
 
 // Appends one movement in a transaction of its own. NroMov 0 asks for the next number of the
 // business unit (claimed inside the transaction); the number used, the observations used and the
@@ -25,9 +24,9 @@ QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, con
 // writes nothing and says nothing. A state missing from the catalogue while no observations are
 // given, and any refusal of the database, are told to the operator. Answers true only when the
 // movement was stored.
-bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea,
-                            const QString& Estado, const QString& Cuenta, QString& Observaciones,
-                            const QString& TC, float Secuencia, QString& FechaHora);
+bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+                            const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
+                            QString& FechaHora);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);
@@ -41,15 +40,14 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
 // FINALIZADA and FechaFinalizacion also when a row ID switches the refusal off. Messages are shown
 // only after the transaction has ended. Answers true when the work was stored; Mensaje then holds
 // the reason of a refusal.
-bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje,
-                      QString& IdTarea, QString& ID, QString& FechaFin, bool SinAviso);
+bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
+                      QString& ID, QString& FechaFin, bool SinAviso);
 
 // The planned-maintenance reading passed on when a whole order that names a unit is finished:
 // (unit code, finishing date-time, hour-meter reading, sequence-only flag, last-maintenance type).
 // Installed by planned maintenance; none installed: nothing is passed on.
-using LecturaMantenimiento =
-    std::function<void(const QString& CodigoMant, const QString& Fecha, qint64 Hs, bool SoloSecuencia,
-                       const QString& TipoUltimo)>;
+using LecturaMantenimiento = std::function<void(const QString& CodigoMant, const QString& Fecha, qint64 Hs,
+                                                bool SoloSecuencia, const QString& TipoUltimo)>;
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura);
 
 } // namespace ABM_Varios

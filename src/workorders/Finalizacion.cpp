@@ -77,14 +77,14 @@ QString requisitosFaltantes(ado::Recordset& tarea) {
 struct Resultado {
     bool hecho = false;
     QString mensaje;
-    QStringList avisos;                  // already finished tasks, told after the transaction
+    QStringList avisos; // already finished tasks, told after the transaction
     std::optional<QVariantList> lectura; // the maintenance reading to pass on
 };
 
 } // namespace
 
-bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje,
-                      QString& IdTarea, QString& ID, QString& FechaFin, bool SinAviso) {
+bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
+                      QString& ID, QString& FechaFin, bool SinAviso) {
     // 1. The finishing date-time.
     if (FechaFin.isEmpty()) {
         FechaFin = base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
@@ -118,8 +118,9 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
     // Read before the transaction: these may ask the operator on a failure.
     const QString estadoFinal = ModGlobal::EstadoFinalizado();
     QString aux;
-    const bool noFinalizarConTarea =
-        ModGlobal::Cfg(QStringLiteral("OTNoFinalizarConTarea"), aux).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    const bool noFinalizarConTarea = ModGlobal::Cfg(QStringLiteral("OTNoFinalizarConTarea"), aux)
+                                         .trimmed()
+                                         .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const QString obsFinal = detalle::descripcionEstado(estadoFinal);
     const QString tecnicoUsuario = detalle::tecnicoDelUsuario();
 
@@ -132,8 +133,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         Resultado r;
         ado::Transaction tx(data::gBaseDatos().gCnn);
         // 3. The order, held until the end of the transaction.
-        auto orden = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE") + condicion,
-                                  pCondicion);
+        auto orden =
+            ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE") + condicion, pCondicion);
         if (!orden || orden->Eof()) {
             r.mensaje = QStringLiteral("La Orden de Trabajo informada es inexistente!");
             return r;
@@ -142,8 +143,9 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         const bool finalizada = verdadero(valor(*orden, "finalizada"));
         // 4. Refusal, only without a row ID.
         if (!conId && (anulada || finalizada)) {
-            r.mensaje = finalizada ? QStringLiteral("La Orden de Trabajo informada fue finalizada, no se pueden cargar datos")
-                                   : QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!");
+            r.mensaje = finalizada
+                            ? QStringLiteral("La Orden de Trabajo informada fue finalizada, no se pueden cargar datos")
+                            : QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!");
             return r;
         }
         // An order already closed (reached with a row ID) keeps its closing: its flag and date are
@@ -153,13 +155,15 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         // 5. The task rows of the mode.
         std::shared_ptr<ado::Recordset> tareas;
         if (porOrden) {
-            tareas = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
-                                                 "AND IdComplemento = ? ORDER BY IDTAREA "),
-                                  {IdComprobante, complemento});
+            tareas = ordenes::Lee(
+                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
+                               "AND IdComplemento = ? ORDER BY IDTAREA "),
+                {IdComprobante, complemento});
         } else if (!conId) {
-            tareas = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
-                                                 "AND IdComplemento = ? AND  IDTAREA = ?"),
-                                  {IdComprobante, complemento, u().CodigoFijo(IdTarea, 4)});
+            tareas = ordenes::Lee(
+                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
+                               "AND IdComplemento = ? AND  IDTAREA = ?"),
+                {IdComprobante, complemento, u().CodigoFijo(IdTarea, 4)});
         } else {
             tareas = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE id = ?"),
                                   {okId ? QVariant(idFila) : QVariant()});
@@ -173,17 +177,20 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             const QVariant finReal = valor(*tareas, "FechaREALFin");
             if (!base::IsNullOrEmpty(finReal)) {
                 if (!SinAviso)
-                    r.avisos << QStringLiteral("La tarea ya se encuenta finalizada, fecha de finalizacion:") + u().ValorCampo(finReal);
+                    r.avisos << QStringLiteral("La tarea ya se encuenta finalizada, fecha de finalizacion:") +
+                                    u().ValorCampo(finReal);
                 continue;
             }
             r.mensaje = requisitosFaltantes(*tareas);
             if (!r.mensaje.isEmpty()) return r; // nothing of the run is kept
-            auto max = ordenes::Lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
+            auto max =
+                ordenes::Lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
             const qint64 idDiario = qint64(numero(max && !max->Eof() ? max->Fields().Item(0).Value() : QVariant())) + 1;
             ordenes::Ejecuta(
-                QStringLiteral("INSERT INTO V_MV_DIARIOS (idDiario,TC,IdComprobante,IdComplemento,fecha,Cuenta,Matricula,IdTecnico,"
-                               "idTecnico2,IDTAREA,Descripcion,Observaciones,FechaInicio,FechaFin,Minutos,Usuario) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                QStringLiteral(
+                    "INSERT INTO V_MV_DIARIOS (idDiario,TC,IdComprobante,IdComplemento,fecha,Cuenta,Matricula,IdTecnico,"
+                    "idTecnico2,IDTAREA,Descripcion,Observaciones,FechaInicio,FechaFin,Minutos,Usuario) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {idDiario, QStringLiteral("OT"), ot, complemento, fin, cuenta, matricula, tecnico,
                  texto(*tareas, "idTecnico2"), texto(*tareas, "IDTAREA"), texto(*tareas, "Descripcion"),
                  texto(*tareas, "descripcionadicional"), fin, fin, qint64(numero(valor(*tareas, "Horas"))),
@@ -196,7 +203,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         if (porOrden) {
             // 7. The whole order.
             if (cierraOrden)
-                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") + condicion,
+                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
+                                     condicion,
                                  QVariantList{fin} + pCondicion);
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDESTADO = ? WHERE") + condicion,
                              QVariantList{estadoFinal} + pCondicion);
@@ -213,13 +221,14 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             }
         } else {
             // 8. Task modes: the order closes with its last open task.
-            std::shared_ptr<ado::Recordset> abiertas =
-                ordenes::Lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTETAREAS with(nolock) WHERE TC=? AND IDCOMPROBANTE=? "
-                                            "AND FechaRealFin IS NULL"),
-                             {TC.trimmed(), IdComprobante});
+            std::shared_ptr<ado::Recordset> abiertas = ordenes::Lee(
+                QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTETAREAS with(nolock) WHERE TC=? AND IDCOMPROBANTE=? "
+                               "AND FechaRealFin IS NULL"),
+                {TC.trimmed(), IdComprobante});
             if (!abiertas || abiertas->Eof()) {
                 if (!noFinalizarConTarea && cierraOrden)
-                    ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") + condicion,
+                    ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
+                                         condicion,
                                      QVariantList{fin} + pCondicion);
                 if (!estadoFinal.trimmed().isEmpty())
                     detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,

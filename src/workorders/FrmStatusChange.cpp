@@ -46,7 +46,8 @@ FrmStatusChange::FrmStatusChange(QWidget* parent) : QDialog(parent) {
         b->setGeometry(r);
         return b;
     };
-    CmdHistorial = boton("CmdHistorial", QStringLiteral("Historial"), QStyle::SP_FileDialogDetailedView, tw(4440, 0, 1080, 720));
+    CmdHistorial =
+        boton("CmdHistorial", QStringLiteral("Historial"), QStyle::SP_FileDialogDetailedView, tw(4440, 0, 1080, 720));
     cmdGuardar = boton("cmdGuardar", QStringLiteral("Guardar"), QStyle::SP_DialogSaveButton, tw(5760, 0, 1080, 720));
     cmdSalir = boton("cmdSalir", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, tw(6960, 0, 1050, 720));
 
@@ -125,13 +126,12 @@ void FrmStatusChange::showEvent(QShowEvent* e) {
 void FrmStatusChange::Form_Load() {
     m_cargado = true;
     auto& db = data::gBaseDatos();
-    pCuenta = u().ValorCampo(db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("OT"), QStringLiteral("CUENTA"),
-                                           QStringLiteral("TC"), 8,
-                                           QStringLiteral("TC='OT' AND IDCOMPROBANTE=") + data::LiteralTexto(pOT.left(13)),
-                                           true, false));
-    const QString desc = u().ValorCampo(db.DatosTabla(QStringLiteral("V_ta_tareas"), u().CodigoFijo(pTarea, 4),
-                                                      QStringLiteral("descripcion"), QStringLiteral("idtarea"), 8,
-                                                      QString(), true, false));
+    pCuenta = u().ValorCampo(
+        db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("OT"), QStringLiteral("CUENTA"), QStringLiteral("TC"), 8,
+                      QStringLiteral("TC='OT' AND IDCOMPROBANTE=") + data::LiteralTexto(pOT.left(13)), true, false));
+    const QString desc =
+        u().ValorCampo(db.DatosTabla(QStringLiteral("V_ta_tareas"), u().CodigoFijo(pTarea, 4), QStringLiteral("descripcion"),
+                                     QStringLiteral("idtarea"), 8, QString(), true, false));
     lblTitulo->setText(QStringLiteral("OT: ") + pOT + QLatin1Char('\n') + QStringLiteral("Tarea: ") + pTarea.trimmed() +
                        QStringLiteral(" - ") + desc + QLatin1Char('\n') + pCuenta);
     LlenaLista();
@@ -144,9 +144,9 @@ void FrmStatusChange::LlenaLista() {
         auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION"));
         for (int fila = 0; rs && !rs->Eof(); rs->MoveNext(), ++fila) {
             MSFlexGrid1->insertRow(fila);
-            auto* item = new QTableWidgetItem(u().CodigoFijo(u().ValorCampo(rs->Fields().Item(QStringLiteral("CODIGOESTADO")).Value()), 4) +
-                                              QStringLiteral(" - ") +
-                                              u().ValorCampo(rs->Fields().Item(QStringLiteral("Descripcion")).Value()));
+            auto* item = new QTableWidgetItem(
+                u().CodigoFijo(u().ValorCampo(rs->Fields().Item(QStringLiteral("CODIGOESTADO")).Value()), 4) +
+                QStringLiteral(" - ") + u().ValorCampo(rs->Fields().Item(QStringLiteral("Descripcion")).Value()));
             const QVariant color = rs->Fields().Item(QStringLiteral("Color")).Value();
             if (!color.isNull()) item->setBackground(colorBgr(color.toLongLong()));
             item->setForeground(Qt::black);
@@ -214,7 +214,8 @@ void FrmStatusChange::cmdGuardar_Click() {
     }
     // Confirmed only when the movement was stored (a blank code or a refusal stores nothing).
     if (GrabarEstado())
-        base::MsgBox(QStringLiteral("Estado grabado con éxito!!!"), base::vb::Information, QStringLiteral("Aviso al Usuario"));
+        base::MsgBox(QStringLiteral("Estado grabado con éxito!!!"), base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
 }
 
 bool FrmStatusChange::GrabarEstado() {
@@ -231,7 +232,8 @@ bool FrmStatusChange::GrabarEstado() {
     } catch (const ordenes::FalloSql& e) {
         qCWarning(lcOrdenes) << "tipo de estado no leído:" << e.descripcion;
     }
-    if (tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 || tipo.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) {
+    if (tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 ||
+        tipo.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) {
         QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), mensaje, tarea, id, fin;
         if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false))
             base::MsgBox(mensaje + QLatin1Char('\n') + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
@@ -247,4 +249,7 @@ void FrmStatusChange::CmdHistorial_Click() {
     h.exec();
 }
 
-void FrmStatusChange::cmdSalir_Click() { hide(); done(QDialog::Accepted); }
+void FrmStatusChange::cmdSalir_Click() {
+    hide();
+    done(QDialog::Accepted);
+}

@@ -15,8 +15,8 @@ class FrmStatusChange : public QDialog {
 public:
     explicit FrmStatusChange(QWidget* parent = nullptr);
 
-    QString pOT;     // the order's IdComprobante (13 characters)
-    QString pTarea;  // the task code; empty for the whole order
+    QString pOT; // the order's IdComprobante (13 characters)
+    QString pTarea; // the task code; empty for the whole order
     QString pCuenta; // replaced at load with the order's account
 
     QLabel* lblTitulo = nullptr;

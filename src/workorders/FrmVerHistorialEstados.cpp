@@ -42,9 +42,9 @@ void FrmVerHistorialEstados::Form_Load() {
 }
 
 QString FrmVerHistorialEstados::ArmarTitulo() const {
-    const QString desc = inhouse::gUtil().ValorCampo(data::gBaseDatos().DatosTabla(
-        QStringLiteral("v_ta_tareas"), inhouse::gUtil().CodigoFijo(pTarea, 4), QStringLiteral("descripcion"),
-        QStringLiteral("idtarea"), 8, QString(), true, false));
+    const QString desc = inhouse::gUtil().ValorCampo(
+        data::gBaseDatos().DatosTabla(QStringLiteral("v_ta_tareas"), inhouse::gUtil().CodigoFijo(pTarea, 4),
+                                      QStringLiteral("descripcion"), QStringLiteral("idtarea"), 8, QString(), true, false));
     return QStringLiteral("Historial de Estados de: ") + QStringLiteral("\r\n") + QStringLiteral(" OT: ") + pOT +
            QStringLiteral("\r\n") + QStringLiteral("Tarea: ") + pTarea.trimmed() + QStringLiteral(" - ") + desc;
 }

@@ -18,7 +18,7 @@ public:
     explicit FrmVerHistorialEstados(QWidget* parent = nullptr);
     ~FrmVerHistorialEstados() override;
 
-    QString pOT;    // the order's IdComprobante
+    QString pOT; // the order's IdComprobante
     QString pTarea; // task code; empty for the order itself
 
     QTextBrowser* wbExplorer = nullptr;

@@ -80,8 +80,9 @@ QString clsVerHistorialEstados::getCabeceraHTML(const QString& Titulo, bool blnW
     QString s = QStringLiteral("<HTML><HEAD>");
     s += QStringLiteral("<META NAME=") + q2() + QStringLiteral("; GENERATOR; ") + q2() + QStringLiteral("; CONTENT = ") +
          q2() + esc(producto) + q2() + QStringLiteral(" > ");
-    s += QStringLiteral("<META HTTP-EQUIV=") + q2() + QStringLiteral("Content-Type") + q2() + QStringLiteral("; CONTENT = ") +
-         q2() + QStringLiteral("; Text / html; Charset = iso - 8859 - 1; ") + q2() + QStringLiteral(" > ");
+    s += QStringLiteral("<META HTTP-EQUIV=") + q2() + QStringLiteral("Content-Type") + q2() +
+         QStringLiteral("; CONTENT = ") + q2() + QStringLiteral("; Text / html; Charset = iso - 8859 - 1; ") + q2() +
+         QStringLiteral(" > ");
     s += QStringLiteral("<!-- Generado por Rerudav oz Edivuzezezo - ") +
          QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-->");
     s += QStringLiteral("<TITLE> ") + esc(Titulo) + QStringLiteral("</TITLE>");
@@ -111,9 +112,9 @@ QString clsVerHistorialEstados::ArmaPagina(const QString& Titulo, const QString&
         for (; !rs->Eof(); rs->MoveNext()) {
             QCoreApplication::processEvents();
             const QString estado = u().ValorCampo(rs->Fields().Item(QStringLiteral("idEstado")).Value());
-            const QString desc = u().ValorCampo(db.DatosTabla(QStringLiteral("V_TA_STATUS"), estado,
-                                                              QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGOESTADO"),
-                                                              8, QString(), true, false));
+            const QString desc =
+                u().ValorCampo(db.DatosTabla(QStringLiteral("V_TA_STATUS"), estado, QStringLiteral("DESCRIPCION"),
+                                             QStringLiteral("CODIGOESTADO"), 8, QString(), true, false));
             const QString tecnico = u().ValorCampo(rs->Fields().Item(QStringLiteral("IdTecnico")).Value());
             QString celdaTecnico;
             if (!tecnico.trimmed().isEmpty())
@@ -130,7 +131,8 @@ QString clsVerHistorialEstados::ArmaPagina(const QString& Titulo, const QString&
             };
             l << QStringLiteral("<TR>");
             QString fila;
-            for (const QString& c : celdas) fila += QStringLiteral("<TD CLASS=TableRow2>") + esc(c) + QStringLiteral("</TD>");
+            for (const QString& c : celdas)
+                fila += QStringLiteral("<TD CLASS=TableRow2>") + esc(c) + QStringLiteral("</TD>");
             l << fila + QStringLiteral("</TR>");
         }
         l << QStringLiteral("</TABLE>");

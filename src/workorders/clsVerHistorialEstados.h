@@ -12,13 +12,12 @@ public:
     bool writeStyleCSS(const QString& strDirectorio);
     // The page. Errors go to the operator's error dialog with the routine "Generar": retry writes
     // again, anything else gives up. Answers whether the page was written.
-    bool writeHTML(const QString& strNombreArchivo, const QString& Titulo, const QString& TC,
-                   const QString& IdComprobante, const QString& IDTAREA);
+    bool writeHTML(const QString& strNombreArchivo, const QString& Titulo, const QString& TC, const QString& IdComprobante,
+                   const QString& IDTAREA);
     // The page's head line; with blnWithFrames false followed by "<BODY>".
     QString getCabeceraHTML(const QString& Titulo, bool blnWithFrames) const;
 
     // The page text that writeHTML stores (CR LF lines), for the given title and movements.
-    QString ArmaPagina(const QString& Titulo, const QString& TC, const QString& IdComprobante,
-                       const QString& IDTAREA) const;
+    QString ArmaPagina(const QString& Titulo, const QString& TC, const QString& IdComprobante, const QString& IDTAREA) const;
     static QStringList LineasEstilo();
 };

@@ -20,7 +20,9 @@
 namespace {
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
 constexpr int kTwip = 15;
-bool esDiarios(const QString& tabla) { return tabla.trimmed().compare(QLatin1String("V_MV_DIARIOS"), Qt::CaseInsensitive) == 0; }
+bool esDiarios(const QString& tabla) {
+    return tabla.trimmed().compare(QLatin1String("V_MV_DIARIOS"), Qt::CaseInsensitive) == 0;
+}
 // The table name is placed in the statement: only a plain name is taken.
 bool nombreValido(const QString& tabla) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

@@ -14,8 +14,8 @@ class frmDescAdicional : public QDialog {
 public:
     explicit frmDescAdicional(QWidget* parent = nullptr);
 
-    QString Tabla;          // "V_MV_Diarios" or "V_MV_CpteTareas"
-    QString ID;             // the row's ID
+    QString Tabla; // "V_MV_Diarios" or "V_MV_CpteTareas"
+    QString ID; // the row's ID
     bool Cancelado = false; // true only after "&Cancelar"
 
     QPlainTextEdit* txtAdic = nullptr;

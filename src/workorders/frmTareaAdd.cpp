@@ -38,10 +38,18 @@ struct DefCampo {
     int largo; // 0: no limit
 };
 const DefCampo kCampos[] = {
-    {"SUCURSAL", "comprobantes", 0}, {"NUMERO", "comprobantes", 0},    {"LETRA", "comprobantes", 1},
-    {"IDCOMPLEMENTO", "comprobantes", 0}, {"FECHA", "fecha", 10},      {"CUENTA", "", 0},
-    {"MATRICULA", "", 0},             {"IDTecnico", "v_ta_tecnicos", 0}, {"IdTarea", "v_ta_tareas", 0},
-    {"Descripcion", "", 100},         {"TiempoEstimado", "", 5},        {"Observaciones", "", 0},
+    {"SUCURSAL", "comprobantes", 0},
+    {"NUMERO", "comprobantes", 0},
+    {"LETRA", "comprobantes", 1},
+    {"IDCOMPLEMENTO", "comprobantes", 0},
+    {"FECHA", "fecha", 10},
+    {"CUENTA", "", 0},
+    {"MATRICULA", "", 0},
+    {"IDTecnico", "v_ta_tecnicos", 0},
+    {"IdTarea", "v_ta_tareas", 0},
+    {"Descripcion", "", 100},
+    {"TiempoEstimado", "", 5},
+    {"Observaciones", "", 0},
     {"FechaRealFin", "FECHA", 10},
 };
 
@@ -255,8 +263,9 @@ void frmTareaAdd::CargaOrden(QWidget*) {
     const QString ot = base::Format(base::Val(Texto("SUCURSAL")), QStringLiteral("0000")) +
                        base::Format(base::Val(Texto("NUMERO")), QStringLiteral("00000000")) + Texto("LETRA").trimmed();
     const QString comp = QString::number(qint64(base::Val(Texto("IDCOMPLEMENTO")))).trimmed();
-    const QString condicion = QStringLiteral(" IDCOMPROBANTE = ") + data::LiteralTexto(ot) + QStringLiteral(" AND IDCOMPLEMENTO = ") +
-                              comp + QStringLiteral(" AND TC =") + data::LiteralTexto(u().CodigoFijo(QStringLiteral("OT"), 4));
+    const QString condicion = QStringLiteral(" IDCOMPROBANTE = ") + data::LiteralTexto(ot) +
+                              QStringLiteral(" AND IDCOMPLEMENTO = ") + comp + QStringLiteral(" AND TC =") +
+                              data::LiteralTexto(u().CodigoFijo(QStringLiteral("OT"), 4));
     auto& db = data::gBaseDatos();
     std::shared_ptr<ado::Recordset> rs;
     if (!db.ExisteEnTabla(QStringLiteral("V_MV_CPTE"), ot, QStringLiteral("IDCOMPROBANTE"), &rs, 8, condicion, true)) {
@@ -375,7 +384,8 @@ void frmTareaAdd::VerRelacion(QWidget* validado) {
             }
             QString clave = l->property("DataField").toString();
             if (igual(clave, "CUENTAPROVEEDOR")) clave = QStringLiteral("CODIGO");
-            const QString r = u().ValorCampo(db.DatosTabla(t, texto, l->property("Tag").toString(), clave, 8, QString(), true, false));
+            const QString r =
+                u().ValorCampo(db.DatosTabla(t, texto, l->property("Tag").toString(), clave, 8, QString(), true, false));
             l->setText(r);
             // A code of another field is told when that field is validated, with its own message.
             if (r.isEmpty() && (!validado || validado == w)) {
@@ -493,8 +503,9 @@ void frmTareaAdd::GrabaTarea() {
         if (Borrando) {
             // The lines of an invoiced order are the invoice's record: they stay.
             auto facturada = ordenes::Lee(
-                QStringLiteral("SELECT TOP 1 ID FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE TC = 'OT' AND IDCOMPROBANTE = ? "
-                               "AND IDCOMPLEMENTO = ? AND LTRIM(RTRIM(ISNULL(nrofactura, ''))) <> ''"),
+                QStringLiteral(
+                    "SELECT TOP 1 ID FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE TC = 'OT' AND IDCOMPROBANTE = ? "
+                    "AND IDCOMPLEMENTO = ? AND LTRIM(RTRIM(ISNULL(nrofactura, ''))) <> ''"),
                 {ot, comp});
             if (!facturada || facturada->Eof())
                 facturada = ordenes::Lee(QStringLiteral("SELECT TOP 1 ID FROM MV_APLICACION WHERE TCO_ORIGEN = 'OT' AND "
@@ -505,16 +516,17 @@ void frmTareaAdd::GrabaTarea() {
                 aviso(QStringLiteral("La Orden de Trabajo informada fue facturada, no se pueden borrar sus tareas"));
                 return;
             }
-            ordenes::Ejecuta(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                             {ot, comp});
+            ordenes::Ejecuta(
+                QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                {ot, comp});
         } else {
             // The time typed as "HH:MM" is stored as minutes, the unit the finishing copies.
-            ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
-                                            "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO) VALUES (?,?,?,?,?,?,?,?,?)"),
-                             {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4),
-                              textoONulo(Texto("Descripcion")), qint64(u().ValorMoneda(Texto("TiempoEstimado"))),
-                              textoONulo(Texto("Observaciones")), u().CodigoFijo(Texto("IDTecnico"), 4),
-                              data::sesion().gUsuarioSistema});
+            ordenes::Ejecuta(
+                QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
+                               "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO) VALUES (?,?,?,?,?,?,?,?,?)"),
+                {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4), textoONulo(Texto("Descripcion")),
+                 qint64(u().ValorMoneda(Texto("TiempoEstimado"))), textoONulo(Texto("Observaciones")),
+                 u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema});
         }
         tx.commit();
     } catch (const ordenes::FalloSql& e) {

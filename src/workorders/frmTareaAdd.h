@@ -10,8 +10,12 @@
 #include <QList>
 #include <memory>
 
-namespace ado { class Recordset; }
-namespace inhouse { class BusquedaCodigo; }
+namespace ado {
+class Recordset;
+}
+namespace inhouse {
+class BusquedaCodigo;
+}
 class BarraAcciones;
 class QLabel;
 class QCheckBox;
@@ -30,7 +34,7 @@ public:
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QList<QWidget*> txtFields; // by DataField; Observaciones is a multi-line box
-    QList<QLabel*> lbldesc;    // 0: technician's name, 1: customer's name
+    QList<QLabel*> lbldesc; // 0: technician's name, 1: customer's name
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QCheckBox* Chkfinalizada = nullptr;

@@ -56,14 +56,16 @@ TEST_F(CapturasSaldos, BalancesPageAndAccountWindowsOnTheDemoCompany) {
     // day between both due dates: one line red, one not.
     std::shared_ptr<ado::Recordset> rs;
     data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT TOP 1 CUENTAORIGEN, vencimiento FROM V_CHEQUESENCARTERA "
-                                                     "ORDER BY vencimiento"), rs);
+                                                     "ORDER BY vencimiento"),
+                                      rs);
     ASSERT_TRUE(rs && !rs->Eof());
     const QString cuenta = rs->Fields().Item(0).Value().toString();
     const QDate vence = rs->Fields().Item(1).Value().toDateTime().date();
     data::gBaseDatos().EjecutaConsultaSQL(
-        QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, NROCOMPROBANTEBANCARIO, "
-                       "Importe, Estado) SELECT Tipo, Cuenta, CuentaOrigen, fecha, ?, '  11', '40512877', 85000, Estado "
-                       "FROM MV_CHEQUES WHERE Tipo = 'R' AND Estado = 'C' AND CuentaOrigen = ?"),
+        QStringLiteral(
+            "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, NROCOMPROBANTEBANCARIO, "
+            "Importe, Estado) SELECT Tipo, Cuenta, CuentaOrigen, fecha, ?, '  11', '40512877', 85000, Estado "
+            "FROM MV_CHEQUES WHERE Tipo = 'R' AND Estado = 'C' AND CuentaOrigen = ?"),
         QVariantList{QDateTime(vence.addDays(30), QTime(0, 0)), cuenta});
     base::Clock::setWorkstationNow(QDateTime(vence.addDays(1), QTime(10, 0)));
     accounts::FrmConsultaChequesEnCartera f(w.get());

@@ -29,13 +29,16 @@ protected:
         SaldosFixture::TearDown();
     }
     void alerta(const QString& cuenta, int activo, const QVariant& mensaje) {
-        sqlite(QStringLiteral("INSERT INTO MV_ALERTA (CUENTA, ACTIVO, Mensaje) VALUES (?, ?, ?)"), {cuenta, activo, mensaje});
+        sqlite(QStringLiteral("INSERT INTO MV_ALERTA (CUENTA, ACTIVO, Mensaje) VALUES (?, ?, ?)"),
+               {cuenta, activo, mensaje});
     }
     void cheque(const QString& origen, const QVariant& vencimiento, const QString& banco, const QString& numero,
                 double importe, const QString& estado = QStringLiteral("C")) {
-        sqlite(QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
-                              "NROCOMPROBANTEBANCARIO, Importe, Estado) VALUES ('R', '1110200001', ?, '2026-02-20 00:00:00', ?, ?, ?, ?, ?)"),
-               {origen, vencimiento, banco, numero, importe, estado});
+        sqlite(
+            QStringLiteral(
+                "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
+                "NROCOMPROBANTEBANCARIO, Importe, Estado) VALUES ('R', '1110200001', ?, '2026-02-20 00:00:00', ?, ?, ?, ?, ?)"),
+            {origen, vencimiento, banco, numero, importe, estado});
     }
     std::unique_ptr<app::frmMain> w;
 };
@@ -73,11 +76,15 @@ TEST_F(CuentaTest, AlertsInForceShowInOneBoxOnePerLine) {
 
 TEST_F(CuentaTest, PortfolioListsTheAccountsChequesDueOnesInRed) {
     base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(18, 0)));
-    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-09 00:00:00"), QStringLiteral("  11"), QStringLiteral("00012345"), 1500.5);
-    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-10 00:00:00"), QStringLiteral("  99"), QStringLiteral("00012346"), 200);
+    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-09 00:00:00"), QStringLiteral("  11"),
+           QStringLiteral("00012345"), 1500.5);
+    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-10 00:00:00"), QStringLiteral("  99"),
+           QStringLiteral("00012346"), 200);
     cheque(QStringLiteral("1120100001"), QVariant(), QStringLiteral("   7"), QStringLiteral("00012347"), 10);
-    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("   7"), QStringLiteral("1"), 10, QStringLiteral("D"));
-    cheque(QStringLiteral("1120100002"), QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("   7"), QStringLiteral("2"), 10);
+    cheque(QStringLiteral("1120100001"), QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("   7"), QStringLiteral("1"),
+           10, QStringLiteral("D"));
+    cheque(QStringLiteral("1120100002"), QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("   7"), QStringLiteral("2"),
+           10);
 
     accounts::FrmConsultaChequesEnCartera f;
     f.pCuenta = QStringLiteral("1120100001");

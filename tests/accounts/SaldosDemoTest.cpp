@@ -58,7 +58,8 @@ TEST_F(SaldosDemoTest, EveryFilterListsTheLedgersAccountsAndTotals) {
     demodb::Generate(o);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QString(base::dataDir() + QStringLiteral("/DEMO.db")).toUtf8().constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     ado::sqlite::installExtensions(db);
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("DEMO"));
     auto& p = pagina(*w);

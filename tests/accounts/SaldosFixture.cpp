@@ -58,8 +58,9 @@ void SaldosFixture::TearDown() {
 }
 
 void SaldosFixture::asiento(const QString& cuenta, const QString& dh, double importe, const QString& unidad) {
-    sqlite(QStringLiteral("INSERT INTO MV_ASIENTOS (CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, FECHA, TC, SUCURSAL, NUMERO, LETRA) "
-                          "VALUES (?, ?, ?, ?, '2026-03-01 00:00:00', 'FC', '0001', '00000001', 'A')"),
+    sqlite(QStringLiteral(
+               "INSERT INTO MV_ASIENTOS (CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, FECHA, TC, SUCURSAL, NUMERO, LETRA) "
+               "VALUES (?, ?, ?, ?, '2026-03-01 00:00:00', 'FC', '0001', '00000001', 'A')"),
            {cuenta, dh, importe, unidad});
 }
 

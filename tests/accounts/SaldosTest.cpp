@@ -46,7 +46,7 @@ protected:
     QStringList totales(app::frmMain& w) {
         auto& p = pagina(w);
         return {p.lblCasosPositivos->text(), p.lblTotalPositivos->text(), p.lblCasosNegativos->text(),
-                p.lblTotalNegativos->text(),  p.lblTotalCasos->text(),     p.LabelTotalSld->text()};
+                p.lblTotalNegativos->text(), p.lblTotalCasos->text(),     p.LabelTotalSld->text()};
     }
     // Selects the business unit by its code ("" for "Todas").
     void unidad(app::frmMain& w, const QString& codigo) {
@@ -69,26 +69,72 @@ struct CasoFiltro {
 
 TEST_F(SaldosTest, FiltersListExactlyTheirAccountsWithMoneyTextsAndTotals) {
     const QList<CasoFiltro> casos = {
-        {"todas las unidades", false, "", "", "", "",
+        {"todas las unidades",
+         false,
+         "",
+         "",
+         "",
+         "",
          {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00", "1120100003|300,00|300,00|0,00"},
          {"2", "$ 2.300,50", "1", "$ 50,00", "3", "$2.250,50"}},
-        {"una cuenta", false, "1120100002", "", "", "", {"1120100002|100,00|150,00|-50,00"},
+        {"una cuenta",
+         false,
+         "1120100002",
+         "",
+         "",
+         "",
+         {"1120100002|100,00|150,00|-50,00"},
          {"0", "$ 0,00", "1", "$ 50,00", "1", "$-50,00"}},
         {"parte del nombre", false, "", "esquina", "", "", {"1120100002|100,00|150,00|-50,00"}, {}},
         {"minimo con coma se lee 1500", false, "", "", "1500,50", "", {"1120100001|2.500,50|200,00|2.300,50"}, {}},
-        {"minimo 0.5 oculta los saldos cero", false, "", "", "0.5", "",
-         {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00"}, {}},
-        {"minimo negativo no excluye", false, "", "", "-100", "",
-         {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00", "1120100003|300,00|300,00|0,00"}, {}},
-        {"letras no filtran", false, "", "", "abc", "", {"1120100001|2.500,50|200,00|2.300,50",
-                                                          "1120100002|100,00|150,00|-50,00", "1120100003|300,00|300,00|0,00"}, {}},
-        {"una unidad de negocio", false, "", "", "", "2", {"1120100001|1.000,00|200,00|800,00"},
+        {"minimo 0.5 oculta los saldos cero",
+         false,
+         "",
+         "",
+         "0.5",
+         "",
+         {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00"},
+         {}},
+        {"minimo negativo no excluye",
+         false,
+         "",
+         "",
+         "-100",
+         "",
+         {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00", "1120100003|300,00|300,00|0,00"},
+         {}},
+        {"letras no filtran",
+         false,
+         "",
+         "",
+         "abc",
+         "",
+         {"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00", "1120100003|300,00|300,00|0,00"},
+         {}},
+        {"una unidad de negocio",
+         false,
+         "",
+         "",
+         "",
+         "2",
+         {"1120100001|1.000,00|200,00|800,00"},
          {"1", "$ 800,00", "0", "$ 0,00", "1", "$800,00"}},
-        {"proveedores", true, "", "", "", "",
+        {"proveedores",
+         true,
+         "",
+         "",
+         "",
+         "",
          {"2110100001|0,00|5.000,00|-5.000,00", "2110100002|10,00|20,00|-10,00"},
          {"0", "$ 0,00", "2", "$ 5.010,00", "2", "$-5.010,00"}},
         {"proveedores de una unidad", true, "", "", "", "1", {"2110100001|0,00|5.000,00|-5.000,00"}, {}},
-        {"comodines y comillas se buscan tal cual", false, "", "D'Angelo %_", "", "", {},
+        {"comodines y comillas se buscan tal cual",
+         false,
+         "",
+         "D'Angelo %_",
+         "",
+         "",
+         {},
          {"0", "$ 0,00", "0", "$ 0,00", "0", "$0,00"}},
     };
     auto w = abre();
@@ -312,7 +358,8 @@ TEST_F(SaldosTest, ExportWritesMarksLettersAndAmountsAsNumbers) {
     office::SetDesktopOpener(nullptr);
     ASSERT_EQ(abiertos.size(), 1);
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(AGENDA_SOURCE_DIR "/tests/office/read_xlsx.py"), abiertos.first()});
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(AGENDA_SOURCE_DIR "/tests/office/read_xlsx.py"), abiertos.first()});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QJsonArray filas = QJsonDocument::fromJson(py.readAllStandardOutput()).object().value("rows").toArray();
@@ -356,7 +403,8 @@ TEST_F(SaldosTest, AFailingLoadStepAsksTheOperatorAndAbortLeavesTheTotals) {
     QFile bloqueo(base::dataDir() + QStringLiteral("/bloqueo"));
     ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
     bloqueo.close();
-    sqlite(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'RutaImagenes', 'bloqueo\\fotos\\')"));
+    sqlite(QStringLiteral(
+        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'RutaImagenes', 'bloqueo\\fotos\\')"));
     p.TxtFields[26]->setText(QStringLiteral("1120100002"));
     p.OptIconos->setChecked(true);
     dlg->queueAnswer(3); // Abort

@@ -6,9 +6,9 @@ void AdoFixture::SetUp() {
     testsupport::ScriptedDialogsFixture::SetUp();
     file = dir.filePath(QStringLiteral("empresa.db"));
     cn = open();
-    cn->Execute(QStringLiteral(
-        "CREATE TABLE dbo.MA_CUENTAS (CODIGO VARCHAR(10) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(50) NULL, "
-        "SALDO MONEY NULL, ALTA DATETIME NULL, ACTIVA BIT NULL, LIMITE INT NULL)"));
+    cn->Execute(
+        QStringLiteral("CREATE TABLE dbo.MA_CUENTAS (CODIGO VARCHAR(10) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(50) NULL, "
+                       "SALDO MONEY NULL, ALTA DATETIME NULL, ACTIVA BIT NULL, LIMITE INT NULL)"));
     cn->Execute(QStringLiteral(
         "CREATE TABLE MV_DIARIO (ID INT IDENTITY(1,1) NOT NULL, CUENTA VARCHAR(10) NULL, [FECHA DESDE] DATETIME NULL, "
         "[IMPORTE-DEBE] DECIMAL(18,2) NULL, DETALLE VARCHAR(100) NULL, CONSTRAINT PK_MV_DIARIO PRIMARY KEY (ID))"));

@@ -19,7 +19,8 @@ protected:
         sqlite3_prepare_v2(ado::sqlite::nativeHandle(*cn), q.constData(), -1, &st, nullptr);
         bool automatic = false;
         while (st && sqlite3_step(st) == SQLITE_ROW)
-            automatic = automatic || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).contains("AUTOMATIC");
+            automatic =
+                automatic || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).contains("AUTOMATIC");
         sqlite3_finalize(st);
         return automatic;
     }
@@ -27,7 +28,7 @@ protected:
 
 struct Decl {
     const char* name;
-    const char* left;  // L (TC, NOMBRE)
+    const char* left; // L (TC, NOMBRE)
     const char* right; // R (TC, IMPORTE)
 };
 
@@ -67,7 +68,9 @@ TEST_F(CollationJoinTest, PaddedCodesJoinWithAutomaticIndexesOn) {
             cn->Execute(QString::fromLatin1(d.right));
             // two codes match ("OT", "FA"), one on each side has no partner; every code of a side
             // has the same width, as a fixed-width column holds them
-            auto code = [](const char* c, bool padded) { return padded ? QString::fromLatin1(c) + QStringLiteral("  ") : QString::fromLatin1(c); };
+            auto code = [](const char* c, bool padded) {
+                return padded ? QString::fromLatin1(c) + QStringLiteral("  ") : QString::fromLatin1(c);
+            };
             cn->Execute(QStringLiteral("INSERT INTO L (TC, NOMBRE) VALUES (?, 'orden'), (?, 'factura'), (?, 'nota')"),
                         {code("OT", padLeft), code("FA", padLeft), code("NC", padLeft)});
             cn->Execute(QStringLiteral("INSERT INTO R (TC, IMPORTE) VALUES (?, 1), (?, 2), (?, 3), (?, 4)"),
@@ -116,9 +119,10 @@ TEST_F(CollationJoinTest, DatesWithAndWithoutTimeJoin) {
 // the order is antisymmetric and transitive, so sorting, grouping, DISTINCT and indexes agree.
 TEST_F(CollationJoinTest, TextCollationIsATotalOrderConsistentWithEquality) {
     cn->Execute(QStringLiteral("CREATE TABLE S (V VARCHAR(20))"));
-    const QStringList samples = {"OT", "OT  ", "ot", "oT ", "OTX", "OT\t", "O", "", " ", "Ñandú", "ñandu", "Nandu",
-                                 "nandú", "ÑANDÚ  ", "Óscar", "oscar", "OSCAR ", "a_b", "A_B", "aé", "AÉ", "ae", "z", "Z  ",
-                                 "1", "10", "2", "ß", "SS", "Ω", "ω "};
+    const QStringList samples = {"OT",     "OT  ",  "ot",    "oT ",   "OTX",   "OT\t",    "O",     "",
+                                 " ",      "Ñandú", "ñandu", "Nandu", "nandú", "ÑANDÚ  ", "Óscar", "oscar",
+                                 "OSCAR ", "a_b",   "A_B",   "aé",    "AÉ",    "ae",      "z",     "Z  ",
+                                 "1",      "10",    "2",     "ß",     "SS",    "Ω",       "ω "};
     for (const QString& s : samples) cn->Execute(QStringLiteral("INSERT INTO S (V) VALUES (?)"), {s});
     const int n = int(samples.size());
     // cmp[i][j] as the engine compares them
@@ -144,10 +148,10 @@ TEST_F(CollationJoinTest, TextCollationIsATotalOrderConsistentWithEquality) {
         }
     }
     // the server's equalities
-    EXPECT_EQ(cmp[0][1], 0);   // trailing blanks
-    EXPECT_EQ(cmp[0][2], 0);   // case
-    EXPECT_NE(cmp[0][5], 0);   // a tab is not a blank
-    EXPECT_NE(cmp[9][11], 0);  // ñ is a letter of its own
+    EXPECT_EQ(cmp[0][1], 0); // trailing blanks
+    EXPECT_EQ(cmp[0][2], 0); // case
+    EXPECT_NE(cmp[0][5], 0); // a tab is not a blank
+    EXPECT_NE(cmp[9][11], 0); // ñ is a letter of its own
     EXPECT_EQ(cmp[9][13], 0);
     // GROUP BY and DISTINCT see one code
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT V) FROM S WHERE V IN ('OT', 'ot', 'OT  ', 'oT ')")).toInt(), 1);

@@ -13,12 +13,14 @@ TEST(ConnectionString, EmbeddedNames) {
         QString database;
         bool create;
     } cases[] = {
-        {"PROVIDER=SQLOLEDB;Server=sqlite;Database =EMPRESA;UId=EMPRESA;Pwd=EMPRESA;", base::dataDir() + "/EMPRESA.db", false},
+        {"PROVIDER=SQLOLEDB;Server=sqlite;Database =EMPRESA;UId=EMPRESA;Pwd=EMPRESA;", base::dataDir() + "/EMPRESA.db",
+         false},
         {"PROVIDER=SQLOLEDB;Server=SQLite;Database =EMPRESA;Create=True;", base::dataDir() + "/EMPRESA.db", true},
         {"PROVIDER=SQLOLEDB;Server=sqlite;Database =/tmp/x/demo.db;", "/tmp/x/demo.db", true},
         {"PROVIDER=SQLOLEDB;Server=sqlite;Database =demo.sqlite;", base::dataDir() + "/demo.sqlite", true},
         {"Server=sqlite;Database=:memory:", ":memory:", true},
-        {"PROVIDER=SQLOLEDB;Server=sqlite;Database =file:m1?mode=memory&cache=shared;", "file:m1?mode=memory&cache=shared", true},
+        {"PROVIDER=SQLOLEDB;Server=sqlite;Database =file:m1?mode=memory&cache=shared;", "file:m1?mode=memory&cache=shared",
+         true},
     };
     for (const auto& c : cases) {
         const ConnectionTarget t = Connection::ParseConnectionString(QString::fromLatin1(c.string));
@@ -40,13 +42,14 @@ TEST(ConnectionString, OdbcStrings) {
          "Driver={FreeTDS};Server=SRV\\QUENBRIX;Database=EMPRESA;UID=EMPRESA;PWD=EMPRESA;TDS_Version=auto;ClientCharset=UTF-8;"},
         {"PROVIDER=SQLOLEDB;Server=tcp/10.0.0.5:1433;Database =EMPRESA;UId=a;Pwd=b;", "otro", "cl;ave",
          "Driver={FreeTDS};Server=10.0.0.5;Port=1433;Database=EMPRESA;UID=otro;PWD={cl;ave};TDS_Version=auto;ClientCharset=UTF-8;"},
-        {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=U;Password=P;", "", "", "Driver={Oracle};DBQ=ORCL;UID=U;PWD=P;"},
+        {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=U;Password=P;", "", "",
+         "Driver={Oracle};DBQ=ORCL;UID=U;PWD=P;"},
         {"DSN=Reportes; UID=u; PWD=p", "", "", "DSN=Reportes; UID=u; PWD=p;"},
         {"Driver={SQLite3};Database=/tmp/a.db", "", "", "Driver={SQLite3};Database=/tmp/a.db;"},
     };
     for (const auto& c : cases) {
-        const ConnectionTarget t = Connection::ParseConnectionString(QString::fromLatin1(c.string), QString::fromLatin1(c.user),
-                                                                     QString::fromLatin1(c.password));
+        const ConnectionTarget t = Connection::ParseConnectionString(
+            QString::fromLatin1(c.string), QString::fromLatin1(c.user), QString::fromLatin1(c.password));
         EXPECT_EQ(t.kind, ConnectionTarget::Odbc) << c.string;
         EXPECT_EQ(t.odbcConnectionString, QString::fromLatin1(c.odbc)) << c.string;
     }
@@ -75,7 +78,6 @@ TEST(ConnectionString, OpensAnExistingDatabaseByName) {
     EXPECT_EQ(c->DefaultDatabase(), "NOMBRADA");
 }
 
-
 // Typed values built into a connection string come back as typed, whatever characters they hold,
 // and never add or replace a key.
 TEST(ConnectionString, TypedValuesStayWhole) {
@@ -101,14 +103,16 @@ TEST(ConnectionString, TypedValuesStayWhole) {
         {"127.0.0.1", "EMPRESA", "u", "p", "x14", "Server=127.0.0.1;Database"},
     };
     for (const auto& c : cases) {
-        const QString built = Connection::BuildConnectionString("SQLOLEDB", c.server, c.database, c.user, c.password, c.port);
+        const QString built =
+            Connection::BuildConnectionString("SQLOLEDB", c.server, c.database, c.user, c.password, c.port);
         const ConnectionTarget t = Connection::ParseConnectionString(built);
         EXPECT_EQ(t.kind, ConnectionTarget::Odbc) << c.password;
         EXPECT_EQ(t.database, QString::fromUtf8(c.database)) << built.toStdString();
         EXPECT_EQ(t.user, QString::fromUtf8(c.user)) << built.toStdString();
         EXPECT_EQ(t.password, QString::fromUtf8(c.password)) << built.toStdString();
         EXPECT_TRUE(t.odbcConnectionString.contains(QString::fromUtf8(c.odbcHas))) << t.odbcConnectionString.toStdString();
-        EXPECT_TRUE(t.odbcConnectionString.endsWith("TDS_Version=auto;ClientCharset=UTF-8;")) << t.odbcConnectionString.toStdString();
+        EXPECT_TRUE(t.odbcConnectionString.endsWith("TDS_Version=auto;ClientCharset=UTF-8;"))
+            << t.odbcConnectionString.toStdString();
     }
     // OLE DB's own quoting is read too.
     const ConnectionTarget q = Connection::ParseConnectionString(
@@ -161,7 +165,8 @@ TEST(ConnectionString, EmbeddedDatabaseIsAPlainNameOfTheDataFolder) {
             }
         }
     }
-    EXPECT_EQ(Connection::ParseConnectionString(Connection::BuildConnectionString("SQLOLEDB", "sqlite", "EMPRESA", "u", "p")).database,
+    EXPECT_EQ(Connection::ParseConnectionString(Connection::BuildConnectionString("SQLOLEDB", "sqlite", "EMPRESA", "u", "p"))
+                  .database,
               base::dataDir() + "/EMPRESA.db");
 }
 

@@ -56,8 +56,8 @@ TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
     cn->Execute(QStringLiteral("INSERT INTO FECHAS (ID, F) VALUES (?, ?)"), {++id, QStringLiteral("sin fecha")});
 
     ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT ID, F, MAX(F) OVER (PARTITION BY ID) AS G FROM FECHAS WHERE ID < ? ORDER BY ID"),
-            {id}, cn);
+    rs.Open(QStringLiteral("SELECT ID, F, MAX(F) OVER (PARTITION BY ID) AS G FROM FECHAS WHERE ID < ? ORDER BY ID"), {id},
+            cn);
     for (const char* v : c.values) {
         ASSERT_FALSE(rs.Eof());
         const QVariant f = rs(QStringLiteral("F"));
@@ -68,7 +68,8 @@ TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
         } else {
             const QDateTime stored = QDateTime::fromString(QString::fromLatin1(v), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             const QDateTime expected(stored.date(), stored.time()); // the local date-time, as made until now
-            const bool twice = std::any_of(c.repeated.begin(), c.repeated.end(), [&](const char* r) { return std::strcmp(r, v) == 0; });
+            const bool twice =
+                std::any_of(c.repeated.begin(), c.repeated.end(), [&](const char* r) { return std::strcmp(r, v) == 0; });
             for (const QVariant& got : {f, g}) {
                 ASSERT_EQ(got.typeId(), QMetaType::QDateTime) << v;
                 const QDateTime d = got.toDateTime();
@@ -100,7 +101,8 @@ TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
     ed.Open(QStringLiteral("SELECT ID, F FROM FECHAS ORDER BY ID"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
     ed.Fields()(QStringLiteral("ID")).setValue(100);
     ed.Update();
-    const QDateTime first = QDateTime::fromString(QString::fromLatin1(c.values.front()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime first =
+        QDateTime::fromString(QString::fromLatin1(c.values.front()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_EQ(ed(QStringLiteral("F")).toDateTime(), QDateTime(first.date(), first.time()));
 }
 
@@ -113,15 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
              {"2007-12-29 23:30:00", "2007-12-30 00:30:00", "2007-12-30 01:30:00", nullptr, "2008-03-15 23:30:00",
               "2008-03-16 00:00:00", "2008-10-19 00:00:00", "2008-10-19 00:59:59", "2009-03-14 23:59:59",
               "2009-03-15 00:00:00", "2024-06-01 12:00:00", "1969-12-31 21:00:00", "1900-01-01 00:00:00", nullptr},
-             "2024-06-01 12:00:00", 1717254000, {"2008-03-15 23:30:00", "2009-03-14 23:59:59"}},
+             "2024-06-01 12:00:00",
+             1717254000,
+             {"2008-03-15 23:30:00", "2009-03-14 23:59:59"}},
         // Madrid: 2024-03-31 02:00 -> 03:00 (02:30 does not exist), 2024-10-27 03:00 -> 02:00
         // (02:30 happens twice).
         Case{"Europe/Madrid",
              {"2024-03-31 01:59:59", "2024-03-31 02:00:00", "2024-03-31 02:30:00", "2024-03-31 03:00:00", nullptr,
               "2024-10-27 01:30:00", "2024-10-27 02:00:00", "2024-10-27 02:30:00", "2024-10-27 03:00:00",
               "2024-07-15 09:15:00", "2025-03-30 02:30:00"},
-             "2024-07-15 09:15:00", 1721027700, {"2024-10-27 02:00:00", "2024-10-27 02:30:00"}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return info.index == 0 ? std::string("BuenosAires") : std::string("Madrid"); });
+             "2024-07-15 09:15:00",
+             1721027700,
+             {"2024-10-27 02:00:00", "2024-10-27 02:30:00"}}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return info.index == 0 ? std::string("BuenosAires") : std::string("Madrid");
+    });
 
 // Lists repeat dates: the same stored value read many times gives equal values, and many
 // different values do not get mixed up by the values kept for reuse.

@@ -16,7 +16,8 @@ QString show(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime d = v.toDateTime();
-        return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                          : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -56,16 +57,21 @@ const Case kCases[] = {
     {"charindex from a position", "", "SELECT CHARINDEX('a', 'banana', 3)", "4"},
     {"substring", "", "SELECT SUBSTRING('Argentina', 2, 3)", "rge"},
     {"substring before the start", "", "SELECT SUBSTRING('Argentina', 0, 3)", "Ar"},
-    {"convert to day-first text", "", "SELECT CONVERT(VARCHAR, ALTA, 103) FROM MA_CUENTAS WHERE CODIGO = 'C2'", "15/02/2026"},
-    {"convert styles", "", "SELECT CONVERT(NVARCHAR(10), ALTA, 112) + ' ' + CONVERT(VARCHAR(8), ALTA, 108) FROM MA_CUENTAS WHERE CODIGO = 'C2'",
+    {"convert to day-first text", "", "SELECT CONVERT(VARCHAR, ALTA, 103) FROM MA_CUENTAS WHERE CODIGO = 'C2'",
+     "15/02/2026"},
+    {"convert styles", "",
+     "SELECT CONVERT(NVARCHAR(10), ALTA, 112) + ' ' + CONVERT(VARCHAR(8), ALTA, 108) FROM MA_CUENTAS WHERE CODIGO = 'C2'",
      "20260215 10:30:00"},
     {"convert to int", "", "SELECT CONVERT(INT, '42') + 1", "43"},
     {"cast day-first text to a date", "", "SELECT CAST('05/03/2026' AS DATETIME)", "2026-03-05 00:00:00"},
     {"dateadd bare part", "", "SELECT DATEADD(d, 1, ALTA) FROM MA_CUENTAS WHERE CODIGO = 'C1'", "2026-03-02 00:00:00"},
-    {"dateadd double-quoted part", "", "SELECT DATEADD(\"n\", 90, ALTA) FROM MA_CUENTAS WHERE CODIGO = 'C2'", "2026-02-15 12:00:00"},
+    {"dateadd double-quoted part", "", "SELECT DATEADD(\"n\", 90, ALTA) FROM MA_CUENTAS WHERE CODIGO = 'C2'",
+     "2026-02-15 12:00:00"},
     {"dateadd month end", "", "SELECT DATEADD(month, 1, '31/01/2026')", "2026-02-28 00:00:00"},
-    {"datediff and datepart", "", "SELECT DATEDIFF(day, '01/03/2026', '10/03/2026') * 100 + DATEPART(month, '10/03/2026')", "903"},
-    {"year month day", "", "SELECT YEAR(ALTA) * 10000 + MONTH(ALTA) * 100 + DAY(ALTA) FROM MA_CUENTAS WHERE CODIGO = 'C3'", "20260305"},
+    {"datediff and datepart", "", "SELECT DATEDIFF(day, '01/03/2026', '10/03/2026') * 100 + DATEPART(month, '10/03/2026')",
+     "903"},
+    {"year month day", "", "SELECT YEAR(ALTA) * 10000 + MONTH(ALTA) * 100 + DAY(ALTA) FROM MA_CUENTAS WHERE CODIGO = 'C3'",
+     "20260305"},
     {"text concatenation", "", "SELECT 'A' + ' ' + NOMBRE FROM MA_CUENTAS WHERE CODIGO = 'C1'", "A ANA"},
     {"numbers add", "", "SELECT LIMITE + 1, 1 + 2 FROM MA_CUENTAS WHERE CODIGO = 'C1'", "11"},
     {"money plus int", "", "SELECT SALDO + LIMITE FROM MA_CUENTAS WHERE CODIGO = 'C1'", "110.5"},
@@ -75,13 +81,14 @@ const Case kCases[] = {
      "Si: ANA|Bruno!"},
     {"plus with an alias without AS", "", "SELECT CODIGO + NOMBRE clave FROM MA_CUENTAS WHERE CODIGO = 'C1'", "C1ANA"},
     {"plus and minus", "", "SELECT 10 - LIMITE + 2 FROM MA_CUENTAS WHERE CODIGO = 'C3'", "7"},
-    {"date minus days", "", "SELECT GETDATE() - 1, LIMITE - 1 FROM MA_CUENTAS WHERE CODIGO = 'C1'", "2026-03-09 09:15:30.250"},
+    {"date minus days", "", "SELECT GETDATE() - 1, LIMITE - 1 FROM MA_CUENTAS WHERE CODIGO = 'C1'",
+     "2026-03-09 09:15:30.250"},
     {"numbers subtract", "", "SELECT LIMITE - 1 - SALDO FROM MA_CUENTAS WHERE CODIGO = 'C1'", "-91.5"},
     {"function result compared as the server compares", "",
-     "SELECT CODIGO FROM MA_CUENTAS WHERE LTRIM(RTRIM(NOMBRE)) = 'bruno' OR 'ANA ' = UPPER(NOMBRE) ORDER BY CODIGO", "C1|C2"},
+     "SELECT CODIGO FROM MA_CUENTAS WHERE LTRIM(RTRIM(NOMBRE)) = 'bruno' OR 'ANA ' = UPPER(NOMBRE) ORDER BY CODIGO",
+     "C1|C2"},
     {"left and right", "", "SELECT LEFT(NOMBRE, 2) + RIGHT(CODIGO, 1) FROM MA_CUENTAS WHERE CODIGO = 'C2'", "Br2"},
-    {"left join is still a join", "",
-     "SELECT COUNT(*) FROM MA_CUENTAS A LEFT JOIN MV_DIARIO D ON D.CUENTA = A.CODIGO", "4"},
+    {"left join is still a join", "", "SELECT COUNT(*) FROM MA_CUENTAS A LEFT JOIN MV_DIARIO D ON D.CUENTA = A.CODIGO", "4"},
     {"upper is unicode", "", "SELECT UPPER(NOMBRE) FROM MA_CUENTAS WHERE CODIGO = 'C4'", "JOSÉ PÉREZ"},
     {"replace ignores case", "", "SELECT REPLACE('Banana', 'A', 'o')", "Bonono"},
     {"ltrim rtrim", "", "SELECT '[' + LTRIM(RTRIM('  x  ')) + ']'", "[x]"},
@@ -99,8 +106,9 @@ const Case kCases[] = {
      "2"},
     {"delete without from", "DELETE MA_CUENTAS WHERE CODIGO = 'C4'", "SELECT COUNT(*) FROM MA_CUENTAS", "3"},
     {"access delete", "DELETE * FROM MA_CUENTAS WHERE CODIGO = 'C4'", "SELECT COUNT(*) FROM MA_CUENTAS", "3"},
-    {"delete with a join", "INSERT INTO MV_DIARIO (CUENTA) VALUES ('C2')\r"
-                           "DELETE a FROM MA_CUENTAS a INNER JOIN MV_DIARIO d ON d.CUENTA = a.CODIGO",
+    {"delete with a join",
+     "INSERT INTO MV_DIARIO (CUENTA) VALUES ('C2')\r"
+     "DELETE a FROM MA_CUENTAS a INNER JOIN MV_DIARIO d ON d.CUENTA = a.CODIGO",
      "SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO", "C1|C3|C4"},
     {"update from a join",
      "INSERT INTO MV_DIARIO (CUENTA, [IMPORTE-DEBE]) VALUES ('C1', 12.5)\r"
@@ -123,45 +131,52 @@ const Case kCases[] = {
      "if exists(select 1 from MA_CUENTAS where CODIGO = 'C1') UPDATE MA_CUENTAS SET NOMBRE = 'Ana' WHERE CODIGO = 'C1' "
      "ELSE INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C1', 'x')",
      "SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = 'C1'", "Ana"},
-    {"rowcount guard", "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C9'\r"
-                       "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C9', 'x')\r"
-                       "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C1'\r"
-                       "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C1', 'x')",
+    {"rowcount guard",
+     "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C9'\r"
+     "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C9', 'x')\r"
+     "UPDATE MA_CUENTAS SET LIMITE = 1 WHERE CODIGO = 'C1'\r"
+     "IF @@ROWCOUNT = 0 INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C1', 'x')",
      "SELECT COUNT(*) FROM MA_CUENTAS", "5"},
     {"weekday and week of the year", "", "SELECT DATEPART(dw, '01/03/2026') * 100 + DATEPART(wk, '01/03/2026')", "110"},
-    {"if with a block", "IF (SELECT COUNT(*) FROM MA_CUENTAS) > 3 BEGIN DELETE MA_CUENTAS WHERE CODIGO = 'C4' "
-                        "DELETE MA_CUENTAS WHERE CODIGO = 'C3' END",
+    {"if with a block",
+     "IF (SELECT COUNT(*) FROM MA_CUENTAS) > 3 BEGIN DELETE MA_CUENTAS WHERE CODIGO = 'C4' "
+     "DELETE MA_CUENTAS WHERE CODIGO = 'C3' END",
      "SELECT COUNT(*) FROM MA_CUENTAS", "2"},
-    {"identity", "", "INSERT INTO MV_DIARIO (CUENTA) VALUES ('C2')\rINSERT INTO MV_DIARIO (CUENTA) VALUES ('C3')\rSELECT @@IDENTITY", "2"},
+    {"identity", "",
+     "INSERT INTO MV_DIARIO (CUENTA) VALUES ('C2')\rINSERT INTO MV_DIARIO (CUENTA) VALUES ('C3')\rSELECT @@IDENTITY", "2"},
     {"scope identity", "", "INSERT INTO MV_DIARIO (CUENTA) VALUES ('C2'); SELECT SCOPE_IDENTITY() AS ID", "1"},
-    {"day-first literal compared as a date", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA >= '01/03/2026' ORDER BY CODIGO", "C1|C3"},
-    {"short year and time literal", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA BETWEEN '1/3/26' AND '05/03/2026 08:00' ORDER BY CODIGO",
+    {"day-first literal compared as a date", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA >= '01/03/2026' ORDER BY CODIGO",
      "C1|C3"},
+    {"short year and time literal", "",
+     "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA BETWEEN '1/3/26' AND '05/03/2026 08:00' ORDER BY CODIGO", "C1|C3"},
     {"access date literal", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA = #01/03/2026#", "C1"},
     {"odbc escape", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA = {ts '2026-03-05 08:00:00'}", "C3"},
     {"iso literal unchanged", "", "SELECT CODIGO FROM MA_CUENTAS WHERE ALTA = '2026-03-01 00:00:00'", "C1"},
     {"equality ignores case and trailing blanks", "", "SELECT CODIGO FROM MA_CUENTAS WHERE NOMBRE = 'ana '", "C1"},
     {"equality keeps accents", "", "SELECT COUNT(*) FROM MA_CUENTAS WHERE NOMBRE = 'Jose Perez'", "0"},
-    {"like folds case and accents", "", "SELECT CODIGO FROM MA_CUENTAS WHERE NOMBRE LIKE '%perez%' OR NOMBRE LIKE 'nandu%' ORDER BY CODIGO",
-     "C3|C4"},
+    {"like folds case and accents", "",
+     "SELECT CODIGO FROM MA_CUENTAS WHERE NOMBRE LIKE '%perez%' OR NOMBRE LIKE 'nandu%' ORDER BY CODIGO", "C3|C4"},
     {"like classes", "", "SELECT CODIGO FROM MA_CUENTAS WHERE NOMBRE LIKE '[AB]%' ORDER BY CODIGO", "C1|C2"},
     {"like escape", "INSERT INTO AUX_TMP (TEXTO) VALUES ('50% off')\rINSERT INTO AUX_TMP (TEXTO) VALUES ('500 off')",
      "SELECT TEXTO FROM AUX_TMP WHERE TEXTO LIKE '50!%%' ESCAPE '!'", "50% off"},
-    {"order by ignores case", "", "SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO IN ('C1','C2') ORDER BY NOMBRE DESC", "Bruno|ANA"},
+    {"order by ignores case", "", "SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO IN ('C1','C2') ORDER BY NOMBRE DESC",
+     "Bruno|ANA"},
     {"doubled apostrophe", "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C5', 'D''Angelo')",
      "SELECT NOMBRE FROM MA_CUENTAS WHERE NOMBRE = 'D''Angelo'", "D'Angelo"},
     {"quoted text survives", "", "SELECT 'TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N''y'' ; GO'",
      "TOP 3 a + b -- WITH (NOLOCK) [x] dbo.T N'y' ; GO"},
     {"a day-first text away from dates stays text", "", "SELECT 'Vence el ' + '01/03/2026'", "Vence el 01/03/2026"},
     {"statements over several lines", "",
-     "SELECT CODIGO\r\nFROM MA_CUENTAS\r\nWHERE CODIGO IN\n (SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE > 5)\nORDER BY CODIGO", "C1"},
+     "SELECT CODIGO\r\nFROM MA_CUENTAS\r\nWHERE CODIGO IN\n (SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE > 5)\nORDER BY CODIGO",
+     "C1"},
     {"insert select", "INSERT INTO AUX_TMP (TEXTO, NUMERO)\rSELECT NOMBRE, LIMITE FROM MA_CUENTAS WHERE LIMITE > 4",
      "SELECT SUM(NUMERO) FROM AUX_TMP", "15"},
     {"insert without into", "INSERT AUX_TMP (TEXTO) VALUES ('x')", "SELECT COUNT(*) FROM AUX_TMP", "1"},
     {"set nocount and go ignored", "SET NOCOUNT ON\r\nGO\r\nDELETE FROM AUX_TMP\r\nGO\r\nSET NOCOUNT OFF",
      "SELECT COUNT(*) FROM MA_CUENTAS", "4"},
-    {"alter table add", "ALTER TABLE dbo.MA_CUENTAS ADD EMAIL varchar(60) Null  CONSTRAINT DF_MA_CUENTAS_EMAIL DEFAULT ('-'), "
-                        "ORDEN int Not Null CONSTRAINT DF_O DEFAULT (0)",
+    {"alter table add",
+     "ALTER TABLE dbo.MA_CUENTAS ADD EMAIL varchar(60) Null  CONSTRAINT DF_MA_CUENTAS_EMAIL DEFAULT ('-'), "
+     "ORDEN int Not Null CONSTRAINT DF_O DEFAULT (0)",
      "SELECT EMAIL + CONVERT(VARCHAR, ORDEN) FROM MA_CUENTAS WHERE CODIGO = 'C1'", "-0"},
     {"views speak the dialect too",
      "CREATE VIEW dbo.V_CUENTAS AS SELECT TOP 100 PERCENT CODIGO + ' - ' + ISNULL(NOMBRE, '') AS TITULO FROM MA_CUENTAS WITH (NOLOCK)",
@@ -181,7 +196,8 @@ TEST_P(Dialect, AnswersAsTheServer) {
     const Case& c = GetParam();
     if (*c.setup) cn->Execute(QString::fromUtf8(c.setup));
     EXPECT_EQ(column(cn->Execute(QString::fromUtf8(c.query))), QString::fromUtf8(c.expected))
-        << c.name << "\n" << ado::sqlite::describe(*ado::sqlite::translate(QString::fromUtf8(c.query))).toStdString();
+        << c.name << "\n"
+        << ado::sqlite::describe(*ado::sqlite::translate(QString::fromUtf8(c.query))).toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
@@ -195,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Dialect, ::testing::ValuesIn(kCases), caseName);
 // A bound value compared with a function's result compares as the server compares, as a literal
 // does: case and trailing blanks ignored for a text, numbers as numbers.
 TEST_F(AdoFixture, BoundValueComparedWithAFunctionResult) {
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE LTRIM(RTRIM(NOMBRE)) = ?", {QStringLiteral("bruno ")}).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE LTRIM(RTRIM(NOMBRE)) = ?", {QStringLiteral("bruno ")}).toInt(),
+              1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ? = UPPER(NOMBRE)", {QStringLiteral("ana")}).toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ABS(LIMITE) = ?", {10}).toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE ABS(LIMITE) = ?", {10}).toInt(),
@@ -213,7 +230,8 @@ TEST_F(AdoFixture, LongPlusAndMinusChains) {
     t.start();
     // 31 and more operators were refused by the engine's parser
     EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(32, QStringLiteral("%1"), QStringLiteral(" + "))).toLongLong(), 136);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(3000, QStringLiteral("%1"), QStringLiteral(" + "))).toLongLong(), 13500);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(3000, QStringLiteral("%1"), QStringLiteral(" + "))).toLongLong(),
+              13500);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ") + chain(40, QStringLiteral("'%1'"), QStringLiteral(" + "))).toString(),
               QStringLiteral("0123456789").repeated(4));
     // left to right: numbers add until a text joins them, then the rest concatenates

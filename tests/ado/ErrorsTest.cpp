@@ -22,8 +22,8 @@ const ErrorCase kErrors[] = {
      true, "Cannot insert duplicate key in object 'dbo.MA_CUENTAS'."},
     {"null not allowed", "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES (NULL, 'x')", 515, ado::errnum::IntegrityViolation,
      true, "Cannot insert the value NULL into column 'CODIGO'"},
-    {"truncation", "UPDATE MA_CUENTAS SET CODIGO = 'ABCDEFGHIJK' WHERE CODIGO = 'C1'", 8152, ado::errnum::StatementError, true,
-     "String or binary data would be truncated."},
+    {"truncation", "UPDATE MA_CUENTAS SET CODIGO = 'ABCDEFGHIJK' WHERE CODIGO = 'C1'", 8152, ado::errnum::StatementError,
+     true, "String or binary data would be truncated."},
     {"reference conflict", "INSERT INTO MV_HIJO (CUENTA) VALUES ('NO')", 547, ado::errnum::IntegrityViolation, true,
      "FOREIGN KEY"},
     {"missing table", "SELECT * FROM NO_EXISTE WHERE 1 = 1", 208, ado::errnum::MissingObject, false,
@@ -31,16 +31,19 @@ const ErrorCase kErrors[] = {
     {"missing column", "SELECT NO_EXISTE FROM MA_CUENTAS", 207, ado::errnum::StatementError, false,
      "Invalid column name 'NO_EXISTE'."},
     {"syntax", "SELECT FROM WHERE", 102, ado::errnum::StatementError, false, "Incorrect syntax near"},
-    {"impossible date literal", "SELECT * FROM MA_CUENTAS WHERE ALTA = '31/02/2026'", 242, -2147217913, true, "out-of-range"},
+    {"impossible date literal", "SELECT * FROM MA_CUENTAS WHERE ALTA = '31/02/2026'", 242, -2147217913, true,
+     "out-of-range"},
     {"text that is no date", "SELECT CONVERT(DATETIME, 'mañana')", 241, -2147217913, true,
      "Conversion failed when converting date and/or time from character string."},
     {"unknown procedure", "EXEC QZ_NO_EXISTE 'a', 1", 2812, ado::errnum::StatementError, false,
      "Could not find stored procedure 'QZ_NO_EXISTE'."},
     {"commit without begin", "COMMIT TRANSACTION", 3902, ado::errnum::StatementError, false, "no corresponding BEGIN"},
-    {"undeclared variable", "SELECT @x", 137, ado::errnum::StatementError, false, "Must declare the scalar variable \"@x\"."},
+    {"undeclared variable", "SELECT @x", 137, ado::errnum::StatementError, false,
+     "Must declare the scalar variable \"@x\"."},
     {"unclosed quote", "SELECT 'abc", 105, ado::errnum::StatementError, false, "Unclosed quotation mark"},
     {"a lone closing parenthesis", ")", 102, ado::errnum::StatementError, false, "Incorrect syntax near ')'."},
-    {"a closing parenthesis after a separator", "; )", 102, ado::errnum::StatementError, false, "Incorrect syntax near ')'."},
+    {"a closing parenthesis after a separator", "; )", 102, ado::errnum::StatementError, false,
+     "Incorrect syntax near ')'."},
     {"a parenthesis that closes nothing", "SELECT COUNT(*) FROM MA_CUENTAS)", 102, ado::errnum::StatementError, false,
      "Incorrect syntax near ')'."},
     {"a condition that closes nothing", "IF 1 = 1) DELETE FROM MA_CUENTAS", 102, ado::errnum::StatementError, false,
@@ -96,7 +99,8 @@ TEST_F(TooDeep, NestingIsRefusedWithTheServersError) {
         QString sql;
     } cases[] = {
         {"IF in IF", QStringLiteral("IF 1=1 ").repeated(10000) + QStringLiteral("DELETE FROM MA_CUENTAS")},
-        {"parentheses", QStringLiteral("SELECT ") + QStringLiteral("(").repeated(100000) + u'1' + QStringLiteral(")").repeated(100000)},
+        {"parentheses",
+         QStringLiteral("SELECT ") + QStringLiteral("(").repeated(100000) + u'1' + QStringLiteral(")").repeated(100000)},
         {"BEGIN in BEGIN", QStringLiteral("BEGIN ").repeated(100000) + QStringLiteral("DELETE FROM MA_CUENTAS")},
         {"unbalanced parentheses", QStringLiteral("(").repeated(100000)},
     };
@@ -170,8 +174,6 @@ TEST_F(LayerErrors, CustomProviderIsTheCalendars) {
     }
 }
 
-TEST_F(LayerErrors, ErrorsCollectionIndexOutOfRange) {
-    EXPECT_THROW(cn->Errors().Item(0), base::VbError);
-}
+TEST_F(LayerErrors, ErrorsCollectionIndexOutOfRange) { EXPECT_THROW(cn->Errors().Item(0), base::VbError); }
 
 } // namespace

@@ -35,9 +35,13 @@ int fRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
 int fWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     return failing ? SQLITE_IOERR_WRITE : real(f)->pMethods->xWrite(real(f), b, n, o);
 }
-int fTruncate(sqlite3_file* f, sqlite3_int64 s) { return failing ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), s); }
+int fTruncate(sqlite3_file* f, sqlite3_int64 s) {
+    return failing ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), s);
+}
 int fSync(sqlite3_file* f, int flags) { return failing ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), flags); }
-int fSize(sqlite3_file* f, sqlite3_int64* s) { return failing ? SQLITE_IOERR_FSTAT : real(f)->pMethods->xFileSize(real(f), s); }
+int fSize(sqlite3_file* f, sqlite3_int64* s) {
+    return failing ? SQLITE_IOERR_FSTAT : real(f)->pMethods->xFileSize(real(f), s);
+}
 int fLock(sqlite3_file* f, int l) { return failing ? SQLITE_IOERR_LOCK : real(f)->pMethods->xLock(real(f), l); }
 int fUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int fCheck(sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); }
@@ -57,8 +61,9 @@ int fFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
 }
 int fUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
-const sqlite3_io_methods kMethods = {3, fClose, fRead, fWrite, fTruncate, fSync, fSize, fLock, fUnlock, fCheck, fControl,
-                                     fSector, fDevice, fShmMap, fShmLock, fShmBarrier, fShmUnmap, fFetch, fUnfetch};
+const sqlite3_io_methods kMethods = {3,        fClose,      fRead,     fWrite,   fTruncate, fSync,   fSize,
+                                     fLock,    fUnlock,     fCheck,    fControl, fSector,   fDevice, fShmMap,
+                                     fShmLock, fShmBarrier, fShmUnmap, fFetch,   fUnfetch};
 
 int vOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* ff = reinterpret_cast<FaultyFile*>(f);
@@ -119,7 +124,8 @@ protected:
         registerFaultyVfs();
         failing = false;
         shaky = std::make_shared<ado::Connection>();
-        shaky->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =file:%1?vfs=agenda_faulty;UId=x;Pwd=y;").arg(file));
+        shaky->Open(
+            QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =file:%1?vfs=agenda_faulty;UId=x;Pwd=y;").arg(file));
     }
     void TearDown() override {
         failing = false;
@@ -191,7 +197,8 @@ TEST_F(LinkLostTest, AHandleLostUnderneathIsTheLostLinkNotAClosedConnection) {
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"Execute", [&] { shaky->Execute(QStringLiteral("SELECT 1")); }},
         {"Execute with parameters", [&] { shaky->Execute(QStringLiteral("SELECT ?"), {1}); }},
-        {"Recordset.Open", [&] { rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS"), shaky, ado::adOpenKeyset, ado::adLockOptimistic); }},
+        {"Recordset.Open",
+         [&] { rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS"), shaky, ado::adOpenKeyset, ado::adLockOptimistic); }},
         {"BeginTrans", [&] { shaky->BeginTrans(); }},
         {"CommitTrans", [&] { shaky->CommitTrans(); }},
         {"RollbackTrans", [&] { shaky->RollbackTrans(); }},
@@ -218,7 +225,8 @@ TEST_F(LinkLostTest, AHandleClosedByOtherCodeIsTheLostLink) {
     shaky->Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
     // code that borrowed the engine's handle closes it (the statements the layer keeps keep it alive)
     ASSERT_EQ(sqlite3_close_v2(ado::sqlite::nativeHandle(*shaky)), SQLITE_OK);
-    const base::VbError e = failure([&] { shaky->Execute(QStringLiteral("UPDATE MA_CUENTAS SET SALDO = 1 WHERE CODIGO = 'C1'")); });
+    const base::VbError e =
+        failure([&] { shaky->Execute(QStringLiteral("UPDATE MA_CUENTAS SET SALDO = 1 WHERE CODIGO = 'C1'")); });
     EXPECT_EQ(e.Number(), ado::errnum::Unspecified);
     ASSERT_GE(shaky->Errors().Count(), 1);
     EXPECT_EQ(shaky->Errors()(0).NativeError, ado::native::LinkLost);

@@ -33,16 +33,20 @@ TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
         const char* sql;
         const char* shape;
     } cases[] = {
-        {"SELECT * FROM T WHERE A = 'x' AND B = 12 AND C = -1.5", "SELECT * FROM T WHERE A = ?s AND B = ?i AND C = -?r | x,12,1.5"},
+        {"SELECT * FROM T WHERE A = 'x' AND B = 12 AND C = -1.5",
+         "SELECT * FROM T WHERE A = ?s AND B = ?i AND C = -?r | x,12,1.5"},
         {"UPDATE T SET A = N'D''Angelo', F = '05/03/2026' WHERE K = '  12 '",
          "UPDATE T SET A = ?s, F = ?d WHERE K = ?n | D'Angelo,05/03/2026,  12 "},
         {"INSERT INTO T (A, B) VALUES (?, 'x')", "INSERT INTO T (A, B) VALUES (?, ?s) | 7,x"},
         // result columns, ORDER BY positions, types' lengths, aliases and names stay written
-        {"SELECT 'a' AS X, 1, TOP FROM T WHERE A = 2 ORDER BY 1, 'b'", "SELECT 'a' AS X, 1, TOP FROM T WHERE A = ?i ORDER BY 1, 'b' | 2"},
+        {"SELECT 'a' AS X, 1, TOP FROM T WHERE A = 2 ORDER BY 1, 'b'",
+         "SELECT 'a' AS X, 1, TOP FROM T WHERE A = ?i ORDER BY 1, 'b' | 2"},
         {"SELECT TOP 5 CONVERT(VARCHAR(10), F, 103) FROM T WHERE CAST(A AS DECIMAL(18, 2)) > 3",
          "SELECT TOP 5 CONVERT(VARCHAR(10), F, 103) FROM T WHERE CAST(A AS DECIMAL(18, 2)) > ?i | 3"},
-        {"SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = 'y') Q", "SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = ?s) Q | y"},
-        {"SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = 2", "SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = ?i | 2"},
+        {"SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = 'y') Q",
+         "SELECT X FROM (SELECT A AS 'x' FROM T2 WHERE B = ?s) Q | y"},
+        {"SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = 2",
+         "SELECT MONEDA2, [COL 1], \"A'B\" FROM T WHERE ID = 0x1F AND C = ?i | 2"},
         {"SELECT A FROM T WHERE B = 1 -- 'comment'\r\nAND C = /* 2 */ 3",
          "SELECT A FROM T WHERE B = ?i -- 'comment'\r\nAND C = /* 2 */ ?i | 1,3"},
         {"BEGIN TRANSACTION\r\rINSERT INTO T VALUES (1)\rUPDATE T SET A = 'x'\r",
@@ -69,15 +73,18 @@ protected:
 TEST_F(LiteralStatements, ShareOneTranslation) {
     ado::sqlite::clearTranslationCache();
     for (int i = 0; i < 50; ++i) {
-        cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, [FECHA DESDE], [IMPORTE-DEBE], DETALLE) VALUES ('C%1', '%2/03/2026', %3.5, 'd%1')")
-                        .arg(i)
-                        .arg(i % 28 + 1)
-                        .arg(i));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT DETALLE FROM MV_DIARIO WHERE CUENTA = 'C%1' AND [FECHA DESDE] = '%2/03/2026'")
-                             .arg(i)
-                             .arg(i % 28 + 1))
-                      .toString(),
-                  QStringLiteral("d%1").arg(i));
+        cn->Execute(
+            QStringLiteral(
+                "INSERT INTO MV_DIARIO (CUENTA, [FECHA DESDE], [IMPORTE-DEBE], DETALLE) VALUES ('C%1', '%2/03/2026', %3.5, 'd%1')")
+                .arg(i)
+                .arg(i % 28 + 1)
+                .arg(i));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT DETALLE FROM MV_DIARIO WHERE CUENTA = 'C%1' AND [FECHA DESDE] = '%2/03/2026'")
+                       .arg(i)
+                       .arg(i % 28 + 1))
+                .toString(),
+            QStringLiteral("d%1").arg(i));
     }
     EXPECT_LE(ado::sqlite::translationCacheSize(), 4u);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM([IMPORTE-DEBE]) FROM MV_DIARIO")).toDouble(), 49 * 50 / 2 + 25.0);
@@ -117,7 +124,8 @@ TEST_F(LiteralStatements, AnswerAsTheTextAsWritten) {
                 for (int i = 0; i < rs->Fields().Count(); ++i) {
                     const QVariant v = rs->Fields().Item(i).Value();
                     out << rs->Fields().Item(i).Name() + u'=' +
-                               (base::IsNull(v) ? QStringLiteral("NULL") : v.toString() + u':' + QString::fromLatin1(v.typeName()));
+                               (base::IsNull(v) ? QStringLiteral("NULL")
+                                                : v.toString() + u':' + QString::fromLatin1(v.typeName()));
                 }
         } catch (const base::VbError&) {
             out << QStringLiteral("error %1").arg(c->Errors()(0).NativeError);

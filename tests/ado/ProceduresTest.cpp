@@ -11,20 +11,23 @@ class Procedures : public AdoFixture {
 protected:
     void SetUp() override {
         AdoFixture::SetUp();
-        ado::registerProcedure(QStringLiteral("sp_PruebaNovedad"), [this](ado::ProcedureContext& ctx, const QVariantList& args) {
-            seen = args;
-            names = ctx.argumentNames();
-            ctx.execute(QStringLiteral("INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES (?, ?, ?)"),
-                        {ctx.argument(args, QStringLiteral("usuario"), 0), args.value(1), args.value(2)});
-            return ctx.execute(QStringLiteral("SELECT COUNT(*) AS N FROM AUX_TMP"));
-        });
-        ado::registerProcedure(QStringLiteral("dbo.QZ_FALLA"), [](ado::ProcedureContext& ctx, const QVariantList&) -> ado::StatementResult {
-            ctx.execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO) VALUES ('C1')"));
-            return {};
-        });
-        ado::registerProcedure(QStringLiteral("QZ_RECHAZA"), [](ado::ProcedureContext&, const QVariantList&) -> ado::StatementResult {
-            throw base::VbError(5, QStringLiteral("Cuenta inexistente"));
-        });
+        ado::registerProcedure(
+            QStringLiteral("sp_PruebaNovedad"), [this](ado::ProcedureContext& ctx, const QVariantList& args) {
+                seen = args;
+                names = ctx.argumentNames();
+                ctx.execute(QStringLiteral("INSERT INTO AUX_TMP (USUARIO, TEXTO, NUMERO) VALUES (?, ?, ?)"),
+                            {ctx.argument(args, QStringLiteral("usuario"), 0), args.value(1), args.value(2)});
+                return ctx.execute(QStringLiteral("SELECT COUNT(*) AS N FROM AUX_TMP"));
+            });
+        ado::registerProcedure(QStringLiteral("dbo.QZ_FALLA"),
+                               [](ado::ProcedureContext& ctx, const QVariantList&) -> ado::StatementResult {
+                                   ctx.execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO) VALUES ('C1')"));
+                                   return {};
+                               });
+        ado::registerProcedure(QStringLiteral("QZ_RECHAZA"),
+                               [](ado::ProcedureContext&, const QVariantList&) -> ado::StatementResult {
+                                   throw base::VbError(5, QStringLiteral("Cuenta inexistente"));
+                               });
     }
     void TearDown() override {
         ado::unregisterProcedure(QStringLiteral("sp_PruebaNovedad"));

@@ -76,8 +76,9 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
     cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('C5', '')"));
     cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, [IMPORTE-DEBE]) VALUES ('C1', 3.25)"));
     Recordset rs;
-    rs.Open(QStringLiteral("SELECT M.*, D.[IMPORTE-DEBE], GETDATE() AS HOY, COUNT(*) OVER () AS N, MAX(M.ALTA) OVER () AS ULTIMA "
-                           "FROM MA_CUENTAS M LEFT JOIN MV_DIARIO D ON D.CUENTA = M.CODIGO ORDER BY M.CODIGO"),
+    rs.Open(QStringLiteral(
+                "SELECT M.*, D.[IMPORTE-DEBE], GETDATE() AS HOY, COUNT(*) OVER () AS N, MAX(M.ALTA) OVER () AS ULTIMA "
+                "FROM MA_CUENTAS M LEFT JOIN MV_DIARIO D ON D.CUENTA = M.CODIGO ORDER BY M.CODIGO"),
             cn);
     auto& f = rs.Fields();
     struct Expect {
@@ -86,16 +87,12 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
         long size;
         QMetaType::Type value;
     };
-    const Expect expected[] = {{"CODIGO", ado::adVarChar, 10, QMetaType::QString},
-                               {"NOMBRE", ado::adVarChar, 50, QMetaType::QString},
-                               {"SALDO", ado::adCurrency, 8, QMetaType::Double},
-                               {"ALTA", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
-                               {"ACTIVA", ado::adBoolean, 2, QMetaType::Bool},
-                               {"LIMITE", ado::adInteger, 4, QMetaType::LongLong},
-                               {"IMPORTE-DEBE", ado::adNumeric, 19, QMetaType::Double},
-                               {"HOY", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
-                               {"N", ado::adInteger, 4, QMetaType::LongLong},
-                               {"ULTIMA", ado::adDBTimeStamp, 16, QMetaType::QDateTime}};
+    const Expect expected[] = {
+        {"CODIGO", ado::adVarChar, 10, QMetaType::QString},      {"NOMBRE", ado::adVarChar, 50, QMetaType::QString},
+        {"SALDO", ado::adCurrency, 8, QMetaType::Double},        {"ALTA", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
+        {"ACTIVA", ado::adBoolean, 2, QMetaType::Bool},          {"LIMITE", ado::adInteger, 4, QMetaType::LongLong},
+        {"IMPORTE-DEBE", ado::adNumeric, 19, QMetaType::Double}, {"HOY", ado::adDBTimeStamp, 16, QMetaType::QDateTime},
+        {"N", ado::adInteger, 4, QMetaType::LongLong},           {"ULTIMA", ado::adDBTimeStamp, 16, QMetaType::QDateTime}};
     for (const Expect& e : expected) {
         const ado::Field& fld = f(QString::fromLatin1(e.name));
         EXPECT_EQ(fld.Type(), e.type) << e.name;
@@ -118,7 +115,8 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
 TEST_F(RecordsetTest, EqualNamesFirstWins) {
     cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, DETALLE) VALUES ('C2', 'detalle')"));
     Recordset rs;
-    rs.Open(QStringLiteral("SELECT D.*, M.CODIGO AS cuenta FROM MV_DIARIO D INNER JOIN MA_CUENTAS M ON M.CODIGO = 'C4'"), cn);
+    rs.Open(QStringLiteral("SELECT D.*, M.CODIGO AS cuenta FROM MV_DIARIO D INNER JOIN MA_CUENTAS M ON M.CODIGO = 'C4'"),
+            cn);
     EXPECT_EQ(rs("CUENTA").toString(), "C2");
     EXPECT_EQ(rs("cuenta").toString(), "C2");
     EXPECT_EQ(rs.Fields().Item(rs.Fields().Count() - 1).Value().toString(), "C4");
@@ -127,7 +125,8 @@ TEST_F(RecordsetTest, EqualNamesFirstWins) {
 TEST_F(RecordsetTest, BoundParametersKeepApostrophesAndDates) {
     long affected = 0;
     cn->Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, NOMBRE, ALTA, SALDO) VALUES (?, ?, ?, ?)"),
-                {QStringLiteral("C7"), QStringLiteral("D'Angelo"), QDateTime(QDate(2026, 4, 2), QTime(8, 5)), 1.5}, &affected);
+                {QStringLiteral("C7"), QStringLiteral("D'Angelo"), QDateTime(QDate(2026, 4, 2), QTime(8, 5)), 1.5},
+                &affected);
     EXPECT_EQ(affected, 1);
     Recordset rs;
     rs.Open(QStringLiteral("SELECT NOMBRE, ALTA FROM MA_CUENTAS WHERE NOMBRE = ? AND ALTA > ?"),
@@ -226,13 +225,15 @@ TEST_F(RecordsetTest, WritesConvertToTheFieldsType) {
     };
     for (const auto& c : cases) {
         Recordset rs;
-        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9'"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9'"), cn, ado::adOpenKeyset,
+                ado::adLockOptimistic);
         rs.AddNew();
         rs.Fields()("CODIGO").setValue(QStringLiteral("C9"));
         rs.Fields()(QString::fromLatin1(c.field)).setValue(c.value);
         rs.Update();
         rs.Close();
-        const QVariant back = scalar(QStringLiteral("SELECT %1 FROM MA_CUENTAS WHERE CODIGO = 'C9'").arg(QString::fromLatin1(c.field)));
+        const QVariant back =
+            scalar(QStringLiteral("SELECT %1 FROM MA_CUENTAS WHERE CODIGO = 'C9'").arg(QString::fromLatin1(c.field)));
         EXPECT_EQ(back, c.stored) << c.field << " " << c.value.toString().toStdString();
         cn->Execute(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = 'C9'"));
     }
@@ -243,12 +244,13 @@ TEST_F(RecordsetTest, WritesConvertToTheFieldsType) {
         const char* value;
         long native;
     } refused[] = {
-        {"ALTA", "mañana", 241}, {"ALTA", "31/02/2026", 242}, {"LIMITE", "2,5", 245}, {"SALDO", "1.234,5", 8114},
-        {"ACTIVA", "quizás", 245},
+        {"ALTA", "mañana", 241},    {"ALTA", "31/02/2026", 242}, {"LIMITE", "2,5", 245},
+        {"SALDO", "1.234,5", 8114}, {"ACTIVA", "quizás", 245},
     };
     for (const auto& c : refused) {
         Recordset rs;
-        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C1'"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+        rs.Open(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C1'"), cn, ado::adOpenKeyset,
+                ado::adLockOptimistic);
         rs.Fields()(QString::fromLatin1(c.field)).setValue(QString::fromUtf8(c.value));
         EXPECT_EQ(vbNumber([&] { rs.Update(); }), -2147217913) << c.value;
         ASSERT_EQ(cn->Errors().Count(), 1) << c.value;
@@ -257,10 +259,11 @@ TEST_F(RecordsetTest, WritesConvertToTheFieldsType) {
         rs.CancelUpdate();
         rs.Close();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = 'C1' AND ALTA = '01/03/2026' AND LIMITE = 10 "
-                                    "AND SALDO = 100.5 AND ACTIVA = 1"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = 'C1' AND ALTA = '01/03/2026' AND LIMITE = 10 "
+                              "AND SALDO = 100.5 AND ACTIVA = 1"))
+            .toInt(),
+        1);
 }
 
 TEST_F(RecordsetTest, ReadOnlyRecordsetsRefuseEdits) {
@@ -283,7 +286,8 @@ TEST_F(RecordsetTest, RowsAddedOrReKeyedByATypedKeyAreFoundAgain) {
         SCOPED_TRACE(rowIds ? "row ids" : "no row ids");
         cn->Execute(QStringLiteral("DROP TABLE IF EXISTS TALONARIOS"));
         if (rowIds) {
-            cn->Execute(QStringLiteral("CREATE TABLE TALONARIOS (TC CHAR(4) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(30), NUMERO INT)"));
+            cn->Execute(QStringLiteral(
+                "CREATE TABLE TALONARIOS (TC CHAR(4) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(30), NUMERO INT)"));
         } else {
             // the engine's own form: named by its key alone
             ASSERT_EQ(sqlite3_exec(ado::sqlite::nativeHandle(*cn),
@@ -316,7 +320,8 @@ TEST_F(RecordsetTest, RowsAddedOrReKeyedByATypedKeyAreFoundAgain) {
         rs.Fields()("NUMERO").setValue(11);
         rs.Update();
         rs.Close();
-        auto check = cn->Execute(QStringLiteral("SELECT RTRIM(TC) + '=' + ISNULL(CONVERT(VARCHAR, NUMERO), '-') FROM TALONARIOS ORDER BY TC"));
+        auto check = cn->Execute(
+            QStringLiteral("SELECT RTRIM(TC) + '=' + ISNULL(CONVERT(VARCHAR, NUMERO), '-') FROM TALONARIOS ORDER BY TC"));
         QStringList rows;
         for (; !check->Eof(); check->MoveNext()) rows << check->Fields().Item(0).Value().toString();
         EXPECT_EQ(rows, (QStringList{"FB=11", "NC=20", "OT=30"}));

@@ -21,7 +21,8 @@ TEST_F(Schema, TablesIncludeViews) {
 }
 
 TEST_F(Schema, Columns) {
-    auto rs = cn->OpenSchema(ado::adSchemaColumns, {QVariant(), QVariant(), QStringLiteral("MA_CUENTAS"), QStringLiteral("nombre")});
+    auto rs = cn->OpenSchema(ado::adSchemaColumns,
+                             {QVariant(), QVariant(), QStringLiteral("MA_CUENTAS"), QStringLiteral("nombre")});
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Fields()("COLUMN_NAME").Value().toString(), "NOMBRE");
     EXPECT_EQ(rs->Fields()("DATA_TYPE").Value().toInt(), ado::adVarChar);
@@ -34,8 +35,9 @@ TEST_F(Schema, NativeHandleHasTheExtensions) {
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
     ASSERT_NE(db, nullptr);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM MA_CUENTAS WHERE NOMBRE = 'BRUNO  ' COLLATE SQLCI AND len('ab ') = 2", -1,
-                                 &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT COUNT(*) FROM MA_CUENTAS WHERE NOMBRE = 'BRUNO  ' COLLATE SQLCI AND len('ab ') = 2",
+                                 -1, &st, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 1);

@@ -49,9 +49,10 @@ const Case kCases[] = {
     {"right-aligned warehouse equals a number", "", "SELECT NROLOTE FROM STK_SERIES_Y_LOTES WHERE IDDEPOSITO = 1", "L1"},
     {"warehouse code written without quotes", "",
      "SELECT NROLOTE FROM STK_SERIES_Y_LOTES WHERE IdArticulo = 'A1' AND CANTIDAD > 0  AND IDDEPOSITO =    2", "L2"},
-    {"qualified column and a negative number", "", "SELECT S.NROLOTE FROM STK_SERIES_Y_LOTES S WHERE S.IDDEPOSITO > -1 ORDER BY 1",
-     "L1|L2"},
-    {"in a list of numbers", "", "SELECT CODIGO FROM TA_CPTE WHERE A_SUC_DEFAULT IN (1, 3) OR A_SUC_DEFAULT NOT IN (1, 2)", "OT"},
+    {"qualified column and a negative number", "",
+     "SELECT S.NROLOTE FROM STK_SERIES_Y_LOTES S WHERE S.IDDEPOSITO > -1 ORDER BY 1", "L1|L2"},
+    {"in a list of numbers", "", "SELECT CODIGO FROM TA_CPTE WHERE A_SUC_DEFAULT IN (1, 3) OR A_SUC_DEFAULT NOT IN (1, 2)",
+     "OT"},
     {"quoted text compares as text", "", "SELECT COUNT(*) FROM STK_SERIES_Y_LOTES WHERE IDDEPOSITO = '1'", "0"},
     {"padded text compares as text", "", "SELECT NROLOTE FROM STK_SERIES_Y_LOTES WHERE IDDEPOSITO = '   1'", "L1"},
     {"integer column with a text", "", "SELECT CODIGO FROM MA_CUENTAS WHERE LIMITE = '10'", "C1"},
@@ -78,7 +79,8 @@ const Case kCases[] = {
      "SELECT Mensaje FROM MV_AGENDA WHERE CONVERT(VARCHAR(10), fecha, 103) = '05/03/2026'", "hola"},
     {"an impossible date into a text column", "INSERT INTO MV_AGENDA (Mensaje, NombreAgenda) VALUES ('31/02/2026', 'C')",
      "SELECT Mensaje FROM MV_AGENDA WHERE NombreAgenda = 'C'", "31/02/2026"},
-    {"passed to a date function", "", "SELECT DATEADD(d, 1, '28/02/2026'), DATEDIFF(d, '01/03/2026', fecha) FROM MV_AGENDA WHERE ID = 1",
+    {"passed to a date function", "",
+     "SELECT DATEADD(d, 1, '28/02/2026'), DATEDIFF(d, '01/03/2026', fecha) FROM MV_AGENDA WHERE ID = 1",
      "2026-03-01 00:00:00,4"},
     {"in a list of dates", "", "SELECT COUNT(*) FROM MV_AGENDA WHERE fecha IN ('05/03/2026 09:00', '06/03/2026')", "1"},
     {"isnull of a date column", "INSERT INTO MV_AGENDA (Mensaje, NombreAgenda) VALUES ('sin fecha', 'D')",
@@ -86,17 +88,19 @@ const Case kCases[] = {
 
     // CONVERT to text without a style: the server's default text of each type
     {"money", "UPDATE MA_CUENTAS SET SALDO = 96800 WHERE CODIGO = 'C1'",
-     "SELECT CONVERT(VARCHAR, SALDO), CONVERT(NVARCHAR(20), SALDO) FROM MA_CUENTAS WHERE CODIGO = 'C1'", "96800.00,96800.00"},
-    {"decimal with its scale", "", "SELECT CONVERT(VARCHAR, CANTIDAD), CAST(CANTIDAD AS VARCHAR(12)) FROM STK_SERIES_Y_LOTES WHERE NROLOTE = 'L1'",
+     "SELECT CONVERT(VARCHAR, SALDO), CONVERT(NVARCHAR(20), SALDO) FROM MA_CUENTAS WHERE CODIGO = 'C1'",
+     "96800.00,96800.00"},
+    {"decimal with its scale", "",
+     "SELECT CONVERT(VARCHAR, CANTIDAD), CAST(CANTIDAD AS VARCHAR(12)) FROM STK_SERIES_Y_LOTES WHERE NROLOTE = 'L1'",
      "21.0000,21.0000"},
     {"sum of money", "", "SELECT CONVERT(VARCHAR, SUM(SALDO)) FROM MA_CUENTAS", "127.50"},
     {"date-time", "", "SELECT CONVERT(VARCHAR, fecha), CONVERT(VARCHAR(30), fecha) FROM MV_AGENDA WHERE ID = 2",
      "Sep 16 2025 12:00AM,Sep 16 2025 12:00AM"},
     {"date-time in the afternoon", "", "SELECT CONVERT(NVARCHAR, fecha) FROM MV_AGENDA WHERE ID = 1", "Mar  5 2026  9:00AM"},
-    {"styles stay as they are", "", "SELECT CONVERT(VARCHAR, fecha, 103), CONVERT(VARCHAR, fecha, 108) FROM MV_AGENDA WHERE ID = 1",
-     "05/03/2026,09:00:00"},
-    {"integers and texts as they are", "", "SELECT CONVERT(VARCHAR, LIMITE) + CONVERT(VARCHAR, NOMBRE) FROM MA_CUENTAS WHERE CODIGO = 'C1'",
-     "10ANA"},
+    {"styles stay as they are", "",
+     "SELECT CONVERT(VARCHAR, fecha, 103), CONVERT(VARCHAR, fecha, 108) FROM MV_AGENDA WHERE ID = 1", "05/03/2026,09:00:00"},
+    {"integers and texts as they are", "",
+     "SELECT CONVERT(VARCHAR, LIMITE) + CONVERT(VARCHAR, NOMBRE) FROM MA_CUENTAS WHERE CODIGO = 'C1'", "10ANA"},
 
     // INSERT ... SELECT and VALUES without a column list skip the identity column
     {"insert select into a table with identity",
@@ -107,18 +111,21 @@ const Case kCases[] = {
      "SELECT ID, CUENTA, [FECHA DESDE], [IMPORTE-DEBE] FROM MV_DIARIO", "1,C3,2026-03-06 00:00:00,1.25"},
 
     // the company database's user functions
-    {"date part of a date-time", "", "SELECT DBO.FN_SOLO_FECHA(FECHA_HORA) FROM TA_COTIZACION WHERE ID = 2", "2026-03-05 00:00:00"},
-    {"exchange rate of a day",
-     "", "SELECT top 1 MONEDA2 FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = '05/03/2026' AND ID = "
-         "(SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = '05/03/2026' )",
+    {"date part of a date-time", "", "SELECT DBO.FN_SOLO_FECHA(FECHA_HORA) FROM TA_COTIZACION WHERE ID = 2",
+     "2026-03-05 00:00:00"},
+    {"exchange rate of a day", "",
+     "SELECT top 1 MONEDA2 FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = '05/03/2026' AND ID = "
+     "(SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = '05/03/2026' )",
      "1050.5"},
 
     // a decimal written into an integer column is truncated toward zero
-    {"insert a decimal", "INSERT INTO AUX_TMP (TEXTO, NUMERO) VALUES ('a', 2.7)\rINSERT INTO AUX_TMP (TEXTO, NUMERO) VALUES ('b', -2.7)",
+    {"insert a decimal",
+     "INSERT INTO AUX_TMP (TEXTO, NUMERO) VALUES ('a', 2.7)\rINSERT INTO AUX_TMP (TEXTO, NUMERO) VALUES ('b', -2.7)",
      "SELECT NUMERO FROM AUX_TMP ORDER BY TEXTO", "2|-2"},
     {"set an expression", "UPDATE MA_CUENTAS SET LIMITE = SALDO / 3 WHERE CODIGO = 'C1'",
      "SELECT LIMITE FROM MA_CUENTAS WHERE CODIGO = 'C1'", "33"},
-    {"insert select a decimal", "INSERT INTO AUX_TMP (TEXTO, NUMERO) SELECT NOMBRE, SALDO FROM MA_CUENTAS WHERE CODIGO = 'C1'",
+    {"insert select a decimal",
+     "INSERT INTO AUX_TMP (TEXTO, NUMERO) SELECT NOMBRE, SALDO FROM MA_CUENTAS WHERE CODIGO = 'C1'",
      "SELECT NUMERO FROM AUX_TMP", "100"},
     {"compared decimals are not truncated", "", "SELECT COUNT(*) FROM MA_CUENTAS WHERE LIMITE = 10.5", "0"},
 };
@@ -151,8 +158,8 @@ TEST_P(ServerConversions, AnswerAsTheServer) {
     if (*c.setup) cn->Execute(QString::fromUtf8(c.setup));
     EXPECT_EQ(rows(cn->Execute(QString::fromUtf8(c.query))), QString::fromUtf8(c.server))
         << c.name << "\n"
-        << ado::sqlite::describe(*ado::sqlite::translate(QString::fromUtf8(c.query),
-                                                         dynamic_cast<ado::sqlite::SqliteBackend*>(cn->backend())))
+        << ado::sqlite::describe(
+               *ado::sqlite::translate(QString::fromUtf8(c.query), dynamic_cast<ado::sqlite::SqliteBackend*>(cn->backend())))
                .toStdString();
 }
 
@@ -166,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerConversions, ::testing::ValuesIn(kCases), 
 
 // Conversions the server refuses are refused with its errors, and nothing is written.
 TEST_F(AdoFixture, RefusedConversions) {
-    cn->Execute(QStringLiteral("CREATE TABLE MV_AGENDA (ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, fecha DATETIME NULL, Mensaje VARCHAR(255) NULL)"));
+    cn->Execute(QStringLiteral(
+        "CREATE TABLE MV_AGENDA (ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, fecha DATETIME NULL, Mensaje VARCHAR(255) NULL)"));
     const struct {
         const char* sql;
         long native;

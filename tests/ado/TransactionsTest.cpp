@@ -108,7 +108,6 @@ TEST_F(Transactions, SharedMemoryDatabaseForTwoConnections) {
     EXPECT_EQ(b->Execute(QStringLiteral("SELECT X FROM T"))->Fields()[0].Value().toLongLong(), 7);
 }
 
-
 TEST_F(Transactions, ScopedTransactionCommitsOnlyWhenAsked) {
     {
         ado::Transaction tx(*cn);
@@ -150,7 +149,9 @@ protected:
         holder.reset();
         Transactions::TearDown();
     }
-    long rows() { return long(holder->Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_TMP"))->Fields()[0].Value().toLongLong()); }
+    long rows() {
+        return long(holder->Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_TMP"))->Fields()[0].Value().toLongLong());
+    }
     ado::ConnectionPtr holder;
 };
 

@@ -62,7 +62,8 @@ TEST_F(OdbcSqliteTest, EveryColumnTypeComesWithItsAdoNumberAndValue) {
         const ColumnInfo& c = r.rows.columns[i];
         EXPECT_EQ(c.name, QString::fromLatin1(expected[i].column));
         EXPECT_EQ(c.type, expected[i].type) << expected[i].column;
-        EXPECT_EQ(r.rows.cells[i], expected[i].value) << expected[i].column << ": " << r.rows.cells[i].toString().toStdString();
+        EXPECT_EQ(r.rows.cells[i], expected[i].value)
+            << expected[i].column << ": " << r.rows.cells[i].toString().toStdString();
         EXPECT_EQ(c.baseTable, QStringLiteral("tipos"));
     }
     EXPECT_EQ(r.rows.columns[9].definedSize, 10); // varchar(10)
@@ -86,8 +87,14 @@ TEST_F(OdbcSqliteTest, BoundParametersKeepQuotesDatesAndEveryType) {
     run(QStringLiteral("create table p(nombre varchar(40), fecha datetime, n int, big bigint, x float, ok bit, "
                        "nada varchar(5), datos blob)"));
     const QDateTime when(QDate(2024, 12, 31), QTime(23, 59, 58));
-    const QVariantList values{QStringLiteral("D'Angelo; DROP TABLE p --"), when, 42, qint64(1) << 40, 2.5, true,
-                              base::Null(), QByteArray("\x01\x02", 2)};
+    const QVariantList values{QStringLiteral("D'Angelo; DROP TABLE p --"),
+                              when,
+                              42,
+                              qint64(1) << 40,
+                              2.5,
+                              true,
+                              base::Null(),
+                              QByteArray("\x01\x02", 2)};
     const StatementResult ins = run(QStringLiteral("insert into p values(?,?,?,?,?,?,?,?)"), values);
     EXPECT_EQ(ins.recordsAffected, 1);
 
@@ -287,10 +294,12 @@ TEST_F(OdbcSqliteTest, RowKeysNameTheRowsLastIdentityAnswers) {
         const QString key = db->rowKeyExpression(QString::fromLatin1(table), errors);
         ASSERT_FALSE(key.isEmpty()) << table;
         QString bare = QString::fromLatin1(table).remove(QStringLiteral("[dbo].")).remove('[').remove(']');
-        run(QStringLiteral("insert into %1 select %2").arg(bare, bare == "natural" ? "77, 'x'" : bare == "dos" ? "'OT', 'A'" : "5"));
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(bare, key), {db->lastIdentity()})
-                      .toInt(),
-                  1)
+        run(QStringLiteral("insert into %1 select %2")
+                .arg(bare, bare == "natural" ? "77, 'x'"
+                           : bare == "dos"   ? "'OT', 'A'"
+                                             : "5"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(bare, key), {db->lastIdentity()}).toInt(), 1)
             << table;
     }
     // A view has no row id: not updatable, and opening it is not spoilt by a key that is not there.
@@ -334,7 +343,8 @@ TEST(OdbcOpen, FailuresNeverShowThePassword) {
             t.provider = QStringLiteral("OraOLEDB.Oracle.1");
             t.user = QStringLiteral("ventas");
             t.password = secret;
-            t.odbcConnectionString = QStringLiteral("Driver={Oracle in agenda tests};DBQ=ventas;UID=ventas;PWD=") + secret + ";";
+            t.odbcConnectionString =
+                QStringLiteral("Driver={Oracle in agenda tests};DBQ=ventas;UID=ventas;PWD=") + secret + ";";
             return t;
         }()},
     };

@@ -40,8 +40,8 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         {"IM002", 0, true, errnum::Unspecified, 0},
     };
     for (const Case& c : cases) {
-        const Error e = toAdoError({QString::fromLatin1(c.state), c.native, QStringLiteral("x")}, kSourceSqlServer,
-                                   c.connecting);
+        const Error e =
+            toAdoError({QString::fromLatin1(c.state), c.native, QStringLiteral("x")}, kSourceSqlServer, c.connecting);
         EXPECT_EQ(e.Number, c.number) << c.state << " " << c.native;
         EXPECT_EQ(e.NativeError, c.nativeOut) << c.state << " " << c.native;
         EXPECT_EQ(e.SQLState, QString::fromLatin1(c.state));
@@ -64,9 +64,9 @@ TEST(OdbcDiagnostics, DescriptionLosesDriverPrefixesAndPasswords) {
     EXPECT_EQ(vendor, QStringLiteral("FreeTDS"));
     EXPECT_EQ(stripDriverPrefix(QStringLiteral("no prefix")), QStringLiteral("no prefix"));
 
-    const Error e = toAdoError({QStringLiteral("08001"), 0,
-                                QStringLiteral("[unixODBC]Cannot connect with Server=srv;UID=sa;PWD=Secreto99;")},
-                               kSourceOdbc, true, QStringLiteral("Secreto99"));
+    const Error e = toAdoError(
+        {QStringLiteral("08001"), 0, QStringLiteral("[unixODBC]Cannot connect with Server=srv;UID=sa;PWD=Secreto99;")},
+        kSourceOdbc, true, QStringLiteral("Secreto99"));
     EXPECT_FALSE(e.Description.contains(QStringLiteral("Secreto99")));
     EXPECT_TRUE(e.Description.contains(QStringLiteral("UID=sa")));
 }

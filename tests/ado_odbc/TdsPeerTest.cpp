@@ -22,7 +22,8 @@ protected:
         return o;
     }
     void SetUp() override {
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS"))) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
+            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
         qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
         qunsetenv("AGENDA_TDS_VERSION");
         if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
@@ -54,11 +55,15 @@ protected:
 
 TEST_F(TdsPeerTest, ThePortReachesThePeerHoweverItIsGiven) {
     const QString p = peer.port();
-    for (const QString& cs : {cadena(QStringLiteral("127.0.0.1"), p), cadena(QStringLiteral("127.0.0.1:") + p),
-                              cadena(QStringLiteral("127.0.0.1,") + p), cadena(QStringLiteral("tcp/127.0.0.1:") + p),
-                              QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Port=%1;Database =EMPRESA;UId=sa;Pwd={se;cr}}et};").arg(p)}) {
+    for (const QString& cs :
+         {cadena(QStringLiteral("127.0.0.1"), p), cadena(QStringLiteral("127.0.0.1:") + p),
+          cadena(QStringLiteral("127.0.0.1,") + p), cadena(QStringLiteral("tcp/127.0.0.1:") + p),
+          QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Port=%1;Database =EMPRESA;UId=sa;Pwd={se;cr}}et};").arg(p)}) {
         auto cn = abre(cs);
-        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT NOMBRE FROM T WHERE ID = ?"), QVariantList{1})->Fields()[0].Value().toString(),
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT NOMBRE FROM T WHERE ID = ?"), QVariantList{1})
+                      ->Fields()[0]
+                      .Value()
+                      .toString(),
                   QStringLiteral("uno"))
             << cs.toStdString();
     }
@@ -103,7 +108,8 @@ TEST_F(TdsPeerTest, ALinkDroppedIsLostOnTheFirstFailingCall) {
     QThread::msleep(400); // the peer has closed its end by now
     auto e = falla(*cn, QStringLiteral("SELECT COUNT(*) FROM T"));
     ASSERT_FALSE(e.isEmpty());
-    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost) << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
+    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost)
+        << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
     EXPECT_EQ(e[0].Number, ado::errnum::Unspecified);
     EXPECT_EQ(cn->State(), ado::adStateOpen); // open until the program closes it to reconnect
 
@@ -111,7 +117,8 @@ TEST_F(TdsPeerTest, ALinkDroppedIsLostOnTheFirstFailingCall) {
     cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
     e = falla(*cn, QStringLiteral("EXEC fake_drop_now"));
     ASSERT_FALSE(e.isEmpty());
-    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost) << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
+    EXPECT_EQ(e[0].NativeError, ado::native::LinkLost)
+        << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
     for (const ado::Error& x : e) EXPECT_EQ(x.NativeError, ado::native::LinkLost);
 }
 

@@ -16,7 +16,7 @@ struct RespuestaAcceso {
     bool aceptar = true;
     QString usuario;
     QString clave;
-    QString base;     // empty: keep what the dialog shows
+    QString base; // empty: keep what the dialog shows
     QString servidor; // empty: keep what the dialog shows
 };
 
@@ -37,8 +37,8 @@ protected:
     // The texts of the message boxes shown so far.
     QStringList mensajes() const;
 
-    std::deque<RespuestaAcceso> respuestas;  // answers of the connection dialog, in order
-    int vecesDialogo = 0;                    // how many times it was shown
+    std::deque<RespuestaAcceso> respuestas; // answers of the connection dialog, in order
+    int vecesDialogo = 0; // how many times it was shown
     QList<data::DatosDialogoAcceso> mostrado; // what it showed each time
     QTemporaryDir datos;
     std::unique_ptr<schema::TestDatabases> dbs;

@@ -54,8 +54,8 @@ TEST_F(ConexionEspera, SilentServerIsGivenUpWithinTheLoginTimeOut) {
     ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
     qputenv("AGENDA_TIEMPO_CONEXION", "2");
     ado::Connection cn;
-    const QString cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1:%1;Database =DEMO;UId=DEMO;Pwd=DEMO;")
-                               .arg(mudo.serverPort());
+    const QString cadena =
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1:%1;Database =DEMO;UId=DEMO;Pwd=DEMO;").arg(mudo.serverPort());
     QElapsedTimer reloj;
     reloj.start();
     EXPECT_THROW(app::AbreConexionConEspera(cn, cadena), base::VbError);
@@ -66,4 +66,3 @@ TEST_F(ConexionEspera, SilentServerIsGivenUpWithinTheLoginTimeOut) {
     EXPECT_TRUE(causa == data::CausaConexion::TiempoAgotado || causa == data::CausaConexion::ServidorInalcanzable)
         << cn.Errors().Item(0).SQLState.toStdString() << " " << cn.Errors().Item(0).Description.toStdString();
 }
-

@@ -32,7 +32,8 @@ protected:
         return r;
     }
     qint64 enLinea(const QString& usuario) const {
-        return valor(QStringLiteral("SELECT ONLINE FROM TA_USUARIOS WHERE NOMBRE = '") + usuario + QStringLiteral("'")).toLongLong();
+        return valor(QStringLiteral("SELECT ONLINE FROM TA_USUARIOS WHERE NOMBRE = '") + usuario + QStringLiteral("'"))
+            .toLongLong();
     }
 };
 
@@ -65,7 +66,9 @@ TEST_F(FrmMainTest, AdministratorSeesEveryPageButOrderNotes) {
     EXPECT_EQ(w->Saldos().cmbUnegocio->itemText(1).right(10).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(w->Ordenes().TxtTop->text(), QStringLiteral("500"));
     // The office hours get their defaults when blank.
-    EXPECT_FALSE(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'HORARIOATENCIONDESDE'")).toString().isEmpty());
+    EXPECT_FALSE(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'HORARIOATENCIONDESDE'"))
+                     .toString()
+                     .isEmpty());
 }
 
 TEST_F(FrmMainTest, RightsOfAUserWhoIsNotAnAdministrator) {
@@ -103,7 +106,8 @@ TEST_F(FrmMainTest, SingleUserSuiteMayUseEveryMenuEntry) {
 }
 
 TEST_F(FrmMainTest, WorkOrderModuleOffAndHiddenCustomers) {
-    ejecuta(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
+    ejecuta(QStringLiteral(
+        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
     ejecuta(QStringLiteral("UPDATE V_TA_TECNICOS SET OcultarCliente = 1 WHERE USUARIOASOCIADO = 'ADMIN'"));
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
     EXPECT_TRUE(w->OcultarClienteUsuario);
@@ -123,7 +127,8 @@ TEST_F(FrmMainTest, NotificationIsShownOnceAndReportedBack) {
     ASSERT_TRUE(w->NotificacionMostrada());
     EXPECT_EQ(w->NotificacionMostrada()->LblTitulo->text().toUpper(), QStringLiteral("CONSORCIO AV. RIVADAVIA 5400"));
     EXPECT_EQ(w->NotificacionMostrada()->LblSubtitulo->text(), QStringLiteral("000100000001X"));
-    EXPECT_EQ(w->NotificacionMostrada()->LblDesc->text(), QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
+    EXPECT_EQ(w->NotificacionMostrada()->LblDesc->text(),
+              QStringLiteral("CARLOS RODRIGUEZ ha actualizado el estado a EN CURSO"));
     EXPECT_TRUE(w->TimerCerrarNoti->isActive());
     // The procedure was called once, with kind "B": the row is gone, its call logged.
     EXPECT_EQ(cuentaEstadisticas(QStringLiteral("MA_NOTIFICACIONES_AGENDA")), 0);
@@ -151,7 +156,8 @@ TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
         auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
         ASSERT_GT(w->Tareas().LstTec->count(), 1);
         w->Tareas().LstTec->item(1)->setSelected(true);
-        w->Tareas().FhOcx1->CargarPeriodo(QStringLiteral("Mes Actual"), QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"));
+        w->Tareas().FhOcx1->CargarPeriodo(QStringLiteral("Mes Actual"), QStringLiteral("01/03/2026"),
+                                          QStringLiteral("15/03/2026"));
         w->Ordenes().ChkVerTodas->setChecked(true);
         w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
         w->RecordatoriosActivos = false;
@@ -165,7 +171,8 @@ TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
     EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'AGENDA_ULTIMOTABEMPRESA'")).toString(),
               QStringLiteral("7"));
     EXPECT_GT(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("FORMULARIO = 'frmMain'")), 0);
-    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), app::frmMain::AplicacionCalendario());
+    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"),
+                  app::frmMain::AplicacionCalendario());
     EXPECT_EQ(reg.value(QStringLiteral("AdvancedOptions/RemindersEnabled")).toString(), QStringLiteral("False"));
 
     // The next start.
@@ -249,8 +256,8 @@ TEST_F(FrmMainTest, BalancesPickListFiltersByNameAndUnit) {
 TEST_F(FrmMainTest, ReportRunnerReportsAMissingLayout) {
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
     dlg->queueAnswer(base::vb::Abort);
-    w->Reporte(QStringLiteral("NoExiste"), {QStringLiteral("{AUX_MAYORES.CUENTA}")}, QStringLiteral("{AUX_MAYORES.CUENTA} = '1'"),
-               QString());
+    w->Reporte(QStringLiteral("NoExiste"), {QStringLiteral("{AUX_MAYORES.CUENTA}")},
+               QStringLiteral("{AUX_MAYORES.CUENTA} = '1'"), QString());
     ASSERT_EQ(mensajes().size(), 1);
     EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("Ha ocurrido el siguiente error: ")));
     EXPECT_TRUE(mensajes().at(0).endsWith(QStringLiteral(" ContErr% = 0")));

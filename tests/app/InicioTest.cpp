@@ -58,7 +58,7 @@ TEST(ParametrosInicio, ClavesIguales) {
         const char* tecleada;
         bool iguales;
     } casos[] = {
-        {"JUAN", "juan", true}, {"", "", true},       {"JUAN", "JUA", false}, {"JUA", "JUAN", false},
+        {"JUAN", "juan", true}, {"", "", true},           {"JUAN", "JUA", false}, {"JUA", "JUAN", false},
         {"JUAN", "", false},    {"ñandú", "ÑANDÚ", true}, {"a", "b", false},
     };
     for (const auto& c : casos) {
@@ -111,9 +111,10 @@ TEST_F(AppFixture, ThreeWrongPasswordsEndTheProgramWithThreeAuditRows) {
     EXPECT_EQ(m.at(3), QStringLiteral("Usuario o Clave incorrecta"));
     EXPECT_EQ(m.at(4),
               QStringLiteral("Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador de sistemas"));
-    EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTEACCIONES"), QStringLiteral("Proceso LIKE '%Intento de inicio de sesion fallido%' "
-                                                                         "OR Tipo_accion = 'A'")),
-              3);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("V_MV_CPTEACCIONES"), QStringLiteral("Proceso LIKE '%Intento de inicio de sesion fallido%' "
+                                                                   "OR Tipo_accion = 'A'")),
+        3);
     EXPECT_EQ(cuenta(QStringLiteral("Control_Acceso")), 0);
 }
 
@@ -156,7 +157,8 @@ TEST_F(AppFixture, HandOffIsNotTrustedUnlessTheSettingSaysSo) {
 TEST_F(AppFixture, TrustedHandOffLogsInWithoutAsking) {
     dbs->exec(dbs->company(), QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', ?, 'SI')"),
               {app::ClaveConfiaValidacion().toUpper()});
-    ASSERT_EQ(inicia(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=x;@UsuarioLogeado=JPEREZ;@Password=EMPRESA;")), 0);
+    ASSERT_EQ(inicia(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=x;@UsuarioLogeado=JPEREZ;@Password=EMPRESA;")),
+              0);
     EXPECT_EQ(vecesDialogo, 0);
     EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("JPEREZ"));
     EXPECT_FALSE(data::gBaseDatos().gEsAdmin);
@@ -183,8 +185,8 @@ TEST_F(AppFixture, NoConnectionEndsTheProgram) {
 }
 
 TEST_F(AppFixture, EmptyCommandLineAsksForTheConnection) {
-    respuestas.push_back({true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("EMPRESA"),
-                          QStringLiteral("sqlite")});
+    respuestas.push_back(
+        {true, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("EMPRESA"), QStringLiteral("sqlite")});
     ASSERT_EQ(inicia(QString()), 0);
     EXPECT_EQ(vecesDialogo, 1);
     EXPECT_EQ(data::gBaseDatos().gDBName, QStringLiteral("EMPRESA"));
@@ -212,7 +214,8 @@ TEST_F(AppFixture, StatisticsTimeOutKeyIsCreatedWhenMissing) {
     dbs->exec(dbs->statistics(), QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'"));
     ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
     EXPECT_EQ(data::sesion().gTimeOut, 90);
-    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("TA_CONFIGURACION"), QStringLiteral("Clave = 'TIMEOUT' AND Valor = '0'")), 1);
+    EXPECT_EQ(cuentaEstadisticas(QStringLiteral("TA_CONFIGURACION"), QStringLiteral("Clave = 'TIMEOUT' AND Valor = '0'")),
+              1);
 
     dbs->exec(dbs->statistics(), QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = '45' WHERE Clave = 'TIMEOUT'"));
     app::ConectaEstadisticas();
@@ -307,7 +310,8 @@ TEST_F(AppFixture, UnwritableDataFolderIsNamed) {
         base::setDataDirForTests(c.carpeta);
         EXPECT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), app::salida::SinConexion);
         ASSERT_EQ(mensajes().size(), 1) << mensajes().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("No se puede escribir en la carpeta de datos \"") + c.carpeta))
+        EXPECT_TRUE(
+            mensajes().at(0).startsWith(QStringLiteral("No se puede escribir en la carpeta de datos \"") + c.carpeta))
             << mensajes().at(0).toStdString();
         EXPECT_FALSE(mensajes().at(0).contains(QLatin1String("usuario"), Qt::CaseInsensitive));
         EXPECT_EQ(vecesDialogo, 0);

@@ -67,14 +67,16 @@ TEST_F(AppFixture, SiblingThatIsNotInstalledGetsTheMessage) {
 TEST_F(AppFixture, RegisteredConnectionsFile) {
     EXPECT_TRUE(app::LeeBases().isEmpty());
     ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("EMPRESA / SQLITE"), QStringLiteral("EMPRESA"),
-                                           QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"), QStringLiteral("sqlite"), false));
+                                           QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"), QStringLiteral("sqlite"),
+                                           false));
     // A file whose last line lacks its line break: the next record follows a lone CR.
     QFile f(app::RutaBases());
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("OTRA / SRV,OTRA,OTRA,x,SRV:1500");
     f.close();
-    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("TERCERA / SRV"), QStringLiteral("TERCERA"), QStringLiteral("TERCERA"),
-                                           QStringLiteral("TERCERA"), QStringLiteral("SRV"), true));
+    ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("TERCERA / SRV"), QStringLiteral("TERCERA"),
+                                           QStringLiteral("TERCERA"), QStringLiteral("TERCERA"), QStringLiteral("SRV"),
+                                           true));
     const QByteArray texto = leeArchivo(app::RutaBases());
     EXPECT_TRUE(texto.contains("SRV:1500\rTERCERA / SRV,TERCERA,TERCERA,"));
     EXPECT_TRUE(texto.endsWith(",#SRV\r\n"));
@@ -87,7 +89,8 @@ TEST_F(AppFixture, RegisteredConnectionsFile) {
     EXPECT_FALSE(app::DatosBase(QStringLiteral("otra / srv")).has_value());
     // A comma or a line break in a field would split the record: refused, the file untouched.
     for (const QString& malo : {QStringLiteral("A,B"), QStringLiteral("A\r\nB")}) {
-        EXPECT_FALSE(app::AgregarBaseRegistrada(malo + QStringLiteral(" / SRV"), malo, malo, malo, QStringLiteral("SRV"), false));
+        EXPECT_FALSE(
+            app::AgregarBaseRegistrada(malo + QStringLiteral(" / SRV"), malo, malo, malo, QStringLiteral("SRV"), false));
         EXPECT_FALSE(app::AgregarBaseRegistrada(QStringLiteral("X / SRV"), QStringLiteral("X"), QStringLiteral("X"),
                                                 QStringLiteral("X"), malo, false));
     }
@@ -140,12 +143,13 @@ TEST_F(AppFixture, RegionalCheckWithMatchingSettingsSaysNothing) {
 TEST_F(AppFixture, RegionalCheckCorrectsTheProgramsOwnSettings) {
     ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
     app::RestableceRegional();
-    ejecuta(QStringLiteral("INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'SIMBOLODECIMAL', '.')"));
+    ejecuta(QStringLiteral(
+        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'SIMBOLODECIMAL', '.')"));
     app::AplicaRegional(app::regional::DigitosMoneda, QStringLiteral("0"));
     // A month-first pattern the server refuses for a day above 12.
     app::AplicaRegional(app::regional::FechaCorta, QStringLiteral("MM/dd/yyyy"));
     base::Clock::setWorkstationNow(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    dlg->queueAnswer(base::vb::OK);  // decimal symbol: information
+    dlg->queueAnswer(base::vb::OK); // decimal symbol: information
     dlg->queueAnswer(base::vb::Yes); // digits
     app::ControlConfigRegional();
     const QStringList m = mensajes();

@@ -18,27 +18,30 @@ TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderThenDefaults) {
 }
 
 TEST(ClassicFilter, ConvertsToQtForm) {
-    EXPECT_EQ(QtFilterFromClassic("Base de Datos de Microsoft Access |*.MDB"),
-              "Base de Datos de Microsoft Access (*.MDB)");
+    EXPECT_EQ(QtFilterFromClassic("Base de Datos de Microsoft Access |*.MDB"), "Base de Datos de Microsoft Access (*.MDB)");
     EXPECT_EQ(QtFilterFromClassic("Excel|*.xls;*.xlsx|Todos|*.*"), "Excel (*.xls *.xlsx);;Todos (*.*)");
 }
 
 TEST(RunSteps, RetryRepeatsNextSkipsLeaveStops) {
     int attempts = 0;
     std::vector<int> ran;
-    bool done = RunSteps(
-        {[&] { ran.push_back(0); },
-         [&] { if (++attempts < 3) throw VbError(11, "x"); ran.push_back(1); },
-         [&] { throw VbError(5, "y"); },
-         [&] { ran.push_back(3); }},
-        [](const VbError& e, int) { return e.Number() == 11 ? OnError::Retry : OnError::Next; });
+    bool done = RunSteps({[&] { ran.push_back(0); },
+                          [&] {
+                              if (++attempts < 3) throw VbError(11, "x");
+                              ran.push_back(1);
+                          },
+                          [&] { throw VbError(5, "y"); }, [&] { ran.push_back(3); }},
+                         [](const VbError& e, int) { return e.Number() == 11 ? OnError::Retry : OnError::Next; });
     EXPECT_TRUE(done);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 3}));
-    EXPECT_FALSE(RunSteps({[] { throw VbError(1, "z"); }, [] { FAIL(); }},
-                          [](const VbError&, int) { return OnError::Leave; }));
+    EXPECT_FALSE(
+        RunSteps({[] { throw VbError(1, "z"); }, [] { FAIL(); }}, [](const VbError&, int) { return OnError::Leave; }));
     int tries = 0;
-    EXPECT_FALSE(RunSteps({[&] { ++tries; throw VbError(1, "z"); }},
-                          [](const VbError&, int) { return OnError::Retry; }, 3));
+    EXPECT_FALSE(RunSteps(
+        {[&] {
+            ++tries;
+            throw VbError(1, "z");
+        }},
+        [](const VbError&, int) { return OnError::Retry; }, 3));
     EXPECT_EQ(tries, 4);
 }
-

@@ -18,17 +18,20 @@ const Caso kCasos[] = {
     {"Pwd='s';UId=u", "Pwd='****';UId=u"},
     {"Pwd=\"a\"\"b'c\";UID=u", "Pwd=\"****\";UID=u"},
     {"Pwd=ab'c\"d;UID=u", "Pwd=****;UID=u"},
-    {"Provider=OraOLEDB.Oracle.1;User Id=u;Password = conBlancos ;", "Provider=OraOLEDB.Oracle.1;User Id=u;Password = **** ;"},
+    {"Provider=OraOLEDB.Oracle.1;User Id=u;Password = conBlancos ;",
+     "Provider=OraOLEDB.Oracle.1;User Id=u;Password = **** ;"},
     {"Jet OLEDB:Database Password=jet123;Data Source=a.mdb", "Jet OLEDB:Database Password=****;Data Source=a.mdb"},
     {"@server=S; @Password=abc; @Caja=3;", "@server=S; @Password=****; @Caja=3;"},
     {"UPDATE TA_USUARIOS SET Password = 'o''k' WHERE NOMBRE = 'ANA'",
      "UPDATE TA_USUARIOS SET Password = '****' WHERE NOMBRE = 'ANA'"},
     // An unquoted value runs to the end of its pair or line: more is hidden, never less.
-    {"update ta_usuarios set password=N'x', NOMBRE = 7 where 1=1", "update ta_usuarios set password=N'****', NOMBRE = 7 where 1=1"},
+    {"update ta_usuarios set password=N'x', NOMBRE = 7 where 1=1",
+     "update ta_usuarios set password=N'****', NOMBRE = 7 where 1=1"},
     {"update ta_usuarios set password=7, NOMBRE = 'A' where 1=1", "update ta_usuarios set password=****"},
     {"INSERT INTO TA_USUARIOS (NOMBRE, [Password], ADMINISTRADOR) VALUES ('ANA', 'se,c)r''et', 1), ('LUIS', N'otra', 0)",
      "INSERT INTO TA_USUARIOS (NOMBRE, [Password], ADMINISTRADOR) VALUES ('ANA', '****', 1), ('LUIS', N'****', 0)"},
-    {"insert into TA_USUARIOS (Password,NOMBRE) values (12345,'ANA')", "insert into TA_USUARIOS (Password,NOMBRE) values (****,'ANA')"},
+    {"insert into TA_USUARIOS (Password,NOMBRE) values (12345,'ANA')",
+     "insert into TA_USUARIOS (Password,NOMBRE) values (****,'ANA')"},
     {"Usuario: ANA\r\nContraseña: s3cr3t\r\nBase: EMPRESA", "Usuario: ANA\r\nContraseña: ****\r\nBase: EMPRESA"},
     {"contrasena = x y z; resto", "contrasena = ****; resto"},
     {"Usuario: ANA, Clave: abc", "Usuario: ANA, Clave: ****"},
@@ -51,5 +54,6 @@ TEST(Secretos, CadaFormaDeClaveSeOculta) {
 }
 
 TEST(Secretos, UnaMascaraVaciaDejaLaClaveSinValor) {
-    EXPECT_EQ(base::OcultaClaves(QStringLiteral("DSN=x;pwd={se;cr}}et};UID=sa"), QString()), QStringLiteral("DSN=x;pwd=;UID=sa"));
+    EXPECT_EQ(base::OcultaClaves(QStringLiteral("DSN=x;pwd={se;cr}}et};UID=sa"), QString()),
+              QStringLiteral("DSN=x;pwd=;UID=sa"));
 }

@@ -24,7 +24,9 @@ protected:
     // Opens a new SQL Server provider on the company database with the filter, bound to `control`.
     void abreProveedor(const QString& filtro = QString());
     QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
+        return dbs->count(dbs->company(), tabla, where);
+    }
     void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
     // A new event of the control.
     EventPtr evento(const QString& asunto, const QDateTime& inicio, int minutos = 60);

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ChooserTest, EachKindKeepsItsTextAndOkWritesThemAll) {
-    guarda(QStringLiteral("MySQL"), QString());   // an empty stored value stays empty
+    guarda(QStringLiteral("MySQL"), QString()); // an empty stored value stays empty
     {
         frmCalendarDataChooser f(4, &abiertos);
         EXPECT_EQ(abiertos, 1);
@@ -42,7 +42,8 @@ TEST_F(ChooserTest, EachKindKeepsItsTextAndOkWritesThemAll) {
         f.txtConnectionStr->setText(QStringLiteral("DSN=Otra"));
         f.rdDP_MySQL->click();
         EXPECT_EQ(f.txtConnectionStr->text(), QString());
-        f.txtConnectionStr->setText(QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=secreta;Database=cal"));
+        f.txtConnectionStr->setText(
+            QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=secreta;Database=cal"));
         f.rdDP_SQLServer->click();
         EXPECT_EQ(f.txtConnectionStr->text(), QStringLiteral("DSN=Otra"));
         f.rdDP_MySQL->click();
@@ -55,11 +56,13 @@ TEST_F(ChooserTest, EachKindKeepsItsTextAndOkWritesThemAll) {
         EXPECT_EQ(abiertos, 0);
         EXPECT_EQ(f.ProviderType(), 5);
         // The password is used now but not kept.
-        EXPECT_EQ(f.ConnectionString(),
-                  QStringLiteral("Provider=Custom;Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=secreta;Database=cal"));
+        EXPECT_EQ(
+            f.ConnectionString(),
+            QStringLiteral("Provider=Custom;Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=secreta;Database=cal"));
     }
     EXPECT_EQ(guardado(QStringLiteral("SQLServer")).toString(), QStringLiteral("DSN=Otra"));
-    EXPECT_EQ(guardado(QStringLiteral("MySQL")).toString(), QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=;Database=cal"));
+    EXPECT_EQ(guardado(QStringLiteral("MySQL")).toString(),
+              QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;UID=agenda;PWD=;Database=cal"));
     EXPECT_EQ(guardado(QStringLiteral("Memory")).toString(), QStringLiteral("events.xml"));
     EXPECT_EQ(guardado(QStringLiteral("Active")).toString(), QStringLiteral("5"));
     EXPECT_FALSE(guardado(QStringLiteral("ActivePath")).toString().contains(QStringLiteral("secreta")));
@@ -87,7 +90,8 @@ TEST_F(ChooserTest, CancelAndTheCloseBoxWriteNothing) {
 
 TEST_F(ChooserTest, NoKindChosenAndTheFileKinds) {
     frmCalendarDataChooser f(0, &abiertos);
-    for (QRadioButton* b : {f.rdDP_Memory, f.rdDP_Access, f.rdDP_MAPI, f.rdDP_SQLServer, f.rdDP_MySQL}) EXPECT_FALSE(b->isChecked());
+    for (QRadioButton* b : {f.rdDP_Memory, f.rdDP_Access, f.rdDP_MAPI, f.rdDP_SQLServer, f.rdDP_MySQL})
+        EXPECT_FALSE(b->isChecked());
     EXPECT_FALSE(f.txtConnectionStr->isEnabled());
     EXPECT_EQ(f.txtConnectionStr->text(), QString());
     EXPECT_EQ(f.ProviderType(), 0);

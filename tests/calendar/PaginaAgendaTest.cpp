@@ -19,11 +19,12 @@ protected:
         control.reset();
         calendario = std::make_unique<CalendarControl>();
         pagina = std::make_unique<PaginaAgenda>(calendario.get(), &cbo, &caption);
-        sqlite("DELETE FROM MV_AGENDASCOMPARTIDAS");   // each test shares what it needs
+        sqlite("DELETE FROM MV_AGENDASCOMPARTIDAS"); // each test shares what it needs
         for (const char* a : {"ADMIN", "QUORVEL", "MGOMEZ", "LUCIA", "JPEREZ"})
-            sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, '2025-04-01 10:00:00', "
-                   "'2025-04-01 11:00:00', ?)",
-                   {QString::fromLatin1(a), QString::fromLatin1(a)});
+            sqlite(
+                "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, '2025-04-01 10:00:00', "
+                "'2025-04-01 11:00:00', ?)",
+                {QString::fromLatin1(a), QString::fromLatin1(a)});
     }
     void TearDown() override {
         pagina.reset();
@@ -58,12 +59,19 @@ TEST_F(PaginaAgendaTest, EachChoiceShowsExactlyTheEventsOfItsAgendas) {
     EXPECT_EQ(caption.text(), QStringLiteral("Agenda de ") + data::gBaseDatos().gUsuario);
     EXPECT_EQ(eventosVistos(), QStringList{"ADMIN"});
 
-    struct Caso { int pos; const char* filtro; QStringList vistos; const char* caption; };
+    struct Caso {
+        int pos;
+        const char* filtro;
+        QStringList vistos;
+        const char* caption;
+    };
     const Caso casos[] = {
         {0, " and NOMBREAGENDA = 'QUORVEL' ", {"QUORVEL"}, "Agenda de Agenda Grupal"},
         {1, " and NOMBREAGENDA = 'ADMIN' ", {"ADMIN"}, nullptr},
-        {2, " and (NOMBREAGENDA = 'MGOMEZ' OR NOMBREAGENDA = 'LUCIA' OR (NOMBREAGENDA = 'ADMIN' OR NOMBREAGENDA = 'QUORVEL' ) )",
-         {"ADMIN", "LUCIA", "MGOMEZ", "QUORVEL"}, "Agenda de Todos"},
+        {2,
+         " and (NOMBREAGENDA = 'MGOMEZ' OR NOMBREAGENDA = 'LUCIA' OR (NOMBREAGENDA = 'ADMIN' OR NOMBREAGENDA = 'QUORVEL' ) )",
+         {"ADMIN", "LUCIA", "MGOMEZ", "QUORVEL"},
+         "Agenda de Todos"},
         {3, " and NOMBREAGENDA = 'MGOMEZ' ", {"MGOMEZ"}, "Agenda de MGOMEZ"},
     };
     for (const Caso& c : casos) {
@@ -72,9 +80,11 @@ TEST_F(PaginaAgendaTest, EachChoiceShowsExactlyTheEventsOfItsAgendas) {
         pagina->cboAgendas_Click();
         EXPECT_EQ(pagina->FiltrarAgenda(), QString::fromLatin1(c.filtro));
         pagina->Command1_Click();
-        EXPECT_EQ(static_cast<calendar::providerSQLServer*>(pagina->Proveedor())->FiltroAgenda, QString::fromLatin1(c.filtro));
+        EXPECT_EQ(static_cast<calendar::providerSQLServer*>(pagina->Proveedor())->FiltroAgenda,
+                  QString::fromLatin1(c.filtro));
         EXPECT_EQ(eventosVistos(), c.vistos);
-        EXPECT_EQ(caption.text(), c.caption ? QString::fromLatin1(c.caption) : QStringLiteral("Agenda de ") + data::gBaseDatos().gUsuario);
+        EXPECT_EQ(caption.text(),
+                  c.caption ? QString::fromLatin1(c.caption) : QStringLiteral("Agenda de ") + data::gBaseDatos().gUsuario);
     }
     // Choosing another entry changes nothing until "Cambiar Agenda"; events saved meanwhile go to
     // the agenda just chosen.
@@ -92,7 +102,8 @@ TEST_F(PaginaAgendaTest, FilterTextsOfTheEdgeCases) {
     // "Agenda Personal" with a blank user name filters on the database login.
     data::sesion().gUsuarioSistema = QStringLiteral("  ");
     cbo.setCurrentIndex(1);
-    EXPECT_EQ(pagina->FiltrarAgenda(), QStringLiteral(" and NOMBREAGENDA = ") + data::LiteralTexto(data::gBaseDatos().gUsuario) + u' ');
+    EXPECT_EQ(pagina->FiltrarAgenda(),
+              QStringLiteral(" and NOMBREAGENDA = ") + data::LiteralTexto(data::gBaseDatos().gUsuario) + u' ');
     // A shared user named "todos" counts as "Todos"; a name with an apostrophe stays one literal.
     data::sesion().gUsuarioSistema = QStringLiteral("O'BRIEN");
     comparte(QStringLiteral("todos"), QStringLiteral("O'BRIEN"));

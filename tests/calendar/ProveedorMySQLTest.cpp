@@ -24,16 +24,18 @@ namespace {
 class ServidorMariaDB {
 public:
     bool inicia(QString& por) {
-        const QString servidor = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        const QString servidor = QStandardPaths::findExecutable(QStringLiteral("mariadbd"),
+                                                                {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
         const QString instalador = QStandardPaths::findExecutable(QStringLiteral("mariadb-install-db"));
         if (servidor.isEmpty() || instalador.isEmpty()) {
             por = QStringLiteral("mariadb-server is not installed (scripts/install-deps installs it)");
             return false;
         }
         QProcess inst;
-        inst.start(instalador, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
-                                QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
-                                QStringLiteral("--skip-test-db")});
+        inst.start(instalador,
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+                    QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
+                    QStringLiteral("--skip-test-db")});
         if (!inst.waitForFinished(60000) || inst.exitCode() != 0) {
             por = QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(inst.readAllStandardError());
             return false;
@@ -45,7 +47,8 @@ public:
         }
         m_proceso.setProcessChannelMode(QProcess::MergedChannels);
         m_proceso.setStandardOutputFile(m_dir.filePath(QStringLiteral("salida.log")));
-        m_proceso.start(servidor, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+        m_proceso.start(servidor, {QStringLiteral("--no-defaults"),
+                                   QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
                                    QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
                                    QStringLiteral("--port=%1").arg(m_puerto), QStringLiteral("--bind-address=127.0.0.1"),
                                    QStringLiteral("--user=root"), QStringLiteral("--skip-grant-tables"),
@@ -148,7 +151,9 @@ protected:
         return rs && !rs->Eof() ? rs->value(0) : QVariant();
     }
     qint64 filas(const QString& tabla, const QString& where = QString()) {
-        return dato(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toLongLong();
+        return dato(QStringLiteral("SELECT COUNT(*) FROM ") + tabla +
+                    (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+            .toLongLong();
     }
 
     ado::ConnectionPtr admin;
@@ -165,8 +170,10 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
     ASSERT_TRUE(control->addEvent(e));
     ASSERT_GT(e->id(), 0);
     EXPECT_EQ(filas(QStringLiteral("CalendarEvents"),
-                    QStringLiteral("EventID = %1 AND StartDateTime = '2025-03-10 09:00:00' AND EndDateTime = '2025-03-10 10:30:00' "
-                                   "AND IsReminder = 1 AND TC = 'OT' AND NombreAgenda IS NULL").arg(e->id())),
+                    QStringLiteral(
+                        "EventID = %1 AND StartDateTime = '2025-03-10 09:00:00' AND EndDateTime = '2025-03-10 10:30:00' "
+                        "AND IsReminder = 1 AND TC = 'OT' AND NombreAgenda IS NULL")
+                        .arg(e->id())),
               1);
     EXPECT_EQ(dato(QStringLiteral("SELECT Subject FROM CalendarEvents")).toString(), e->subject());
 
@@ -180,7 +187,8 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
     ASSERT_TRUE(control->addEvent(m));
     EXPECT_EQ(filas(QStringLiteral("CalendarRecurrencePatterns"),
                     QStringLiteral("MasterEventID = %1 AND OptionsData1 = 1 AND OptionsData3 = 1 AND PatternEndMethod = 0 "
-                                   "AND PatternEndDate = '2025-03-21 00:00:00'").arg(m->id())),
+                                   "AND PatternEndDate = '2025-03-21 00:00:00'")
+                        .arg(m->id())),
               1);
 
     // Move the ordinary event, move one occurrence and delete another.
@@ -191,7 +199,8 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
     visita->setStartTime(dt(2025, 3, 12, 9, 0));
     visita->setEndTime(dt(2025, 3, 12, 10, 30));
     ASSERT_TRUE(control->changeEvent(visita));
-    EXPECT_EQ(filas(QStringLiteral("CalendarEvents"), QStringLiteral("StartDateTime = '2025-03-12 09:00:00' AND TC = 'OT'")), 1);
+    EXPECT_EQ(filas(QStringLiteral("CalendarEvents"), QStringLiteral("StartDateTime = '2025-03-12 09:00:00' AND TC = 'OT'")),
+              1);
     EventList martes = delDia(QDate(2025, 3, 11));
     ASSERT_EQ(martes.size(), 1);
     martes[0]->setStartTime(dt(2025, 3, 11, 19, 0));
@@ -206,8 +215,8 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
     QStringList vistos;
     for (QDate x(2025, 3, 10); x <= QDate(2025, 3, 21); x = x.addDays(1))
         for (const EventPtr& ev : delDia(x)) vistos << ev->startTime().toString(QStringLiteral("dd HH:mm"));
-    EXPECT_EQ(vistos, (QStringList{"10 17:30", "11 19:00", "12 09:00", "12 17:30", "14 17:30", "17 17:30", "18 17:30", "19 17:30",
-                                   "20 17:30", "21 17:30"}));
+    EXPECT_EQ(vistos, (QStringList{"10 17:30", "11 19:00", "12 09:00", "12 17:30", "14 17:30", "17 17:30", "18 17:30",
+                                   "19 17:30", "20 17:30", "21 17:30"}));
     // Deleting the series and the event leaves the store empty.
     EventList dia10 = control->retrieveDayEvents(QDate(2025, 3, 10));
     ASSERT_EQ(dia10.size(), 1);
@@ -220,30 +229,34 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
 }
 
 TEST_F(ProveedorMySQL, ShowsEveryAgendaAndMovesNoVoucher) {
-    admin->Execute(QStringLiteral("INSERT INTO CalendarEvents (Subject, Body, StartDateTime, EndDateTime, CustomPropertiesXMLData, CustomIconsIDs, NombreAgenda) VALUES "
-                                  "('de ADMIN', '', '2025-04-01 10:00:00', '2025-04-01 11:00:00', '', '', 'ADMIN'), "
-                                  "('del grupo', '', '2025-04-01 12:00:00', '2025-04-01 13:00:00', '', '', 'QUORVEL'), "
-                                  "('de otro', '', '2025-04-01 14:00:00', '2025-04-01 15:00:00', '', '', 'JPEREZ')"));
+    admin->Execute(QStringLiteral(
+        "INSERT INTO CalendarEvents (Subject, Body, StartDateTime, EndDateTime, CustomPropertiesXMLData, CustomIconsIDs, NombreAgenda) VALUES "
+        "('de ADMIN', '', '2025-04-01 10:00:00', '2025-04-01 11:00:00', '', '', 'ADMIN'), "
+        "('del grupo', '', '2025-04-01 12:00:00', '2025-04-01 13:00:00', '', '', 'QUORVEL'), "
+        "('de otro', '', '2025-04-01 14:00:00', '2025-04-01 15:00:00', '', '', 'JPEREZ')"));
     EXPECT_EQ(delDia(QDate(2025, 4, 1)).size(), 3);
     // A linked event stored through MySQL does not touch the company database's vouchers.
-    const QString antes = valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000001X'").toString();
+    const QString antes =
+        valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000001X'").toString();
     EventPtr e = evento(QStringLiteral("OT"), dt(2025, 4, 2, 8, 0));
     calendar::EnlacesEvento enl;
     enl.TC = QStringLiteral("OT");
     enl.IdComprobante = QStringLiteral("000100000001X");
     calendar::FijaEnlaces(*e, enl);
     ASSERT_TRUE(control->addEvent(e));
-    EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000001X'").toString(), antes);
+    EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000001X'").toString(),
+              antes);
     // Reminders use MySQL's date arithmetic.
     admin->Execute(QStringLiteral("UPDATE CalendarEvents SET IsReminder = 1, ReminderMinutesBeforeStart = 30"));
     EventList l;
     mysql->upcomingEvents(dt(2025, 4, 1, 11, 0), 60, l);
-    EXPECT_EQ(l.size(), 2);   // due by 12:00: the 10:00 and 12:00 starts (reminders at 9:30 and 11:30)
+    EXPECT_EQ(l.size(), 2); // due by 12:00: the 10:00 and 12:00 starts (reminders at 9:30 and 11:30)
 }
 
 TEST_F(ProveedorMySQL, AFailedWriteStoresNothingAndTheIdIsTheInserts) {
-    admin->Execute(QStringLiteral("INSERT INTO CalendarEvents (EventID, Subject, Body, StartDateTime, EndDateTime, CustomPropertiesXMLData, CustomIconsIDs) "
-                                  "VALUES (700, 'otra', '', '2025-01-01 10:00:00', '2025-01-01 11:00:00', '', '')"));
+    admin->Execute(QStringLiteral(
+        "INSERT INTO CalendarEvents (EventID, Subject, Body, StartDateTime, EndDateTime, CustomPropertiesXMLData, CustomIconsIDs) "
+        "VALUES (700, 'otra', '', '2025-01-01 10:00:00', '2025-01-01 11:00:00', '', '')"));
     EventPtr e = evento(QStringLiteral("propio"), dt(2025, 1, 2, 10, 0));
     ASSERT_TRUE(control->addEvent(e));
     EXPECT_EQ(dato(QStringLiteral("SELECT Subject FROM CalendarEvents WHERE EventID = %1").arg(e->id())).toString(),
@@ -270,8 +283,8 @@ TEST(ProveedorAccess, AFileThatCannotBeOpenedAnswersNothingAndSaysSo) {
     p.createEvent(CalendarEvent::create(), id, done);
     EXPECT_FALSE(done);
     calendar::SQLDataHelper h;
-    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 60, true).contains(
-        QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ")));
+    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 60, true)
+                    .contains(QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ")));
 }
 
 TEST(ProveedorAccess, WritesWithRecordsetsInATransactionOverODBC) {
@@ -288,7 +301,8 @@ TEST(ProveedorAccess, WritesWithRecordsetsInATransactionOverODBC) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         for (QString s : QString::fromUtf8(f.readAll()).split(u';')) {
             if (!s.contains(QStringLiteral("CREATE"))) continue;
-            s.replace(QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY"), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+            s.replace(QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY"),
+                      QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
             s.replace(QStringLiteral(") DEFAULT CHARSET = utf8mb4"), QStringLiteral(")"));
             s.remove(QRegularExpression(QStringLiteral(",\\s*INDEX [^)]*\\)")));
             cn->Execute(s);

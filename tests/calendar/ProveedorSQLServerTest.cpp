@@ -13,7 +13,8 @@ namespace {
 
 QStringList asuntos(const EventList& l) {
     QStringList s;
-    for (const EventPtr& e : l) s << e->subject() + QStringLiteral(" ") + e->startTime().toString(QStringLiteral("dd/MM HH:mm"));
+    for (const EventPtr& e : l)
+        s << e->subject() + QStringLiteral(" ") + e->startTime().toString(QStringLiteral("dd/MM HH:mm"));
     return s;
 }
 
@@ -35,12 +36,13 @@ TEST_F(ProveedorSQLServer, CreateChangeMoveAndDeleteWriteTheRowsAndReadBackTheSa
     const int id = e->id();
     ASSERT_GT(id, 0);
     EXPECT_EQ(valor("SELECT MAX(EventID) FROM CalendarEvents").toInt(), id);
-    EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("EventID = %1 AND Subject = 'Visita a \"Delta\" d''Angelo' AND "
-                                                      "Location = 'Quilmes' AND IsPrivate = 1 AND LabelID = 3 AND BusyStatus = 3 AND "
-                                                      "StartDateTime = '2025-03-10 09:00:00' AND EndDateTime = '2025-03-10 10:30:00' AND "
-                                                      "IsReminder = 1 AND ReminderMinutesBeforeStart = 30 AND RecurrenceState = 0 AND "
-                                                      "RecurrencePatternID = 0 AND CustomIconsIDs = '4' AND NombreAgenda = 'ADMIN'")
-                                           .arg(id)),
+    EXPECT_EQ(cuenta("CalendarEvents",
+                     QStringLiteral("EventID = %1 AND Subject = 'Visita a \"Delta\" d''Angelo' AND "
+                                    "Location = 'Quilmes' AND IsPrivate = 1 AND LabelID = 3 AND BusyStatus = 3 AND "
+                                    "StartDateTime = '2025-03-10 09:00:00' AND EndDateTime = '2025-03-10 10:30:00' AND "
+                                    "IsReminder = 1 AND ReminderMinutesBeforeStart = 30 AND RecurrenceState = 0 AND "
+                                    "RecurrencePatternID = 0 AND CustomIconsIDs = '4' AND NombreAgenda = 'ADMIN'")
+                         .arg(id)),
               1);
 
     // Read back through a fresh provider: the same event.
@@ -73,7 +75,7 @@ TEST_F(ProveedorSQLServer, CreateChangeMoveAndDeleteWriteTheRowsAndReadBackTheSa
 
 TEST_F(ProveedorSQLServer, ARecurringSeriesWithAMovedAndADeletedOccurrenceRoundTrips) {
     EventPtr m = evento(QStringLiteral("Reunión de técnicos"), dt(2025, 3, 3, 8, 30), 60);
-    PatternPtr p = m->makeRecurring();   // weekly on Monday
+    PatternPtr p = m->makeRecurring(); // weekly on Monday
     p->setEndMethod(EndAfterOccurrences);
     p->setEndAfterOccurrences(6);
     m->updateRecurrence(p);
@@ -84,14 +86,15 @@ TEST_F(ProveedorSQLServer, ARecurringSeriesWithAMovedAndADeletedOccurrenceRoundT
                                                                   "EventDuration = 60 AND PatternEndMethod = 1 AND "
                                                                   "PatternEndAfterOccurrences = 6 AND OptionsData1 = 2 AND "
                                                                   "PatternStartDate = '2025-03-03 00:00:00'")
-                                                   .arg(pid)
-                                                   .arg(mid)),
+                                                       .arg(pid)
+                                                       .arg(mid)),
               1);
     // The master spans its series, so the day retrieval finds it on every day of it.
-    EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("EventID = %1 AND RecurrenceState = 1 AND RecurrencePatternID = %2 AND "
-                                                      "StartDateTime = '2025-03-03 08:30:00' AND EndDateTime = '2025-04-07 09:30:00'")
-                                           .arg(mid)
-                                           .arg(pid)),
+    EXPECT_EQ(cuenta("CalendarEvents",
+                     QStringLiteral("EventID = %1 AND RecurrenceState = 1 AND RecurrencePatternID = %2 AND "
+                                    "StartDateTime = '2025-03-03 08:30:00' AND EndDateTime = '2025-04-07 09:30:00'")
+                         .arg(mid)
+                         .arg(pid)),
               1);
 
     // Move the second occurrence to Tuesday and delete the fourth.
@@ -109,17 +112,19 @@ TEST_F(ProveedorSQLServer, ARecurringSeriesWithAMovedAndADeletedOccurrenceRoundT
     EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("RecurrenceState = 3 AND ISRecurrenceExceptionDeleted = 1 AND "
                                                       "RExceptionStartTimeOrig = '2025-03-24 08:30:00'")),
               1);
-    EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("RecurrenceState = 3 AND ISRecurrenceExceptionDeleted = 0 AND "
-                                                      "StartDateTime = '2025-03-11 10:00:00' AND "
-                                                      "RExceptionStartTimeOrig = '2025-03-10 08:30:00' AND NombreAgenda = 'ADMIN'")),
+    EXPECT_EQ(cuenta("CalendarEvents",
+                     QStringLiteral("RecurrenceState = 3 AND ISRecurrenceExceptionDeleted = 0 AND "
+                                    "StartDateTime = '2025-03-11 10:00:00' AND "
+                                    "RExceptionStartTimeOrig = '2025-03-10 08:30:00' AND NombreAgenda = 'ADMIN'")),
               1);
 
     // Read back by a new provider: the series with its exceptions.
     abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
     QStringList mes;
     for (QDate x(2025, 3, 1); x <= QDate(2025, 4, 30); x = x.addDays(1)) mes << asuntos(delDia(x));
-    EXPECT_EQ(mes, (QStringList{"Reunión de técnicos 03/03 08:30", "Reunión de técnicos 11/03 10:00", "Reunión de técnicos 17/03 08:30",
-                                "Reunión de técnicos 31/03 08:30", "Reunión de técnicos 07/04 08:30"}));
+    EXPECT_EQ(mes, (QStringList{"Reunión de técnicos 03/03 08:30", "Reunión de técnicos 11/03 10:00",
+                                "Reunión de técnicos 17/03 08:30", "Reunión de técnicos 31/03 08:30",
+                                "Reunión de técnicos 07/04 08:30"}));
     const PatternPtr leido = control->getPattern(pid);
     ASSERT_TRUE(leido);
     EXPECT_EQ(leido->exceptionCount(), 2);
@@ -157,7 +162,8 @@ TEST_F(ProveedorSQLServer, AFailedWriteLeavesNoRowAndNoOpenTransaction) {
     EXPECT_TRUE(control->addEvent(ok));
     ok->setSubject(QString(300, u'y'));
     EXPECT_FALSE(control->changeEvent(ok));
-    EXPECT_EQ(valor("SELECT Subject FROM CalendarEvents WHERE EventID = ?", {ok->id()}).toString(), QStringLiteral("Después"));
+    EXPECT_EQ(valor("SELECT Subject FROM CalendarEvents WHERE EventID = ?", {ok->id()}).toString(),
+              QStringLiteral("Después"));
     EXPECT_EQ(proveedor->Conexion()->TransactionLevel(), 0);
 }
 
@@ -177,8 +183,9 @@ TEST_F(ProveedorSQLServer, LinksBelongToTheirEventAndMoveOnlyTheVoucherTheyName)
               QStringLiteral("2025-05-05 10:00:00"));
     EXPECT_EQ(valor("SELECT Mantenimiento FROM CalendarEvents WHERE EventID = ?", {linked->id()}).toString(),
               QStringLiteral("M-1").leftJustified(25, u' '));
-    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1' AND FechaEstInicio = '2025-05-05 10:00:00'").arg(ot)),
-              cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)));
+    EXPECT_EQ(
+        cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1' AND FechaEstInicio = '2025-05-05 10:00:00'").arg(ot)),
+        cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)));
     ASSERT_TRUE(control->addEvent(evento(QStringLiteral("Sin vínculo"), dt(2025, 5, 5, 12, 0))));
 
     abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
@@ -191,7 +198,10 @@ TEST_F(ProveedorSQLServer, LinksBelongToTheirEventAndMoveOnlyTheVoucherTheyName)
     ASSERT_TRUE(control->changeEvent(libre));
     EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {ot}).toString(),
               QStringLiteral("2025-05-05 10:00:00"));
-    EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("Subject = 'Sin vínculo' AND (TC IS NULL OR TC = '') AND (Cuenta = '' OR Cuenta IS NULL)")), 1);
+    EXPECT_EQ(
+        cuenta("CalendarEvents",
+               QStringLiteral("Subject = 'Sin vínculo' AND (TC IS NULL OR TC = '') AND (Cuenta = '' OR Cuenta IS NULL)")),
+        1);
     conOt->setStartTime(dt(2025, 5, 7, 8, 0));
     conOt->setEndTime(dt(2025, 5, 7, 9, 0));
     ASSERT_TRUE(control->changeEvent(conOt));
@@ -209,16 +219,18 @@ TEST_F(ProveedorSQLServer, AnEventKeepsItsAgendaWhenEditedFromTheGroupOrTodosVie
     ASSERT_EQ(dia.size(), 1);
     dia[0]->setSubject(QStringLiteral("Personal cambiado"));
     ASSERT_TRUE(control->changeEvent(dia[0]));
-    EXPECT_EQ(valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = 'Personal cambiado'").toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = 'Personal cambiado'").toString(),
+              QStringLiteral("ADMIN"));
     // A new event made in that view belongs to the group agenda.
     ASSERT_TRUE(control->addEvent(evento(QStringLiteral("Nuevo"), dt(2025, 2, 4, 9, 0))));
-    EXPECT_EQ(valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = 'Nuevo'").toString(), QStringLiteral("QUORVEL"));
+    EXPECT_EQ(valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = 'Nuevo'").toString(),
+              QStringLiteral("QUORVEL"));
 }
 
 TEST_F(ProveedorSQLServer, AProviderThatCouldNotOpenAnswersNothingAndStoresNothing) {
     data::gBaseDatos().gConnString.clear();
     proveedor = std::make_unique<calendar::providerSQLServer>();
-    proveedor->OpenDB(QStringLiteral("Provider=Custom;"));   // no data source at all
+    proveedor->OpenDB(QStringLiteral("Provider=Custom;")); // no data source at all
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("Cannot open SQL Server DB: ")));
     EXPECT_FALSE(proveedor->Abierto());
@@ -258,15 +270,16 @@ TEST_F(ProveedorSQLServer, AProviderThatCouldNotOpenAnswersNothingAndStoresNothi
 }
 
 TEST_F(ProveedorSQLServer, UpcomingRemindersFollowTheFilterOfTheLastDayRequest) {
-    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, IsReminder, ReminderMinutesBeforeStart, NombreAgenda) VALUES "
-           "('mio', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 1, 15, 'ADMIN'), "
-           "('grupo', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 1, 15, 'QUORVEL'), "
-           "('sin aviso', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 0, 15, 'ADMIN'), "
-           "('lejano', '2025-03-01 10:00:00', '2025-03-01 11:00:00', 1, 15, 'ADMIN')");
+    sqlite(
+        "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, IsReminder, ReminderMinutesBeforeStart, NombreAgenda) VALUES "
+        "('mio', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 1, 15, 'ADMIN'), "
+        "('grupo', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 1, 15, 'QUORVEL'), "
+        "('sin aviso', '2025-01-01 10:00:00', '2025-01-01 11:00:00', 0, 15, 'ADMIN'), "
+        "('lejano', '2025-03-01 10:00:00', '2025-03-01 11:00:00', 1, 15, 'ADMIN')");
     abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
     EventList l;
     proveedor->upcomingEvents(dt(2025, 1, 1, 9, 0), 60, l);
-    EXPECT_EQ(l.size(), 2);   // before any day request: every agenda
+    EXPECT_EQ(l.size(), 2); // before any day request: every agenda
     EventList dia;
     proveedor->retrieveDayEvents(QDate(2025, 1, 1), dia);
     l.clear();
@@ -280,12 +293,13 @@ TEST_F(ProveedorSQLServer, AViewsDaysAreAnsweredFromOneReadOfTheRange) {
         sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES (?, ?, ?, 'ADMIN')",
                {QStringLiteral("día %1").arg(d), QStringLiteral("2025-02-%1 10:00:00").arg(d, 2, 10, QLatin1Char('0')),
                 QStringLiteral("2025-02-%1 11:00:00").arg(d, 2, 10, QLatin1Char('0'))});
-    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
-           "('semana', '2025-02-03 00:00:00', '2025-02-09 23:59:00', 'ADMIN'), ('otro', '2025-02-05 10:00:00', '2025-02-05 11:00:00', 'MGOMEZ'), "
-           "('de enero', '2025-01-31 10:00:00', '2025-02-01 09:00:00', 'ADMIN'), ('de marzo', '2025-03-01 00:00:00', '2025-03-01 01:00:00', 'ADMIN')");
+    sqlite(
+        "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
+        "('semana', '2025-02-03 00:00:00', '2025-02-09 23:59:00', 'ADMIN'), ('otro', '2025-02-05 10:00:00', '2025-02-05 11:00:00', 'MGOMEZ'), "
+        "('de enero', '2025-01-31 10:00:00', '2025-02-01 09:00:00', 'ADMIN'), ('de marzo', '2025-03-01 00:00:00', '2025-03-01 01:00:00', 'ADMIN')");
     EventList rango;
     ASSERT_TRUE(proveedor->retrieveRangeEvents(QDate(2025, 2, 1), QDate(2025, 2, 28), rango));
-    EXPECT_EQ(rango.size(), 30);   // each event once: 28 days, the week, the one from January
+    EXPECT_EQ(rango.size(), 30); // each event once: 28 days, the week, the one from January
     const int antes = control->requestCount();
     control->prefetchDays(QDate(2025, 2, 1), QDate(2025, 2, 28));
     for (QDate x(2025, 2, 1); x <= QDate(2025, 2, 28); x = x.addDays(1)) control->retrieveDayEvents(x);
@@ -322,7 +336,8 @@ TEST_F(ProveedorSQLServer, ASeriesFromADayWithoutMidnightIsStoredAndReadBack) {
     QStringList vistos;
     for (QDate x(2025, 9, 5); x <= QDate(2025, 9, 10); x = x.addDays(1)) vistos << asuntos(delDia(x));
     const QString inicio = valor("SELECT PatternStartDate FROM CalendarRecurrencePatterns").toString();
-    if (antes.isEmpty()) qunsetenv("TZ"); else qputenv("TZ", antes);
+    if (antes.isEmpty()) qunsetenv("TZ");
+    else qputenv("TZ", antes);
     tzset();
     ASSERT_TRUE(guardado);
     EXPECT_EQ(inicio, QStringLiteral("2025-09-07 00:00:00"));

@@ -19,9 +19,12 @@ TEST_F(SQLDataHelperTest, LiteralForms) {
     SQLDataHelper h;
     EXPECT_EQ(h.MakeGetUpcomingEventsSQL(7, dt(2025, 1, 1), 10, true), QStringLiteral("err"));
     h.FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
-    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(5, dt(2025, 1, 1), 10, true).contains(
-        QStringLiteral(" ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE)  <= {ts'2025-01-01 00:10:00'}")));
-    EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 10, false).endsWith(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ")));
+    EXPECT_TRUE(
+        h.MakeGetUpcomingEventsSQL(5, dt(2025, 1, 1), 10, true)
+            .contains(QStringLiteral(
+                " ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE)  <= {ts'2025-01-01 00:10:00'}")));
+    EXPECT_TRUE(
+        h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 10, false).endsWith(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ")));
     EXPECT_TRUE(h.MakeRetrieveDayEventsSQL(QDate(2025, 3, 5)).contains(QStringLiteral("DAY(StartDateTime) <= 5\r\n")));
 }
 
@@ -36,8 +39,10 @@ TEST_F(SQLDataHelperTest, TheDayStatementAndTheRangeStatementSelectTheSameRows) 
         {"excepción", "2025-03-05 10:00:00", "2025-03-05 11:00:00", "3"},
     };
     for (auto& f : filas)
-        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, RecurrenceState, NombreAgenda) VALUES (?, ?, ?, ?, 'ADMIN')",
-               {QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]), QString::fromLatin1(f[3]).toInt()});
+        sqlite(
+            "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, RecurrenceState, NombreAgenda) VALUES (?, ?, ?, ?, 'ADMIN')",
+            {QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]),
+             QString::fromLatin1(f[3]).toInt()});
     SQLDataHelper h;
     h.FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
     auto sujetos = [](const ado::RecordsetPtr& rs) {
@@ -60,9 +65,10 @@ TEST_F(SQLDataHelperTest, TheDayStatementAndTheRangeStatementSelectTheSameRows) 
 }
 
 TEST_F(SQLDataHelperTest, ARowWithANullWhereAValueIsNeededYieldsNoEvent) {
-    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES ('bien', '2025-03-05 10:00:00', "
-           "'2025-03-05 11:00:00', 'ADMIN'), (NULL, '2025-03-05 12:00:00', '2025-03-05 13:00:00', 'ADMIN'), "
-           "('sin props', '2025-03-05 14:00:00', '2025-03-05 15:00:00', 'ADMIN')");
+    sqlite(
+        "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES ('bien', '2025-03-05 10:00:00', "
+        "'2025-03-05 11:00:00', 'ADMIN'), (NULL, '2025-03-05 12:00:00', '2025-03-05 13:00:00', 'ADMIN'), "
+        "('sin props', '2025-03-05 14:00:00', '2025-03-05 15:00:00', 'ADMIN')");
     sqlite("UPDATE CalendarEvents SET CustomPropertiesXMLData = NULL WHERE Subject = 'sin props'");
     const EventList dia = delDia(QDate(2025, 3, 5));
     ASSERT_EQ(dia.size(), 1);

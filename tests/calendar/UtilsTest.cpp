@@ -9,12 +9,18 @@
 class UtilsTest : public testsupport::ScriptedDialogsFixture {};
 
 TEST_F(UtilsTest, ParseDurationReadsANumberAndAUnit) {
-    struct Caso { const char* texto; bool ok; int minutos; };
+    struct Caso {
+        const char* texto;
+        bool ok;
+        int minutos;
+    };
     const Caso casos[] = {
-        {"90", true, 90}, {"1.5h", true, 90}, {"2 hours", true, 120}, {"0.5 Dia", true, 720}, {"1 Semana", true, 10080},
-        {"2 Semanas", true, 20160}, {"5 minutos", true, 5}, {"  3 d  ", true, 4320}, {"1,5 h", true, 60}, {"2.5", true, 2},
-        {"3.5", true, 4}, {"-5m", true, -5}, {"7x", true, 7}, {"2w", true, 20160}, {"abc", false, 0}, {"", false, 0},
-        {"   ", false, 0}, {"-h", true, 0},
+        {"90", true, 90},       {"1.5h", true, 90},        {"2 hours", true, 120},
+        {"0.5 Dia", true, 720}, {"1 Semana", true, 10080}, {"2 Semanas", true, 20160},
+        {"5 minutos", true, 5}, {"  3 d  ", true, 4320},   {"1,5 h", true, 60},
+        {"2.5", true, 2},       {"3.5", true, 4},          {"-5m", true, -5},
+        {"7x", true, 7},        {"2w", true, 20160},       {"abc", false, 0},
+        {"", false, 0},         {"   ", false, 0},         {"-h", true, 0},
     };
     for (const Caso& c : casos) {
         int m = 99;
@@ -24,14 +30,19 @@ TEST_F(UtilsTest, ParseDurationReadsANumberAndAUnit) {
 }
 
 TEST_F(UtilsTest, FormatDurationExactAndRounded) {
-    struct Caso { int minutos; bool redondear; const char* texto; };
-    const Caso casos[] = {
-        {0, false, "0 minute"}, {1, false, "1 minute"}, {90, false, "90 minutes"}, {120, false, "2 hours"}, {1440, false, "1 day"},
-        {4320, false, "3 days"}, {10080, false, "1 week"}, {20160, false, "2 weeks"}, {30, true, "30 minutes"}, {45, true, "1 hour"},
-        {90, true, "2 hours"}, {150, true, "2 hours"}, {720, true, "12 hours"}, {2160, true, "2 days"}, {5040, true, "4 days"},
-        {5041, true, "1 week"},
+    struct Caso {
+        int minutos;
+        bool redondear;
+        const char* texto;
     };
-    for (const Caso& c : casos) EXPECT_EQ(Utils::FormatDuration(c.minutos, c.redondear), QString::fromLatin1(c.texto)) << c.minutos;
+    const Caso casos[] = {
+        {0, false, "0 minute"},   {1, false, "1 minute"},  {90, false, "90 minutes"}, {120, false, "2 hours"},
+        {1440, false, "1 day"},   {4320, false, "3 days"}, {10080, false, "1 week"},  {20160, false, "2 weeks"},
+        {30, true, "30 minutes"}, {45, true, "1 hour"},    {90, true, "2 hours"},     {150, true, "2 hours"},
+        {720, true, "12 hours"},  {2160, true, "2 days"},  {5040, true, "4 days"},    {5041, true, "1 week"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Utils::FormatDuration(c.minutos, c.redondear), QString::fromLatin1(c.texto)) << c.minutos;
     // The exact text reads back as the same minutes.
     for (int m = 0; m <= 30000; ++m) {
         int back = -1;
@@ -61,11 +72,12 @@ TEST_F(UtilsTest, TheReminderList) {
 
 TEST_F(UtilsTest, HorizontalRangeOfAList) {
     QListWidget l;
-    Utils::mListBoxAdjustHScroll(&l);   // empty: unchanged
+    Utils::mListBoxAdjustHScroll(&l); // empty: unchanged
     EXPECT_FALSE(l.property("horizontalExtent").isValid());
     l.addItems({QStringLiteral("corto"), QStringLiteral("un texto bastante más largo"), QStringLiteral("medio texto")});
     Utils::mListBoxAdjustHScroll(&l);
-    EXPECT_EQ(l.property("horizontalExtent").toInt(), Utils::mlStringLenInControl(&l, QStringLiteral("un texto bastante más largo")) + 4);
+    EXPECT_EQ(l.property("horizontalExtent").toInt(),
+              Utils::mlStringLenInControl(&l, QStringLiteral("un texto bastante más largo")) + 4);
     QWidget otro;
     Utils::mListBoxAdjustHScroll(&otro);
     ASSERT_EQ(dlg->questions().size(), 1);

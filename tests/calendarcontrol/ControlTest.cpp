@@ -26,8 +26,8 @@ QDateTime at(int day, int h, int m = 0) { return QDateTime(kMonday.addDays(day),
 void mouse(QWidget* w, QEvent::Type type, const QPoint& p, Qt::KeyboardModifiers mods = Qt::NoModifier,
            Qt::MouseButton button = Qt::LeftButton) {
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  buttons, mods);
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), type == QEvent::MouseMove ? Qt::NoButton : button, buttons,
+                  mods);
     QCoreApplication::sendEvent(w, &e);
 }
 
@@ -80,7 +80,7 @@ protected:
     QList<int> ops;
     EventList opEvents;
     int opFirstState = -1;
-    int writesBeforePermission = -1;   // what the provider had been handed when the page was asked
+    int writesBeforePermission = -1; // what the provider had been handed when the page was asked
     bool refuse = false;
 };
 
@@ -89,7 +89,7 @@ protected:
 TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
     p.put(QStringLiteral("Reunión"), at(1, 10), at(1, 11));
     p.put(QStringLiteral("Feria"), at(2, 0), at(4, 0), 6, true);
-    p.put(QStringLiteral("Viaje"), at(3, 18), at(5, 9));   // a timed item over three days
+    p.put(QStringLiteral("Viaje"), at(3, 18), at(5, 9)); // a timed item over three days
 
     show(DayView, kMonday.addDays(1));
     EXPECT_EQ(c->activeView().dayCount(), 1);
@@ -106,10 +106,10 @@ TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
     const DayViewLayout& W = c->dayLayout();
     const QRect feria = c->itemRect(item(QStringLiteral("Feria")));
     EXPECT_TRUE(W.allDayArea.contains(feria.center()));
-    EXPECT_EQ(W.columnAt(feria.left() + 3), 2);      // Wednesday to Thursday
+    EXPECT_EQ(W.columnAt(feria.left() + 3), 2); // Wednesday to Thursday
     EXPECT_EQ(W.columnAt(feria.right() - 3), 3);
     const QRect viaje = c->itemRect(item(QStringLiteral("Viaje")));
-    EXPECT_TRUE(W.allDayArea.contains(viaje.center()));   // longer than a day: in the all-day area
+    EXPECT_TRUE(W.allDayArea.contains(viaje.center())); // longer than a day: in the all-day area
     EXPECT_EQ(W.columnAt(viaje.left() + 3), 3);
     EXPECT_EQ(W.columnAt(viaje.right() - 3), 4);
 
@@ -123,7 +123,8 @@ TEST_F(ControlTest, ProviderEventsShowAtTheirPlaceInEveryView) {
     EXPECT_EQ(c->activeView().dayCount(), 42);
     const MonthViewLayout& M = c->monthLayout();
     EXPECT_EQ(M.cells[M.cellAt(c->itemRect(item(QStringLiteral("Reunión"))).center())].date, kMonday.addDays(1));
-    EXPECT_EQ(c->activeView().hitTest(c->itemRect(item(QStringLiteral("Viaje"))).center()).event->subject(), QStringLiteral("Viaje"));
+    EXPECT_EQ(c->activeView().hitTest(c->itemRect(item(QStringLiteral("Viaje"))).center()).event->subject(),
+              QStringLiteral("Viaje"));
     // The multi-day bar spans Wednesday and Thursday in one piece.
     int bars = 0;
     for (const ItemBox& b : M.items)
@@ -163,7 +164,7 @@ TEST_F(ControlTest, DragMoveAsksPermissionThenHandsTheProviderTheChangedEvent) {
     p.log.clear();
     drag(c.get(), r.center(), r.center() + QPoint(0, twoHours));
     EXPECT_EQ(ops, QList<int>{EditDragMove});
-    EXPECT_EQ(writesBeforePermission, 0);   // asked first, handed after
+    EXPECT_EQ(writesBeforePermission, 0); // asked first, handed after
     ASSERT_EQ(opEvents.size(), 1);
     EXPECT_EQ(opEvents.first()->id(), id);
     EXPECT_EQ(p.writes(), QStringList{QStringLiteral("update event %1").arg(id)});
@@ -209,7 +210,8 @@ TEST_F(ControlTest, ResizeCopyAndMoveToAnotherDayUseTheirOperationCodes) {
     EXPECT_EQ(p.storedEvent(id)->startTime(), at(1, 10));
     bool copied = false;
     for (const EventPtr& e : p.storedEvents())
-        if (e->id() != id) copied = e->startTime() == at(3, 10) && e->endTime() == at(3, 12) && e->subject() == QStringLiteral("Visita");
+        if (e->id() != id)
+            copied = e->startTime() == at(3, 10) && e->endTime() == at(3, 12) && e->subject() == QStringLiteral("Visita");
     EXPECT_TRUE(copied);
 }
 
@@ -229,7 +231,8 @@ TEST_F(ControlTest, DraggingAnOccurrenceStoresAnExceptionAndLeavesTheSeries) {
     show(WorkWeekView, kMonday);
     c->scrollDayViewTo(QTime(8, 0));
     int shown = 0;
-    for (const ItemBox& b : c->dayLayout().timedItems) if (b.event->subject() == QStringLiteral("Diaria")) ++shown;
+    for (const ItemBox& b : c->dayLayout().timedItems)
+        if (b.event->subject() == QStringLiteral("Diaria")) ++shown;
     EXPECT_EQ(shown, 5);
     // Move Wednesday's occurrence one hour later.
     QRect r;
@@ -242,7 +245,8 @@ TEST_F(ControlTest, DraggingAnOccurrenceStoresAnExceptionAndLeavesTheSeries) {
     EXPECT_EQ(opFirstState, RecurrenceOccurrence);
     EXPECT_EQ(p.writes(), QStringList{QStringLiteral("create event")});
     EventPtr exc;
-    for (const EventPtr& e : p.storedEvents()) if (e->recurrenceState() == RecurrenceException) exc = e;
+    for (const EventPtr& e : p.storedEvents())
+        if (e->recurrenceState() == RecurrenceException) exc = e;
     ASSERT_TRUE(exc);
     EXPECT_EQ(exc->recurrencePatternId(), m->recurrencePatternId());
     EXPECT_EQ(exc->exceptionStartOrig(), at(2, 9));
@@ -255,9 +259,9 @@ TEST_F(ControlTest, DraggingAnOccurrenceStoresAnExceptionAndLeavesTheSeries) {
     // Deleting the series sends the master, its exception and the pattern away.
     p.log.clear();
     ASSERT_TRUE(c->dataProvider()->deleteEvent(item(QStringLiteral("Diaria"))->masterEvent()));
-    EXPECT_EQ(p.writes(), (QStringList{QStringLiteral("delete event %1").arg(m->id()),
-                                       QStringLiteral("delete event %1").arg(exc->id()),
-                                       QStringLiteral("delete pattern %1").arg(m->recurrencePatternId())}));
+    EXPECT_EQ(p.writes(),
+              (QStringList{QStringLiteral("delete event %1").arg(m->id()), QStringLiteral("delete event %1").arg(exc->id()),
+                           QStringLiteral("delete pattern %1").arg(m->recurrencePatternId())}));
     EXPECT_EQ(p.eventCount(), 0);
     EXPECT_EQ(p.patternCount(), 0);
 }
@@ -316,7 +320,7 @@ TEST_F(ControlTest, NotificationsCarryWhatThePageNeeds) {
     EXPECT_EQ(c->activeView().selection().end, at(1, 15, 30));
     mouse(c.get(), QEvent::MouseButtonDblClick, cell);
     EXPECT_EQ(dbl, 1);
-    EXPECT_EQ(c->activeView().hitTest().time, at(1, 15));   // the last mouse position
+    EXPECT_EQ(c->activeView().hitTest().time, at(1, 15)); // the last mouse position
     QContextMenuEvent cm(QContextMenuEvent::Mouse, cell, c->mapToGlobal(cell));
     QCoreApplication::sendEvent(c.get(), &cm);
     EXPECT_EQ(ctx, 1);
@@ -329,7 +333,10 @@ TEST_F(ControlTest, NotificationsCarryWhatThePageNeeds) {
     QObject::connect(c.get(), &CalendarControl::viewChanged, c.get(), [&] { ++changed; });
     QObject::connect(c.get(), &CalendarControl::prePopulateDay, c.get(), [&](const QDate& d, EventList* l) {
         placed << d;
-        for (const EventPtr& e : *l) { e->customIcons().removeAll(); e->customIcons().add(-1); }
+        for (const EventPtr& e : *l) {
+            e->customIcons().removeAll();
+            e->customIcons().add(-1);
+        }
     });
     c->setViewType(WeekView);
     EXPECT_GE(changed, 1);
@@ -358,7 +365,7 @@ TEST_F(ControlTest, TooltipTextComesFromThePageWhenAsked) {
                      [](int kind, QString* text, const ItemTextContext& ctx, int) {
                          if (kind == ItemText::EventToolTip) *text = QStringLiteral("ID = [%1]").arg(ctx.event->id());
                      });
-    EXPECT_FALSE(c->eventToolTip(e).startsWith(QStringLiteral("ID = [")));   // not asked for
+    EXPECT_FALSE(c->eventToolTip(e).startsWith(QStringLiteral("ID = ["))); // not asked for
     c->setAskItemTextFlag(ItemText::EventToolTip, true);
     EXPECT_EQ(c->eventToolTip(e), QStringLiteral("ID = [%1]").arg(e->id()));
 }
@@ -414,10 +421,12 @@ TEST_F(ControlTest, CutCopyAndPaste) {
     EXPECT_FALSE(c->activeView().canCut());
     // In the month view a day is selected; the paste keeps the item's time of day.
     show(MonthView, kMonday);
-    c->activeView().setSelection(QDateTime(kMonday.addDays(8), QTime(0, 0)), QDateTime(kMonday.addDays(9), QTime(0, 0)), true);
+    c->activeView().setSelection(QDateTime(kMonday.addDays(8), QTime(0, 0)), QDateTime(kMonday.addDays(9), QTime(0, 0)),
+                                 true);
     c->activeView().paste();
     bool onWednesday = false;
-    for (const EventPtr& e : p.storedEvents()) onWednesday = onWednesday || e->startTime() == QDateTime(kMonday.addDays(8), first->startTime().time());
+    for (const EventPtr& e : p.storedEvents())
+        onWednesday = onWednesday || e->startTime() == QDateTime(kMonday.addDays(8), first->startTime().time());
     EXPECT_TRUE(onWednesday);
 }
 
@@ -430,7 +439,8 @@ TEST_F(ControlTest, DeleteKeyAsksAndDeletesOnlyTheOccurrenceOfASeries) {
     ASSERT_TRUE(c->dataProvider()->addEvent(m));
     show(MonthView, kMonday);
     EventPtr occ;
-    for (const EventPtr& e : c->model().items(0)) if (e->startTime() == at(7, 9)) occ = e;
+    for (const EventPtr& e : c->model().items(0))
+        if (e->startTime() == at(7, 9)) occ = e;
     ASSERT_TRUE(occ);
     c->activeView().selectEvent(occ);
     key(c.get(), Qt::Key_Delete);
@@ -443,7 +453,8 @@ TEST_F(ControlTest, DeleteKeyAsksAndDeletesOnlyTheOccurrenceOfASeries) {
     EXPECT_TRUE(gone);
     EXPECT_TRUE(others);
     EventPtr exc;
-    for (const EventPtr& e : p.storedEvents()) if (e->recurrenceState() == RecurrenceException) exc = e;
+    for (const EventPtr& e : p.storedEvents())
+        if (e->recurrenceState() == RecurrenceException) exc = e;
     ASSERT_TRUE(exc);
     EXPECT_TRUE(exc->isExceptionDeleted());
 }

@@ -11,7 +11,7 @@ using namespace calendartest;
 
 namespace {
 QDateTime at(int day, int h, int m = 0) { return QDateTime(QDate(2025, 3, 10).addDays(day), QTime(h, m)); }
-}
+} // namespace
 
 TEST(CustomProperties, KeepOrderTypesAndAwkwardTextThroughTheirText) {
     CustomProperties a;
@@ -19,12 +19,13 @@ TEST(CustomProperties, KeepOrderTypesAndAwkwardTextThroughTheirText) {
     a.setProperty(QStringLiteral("process_RecurrenceState"), 1);
     a.setProperty(QStringLiteral("Peso"), 2.5);
     a.setProperty(QStringLiteral("Desde"), QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)));
-    a.setProperty(QStringLiteral("process_RecurrenceState"), 0);   // keeps its place
+    a.setProperty(QStringLiteral("process_RecurrenceState"), 0); // keeps its place
     CustomProperties b;
     ASSERT_TRUE(b.loadFromText(a.saveToText()));
     EXPECT_EQ(b.names(), (QStringList{QStringLiteral("xtpMarkupText"), QStringLiteral("process_RecurrenceState"),
                                       QStringLiteral("Peso"), QStringLiteral("Desde")}));
-    EXPECT_EQ(b.property(QStringLiteral("xtpMarkupText")).toString(), a.property(QStringLiteral("xtpMarkupText")).toString());
+    EXPECT_EQ(b.property(QStringLiteral("xtpMarkupText")).toString(),
+              a.property(QStringLiteral("xtpMarkupText")).toString());
     EXPECT_EQ(b.property(QStringLiteral("process_RecurrenceState")).toInt(), 0);
     EXPECT_DOUBLE_EQ(b.property(QStringLiteral("Peso")).toDouble(), 2.5);
     EXPECT_EQ(b.property(QStringLiteral("Desde")).toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3)));
@@ -94,7 +95,7 @@ TEST(DataProvider, RemovingRecurrenceDropsThePatternAndItsExceptions) {
     ASSERT_EQ(model.items(0).size(), 1);
     EventPtr occ = model.items(0)[0];
     occ->setSubject(QStringLiteral("Guardia (reemplazo)"));
-    ASSERT_TRUE(data.changeEvent(occ));     // becomes an exception row
+    ASSERT_TRUE(data.changeEvent(occ)); // becomes an exception row
     EXPECT_EQ(p.eventCount(), 2);
     const int pid = m->recurrencePatternId();
 
@@ -133,7 +134,7 @@ TEST(DataProvider, AMasterThatCannotBeStoredTakesItsPatternBack) {
 TEST(DataProvider, WithoutItsProviderNothingIsReadOrWritten) {
     DataProvider data;
     data.setConnectionString(QStringLiteral("Provider=Custom;DSN=empresa"));
-    EXPECT_FALSE(data.open());   // the program installed no provider
+    EXPECT_FALSE(data.open()); // the program installed no provider
     EXPECT_FALSE(data.isOpen());
     EXPECT_TRUE(data.retrieveDayEvents(QDate(2025, 3, 10)).isEmpty());
     EventPtr e = data.createNewEvent();
@@ -162,7 +163,7 @@ TEST(TimeZones, MonthsOfTheTransitionsAndBiasesComeFromTheZoneDatabase) {
     EXPECT_EQ(madrid.daylightBias(), -60);
     const QDateTime july(QDate(2025, 7, 1), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(madrid.offsetMinutes(july), 120);
-    TimeZoneInfo fixed = madrid;      // a copy with the biases cleared keeps standard time
+    TimeZoneInfo fixed = madrid; // a copy with the biases cleared keeps standard time
     fixed.setDaylightBias(0);
     fixed.setStandardBias(0);
     EXPECT_EQ(fixed.offsetMinutes(july), 60);
@@ -193,12 +194,12 @@ public:
 
 template <typename P>
 void fill(P& p) {
-    p.put(QStringLiteral("Antes y dentro"), at(-20, 9), at(-13, 18));       // starts before the month view
+    p.put(QStringLiteral("Antes y dentro"), at(-20, 9), at(-13, 18)); // starts before the month view
     p.put(QStringLiteral("Visita"), at(0, 10), at(0, 11));
     p.put(QStringLiteral("Varios días"), at(2, 0), at(5, 0), 0, true);
     p.put(QStringLiteral("Hasta medianoche"), at(6, 22), at(7, 0));
-    p.put(QStringLiteral("Después"), at(40, 9), at(40, 10));              // after the view
-    p.put(QStringLiteral("Mucho antes"), at(-60, 9), at(-60, 10));        // before the view
+    p.put(QStringLiteral("Después"), at(40, 9), at(40, 10)); // after the view
+    p.put(QStringLiteral("Mucho antes"), at(-60, 9), at(-60, 10)); // before the view
     PatternPtr pat = RecurrencePattern::create();
     pat->setStartDate(QDate(2025, 3, 3));
     pat->setStartTime(QTime(8, 0));

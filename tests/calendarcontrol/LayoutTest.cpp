@@ -30,11 +30,11 @@ TEST(Layout, OverlappingItemsShareTheColumnAndOthersTakeItWhole) {
     Fixture f;
     f.p.put(QStringLiteral("A"), at(0, 9), at(0, 11));
     f.p.put(QStringLiteral("B"), at(0, 10), at(0, 12));
-    f.p.put(QStringLiteral("C"), at(0, 11), at(0, 12));   // overlaps B only: lane of A
+    f.p.put(QStringLiteral("C"), at(0, 11), at(0, 12)); // overlaps B only: lane of A
     f.p.put(QStringLiteral("D"), at(0, 14), at(0, 15));
     f.load({QDate(2025, 3, 10)});
-    const DayViewLayout L = DayViewLayout::compute(QRect(0, 0, 600, 800), {QDate(2025, 3, 10)}, {}, f.model,
-                                                   f.options, 30, LayoutMetrics());
+    const DayViewLayout L =
+        DayViewLayout::compute(QRect(0, 0, 600, 800), {QDate(2025, 3, 10)}, {}, f.model, f.options, 30, LayoutMetrics());
     QHash<QString, QRect> r;
     for (const ItemBox& b : L.timedItems) r.insert(b.event->subject(), b.rect);
     ASSERT_EQ(r.size(), 4);
@@ -43,20 +43,20 @@ TEST(Layout, OverlappingItemsShareTheColumnAndOthersTakeItWhole) {
     EXPECT_NEAR(r[QStringLiteral("A")].width(), r[QStringLiteral("B")].width(), 2);
     EXPECT_GT(r[QStringLiteral("D")].width(), 2 * r[QStringLiteral("A")].width() - 4);
     EXPECT_EQ(r[QStringLiteral("A")].top(), L.contentYOf(QTime(9, 0)));
-    EXPECT_EQ(r[QStringLiteral("B")].bottom() + 2, L.contentYOf(QTime(12, 0)));   // a pixel apart from the next slot
+    EXPECT_EQ(r[QStringLiteral("B")].bottom() + 2, L.contentYOf(QTime(12, 0))); // a pixel apart from the next slot
     EXPECT_EQ(L.timeAtContentY(L.contentYOf(QTime(14, 30)) + 3), QTime(14, 30));
 
     // Right to left: the hours column moves to the right and the same items mirror.
-    const DayViewLayout R = DayViewLayout::compute(QRect(0, 0, 600, 800), {QDate(2025, 3, 10)}, {}, f.model,
-                                                   f.options, 30, LayoutMetrics(), true);
+    const DayViewLayout R = DayViewLayout::compute(QRect(0, 0, 600, 800), {QDate(2025, 3, 10)}, {}, f.model, f.options, 30,
+                                                   LayoutMetrics(), true);
     EXPECT_GT(R.timeScale.left(), R.viewport.left());
-    for (const ItemBox& b : R.timedItems)
-        EXPECT_EQ(b.rect.right(), 599 - r[b.event->subject()].left());
+    for (const ItemBox& b : R.timedItems) EXPECT_EQ(b.rect.right(), 599 - r[b.event->subject()].left());
 }
 
 TEST(Layout, AFullMonthCellCountsWhatItHides) {
     Fixture f;
-    for (int i = 0; i < 30; ++i) f.p.put(QStringLiteral("Tarea %1").arg(i), at(2, 8).addSecs(i * 600), at(2, 8).addSecs(i * 600 + 300));
+    for (int i = 0; i < 30; ++i)
+        f.p.put(QStringLiteral("Tarea %1").arg(i), at(2, 8).addSecs(i * 600), at(2, 8).addSecs(i * 600 + 300));
     f.p.put(QStringLiteral("Congreso"), at(1, 0), at(4, 0), 0, true);
     const QDate first(2025, 2, 24);
     QList<QDate> days;
@@ -64,14 +64,15 @@ TEST(Layout, AFullMonthCellCountsWhatItHides) {
     f.load(days);
     const LayoutMetrics m;
     const MonthViewLayout L = MonthViewLayout::compute(QRect(0, 0, 980, 700), first, 6, f.model, f.options, m);
-    EXPECT_EQ(L.weekdayHeaders.size(), 6);          // Saturday and Sunday share a column
+    EXPECT_EQ(L.weekdayHeaders.size(), 6); // Saturday and Sunday share a column
     EXPECT_EQ(L.weekdayOfHeader.last(), 67);
     const int wed = int(first.daysTo(QDate(2025, 3, 12)));
     const MonthCell& cell = L.cells[wed];
     const int capacity = (cell.rect.bottom() - cell.header.bottom() - 2) / m.barHeight;
     int shown = 0;
     for (const ItemBox& b : L.items)
-        if (cell.rect.contains(b.rect.center()) || (b.event->subject() == QStringLiteral("Congreso") && b.rect.intersects(cell.rect)))
+        if (cell.rect.contains(b.rect.center()) ||
+            (b.event->subject() == QStringLiteral("Congreso") && b.rect.intersects(cell.rect)))
             ++shown;
     EXPECT_EQ(shown, capacity);
     EXPECT_EQ(cell.hidden, 31 - capacity);
@@ -109,10 +110,10 @@ TEST(Layout, TimelineWritesTheDaysHoursUnderTheirHeaders) {
         }
         const QRect visita = L.items.first().rect;
         EXPECT_NEAR(L.xOf(at(1, 14)), rtl ? visita.right() : visita.left(), 1);
-        EXPECT_EQ(L.xOf(at(9, 0)), -1);   // not a shown day
+        EXPECT_EQ(L.xOf(at(9, 0)), -1); // not a shown day
     }
     // Labels every hour when there is room, else every 2, 3, 4, 6 or 12 hours, the same in every day.
-    const TimelineLayout L = TimelineLayout::compute(QRect(0, 0, 1008, 600), week, f.model, m);   // 6 px an hour
+    const TimelineLayout L = TimelineLayout::compute(QRect(0, 0, 1008, 600), week, f.model, m); // 6 px an hour
     EXPECT_EQ(L.hourStep(6), 1);
     EXPECT_EQ(L.hourStep(7), 2);
     EXPECT_EQ(L.hourStep(20), 4);

@@ -121,56 +121,87 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RecurrenceYear,
     ::testing::Values(
         YearCase{"every work day",
-                 [] { auto p = pattern(RecurrenceDaily, d(2025, 1, 1)); p->setEveryWorkDay(true); return masterOf(p); },
-                 2025, [](const QDate& x) { return x.dayOfWeek() <= 5; }, {}},
-        YearCase{"every 3 days", [] { return masterOf(pattern(RecurrenceDaily, d(2025, 1, 1), 3)); },
-                 2025, [](const QDate& x) { return d(2025, 1, 1).daysTo(x) % 3 == 0; }, {}},
+                 [] {
+                     auto p = pattern(RecurrenceDaily, d(2025, 1, 1));
+                     p->setEveryWorkDay(true);
+                     return masterOf(p);
+                 },
+                 2025,
+                 [](const QDate& x) { return x.dayOfWeek() <= 5; },
+                 {}},
+        YearCase{"every 3 days",
+                 [] { return masterOf(pattern(RecurrenceDaily, d(2025, 1, 1), 3)); },
+                 2025,
+                 [](const QDate& x) { return d(2025, 1, 1).daysTo(x) % 3 == 0; },
+                 {}},
         // From Monday 6 January: the Mondays and Thursdays of every other week.
         YearCase{"every 2 weeks Mon+Thu",
                  [] { return masterOf(pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::Monday | DayMask::Thursday)); },
                  2025,
                  [](const QDate& x) {
-                     return x >= d(2025, 1, 6) && (x.dayOfWeek() == 1 || x.dayOfWeek() == 4)
-                            && (d(2025, 1, 6).daysTo(x) / 7) % 2 == 0;
+                     return x >= d(2025, 1, 6) && (x.dayOfWeek() == 1 || x.dayOfWeek() == 4) &&
+                            (d(2025, 1, 6).daysTo(x) / 7) % 2 == 0;
                  },
                  {}},
         YearCase{"last Friday of each month",
                  [] { return masterOf(pattern(RecurrenceMonthNth, d(2025, 1, 1), 1, DayMask::Friday, 1, WhichLast)); },
-                 2025, [](const QDate& x) { return x.dayOfWeek() == 5 && x.addDays(7).month() != x.month(); }, {}},
+                 2025,
+                 [](const QDate& x) { return x.dayOfWeek() == 5 && x.addDays(7).month() != x.month(); },
+                 {}},
         YearCase{"second weekday every 3 months",
                  [] { return masterOf(pattern(RecurrenceMonthNth, d(2025, 1, 1), 3, DayMask::WeekDay, 1, WhichSecond)); },
-                 2025, [](const QDate& x) { return x.month() % 3 == 1 && isNth(x, 2, isWeekday); }, {}},
+                 2025,
+                 [](const QDate& x) { return x.month() % 3 == 1 && isNth(x, 2, isWeekday); },
+                 {}},
         YearCase{"day 31 monthly falls on the last day",
                  [] { return masterOf(pattern(RecurrenceMonthly, d(2025, 1, 1), 1, 0, 31)); },
-                 2025, [](const QDate& x) { return x.addDays(1).month() != x.month(); }, {}},
+                 2025,
+                 [](const QDate& x) { return x.addDays(1).month() != x.month(); },
+                 {}},
         YearCase{"day 15 every 2 months from 20 January",
                  [] { return masterOf(pattern(RecurrenceMonthly, d(2025, 1, 20), 2, 0, 15)); },
-                 2025, [](const QDate& x) { return x.day() == 15 && x.month() % 2 == 1 && x.month() > 1; }, {}},
+                 2025,
+                 [](const QDate& x) { return x.day() == 15 && x.month() % 2 == 1 && x.month() > 1; },
+                 {}},
         // 29 February yearly: the last day of February in a common year, the 29th in a leap year.
         YearCase{"29 February yearly in a common year",
                  [] { return masterOf(pattern(RecurrenceYearly, d(2024, 2, 29), 1, 0, 29, 1, 2)); },
-                 2027, [](const QDate& x) { return x == d(2027, 2, 28); }, {}},
+                 2027,
+                 [](const QDate& x) { return x == d(2027, 2, 28); },
+                 {}},
         YearCase{"29 February yearly in a leap year",
                  [] { return masterOf(pattern(RecurrenceYearly, d(2024, 2, 29), 1, 0, 29, 1, 2)); },
-                 2028, [](const QDate& x) { return x == d(2028, 2, 29); }, {}},
+                 2028,
+                 [](const QDate& x) { return x == d(2028, 2, 29); },
+                 {}},
         YearCase{"first Monday of March yearly",
                  [] { return masterOf(pattern(RecurrenceYearNth, d(2020, 1, 1), 1, DayMask::Monday, 1, WhichFirst, 3)); },
-                 2025, [](const QDate& x) { return x.month() == 3 && x.dayOfWeek() == 1 && x.day() <= 7; }, {}},
-        YearCase{"9 July yearly", [] { return masterOf(pattern(RecurrenceYearly, d(2016, 7, 9), 1, 0, 9, 1, 7)); },
-                 2025, [](const QDate& x) { return x == d(2025, 7, 9); }, {}},
-        YearCase{"an occurrence moved and one deleted", mondaysWithAMovedAndADeletedOne, 2025,
-                 [](const QDate& x) { return x.dayOfWeek() == 1 && x >= d(2025, 1, 6) && x != d(2025, 3, 3) && x != d(2025, 3, 10); },
+                 2025,
+                 [](const QDate& x) { return x.month() == 3 && x.dayOfWeek() == 1 && x.day() <= 7; },
+                 {}},
+        YearCase{"9 July yearly",
+                 [] { return masterOf(pattern(RecurrenceYearly, d(2016, 7, 9), 1, 0, 9, 1, 7)); },
+                 2025,
+                 [](const QDate& x) { return x == d(2025, 7, 9); },
+                 {}},
+        YearCase{"an occurrence moved and one deleted",
+                 mondaysWithAMovedAndADeletedOne,
+                 2025,
+                 [](const QDate& x) {
+                     return x.dayOfWeek() == 1 && x >= d(2025, 1, 6) && x != d(2025, 3, 3) && x != d(2025, 3, 10);
+                 },
                  {QDateTime(d(2025, 3, 4), QTime(15, 0))}}),
     [](const ::testing::TestParamInfo<YearCase>& i) {
         std::string n = i.param.name;
-        for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
 
 TEST(Recurrence, TwentyNinthFebruaryYearlyIsTheLastDayOfFebruaryInCommonYears) {
     const PatternPtr p = pattern(RecurrenceYearly, d(2024, 2, 29), 1, 0, 29, 1, 2);
-    const QList<QDate> got = datesOf(p->occurrenceStarts(QDateTime(d(2024, 1, 1), QTime(0, 0)),
-                                                         QDateTime(d(2029, 1, 1), QTime(0, 0))));
+    const QList<QDate> got =
+        datesOf(p->occurrenceStarts(QDateTime(d(2024, 1, 1), QTime(0, 0)), QDateTime(d(2029, 1, 1), QTime(0, 0))));
     EXPECT_EQ(got, (QList<QDate>{d(2024, 2, 29), d(2025, 2, 28), d(2026, 2, 28), d(2027, 2, 28), d(2028, 2, 29)}));
 }
 
@@ -185,7 +216,9 @@ TEST(Recurrence, AMovedOccurrenceIsAnExceptionOfItsSeriesAndShowsOnItsNewDay) {
     EXPECT_EQ(after[9]->masterEvent(), master);
     // Asked for the Tuesday alone, the series answers the moved item only; the Monday it left
     // and the deleted one are empty.
-    auto on = [&](const QDate& day) { return expandSeries(master, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))); };
+    auto on = [&](const QDate& day) {
+        return expandSeries(master, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+    };
     ASSERT_EQ(on(d(2025, 3, 4)).size(), 1);
     EXPECT_EQ(on(d(2025, 3, 4))[0], after[8]);
     EXPECT_TRUE(on(d(2025, 3, 3)).isEmpty());
@@ -203,7 +236,7 @@ TEST(Recurrence, EndsByCountAndByDateAndTheMasterSpansTheSeries) {
 
     PatternPtr byDate = pattern(RecurrenceWeekly, d(2025, 1, 1), 1, DayMask::Friday);
     byDate->setEndMethod(EndByDate);
-    byDate->setEndDate(d(2025, 1, 31));   // a Friday: included
+    byDate->setEndDate(d(2025, 1, 31)); // a Friday: included
     EXPECT_EQ(datesOf(byDate->occurrenceStarts(kYearFrom, kYearTo)),
               (QList<QDate>{d(2025, 1, 3), d(2025, 1, 10), d(2025, 1, 17), d(2025, 1, 24), d(2025, 1, 31)}));
 
@@ -224,7 +257,7 @@ TEST(Recurrence, ValuesTheEditorLetsThroughDoNotHangOrExplode) {
     p->setEndMethod(EndAfterOccurrences);
     p->setEndAfterOccurrences(0);
     EXPECT_EQ(p->occurrenceStarts(kYearFrom, kYearTo).size(), 1);
-    PatternPtr w = pattern(RecurrenceWeekly, d(2025, 1, 1), -3, 0);   // a Wednesday
+    PatternPtr w = pattern(RecurrenceWeekly, d(2025, 1, 1), -3, 0); // a Wednesday
     const QList<QDateTime> ws = w->occurrenceStarts(kYearFrom, kYearTo);
     ASSERT_EQ(ws.size(), 53);
     for (const QDateTime& t : ws) EXPECT_EQ(t.date().dayOfWeek(), 3);
@@ -236,7 +269,7 @@ TEST(Recurrence, ValuesTheEditorLetsThroughDoNotHangOrExplode) {
     PatternPtr old = pattern(RecurrenceDaily, d(1990, 1, 1), 3);
     const QList<QDateTime> olds = old->occurrenceStarts(kYearFrom, kYearTo);
     ASSERT_EQ(olds.size(), 121);
-    EXPECT_EQ(olds.first().date(), d(2025, 1, 3));   // still in step with 1 January 1990
+    EXPECT_EQ(olds.first().date(), d(2025, 1, 3)); // still in step with 1 January 1990
     PatternPtr fortnight = pattern(RecurrenceWeekly, d(2000, 1, 3), 2, DayMask::Monday);
     EXPECT_EQ(fortnight->occurrenceStarts(kYearFrom, kYearTo).first().date(), d(2025, 1, 13));
     // A pattern without a start date gives nothing.
@@ -245,7 +278,16 @@ TEST(Recurrence, ValuesTheEditorLetsThroughDoNotHangOrExplode) {
 }
 
 TEST(Recurrence, OptionWordsRoundTripForEveryType) {
-    struct Row { int type; int interval; bool workDay; int mask; int day; int which; int month; int w1, w2, w3, w4; };
+    struct Row {
+        int type;
+        int interval;
+        bool workDay;
+        int mask;
+        int day;
+        int which;
+        int month;
+        int w1, w2, w3, w4;
+    };
     const Row rows[] = {
         {RecurrenceDaily, 3, false, 0, 0, 0, 0, 1, 3, 0, 0},
         {RecurrenceDaily, 1, true, 0, 0, 0, 0, 1, 1, 1, 0},
@@ -289,9 +331,11 @@ public:
         tzset();
     }
     ~LocalZone() {
-        if (m_had) qputenv("TZ", m_old); else qunsetenv("TZ");
+        if (m_had) qputenv("TZ", m_old);
+        else qunsetenv("TZ");
         tzset();
     }
+
 private:
     QByteArray m_old;
     bool m_had;
@@ -303,10 +347,10 @@ struct ZoneCase {
     const char* name;
     const char* zone;
     PatternPtr (*make)();
-    QDate viewFrom, viewTo;                 // the days a view asks for (both included)
-    std::vector<std::string> occurrences;   // what the series shows over those days
-    std::string first, last;                // its first and last occurrence ("" = none)
-    std::string masterStart, masterEnd;     // the span a master of the series is stored with
+    QDate viewFrom, viewTo; // the days a view asks for (both included)
+    std::vector<std::string> occurrences; // what the series shows over those days
+    std::string first, last; // its first and last occurrence ("" = none)
+    std::string masterStart, masterEnd; // the span a master of the series is stored with
 };
 
 void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name << " (" << c.zone << ")"; }
@@ -327,68 +371,122 @@ TEST_P(RecurrenceZones, SeriesAgreeWithTheIndependentExpansion) {
         for (const EventPtr& e : expandSeries(master, QDateTime(x, QTime(0, 0)), QDateTime(x.addDays(1), QTime(0, 0))))
             daily << e->startTime();
     EXPECT_EQ(texts(daily), c.occurrences);
-    auto text = [](const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString() : std::string(); };
+    auto text = [](const QDateTime& t) {
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString() : std::string();
+    };
     EXPECT_EQ(text(p->firstOccurrenceStart()), c.first);
     EXPECT_EQ(text(p->lastOccurrenceStart()), c.last);
     EXPECT_EQ(text(master->startTime()), c.masterStart);
     EXPECT_EQ(text(master->endTime()), c.masterEnd);
 }
 
-PatternPtr counted(PatternPtr p, int n) { p->setEndMethod(EndAfterOccurrences); p->setEndAfterOccurrences(n); return p; }
-PatternPtr until(PatternPtr p, QDate end) { p->setEndMethod(EndByDate); p->setEndDate(end); return p; }
-PatternPtr startingAt(PatternPtr p, QTime t) { p->setStartTime(t); return p; }
+PatternPtr counted(PatternPtr p, int n) {
+    p->setEndMethod(EndAfterOccurrences);
+    p->setEndAfterOccurrences(n);
+    return p;
+}
+PatternPtr until(PatternPtr p, QDate end) {
+    p->setEndMethod(EndByDate);
+    p->setEndDate(end);
+    return p;
+}
+PatternPtr startingAt(PatternPtr p, QTime t) {
+    p->setStartTime(t);
+    return p;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecurrenceZones,
     ::testing::Values(
         // Weeks count from Monday whatever the mask: every 2 weeks on Sunday from Monday 6 January.
-        ZoneCase{"sunday every 2 weeks from a monday", "UTC",
+        ZoneCase{"sunday every 2 weeks from a monday",
+                 "UTC",
                  [] { return counted(pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::Sunday), 3); },
-                 d(2025, 1, 1), d(2025, 3, 1),
+                 d(2025, 1, 1),
+                 d(2025, 3, 1),
                  {"2025-01-12 09:00", "2025-01-26 09:00", "2025-02-09 09:00"},
-                 "2025-01-12 09:00", "2025-02-09 09:00", "2025-01-12 09:00", "2025-02-09 10:00"},
-        ZoneCase{"sunday every 3 weeks from a wednesday, seen months later", "UTC",
+                 "2025-01-12 09:00",
+                 "2025-02-09 09:00",
+                 "2025-01-12 09:00",
+                 "2025-02-09 10:00"},
+        ZoneCase{"sunday every 3 weeks from a wednesday, seen months later",
+                 "UTC",
                  [] { return pattern(RecurrenceWeekly, d(2025, 1, 8), 3, DayMask::Sunday); },
-                 d(2025, 3, 1), d(2025, 3, 31),
-                 {"2025-03-16 09:00"},   // 12 Jan, 2 Feb, 23 Feb, 16 Mar
-                 "2025-01-12 09:00", "", "2025-01-12 09:00", "4501-01-01 00:00"},
-        ZoneCase{"saturday and sunday every 2 weeks keep the monday weeks", "UTC",
+                 d(2025, 3, 1),
+                 d(2025, 3, 31),
+                 {"2025-03-16 09:00"}, // 12 Jan, 2 Feb, 23 Feb, 16 Mar
+                 "2025-01-12 09:00",
+                 "",
+                 "2025-01-12 09:00",
+                 "4501-01-01 00:00"},
+        ZoneCase{"saturday and sunday every 2 weeks keep the monday weeks",
+                 "UTC",
                  [] { return pattern(RecurrenceWeekly, d(2025, 1, 6), 2, DayMask::WeekendDay); },
-                 d(2025, 1, 6), d(2025, 1, 31),
+                 d(2025, 1, 6),
+                 d(2025, 1, 31),
                  {"2025-01-11 09:00", "2025-01-12 09:00", "2025-01-25 09:00", "2025-01-26 09:00"},
-                 "2025-01-11 09:00", "", "2025-01-11 09:00", "4501-01-01 00:00"},
+                 "2025-01-11 09:00",
+                 "",
+                 "2025-01-11 09:00",
+                 "4501-01-01 00:00"},
         // 02:30 does not exist on 30 March in Madrid: that occurrence shows at 03:00, the first
         // valid time after the gap, and still counts as one of the three.
-        ZoneCase{"daily 02:30 across the spring-forward hour", "Europe/Madrid",
+        ZoneCase{"daily 02:30 across the spring-forward hour",
+                 "Europe/Madrid",
                  [] { return counted(startingAt(pattern(RecurrenceDaily, d(2025, 3, 29)), QTime(2, 30)), 3); },
-                 d(2025, 3, 28), d(2025, 4, 2),
+                 d(2025, 3, 28),
+                 d(2025, 4, 2),
                  {"2025-03-29 02:30", "2025-03-30 03:00", "2025-03-31 02:30"},
-                 "2025-03-29 02:30", "2025-03-31 02:30", "2025-03-29 02:30", "2025-03-31 03:30"},
-        ZoneCase{"a series that starts in the skipped hour", "Europe/Madrid",
+                 "2025-03-29 02:30",
+                 "2025-03-31 02:30",
+                 "2025-03-29 02:30",
+                 "2025-03-31 03:30"},
+        ZoneCase{"a series that starts in the skipped hour",
+                 "Europe/Madrid",
                  [] { return counted(startingAt(pattern(RecurrenceDaily, d(2025, 3, 30)), QTime(2, 30)), 2); },
-                 d(2025, 3, 29), d(2025, 4, 1),
+                 d(2025, 3, 29),
+                 d(2025, 4, 1),
                  {"2025-03-30 03:00", "2025-03-31 02:30"},
-                 "2025-03-30 03:00", "2025-03-31 02:30", "2025-03-30 03:00", "2025-03-31 03:30"},
+                 "2025-03-30 03:00",
+                 "2025-03-31 02:30",
+                 "2025-03-30 03:00",
+                 "2025-03-31 03:30"},
         // In Santiago the midnight of Sunday 7 September 2025 does not exist; the days around it
         // show their occurrences and no more.
-        ZoneCase{"days whose midnight does not exist", "America/Santiago",
+        ZoneCase{"days whose midnight does not exist",
+                 "America/Santiago",
                  [] { return pattern(RecurrenceDaily, d(2025, 9, 1)); },
-                 d(2025, 9, 6), d(2025, 9, 7),
+                 d(2025, 9, 6),
+                 d(2025, 9, 7),
                  {"2025-09-06 09:00", "2025-09-07 09:00"},
-                 "2025-09-01 09:00", "", "2025-09-01 09:00", "4501-01-01 00:00"},
-        ZoneCase{"an end date the day before a midnight change", "America/Santiago",
+                 "2025-09-01 09:00",
+                 "",
+                 "2025-09-01 09:00",
+                 "4501-01-01 00:00"},
+        ZoneCase{"an end date the day before a midnight change",
+                 "America/Santiago",
                  [] { return until(pattern(RecurrenceDaily, d(2025, 9, 1)), d(2025, 9, 6)); },
-                 d(2025, 9, 5), d(2025, 9, 8),
+                 d(2025, 9, 5),
+                 d(2025, 9, 8),
                  {"2025-09-05 09:00", "2025-09-06 09:00"},
-                 "2025-09-01 09:00", "2025-09-06 09:00", "2025-09-01 09:00", "2025-09-06 10:00"},
-        ZoneCase{"weekly through the autumn change", "America/Argentina/Buenos_Aires",
+                 "2025-09-01 09:00",
+                 "2025-09-06 09:00",
+                 "2025-09-01 09:00",
+                 "2025-09-06 10:00"},
+        ZoneCase{"weekly through the autumn change",
+                 "America/Argentina/Buenos_Aires",
                  [] { return until(pattern(RecurrenceWeekly, d(2025, 10, 1), 1, DayMask::Wednesday), d(2025, 10, 22)); },
-                 d(2025, 10, 1), d(2025, 10, 31),
+                 d(2025, 10, 1),
+                 d(2025, 10, 31),
                  {"2025-10-01 09:00", "2025-10-08 09:00", "2025-10-15 09:00", "2025-10-22 09:00"},
-                 "2025-10-01 09:00", "2025-10-22 09:00", "2025-10-01 09:00", "2025-10-22 10:00"}),
+                 "2025-10-01 09:00",
+                 "2025-10-22 09:00",
+                 "2025-10-01 09:00",
+                 "2025-10-22 10:00"}),
     [](const ::testing::TestParamInfo<ZoneCase>& i) {
         std::string n = i.param.name;
-        for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
 
@@ -416,11 +514,15 @@ TEST(RecurrenceGenerated, DailyAndWeeklySeriesInFourZonesAgreeWithADayByDayExpan
             for (QDate x = start; int(expected.size()) < p->endAfterOccurrences(); x = x.addDays(1)) {
                 const bool on = weekly ? ((mask & DayMask::bitOf(x.dayOfWeek())) && (monday.daysTo(x) / 7) % interval == 0)
                                        : start.daysTo(x) % interval == 0;
-                if (on) expected.push_back(localFromWallClock(x, time).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+                if (on)
+                    expected.push_back(
+                        localFromWallClock(x, time).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
             }
-            const QList<QDateTime> got = p->occurrenceStarts(QDateTime(d(2023, 1, 1), QTime(0, 0)), QDateTime(d(2030, 1, 1), QTime(0, 0)));
-            ASSERT_EQ(texts(got), expected) << zoneName << " " << p->ruleText().toStdString() << " from "
-                                            << start.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
+            const QList<QDateTime> got =
+                p->occurrenceStarts(QDateTime(d(2023, 1, 1), QTime(0, 0)), QDateTime(d(2030, 1, 1), QTime(0, 0)));
+            ASSERT_EQ(texts(got), expected)
+                << zoneName << " " << p->ruleText().toStdString() << " from " << start.toString(Qt::ISODate).toStdString()
+                << " " << time.toString().toStdString();
         }
     }
 }

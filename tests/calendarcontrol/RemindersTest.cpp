@@ -63,7 +63,7 @@ TEST_F(RemindersTest, ADueReminderIsRaisedOnceSnoozedItComesBackDismissedItDoesN
     actions.clear();
     at(kNow.addSecs(60));
     at(kNow.addSecs(120));
-    EXPECT_TRUE(actions.isEmpty());   // raised once
+    EXPECT_TRUE(actions.isEmpty()); // raised once
     EXPECT_EQ(rm.count(), 1);
 
     rm.item(0)->snooze(5);
@@ -107,7 +107,7 @@ TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext
     rm.setEnabled(true);
     ASSERT_EQ(rm.count(), 1);
     const ReminderPtr r = rm.item(0);
-    EXPECT_EQ(r->event()->startTime(), kNow.addSecs(10 * 60));   // today's, not the old ones
+    EXPECT_EQ(r->event()->startTime(), kNow.addSecs(10 * 60)); // today's, not the old ones
     EXPECT_EQ(r->event()->recurrenceState(), RecurrenceOccurrence);
     r->dismiss();
     at(kNow.addSecs(30 * 60));
@@ -124,7 +124,7 @@ TEST_F(RemindersTest, ASeriesRemindsOfEachOccurrenceAndDismissingOneKeepsTheNext
 
 TEST_F(RemindersTest, DismissAllAndDisablingClearTheListAndOldAppointmentsDoNotFlood) {
     putWithReminder(QStringLiteral("Uno"), kNow.addSecs(5 * 60), 15);
-    putWithReminder(QStringLiteral("Dos"), kNow.addSecs(-30 * 60), 15);   // started half an hour ago
+    putWithReminder(QStringLiteral("Dos"), kNow.addSecs(-30 * 60), 15); // started half an hour ago
     putWithReminder(QStringLiteral("Del año pasado"), kNow.addDays(-400), 15);
     rm.setEnabled(true);
     ASSERT_EQ(rm.count(), 2);
@@ -161,7 +161,7 @@ TEST_F(RemindersTest, ADismissalChangesOnlyTheReminderOfWhatIsStoredNow) {
     ASSERT_TRUE(data.changeEvent(edited));
     at(kNow.addSecs(60));
     ASSERT_EQ(rm.count(), 1);
-    EXPECT_EQ(rm.item(0)->event()->subject(), QStringLiteral("Visita a cliente (con el técnico)"));   // shows what is stored
+    EXPECT_EQ(rm.item(0)->event()->subject(), QStringLiteral("Visita a cliente (con el técnico)")); // shows what is stored
     rm.item(0)->dismiss();
     EXPECT_FALSE(p.storedEvent(id)->isReminder());
     EXPECT_EQ(p.storedEvent(id)->subject(), QStringLiteral("Visita a cliente (con el técnico)"));
@@ -180,7 +180,7 @@ TEST_F(RemindersTest, ADismissalChangesOnlyTheReminderOfWhatIsStoredNow) {
     ASSERT_TRUE(data.addEvent(m));
     at(kNow.addSecs(2 * 60));
     ASSERT_EQ(rm.count(), 1);
-    data.invalidate();   // the views read the days again after every change
+    data.invalidate(); // the views read the days again after every change
     EventPtr fresh = data.getEvent(m->id());
     const QDateTime tomorrow(kNow.date().addDays(1), QTime(0, 0));
     EventPtr occ = expandSeries(fresh, tomorrow, tomorrow.addDays(1)).value(0);
@@ -193,7 +193,8 @@ TEST_F(RemindersTest, ADismissalChangesOnlyTheReminderOfWhatIsStoredNow) {
     rm.item(0)->dismiss();
     EXPECT_EQ(p.eventCount(), rows);
     EventPtr exc;
-    for (const EventPtr& e : p.storedEvents()) if (e->recurrenceState() == RecurrenceException) exc = e;
+    for (const EventPtr& e : p.storedEvents())
+        if (e->recurrenceState() == RecurrenceException) exc = e;
     ASSERT_TRUE(exc);
     EXPECT_EQ(exc->subject(), QStringLiteral("Parte diario (mañana a las 11)"));
     EXPECT_TRUE(p.storedEvent(m->id())->customProperties().contains(RemindersManager::kDismissedUntilProperty));

@@ -16,7 +16,7 @@ using namespace calendartest;
 namespace {
 const QDate kDay(2025, 3, 11);
 QDateTime at(int h) { return QDateTime(kDay, QTime(h, 0)); }
-}
+} // namespace
 
 TEST(Resources, CheckedResourcesShowSideBySideWithTheirSchedules) {
     base::Clock::setWorkstationNow(at(8));
@@ -34,7 +34,7 @@ TEST(Resources, CheckedResourcesShowSideBySideWithTheirSchedules) {
 
     ResourcesManager rm;
     EXPECT_TRUE(rm.addProvider(conn));
-    EXPECT_FALSE(rm.addProvider(conn.toLower()));   // already there
+    EXPECT_FALSE(rm.addProvider(conn.toLower())); // already there
     ResourceProvider* prov = rm.providerAt(0);
     const int ana = prov->addSchedule(QStringLiteral("Ana"));
     const int beto = prov->addSchedule(QStringLiteral("Beto"));
@@ -101,14 +101,16 @@ TEST(DatePicker, FollowsTheCalendarMarksBusyDaysAndShowsTheChosenDay) {
 }
 
 TEST(Resources, SavedConnectionTextsLoseTheirPasswordWhateverItHolds) {
-    struct Row { const char* in; const char* out; };
+    struct Row {
+        const char* in;
+        const char* out;
+    };
     const Row rows[] = {
         {"Provider=Custom;DSN=empresa;UID=sa;PWD=secreto", "Provider=Custom;DSN=empresa;UID=sa;PWD="},
         {"DSN=x;Password = s3creto;UID=sa", "DSN=x;Password = ;UID=sa"},
-        {"DSN=x;pwd={se;cr}}et};UID=sa", "DSN=x;pwd=;UID=sa"},   // brace-quoted, with ; and }}
+        {"DSN=x;pwd={se;cr}}et};UID=sa", "DSN=x;pwd=;UID=sa"}, // brace-quoted, with ; and }}
         {"DSN=x;PWD={abc}", "DSN=x;PWD="},
         {"DSN=x;UID=sa", "DSN=x;UID=sa"},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(ResourcesManager::withoutSecrets(QString::fromUtf8(r.in)).toStdString(), r.out);
+    for (const Row& r : rows) EXPECT_EQ(ResourcesManager::withoutSecrets(QString::fromUtf8(r.in)).toStdString(), r.out);
 }

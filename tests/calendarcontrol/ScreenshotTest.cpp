@@ -86,7 +86,7 @@ TEST(Screenshots, DayWeekAndMonthViews) {
     c.setThemeResourceFile(QString());
     c.setViewType(TimelineView);
     EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/timeline.png")));
-    c.resize(1900, 500);   // room for every hour's label
+    c.resize(1900, 500); // room for every hour's label
     EXPECT_TRUE(c.grab().save(dir + QStringLiteral("/timeline-wide.png")));
     base::Clock::reset();
 }

@@ -12,7 +12,7 @@ using namespace calendarcontrol;
 
 class TestProvider : public MemoryProvider {
 public:
-    QStringList log;               // "day 2025-03-10", "create event", "update event 4", ...
+    QStringList log; // "day 2025-03-10", "create event", "update event 4", ...
     bool refuseWrites = false;
     bool throwOnDay = false;
     EventPtr lastUpdated;
@@ -22,8 +22,14 @@ public:
         if (throwOnDay) throw std::runtime_error("database gone");
         MemoryProvider::retrieveDayEvents(day, events);
     }
-    EventPtr readEvent(int id) override { log << QStringLiteral("read event %1").arg(id); return MemoryProvider::readEvent(id); }
-    PatternPtr readPattern(int id) override { log << QStringLiteral("read pattern %1").arg(id); return MemoryProvider::readPattern(id); }
+    EventPtr readEvent(int id) override {
+        log << QStringLiteral("read event %1").arg(id);
+        return MemoryProvider::readEvent(id);
+    }
+    PatternPtr readPattern(int id) override {
+        log << QStringLiteral("read pattern %1").arg(id);
+        return MemoryProvider::readPattern(id);
+    }
     void createEvent(const EventPtr& e, int& newId, bool& done) override {
         log << QStringLiteral("create event");
         if (!refuseWrites) MemoryProvider::createEvent(e, newId, done);
@@ -56,7 +62,9 @@ public:
     QStringList writes() const {
         QStringList w;
         for (const QString& s : log)
-            if (!s.startsWith(QLatin1String("day ")) && !s.startsWith(QLatin1String("read")) && s != QLatin1String("upcoming")) w << s;
+            if (!s.startsWith(QLatin1String("day ")) && !s.startsWith(QLatin1String("read")) &&
+                s != QLatin1String("upcoming"))
+                w << s;
         return w;
     }
 

@@ -35,23 +35,26 @@ void tecla(QWidget* w, int key) {
 TEST(PaginadoSql, StatementChecksAndTableWord) {
     const QString join = PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T INNER Join U ON 1=1 group by a"));
     EXPECT_TRUE(join.startsWith(QStringLiteral("El objeto QzDbGrid no admite la palabra reservada ''JOIN''")));
-    EXPECT_TRUE(join.endsWith(QStringLiteral("\r\nDe persistir el inconveniente comuníquese con el administrador del sistema.")));
-    EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T GROUP BY a")).contains(QStringLiteral("''GROUP BY''")));
+    EXPECT_TRUE(
+        join.endsWith(QStringLiteral("\r\nDe persistir el inconveniente comuníquese con el administrador del sistema.")));
+    EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T GROUP BY a"))
+                    .contains(QStringLiteral("''GROUP BY''")));
     EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T\tjoin U")).isEmpty());
     // A second statement or a comment would change what the grid appends.
     EXPECT_FALSE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T; DELETE FROM T")).isEmpty());
     EXPECT_FALSE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T -- x")).isEmpty());
     EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T WHERE b = 'x;y' ;")).isEmpty());
 
-    EXPECT_EQ(PaginadoSql::TablaOrigen(QStringLiteral(" SELECT a, b FROM MA_CUENTAS WHERE x = 1")), QStringLiteral("MA_CUENTAS"));
+    EXPECT_EQ(PaginadoSql::TablaOrigen(QStringLiteral(" SELECT a, b FROM MA_CUENTAS WHERE x = 1")),
+              QStringLiteral("MA_CUENTAS"));
     EXPECT_EQ(PaginadoSql::TablaOrigen(QStringLiteral("SELECT a FROM T")), QStringLiteral("T"));
     EXPECT_EQ(PaginadoSql::TablaOrigen(QStringLiteral("select a from t2 order by a")), QStringLiteral("t2"));
 }
 
 TEST(PaginadoSql, AliasTableAndExpansion) {
-    const auto tabla = PaginadoSql::CargarEquivalencias(
-        QStringLiteral(" SELECT Nombre as Cliente, [Cod X] AS [Codigo], ID FROM T"));
-    ASSERT_EQ(tabla.size(), 3);  // two pairs and the empty record at the end
+    const auto tabla =
+        PaginadoSql::CargarEquivalencias(QStringLiteral(" SELECT Nombre as Cliente, [Cod X] AS [Codigo], ID FROM T"));
+    ASSERT_EQ(tabla.size(), 3); // two pairs and the empty record at the end
     EXPECT_EQ(tabla[0].Expresion, QStringLiteral("[Nombre]"));
     EXPECT_EQ(tabla[0].Alias, QStringLiteral("[Cliente]"));
     EXPECT_EQ(tabla[1].Expresion, QStringLiteral("[Cod X]"));
@@ -78,17 +81,20 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
     p.condicion = QStringLiteral("B = 1");
 
     const Sentencia ss = PaginadoSql::SentenciaPagina(p);
-    EXPECT_EQ(ss.sql, QStringLiteral(
-        "SELECT  [A], ID FROM (SELECT TOP 10 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  WHERE (B = 1) AND "
-        "CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\'  Order by [F] Desc )  and CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\' and "
-        "(B = 1)  Order by [F] Desc ) AS Paginacion  Order by Paginacion.[F] Desc "));
+    EXPECT_EQ(
+        ss.sql,
+        QStringLiteral(
+            "SELECT  [A], ID FROM (SELECT TOP 10 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  WHERE (B = 1) AND "
+            "CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\'  Order by [F] Desc )  and CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\' and "
+            "(B = 1)  Order by [F] Desc ) AS Paginacion  Order by Paginacion.[F] Desc "));
     ASSERT_EQ(ss.params.size(), 2);
     EXPECT_EQ(ss.params[0].toString(), QStringLiteral("%50\\%\\_x'%"));
 
     p.motor = Motor::Oracle;
     p.salto = 20;
     const Sentencia ora = PaginadoSql::SentenciaPagina(p);
-    EXPECT_TRUE(ora.sql.contains(QStringLiteral(" FROM (SELECT *  FROM T WHERE ROWNUM<=10 AND ID NOT IN (SELECT ID FROM T ")));
+    EXPECT_TRUE(
+        ora.sql.contains(QStringLiteral(" FROM (SELECT *  FROM T WHERE ROWNUM<=10 AND ID NOT IN (SELECT ID FROM T ")));
     EXPECT_TRUE(ora.sql.contains(QStringLiteral(" AND  ROWNUM<=20 ")));
     EXPECT_TRUE(ora.sql.contains(QStringLiteral(")  Paginacion ")));
 
@@ -107,14 +113,17 @@ protected:
         // 23 tasks, one a day from 01/03/2026 at 08:30, descriptions with wildcards in some
         dbs.exec(dbs.company(), QStringLiteral("DELETE FROM V_MV_CPTETAREAS"));
         for (int i = 1; i <= 23; ++i) {
-            const QString desc = i == 7 ? QStringLiteral("Cambio 50% filtro") : i == 8 ? QStringLiteral("Cambio 50x filtro")
+            const QString desc = i == 7   ? QStringLiteral("Cambio 50% filtro")
+                                 : i == 8 ? QStringLiteral("Cambio 50x filtro")
                                  : i == 9 ? QStringLiteral("Revisión D'Angelo")
                                           : QStringLiteral("Tarea %1").arg(i, 2, 10, QLatin1Char('0'));
-            dbs.exec(dbs.company(),
-                     QStringLiteral("INSERT INTO V_MV_CPTETAREAS (ID, TC, IDCOMPROBANTE, DESCRIPCION, HORAS, FECHAESTINICIO, "
-                                    "DESCRIPCIONADICIONAL) VALUES (?, 'OT', '000100000001X', ?, ?, ?, 'largo')"),
-                     {i, desc, (i * 7) % 10, QDateTime(QDate(2026, 3, 1).addDays((i * 5) % 23), QTime(8, 30))
-                                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            dbs.exec(
+                dbs.company(),
+                QStringLiteral("INSERT INTO V_MV_CPTETAREAS (ID, TC, IDCOMPROBANTE, DESCRIPCION, HORAS, FECHAESTINICIO, "
+                               "DESCRIPCIONADICIONAL) VALUES (?, 'OT', '000100000001X', ?, ?, ?, 'largo')"),
+                {i, desc, (i * 7) % 10,
+                 QDateTime(QDate(2026, 3, 1).addDays((i * 5) % 23), QTime(8, 30))
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         }
     }
     void TearDown() override { base::setDialogs(std::move(previo)); }
@@ -140,7 +149,6 @@ protected:
     const QString sql = QStringLiteral("SELECT ID, DESCRIPCION, HORAS, FECHAESTINICIO FROM V_MV_CPTETAREAS");
 };
 
-
 TEST_F(GrillaFixture, FirstAndLastPageWithOneCount) {
     auto g = grilla(sql);
     g->LoadQzDBGrid();
@@ -160,7 +168,7 @@ TEST_F(GrillaFixture, FirstAndLastPageWithOneCount) {
     EXPECT_EQ(columna(*g, QStringLiteral("ID")), (QStringList{"21", "22", "23"}));
     EXPECT_EQ(g->Modelo()->texto(0, 0), QStringLiteral("21"));
     const QString antes = g->UltimaSentencia().sql;
-    g->cmdSiguiente_Click();  // on the last page: nothing
+    g->cmdSiguiente_Click(); // on the last page: nothing
     EXPECT_EQ(g->UltimaSentencia().sql, antes);
     g->cmdPrimero_Click();
     EXPECT_EQ(columna(*g, QStringLiteral("ID")).first(), QStringLiteral("1"));
@@ -187,7 +195,7 @@ TEST_F(GrillaFixture, FirstAndLastPageWithOneCount) {
     const Sentencia conFiltro = PaginadoSql::SentenciaPagina(p);
     auto rs2 = std::make_shared<ado::Recordset>();
     rs2->Open(conFiltro.sql, conFiltro.params, g->Datos()->gCnn);
-    ASSERT_EQ(rs2->data().rowCount(), 5);  // Tarea 10..19 less the first five
+    ASSERT_EQ(rs2->data().rowCount(), 5); // Tarea 10..19 less the first five
     EXPECT_EQ(rs2->data().cell(0, 0).toInt(), 15);
 
     // A larger page leaves fewer pages: the current page drops to the new last one.
@@ -204,7 +212,8 @@ TEST_F(GrillaFixture, PageSizeLimitsAndPagingKeys) {
     g->CboRegistros->setEditText(QStringLiteral("0"));
     g->CboRegistros_Enter();
     ASSERT_EQ(dlg->questions().size(), 1);
-    EXPECT_EQ(dlg->questions()[0].prompt, QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."));
+    EXPECT_EQ(dlg->questions()[0].prompt,
+              QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."));
     EXPECT_EQ(g->PageSize(), 1);
     g->CboRegistros->setEditText(QStringLiteral("5000"));
     g->CboRegistros_Enter();
@@ -217,7 +226,7 @@ TEST_F(GrillaFixture, PageSizeLimitsAndPagingKeys) {
     tecla(g->MsFlexGrid1, Qt::Key_PageDown);
     EXPECT_EQ(g->PaginaActual(), 2);
     g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(4, 1));
-    tecla(g->MsFlexGrid1, Qt::Key_Down);  // first press on the last row only counts
+    tecla(g->MsFlexGrid1, Qt::Key_Down); // first press on the last row only counts
     EXPECT_EQ(g->PaginaActual(), 2);
     g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(4, 1));
     tecla(g->MsFlexGrid1, Qt::Key_Down);
@@ -286,7 +295,7 @@ TEST_F(GrillaFixture, SearchesAreBoundAndNarrowTheRows) {
 TEST_F(GrillaFixture, OrdersByTheDateNotItsText) {
     auto g = grilla(sql);
     g->LoadQzDBGrid();
-    g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(0, 3));  // FECHAESTINICIO
+    g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(0, 3)); // FECHAESTINICIO
     g->ImgOrdenAsc_Click();
     EXPECT_EQ(g->OrderBy(), QStringLiteral(" Order by [FECHAESTINICIO] Asc "));
     // As text "02/03/2026" would sort before "01/04/..." never mind the month; as dates the first
@@ -298,7 +307,7 @@ TEST_F(GrillaFixture, OrdersByTheDateNotItsText) {
 
     // several keys: the current column moves to the end with its new direction
     g->setOrder(2);
-    g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(0, 2));  // HORAS
+    g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(0, 2)); // HORAS
     g->ImgOrdenDesc_Click();
     EXPECT_EQ(g->OrderBy(), QStringLiteral(" Order by [FECHAESTINICIO] Asc , [HORAS] Desc "));
     g->MsFlexGrid1->setCurrentIndex(g->Modelo()->index(0, 3));
@@ -343,23 +352,27 @@ TEST_F(GrillaFixture, SavedColumnSetIsKeyedWithoutStartParametersAndRestored) {
         EXPECT_EQ(frm.gOrdinalSel, QStringLiteral("2|4|"));
         g->setCamposSel(QStringLiteral("[DESCRIPCION], CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], ID"));
         g->GrabaCampos();
-        g->GrabaCampos();  // replaced, not added
+        g->GrabaCampos(); // replaced, not added
     }
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("NOMBRE = '@QZDBGRID'")), 1);
-    const QString formulario = dbs.scalar(dbs.company(), QStringLiteral("SELECT FORMULARIO FROM TA_CONFIG_FORM WHERE NOMBRE = '@QZDBGRID'")).toString();
+    const QString formulario =
+        dbs.scalar(dbs.company(), QStringLiteral("SELECT FORMULARIO FROM TA_CONFIG_FORM WHERE NOMBRE = '@QZDBGRID'"))
+            .toString();
     EXPECT_TRUE(formulario.trimmed().endsWith(QStringLiteral(":V_MV_CPTETAREAS")));
     EXPECT_FALSE(formulario.contains(QStringLiteral("Pwd"), Qt::CaseInsensitive));
 
     auto g = grilla(sql);
     g->setColumnas(true);
     g->LoadQzDBGrid();
-    EXPECT_EQ(g->CamposSel(), QStringLiteral("[DESCRIPCION], CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], ID"));
+    EXPECT_EQ(g->CamposSel(),
+              QStringLiteral("[DESCRIPCION], CONVERT(NVARCHAR,[FECHAESTINICIO],103) AS [FECHAESTINICIO], ID"));
     EXPECT_EQ(g->Modelo()->campos(), (QStringList{"DESCRIPCION", "FECHAESTINICIO", "ID"}));
     EXPECT_EQ(g->Modelo()->texto(0, 2), QStringLiteral("06/03/2026"));
 
     // A shared row changed by someone else brings back only the statement's own fields.
     dbs.exec(dbs.company(), QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = ? WHERE NOMBRE = '@QZDBGRID'"),
-             {QStringLiteral("[DESCRIPCION]|(SELECTCLAVEFROMTA_USUARIOS)|[NOEXISTE]|CONVERT(NVARCHAR|[HORAS]|1);--)AS[HORAS]|ID")});
+             {QStringLiteral(
+                 "[DESCRIPCION]|(SELECTCLAVEFROMTA_USUARIOS)|[NOEXISTE]|CONVERT(NVARCHAR|[HORAS]|1);--)AS[HORAS]|ID")});
     auto otra = grilla(sql);
     otra->setColumnas(true);
     otra->LoadQzDBGrid();
@@ -368,7 +381,8 @@ TEST_F(GrillaFixture, SavedColumnSetIsKeyedWithoutStartParametersAndRestored) {
 }
 
 TEST_F(GrillaFixture, HostWindowCleansTheStatement) {
-    EXPECT_EQ(LimpiaSentencia(QStringLiteral("SELECT a,\r\n  b\nFROM T")), QStringLiteral("SELECT a,  b FROM T"));  // runs longer than four blanks keep two
+    EXPECT_EQ(LimpiaSentencia(QStringLiteral("SELECT a,\r\n  b\nFROM T")),
+              QStringLiteral("SELECT a,  b FROM T")); // runs longer than four blanks keep two
     frmPlanillaDatos f;
     f.Sql = sql;
     f.PrimaryKey = QStringLiteral("ID");
@@ -384,13 +398,14 @@ TEST(QzDbGridUDB, StoredPropertiesAndMenuMarks) {
     EXPECT_FALSE(g.isEnabled());
     EXPECT_EQ(g.PageSize(), 4000);
     const QVariantMap nuevos = g.GuardaPropiedades();
-    for (const char* k : {"Find", "Order", "AlignCommandBar", "AlignFilterBar"}) EXPECT_FALSE(nuevos.contains(QString::fromLatin1(k)));
+    for (const char* k : {"Find", "Order", "AlignCommandBar", "AlignFilterBar"})
+        EXPECT_FALSE(nuevos.contains(QString::fromLatin1(k)));
     EXPECT_EQ(nuevos.value(QStringLiteral("PageSize")).toLongLong(), 4000);
-    EXPECT_EQ(g.MnuBuscarTodas->text(), QStringLiteral("  Buscar en todas las Páginas"));  // no mark yet
+    EXPECT_EQ(g.MnuBuscarTodas->text(), QStringLiteral("  Buscar en todas las Páginas")); // no mark yet
 
     g.LeePropiedades({{QStringLiteral("SQL"), QStringLiteral(" SELECT a FROM T")}, {QStringLiteral("Order"), 2}});
     EXPECT_EQ(g.Sql(), QStringLiteral(" SELECT a FROM T"));
-    EXPECT_EQ(g.PageSize(), 5);  // a missing entry takes its default
+    EXPECT_EQ(g.PageSize(), 5); // a missing entry takes its default
     EXPECT_TRUE(g.AnchoColFijo());
     EXPECT_EQ(g.MnuBuscarTodas->text(), QStringLiteral("» Buscar en todas las Páginas"));
     EXPECT_EQ(g.MnuBuscarActual->text(), QStringLiteral("Buscar en Página Actual"));

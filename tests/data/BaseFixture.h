@@ -27,7 +27,9 @@ protected:
     // Runs a statement that must succeed (through the program's runner).
     void ejecuta(const QString& sql);
     // A count straight from the engine (no rewrite).
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) const { return dbs->count(dbs->company(), tabla, where); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) const {
+        return dbs->count(dbs->company(), tabla, where);
+    }
     // Drops the link of every connection opened so far (the database must be a file: use
     // Storage::DataFolder), as a dropped network would.
     void cortaEnlace();

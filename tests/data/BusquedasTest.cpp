@@ -54,13 +54,15 @@ TEST_F(Busquedas, ApostrofosIdaYVueltaPorValoresConstructoresYBusquedas) {
     EXPECT_EQ(db().DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("O'Brien"), QStringLiteral("Nombre")).toString(),
               QStringLiteral("D'Angelo"));
     EXPECT_EQ(db().DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("L'Oréal"), QStringLiteral("Nombre"),
-                              QStringLiteral("Codigo"), 8, QString(), false).toString(),
+                              QStringLiteral("Codigo"), 8, QString(), false)
+                  .toString(),
               QStringLiteral("Ana D'Angelo"));
     EXPECT_TRUE(db().ExisteEnTabla(QStringLiteral("TPRUEBA"), QStringLiteral(" D'Angelo ")));
     EXPECT_TRUE(db().ExisteEnTablaST(QStringLiteral("TPRUEBA"), QStringLiteral("O'Brien")));
     EXPECT_FALSE(db().ExisteEnTabla(QStringLiteral("TPRUEBA"), QStringLiteral("x' OR '1'='1")));
-    EXPECT_EQ(db().DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("x' OR '1'='1"), QStringLiteral("Nombre")).toString(),
-              QString());
+    EXPECT_EQ(
+        db().DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("x' OR '1'='1"), QStringLiteral("Nombre")).toString(),
+        QString());
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
@@ -74,27 +76,33 @@ TEST_F(Busquedas, DatosTablaFilasFaltantesNulosYRecorte) {
     EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("13"), QStringLiteral("Nombre")).toString(), QString());
     EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Nombre")).toString(),
               QStringLiteral("Doce"));
-    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Nombre"), QStringLiteral("Codigo"),
-                           8, QString(), false).toString(),
+    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Nombre"),
+                           QStringLiteral("Codigo"), 8, QString(), false)
+                  .toString(),
               QString());
-    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Nombre"), QStringLiteral("Codigo"),
-                           QStringLiteral("'")).toString(),
+    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Nombre"),
+                           QStringLiteral("Codigo"), QStringLiteral("'"))
+                  .toString(),
               QStringLiteral("Doce"));
     // Numbers come back in the regional form; the condition is added with AND.
     EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("12"), QStringLiteral("Importe")).toString(),
               QStringLiteral("12,5"));
-    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("13"), QStringLiteral("Codigo"), QStringLiteral("Numero"),
-                           3, QStringLiteral("ANULADO = 0")).toString(),
+    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("13"), QStringLiteral("Codigo"),
+                           QStringLiteral("Numero"), 3, QStringLiteral("ANULADO = 0"))
+                  .toString(),
               QString());
-    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("0013"), QStringLiteral("Codigo"), QStringLiteral("Numero"),
-                           3, QStringLiteral("ANULADO = 1")).toString(),
+    EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("0013"), QStringLiteral("Codigo"),
+                           QStringLiteral("Numero"), 3, QStringLiteral("ANULADO = 1"))
+                  .toString(),
               QStringLiteral("13"));
     // Dates: the caller's date, bare or between "#", as a date literal.
     EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("#06/03/2024#"), QStringLiteral("Codigo"),
-                           QStringLiteral("Fecha"), 7).toString(),
+                           QStringLiteral("Fecha"), 7)
+                  .toString(),
               QStringLiteral("13"));
     EXPECT_EQ(b.DatosTabla(QStringLiteral("TPRUEBA"), QStringLiteral("5/3/2024"), QStringLiteral("Codigo"),
-                           QStringLiteral("Fecha"), 7).toString(),
+                           QStringLiteral("Fecha"), 7)
+                  .toString(),
               QStringLiteral("  12"));
     EXPECT_TRUE(dlg->questions().isEmpty());
 }

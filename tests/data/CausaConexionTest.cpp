@@ -21,7 +21,8 @@ TEST(CausaConexion, RecognisesTheUsualCauses) {
     } casos[] = {
         {error("08001", 20009, "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist"),
          CausaConexion::ServidorInalcanzable},
-        {error("08S01", 20002, "[FreeTDS][SQL Server]Adaptive Server connection failed"), CausaConexion::ServidorInalcanzable},
+        {error("08S01", 20002, "[FreeTDS][SQL Server]Adaptive Server connection failed"),
+         CausaConexion::ServidorInalcanzable},
         {error("HYT00", 0, "[FreeTDS][SQL Server]Login timeout expired"), CausaConexion::TiempoAgotado},
         {error("28000", 18456, "[FreeTDS][SQL Server]Login failed for user 'DEMO'."), CausaConexion::LoginRechazado},
         {error("42000", 4060, "Cannot open database \"DEMO\" requested by the login. The login failed."),
@@ -37,9 +38,10 @@ TEST(CausaConexion, RecognisesTheUsualCauses) {
 }
 
 TEST(CausaConexion, OnlyARefusedLoginBlamesTheUser) {
-    for (CausaConexion c : {CausaConexion::ServidorInalcanzable, CausaConexion::TiempoAgotado, CausaConexion::BaseInexistente,
-                            CausaConexion::LoginRechazado}) {
-        const QString texto = data::ExplicaCausaConexion(c, QStringLiteral("SRV01"), QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    for (CausaConexion c : {CausaConexion::ServidorInalcanzable, CausaConexion::TiempoAgotado,
+                            CausaConexion::BaseInexistente, CausaConexion::LoginRechazado}) {
+        const QString texto =
+            data::ExplicaCausaConexion(c, QStringLiteral("SRV01"), QStringLiteral("DEMO"), QStringLiteral("DEMO"));
         SCOPED_TRACE(texto.toStdString());
         EXPECT_TRUE(texto.contains(QLatin1String(c == CausaConexion::BaseInexistente ? "DEMO" : "SRV01")));
         EXPECT_EQ(texto.contains(QString::fromUtf8("rechazó el inicio de sesión")), c == CausaConexion::LoginRechazado);

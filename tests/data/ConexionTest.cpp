@@ -10,11 +10,10 @@ namespace {
 
 class Conexion : public BaseFixture {};
 
-
 TEST_F(Conexion, NombreDeBaseQueNoEsUnNombreSimpleNoAbreNada) {
     // Typed names that would reach a file outside the data folder, or change how it is opened.
-    for (const QString& nombre : {QStringLiteral("../../x"), QStringLiteral("file:EMPRESA.db?nolock=1"),
-                                  datos.filePath(QStringLiteral("OTRA"))}) {
+    for (const QString& nombre :
+         {QStringLiteral("../../x"), QStringLiteral("file:EMPRESA.db?nolock=1"), datos.filePath(QStringLiteral("OTRA"))}) {
         dlg->clear();
         auto& b = db();
         b.gServidor = QStringLiteral("sqlite");
@@ -23,7 +22,8 @@ TEST_F(Conexion, NombreDeBaseQueNoEsUnNombreSimpleNoAbreNada) {
         EXPECT_FALSE(b.gOpenFlag) << nombre.toStdString();
         EXPECT_EQ(b.gCnn->State(), ado::adStateClosed);
         ASSERT_EQ(dlg->questions().size(), 1);
-        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válido"))) << dlg->questions()[0].prompt.toStdString();
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no es válido")))
+            << dlg->questions()[0].prompt.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(datos.filePath(QStringLiteral("OTRA"))));
     EXPECT_FALSE(QFileInfo::exists(datos.filePath(QStringLiteral("OTRA.db"))));
@@ -44,10 +44,12 @@ TEST_F(Conexion, ClaveConPuntoYComaYPuertoDelDialogo) {
     EXPECT_EQ(t.database, QStringLiteral("{EMPRESA"));
     EXPECT_EQ(t.user, QStringLiteral("x;Pwd=conocida"));
     EXPECT_EQ(t.password, QStringLiteral("se;creta"));
-    EXPECT_TRUE(t.odbcConnectionString.contains(QStringLiteral("Server=127.0.0.1;Port=9;"))) << t.odbcConnectionString.toStdString();
+    EXPECT_TRUE(t.odbcConnectionString.contains(QStringLiteral("Server=127.0.0.1;Port=9;")))
+        << t.odbcConnectionString.toStdString();
     b.gPuerto = QStringLiteral("1433");
     b.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
-    EXPECT_FALSE(ado::Connection::ParseConnectionString(b.gConnString).odbcConnectionString.contains(QStringLiteral("Port=")));
+    EXPECT_FALSE(
+        ado::Connection::ParseConnectionString(b.gConnString).odbcConnectionString.contains(QStringLiteral("Port=")));
 
     // The connection dialog: a failed open and Yes show the dialog again with the port the
     // operator typed the first time, not the default.
@@ -103,8 +105,8 @@ TEST_F(Conexion, ElAdministradorSeDecidePorElUsuarioDeLaAplicacion) {
     const struct {
         const char* usuario;
         bool admin;
-    } casos[] = {{"ADMIN", true}, {"MGOMEZ", false}, {"D'Angelo", true},
-                 {"NADIE", false}, {"LETRA", false}, {"x' OR '1'='1", false}};
+    } casos[] = {{"ADMIN", true},  {"MGOMEZ", false}, {"D'Angelo", true},
+                 {"NADIE", false}, {"LETRA", false},  {"x' OR '1'='1", false}};
     for (const auto& c : casos) {
         data::resetBasesDeDatos();
         abre(QString::fromUtf8(c.usuario));
@@ -174,7 +176,8 @@ TEST_F(Conexion, PlataformaOracleAnteponeElNumeral) {
     db().OpenServerADODB(true, ado::adUseClient, QString(), true, true);
     EXPECT_EQ(db().gServidor, QStringLiteral("#orasrv"));
     EXPECT_EQ(db().gProveedor, QStringLiteral("OraOLEDB.Oracle.1"));
-    EXPECT_EQ(db().gConnString, QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=agenda;Password=s3creto;"));
+    EXPECT_EQ(db().gConnString,
+              QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=agenda;Password=s3creto;"));
     // No Oracle driver here: the open is refused, the operator answers No.
     EXPECT_FALSE(db().gOpenFlag);
     ASSERT_FALSE(dlg->questions().isEmpty());

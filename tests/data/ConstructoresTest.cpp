@@ -28,10 +28,9 @@ TEST_F(Constructores, InsertYUpdateDelMismoRenglon) {
     QString condicion = QStringLiteral("ID = 7");
     ArmaSentenciaSQL(gCamposSQL(), sentencias, QStringLiteral("MV_X"), false, condicion, true);
     ArmaSentenciaSQL(gCamposSQL(), sentencias, QStringLiteral("MV_X"), true, condicion);
-    EXPECT_EQ(sentencias, (QStringList{QString(), QStringLiteral("INSERT INTO MV_X (TC,NroMov,Obs) VALUES ('OT',15,Null)"),
-                                       QString(),
-                                       QStringLiteral("UPDATE MV_X SET TC = 'OT',NroMov = 15,Obs = Null  WHERE ID = 7"),
-                                       QString()}));
+    EXPECT_EQ(sentencias,
+              (QStringList{QString(), QStringLiteral("INSERT INTO MV_X (TC,NroMov,Obs) VALUES ('OT',15,Null)"), QString(),
+                           QStringLiteral("UPDATE MV_X SET TC = 'OT',NroMov = 15,Obs = Null  WHERE ID = 7"), QString()}));
     EXPECT_EQ(condicion, QStringLiteral(" WHERE ID = 7"));
     // Without the keep flag the list is back to one empty entry.
     ASSERT_EQ(gCamposSQL().Items.size(), 1);
@@ -83,9 +82,9 @@ TEST(ValorLogico, PalabrasDeSiYNo) {
         bool porDefecto;
         bool esperado;
     };
-    const Caso casos[] = {{"", true, false},      {"", false, false},    {"s", false, true},   {"Si", false, true},
+    const Caso casos[] = {{"", true, false},          {"", false, false},  {"s", false, true}, {"Si", false, true},
                           {"verdadero", false, true}, {"-1", false, true}, {"n", true, false}, {"Falso", true, false},
-                          {"X", true, true},       {"X", false, false},   {" ", true, true}};
+                          {"X", true, true},          {"X", false, false}, {" ", true, true}};
     for (const Caso& c : casos) {
         QString t = QString::fromUtf8(c.texto);
         EXPECT_EQ(ValorLogico(t, c.porDefecto), c.esperado) << '"' << c.texto << "\" " << c.porDefecto;

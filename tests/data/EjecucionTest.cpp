@@ -87,8 +87,9 @@ TEST_F(EnlacePerdido, ComoMuchoDosRepeticionesPorLlamada) {
 TEST_F(EnlacePerdido, TextoConTransNuncaSeRepite) {
     abre();
     cortaEnlace();
-    QString sql = QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')\r"
-                                 "COMMIT TRANSACTION");
+    QString sql =
+        QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('NUEVO', 'KV000LM')\r"
+                       "COMMIT TRANSACTION");
     EXPECT_FALSE(corre(sql));
     ASSERT_GT(errores().Count(), 0);
     EXPECT_EQ(errores().Item(0).NativeError, ado::native::LinkLost);
@@ -144,9 +145,9 @@ TEST_F(Ejecucion, NoAdministradorLeeLasCuentasPorLaVista) {
 // Every way of writing the table's name reaches the server as the view: the confidential account
 // stays out of reach, while an administrator reads it through the same texts.
 TEST_F(Ejecucion, NingunaFormaDelNombreLlegaALaTablaProtegida) {
-    const char* const formas[] = {"MA_CUENTAS", "\"MA_CUENTAS\"", "main.\"MA_CUENTAS\"", "[MA_CUENTAS]",
-                                  "main.MA_CUENTAS", "\"main\".\"ma_cuentas\"", "[main].[MA_CUENTAS]",
-                                  "main . [ma_cuentas]", "-- nota\rMA_CUENTAS"};
+    const char* const formas[] = {"MA_CUENTAS",          "\"MA_CUENTAS\"",      "main.\"MA_CUENTAS\"",
+                                  "[MA_CUENTAS]",        "main.MA_CUENTAS",     "\"main\".\"ma_cuentas\"",
+                                  "[main].[MA_CUENTAS]", "main . [ma_cuentas]", "-- nota\rMA_CUENTAS"};
     for (const bool admin : {true, false}) {
         abre(admin ? QStringLiteral("ADMIN") : QStringLiteral("MGOMEZ"));
         ASSERT_EQ(db().gEsAdmin, admin);
@@ -179,8 +180,8 @@ TEST_F(Ejecucion, AdministradorLeeLaTabla) {
 
 TEST_F(Ejecucion, EscriturasVanALaTablaYLaMarcaSeQuita) {
     abre(QStringLiteral("MGOMEZ"));
-    QString sql = QStringLiteral("UPDATE @Admin_MA_CUENTAS SET DESCRIPCION = 'CAJA D''ANGELO' WHERE CODIGO = '") +
-                  kConfidencial + "'";
+    QString sql =
+        QStringLiteral("UPDATE @Admin_MA_CUENTAS SET DESCRIPCION = 'CAJA D''ANGELO' WHERE CODIGO = '") + kConfidencial + "'";
     EXPECT_TRUE(corre(sql));
     EXPECT_EQ(filas, 1);
     EXPECT_FALSE(sql.contains(QLatin1String("@"), Qt::CaseInsensitive));
@@ -272,7 +273,8 @@ TEST_F(Ejecucion, ValoresEnlazadosPasanPorLaSeguridadDeFilas) {
     abre(QStringLiteral("MGOMEZ"));
     // A value with apostrophes, and one that would be SQL if it were pasted into the text.
     QString insert = QStringLiteral("INSERT INTO @Admin_MA_CUENTAS (CODIGO, DESCRIPCION) VALUES (?, ?)");
-    ASSERT_TRUE(db().EjecutaConsultaSQL(insert, {QStringLiteral("9990000001"), QStringLiteral("D'Angelo' OR '1'='1")}, filas));
+    ASSERT_TRUE(
+        db().EjecutaConsultaSQL(insert, {QStringLiteral("9990000001"), QStringLiteral("D'Angelo' OR '1'='1")}, filas));
     EXPECT_EQ(filas, 1);
     EXPECT_EQ(insert, QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES (?, ?)"));
 
@@ -302,7 +304,8 @@ TEST_F(EnlacePerdido, ValoresEnlazadosSeRepitenTrasReabrir) {
     cortaEnlace();
     std::shared_ptr<ado::Recordset> rs;
     dlg->queueAnswer(base::vb::Retry);
-    ASSERT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = ?"), {QStringLiteral("o'brien ")}, rs));
+    ASSERT_TRUE(db().AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = ?"),
+                                    {QStringLiteral("o'brien ")}, rs));
     EXPECT_FALSE(rs->Eof());
 }
 

@@ -7,13 +7,13 @@
 // unreachable). Only files go through it: in-memory databases are not affected.
 namespace datatest::enlace {
 
-void instala();                       // once per process; harmless when already installed
-void cortar();                        // drops the link of every file opened until now
+void instala(); // once per process; harmless when already installed
+void cortar(); // drops the link of every file opened until now
 // Drops the link as cortar() does, but the engine reports each failure with code 11, the native
 // number a server's network failure reaches an ODBC driver with (for drivers that pass the
 // engine's code on as the native error, as the SQLite ODBC driver does).
 void cortarConCodigoDeRed();
-void reaperturaFalla(bool fallar);    // opens fail while set
-int aperturas();                      // files opened since installation (to count re-opens)
+void reaperturaFalla(bool fallar); // opens fail while set
+int aperturas(); // files opened since installation (to count re-opens)
 
 } // namespace datatest::enlace

@@ -90,9 +90,9 @@ TEST_F(ErroresFixture, AvisoErrorEscribeEnLaCarpetaTemporalPrivada) {
     EXPECT_TRUE(QFile::exists(ruta));
     EXPECT_EQ(QFileInfo(ruta).size(), antes);
     dlg->queueAnswer(4);
-    EXPECT_EQ(ModGlobal::AvisoError(base::VbError(13, QStringLiteral("No coinciden los tipos")), {},
-                                    QStringLiteral("FmtMoneda")),
-              4);
+    EXPECT_EQ(
+        ModGlobal::AvisoError(base::VbError(13, QStringLiteral("No coinciden los tipos")), {}, QStringLiteral("FmtMoneda")),
+        4);
     EXPECT_EQ(dlg->questions().last().title, QStringLiteral("FmtMoneda -  Aviso al operador!!! - 2 "));
     EXPECT_TRUE(leeArchivo(ruta).endsWith(
         QStringLiteral("Rutina: FmtMoneda - Mensaje Ha ocurrido el Siguiente Error (13) No coinciden los tipos "
@@ -110,7 +110,8 @@ TEST_F(ErroresFixture, MensajeErrorGrabacionSegunElErrorNativo) {
     errores.Add(ado::Error{-2147217873, QStringLiteral("Clave duplicada en PK_X"), QStringLiteral("23000"), 2627, {}});
     EXPECT_EQ(ModGlobal::MensajeErrorGrabacion(errorAdo), 0);
     EXPECT_EQ(dlg->questions().last().title, QStringLiteral("Clave Duplicada"));
-    EXPECT_TRUE(dlg->questions().last().prompt.startsWith(QLatin1String("Descripcion del Error: 2627 - Clave duplicada en PK_X")));
+    EXPECT_TRUE(
+        dlg->questions().last().prompt.startsWith(QLatin1String("Descripcion del Error: 2627 - Clave duplicada en PK_X")));
     EXPECT_EQ(errores.Count(), 0);
 
     errores.Add(ado::Error{-2147217873, QStringLiteral("NULL"), QStringLiteral("23000"), 515, {}});

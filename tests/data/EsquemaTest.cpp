@@ -41,7 +41,8 @@ TEST_F(Esquema, VerCampoDBAgregaLaColumnaQueFalta) {
                                 QStringLiteral("'sin datos'")));
     EXPECT_TRUE(db().ExisteCampoDB(QStringLiteral("MV_X"), QStringLiteral("Obs")));
     ejecuta(QStringLiteral("INSERT INTO MV_X (ID) VALUES (2)"));
-    EXPECT_EQ(db().DatosTabla(QStringLiteral("MV_X"), QStringLiteral("2"), QStringLiteral("Obs"), QStringLiteral("ID"), 3).toString(),
+    EXPECT_EQ(db().DatosTabla(QStringLiteral("MV_X"), QStringLiteral("2"), QStringLiteral("Obs"), QStringLiteral("ID"), 3)
+                  .toString(),
               QStringLiteral("sin datos"));
     // A table that does not exist: true, nothing changed.
     EXPECT_TRUE(db().VerCampoDB(QStringLiteral("NO_EXISTE"), QStringLiteral("Obs")));

@@ -35,8 +35,8 @@ TEST_F(LoteBloqueado, NadaSeGuardaYElFalloSeInforma) {
     bool fallo = false;
     long nativo = 0;
     QString error;
-    EXPECT_FALSE(ModGlobal::GActualizarDatoScript({alta("LOTE1"), alta("LOTE2"), alta("LOTE3")}, fallo, nativo, false,
-                                                  false, nullptr, &error, false));
+    EXPECT_FALSE(ModGlobal::GActualizarDatoScript({alta("LOTE1"), alta("LOTE2"), alta("LOTE3")}, fallo, nativo, false, false,
+                                                  nullptr, &error, false));
     EXPECT_TRUE(fallo);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(db().gCnn->TransactionLevel(), 0);

@@ -59,7 +59,8 @@ TEST(OracleDicc, SoloTraduceEnUnaConexionOracle) {
     EXPECT_EQ(db.ORACLE_Dicc(QStringLiteral("SELECT TOP 5 * FROM X")), QStringLiteral("SELECT TOP 5 * FROM X"));
     db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;");
     EXPECT_EQ(db.ORACLE_Dicc(QStringLiteral("Len")), QStringLiteral("LENGTH"));
-    EXPECT_EQ(db.ORACLE_Dicc(QStringLiteral("SELECT TOP 5 * FROM X")), QStringLiteral("SELECT  * FROM X  WHERE ROWNUM <= 5  "));
+    EXPECT_EQ(db.ORACLE_Dicc(QStringLiteral("SELECT TOP 5 * FROM X")),
+              QStringLiteral("SELECT  * FROM X  WHERE ROWNUM <= 5  "));
 }
 
 TEST(OracleScript, TransaccionYDosInsercionesSonCuatroPasos) {
@@ -85,8 +86,8 @@ TEST(OracleScript, LimpiaNocountGoYCortaPorPalabrasClave) {
 }
 
 TEST(OracleScript, LaGuardaIfNotExistsQuedaSolaYSeDescarta) {
-    const auto pasos = data::oracle::DivideScript(
-        QStringLiteral("IF NOT EXISTS (SELECT * FROM A WHERE X=1) INSERT INTO A VALUES (1)"));
+    const auto pasos =
+        data::oracle::DivideScript(QStringLiteral("IF NOT EXISTS (SELECT * FROM A WHERE X=1) INSERT INTO A VALUES (1)"));
     ASSERT_EQ(pasos.size(), 2u);
     QString guarda = pasos[0].texto;
     EXPECT_EQ(data::oracle::DepurarSentencia(guarda), QString());

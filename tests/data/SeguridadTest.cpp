@@ -20,18 +20,16 @@ const CasoSeguridad kNoAdministrador[] = {
     {"minusculas dan la vista en mayusculas", false, "select * from ma_cuentas m", "select * from SS_MA_CUENTAS m"},
     {"vista con guion extra", false, "SELECT * FROM AC_CUENTASDIARIO_CCOSTO X, AC_CUENTASDIARIO Y",
      "SELECT * FROM SS_AC_CUENTAS_DIARIO_CCOSTO X, SS_AC_CUENTASDIARIO Y"},
-    {"todas las protegidas", false,
-     "SELECT * FROM V_TA_DEPOSITO A JOIN V_TA_FAMILIAS B ON 1=1 JOIN V_TA_CAJAS C ON 1=1",
+    {"todas las protegidas", false, "SELECT * FROM V_TA_DEPOSITO A JOIN V_TA_FAMILIAS B ON 1=1 JOIN V_TA_CAJAS C ON 1=1",
      "SELECT * FROM SS_V_TA_DEPOSITO A JOIN SS_V_TA_FAMILIAS B ON 1=1 JOIN SS_V_TA_CAJAS C ON 1=1"},
     {"marca en una deja todo sin restringir", false,
      "SELECT * FROM MA_CUENTAS M INNER JOIN @Admin_V_TA_CAJAS C ON M.X = C.X",
      "SELECT * FROM MA_CUENTAS M INNER JOIN V_TA_CAJAS C ON M.X = C.X"},
-    {"marcada conserva sus columnas calificadas", false,
-     "SELECT V_TA_CAJAS.Descripcion FROM @ADMIN_V_TA_CAJAS", "SELECT V_TA_CAJAS.Descripcion FROM V_TA_CAJAS"},
+    {"marcada conserva sus columnas calificadas", false, "SELECT V_TA_CAJAS.Descripcion FROM @ADMIN_V_TA_CAJAS",
+     "SELECT V_TA_CAJAS.Descripcion FROM V_TA_CAJAS"},
     {"marca en minusculas", false, "SELECT * FROM @admin_MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
     {"marca devuelve la vista escrita por el llamador", false,
-     "SELECT * FROM SS_MA_CUENTAS A JOIN @Admin_V_TA_CAJAS B ON 1=1",
-     "SELECT * FROM MA_CUENTAS A JOIN V_TA_CAJAS B ON 1=1"},
+     "SELECT * FROM SS_MA_CUENTAS A JOIN @Admin_V_TA_CAJAS B ON 1=1", "SELECT * FROM MA_CUENTAS A JOIN V_TA_CAJAS B ON 1=1"},
     {"nada dentro de comillas", false, "SELECT * FROM MA_CUENTAS WHERE NOMBRE = 'MA_CUENTAS @Admin_X'",
      "SELECT * FROM SS_MA_CUENTAS WHERE NOMBRE = 'MA_CUENTAS @Admin_X'"},
     {"solo palabras enteras", false, "SELECT * FROM MA_CUENTAS_EXTRA JOIN VE_MA_CUENTAS ON 1=1",
@@ -86,13 +84,12 @@ TEST_P(SeguridadNoAdministrador, ReescribeLasTablasProtegidas) {
     EXPECT_EQ(db.SS_TSinonimos(QString::fromUtf8(GetParam().entrada)), QString::fromUtf8(GetParam().salida));
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, SeguridadNoAdministrador, ::testing::ValuesIn(kNoAdministrador),
-                         [](const auto& info) {
-                             std::string n = info.param.nombre;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Casos, SeguridadNoAdministrador, ::testing::ValuesIn(kNoAdministrador), [](const auto& info) {
+    std::string n = info.param.nombre;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 TEST(SeguridadAdministrador, NoRestringeYQuitaLaMarca) {
     data::DB_Dll db;

@@ -24,7 +24,8 @@ protected:
     }
     void SetUp() override {
         BaseFixture::SetUp();
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS"))) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
+            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
         qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
         qunsetenv("AGENDA_TDS_VERSION");
         if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
@@ -46,8 +47,12 @@ protected:
     }
     qint64 filas(int a) {
         auto cn = std::make_shared<ado::Connection>();
-        cn->Open(ado::Connection::BuildConnectionString("SQLOLEDB", "127.0.0.1", "EMPRESA", "EMPRESA", "EMPRESA", peer.port()));
-        return cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = ?"), QVariantList{a})->Fields()[0].Value().toLongLong();
+        cn->Open(
+            ado::Connection::BuildConnectionString("SQLOLEDB", "127.0.0.1", "EMPRESA", "EMPRESA", "EMPRESA", peer.port()));
+        return cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = ?"), QVariantList{a})
+            ->Fields()[0]
+            .Value()
+            .toLongLong();
     }
     int logins() const { return int(peer.log().count(QStringLiteral("LOGIN7"))); }
     testsupport::TdsPeer peer{opciones()};
@@ -79,8 +84,9 @@ TEST_F(EnlaceTds, EnlaceCortadoDentroDeUnaTransaccionNoSeRepiteFueraDeElla) {
     // repeated on a new link, where it would run (and be stored) outside any transaction.
     bool fallo = false;
     long nativo = 0;
-    EXPECT_FALSE(ModGlobal::GActualizarDatoScript({QStringLiteral("INSERT INTO T (A, B) VALUES (5, 'lote') /* fake_drop_once */")},
-                                                  fallo, nativo, false, false, nullptr, nullptr, false));
+    EXPECT_FALSE(
+        ModGlobal::GActualizarDatoScript({QStringLiteral("INSERT INTO T (A, B) VALUES (5, 'lote') /* fake_drop_once */")},
+                                         fallo, nativo, false, false, nullptr, nullptr, false));
     EXPECT_TRUE(fallo);
     EXPECT_EQ(nativo, ado::native::LinkLost);
     EXPECT_EQ(filas(5), 0);
@@ -103,7 +109,8 @@ TEST_F(EnlaceTds, ClaveEquivocadaEsUnFalloDeLogin) {
 
 TEST_F(EnlaceTds, ElPuertoLlegaAlServidor) {
     // Written after the server, in the forms a start parameter or a registered connection allows.
-    for (const QString& servidor : {QStringLiteral("127.0.0.1:") + peer.port(), QStringLiteral("127.0.0.1,") + peer.port()}) {
+    for (const QString& servidor :
+         {QStringLiteral("127.0.0.1:") + peer.port(), QStringLiteral("127.0.0.1,") + peer.port()}) {
         abreEnPeer(servidor, QString());
         EXPECT_TRUE(db().gOpenFlag) << servidor.toStdString();
         db().gCnn->Close();

@@ -19,11 +19,14 @@ protected:
         data::resetBasesDeDatos();
         data::gBaseDatos().OpenServerADODB(false, 3, dbs.companyConnectionString(), false, false);
         for (const auto& [nombre, email] : std::initializer_list<std::pair<QString, QVariant>>{
-                 {QStringLiteral("Ana Pérez"), QStringLiteral("compras.administracion.central@consorcio-rivadavia-5400.com.ar")},
+                 {QStringLiteral("Ana Pérez"),
+                  QStringLiteral("compras.administracion.central@consorcio-rivadavia-5400.com.ar")},
                  {QStringLiteral("Sin Correo"), QVariant()},
                  {QStringLiteral("Luis"), QStringLiteral(" luis@x.com ")}})
-            dbs.exec(dbs.company(), QStringLiteral("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, EMAIL, CUENTAREL) VALUES (?, ?, '1120100001')"),
-                     {nombre, email});
+            dbs.exec(
+                dbs.company(),
+                QStringLiteral("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, EMAIL, CUENTAREL) VALUES (?, ?, '1120100001')"),
+                {nombre, email});
     }
     void TearDown() override {
         data::resetBasesDeDatos();
@@ -38,7 +41,9 @@ TEST_F(ContactosFixture, TickedAddressesComeBackWhole) {
     FrmContactosSel f;
     f.jCliente = QStringLiteral("1120100001");
     f.Form_Load();
-    EXPECT_EQ(f.LblTitulo->text().compare(QStringLiteral("Mostrando Contactos de Consorcio Av. Rivadavia 5400"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(f.LblTitulo->text().compare(QStringLiteral("Mostrando Contactos de Consorcio Av. Rivadavia 5400"),
+                                          Qt::CaseInsensitive),
+              0);
     ASSERT_EQ(f.LstContactos->count(), 3);
     for (int i = 0; i < 3; ++i) f.LstContactos->item(i)->setCheckState(Qt::Checked);
     f.CmdAceptar_Click();

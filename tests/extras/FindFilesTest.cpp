@@ -43,7 +43,6 @@ protected:
     std::unique_ptr<base::Dialogs> previo;
 };
 
-
 TEST_F(FindFilesFixture, TheNameIsPartOfAcceptanceAndLinksAreNotFollowed) {
     cFindFiles f;
     int inicios = 0, fines = 0;
@@ -58,8 +57,8 @@ TEST_F(FindFilesFixture, TheNameIsPartOfAcceptanceAndLinksAreNotFollowed) {
     EXPECT_EQ(avisados, f.ColFiles());
     EXPECT_EQ(f.FilesCount(), 1);
     EXPECT_EQ(f.TotalSize(), 2048.0);
-    EXPECT_EQ(f.DirCount(), 2);  // otra and sub; the link is no folder
-    EXPECT_TRUE(archivoHallado.isEmpty());  // not directly in the start folder
+    EXPECT_EQ(f.DirCount(), 2); // otra and sub; the link is no folder
+    EXPECT_TRUE(archivoHallado.isEmpty()); // not directly in the start folder
     EXPECT_EQ(f.ColExtensions(), QStringList{QStringLiteral("*.*")});
     EXPECT_EQ(inicios, 1);
     EXPECT_EQ(fines, 0);
@@ -83,12 +82,12 @@ TEST_F(FindFilesFixture, ExtensionsSizesAndAttributes) {
     QString a;
     f.Find(raiz + QStringLiteral("/otra"), QStringLiteral("*.TXT;*.doc"), QStringLiteral("nota"), 0, a);
     EXPECT_EQ(f.ColExtensions(), (QStringList{"TXT", "doc"}));
-    EXPECT_EQ(f.FilesCount(), 1);  // nota.DOC
+    EXPECT_EQ(f.FilesCount(), 1); // nota.DOC
     f.Find(raiz + QStringLiteral("/otra"), QStringLiteral("*.TXT; *.doc"), QStringLiteral("nota"), 0, a);
-    EXPECT_EQ(f.FilesCount(), 0);  // " doc" is no extension
+    EXPECT_EQ(f.FilesCount(), 0); // " doc" is no extension
 
     f.setMinFileSize(2048);
-    f.setMaxFileSize(2048);  // both bounds inclusive
+    f.setMaxFileSize(2048); // both bounds inclusive
     f.Find(raiz, QString(), QStringLiteral("report"), 0, a);
     EXPECT_EQ(f.FilesCount(), 1);
     f.setMaxFileSize(100);
@@ -112,7 +111,7 @@ TEST_F(FindFilesFixture, ExtensionsSizesAndAttributes) {
     f.DateLastModifiedTo = QDate::currentDate().addDays(-1);
     f.Find(raiz, QString(), QStringLiteral("report"), 0, a);
     EXPECT_EQ(f.FilesCount(), 0);
-    f.DateLastModifiedTo = QDate::currentDate();  // days are compared, not times
+    f.DateLastModifiedTo = QDate::currentDate(); // days are compared, not times
     f.Find(raiz, QString(), QStringLiteral("report"), 0, a);
     EXPECT_EQ(f.FilesCount(), 1);
 }
@@ -123,9 +122,9 @@ TEST(FindFiles, DrivesAndHelpers) {
         EXPECT_FALSE(d.startsWith(QStringLiteral("/proc")) || d.startsWith(QStringLiteral("/sys"))) << d.toStdString();
         EXPECT_TRUE(d.endsWith(QLatin1Char('/')));
     }
-    const std::pair<double, const char*> tamanos[] = {{1023, "1023 bytes"}, {1024, "1,00 KB"}, {1536, "1,50 KB"},
-                                                      {1048576, "1,00 MB"}, {1073741824, "1,00 GB"},
-                                                      {3.0 * 1073741824, "3,00 GB"}};
+    const std::pair<double, const char*> tamanos[] = {{1023, "1023 bytes"},    {1024, "1,00 KB"},
+                                                      {1536, "1,50 KB"},       {1048576, "1,00 MB"},
+                                                      {1073741824, "1,00 GB"}, {3.0 * 1073741824, "3,00 GB"}};
     for (const auto& [n, texto] : tamanos) EXPECT_EQ(cFindFiles::GetFormatSize(n), QString::fromUtf8(texto));
     EXPECT_EQ(cFindFiles::GetExtension(QStringLiteral("/a/b.tar.gz")), QStringLiteral("gz"));
     EXPECT_EQ(cFindFiles::GetExtension(QStringLiteral("/a/b")), QString());

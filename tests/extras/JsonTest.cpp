@@ -60,15 +60,12 @@ TEST(JsonReader, TableOfDocuments) {
         // malformed documents: what was read survives with one line per problem
         {"[1,,2]", "[1]", "No coinciden los tipos: ,2]\r\n"},
         {"[1,]", "[1]", "No coinciden los tipos: ]\r\n"},
-        {"{'a':1,'a':2}", "{a=1}",
-         "Esta clave ya está asociada a un elemento de esta colección: a\r\n"},
+        {"{'a':1,'a':2}", "{a=1}", "Esta clave ya está asociada a un elemento de esta colección: a\r\n"},
         {"{'a':1", "{a=1}", "Missing '}': {'a':1\r\n"},
         {"[1", "[1]", "Missing ']': [1\r\n"},
         {"[1, 2, 3, 4, 5, 6, 7, 8, 9", "[1,2,3,4,5,6,7,8,9]", "Missing ']':  3, 4, 5, 6, 7, 8, 9\r\n"},
-        {"{'a':tru}", "{a=false,tru}=~}",
-         "Invalid Boolean at position 6 : tru}\r\nMissing '}': {'a':tru}\r\n"},
-        {"{'a':nul}", "{a=~,nul}=~}",
-         "Invalid null value at position 6 : nul}\r\nMissing '}': {'a':nul}\r\n"},
+        {"{'a':tru}", "{a=false,tru}=~}", "Invalid Boolean at position 6 : tru}\r\nMissing '}': {'a':tru}\r\n"},
+        {"{'a':nul}", "{a=~,nul}=~}", "Invalid null value at position 6 : nul}\r\nMissing '}': {'a':nul}\r\n"},
         {"{'a' 1}", "{a=1}", "Invalid Key at position 6 : a\r\n"},
         {"[1e99999]", "[]", "Desbordamiento: ]\r\n"},
         {"[79228162514264337593543950336]", "[]", "Desbordamiento: ]\r\n"},
@@ -98,8 +95,8 @@ TEST(JsonReader, DeepNestingEndsWithAMessage) {
     EXPECT_TRUE(JSON::ParserErrors().startsWith(QStringLiteral("Nesting deeper than 256 levels")))
         << JSON::ParserErrors().toStdString();
 
-    const QString permitido = QString(JSON::kProfundidadMaxima, QLatin1Char('[')) +
-                              QString(JSON::kProfundidadMaxima, QLatin1Char(']'));
+    const QString permitido =
+        QString(JSON::kProfundidadMaxima, QLatin1Char('[')) + QString(JSON::kProfundidadMaxima, QLatin1Char(']'));
     EXPECT_TRUE(JSON::ParseJson(permitido).isList());
     EXPECT_EQ(JSON::ParserErrors(), QString());
 }
@@ -138,8 +135,7 @@ TEST_F(JsonScript, TableOfScripts) {
         {"[{'if':{'value1':'A','value2':'a','type':'lte','true':'yes','false':'no'}}]", "yes"},
         {"[{'if':{'value1':'a','value2':'a','true':'yes','false':'no'}}]", "no"},
         {"[{'if':{'value1':'a','value2':'a','type':'ne','true':'yes','false':'no'}}]", "no"},
-        {"[{'switch':{'case':'B','default':'dflt','items':[{'case':'a','return':'1'},{'case':'b','return':'2'}]}}]",
-         "2"},
+        {"[{'switch':{'case':'B','default':'dflt','items':[{'case':'a','return':'1'},{'case':'b','return':'2'}]}}]", "2"},
         {"[{'switch':{'case':'c','default':'dflt','items':[{'case':'a','return':'1'}]}}]", "dflt"},
         {"[{'switch':{'case':'x','default':'d'}}]", "d"},
         {"[{'price':{'a':'1','b':'2'}}]", "<%PRICE(1,2)%>"},
@@ -152,7 +148,7 @@ TEST_F(JsonScript, TableOfScripts) {
         {"{'return':'raiz objeto'}", "raiz objeto"},
         {"[{'set':{'name':'n','value':{'get':{'name':'x'}}}}, {'get':{'name':'n'}}]", "1"},
     };
-    cJSONScript s;  // one instance: variables live across Eval calls
+    cJSONScript s; // one instance: variables live across Eval calls
     for (const auto& c : casos) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(s.Eval(QString::fromUtf8(c.script)), QString::fromUtf8(c.salida));

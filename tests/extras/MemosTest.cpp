@@ -38,12 +38,15 @@ protected:
             {3, QStringLiteral("Ana"), QStringLiteral("OTRO"), QStringLiteral("Ajeno"), QStringLiteral("no es de Juan")},
         };
         for (const auto& f : filas)
-            dbs.exec(dbs.company(),
-                     QStringLiteral("INSERT INTO MV_AGENDAMEMO (ID, fecha, De, Para, Asunto, Mensaje) VALUES (?, '2026-03-05 10:15:00', ?, ?, ?, ?)"),
-                     f);
+            dbs.exec(
+                dbs.company(),
+                QStringLiteral(
+                    "INSERT INTO MV_AGENDAMEMO (ID, fecha, De, Para, Asunto, Mensaje) VALUES (?, '2026-03-05 10:15:00', ?, ?, ?, ?)"),
+                f);
         frm.RutaTemporal = dir.path() + QLatin1Char('/');
         frm.ArchivoMemos = frm.RutaTemporal + QStringLiteral("DetalleMemo.htm");
-        frm.setSqlMemos(QStringLiteral("SELECT ID, De, Asunto FROM MV_AGENDAMEMO WHERE Para = 'JUAN' AND FECHALEIDO IS NULL"));
+        frm.setSqlMemos(
+            QStringLiteral("SELECT ID, De, Asunto FROM MV_AGENDAMEMO WHERE Para = 'JUAN' AND FECHALEIDO IS NULL"));
     }
     void TearDown() override {
         data::resetBasesDeDatos();
@@ -57,7 +60,6 @@ protected:
     std::unique_ptr<base::Dialogs> previo;
 };
 
-
 TEST_F(MemosFixture, ListPageEscapesEveryFieldAndShowsItAsText) {
     frm.Mostrar();
     const QString pagina = lee(frm.ArchivoMemos);
@@ -67,7 +69,7 @@ TEST_F(MemosFixture, ListPageEscapesEveryFieldAndShowsItAsText) {
     EXPECT_TRUE(pagina.contains(QStringLiteral("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; D&#39;Angelo")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<A HREF =DetalleMemosVer_1.htm>")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<A HREF =DetalleMemosTildar_2.htm?2>")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<TD CLASS=TableRow><font color=#000000>Pedro</font></TD>")));  // De trimmed
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<TD CLASS=TableRow><font color=#000000>Pedro</font></TD>"))); // De trimmed
     EXPECT_FALSE(pagina.contains(QStringLiteral("Ajeno")));
     EXPECT_EQ(lee(frm.RutaTemporal + QStringLiteral("StyleMemos.css")).count(QStringLiteral("\r\n")), 29);
     // The browser shows the script as text.

@@ -51,11 +51,11 @@ TEST_F(PreviewFixture, ZoomStepsAndPages) {
     frm.show();
     ASSERT_NE(frm.Vista(), nullptr);
     EXPECT_EQ(frm.Vista()->document().pageCount(), 3);
-    frm.cboPercent->setCurrentIndex(5);  // 150%
+    frm.cboPercent->setCurrentIndex(5); // 150%
     EXPECT_EQ(frm.Zoom(), 150);
     EXPECT_DOUBLE_EQ(frm.Vista()->zoom(), 1.5);
     frm.cboPercent->setCurrentIndex(0);
-    frm.ZoomIn();  // at 200: nothing
+    frm.ZoomIn(); // at 200: nothing
     EXPECT_EQ(frm.Zoom(), 200);
     frm.cboPercent->setCurrentIndex(17);
     frm.ZoomOut();
@@ -64,13 +64,13 @@ TEST_F(PreviewFixture, ZoomStepsAndPages) {
     EXPECT_EQ(frm.Zoom(), 40);
     frm.tabPreview->setCurrentIndex(2);
     EXPECT_EQ(frm.Vista()->currentPage(), 2);
-    frm.Activar();  // a return to the window shows page 1 again
+    frm.Activar(); // a return to the window shows page 1 again
     EXPECT_EQ(frm.Vista()->currentPage(), 0);
 
     const QString carpeta = qEnvironmentVariable("AGENDA_CAPTURAS");
     if (!carpeta.isEmpty()) {
         frm.resize(700, 600);
-        frm.cboPercent->setCurrentIndex(13);  // 70%
+        frm.cboPercent->setCurrentIndex(13); // 70%
         frm.grab().save(QDir(carpeta).filePath(QStringLiteral("vista-previa-paginas.png")));
     }
 }

@@ -11,7 +11,7 @@ using namespace extras;
 TEST(Splash, SynchronisationRowsAndTitle) {
     FrmSplashDatos f;
     f.ActualizarInfo(3, QStringLiteral("  Cuentas  "), QStringLiteral("Recibiendo"), QStringLiteral("2"));
-    f.ActualizarInfo(5, QStringLiteral("Rubros"), QString(), 9);  // no such picture: the row still shows
+    f.ActualizarInfo(5, QStringLiteral("Rubros"), QString(), 9); // no such picture: the row still shows
     EXPECT_EQ(f.LblTitulo->text(), QStringLiteral("Recibiendo"));
     EXPECT_FALSE(f.LblDato[3]->isHidden());
     EXPECT_EQ(f.LblDato[3]->text(), QStringLiteral("Cuentas"));
@@ -58,5 +58,5 @@ TEST(Splash, BackupClockAndTooltip) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(gToolTip(false), nullptr);  // the next use creates a fresh window
+    EXPECT_EQ(gToolTip(false), nullptr); // the next use creates a fresh window
 }

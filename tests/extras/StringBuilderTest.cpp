@@ -31,7 +31,7 @@ TEST(StringBuilder, GrowsByWholeChunks) {
     cStringBuilder grande;
     grande.Append(QString(20000, QLatin1Char('x')));
     EXPECT_EQ(grande.Capacity(), 24576);
-    grande.Insert(0, QString(9000, QLatin1Char('y')));  // needs 29000: one more chunk than the spare room
+    grande.Insert(0, QString(9000, QLatin1Char('y'))); // needs 29000: one more chunk than the spare room
     EXPECT_EQ(grande.Capacity(), 32768);
     EXPECT_EQ(grande.toString().left(1), QStringLiteral("y"));
     EXPECT_EQ(grande.toString().right(1), QStringLiteral("x"));
@@ -45,7 +45,7 @@ TEST(StringBuilder, TheStringAndHeapMinimize) {
     cStringBuilder sb;
     sb.Append(QString(20000, QLatin1Char('x')));
     sb.setTheString(QStringLiteral("abc"));
-    EXPECT_EQ(sb.Capacity(), 24576);  // never reduced by writing a shorter text
+    EXPECT_EQ(sb.Capacity(), 24576); // never reduced by writing a shorter text
     EXPECT_EQ(sb.toString(), QStringLiteral("abc"));
     sb.HeapMinimize();
     EXPECT_EQ(sb.Capacity(), 8192);
@@ -81,7 +81,7 @@ TEST(StringBuilder, InsertRemoveFindAndBounds) {
     f.Append(QStringLiteral("abc"));
     EXPECT_EQ(f.Find(QStringLiteral("c")), 3);
     f.Remove(2, 1);
-    EXPECT_EQ(f.Find(QStringLiteral("c")), 0);  // the old character in the spare room is not text
+    EXPECT_EQ(f.Find(QStringLiteral("c")), 0); // the old character in the spare room is not text
     f.setTheString(QStringLiteral("abcb"));
     EXPECT_EQ(f.Find(QStringLiteral("b"), 3), 4);
     EXPECT_EQ(f.Find(QStringLiteral("b"), 0), 2);
@@ -93,6 +93,6 @@ TEST(StringBuilder, InsertRemoveFindAndBounds) {
 TEST(StringBuilder, CountLimitsRaiseOverflow) {
     cStringBuilder sb;
     EXPECT_EQ(errorDe([&] { sb.setChunkSize(cStringBuilder::kMaxCaracteres + 1); }), 6);
-    EXPECT_EQ(errorDe([&] { sb.setChunkSize(0); }), 5);  // growth by nothing could never end
+    EXPECT_EQ(errorDe([&] { sb.setChunkSize(0); }), 5); // growth by nothing could never end
     EXPECT_EQ(sb.ChunkSize(), 8192);
 }

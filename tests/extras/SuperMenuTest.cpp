@@ -19,13 +19,13 @@ TEST(SuperMenu, ColourKind) {
 
     m.ShowPopMenu(FrmSuperMenu::Color, &duenio, 0, 0);
     EXPECT_EQ(m.ResultColor, -1);
-    m.Suelta(24, 30, Qt::LeftButton);  // right edge of swatch 0 / left of swatch 1: swatch 1
+    m.Suelta(24, 30, Qt::LeftButton); // right edge of swatch 0 / left of swatch 1: swatch 1
     EXPECT_EQ(m.ResultColor, 0x003399);
     m.ShowPopMenu(FrmSuperMenu::Color, &duenio, 0, 0);
-    m.Suelta(166, 60, Qt::LeftButton);  // the frame: nothing
+    m.Suelta(166, 60, Qt::LeftButton); // the frame: nothing
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(m.ResultColor, -1);
-    m.Suelta(50, 130, Qt::LeftButton);  // Más Colores...
+    m.Suelta(50, 130, Qt::LeftButton); // Más Colores...
     EXPECT_TRUE(m.MoreColor);
     EXPECT_EQ(m.ResultColor, -1);
 
@@ -37,11 +37,11 @@ TEST(SuperMenu, ColourKind) {
     EXPECT_EQ(m.Seleccionado(), 41);
     m.SelectIndex(1);
     EXPECT_EQ(m.Seleccionado(), 0);
-    m.Mueve(30, 50, false);  // swatch 9
+    m.Mueve(30, 50, false); // swatch 9
     EXPECT_EQ(m.Seleccionado(), 9);
-    m.Vigila(false, QPoint(-5, -5));  // the pointer left: the selection goes
+    m.Vigila(false, QPoint(-5, -5)); // the pointer left: the selection goes
     EXPECT_EQ(m.Seleccionado(), -1);
-    m.SelectIndex(16);  // from -1 to entry 15
+    m.SelectIndex(16); // from -1 to entry 15
     m.Acept();
     EXPECT_EQ(m.ResultColor, 0x808080);
 
@@ -52,7 +52,7 @@ TEST(SuperMenu, FontSizeAndTableKinds) {
     QWidget duenio;
     FrmSuperMenu m;
     m.ShowPopMenu(FrmSuperMenu::Fuente, &duenio, 0, 0);
-    m.Acept();  // nothing selected: hides with no face
+    m.Acept(); // nothing selected: hides with no face
     EXPECT_FALSE(m.isVisible());
     EXPECT_EQ(m.ResultFontName, QString());
     m.ShowPopMenu(FrmSuperMenu::Fuente, &duenio, 0, 0);
@@ -67,9 +67,9 @@ TEST(SuperMenu, FontSizeAndTableKinds) {
     m.Mueve(70, 40, false);
     EXPECT_EQ(m.TablaX, 3);
     EXPECT_EQ(m.TablaY, 2);
-    m.Mueve(165, 40, true);  // dragging beyond the right edge widens the grid
+    m.Mueve(165, 40, true); // dragging beyond the right edge widens the grid
     EXPECT_EQ(m.width(), 184);
-    m.Vigila(true, QPoint(60, 130));  // resting in the caption strip: cancelled
+    m.Vigila(true, QPoint(60, 130)); // resting in the caption strip: cancelled
     EXPECT_EQ(m.TablaX, 0);
     m.Mueve(70, 40, false);
     m.Suelta(70, 40, Qt::LeftButton);

@@ -17,9 +17,8 @@ using ModGlobal::DefinicionConsulta;
 namespace {
 
 const QStringList& protegidas() {
-    static const QStringList p = {"MA_CUENTAS",     "V_TA_DEPOSITO",    "MV_ASIENTOS",
-                                  "V_TA_FAMILIAS",  "V_TA_CAJAS",       "AC_CUENTASDIARIO",
-                                  "AC_CUENTASDIARIO_CCOSTO"};
+    static const QStringList p = {"MA_CUENTAS",       "V_TA_DEPOSITO",          "MV_ASIENTOS", "V_TA_FAMILIAS", "V_TA_CAJAS",
+                                  "AC_CUENTASDIARIO", "AC_CUENTASDIARIO_CCOSTO"};
     return p;
 }
 
@@ -58,7 +57,11 @@ void compruebaSqlite(const QString& condicion, const QString& s) {
             QString dentro;
             while (j < n) {
                 if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) { dentro += c; j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == c) {
+                        dentro += c;
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 dentro += s[j++];

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const NodePtr n = parseSelection(texto);
         QVariantList params;
-        (void)compileSelectionSql(n, [](const QString& t, const QString& f) { return t + QLatin1Char('.') + f; }, v, params);
+        (void)compileSelectionSql(
+            n, [](const QString& t, const QString& f) { return t + QLatin1Char('.') + f; }, v, params);
         (void)isTrue(evaluate(n, v));
     } catch (const base::VbError&) {
     }

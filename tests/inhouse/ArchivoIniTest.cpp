@@ -15,7 +15,10 @@ namespace {
 // A data folder of its own for each test, holding the given INI text under the given name.
 class ArchivoIniTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous = base::dataDir(); base::setDataDirForTests(dir.path()); }
+    void SetUp() override {
+        previous = base::dataDir();
+        base::setDataDirForTests(dir.path());
+    }
     void TearDown() override { base::setDataDirForTests(previous); }
 
     void write(const QString& name, const QByteArray& bytes) {
@@ -33,38 +36,42 @@ protected:
     ArchivoIni ini;
 };
 
-const QByteArray kFixture =
-    "; configuraci\xf3n de la estaci\xf3n\r\n"
-    "[Estacion PC1]\r\n"
-    "FlatToolbars=0\r\n"
-    "Carpeta de Fotos = C:\\Fotos\\Agenda \r\n"
-    "Aviso=\"  con blancos  \"\r\n"
-    "Consulta=a=b;c\r\n"
-    "flattoolbars=1\r\n"
-    "\r\n"
-    "[PosDiario]\r\n"
-    "CampoOrden=3\r\n"
-    ";CampoOrden=9\r\n"
-    "[ESTACION pc1]\r\n"
-    "Extra=\xf1\x61ndu\r\n";  // Windows-1252 "ñandu"
+const QByteArray kFixture = "; configuraci\xf3n de la estaci\xf3n\r\n"
+                            "[Estacion PC1]\r\n"
+                            "FlatToolbars=0\r\n"
+                            "Carpeta de Fotos = C:\\Fotos\\Agenda \r\n"
+                            "Aviso=\"  con blancos  \"\r\n"
+                            "Consulta=a=b;c\r\n"
+                            "flattoolbars=1\r\n"
+                            "\r\n"
+                            "[PosDiario]\r\n"
+                            "CampoOrden=3\r\n"
+                            ";CampoOrden=9\r\n"
+                            "[ESTACION pc1]\r\n"
+                            "Extra=\xf1\x61ndu\r\n"; // Windows-1252 "ñandu"
 
 } // namespace
 
 TEST_F(ArchivoIniTest, ReadsWithWindowsRules) {
     write("KV000lm.INI", kFixture);
-    struct Case { const char* section; const char* key; const char* want; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* want;
+    };
     const Case cases[] = {
-        {"Estacion PC1", "FlatToolbars", "1"},              // the last of duplicate keys wins, any case
-        {"estacion pc1", "carpeta de fotos", "C:\\Fotos\\Agenda"},  // blanks in keys, no escaping
-        {"Estacion PC1", "Aviso", "  con blancos  "},      // enclosing quotes removed
-        {"Estacion PC1", "Consulta", "a=b;c"},             // the first "=" splits, ";" inside is text
-        {"PosDiario", "CampoOrden", "3"},                  // commented lines are not keys
-        {"Estacion PC1", "Extra", "ñandu"},                // a repeated section adds to the first
+        {"Estacion PC1", "FlatToolbars", "1"}, // the last of duplicate keys wins, any case
+        {"estacion pc1", "carpeta de fotos", "C:\\Fotos\\Agenda"}, // blanks in keys, no escaping
+        {"Estacion PC1", "Aviso", "  con blancos  "}, // enclosing quotes removed
+        {"Estacion PC1", "Consulta", "a=b;c"}, // the first "=" splits, ";" inside is text
+        {"PosDiario", "CampoOrden", "3"}, // commented lines are not keys
+        {"Estacion PC1", "Extra", "ñandu"}, // a repeated section adds to the first
         {"Estacion PC1", "Falta", "defecto"},
         {"Otra", "FlatToolbars", "defecto"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ini.LeeIni("kv000lm.ini", c.section, c.key, "defecto"), QString::fromUtf8(c.want)) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.LeeIni("kv000lm.ini", c.section, c.key, "defecto"), QString::fromUtf8(c.want))
+            << c.section << "/" << c.key;
     EXPECT_EQ(ini.LeeIni("NoExiste.ini", "A", "B"), "");
 }
 
@@ -144,7 +151,7 @@ TEST_F(ArchivoIniTest, ShippedDefaultIsReadAndWritesGoToTheDataFolder) {
     EXPECT_TRUE(ini.GrabaIni("ZZTEST_DEFAULT.INI", "General", "B", "3"));
     QFile f(shipped);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[General]\r\nA=1\r\nB=2\r\n"));  // the shipped file is untouched
+    EXPECT_EQ(f.readAll(), QByteArray("[General]\r\nA=1\r\nB=2\r\n")); // the shipped file is untouched
     f.close();
     QFile::remove(shipped);
     EXPECT_EQ(read("ZZTEST_DEFAULT.INI"), QByteArray("[General]\r\nA=1\r\nB=3\r\n"));

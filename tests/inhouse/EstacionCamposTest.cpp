@@ -27,7 +27,10 @@ TEST(EstacionTrabajo, NamesAndTemporaryFolder) {
 
 TEST(EstacionTrabajo, EjecutaArchivoOpensFilesAndAddressesWithoutAShell) {
     QList<QUrl> opened;
-    EstacionTrabajo::setAbridor([&](const QUrl& u) { opened << u; return true; });
+    EstacionTrabajo::setAbridor([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath("informe; rm -rf x.pdf");
     QFile f(file);
@@ -92,7 +95,11 @@ TEST(CamposFormulario, FiltraTeclaByTag) {
     QLineEdit fecha, hora, libre;
     fecha.setProperty("Tag", "Fecha");
     hora.setProperty("Tag", "FMTHORA");
-    struct Case { QLineEdit* field; int key; int want; };
+    struct Case {
+        QLineEdit* field;
+        int key;
+        int want;
+    };
     const Case cases[] = {
         {&fecha, '5', '5'}, {&fecha, '/', '/'}, {&fecha, '-', '/'}, {&fecha, '.', '/'}, {&fecha, 'a', 0},
         {&fecha, 8, 8},     {&hora, '.', ':'},  {&hora, ':', ':'},  {&hora, 'x', 0},    {&libre, 'x', 'x'},
@@ -115,7 +122,8 @@ std::shared_ptr<ado::Connection> memoryDb() {
                 "IMPORTE MONEY NULL, FECHA DATETIME NULL)");
     cn->Execute("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA) "
                 "VALUES ('   1', 'D''Angelo', 90, 1234.5, '05/03/2026 10:30')");
-    cn->Execute("INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA) VALUES ('OT  ', NULL, NULL, NULL, NULL)");
+    cn->Execute(
+        "INSERT INTO V_TA_TAREAS (IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA) VALUES ('OT  ', NULL, NULL, NULL, NULL)");
     return cn;
 }
 } // namespace
@@ -139,7 +147,8 @@ TEST(CamposFormulario, PreparaCamposLimitsTextBoxesToTheirColumns) {
 TEST(UtilidadesComunesCampos, ValorCampoReadsRecordsetFields) {
     auto cn = memoryDb();
     ado::Recordset rs;
-    rs.Open("SELECT IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA FROM V_TA_TAREAS ORDER BY HORAS DESC", cn, ado::adOpenStatic);
+    rs.Open("SELECT IDTAREA, DESCRIPCION, HORAS, IMPORTE, FECHA FROM V_TA_TAREAS ORDER BY HORAS DESC", cn,
+            ado::adOpenStatic);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["IDTAREA"]), "   1");
     EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["DESCRIPCION"]), "D'Angelo");
@@ -151,7 +160,8 @@ TEST(UtilidadesComunesCampos, ValorCampoReadsRecordsetFields) {
     EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["DESCRIPCION"]), "");
     EXPECT_EQ(gUtil().ValorCampo(rs.Fields()["FECHA"]), "");
     // The fixed form of a code with letters finds its stored row.
-    auto found = cn->Execute("SELECT COUNT(*) FROM V_TA_TAREAS WHERE IDTAREA = ?", QVariantList{gUtil().CodigoFijo("OT", 4)});
+    auto found =
+        cn->Execute("SELECT COUNT(*) FROM V_TA_TAREAS WHERE IDTAREA = ?", QVariantList{gUtil().CodigoFijo("OT", 4)});
     EXPECT_EQ(found->Fields().Item(0).Value().toInt(), 1);
     auto plain = cn->Execute("SELECT COUNT(*) FROM V_TA_TAREAS WHERE IDTAREA = 'OT'");
     EXPECT_EQ(plain->Fields().Item(0).Value().toInt(), 1);

@@ -14,22 +14,39 @@
 using namespace inhouse;
 
 TEST(UtilidadesComunes, CodigoFijoAlignsDigitsRightAndOtherCodesLeft) {
-    struct Case { QVariant code; int width; const char* want; };
-    const Case cases[] = {
-        {QString("1"), 4, "   1"},  {1, 4, "   1"},        {QString(" 12 "), 4, "  12"},
-        {QString("OT"), 4, "OT  "}, {QString("A1"), 4, "A1  "}, {QString("1A"), 4, "1A  "},
-        {QString(""), 4, "    "},   {QString("12345"), 4, "12345"}, {QString("PLAN-01"), 25, "PLAN-01                  "},
-        {QString("7"), 0, "7"},     {base::Null(), 4, "    "},
+    struct Case {
+        QVariant code;
+        int width;
+        const char* want;
     };
-    for (const auto& c : cases) EXPECT_EQ(gUtil().CodigoFijo(c.code, c.width), QString(c.want)) << c.code.toString().toStdString();
-    EXPECT_EQ(gUtil().CodigoFijo(QString("5")), "   5");  // the default width is that of the stored 4-character codes
+    const Case cases[] = {
+        {QString("1"), 4, "   1"},
+        {1, 4, "   1"},
+        {QString(" 12 "), 4, "  12"},
+        {QString("OT"), 4, "OT  "},
+        {QString("A1"), 4, "A1  "},
+        {QString("1A"), 4, "1A  "},
+        {QString(""), 4, "    "},
+        {QString("12345"), 4, "12345"},
+        {QString("PLAN-01"), 25, "PLAN-01                  "},
+        {QString("7"), 0, "7"},
+        {base::Null(), 4, "    "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gUtil().CodigoFijo(c.code, c.width), QString(c.want)) << c.code.toString().toStdString();
+    EXPECT_EQ(gUtil().CodigoFijo(QString("5")), "   5"); // the default width is that of the stored 4-character codes
 }
 
 TEST(UtilidadesComunes, AlignmentsFillAndCut) {
-    struct Case { const char* text; int width; const char* left; const char* right; };
+    struct Case {
+        const char* text;
+        int width;
+        const char* left;
+        const char* right;
+    };
     const Case cases[] = {
         {"OT", 4, "OT  ", "  OT"},
-        {"ABCDEF", 4, "ABCD", "ABCDEF"},  // a long amount is never cut on the right alignment
+        {"ABCDEF", 4, "ABCD", "ABCDEF"}, // a long amount is never cut on the right alignment
         {"", 3, "   ", "   "},
         {"X", 0, "", "X"},
         {"ñandú", 6, "ñandú ", " ñandú"},
@@ -43,13 +60,30 @@ TEST(UtilidadesComunes, AlignmentsFillAndCut) {
 }
 
 TEST(UtilidadesComunes, ValorMonedaReadsRegionalAndPointForms) {
-    struct Case { const char* text; double want; };
+    struct Case {
+        const char* text;
+        double want;
+    };
     const Case cases[] = {
-        {"", 0},               {"   ", 0},            {"00000012", 12},        {"1.234,56", 1234.56},
-        {"1234,56", 1234.56},  {"1234.56", 1234.56},  {"0.125", 0.125},        {"1.234", 1234},
-        {"1.234.567", 1234567}, {"1,234.56", 1234.56}, {"$ -1.234,56", -1234.56}, {"-5", -5},
-        {"12,345678", 12.3457}, {"abc", 0},           {"01:30", 90},           {"2", 2},
-        {"1,5", 1.5},          {"12.5", 12.5},        {"(1.000,00)", -1000},
+        {"", 0},
+        {"   ", 0},
+        {"00000012", 12},
+        {"1.234,56", 1234.56},
+        {"1234,56", 1234.56},
+        {"1234.56", 1234.56},
+        {"0.125", 0.125},
+        {"1.234", 1234},
+        {"1.234.567", 1234567},
+        {"1,234.56", 1234.56},
+        {"$ -1.234,56", -1234.56},
+        {"-5", -5},
+        {"12,345678", 12.3457},
+        {"abc", 0},
+        {"01:30", 90},
+        {"2", 2},
+        {"1,5", 1.5},
+        {"12.5", 12.5},
+        {"(1.000,00)", -1000},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(gUtil().ValorMoneda(QString(c.text)), c.want) << c.text;
     // What FmtMoneda-style texts write reads back to the same amount.
@@ -89,7 +123,12 @@ TEST(UtilidadesComunes, TextHelpers) {
 
 TEST(UtilidadesComunes, ReemplazaCampoListaReplacesWholeColumnsOnly) {
     const auto& u = gUtil();
-    struct Case { const char* list; const char* column; const char* value; const char* want; };
+    struct Case {
+        const char* list;
+        const char* column;
+        const char* value;
+        const char* want;
+    };
     const Case cases[] = {
         {"TC,SUCURSAL ,NUMERO", ",SUCURSAL ,", "'0001'", "TC,'0001' ,NUMERO"},
         {"IDSUCURSAL,SUCURSAL", "sucursal", "X", "IDSUCURSAL,X"},
@@ -111,10 +150,18 @@ TEST(UtilidadesComunes, FechaSQLWritesDayFirstLiteralsAndRefusesNonDates) {
 }
 
 TEST(UtilidadesComunes, AgregaBarraAndDescomponeRuta) {
-    struct Case { const char* path; const char* want; };
+    struct Case {
+        const char* path;
+        const char* want;
+    };
     const Case cases[] = {
-        {"/tmp/x", "/tmp/x/"}, {"/tmp/x/", "/tmp/x/"}, {"/tmp/x//", "/tmp/x/"},
-        {"C:\\Datos\\", "C:/Datos/"}, {"Fotos\\2024", "Fotos/2024/"}, {"", ""}, {"/", "/"},
+        {"/tmp/x", "/tmp/x/"},
+        {"/tmp/x/", "/tmp/x/"},
+        {"/tmp/x//", "/tmp/x/"},
+        {"C:\\Datos\\", "C:/Datos/"},
+        {"Fotos\\2024", "Fotos/2024/"},
+        {"", ""},
+        {"/", "/"},
     };
     for (const auto& c : cases) EXPECT_EQ(gUtil().AgregaBarra(c.path), QString(c.want)) << c.path;
 
@@ -202,8 +249,9 @@ TEST_F(AvisoErrorComunTest, AsksAbortRetryIgnoreAndLogsTheAnswer) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QString::fromUtf8("03-05-2026 14:07:09 Rutina: CargarLista - Mensaje Ha ocurrido el Siguiente Error (3021) "
-                                          "No hay registro actual. Respondió : Reintentar"));
+    EXPECT_EQ(lines[0],
+              QString::fromUtf8("03-05-2026 14:07:09 Rutina: CargarLista - Mensaje Ha ocurrido el Siguiente Error (3021) "
+                                "No hay registro actual. Respondió : Reintentar"));
     EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("Respondió : Ignorar")));
 }
 
@@ -219,7 +267,7 @@ TEST_F(AvisoErrorComunTest, PasswordsNeverReachTheDialogOrTheLog) {
     const QByteArray text = log.readAll();
     EXPECT_FALSE(text.contains("S3cr3t"));
     EXPECT_FALSE(text.contains("otra"));
-    EXPECT_EQ(text.count("\n"), 1);  // one line per answer, the datum included
+    EXPECT_EQ(text.count("\n"), 1); // one line per answer, the datum included
 }
 
 TEST_F(AvisoErrorComunTest, PideFechaLeavesTheArgumentWhenNothingIsChosen) {

@@ -20,7 +20,7 @@ protected:
         lookups::DatosCuenta d;
         d.CONTACTO = "D'Angelo Hermanos S.R.L.";
         d.FANTASIA = "Climatización D'Angelo";
-        d.CALLE = QString("Av. Rivadavia 5400 ").repeated(5);   // 95 characters
+        d.CALLE = QString("Av. Rivadavia 5400 ").repeated(5); // 95 characters
         d.CPOSTAL = "1406";
         d.LOCALIDAD = "CABALLITO";
         d.PROVINCIA = "0";
@@ -43,7 +43,8 @@ TEST_F(AltaCuentasTest, NewCustomerTakesTheNextCodeAndKeepsEveryCharacter) {
     const auto alta = lookups::AgregaCuenta(db(), p, false, dangelo());
     ASSERT_EQ(alta.resultado, lookups::ResultadoAlta::Agregada) << alta.mensaje.toStdString();
     EXPECT_EQ(alta.codigo, QStringLiteral("1120100004"));
-    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = '1120100004'").toString(), QStringLiteral("D'Angelo Hermanos S.R.L."));
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = '1120100004'").toString(),
+              QStringLiteral("D'Angelo Hermanos S.R.L."));
     EXPECT_EQ(valor("SELECT TIPOVISTA FROM MA_CUENTAS WHERE CODIGO = '1120100004'").toString(), QStringLiteral("CL"));
     EXPECT_EQ(adic(alta.codigo, "CONTACTO").toString(), QStringLiteral("Climatización D'Angelo"));
     EXPECT_EQ(adic(alta.codigo, "CALLE").toString(), dangelo().CALLE.left(50));
@@ -51,7 +52,7 @@ TEST_F(AltaCuentasTest, NewCustomerTakesTheNextCodeAndKeepsEveryCharacter) {
     EXPECT_EQ(adic(alta.codigo, "PAIS").toString(), QStringLiteral("   1"));
     EXPECT_EQ(adic(alta.codigo, "NUMERO_DOCUMENTO").toString(), QStringLiteral("30-71234567-1"));
     EXPECT_EQ(adic(alta.codigo, "FAX").toString(), QStringLiteral("11 4444-5555"));
-    EXPECT_EQ(adic(alta.codigo, "IdLISTA").toString(), QStringLiteral(" "));   // "VELBORA_LISTAPR" not configured
+    EXPECT_EQ(adic(alta.codigo, "IdLISTA").toString(), QStringLiteral(" ")); // "VELBORA_LISTAPR" not configured
     EXPECT_TRUE(dlg->questions().isEmpty());
 
     // The same document, in either written form, hands the account back and stores nothing.
@@ -69,7 +70,8 @@ TEST_F(AltaCuentasTest, NewCustomerTakesTheNextCodeAndKeepsEveryCharacter) {
 TEST_F(AltaCuentasTest, GenericAndBlankFieldsTakeTheirFixedValues) {
     auto alta = lookups::AgregaCuenta(db(), lookups::LeeParametrosAlta(true), true, lookups::DatosCuenta{});
     ASSERT_EQ(alta.resultado, lookups::ResultadoAlta::Agregada);
-    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {alta.codigo}).toString(), QStringLiteral("Consumidor Final"));
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {alta.codigo}).toString(),
+              QStringLiteral("Consumidor Final"));
     EXPECT_EQ(adic(alta.codigo, "DOCUMENTO_TIPO").toString(), QStringLiteral("3"));
     EXPECT_EQ(adic(alta.codigo, "IVA").toString(), QStringLiteral("3"));
     EXPECT_EQ(adic(alta.codigo, "NUMERO_DOCUMENTO").toString(), QStringLiteral("99999999995"));
@@ -88,13 +90,14 @@ TEST_F(AltaCuentasTest, GenericAndBlankFieldsTakeTheirFixedValues) {
     const auto otra = lookups::AgregaCuenta(db(), ps, false, vacio);
     EXPECT_EQ(otra.codigo, QStringLiteral("2110100004"));
     alta = lookups::AgregaCuenta(db(), ps, true, lookups::DatosCuenta{});
-    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {alta.codigo}).toString(), QStringLiteral("Proveedores Varios"));
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {alta.codigo}).toString(),
+              QStringLiteral("Proveedores Varios"));
     EXPECT_EQ(adic(alta.codigo, "NUMERO_DOCUMENTO").toString(), QStringLiteral("11111"));
 }
 
 TEST_F(AltaCuentasTest, RefusedRowStoresNothingAndHandsBackNoCode) {
     auto d = dangelo();
-    d.MAIL = QString(200, QChar('m'));   // longer than the column
+    d.MAIL = QString(200, QChar('m')); // longer than the column
     const qint64 cuentas = cuenta("MA_CUENTAS");
     const auto alta = lookups::AgregaCuenta(db(), lookups::LeeParametrosAlta(true), false, d);
     EXPECT_EQ(alta.resultado, lookups::ResultadoAlta::Rechazada);
@@ -104,7 +107,8 @@ TEST_F(AltaCuentasTest, RefusedRowStoresNothingAndHandsBackNoCode) {
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].flags, base::vb::OKOnly);
     // The next store is not hindered by the refused one.
-    EXPECT_EQ(lookups::AgregaCuenta(db(), lookups::LeeParametrosAlta(true), false, dangelo()).codigo, QStringLiteral("1120100004"));
+    EXPECT_EQ(lookups::AgregaCuenta(db(), lookups::LeeParametrosAlta(true), false, dangelo()).codigo,
+              QStringLiteral("1120100004"));
 }
 
 TEST_F(AltaCuentasTest, PlanWithoutWidthsOrExhaustedNumbers) {
@@ -117,7 +121,11 @@ TEST_F(AltaCuentasTest, PlanWithoutWidthsOrExhaustedNumbers) {
     auto alta = lookups::AgregaCuenta(db(), p, false, dangelo());
     EXPECT_EQ(alta.resultado, lookups::ResultadoAlta::SinCodigo);
     // An account with the document is still handed back.
-    alta = lookups::AgregaCuenta(db(), p, false, [] { lookups::DatosCuenta d; d.NUMERO_DOCUMENTO = "30-54637281-9"; return d; }());
+    alta = lookups::AgregaCuenta(db(), p, false, [] {
+        lookups::DatosCuenta d;
+        d.NUMERO_DOCUMENTO = "30-54637281-9";
+        return d;
+    }());
     EXPECT_EQ(alta.resultado, lookups::ResultadoAlta::Existente);
 
     configura("Digitos_Capitulo", "1");
@@ -191,7 +199,6 @@ TEST_F(AltaConcurrenteTest, ProposalIsNotTheClaimedCodeAndParallelStoresNeverCol
     EXPECT_EQ(cuenta("MA_CUENTAS", "DESCRIPCION LIKE 'Hilo%'"), 16);
 }
 
-
 TEST_F(AltaConcurrenteTest, FourWorkstationsStoringTheSameDocumentsStoreEachOnce) {
     const auto p = lookups::LeeParametrosAlta(true);
     constexpr int kDocumentos = 12;
@@ -219,7 +226,8 @@ TEST_F(AltaConcurrenteTest, FourWorkstationsStoringTheSameDocumentsStoreEachOnce
     });
     for (int i = 0; i < 4; ++i) EXPECT_EQ(codes[size_t(i)], 0) << "workstation " << i;
     for (int k = 0; k < kDocumentos; ++k)
-        EXPECT_EQ(cuenta("MA_CUENTASADIC", QStringLiteral("NUMERO_DOCUMENTO = '%1'").arg(documento(k))), 1) << documento(k).toStdString();
+        EXPECT_EQ(cuenta("MA_CUENTASADIC", QStringLiteral("NUMERO_DOCUMENTO = '%1'").arg(documento(k))), 1)
+            << documento(k).toStdString();
     EXPECT_EQ(cuenta("MA_CUENTAS", "DESCRIPCION LIKE 'Cliente %'"), kDocumentos);
 }
 

@@ -19,7 +19,8 @@ protected:
                "CodigoArtProveedor, CuentaProveedor) VALUES (?, 'Gas refrigerante R410', 'KG', ?, ?, 'CJ', ?, '2110100001')",
                {id, inhouse::gUtil().CodigoFijo("7790001234567", 25), inhouse::gUtil().CodigoFijo("7790001234999", 25),
                 inhouse::gUtil().CodigoFijo("PROV.R410", 25)});
-        sqlite("INSERT INTO V_MA_ARTICULOS (IDARTICULO, Descripcion, IDUNIDAD) VALUES ('CAÑO-3/8', 'Caño de cobre 3/8', 'MT')");
+        sqlite(
+            "INSERT INTO V_MA_ARTICULOS (IDARTICULO, Descripcion, IDUNIDAD) VALUES ('CAÑO-3/8', 'Caño de cobre 3/8', 'MT')");
         sqlite("INSERT INTO V_MA_PRECIOS (IDARTICULO, IDARTICULOPROVEEDOR, idunidad, IDLISTA, TIPOLISTA, PRECIO) "
                "VALUES ('CAÑO-3/8', 'CU38', 'MT', '   2', 'C', 10)");
     }
@@ -42,8 +43,8 @@ protected:
         r.udBase = "previa";
         r.primeroCodigoBarra = primeroCodigoBarra;
         int aviso = 0;
-        r.encontrado = ModGlobal::ExisteArticulo(r.codigo, r.rs, true, r.primeroCodigoBarra, r.descripcion, proveedor, r.udBase,
-                                                 lista, r.cantidad, r.importe, r.lote, "FC", aviso);
+        r.encontrado = ModGlobal::ExisteArticulo(r.codigo, r.rs, true, r.primeroCodigoBarra, r.descripcion, proveedor,
+                                                 r.udBase, lista, r.cantidad, r.importe, r.lote, "FC", aviso);
         if (r.encontrado) r.unidad = inhouse::gUtil().ValorCampo((*r.rs)("IDUNIDAD")).trimmed();
         r.codigo = r.codigo.trimmed();
         return r;
@@ -57,15 +58,15 @@ TEST_F(ArticulosTest, ByCodeBarCodesAndSupplierCodes) {
     EXPECT_EQ(r.descripcion, QStringLiteral("Gas refrigerante R410"));
     EXPECT_EQ(r.udBase.trimmed(), QStringLiteral("KG"));
 
-    r = busca("7790001234999");   // a further bar code counts in its own unit
+    r = busca("7790001234999"); // a further bar code counts in its own unit
     EXPECT_TRUE(r.encontrado);
     EXPECT_EQ(r.codigo, QStringLiteral("01234"));
 
-    r = busca("PROV.R410", "2110100001");   // supplier code
+    r = busca("PROV.R410", "2110100001"); // supplier code
     EXPECT_TRUE(r.encontrado);
     EXPECT_EQ(r.codigo, QStringLiteral("01234"));
 
-    r = busca("CU38", "2110100002", "2");   // through the purchase price list
+    r = busca("CU38", "2110100002", "2"); // through the purchase price list
     EXPECT_TRUE(r.encontrado);
     EXPECT_EQ(r.codigo, QStringLiteral("CAÑO-3/8"));
 
@@ -80,7 +81,7 @@ TEST_F(ArticulosTest, ByCodeBarCodesAndSupplierCodes) {
     EXPECT_FALSE(r.encontrado);
     EXPECT_EQ(r.udBase, QStringLiteral("previa"));
 
-    r = busca("AB");   // three characters or fewer: searched by id first
+    r = busca("AB"); // three characters or fewer: searched by id first
     EXPECT_FALSE(r.primeroCodigoBarra);
 }
 
@@ -88,7 +89,7 @@ TEST_F(ArticulosTest, QuantityAndLotPrefixes) {
     auto r = busca("3*7790001234567");
     EXPECT_TRUE(r.encontrado);
     EXPECT_EQ(r.cantidad, 3);
-    r = busca("0*7790001234567");   // quantity 0: the whole text is searched
+    r = busca("0*7790001234567"); // quantity 0: the whole text is searched
     EXPECT_FALSE(r.encontrado);
     EXPECT_EQ(r.cantidad, 0);
 
@@ -148,7 +149,8 @@ TEST(EtiquetaBalanza, TestStartPositionAndSign) {
     for (const Caso& c : casos) {
         QString codigo = QString::fromLatin1(c.codigo);
         double cantidad = 7, importe = 9, signo = 1;
-        EXPECT_EQ(ModGlobal::DecodificaEtiquetaBalanza(codigo, cantidad, importe, QString(), QString(), &signo), c.pasa) << c.codigo;
+        EXPECT_EQ(ModGlobal::DecodificaEtiquetaBalanza(codigo, cantidad, importe, QString(), QString(), &signo), c.pasa)
+            << c.codigo;
         EXPECT_EQ(codigo, QString::fromLatin1(c.queda)) << c.codigo;
         if (c.pasa) EXPECT_EQ(signo, c.signo) << c.codigo;
         EXPECT_EQ(cantidad, 7);

@@ -30,8 +30,8 @@ TEST_F(ComponentesTest, LookUpListTakesItsFurtherColumnsPerShowing) {
     eligeFila([](const ado::Recordset&) { return 0L; });
     cc.CampoClave = "CODIGO";
     cc.CamposAdicionales = {"LOCALIDAD"};
-    ASSERT_TRUE(cc.MuestraConsulta({"SELECT CODIGO, RAZON_SOCIAL, LOCALIDAD FROM VT_CLIENTES WHERE RAZON_SOCIAL LIKE ?",
-                                    {"D'Angelo%"}, "CLIENTES"}));
+    ASSERT_TRUE(cc.MuestraConsulta(
+        {"SELECT CODIGO, RAZON_SOCIAL, LOCALIDAD FROM VT_CLIENTES WHERE RAZON_SOCIAL LIKE ?", {"D'Angelo%"}, "CLIENTES"}));
     EXPECT_EQ(cc.CodigoSeleccionado(), QStringLiteral("1120100010"));
     EXPECT_EQ(cc.Seleccionados(), QStringList{"CABALLITO"});
     EXPECT_TRUE(cc.CamposAdicionales.isEmpty());
@@ -83,8 +83,13 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
         const char* texto;
         long total;
         const char* primero;
-    } casos[] = {{"ñANDÚ", 1, "100777"}, {"50%_", 1, "100777"}, {"%", 1, "100777"}, {"_", 1, "100777"},
-                 {"cliente 12", 1 + 10 + 34, "100012"}, {"sin esto", 0, nullptr}, {"", 1234, nullptr}};
+    } casos[] = {{"ñANDÚ", 1, "100777"},
+                 {"50%_", 1, "100777"},
+                 {"%", 1, "100777"},
+                 {"_", 1, "100777"},
+                 {"cliente 12", 1 + 10 + 34, "100012"},
+                 {"sin esto", 0, nullptr},
+                 {"", 1234, nullptr}};
     for (const Caso& c : casos) {
         lista.Filtra(c.texto);
         EXPECT_EQ(lista.Total(), c.total) << c.texto;

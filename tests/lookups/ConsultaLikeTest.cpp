@@ -48,7 +48,9 @@ TEST_F(ConsultaLikeTest, TypedTextIsSearchedAsDataWithItsWildcards) {
 
 TEST_F(ConsultaLikeTest, StatementsOfTheCustomersAndTheRowLimit) {
     auto q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "", false, "");
-    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)   WHERE Dada_De_Baja = 0"));
+    EXPECT_EQ(q.Sentencia,
+              QStringLiteral(
+                  "SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)   WHERE Dada_De_Baja = 0"));
     EXPECT_EQ(q.CampoClave, QStringLiteral("CODIGO"));
     configura("TopConsArt", "250");
     q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "Ab", false, "IdVendedor = '   1'");
@@ -58,7 +60,8 @@ TEST_F(ConsultaLikeTest, StatementsOfTheCustomersAndTheRowLimit) {
     EXPECT_EQ(q.Parametros, (QVariantList{"%Ab%", "%Ab%"}));
     configura("TopConsArt", "cero");
     q = ModGlobal::ArmaConsultaLike("VT_PROVEEDORES", "", false, "X = 1");
-    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE X = 1"));
+    EXPECT_EQ(q.Sentencia,
+              QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE X = 1"));
     // A typed text equal to the customers' title counts as nothing typed.
     q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", data::configuracion().gTituloClientes.toLower(), false, "");
     EXPECT_TRUE(q.Parametros.isEmpty());
@@ -72,7 +75,8 @@ TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
 
     ModGlobal::AgregaDefinicionConsulta({"EV", "V_MA_EMAIL", "|Evento|", "Activo = 1"});
     q = ModGlobal::ArmaConsultaLike("V_MA_EMAIL", "", false, "X = 2");
-    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2"));
+    EXPECT_EQ(q.Sentencia,
+              QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2"));
 
     ModGlobal::AgregaDefinicionConsulta({"MALA", "V_TA_MALA", "|Descripcion|", "1=1; DELETE FROM MA_CUENTAS"});
     QString codigo = "igual";
@@ -121,8 +125,8 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
         ModGlobal::AgregaDefinicionConsulta({"MALA", c.tabla, "|Descripcion|", c.condicion});
         const auto q = ModGlobal::ArmaConsultaLike(c.tabla, "", false, "");
         EXPECT_TRUE(q.Sentencia.isEmpty()) << c.condicion;
-        EXPECT_TRUE(q.Aviso.startsWith(QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida")
-                                           .arg(c.tabla)))
+        EXPECT_TRUE(q.Aviso.startsWith(
+            QStringLiteral("La condición de la consulta de %1 en el archivo de consultas no es válida").arg(c.tabla)))
             << q.Aviso.toStdString();
         EXPECT_TRUE(q.Aviso.contains(QString::fromUtf8(c.motivo))) << q.Aviso.toStdString();
     }
@@ -135,8 +139,8 @@ TEST_F(ConsultaLikeTest, DefinitionConditionIsOnlyACondition) {
     EXPECT_TRUE(ModGlobal::ArmaConsultaLike("V_B1", "", false, "").Aviso.isEmpty());
 
     // A sub-query reads through the view for a user who is not an administrator.
-    ModGlobal::AgregaDefinicionConsulta(
-        {"CAJAS", "V_TA_CAJAS", "|Descripcion|IdCajas|", "1=0 OR EXISTS (SELECT 1 FROM \"MA_CUENTAS\" WHERE Confidencial = 1)"});
+    ModGlobal::AgregaDefinicionConsulta({"CAJAS", "V_TA_CAJAS", "|Descripcion|IdCajas|",
+                                         "1=0 OR EXISTS (SELECT 1 FROM \"MA_CUENTAS\" WHERE Confidencial = 1)"});
     QString codigo;
     ModGlobal::SubConsultaLike("V_TA_CAJAS", "", codigo);
     EXPECT_FALSE(columnaMostrada("Descripcion").isEmpty());

@@ -53,8 +53,8 @@ TEST_F(ConsultasTest, StartUpWritesTheElevenDefaultRecordsOnce) {
         {"DEPOSITO", "V_TA_DEPOSITO", "|Descripcion|IdDeposito|"},
     };
     for (int i = 0; i < esperado.size(); ++i) {
-        const QByteArray registro = campo(esperado[i][0], 100) + campo(esperado[i][1], 100) + campo(esperado[i][2], 500) +
-                                    campo("", 500) + "\r\n";
+        const QByteArray registro =
+            campo(esperado[i][0], 100) + campo(esperado[i][1], 100) + campo(esperado[i][2], 500) + campo("", 500) + "\r\n";
         EXPECT_EQ(b.mid(i * 1202, 1202), registro) << "registro " << i + 1;
     }
     // A second start finds the file and adds nothing.
@@ -65,10 +65,15 @@ TEST_F(ConsultasTest, StartUpWritesTheElevenDefaultRecordsOnce) {
 TEST_F(ConsultasTest, FileWrittenByTheSuiteReadsBack) {
     // Fields filled with Chr(0) and Chr(255), a lower-case table name, a Latin letter in the name,
     // and a trailing partial record.
-    const QByteArray r1 = campo("CA\xD1" "ERIAS", 100, '\0') + campo("vt_clientes", 100, '\xFF') +
-                          campo("|RAZON_SOCIAL|CODIGO|", 500, '\0') + campo("Dada_De_Baja = 0", 500, '\0') + "\r\n";
-    const QByteArray r2 = campo("CLIENTES2", 100) + campo("VT_CLIENTES", 100) + campo("|CODIGO|", 500) + campo("", 500) + "\r\n";
-    const QByteArray r3 = campo("UNA", 100) + campo("MA_CUENTAS", 100) + campo("|DESCRIPCION|", 500) + campo("", 500) + "\r\n";
+    const QByteArray r1 = campo("CA\xD1"
+                                "ERIAS",
+                                100, '\0') +
+                          campo("vt_clientes", 100, '\xFF') + campo("|RAZON_SOCIAL|CODIGO|", 500, '\0') +
+                          campo("Dada_De_Baja = 0", 500, '\0') + "\r\n";
+    const QByteArray r2 =
+        campo("CLIENTES2", 100) + campo("VT_CLIENTES", 100) + campo("|CODIGO|", 500) + campo("", 500) + "\r\n";
+    const QByteArray r3 =
+        campo("UNA", 100) + campo("MA_CUENTAS", 100) + campo("|DESCRIPCION|", 500) + campo("", 500) + "\r\n";
     escribeArchivo(QDir(datos.path()).filePath("CONSULTAS.QZT"), r1 + r2 + r3 + QByteArray(500, 'x'));
     ModGlobal::InicializaConsultas();
     EXPECT_EQ(QFileInfo(inhouse::gConsultaCodigos().ArchivoConsultas).fileName(), QStringLiteral("CONSULTAS.QZT"));
@@ -79,11 +84,11 @@ TEST_F(ConsultasTest, FileWrittenByTheSuiteReadsBack) {
     EXPECT_EQ(ModGlobal::DefinicionConsulta::Limpio(defs[0].Condicion), QStringLiteral("Dada_De_Baja = 0"));
 
     QString campos, busqueda;
-    ModGlobal::ObtieneCamposConsulta("VT_CLIENTES", campos, busqueda, 4);   // the first record wins
+    ModGlobal::ObtieneCamposConsulta("VT_CLIENTES", campos, busqueda, 4); // the first record wins
     EXPECT_EQ(campos, QStringLiteral("RAZON_SOCIAL,CODIGO"));
     EXPECT_EQ(busqueda, QStringLiteral("RAZON_SOCIAL"));
     campos.clear();
-    ModGlobal::ObtieneCamposConsulta("ma_cuentas", campos, busqueda, 4);     // one column: searched on it
+    ModGlobal::ObtieneCamposConsulta("ma_cuentas", campos, busqueda, 4); // one column: searched on it
     EXPECT_EQ(campos, QStringLiteral("DESCRIPCION"));
     EXPECT_EQ(busqueda, QStringLiteral("DESCRIPCION"));
     campos.clear();

@@ -65,10 +65,10 @@ TEST_F(CuentasTest, ExisteCuentaByCodeAndOptionalCode) {
     };
     const Caso casos[] = {
         {"1120100010", false, true, "1120100010", false},
-        {"DANG", false, true, "1120100010", true},          // found only by its optional code
+        {"DANG", false, true, "1120100010", true}, // found only by its optional code
         {"DANG", true, true, "1120100010", true},
-        {"1120100002", true, true, "1120100002", true},     // optional first, found by code: stays as typed
-        {"1120100010", true, true, "1120100002", true},     // the optional code of another account wins
+        {"1120100002", true, true, "1120100002", true}, // optional first, found by code: stays as typed
+        {"1120100010", true, true, "1120100002", true}, // the optional code of another account wins
         {"NOEXISTE", false, false, "NOEXISTE", false},
         {"O'Brien", false, false, "O'Brien", false},
     };

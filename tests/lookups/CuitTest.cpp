@@ -16,14 +16,24 @@ TEST_F(CuitTest, CheckDigitOfCuitAndCuilTypes) {
         bool valido;
     };
     const Caso casos[] = {
-        {"20-12345678-6", "1", true},   {"20123456786", "1", true},      {"20.12345678.6", "1", true},
-        {"20/12345678/6", "1", true},   {" 20 12345678 6 ", "1", true},  {"30-71234567-1", "1", true},
-        {"20-12345678-5", "1", false},  {"2012345678", "1", false},      {"", "1", false},
+        {"20-12345678-6", "1", true},
+        {"20123456786", "1", true},
+        {"20.12345678.6", "1", true},
+        {"20/12345678/6", "1", true},
+        {" 20 12345678 6 ", "1", true},
+        {"30-71234567-1", "1", true},
+        {"20-12345678-5", "1", false},
+        {"2012345678", "1", false},
+        {"", "1", false},
         // twelve or thirteen characters are not a CUIT, whatever follows the eleven digits
-        {"201234567861", "1", false},   {"20123456786X", "1", false},    {"20-12345678-6-00", "1", false},
-        {"20-12345678-5", "2", false},  {"20-12345678-6", "2", true},    // CUIL type
-        {"cualquier cosa", "3", true},  {"", "3", true},                 // DNI: not checked
-        {"20-12345678-5", "99", true},                                   // a type not in the table
+        {"201234567861", "1", false},
+        {"20123456786X", "1", false},
+        {"20-12345678-6-00", "1", false},
+        {"20-12345678-5", "2", false},
+        {"20-12345678-6", "2", true}, // CUIL type
+        {"cualquier cosa", "3", true},
+        {"", "3", true}, // DNI: not checked
+        {"20-12345678-5", "99", true}, // a type not in the table
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ModGlobal::ValidaCuit(QString::fromUtf8(c.numero), QString::fromLatin1(c.tipo)), c.valido)

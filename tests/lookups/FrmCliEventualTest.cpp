@@ -134,7 +134,7 @@ TEST_F(FrmCliEventualTest, FieldsAreValidatedOnEnter) {
 TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode) {
     fakeafip::Servidor s;
     conAfip(s);
-    frm->Campo("CONTACTO")->setText("Juan del mostrador");   // what the task panel writes
+    frm->Campo("CONTACTO")->setText("Juan del mostrador"); // what the task panel writes
     abre();
     campo("NUMERO_DOCUMENTO")->setFocus();
     campo("NUMERO_DOCUMENTO")->setText("30-71234567-1");
@@ -144,7 +144,7 @@ TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode
     EXPECT_EQ(txt("CALLE"), QStringLiteral("AV RIVADAVIA 5400 Piso:2 Dpto:B"));
     EXPECT_EQ(txt("NUMERO_DOCUMENTO"), QStringLiteral("30712345671"));
     EXPECT_EQ(txt("CPOSTAL"), QStringLiteral("1406"));
-    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("CABALLITO"));   // from the postal code: the agency gave none
+    EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("CABALLITO")); // from the postal code: the agency gave none
     EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("0"));
     EXPECT_EQ(frm->lblDetalle[1]->text(), QStringLiteral("CIUDAD AUTONOMA DE BUENOS AIRES"));
     EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
@@ -160,7 +160,8 @@ TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode
     EXPECT_FALSE(frm->isVisible());
     EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = '1120100004'").toString(),
               QStringLiteral("D'ANGELO HERMANOS S.R.L."));
-    EXPECT_EQ(valor("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = '1120100004'").toString(), QStringLiteral("30712345671"));
+    EXPECT_EQ(valor("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = '1120100004'").toString(),
+              QStringLiteral("30712345671"));
 
     // A second query of the day reuses the agency's ticket.
     abre();
@@ -188,19 +189,19 @@ TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
         EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
     };
 
-    intenta("20-12345678-5");   // wrong check digit: no request
+    intenta("20-12345678-5"); // wrong check digit: no request
     EXPECT_EQ(frm->LblProceso->text(), QStringLiteral("El Cuit Informado no es válido!"));
     EXPECT_TRUE(dlg->questions().isEmpty());
     EXPECT_EQ(s.logins(), 0);
 
-    intenta("20-11111111-2");   // valid, unknown to the register
+    intenta("20-11111111-2"); // valid, unknown to the register
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Atencion"));
     EXPECT_EQ(dlg->questions()[0].flags, base::vb::Information);
     EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("No existe persona con ese Id")));
     EXPECT_EQ(frm->LblProceso->text(), dlg->questions()[0].prompt);
 
-    ModGlobal::GrabaCfgQZ("CuitSistemas", "");   // no represented taxpayer: refused, nothing built in
+    ModGlobal::GrabaCfgQZ("CuitSistemas", ""); // no represented taxpayer: refused, nothing built in
     intenta("30-71234567-1");
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("CuitSistemas")));
@@ -210,9 +211,10 @@ TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     intenta("30-71234567-1");
     ASSERT_EQ(dlg->questions().size(), 1);
     // The message names the file and the folder it was looked for in.
-    EXPECT_EQ(dlg->questions()[0].prompt,
-              QStringLiteral("La ruta informada del certificado de la autoridad certificante(.crt) es incorrecta, "
-                             "verifiquelo y vuelva a intentarlo. Se buscó el archivo \"ca.crt\" en la carpeta \"/no/existe\"."));
+    EXPECT_EQ(
+        dlg->questions()[0].prompt,
+        QStringLiteral("La ruta informada del certificado de la autoridad certificante(.crt) es incorrecta, "
+                       "verifiquelo y vuelva a intentarlo. Se buscó el archivo \"ca.crt\" en la carpeta \"/no/existe\"."));
     EXPECT_EQ(s.pedidos().filter("padron").size(), 1);
 
     // No certificate where the program looks by default: the data folder, then the program's.
@@ -220,8 +222,10 @@ TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     intenta("30-71234567-1");
     ASSERT_EQ(dlg->questions().size(), 1);
     const QString aviso = dlg->questions()[0].prompt;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("La ruta informada del certificado (.crt) es incorrecta"))) << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("\"Certificado.crt\" en la carpeta \"%1\"").arg(QDir(datos.path()).absolutePath())))
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("La ruta informada del certificado (.crt) es incorrecta")))
+        << aviso.toStdString();
+    EXPECT_TRUE(
+        aviso.contains(QStringLiteral("\"Certificado.crt\" en la carpeta \"%1\"").arg(QDir(datos.path()).absolutePath())))
         << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QStringLiteral("carpeta del programa \"%1\"").arg(QCoreApplication::applicationDirPath())))
         << aviso.toStdString();
@@ -247,7 +251,8 @@ TEST_F(FrmCliEventualTest, TabFollowsTheRowsFromTopToBottom) {
         auto* w = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         recorrido << (w ? w->property("DataField").toString() : QStringLiteral("?"));
     }
-    EXPECT_EQ(recorrido.join(' '), QStringLiteral("CONTACTO FANTASIA CALLE LOCALIDAD CPOSTAL PROVINCIA IVA DOCUMENTOTIPO MAIL FAX"));
+    EXPECT_EQ(recorrido.join(' '),
+              QStringLiteral("CONTACTO FANTASIA CALLE LOCALIDAD CPOSTAL PROVINCIA IVA DOCUMENTOTIPO MAIL FAX"));
     // Enter on a valid field moves on the same way.
     escribe("NUMERO_DOCUMENTO", "30712345671");
     EXPECT_EQ(QApplication::focusWidget(), campo("CONTACTO"));
@@ -263,13 +268,14 @@ TEST_F(FrmCliEventualTest, SlowAgencyRunsIntoTheTimeOut) {
     tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
     EXPECT_EQ(txt("CONTACTO"), QStringLiteral("Sin cambios"));
     ASSERT_EQ(dlg->questions().size(), 1);
-    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no respondió a tiempo"))) << dlg->questions()[0].prompt.toStdString();
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no respondió a tiempo")))
+        << dlg->questions()[0].prompt.toStdString();
 }
 
 TEST_F(FrmCliEventualTest, OccasionalCustomerUsesOrCreatesTheGenericAccount) {
     abre();
     const qint64 cuentas = cuenta("MA_CUENTAS");
-    tecla(campo("CONTACTO"), Qt::Key_F3);   // the key is configured: nothing is stored
+    tecla(campo("CONTACTO"), Qt::Key_F3); // the key is configured: nothing is stored
     EXPECT_TRUE(frm->Aceptar);
     EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas);
 
@@ -280,7 +286,8 @@ TEST_F(FrmCliEventualTest, OccasionalCustomerUsesOrCreatesTheGenericAccount) {
     EXPECT_TRUE(frm->Aceptar);
     EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas + 1);
     const QString generica = ModGlobal::Cfg("CUENTACONSUMIDORFINAL").trimmed();
-    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {generica}).toString(), QStringLiteral("Consumidor Final"));
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {generica}).toString(),
+              QStringLiteral("Consumidor Final"));
     EXPECT_TRUE(frm->gCodigo.isEmpty());
     abre();
     tecla(campo("CONTACTO"), Qt::Key_F3);
@@ -329,7 +336,7 @@ TEST_F(FrmCliEventualTest, F5OnThePostalCodeFillsLocalityAndProvince) {
         return -1L;
     });
     abre();
-    tecla(campo("CONTACTO"), Qt::Key_F5);   // a field without a tag: nothing
+    tecla(campo("CONTACTO"), Qt::Key_F5); // a field without a tag: nothing
     EXPECT_EQ(listasMostradas, 0);
     campo("LOCALIDAD")->setText("Anterior");
     campo("CPOSTAL")->setFocus();

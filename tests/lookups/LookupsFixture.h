@@ -23,7 +23,9 @@ protected:
     // Runs a statement in the SQLite dialect straight on the engine.
     void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
     QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
+        return dbs->count(dbs->company(), tabla, where);
+    }
     void cuentaCliente(const QString& codigo, const QString& nombre, const QString& cuit, const QString& tipo = "CL");
     void configura(const QString& clave, const QString& valor);
 

@@ -132,7 +132,7 @@ TEST_F(AfipTest, ServerCertificateAndAddressAreChecked) {
     ASSERT_TRUE(s.listo()) << s.error().toStdString();
     QString error;
     auto c = wsaa(s);
-    c.https.archivoCA = fakeafip::certificados().otroCrt;  // a CA that did not issue the server's certificate
+    c.https.archivoCA = fakeafip::certificados().otroCrt; // a CA that did not issue the server's certificate
     EXPECT_FALSE(net::ClienteWsaa::ObtieneTicket(c, error));
     EXPECT_TRUE(error.contains(QStringLiteral("verificar el certificado del servidor"))) << error.toStdString();
 
@@ -146,12 +146,14 @@ TEST_F(AfipTest, ServerCertificateAndAddressAreChecked) {
 TEST_F(AfipTest, KeyThatDoesNotMatchTheCertificateIsRefusedBeforeSending) {
     QString error;
     const QByteArray pedido = net::ClienteWsaa::ArmaPedidoTicket("ws_sr_padron_a5", QDateTime::currentDateTime(), 1);
-    EXPECT_TRUE(net::ClienteWsaa::FirmaCms(pedido, fakeafip::certificados().clienteCrt, fakeafip::certificados().otroKey, error)
-                    .isEmpty());
+    EXPECT_TRUE(
+        net::ClienteWsaa::FirmaCms(pedido, fakeafip::certificados().clienteCrt, fakeafip::certificados().otroKey, error)
+            .isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("no corresponde al certificado"))) << error.toStdString();
     EXPECT_TRUE(net::ClienteWsaa::FirmaCms(pedido, "/no/existe.crt", fakeafip::certificados().clienteKey, error).isEmpty());
-    EXPECT_FALSE(net::ClienteWsaa::FirmaCms(pedido, fakeafip::certificados().clienteCrt, fakeafip::certificados().clienteKey, error)
-                     .isEmpty());
+    EXPECT_FALSE(
+        net::ClienteWsaa::FirmaCms(pedido, fakeafip::certificados().clienteCrt, fakeafip::certificados().clienteKey, error)
+            .isEmpty());
 }
 
 } // namespace

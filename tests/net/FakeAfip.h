@@ -15,9 +15,9 @@ namespace fakeafip {
 
 struct Certificados {
     QString carpeta;
-    QString servidorCrt, servidorKey;   // the fake's TLS certificate (also the CA file the client trusts)
-    QString otroCrt, otroKey;           // a certificate the client does not trust
-    QString clienteCrt, clienteKey;     // the system's certificate and key ("Certificado.crt", "CPrivada.key")
+    QString servidorCrt, servidorKey; // the fake's TLS certificate (also the CA file the client trusts)
+    QString otroCrt, otroKey; // a certificate the client does not trust
+    QString clienteCrt, clienteKey; // the system's certificate and key ("Certificado.crt", "CPrivada.key")
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
@@ -52,8 +52,8 @@ inline const Certificados& certificados() {
                      r.error))
             return r;
         if (!openssl(QStringList{"req", "-x509"} + ec +
-                         QStringList{"-nodes", "-keyout", r.otroKey, "-out", r.otroCrt, "-days", "2", "-subj",
-                                     "/CN=otro", "-addext", "subjectAltName=IP:127.0.0.1"},
+                         QStringList{"-nodes", "-keyout", r.otroKey, "-out", r.otroCrt, "-days", "2", "-subj", "/CN=otro",
+                                     "-addext", "subjectAltName=IP:127.0.0.1"},
                      r.error))
             return r;
         openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", r.clienteKey, "-out", r.clienteCrt, "-days",

@@ -52,9 +52,14 @@ QStringList signature(const QTextDocument& doc) {
             s += QStringLiteral("[list %1/%2] ").arg(int(l->format().style())).arg(l->format().indent());
         s += QStringLiteral("al%1 l%2 r%3 i%4 t%5 b%6 lh%7/%8 tabs%9: ")
                  .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
-                 .arg(bf.leftMargin()).arg(bf.rightMargin()).arg(bf.textIndent())
-                 .arg(bf.topMargin()).arg(bf.bottomMargin())
-                 .arg(bf.lineHeight()).arg(bf.lineHeightType()).arg(bf.tabPositions().size());
+                 .arg(bf.leftMargin())
+                 .arg(bf.rightMargin())
+                 .arg(bf.textIndent())
+                 .arg(bf.topMargin())
+                 .arg(bf.bottomMargin())
+                 .arg(bf.lineHeight())
+                 .arg(bf.lineHeightType())
+                 .arg(bf.tabPositions().size());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             const QTextCharFormat f = fr.charFormat();
@@ -109,7 +114,8 @@ TEST(RtfRead, WordPadDocumentShowsItsTextAndFormatting) {
     EXPECT_EQ(formatOf(doc, QStringLiteral("Atenci")).foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(formatOf(doc, QStringLiteral(" el cliente")).foreground().style(), Qt::NoBrush);
     EXPECT_EQ(formatOf(doc, QStringLiteral("presupuesto")).background().color(), QColor(255, 255, 0));
-    EXPECT_EQ(blockOf(doc, QStringLiteral("Atenci")).text(), QStringLiteral("Atención: el cliente pidió presupuesto para mañana."));
+    EXPECT_EQ(blockOf(doc, QStringLiteral("Atenci")).text(),
+              QStringLiteral("Atención: el cliente pidió presupuesto para mañana."));
 
     // Bullets and numbers come from the \pn paragraph numbering; the rendered \pntext is no text.
     const QTextBlock b1 = blockOf(doc, QStringLiteral("Cambiar filtro"));
@@ -192,11 +198,14 @@ TEST(RtfRead, EscapesAndSpecialCharacters) {
     };
     const Case cases[] = {
         // Windows-1252 escapes, upper- and lower-case hex digits
-        {R"({\rtf1\ansi\ansicpg1252 \'e1\'E9\'ed\'f3\'fa\'f1\'d1\'bf\'a1\'fc\'b0\'80\'93\'94})", QStringLiteral("áéíóúñÑ¿¡ü°€“”")},
+        {R"({\rtf1\ansi\ansicpg1252 \'e1\'E9\'ed\'f3\'fa\'f1\'d1\'bf\'a1\'fc\'b0\'80\'93\'94})",
+         QStringLiteral("áéíóúñÑ¿¡ü°€“”")},
         // \uN with the default skip of one fall-back character, a negative N, and \ucN
-        {R"({\rtf1\ansi a\u8364?b\u-3913?c\uc2\u937\'3f\'3fd{\uc0\u8364}e})", QStringLiteral("a€b") + QChar(0xF0B7) + QStringLiteral("cΩd€e")},
+        {R"({\rtf1\ansi a\u8364?b\u-3913?c\uc2\u937\'3f\'3fd{\uc0\u8364}e})",
+         QStringLiteral("a€b") + QChar(0xF0B7) + QStringLiteral("cΩd€e")},
         // a surrogate pair written as two \u
-        {R"({\rtf1\ansi x\u-10179?\u-8704?y})", QStringLiteral("x") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("y")},
+        {R"({\rtf1\ansi x\u-10179?\u-8704?y})",
+         QStringLiteral("x") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("y")},
         // control symbols
         {R"({\rtf1\ansi a\~b\-c\_d\{e\}f\\g})", QStringLiteral("a") + QChar(0xA0) + QStringLiteral("b") + QChar(0xAD) +
                                                     QStringLiteral("c") + QChar(0x2011) + QStringLiteral("d{e}f\\g")},

@@ -27,7 +27,8 @@ protected:
 
 TEST_F(SpellCheckTest, SpanishWordsAndSuggestions) {
     EXPECT_TRUE(checker().language().startsWith(QStringLiteral("es")));
-    for (const char* good : {"programa", "camión", "vergüenza", "cigüeña", "mañana", "técnico", "Ferretería", "instalación", "IVA", "OT123", "Nº"})
+    for (const char* good : {"programa", "camión", "vergüenza", "cigüeña", "mañana", "técnico", "Ferretería", "instalación",
+                             "IVA", "OT123", "Nº"})
         EXPECT_TRUE(checker().check(QString::fromUtf8(good))) << good;
     for (const char* bad : {"camion", "tecnico", "instalasion", "xqzwv"})
         EXPECT_FALSE(checker().check(QString::fromUtf8(bad))) << bad;

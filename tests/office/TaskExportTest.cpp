@@ -82,8 +82,9 @@ TEST(TaskExport, EveryFieldReadsBackAndTheCalendarIsValid) {
     icalcomponent* a = todos[0];
     EXPECT_EQ(QString::fromUtf8(icalcomponent_get_uid(a)), TaskUid(fullTask().key));
     EXPECT_EQ(QString::fromUtf8(icalcomponent_get_summary(a)), fullTask().summary);
-    EXPECT_EQ(QString::fromUtf8(icalcomponent_get_description(a)), QStringLiteral("Cambiar el disyuntor\nLlevar escalera ñ"));
-    EXPECT_EQ(timeText(icalcomponent_get_dtstart(a)), QStringLiteral("20240305T093000"));  // floating: no Z, no TZID
+    EXPECT_EQ(QString::fromUtf8(icalcomponent_get_description(a)),
+              QStringLiteral("Cambiar el disyuntor\nLlevar escalera ñ"));
+    EXPECT_EQ(timeText(icalcomponent_get_dtstart(a)), QStringLiteral("20240305T093000")); // floating: no Z, no TZID
     EXPECT_EQ(timeText(icalcomponent_get_due(a)), QStringLiteral("20240306T180000"));
     EXPECT_EQ(timeText(icalcomponent_get_dtstamp(a)), QStringLiteral("20240301T120000Z"));
     EXPECT_EQ(icalproperty_get_priority(icalcomponent_get_first_property(a, ICAL_PRIORITY_PROPERTY)), 1);
@@ -104,7 +105,7 @@ TEST(TaskExport, EveryFieldReadsBackAndTheCalendarIsValid) {
     EXPECT_EQ(icalparameter_get_related(rel), ICAL_RELATED_END);
 
     icalcomponent* b = todos[1];
-    EXPECT_EQ(timeText(icalcomponent_get_dtstart(b)), QStringLiteral("20240301"));  // a day alone
+    EXPECT_EQ(timeText(icalcomponent_get_dtstart(b)), QStringLiteral("20240301")); // a day alone
     EXPECT_TRUE(icalcomponent_get_dtstart(b).is_date);
     EXPECT_EQ(icalcomponent_get_first_property(b, ICAL_DUE_PROPERTY), nullptr);
     EXPECT_EQ(icalcomponent_get_first_property(b, ICAL_DESCRIPTION_PROPERTY), nullptr);
@@ -130,13 +131,13 @@ TEST(TaskExport, AwkwardValuesStayValid) {
     t.key = QStringLiteral("k");
     t.summary = QStringLiteral("Línea 1\nLínea 2; con \\ barra, coma y un texto largo ") + QString(200, u'x');
     t.description = QStringLiteral("tab\there\x01 control");
-    t.start = QDateTime(QDate(2024, 5, 10), QTime(0, 0));       // a day alone
-    t.due = QDateTime(QDate(2024, 5, 9), QTime(15, 0));         // before the start, with a time
+    t.start = QDateTime(QDate(2024, 5, 10), QTime(0, 0)); // a day alone
+    t.due = QDateTime(QDate(2024, 5, 9), QTime(15, 0)); // before the start, with a time
     t.reminderMinutesBefore = 10;
     TaskItem noTimes;
     noTimes.key = QStringLiteral("n");
     noTimes.summary = QStringLiteral("Sin fechas");
-    noTimes.reminderMinutesBefore = 15;                         // nothing to be relative to
+    noTimes.reminderMinutesBefore = 15; // nothing to be relative to
     TaskItem absolute;
     absolute.key = QStringLiteral("a");
     absolute.summary = QStringLiteral("Aviso fijo");

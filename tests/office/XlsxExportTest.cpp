@@ -94,7 +94,8 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
 
     const QJsonObject wb = readBack(path("lista.xlsx"));
     EXPECT_EQ(wb.value(QStringLiteral("sheets")).toArray().at(0).toString(), QStringLiteral("Hoja1"));
-    EXPECT_EQ(rowTexts(wb, 0), QStringList({"Código", "Cliente", "Importe", "Cantidad", "Precio", "Fecha", "Alta", "Vence", "Activo"}));
+    EXPECT_EQ(rowTexts(wb, 0),
+              QStringList({"Código", "Cliente", "Importe", "Cantidad", "Precio", "Fecha", "Alta", "Vence", "Activo"}));
     EXPECT_TRUE(cellAt(wb, 0, 0).value(QStringLiteral("bold")).toBool());
 
     struct Expect {
@@ -104,9 +105,9 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
         const char* format;
     };
     const Expect cells[] = {
-        {1, 0, "s", QStringLiteral("0001"), nullptr},              // a code stays a text
+        {1, 0, "s", QStringLiteral("0001"), nullptr}, // a code stays a text
         {1, 1, "s", QStringLiteral("Ferretería El Tornillo"), nullptr},
-        {1, 2, "n", 1234.56, "#,##0.00"},                          // an amount column parses "$ 1.234,56"
+        {1, 2, "n", 1234.56, "#,##0.00"}, // an amount column parses "$ 1.234,56"
         {1, 3, "n", 5, nullptr},
         {1, 4, "n", 12.5, nullptr},
         {1, 5, "d", QStringLiteral("2024-03-05T00:00:00"), "dd/mm/yyyy"},
@@ -114,10 +115,10 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
         {1, 7, "d", QStringLiteral("2024-03-05T00:00:00"), "dd/mm/yyyy"}, // a date column parses its text
         {1, 8, "b", true, nullptr},
         {2, 1, "s", QStringLiteral("=HYPERLINK(\"x\")"), nullptr}, // a formula-looking text is only text
-        {2, 2, "n", -15.0, "#,##0.00"},                             // negative amounts are numbers too
+        {2, 2, "n", -15.0, "#,##0.00"}, // negative amounts are numbers too
         {2, 4, "n", -3.25, nullptr},
         {2, 5, "d", QStringLiteral("2024-12-31T00:00:00"), "dd/mm/yyyy"},
-        {2, 7, "s", QStringLiteral("31/02/2024"), nullptr},         // an impossible date stays as written
+        {2, 7, "s", QStringLiteral("31/02/2024"), nullptr}, // an impossible date stays as written
     };
     for (const Expect& e : cells) {
         const QJsonObject c = cellAt(wb, e.row, e.col);
@@ -125,8 +126,7 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
         EXPECT_EQ(c.value(QStringLiteral("t")).toString(), QString::fromLatin1(e.type));
         if (e.value.typeId() == QMetaType::Double || e.value.typeId() == QMetaType::Int)
             EXPECT_DOUBLE_EQ(c.value(QStringLiteral("v")).toDouble(), e.value.toDouble());
-        else
-            EXPECT_EQ(c.value(QStringLiteral("v")).toVariant(), e.value);
+        else EXPECT_EQ(c.value(QStringLiteral("v")).toVariant(), e.value);
         if (e.format) EXPECT_EQ(c.value(QStringLiteral("fmt")).toString(), QString::fromLatin1(e.format));
     }
     // Empty and Null values leave their cells empty.
@@ -139,11 +139,11 @@ TEST_F(XlsxExportTest, ColumnsFollowTheViewOrderAndHiddenOnesAreLeftOut) {
     QStandardItemModel* m = typedModel(&owner);
     QTableView view;
     view.setModel(m);
-    view.horizontalHeader()->resizeSection(0, 0);  // a column of width 0 comes first
+    view.horizontalHeader()->resizeSection(0, 0); // a column of width 0 comes first
     view.horizontalHeader()->resizeSection(1, 220);
     view.setColumnHidden(3, true);
     for (int c = 4; c < 9; ++c) view.setColumnHidden(c, true);
-    view.horizontalHeader()->moveSection(2, 1);    // "Importe" shown before "Cliente"
+    view.horizontalHeader()->moveSection(2, 1); // "Importe" shown before "Cliente"
     view.horizontalHeader()->resizeSection(2, 90);
 
     const XlsxExportOptions o = OptionsFromHeader(*view.horizontalHeader());
@@ -204,8 +204,10 @@ TEST_F(XlsxExportTest, GuessedValuesAsTheListsShowThem) {
 TEST_F(XlsxExportTest, TitlesFilterFreezeAndPage) {
     QStandardItemModel m(0, 3);
     m.setHorizontalHeaderLabels({QStringLiteral("Cuenta"), QStringLiteral("Nombre"), QStringLiteral("Saldo")});
-    m.appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(QStringLiteral("A")), new QStandardItem(QStringLiteral("10,00"))});
-    m.appendRow({new QStandardItem(QStringLiteral("2")), new QStandardItem(QStringLiteral("B")), new QStandardItem(QStringLiteral("20,00"))});
+    m.appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(QStringLiteral("A")),
+                 new QStandardItem(QStringLiteral("10,00"))});
+    m.appendRow({new QStandardItem(QStringLiteral("2")), new QStandardItem(QStringLiteral("B")),
+                 new QStandardItem(QStringLiteral("20,00"))});
     XlsxExportOptions o;
     o.titles = {QStringLiteral("Saldos de clientes"), QString(), QStringLiteral("Unidad: Central")};
     o.titleNote = QStringLiteral("05/03");
@@ -277,12 +279,21 @@ TEST_F(XlsxExportTest, EmptyListAndFailures) {
 
 TEST(XlsxValues, AmountsAndDatesInTheRegionalForm) {
     const std::pair<QString, std::optional<double>> amounts[] = {
-        {QStringLiteral("1.234,56"), 1234.56}, {QStringLiteral("1234,5"), 1234.5}, {QStringLiteral("12"), 12.0},
-        {QStringLiteral("-15,00"), -15.0}, {QStringLiteral("$ 1.234,56"), 1234.56}, {QStringLiteral("$-3"), -3.0},
-        {QStringLiteral("-$ 3,10"), -3.1}, {QStringLiteral("(12,00)"), -12.0}, {QStringLiteral("1.234,56-"), -1234.56},
+        {QStringLiteral("1.234,56"), 1234.56},
+        {QStringLiteral("1234,5"), 1234.5},
+        {QStringLiteral("12"), 12.0},
+        {QStringLiteral("-15,00"), -15.0},
+        {QStringLiteral("$ 1.234,56"), 1234.56},
+        {QStringLiteral("$-3"), -3.0},
+        {QStringLiteral("-$ 3,10"), -3.1},
+        {QStringLiteral("(12,00)"), -12.0},
+        {QStringLiteral("1.234,56-"), -1234.56},
         {QStringLiteral("1.000.000"), 1000000.0},
-        {QStringLiteral("1.23"), std::nullopt}, {QStringLiteral("1,234.56"), std::nullopt},
-        {QStringLiteral("12a"), std::nullopt}, {QStringLiteral(""), std::nullopt}, {QStringLiteral("$"), std::nullopt},
+        {QStringLiteral("1.23"), std::nullopt},
+        {QStringLiteral("1,234.56"), std::nullopt},
+        {QStringLiteral("12a"), std::nullopt},
+        {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("$"), std::nullopt},
         {QStringLiteral("01/02/2024"), std::nullopt},
     };
     for (const auto& [text, want] : amounts) EXPECT_EQ(ParseAmount(text), want) << text.toStdString();

@@ -99,7 +99,8 @@ TEST_F(ReportComponent, MissingReportAndBadSelectionRaiseClearErrors) {
         ADD_FAILURE() << "no error";
     } catch (const base::VbError& e) {
         EXPECT_EQ(e.Number(), kReportNotFound);
-        EXPECT_TRUE(e.Description().startsWith(QStringLiteral("No se encontró el Reporte"))) << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().startsWith(QStringLiteral("No se encontró el Reporte")))
+            << e.Description().toStdString();
     }
     EXPECT_THROW(c.ImprimeReporte(QStringLiteral("OT-X"), {}, QStringLiteral("{V_MV_CPTE.TC} = 'OT' OR 1=1; --")),
                  base::VbError);
@@ -148,7 +149,8 @@ TEST_F(ReportComponent, ExportOfAReportFileReportsItsOutcome) {
     ASSERT_TRUE(exportarReporte(rpt, pdf, filetype::Pdf, &error)) << error.toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Cambio de aceite y filtros")));
     // A missing report is reported, not passed over.
-    EXPECT_FALSE(exportarReporte(outDir() + QStringLiteral("/no-existe.RPT"), pdf + QStringLiteral("2"), filetype::Pdf, &error));
+    EXPECT_FALSE(
+        exportarReporte(outDir() + QStringLiteral("/no-existe.RPT"), pdf + QStringLiteral("2"), filetype::Pdf, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("No se encontró el Reporte")));
     EXPECT_FALSE(QFileInfo::exists(pdf + QStringLiteral("2")));
 }

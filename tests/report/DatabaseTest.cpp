@@ -24,13 +24,19 @@ protected:
         conn->Execute(QStringLiteral("CREATE TABLE AUX_MV_CPTE (ID int, USUARIO varchar(100), TC varchar(4), "
                                      "IDCOMPROBANTE char(13), IDCOMPLEMENTO int, TIPO varchar(4), COLUMNA1 varchar(50), "
                                      "COLUMNA2 varchar(250), COLUMNA6 varchar(50))"));
-        conn->Execute(QStringLiteral("INSERT INTO V_MV_CPTE VALUES ('OT', '000100000123X', 0, '14/03/2025', 'Transportes D''Angelo', 100)"));
-        conn->Execute(QStringLiteral("INSERT INTO V_MV_CPTE VALUES ('OT', '000100000124X', 0, '15/03/2025', 'Otro cliente', 50)"));
+        conn->Execute(QStringLiteral(
+            "INSERT INTO V_MV_CPTE VALUES ('OT', '000100000123X', 0, '14/03/2025', 'Transportes D''Angelo', 100)"));
+        conn->Execute(
+            QStringLiteral("INSERT INTO V_MV_CPTE VALUES ('OT', '000100000124X', 0, '15/03/2025', 'Otro cliente', 50)"));
         const QList<QVariantList> lines = {
-            {1, kStation, QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("SRV1"), QStringLiteral("Cambio de aceite"), QStringLiteral("60,00")},
-            {2, kStation, QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("SRV2"), QStringLiteral("Balanceo"), QStringLiteral("40,00")},
-            {3, QStringLiteral("PC-CAJA|ana"), QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("XXX"), QStringLiteral("Otra estación"), QStringLiteral("9,00")},
-            {4, kStation, QStringLiteral("OT  "), QStringLiteral("000100000124X"), 0, QStringLiteral("TA"), QStringLiteral("SRV9"), QStringLiteral("Otra orden"), QStringLiteral("9,00")},
+            {1, kStation, QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("SRV1"),
+             QStringLiteral("Cambio de aceite"), QStringLiteral("60,00")},
+            {2, kStation, QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"), QStringLiteral("SRV2"),
+             QStringLiteral("Balanceo"), QStringLiteral("40,00")},
+            {3, QStringLiteral("PC-CAJA|ana"), QStringLiteral("OT  "), kOrder, 0, QStringLiteral("TA"),
+             QStringLiteral("XXX"), QStringLiteral("Otra estación"), QStringLiteral("9,00")},
+            {4, kStation, QStringLiteral("OT  "), QStringLiteral("000100000124X"), 0, QStringLiteral("TA"),
+             QStringLiteral("SRV9"), QStringLiteral("Otra orden"), QStringLiteral("9,00")},
         };
         for (const QVariantList& l : lines)
             conn->Execute(QStringLiteral("INSERT INTO AUX_MV_CPTE VALUES (?,?,?,?,?,?,?,?,?)"), l);
@@ -50,8 +56,8 @@ protected:
     QStringList codes(DataProvider& p, const QString& selection) {
         FetchRequest r;
         r.plan = &plan;
-        r.fields = {QStringLiteral("AUX_MV_CPTE.ID"), QStringLiteral("AUX_MV_CPTE.COLUMNA1"), QStringLiteral("V_MV_CPTE.NOMBRE"),
-                    QStringLiteral("V_MV_CPTE.MODELO")};
+        r.fields = {QStringLiteral("AUX_MV_CPTE.ID"), QStringLiteral("AUX_MV_CPTE.COLUMNA1"),
+                    QStringLiteral("V_MV_CPTE.NOMBRE"), QStringLiteral("V_MV_CPTE.MODELO")};
         r.selection = parseSelection(selection);
         RowSource rows = p.fetch(r);
         QStringList out;

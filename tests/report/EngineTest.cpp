@@ -22,11 +22,16 @@ MemoryDataProvider entries() {
     MemoryDataProvider data;
     RowSource e({"TC", "NUMERO", "NUMERO ASIENTO", "CUENTA", "DEBE-HABER", "IMPORTE", "SECUENCIA"});
     // Read out of their order, as a table without an index may hand them over.
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("2.1.05"), QStringLiteral("H"), 21.0, 3});
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("1.1.01"), QStringLiteral("D"), 121.0, 1});
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("4.1.01"), QStringLiteral("H"), 100.0, 2});
-    e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.02"), QStringLiteral("D"), 50.0, 1});
-    e.addRow({QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.01"), QStringLiteral("H"), 50.0, 2});
+    e.addRow(
+        {QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("2.1.05"), QStringLiteral("H"), 21.0, 3});
+    e.addRow(
+        {QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("1.1.01"), QStringLiteral("D"), 121.0, 1});
+    e.addRow(
+        {QStringLiteral("FC  "), QStringLiteral("00000001"), 7, QStringLiteral("4.1.01"), QStringLiteral("H"), 100.0, 2});
+    e.addRow(
+        {QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.02"), QStringLiteral("D"), 50.0, 1});
+    e.addRow(
+        {QStringLiteral("CB  "), QStringLiteral("00000009"), 8, QStringLiteral("1.1.01"), QStringLiteral("H"), 50.0, 2});
     data.setTable(QStringLiteral("MV_ASIENTOS"), e);
     RowSource c({"CODIGO", "DESCRIPCION"});
     c.addRow({QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas")});
@@ -64,14 +69,22 @@ TEST(ReportEngine, GroupsSortAndTotalsFollowTheRows) {
     opt.addFormulaAssignment(QStringLiteral("EMPRESA = 'La Casa'"));
     opt.sortFields = {QStringLiteral("-{MV_ASIENTOS.SECUENCIA}"), QString()};
     const QStringList texts = allTexts(runReport(def, data, opt));
-    const QStringList expected = {
-        QStringLiteral("La Casa en Pesos"),
-        QStringLiteral("Asiento 7"), QStringLiteral("2.1.05"), QStringLiteral("(sin cuenta)"), QStringLiteral("4.1.01"),
-        QStringLiteral("Ventas"), QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas"),
-        QStringLiteral("Debe 121,00 en 3 líneas"),
-        QStringLiteral("Asiento 8"), QStringLiteral("1.1.01"), QStringLiteral("Deudores por ventas"), QStringLiteral("1.1.02"),
-        QStringLiteral("Caja"), QStringLiteral("Debe 50,00 en 2 líneas"),
-        QStringLiteral("Total 342,00")};
+    const QStringList expected = {QStringLiteral("La Casa en Pesos"),
+                                  QStringLiteral("Asiento 7"),
+                                  QStringLiteral("2.1.05"),
+                                  QStringLiteral("(sin cuenta)"),
+                                  QStringLiteral("4.1.01"),
+                                  QStringLiteral("Ventas"),
+                                  QStringLiteral("1.1.01"),
+                                  QStringLiteral("Deudores por ventas"),
+                                  QStringLiteral("Debe 121,00 en 3 líneas"),
+                                  QStringLiteral("Asiento 8"),
+                                  QStringLiteral("1.1.01"),
+                                  QStringLiteral("Deudores por ventas"),
+                                  QStringLiteral("1.1.02"),
+                                  QStringLiteral("Caja"),
+                                  QStringLiteral("Debe 50,00 en 2 líneas"),
+                                  QStringLiteral("Total 342,00")};
     EXPECT_EQ(texts, expected);
 }
 
@@ -94,8 +107,8 @@ TEST(ReportEngine, SelectionPicksRowsAndSubreportsTakeTheirOwn) {
     opt.selection = QStringLiteral("{MA_CUENTAS.CODIGO} in ['1.1.01', '1.1.02']");
     opt.subreportSelections.insert(QStringLiteral("MOVIMIENTOS"), QStringLiteral("{MV_ASIENTOS.DEBE-HABER} = 'H'"));
     const ReportDocument doc = runReport(def, data, opt);
-    EXPECT_EQ(allTexts(doc), (QStringList{QStringLiteral("Deudores por ventas"), QStringLiteral("CB   50,00"),
-                                          QStringLiteral("Caja")}));
+    EXPECT_EQ(allTexts(doc),
+              (QStringList{QStringLiteral("Deudores por ventas"), QStringLiteral("CB   50,00"), QStringLiteral("Caja")}));
     // The sub-report reads only the tables it names.
     opt.subreportSelections.insert(QStringLiteral("MOVIMIENTOS"), QStringLiteral("{MA_CUENTAS.CODIGO} = 'x'"));
     EXPECT_THROW(runReport(def, data, opt), base::VbError);
@@ -112,12 +125,14 @@ TEST(ReportEngine, RefusesDefinitionsThatReadForeignTables) {
     }
     EXPECT_THROW(definition(R"json({"format": "otro"})json"), base::VbError);
     // A table name is a name, never a piece of a statement.
-    for (const char* bad : {R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS] t0; DELETE FROM TA_USUARIOS; --"}})json",
-                            R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS",
+    for (const char* bad :
+         {R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS] t0; DELETE FROM TA_USUARIOS; --"}})json",
+          R"json({"format": "agenda-report/1", "data": {"table": "MA_CUENTAS",
                                     "joins": [{"table": "TA_USUARIOS; DELETE FROM TA_USUARIOS", "type": "left"}]}})json"})
         EXPECT_THROW(definition(bad), base::VbError) << bad;
     EXPECT_THROW(definition(R"json({"format": "agenda-report/1", "data": {"table": "X"},
-                               "formulas": {"Mal": "{X.A} +"}})json"), base::VbError);
+                               "formulas": {"Mal": "{X.A} +"}})json"),
+                 base::VbError);
     EXPECT_THROW(loadReport(QStringLiteral("NoExiste-Z"), reportsDir()), base::VbError);
 }
 

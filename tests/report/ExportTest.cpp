@@ -37,7 +37,8 @@ TEST(ReportFiles, EachTypeIsARealFileOfItsFormat) {
     ASSERT_TRUE(writeFile(doc, html, filetype::Html, &error)) << error.toStdString();
     const QString htmlText = QString::fromUtf8(readAll(html));
     EXPECT_TRUE(htmlText.startsWith(QStringLiteral("<!DOCTYPE html>")));
-    EXPECT_TRUE(htmlText.contains(QStringLiteral("Transportes D&#x27;Angelo")) || htmlText.contains(QStringLiteral("Transportes D'Angelo")));
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("Transportes D&#x27;Angelo")) ||
+                htmlText.contains(QStringLiteral("Transportes D'Angelo")));
     EXPECT_TRUE(htmlText.contains(QStringLiteral("<td")));
 
     const QString rtf = dir + QStringLiteral("/ot.rtf");
@@ -49,7 +50,8 @@ TEST(ReportFiles, EachTypeIsARealFileOfItsFormat) {
 
     const QString csv = dir + QStringLiteral("/ot.csv");
     ASSERT_TRUE(writeFile(doc, csv, filetype::Csv, &error)) << error.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(readAll(csv)).contains(QStringLiteral("SRV1;Cambio de aceite y filtros;01:30;18.000,00;27.000,00")));
+    EXPECT_TRUE(QString::fromUtf8(readAll(csv))
+                    .contains(QStringLiteral("SRV1;Cambio de aceite y filtros;01:30;18.000,00;27.000,00")));
 
     const QString txt = dir + QStringLiteral("/ot.txt");
     ASSERT_TRUE(writeFile(doc, txt, filetype::Text, &error)) << error.toStdString();
@@ -60,13 +62,12 @@ TEST(ReportFiles, EachTypeIsARealFileOfItsFormat) {
     // The system's Python, which carries the Debian reader packages.
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-    const QString cells = run(python,
-                              {QStringLiteral("-c"),
-                               QStringLiteral("import openpyxl,sys\n"
-                                              "wb=openpyxl.load_workbook(open(sys.argv[1], 'rb'))\n"
-                                              "for row in wb.active.iter_rows(values_only=True):\n"
-                                              "  print('|'.join('' if v is None else str(v) for v in row))\n"),
-                               xls});
+    const QString cells = run(python, {QStringLiteral("-c"),
+                                       QStringLiteral("import openpyxl,sys\n"
+                                                      "wb=openpyxl.load_workbook(open(sys.argv[1], 'rb'))\n"
+                                                      "for row in wb.active.iter_rows(values_only=True):\n"
+                                                      "  print('|'.join('' if v is None else str(v) for v in row))\n"),
+                                       xls});
     EXPECT_TRUE(cells.contains(QStringLiteral("Cambio de aceite y filtros"))) << cells.toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("27.000,00"))) << cells.toStdString();
 

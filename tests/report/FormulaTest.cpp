@@ -16,12 +16,14 @@ public:
     QVariant field(const QString& t, const QString& f) const override {
         return fields.value((t + QLatin1Char('.') + f).toUpper(), nullValue());
     }
-    QVariant parameter(const QString& name) const override { return name.toUpper() == QLatin1String("CUENTA") ? QVariant(QStringLiteral("C0042")) : nullValue(); }
+    QVariant parameter(const QString& name) const override {
+        return name.toUpper() == QLatin1String("CUENTA") ? QVariant(QStringLiteral("C0042")) : nullValue();
+    }
 };
 
 QString column(const QString& table, const QString& field) {
-    static const QStringList tables = {QStringLiteral("V_MV_CPTE"), QStringLiteral("AUX_MV_CPTE"), QStringLiteral("MV_ASIENTOS"),
-                                       QStringLiteral("AUX_MAYORES")};
+    static const QStringList tables = {QStringLiteral("V_MV_CPTE"), QStringLiteral("AUX_MV_CPTE"),
+                                       QStringLiteral("MV_ASIENTOS"), QStringLiteral("AUX_MAYORES")};
     const int i = static_cast<int>(tables.indexOf(table.toUpper()));
     if (i < 0) throw base::VbError(kDataError, QStringLiteral("tabla ajena"));
     return QStringLiteral("t%1.[%2]").arg(i).arg(field);
@@ -63,7 +65,8 @@ TEST(SelectionFormula, CompilesTheShapesThePartsWriteToBoundSql) {
          {QStringLiteral("A1"), QStringLiteral("B'2"), QStringLiteral("IN")}},
         {"{V_MV_CPTE.FECHA} in #01/03/2021# to DateTime(2021, 3, 31, 23, 59, 59) and {V_MV_CPTE.CUENTA} = {?Cuenta}",
          "((t0.[FECHA] BETWEEN ? AND ?) AND (t0.[CUENTA] = ?))",
-         {QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59, 59)), QStringLiteral("C0042")}},
+         {QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59, 59)),
+          QStringLiteral("C0042")}},
         {"{AUX_MV_CPTE.IDARTICULO} in []", "(1=0)", {}},
         {"({Aux_Mayores.SALDO_PARCIAL} ) <> 0", "(t3.[SALDO_PARCIAL] <> ?)", {0.0}},
     };
@@ -118,10 +121,10 @@ TEST(FormulaValues, ComparesAsTheCompanyDatabaseDoes) {
         QVariant expected;
     };
     const std::vector<Case> cases = {
-        {"{T.TC} = 'ot'", true},                    // case and trailing blanks ignored
-        {"{T.TC} = ' OT'", false},                  // leading blanks count
-        {"{T.N} = 12.5", true},                     // a number text against a number
-        {"{T.NUL} = 'x'", nullValue()},             // unknown
+        {"{T.TC} = 'ot'", true}, // case and trailing blanks ignored
+        {"{T.TC} = ' OT'", false}, // leading blanks count
+        {"{T.N} = 12.5", true}, // a number text against a number
+        {"{T.NUL} = 'x'", nullValue()}, // unknown
         {"not ({T.NUL} = 'x')", nullValue()},
         {"{T.NUL} = 'x' or {T.TC} = 'OT'", true},
         {"{T.NUL} = 'x' and {T.TC} = 'XX'", false},
@@ -135,8 +138,8 @@ TEST(FormulaValues, ComparesAsTheCompanyDatabaseDoes) {
         {"ToText(7, '00000000')", QStringLiteral("00000007")},
         {"Mid('000100000123X', 5, 8)", QStringLiteral("00000123")},
         {"IIf(IsBlank('  '), 'vacío', 'lleno')", QStringLiteral("vacío")},
-        {"10 / 0", nullValue()},                    // prints blank, never stops the report
-        {"Round(2.5) + Round(3.5)", 6.0},           // halves to the even neighbour
+        {"10 / 0", nullValue()}, // prints blank, never stops the report
+        {"Round(2.5) + Round(3.5)", 6.0}, // halves to the even neighbour
         // Halves of the decimal digits written, not of the binary value: the same cent as on screen.
         {"Money(1.015)", QStringLiteral("1,02")},
         {"Money(2.675)", QStringLiteral("2,68")},
@@ -161,7 +164,7 @@ TEST(FormulaValues, RichTextPrintsAsPlainText) {
 
 TEST(FormulaAssignments, ReadTheValueTheCallerMeant) {
     RunOptions opt;
-    opt.addFormulaAssignment(QStringLiteral("NombreEmpresa = 'D'Angelo Hnos.'"));   // apostrophe not doubled by the caller
+    opt.addFormulaAssignment(QStringLiteral("NombreEmpresa = 'D'Angelo Hnos.'")); // apostrophe not doubled by the caller
     opt.addFormulaAssignment(QStringLiteral("Parametros = ' Cuenta: C0042' "));
     opt.addFormulaAssignment(QStringLiteral("Condicion IVA= 'IVA:Monotributo'"));
     opt.addFormulaAssignment(QStringLiteral("Corte = 0"));
@@ -217,8 +220,8 @@ TEST(FormulaValues, ExtremeNumbersAndNestingAreFormulaErrorsNotCrashes) {
         {QStringLiteral("- ").repeated(100000) + QStringLiteral("1"), {}},
         {QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000), {}},
         {QStringLiteral("if true then ").repeated(10000) + QStringLiteral("1"), {}},
-        {QStringLiteral("1 in [") + QStringLiteral("(").repeated(5000) + QStringLiteral("1") + QStringLiteral(")").repeated(5000) +
-             QStringLiteral("]"),
+        {QStringLiteral("1 in [") + QStringLiteral("(").repeated(5000) + QStringLiteral("1") +
+             QStringLiteral(")").repeated(5000) + QStringLiteral("]"),
          {}},
         // Moderate nesting still works.
         {QString(50, QLatin1Char('(')) + QStringLiteral("1") + QString(50, QLatin1Char(')')), 1.0},

@@ -26,43 +26,73 @@ const QString kItem = QStringLiteral("Juego de embrague reforzado con volante bi
 QStringList bigCompany() {
     return {QStringLiteral("NombreEmpresa = '%1'").arg(kCompany),
             QStringLiteral("Direccion = 'Av. Presidente Perón 12345 Piso 10 Of. B'"),
-            QStringLiteral("Localidad = 'Villa Gobernador Gálvez'"), QStringLiteral("CodigoPostal = 'S2124ABC'"),
+            QStringLiteral("Localidad = 'Villa Gobernador Gálvez'"),
+            QStringLiteral("CodigoPostal = 'S2124ABC'"),
             QStringLiteral("Telefono = 'Telefono:0341-4400000 / 4400001'"),
-            QStringLiteral("Condicion IVA = 'IVA:Responsable Inscripto'"), QStringLiteral("CUIT = 'CUIT:30-71234567-9'"),
-            QStringLiteral("EMPRESA = '%1'").arg(kCompany), QStringLiteral("ENQUEMONEDA = '1'")};
+            QStringLiteral("Condicion IVA = 'IVA:Responsable Inscripto'"),
+            QStringLiteral("CUIT = 'CUIT:30-71234567-9'"),
+            QStringLiteral("EMPRESA = '%1'").arg(kCompany),
+            QStringLiteral("ENQUEMONEDA = '1'")};
 }
 
 // A voucher or work order: every amount at its largest, the names at their longest.
 MemoryDataProvider bigVoucher() {
     MemoryDataProvider data;
-    RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE", "DOMICILIO", "LOCALIDAD",
-                      "TELEFONO", "SOLICITANTE", "MATRICULA", "MODELO", "SERIE", "IDTECNICO", "FECHAESTFIN", "COMENTARIOS",
-                      "IMPORTE", "NETOGRAVADO", "IMPORTEIVA", "ALICIVA", "CONDICIONIVA", "DOCUMENTONUMERO", "MONEDA"});
-    header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 14), QTime(9, 30)), QStringLiteral("C12345"), kName,
-                   QStringLiteral("Ruta Nacional 9 Km 1234 Parque Industrial Lote 12"), QStringLiteral("Villa Gobernador Gálvez"),
-                   QStringLiteral("0341-4567890 / 154123456"), QStringLiteral("Juan Carlos Fernández Etcheverry"),
-                   QStringLiteral("AB123CD"), QStringLiteral("Mercedes-Benz Sprinter 515"), QStringLiteral("WDB9066351S123456"),
-                   QStringLiteral("  12"), QDateTime(QDate(2025, 3, 18), QTime(0, 0)),
-                   QStringLiteral("Service de 60.000 km y ruido en tren delantero"), 999999999.99, 999999999.99,
-                   999999999.99, 21.0, QStringLiteral("Responsable Inscripto"), QStringLiteral("30-71234567-9"),
+    RowSource header({"TC",         "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA",           "CUENTA",    "NOMBRE",
+                      "DOMICILIO",  "LOCALIDAD",     "TELEFONO",      "SOLICITANTE",     "MATRICULA", "MODELO",
+                      "SERIE",      "IDTECNICO",     "FECHAESTFIN",   "COMENTARIOS",     "IMPORTE",   "NETOGRAVADO",
+                      "IMPORTEIVA", "ALICIVA",       "CONDICIONIVA",  "DOCUMENTONUMERO", "MONEDA"});
+    header.addRow({QStringLiteral("OT"),
+                   kOrder,
+                   0,
+                   QDateTime(QDate(2025, 3, 14), QTime(9, 30)),
+                   QStringLiteral("C12345"),
+                   kName,
+                   QStringLiteral("Ruta Nacional 9 Km 1234 Parque Industrial Lote 12"),
+                   QStringLiteral("Villa Gobernador Gálvez"),
+                   QStringLiteral("0341-4567890 / 154123456"),
+                   QStringLiteral("Juan Carlos Fernández Etcheverry"),
+                   QStringLiteral("AB123CD"),
+                   QStringLiteral("Mercedes-Benz Sprinter 515"),
+                   QStringLiteral("WDB9066351S123456"),
+                   QStringLiteral("  12"),
+                   QDateTime(QDate(2025, 3, 18), QTime(0, 0)),
+                   QStringLiteral("Service de 60.000 km y ruido en tren delantero"),
+                   999999999.99,
+                   999999999.99,
+                   999999999.99,
+                   21.0,
+                   QStringLiteral("Responsable Inscripto"),
+                   QStringLiteral("30-71234567-9"),
                    QStringLiteral("Pesos")});
     data.setTable(QStringLiteral("V_MV_CPTE"), header);
-    RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "SECCION", "ENCABEZADO", "PIEDEPAGINA",
-                     "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1", "COLUMNA2", "COLUMNA3", "COLUMNA4", "COLUMNA5",
-                     "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9", "COLUMNA10"});
+    RowSource lines({"ID",       "USUARIO",    "TC",          "IDCOMPROBANTE", "IDCOMPLEMENTO",   "TIPO",
+                     "SECCION",  "ENCABEZADO", "PIEDEPAGINA", "FORMADEPAGO",   "IMPORTEENLETRAS", "COLUMNA1",
+                     "COLUMNA2", "COLUMNA3",   "COLUMNA4",    "COLUMNA5",      "COLUMNA6",        "COLUMNA7",
+                     "COLUMNA8", "COLUMNA9",   "COLUMNA10"});
     int id = 0;
     auto add = [&](const QString& tipo, const QStringList& c) {
-        std::vector<QVariant> row = {++id, kStation, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), tipo, N(),
-                                     QStringLiteral("Original"), QStringLiteral("Garantía de 90 días"),
-                                     QStringLiteral("Cuenta corriente"), QStringLiteral("NOVECIENTOS NOVENTA Y NUEVE MILLONES")};
+        std::vector<QVariant> row = {++id,
+                                     kStation,
+                                     QStringLiteral("OT  "),
+                                     kOrder,
+                                     QStringLiteral("0"),
+                                     tipo,
+                                     N(),
+                                     QStringLiteral("Original"),
+                                     QStringLiteral("Garantía de 90 días"),
+                                     QStringLiteral("Cuenta corriente"),
+                                     QStringLiteral("NOVECIENTOS NOVENTA Y NUEVE MILLONES")};
         for (int i = 0; i < 10; ++i) row.push_back(i < c.size() ? QVariant(c[i]) : N());
         lines.addRow(row);
     };
     // One line of each kind; their amounts sum to more than the order, whose total is its own.
-    add(QStringLiteral("TA"), {QStringLiteral("SRV-00001234"), kItem, QStringLiteral("HS"), QStringLiteral("9999:59"),
-                               kBigText, kBigText, kBigText, QStringLiteral("L-20250314-01"), QStringLiteral("SN-00012345678"), QStringLiteral("21")});
-    add(QStringLiteral("IN"), {QStringLiteral("FIL-00031234"), kItem, QStringLiteral("UN"), QStringLiteral("1250,5"),
-                               kBigText, kBigText, kBigText, QStringLiteral("L-20250314-01"), QStringLiteral("SN-00012345678"), QStringLiteral("21")});
+    add(QStringLiteral("TA"),
+        {QStringLiteral("SRV-00001234"), kItem, QStringLiteral("HS"), QStringLiteral("9999:59"), kBigText, kBigText,
+         kBigText, QStringLiteral("L-20250314-01"), QStringLiteral("SN-00012345678"), QStringLiteral("21")});
+    add(QStringLiteral("IN"),
+        {QStringLiteral("FIL-00031234"), kItem, QStringLiteral("UN"), QStringLiteral("1250,5"), kBigText, kBigText, kBigText,
+         QStringLiteral("L-20250314-01"), QStringLiteral("SN-00012345678"), QStringLiteral("21")});
     add(QStringLiteral("OC"), {QString(), kItem, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), kBigText,
                                kBigText, QStringLiteral("0"), QString(), QStringLiteral("21")});
     data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
@@ -78,17 +108,19 @@ MemoryDataProvider bigReceipt() {
     MemoryDataProvider data;
     RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "COLUMNA1", "COLUMNA2", "COLUMNA3",
                      "COLUMNA4", "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9", "COLUMNA11"});
-    lines.addRow({1, kStation, QStringLiteral("OT"), kOrder, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("28/02/2025"),
-                  QStringLiteral("FCE-0001-00001234A"), kBigText, QStringLiteral("Transferencia bancaria Banco de la Nación"),
-                  QStringLiteral("0001234567"), QStringLiteral("Banco de la Provincia de Santa Fe"), QStringLiteral("15/04/2025"),
-                  kBigText, kBigText, kBigText});
-    lines.addRow({2, kStation, QStringLiteral("OT"), kOrder, QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), QString(),
-                  QStringLiteral("Cheque diferido Banco de la Provincia"), QStringLiteral("12345678"),
+    lines.addRow({1, kStation, QStringLiteral("OT"), kOrder, QStringLiteral("0"), QStringLiteral("1"),
+                  QStringLiteral("28/02/2025"), QStringLiteral("FCE-0001-00001234A"), kBigText,
+                  QStringLiteral("Transferencia bancaria Banco de la Nación"), QStringLiteral("0001234567"),
+                  QStringLiteral("Banco de la Provincia de Santa Fe"), QStringLiteral("15/04/2025"), kBigText, kBigText,
+                  kBigText});
+    lines.addRow({2, kStation, QStringLiteral("OT"), kOrder, QStringLiteral("0"), QStringLiteral("1"), QString(), QString(),
+                  QString(), QStringLiteral("Cheque diferido Banco de la Provincia"), QStringLiteral("12345678"),
                   QStringLiteral("Banco de la Provincia de Buenos Aires"), QStringLiteral("15/04/2025"), kBigText, QString(),
                   QString()});
     data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
     RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE"});
-    header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 20), QTime(0, 0)), QStringLiteral("C12345"), kName});
+    header.addRow(
+        {QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 20), QTime(0, 0)), QStringLiteral("C12345"), kName});
     data.setTable(QStringLiteral("V_MV_CPTE"), header);
     data.setTable(QStringLiteral("AUX_MV_CPTEQR"), RowSource({"TC", "IDCOMPROBANTE", "LOGO_EMPRESA"}));
     return data;
@@ -96,8 +128,8 @@ MemoryDataProvider bigReceipt() {
 
 QStringList receiptFormulas() {
     QStringList f;
-    for (const char* name : {"Prm_ImporteCpte", "Prm_ImporteAplicado", "Prm_ImporteSaldo", "Prm_ImporteMP", "Prm_RetGanancias",
-                             "Prm_RetIBrtos", "Prm_RetIVA", "Prm_RetSUSS", "Prm_DescuentosOtorgados"})
+    for (const char* name : {"Prm_ImporteCpte", "Prm_ImporteAplicado", "Prm_ImporteSaldo", "Prm_ImporteMP",
+                             "Prm_RetGanancias", "Prm_RetIBrtos", "Prm_RetIVA", "Prm_RetSUSS", "Prm_DescuentosOtorgados"})
         f << QStringLiteral("%1 = '%2'").arg(QString::fromUtf8(name), kBig);
     f << QStringLiteral("Prm_ImporteEnLetras = 'Novecientos Noventa y Nueve Millones Novecientos Noventa y Nueve Mil "
                         "Novecientos Noventa y Nueve Pesos Con 99/100'");
@@ -143,11 +175,13 @@ QStringList overflowing(const ReportDocument& doc) {
             const double slack = it.font.pixelSize() * 0.05;
             if (it.text.contains(QChar(0x2026))) out << QStringLiteral("elided: ") + it.text;
             if (it.flags & Qt::TextWordWrap) {
-                const QRectF need = fm.boundingRect(QRectF(0, 0, it.rect.width(), 1e7), it.flags & ~Qt::AlignVertical_Mask, it.text);
+                const QRectF need =
+                    fm.boundingRect(QRectF(0, 0, it.rect.width(), 1e7), it.flags & ~Qt::AlignVertical_Mask, it.text);
                 if (need.width() > it.rect.width() + slack || need.height() > it.rect.height() + fm.height() * 0.3)
                     out << QStringLiteral("too big for its box: ") + it.text;
                 // A single word (an amount, a code) never breaks.
-                if (!it.text.trimmed().contains(QLatin1Char(' ')) && fm.horizontalAdvance(it.text.trimmed()) > it.rect.width() + slack)
+                if (!it.text.trimmed().contains(QLatin1Char(' ')) &&
+                    fm.horizontalAdvance(it.text.trimmed()) > it.rect.width() + slack)
                     out << QStringLiteral("broken: ") + it.text;
             } else if (fm.horizontalAdvance(it.text) > it.rect.width() + slack) {
                 out << QStringLiteral("too wide: ") + it.text;
@@ -181,8 +215,11 @@ TEST(LargeValues, EveryLayoutShowsItsLargestAmountsAndLongestNamesWhole) {
             // Debit line, both totals.
             f = {bigEntry, bigCompany(), kEntrySelection, 3, {kAccount, kCompany}};
         } else if (table == QLatin1String("AUX_MV_CPTE")) {
-            f = {bigReceipt, bigCompany() + receiptFormulas(), workOrderSelection().replace(QLatin1String("'OT  '"), QLatin1String("'OT'")),
-                 4, {kName, kCompany}};
+            f = {bigReceipt,
+                 bigCompany() + receiptFormulas(),
+                 workOrderSelection().replace(QLatin1String("'OT  '"), QLatin1String("'OT'")),
+                 4,
+                 {kName, kCompany}};
         } else {
             f = {bigVoucher, bigCompany(), workOrderSelection(), 4, {kName, kCompany}};
         }
@@ -211,6 +248,7 @@ TEST(LargeValues, EveryLayoutShowsItsLargestAmountsAndLongestNamesWhole) {
         for (const QString& token : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_FALSE(cut.match(token).hasMatch()) << token.toStdString();
         // A name may wrap inside its column, never lose a word.
-        for (const QString& name : f.names) EXPECT_TRUE(text.simplified().contains(name)) << name.toStdString() << "\n" << text.toStdString();
+        for (const QString& name : f.names)
+            EXPECT_TRUE(text.simplified().contains(name)) << name.toStdString() << "\n" << text.toStdString();
     }
 }

@@ -19,11 +19,12 @@ MemoryDataProvider receiptData() {
                      "COLUMNA4", "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9", "COLUMNA11"});
     const QString key = QStringLiteral("000200000045X");
     const QString station = QStringLiteral("PC-CAJA|ANA");
-    lines.addRow({1, station, QStringLiteral("CB"), key, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("02/03/2025"),
-                  QStringLiteral("FC-0001-00000012A"), QStringLiteral("80000,00"), QStringLiteral("Efectivo"), QString(), QString(),
-                  QString(), QStringLiteral("50000,00"), QStringLiteral("121000,00"), QStringLiteral("41000,00")});
-    lines.addRow({2, station, QStringLiteral("CB"), key, QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), QString(),
-                  QStringLiteral("Cheque Banco Nación"), QStringLiteral("00123456"), QStringLiteral("Nación"),
+    lines.addRow({1, station, QStringLiteral("CB"), key, QStringLiteral("0"), QStringLiteral("1"),
+                  QStringLiteral("02/03/2025"), QStringLiteral("FC-0001-00000012A"), QStringLiteral("80000,00"),
+                  QStringLiteral("Efectivo"), QString(), QString(), QString(), QStringLiteral("50000,00"),
+                  QStringLiteral("121000,00"), QStringLiteral("41000,00")});
+    lines.addRow({2, station, QStringLiteral("CB"), key, QStringLiteral("0"), QStringLiteral("1"), QString(), QString(),
+                  QString(), QStringLiteral("Cheque Banco Nación"), QStringLiteral("00123456"), QStringLiteral("Nación"),
                   QStringLiteral("15/04/2025"), QStringLiteral("30000,00"), QString(), QString()});
     data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
     RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE"});
@@ -38,12 +39,12 @@ MemoryDataProvider entryData() {
     RowSource e({"TC", "SUCURSAL", "NUMERO", "LETRA", "PERIODO", "MES_OPERATIVO", "NUMERO ASIENTO", "SECUENCIA", "FECHA",
                  "CUENTA", "DETALLE", "DEBE-HABER", "IMPORTE"});
     const QDateTime d(QDate(2025, 3, 14), QTime(0, 0));
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17, 1, d,
-              QStringLiteral("1.1.3.01"), QStringLiteral("Factura a cliente"), QStringLiteral("D"), 121000.0});
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17, 2, d,
-              QStringLiteral("4.1.1.01"), QStringLiteral("Ventas gravadas"), QStringLiteral("H"), 100000.0});
-    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17, 3, d,
-              QStringLiteral("2.1.4.01"), QStringLiteral("IVA débito fiscal"), QStringLiteral("H"), 21000.0});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17,
+              1, d, QStringLiteral("1.1.3.01"), QStringLiteral("Factura a cliente"), QStringLiteral("D"), 121000.0});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17,
+              2, d, QStringLiteral("4.1.1.01"), QStringLiteral("Ventas gravadas"), QStringLiteral("H"), 100000.0});
+    e.addRow({QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00000012"), QStringLiteral("A"), 2025, 3, 17,
+              3, d, QStringLiteral("2.1.4.01"), QStringLiteral("IVA débito fiscal"), QStringLiteral("H"), 21000.0});
     data.setTable(QStringLiteral("MV_ASIENTOS"), e);
     RowSource c({"CODIGO", "DESCRIPCION"});
     c.addRow({QStringLiteral("1.1.3.01"), QStringLiteral("Deudores por ventas")});
@@ -94,7 +95,8 @@ TEST(ShippedLayouts, GenericVoucherShowsItsLines) {
     opt.addFormulaAssignment(QStringLiteral("PieDePagina = 'Su pago: Efectivo 100'"));
     const ReportDocument doc = runReport(loadReport(QStringLiteral("C:\\Sistema\\FC.RPT"), reportsDir()), data, opt);
     const QStringList t = allTexts(doc);
-    for (const char* s : {"FACTURA", "Nº 0001-00000123", "Filtro de aceite", "25.000,00", "Su pago: Efectivo 100", "96.195,50"})
+    for (const char* s :
+         {"FACTURA", "Nº 0001-00000123", "Filtro de aceite", "25.000,00", "Su pago: Efectivo 100", "96.195,50"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     int pictures = 0;
     for (const PageItem& it : doc.pages.back())
@@ -110,16 +112,17 @@ TEST(ShippedLayouts, ReceiptShowsBothHalvesAndTheFormulaTotals) {
     opt.selection = QStringLiteral(" {AUX_MV_CPTE.TC} = 'CB  ' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000045X' AND "
                                    "{AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND {AUX_MV_CPTE.USUARIO} = 'PC-CAJA|ANA'");
     for (const QString& f : companyFormulas()) opt.addFormulaAssignment(f);
-    for (const QString& f : {QStringLiteral("Prm_ImporteCpte = '121.000,00'"), QStringLiteral("Prm_ImporteAplicado = '80000.00'"),
-                             QStringLiteral("Prm_ImporteSaldo = '41.000,00'"), QStringLiteral("Prm_ImporteMP = '80.000,00'"),
-                             QStringLiteral("Prm_RetGanancias = '0,00'"),
-                             QStringLiteral("Prm_ImporteEnLetras = 'Ochenta Mil Pesos Con 00/100'")})
+    for (const QString& f :
+         {QStringLiteral("Prm_ImporteCpte = '121.000,00'"), QStringLiteral("Prm_ImporteAplicado = '80000.00'"),
+          QStringLiteral("Prm_ImporteSaldo = '41.000,00'"), QStringLiteral("Prm_ImporteMP = '80.000,00'"),
+          QStringLiteral("Prm_RetGanancias = '0,00'"),
+          QStringLiteral("Prm_ImporteEnLetras = 'Ochenta Mil Pesos Con 00/100'")})
         opt.addFormulaAssignment(f);
     const ReportDocument doc = runReport(loadReport(QStringLiteral("CB"), reportsDir()), data, opt);
     const QStringList t = allTexts(doc);
     // The voucher's date fits its column (dd/mm/yy), not cut short.
-    for (const char* s : {"RECIBO", "Nº 0002-00000045", "02/03/25", "FC-0001-00000012A", "121.000,00", "41.000,00", "Efectivo",
-                          "Cheque Banco Nación", "30.000,00", "80.000,00", "Ochenta Mil Pesos Con 00/100"})
+    for (const char* s : {"RECIBO", "Nº 0002-00000045", "02/03/25", "FC-0001-00000012A", "121.000,00", "41.000,00",
+                          "Efectivo", "Cheque Banco Nación", "30.000,00", "80.000,00", "Ochenta Mil Pesos Con 00/100"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(t.contains(QStringLiteral("Retención Ganancias:"))); // zero retentions are not listed
     doc.pageImage(0, 80).save(outDir() + QStringLiteral("/recibo.png"));

@@ -30,8 +30,8 @@ inline inhouse::report::MemoryDataProvider workOrderData() {
     using inhouse::report::RowSource;
     inhouse::report::MemoryDataProvider data;
     RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE", "DOMICILIO", "LOCALIDAD",
-                      "TELEFONO", "SOLICITANTE", "MATRICULA", "MODELO", "SERIE", "IDTECNICO", "FECHAESTFIN",
-                      "COMENTARIOS", "IMPORTE"});
+                      "TELEFONO", "SOLICITANTE", "MATRICULA", "MODELO", "SERIE", "IDTECNICO", "FECHAESTFIN", "COMENTARIOS",
+                      "IMPORTE"});
     header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 14), QTime(9, 30)), QStringLiteral("C0042"),
                    QStringLiteral("Transportes D'Angelo S.R.L."), QStringLiteral("Av. San Martín 1234"),
                    QStringLiteral("Rosario"), QStringLiteral("0341-4567890"), QStringLiteral("Jorge Pérez"),
@@ -40,17 +40,26 @@ inline inhouse::report::MemoryDataProvider workOrderData() {
                    QStringLiteral("Service de 60.000 km y ruido en tren delantero"), 96195.5});
     data.setTable(QStringLiteral("V_MV_CPTE"), header);
 
-    RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "SECCION", "ENCABEZADO",
-                     "PIEDEPAGINA", "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1", "COLUMNA2", "COLUMNA3", "COLUMNA4",
-                     "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9"});
+    RowSource lines({"ID",         "USUARIO",     "TC",          "IDCOMPROBANTE",   "IDCOMPLEMENTO", "TIPO",     "SECCION",
+                     "ENCABEZADO", "PIEDEPAGINA", "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1",      "COLUMNA2", "COLUMNA3",
+                     "COLUMNA4",   "COLUMNA5",    "COLUMNA6",    "COLUMNA7",        "COLUMNA8",      "COLUMNA9"});
     const QString letters = QStringLiteral(" NOVENTA Y SEIS MIL CIENTO NOVENTA Y CINCO CON 50/100");
     const QString pay = QStringLiteral("Contado");
     const QString note = QStringLiteral("Cliente espera el vehículo");
     int id = 0;
     auto add = [&](const QString& station, const QString& tipo, const QString& seccion, const QVariant& pie,
                    const QStringList& c) {
-        std::vector<QVariant> row = {++id, station, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), tipo,
-                                     seccion.isNull() ? N() : QVariant(seccion), note, pie, pay, letters};
+        std::vector<QVariant> row = {++id,
+                                     station,
+                                     QStringLiteral("OT  "),
+                                     kOrder,
+                                     QStringLiteral("0"),
+                                     tipo,
+                                     seccion.isNull() ? N() : QVariant(seccion),
+                                     note,
+                                     pie,
+                                     pay,
+                                     letters};
         for (int i = 0; i < 9; ++i) row.push_back(i < c.size() ? QVariant(c[i]) : N());
         lines.addRow(row);
     };
@@ -68,7 +77,8 @@ inline inhouse::report::MemoryDataProvider workOrderData() {
     add(kStation, QStringLiteral("M"), QStringLiteral("Repuestos"), N(), {});
     add(kStation, QStringLiteral("IN"), QString(), N(),
         {QStringLiteral("FIL-0031"), QStringLiteral("Filtro de aceite"), QStringLiteral("UN"), QStringLiteral("2"),
-         QStringLiteral("12500,00"), QStringLiteral("25000,00"), QStringLiteral("20661,16"), QStringLiteral("L-2291"), QString("")});
+         QStringLiteral("12500,00"), QStringLiteral("25000,00"), QStringLiteral("20661,16"), QStringLiteral("L-2291"),
+         QString("")});
     add(kStation, QStringLiteral("M"), QStringLiteral("Otros conceptos"), N(), {});
     add(kStation, QStringLiteral("OC"), QString(), N(),
         {QString(""), QStringLiteral("Traslado del vehículo"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
@@ -116,7 +126,9 @@ inline QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+inline QString pdfText(const QString& pdf) {
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
 
 inline int pdfPages(const QString& pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});

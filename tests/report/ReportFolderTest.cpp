@@ -23,7 +23,8 @@ TEST(ReportFolder, FoundFromTheProgramInTheBuildTreeAndWhenInstalled) {
     ASSERT_TRUE(QDir().mkpath(prefix.filePath("bin")));
     ASSERT_TRUE(QDir().mkpath(prefix.filePath("share/agenda/reports")));
     EXPECT_TRUE(reportFolderFor(prefix.filePath("bin")).isEmpty()); // no layout there yet
-    ASSERT_TRUE(QFile::copy(reporttest::reportsDir() + QStringLiteral("/OT.rpd"), prefix.filePath("share/agenda/reports/OT.rpd")));
+    ASSERT_TRUE(
+        QFile::copy(reporttest::reportsDir() + QStringLiteral("/OT.rpd"), prefix.filePath("share/agenda/reports/OT.rpd")));
     EXPECT_EQ(reportFolderFor(prefix.filePath("bin")), QDir::cleanPath(prefix.filePath("share/agenda/reports")));
     EXPECT_FALSE(resolveReportPath(QStringLiteral("OT"), prefix.filePath("bin")).isEmpty());
     // A program elsewhere, with no layouts beside it.

@@ -27,8 +27,7 @@ struct OpenDb {
     qint64 count(const QString& sql) const { return scalar(db, sql.toUtf8()).toLongLong(); }
 };
 
-demodb::Options smallOptions(const QString& dir)
-{
+demodb::Options smallOptions(const QString& dir) {
     demodb::Options o;
     o.outDir = dir;
     o.name = QStringLiteral("DEMO");
@@ -39,8 +38,7 @@ demodb::Options smallOptions(const QString& dir)
 }
 
 // A digest of the rows of the tables most of the program reads.
-QByteArray digest(const QString& file)
-{
+QByteArray digest(const QString& file) {
     OpenDb d(file);
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (const char* sql : {"SELECT * FROM V_MV_CPTETAREAS ORDER BY ID", "SELECT * FROM V_MV_CPTE ORDER BY ID",
@@ -61,27 +59,32 @@ QByteArray digest(const QString& file)
 
 } // namespace
 
-TEST(Cuit, CheckDigitAndValidity)
-{
+TEST(Cuit, CheckDigitAndValidity) {
     struct Case {
         const char* cuit;
         bool valid;
     } cases[] = {
-        {"30714582360", true},    {"30-71458236-0", true}, {"20278451233", true},  {"30714582361", false},
-        {"3071458236", false},    {"307145823600", false}, {"30-7145823A-0", false}, {"", false},
+        {"30714582360", true},
+        {"30-71458236-0", true},
+        {"20278451233", true},
+        {"30714582361", false},
+        {"3071458236", false},
+        {"307145823600", false},
+        {"30-7145823A-0", false},
+        {"", false},
         // 11 - sum % 11 = 11 gives 0; = 10 admits no digit at all
-        {"20000000060", true},    {"20000000011", false}, {"20000000010", false},
+        {"20000000060", true},
+        {"20000000011", false},
+        {"20000000010", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(schema::IsValidCuit(QString::fromLatin1(c.cuit)), c.valid) << c.cuit;
+    for (const Case& c : cases) EXPECT_EQ(schema::IsValidCuit(QString::fromLatin1(c.cuit)), c.valid) << c.cuit;
     EXPECT_EQ(schema::CuitCheckDigit(QStringLiteral("3071458236")), 0);
     EXPECT_EQ(schema::CuitCheckDigit(QStringLiteral("2027845123")), 3);
     EXPECT_EQ(schema::CuitCheckDigit(QStringLiteral("2000000001")), -1);
     EXPECT_EQ(schema::CuitCheckDigit(QStringLiteral("20000000X0")), -1);
 }
 
-TEST(DemoData, WritesEveryAreaWithValidRows)
-{
+TEST(DemoData, WritesEveryAreaWithValidRows) {
     QTemporaryDir dir;
     const demodb::Result r = demodb::Generate(smallOptions(dir.path()));
     EXPECT_EQ(r.companyFile, QDir(dir.path()).absoluteFilePath(QStringLiteral("DEMO.db")));
@@ -92,50 +95,84 @@ TEST(DemoData, WritesEveryAreaWithValidRows)
     OpenDb d(r.companyFile);
     // every check constraint (lengths) holds on what was written
     EXPECT_EQ(scalar(d.db, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")), schema::Scripts(schema::Database::Company).size());
+    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")),
+              schema::Scripts(schema::Database::Company).size());
 
-    for (const char* table : {"TA_CONFIGURACION", "TA_USUARIOS", "V_TA_TECNICOS", "V_TA_VENDEDORES", "V_TA_STATUS",
-                              "V_TA_TAREAS", "V_TA_CPTE", "VT_CLIENTES", "VT_PROVEEDORES", "MA_CONTACTOS",
-                              "V_MA_MANTENIMIENTOS", "V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_DIARIOS", "V_MV_STATUS",
-                              "V_MV_CRONOGRAMA", "MV_AGENDANOVEDADES", "CalendarEvents", "MV_AGENDA", "MV_ASIENTOS",
-                              "VE_SALDOSCTA_UNEG", "VE_CPTES_IMPAGOS", "MV_APLICACION", "V_ChequesEnCartera",
-                              "V_ChequesFirmados", "C_MV_CPTE", "V_REMITOSPENDIENTES2", "VE_CPTES_CREDITOS_PENDIENTES", "V_MA_ARTICULOS", "V_MA_PRECIOS", "V_MV_STOCK",
-                              "STK_SERIES_Y_LOTES", "MA_CALENDARIO", "MV_AGENDAMEMO", "V_OT_Pendientes"})
+    for (const char* table : {"TA_CONFIGURACION",
+                              "TA_USUARIOS",
+                              "V_TA_TECNICOS",
+                              "V_TA_VENDEDORES",
+                              "V_TA_STATUS",
+                              "V_TA_TAREAS",
+                              "V_TA_CPTE",
+                              "VT_CLIENTES",
+                              "VT_PROVEEDORES",
+                              "MA_CONTACTOS",
+                              "V_MA_MANTENIMIENTOS",
+                              "V_MV_CPTE",
+                              "V_MV_CPTETAREAS",
+                              "V_MV_DIARIOS",
+                              "V_MV_STATUS",
+                              "V_MV_CRONOGRAMA",
+                              "MV_AGENDANOVEDADES",
+                              "CalendarEvents",
+                              "MV_AGENDA",
+                              "MV_ASIENTOS",
+                              "VE_SALDOSCTA_UNEG",
+                              "VE_CPTES_IMPAGOS",
+                              "MV_APLICACION",
+                              "V_ChequesEnCartera",
+                              "V_ChequesFirmados",
+                              "C_MV_CPTE",
+                              "V_REMITOSPENDIENTES2",
+                              "VE_CPTES_CREDITOS_PENDIENTES",
+                              "V_MA_ARTICULOS",
+                              "V_MA_PRECIOS",
+                              "V_MV_STOCK",
+                              "STK_SERIES_Y_LOTES",
+                              "MA_CALENDARIO",
+                              "MV_AGENDAMEMO",
+                              "V_OT_Pendientes"})
         EXPECT_GT(d.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))), 0) << table;
 
     // tasks in every state and every priority; the placeholder order and tasks hanging on it
     EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(DISTINCT IDESTADO) FROM V_MV_CPTETAREAS")), 7);
     EXPECT_EQ(column(d.db, "SELECT DISTINCT PRIORIDAD FROM V_MV_CPTETAREAS ORDER BY 1"),
               (QVariantList{qint64(1), qint64(2), qint64(3), qint64(4)}));
-    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '999000000000X'")), 1);
+    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '999000000000X'")),
+              1);
     EXPECT_GT(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = '999000000000X'")), 0);
     // every task hangs on an existing order, every worked-hours row on an existing task's order
     EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS T WHERE NOT EXISTS (SELECT 1 FROM V_MV_CPTE C "
-                                     "WHERE C.TC = T.TC AND C.IDCOMPROBANTE = T.IDCOMPROBANTE)")), 0);
+                                     "WHERE C.TC = T.TC AND C.IDCOMPROBANTE = T.IDCOMPROBANTE)")),
+              0);
     // the numbering book continues after the last order written
-    EXPECT_EQ(d.count(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'")),
-              d.count(QStringLiteral("SELECT MAX(CAST(NUMERO AS INTEGER)) FROM V_MV_CPTE WHERE TC = 'OT' AND SUCURSAL = '0001'")));
+    EXPECT_EQ(
+        d.count(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'")),
+        d.count(QStringLiteral("SELECT MAX(CAST(NUMERO AS INTEGER)) FROM V_MV_CPTE WHERE TC = 'OT' AND SUCURSAL = '0001'")));
     // the ledger balances: debits equal credits
-    EXPECT_NEAR(scalar(d.db, "SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM MV_ASIENTOS").toDouble(), 0.0, 1.0);
+    EXPECT_NEAR(
+        scalar(d.db, "SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM MV_ASIENTOS").toDouble(),
+        0.0, 1.0);
 
     // valid CUITs for every customer and supplier, and for the company
     const QVariantList cuits = column(d.db, "SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC");
     EXPECT_GE(cuits.size(), 40);
-    for (const QVariant& c : cuits)
-        EXPECT_TRUE(schema::IsValidCuit(c.toString())) << c.toString().toStdString();
+    for (const QVariant& c : cuits) EXPECT_TRUE(schema::IsValidCuit(c.toString())) << c.toString().toStdString();
     EXPECT_TRUE(schema::IsValidCuit(scalar(d.db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'cuit'").toString()));
 
     // row security on generated data: a confidential account is visible only in the table
-    EXPECT_LT(d.count(QStringLiteral("SELECT COUNT(*) FROM SS_MA_CUENTAS")), d.count(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")));
+    EXPECT_LT(d.count(QStringLiteral("SELECT COUNT(*) FROM SS_MA_CUENTAS")),
+              d.count(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")));
 
     OpenDb s(r.statisticsFile);
-    EXPECT_EQ(scalar(s.db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TimeOut' AND Grupo = 'BaseDeDatos'").toString(),
-              QStringLiteral("90"));
+    EXPECT_EQ(
+        scalar(s.db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TimeOut' AND Grupo = 'BaseDeDatos'").toString(),
+        QStringLiteral("90"));
     EXPECT_GT(s.count(QStringLiteral("SELECT COUNT(*) FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'DEMO'")), 0);
 }
 
-TEST(DemoData, SameSeedAndDateGiveTheSameData)
-{
+TEST(DemoData, SameSeedAndDateGiveTheSameData) {
     QTemporaryDir a, b, c;
     demodb::Options o = smallOptions(a.path());
     const QString first = demodb::Generate(o).companyFile;
@@ -148,8 +185,7 @@ TEST(DemoData, SameSeedAndDateGiveTheSameData)
     EXPECT_NE(digest(first), digest(other));
 }
 
-TEST(DemoData, RefusesToOverwriteWithoutForceAndRejectsBadOptions)
-{
+TEST(DemoData, RefusesToOverwriteWithoutForceAndRejectsBadOptions) {
     QTemporaryDir dir;
     demodb::Options o = smallOptions(dir.path());
     const QString file = demodb::Generate(o).companyFile;
@@ -179,8 +215,8 @@ TEST(DemoData, RefusesToOverwriteWithoutForceAndRejectsBadOptions)
         EXPECT_GT(s.count(QStringLiteral("SELECT COUNT(*) FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'SUCURSAL'")), 0);
     }
 
-    for (const QString& bad : {QStringLiteral("../fuera"), QStringLiteral("a/b"), QStringLiteral(""),
-                               QStringLiteral("QZ_ESTADISTICAS")}) {
+    for (const QString& bad :
+         {QStringLiteral("../fuera"), QStringLiteral("a/b"), QStringLiteral(""), QStringLiteral("QZ_ESTADISTICAS")}) {
         demodb::Options b = smallOptions(dir.path());
         b.name = bad;
         b.force = true;

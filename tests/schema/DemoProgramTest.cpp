@@ -5,8 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(DemoProgram, WrongArgumentsAreExplainedAndWriteNothing)
-{
+TEST(DemoProgram, WrongArgumentsAreExplainedAndWriteNothing) {
     const QString program = QStringLiteral(AGENDA_BINARY_DIR "/tools/demodb/agenda-demodb");
     QTemporaryDir out;
     const struct {

@@ -16,8 +16,7 @@ namespace {
 
 class DemoQueries : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         demodb::Options o;
         o.outDir = dir->path();
@@ -27,16 +26,15 @@ protected:
         demodb::Generate(o);
         schema::RegisterProcedures();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete dir;
         dir = nullptr;
     }
 
-    ado::ConnectionPtr open(const QString& db)
-    {
+    ado::ConnectionPtr open(const QString& db) {
         auto cn = std::make_shared<ado::Connection>();
-        cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1/%2.db;UId=DEMO;Pwd=DEMO;").arg(dir->path(), db));
+        cn->Open(
+            QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1/%2.db;UId=DEMO;Pwd=DEMO;").arg(dir->path(), db));
         return cn;
     }
 
@@ -46,8 +44,7 @@ QTemporaryDir* DemoQueries::dir = nullptr;
 
 } // namespace
 
-TEST_F(DemoQueries, ListsAndLookupsOfTheMainWindow)
-{
+TEST_F(DemoQueries, ListsAndLookupsOfTheMainWindow) {
     auto cn = open(QStringLiteral("DEMO"));
     struct Case {
         const char* what;
@@ -55,9 +52,10 @@ TEST_F(DemoQueries, ListsAndLookupsOfTheMainWindow)
     } cases[] = {
         {"login", "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'admin' AND (SISTEMA = 'kv000lm' OR SISTEMA = 'ZORVI')"},
         {"change of user", "SELECT * FROM TA_USUARIOS WHERE SISTEMA = 'KV000LM' AND ESGRUPO = 0 ORDER BY NOMBRE"},
-        {"menu right", "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre  FROM TA_TAREAS  with(nolock) "
-                       "INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave  WHERE (TA_TAREAS.USUARIO = 'ADMIN ') AND "
-                       "(TA_MENU.Proceso LIKE '%agenda%')"},
+        {"menu right",
+         "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre  FROM TA_TAREAS  with(nolock) "
+         "INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave  WHERE (TA_TAREAS.USUARIO = 'ADMIN ') AND "
+         "(TA_MENU.Proceso LIKE '%agenda%')"},
         {"setting", "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  WHERE CLAVE = 'MinutosAgenda'"},
         {"technician of the user", "SELECT idtecnico FROM v_ta_tecnicos WHERE usuarioasociado = 'JPEREZ'"},
         {"planned tasks",
@@ -126,8 +124,7 @@ TEST_F(DemoQueries, ListsAndLookupsOfTheMainWindow)
     }
 }
 
-TEST_F(DemoQueries, DayAgendaAndNotificationsOfStartUp)
-{
+TEST_F(DemoQueries, DayAgendaAndNotificationsOfStartUp) {
     auto cn = open(QStringLiteral("DEMO"));
     // the day agenda of a day without slots: the procedure creates them, the next query finds them
     cn->Execute(QStringLiteral("EXEC QZ_CREARAGENDA '06/03/2026', 30"));
@@ -143,8 +140,7 @@ TEST_F(DemoQueries, DayAgendaAndNotificationsOfStartUp)
     EXPECT_EQ(rs->Fields().Item(0).Value().toString(), QStringLiteral("90"));
 }
 
-TEST_F(DemoQueries, StatementsOnStockVouchersAndSettings)
-{
+TEST_F(DemoQueries, StatementsOnStockVouchersAndSettings) {
     auto cn = open(QStringLiteral("DEMO"));
     const QString gas = QStringLiteral("GAS-R410A").leftJustified(25);
     auto value = [&](const QString& sql) {
@@ -153,58 +149,75 @@ TEST_F(DemoQueries, StatementsOnStockVouchersAndSettings)
     };
     // a lot in stock and the dispatch it came in
     const QString lot = value(QStringLiteral("SELECT TOP 1 NROLOTE FROM STK_SERIES_Y_LOTES WHERE IDARTICULO = '%1' AND "
-                                             "IDDEPOSITO = '   1' AND CANTIDAD > 0 ORDER BY NROLOTE, NROSERIE").arg(gas))
+                                             "IDDEPOSITO = '   1' AND CANTIDAD > 0 ORDER BY NROLOTE, NROSERIE")
+                                  .arg(gas))
                             .toString();
     ASSERT_FALSE(lot.trimmed().isEmpty());
     const QString cases[] = {
         // balances by unit: the base unit and the cylinder, in one warehouse and in all
         QStringLiteral("SELECT STOCK AS STOCK FROM STK_SALDOS_UNIDADES with(nolock) WHERE IDARTICULO = '%1' AND "
-                       "EQUIVALENCIA = 'KG  ' AND IDDEPOSITO = '   1'").arg(gas),
+                       "EQUIVALENCIA = 'KG  ' AND IDDEPOSITO = '   1'")
+            .arg(gas),
         QStringLiteral("SELECT SUM(STOCK) AS STOCK  FROM STK_SALDOS_UNIDADES with(nolock) WHERE IDARTICULO = '%1' AND "
-                       "EQUIVALENCIA = 'GA  ' ").arg(gas),
-        QStringLiteral(" SELECT SUM(CANTIDAD) AS SaldoStock FROM STK_SERIES_Y_LOTES  WHERE IDARTICULO = '%1' AND IdDeposito = "
-                       "'   1'  AND NroLote = '%2' ").arg(gas, lot.leftJustified(25)),
+                       "EQUIVALENCIA = 'GA  ' ")
+            .arg(gas),
+        QStringLiteral(
+            " SELECT SUM(CANTIDAD) AS SaldoStock FROM STK_SERIES_Y_LOTES  WHERE IDARTICULO = '%1' AND IdDeposito = "
+            "'   1'  AND NroLote = '%2' ")
+            .arg(gas, lot.leftJustified(25)),
         QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = '%1 '").arg(lot.trimmed()),
         QStringLiteral("SELECT * FROM  S_TA_EQUIV  with(nolock)  WHERE IdArticulo = '%1' AND IDUNIDAD = 'GA  ' AND "
-                       "IDUNIDAD_EQUIV = 'KG  '").arg(gas),
-        QStringLiteral("SELECT * FROM V_MA_INSUMOS  with(nolock)  WHERE IDARTICULO = '%1'").arg(QStringLiteral("KIT-INST-SPLIT").leftJustified(25)),
-        QStringLiteral("SELECT V_TA_MotivoVta.IdMotivoVta, V_TA_MotivoVta.Descripcion, V_TA_Input_Ventas.COSTO_MERCADERIA FROM "
-                       "V_TA_Input_Ventas INNER JOIN V_TA_MotivoVta ON V_TA_Input_Ventas.IdMotivoVta = V_TA_MotivoVta.IdMotivoVta "
-                       "WHERE V_TA_MotivoVta.IdMotivoVta = '   1'"),
+                       "IDUNIDAD_EQUIV = 'KG  '")
+            .arg(gas),
+        QStringLiteral("SELECT * FROM V_MA_INSUMOS  with(nolock)  WHERE IDARTICULO = '%1'")
+            .arg(QStringLiteral("KIT-INST-SPLIT").leftJustified(25)),
+        QStringLiteral(
+            "SELECT V_TA_MotivoVta.IdMotivoVta, V_TA_MotivoVta.Descripcion, V_TA_Input_Ventas.COSTO_MERCADERIA FROM "
+            "V_TA_Input_Ventas INNER JOIN V_TA_MotivoVta ON V_TA_Input_Ventas.IdMotivoVta = V_TA_MotivoVta.IdMotivoVta "
+            "WHERE V_TA_MotivoVta.IdMotivoVta = '   1'"),
         // vouchers: notes, other concepts, documents, work of others, commissions, trips, audit
-        QStringLiteral("SELECT * FROM V_MV_CPTE_Observ  WHERE TC = 'RM  ' AND IDCOMPROBANTE LIKE '0001%' AND Tipo_Obs = 'OC'  "
-                       "ORDER BY ID"),
+        QStringLiteral(
+            "SELECT * FROM V_MV_CPTE_Observ  WHERE TC = 'RM  ' AND IDCOMPROBANTE LIKE '0001%' AND Tipo_Obs = 'OC'  "
+            "ORDER BY ID"),
         QStringLiteral("SELECT * FROM V_MV_CPTETERCEROS  with(nolock)  ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO"),
         QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTEDOC  with(nolock) "),
         QStringLiteral("SELECT * FROM V_MV_CpteEnComision WHERE TC = 'OT'"),
-        QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO From MV_VIAJES WHERE TC = 'VJ' AND SUBSTRING(IDCOMPROBANTE,1,4)= "
-                       "'0001' AND SUBSTRING(IDCOMPROBANTE,13,1) = 'X'"),
+        QStringLiteral(
+            "SELECT MAX(idcomprobante) AS ULTIMO From MV_VIAJES WHERE TC = 'VJ' AND SUBSTRING(IDCOMPROBANTE,1,4)= "
+            "'0001' AND SUBSTRING(IDCOMPROBANTE,13,1) = 'X'"),
         QStringLiteral("SELECT * FROM V_MV_CPTEACCIONES WHERE TC = 'OT' AND Tipo_accion = 'M'"),
-        QStringLiteral("SELECT CantidadAplicada FROM VT_V_MV_INSUMOS_APLICACION WHERE (TCO_ORIGEN = 'RM' or TCO_ORIGEN = 'NP')"),
-        QStringLiteral(" SELECT * FROM ( SELECT *  , (Select top 1 v_mv_cpteinsumos.cantidadafacturar from mv_preparacion_detalles  "
-                       "inner join mv_preparacion on mv_preparacion_detalles.idpreparacion = mv_preparacion.idpreparacion and not "
-                       "mv_preparacion.fecha_finalizacion is null inner join v_mv_cpteinsumos on "
-                       "mv_preparacion_detalles.tc=v_mv_cpteinsumos.tc  and "
-                       "mv_preparacion_detalles.idcomprobante=v_mv_cpteinsumos.idcomprobante and "
-                       "mv_preparacion_detalles.IdArticulo = v_mv_cpteinsumos.IdArticulo LEFT JOIN VT_V_MV_INSUMOS_APLICACION on "
-                       "mv_preparacion_detalles.TC=VT_V_MV_INSUMOS_APLICACION.TCO_ORIGEN and mv_preparacion_detalles.IDCOMPROBANTE "
-                       "= VT_V_MV_INSUMOS_APLICACION.IdComprobanteOrigen and "
-                       "ltrim(mv_preparacion_detalles.IDARTICULO)=ltrim(VT_V_MV_INSUMOS_APLICACION.IDARTICULO) WHERE  "
-                       "v_mv_cpteinsumos.cantidadafacturar > 0 and (V_MV_CPTEINSUMOS.cantidadafacturar - "
-                       "isnull(VT_V_MV_INSUMOS_APLICACION.CantidadAplicada,0)) > 0 and v_mv_cpteinsumos.TC=V_MV_CPTE.tc and  "
-                       "v_mv_cpteinsumos.idcomprobante= V_MV_CPTE.idcomprobante) as preparado FROM V_MV_CPTE  with(nolock)  WHERE "
-                       "TC = 'NP' AND FINALIZADA = 0 and anulada = 0) as a WHERE preparado>0 ORDER BY IDCOMPROBANTE DESC"),
+        QStringLiteral(
+            "SELECT CantidadAplicada FROM VT_V_MV_INSUMOS_APLICACION WHERE (TCO_ORIGEN = 'RM' or TCO_ORIGEN = 'NP')"),
+        QStringLiteral(
+            " SELECT * FROM ( SELECT *  , (Select top 1 v_mv_cpteinsumos.cantidadafacturar from mv_preparacion_detalles  "
+            "inner join mv_preparacion on mv_preparacion_detalles.idpreparacion = mv_preparacion.idpreparacion and not "
+            "mv_preparacion.fecha_finalizacion is null inner join v_mv_cpteinsumos on "
+            "mv_preparacion_detalles.tc=v_mv_cpteinsumos.tc  and "
+            "mv_preparacion_detalles.idcomprobante=v_mv_cpteinsumos.idcomprobante and "
+            "mv_preparacion_detalles.IdArticulo = v_mv_cpteinsumos.IdArticulo LEFT JOIN VT_V_MV_INSUMOS_APLICACION on "
+            "mv_preparacion_detalles.TC=VT_V_MV_INSUMOS_APLICACION.TCO_ORIGEN and mv_preparacion_detalles.IDCOMPROBANTE "
+            "= VT_V_MV_INSUMOS_APLICACION.IdComprobanteOrigen and "
+            "ltrim(mv_preparacion_detalles.IDARTICULO)=ltrim(VT_V_MV_INSUMOS_APLICACION.IDARTICULO) WHERE  "
+            "v_mv_cpteinsumos.cantidadafacturar > 0 and (V_MV_CPTEINSUMOS.cantidadafacturar - "
+            "isnull(VT_V_MV_INSUMOS_APLICACION.CantidadAplicada,0)) > 0 and v_mv_cpteinsumos.TC=V_MV_CPTE.tc and  "
+            "v_mv_cpteinsumos.idcomprobante= V_MV_CPTE.idcomprobante) as preparado FROM V_MV_CPTE  with(nolock)  WHERE "
+            "TC = 'NP' AND FINALIZADA = 0 and anulada = 0) as a WHERE preparado>0 ORDER BY IDCOMPROBANTE DESC"),
         QStringLiteral("Select * from MA_CUENTAS_ARCHIVOS_RELACIONADOS where EsPresupuesto = '1' "),
         // settings: printing, windows, quotes, plans, cost centres, recurrence
-        QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE  with(nolock)  WHERE TC = 'FC' AND LETRA = 'A' AND USUARIO IS NULL"),
+        QStringLiteral(
+            "SELECT * FROM TA_CONFIG_IMP_CPTE  with(nolock)  WHERE TC = 'FC' AND LETRA = 'A' AND USUARIO IS NULL"),
         QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC='RM' AND LETRA='R' ORDER BY ID"),
-        QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = 'frmMain' AND USUARIO = 'MGOMEZ' order by id"),
-        QStringLiteral("SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE FECHA_HORA >= '04/03/2026' AND ID = (SELECT MAX(ID) "
-                       "AS ELID FROM TA_COTIZACION WHERE FECHA_HORA >= '04/03/2026' )"),
-        QStringLiteral("SELECT * FROM MA_PROGRAMACION_MANTENIMIENTO WHERE LTRIM(RTRIM(CODIGO))='PLAN SPLIT' AND (CADAHs<>'' OR "
-                       "CadaMes<>'') ORDER BY SECUENCIA "),
-        QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS ULTIMO FROM MV_ASIENTOSCCOSTO WITH(NOLOCK) WHERE MES_OPERATIVO = 3 AND "
-                       "PERIODO = 2026"),
+        QStringLiteral(
+            "SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = 'frmMain' AND USUARIO = 'MGOMEZ' order by id"),
+        QStringLiteral(
+            "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE FECHA_HORA >= '04/03/2026' AND ID = (SELECT MAX(ID) "
+            "AS ELID FROM TA_COTIZACION WHERE FECHA_HORA >= '04/03/2026' )"),
+        QStringLiteral(
+            "SELECT * FROM MA_PROGRAMACION_MANTENIMIENTO WHERE LTRIM(RTRIM(CODIGO))='PLAN SPLIT' AND (CADAHs<>'' OR "
+            "CadaMes<>'') ORDER BY SECUENCIA "),
+        QStringLiteral(
+            "SELECT MAX([NUMERO ASIENTO]) AS ULTIMO FROM MV_ASIENTOSCCOSTO WITH(NOLOCK) WHERE MES_OPERATIVO = 3 AND "
+            "PERIODO = 2026"),
         QStringLiteral("SELECT * FROM CalendarRecurrencePatterns  WHERE RecurrencePatternID = 1"),
     };
     for (const QString& sql : cases) {
@@ -219,6 +232,7 @@ TEST_F(DemoQueries, StatementsOnStockVouchersAndSettings)
     const double kg = value(cases[0]).toDouble();
     EXPECT_GT(kg, 0);
     EXPECT_NEAR(value(cases[1]).toDouble() * 11.3, kg, 0.001);
-    EXPECT_EQ(value(QStringLiteral("SELECT DESTINODEFAULT FROM TA_CONFIG_IMP_CPTE WHERE TC = 'PR' AND LETRA = 'X'")).toString(),
-              QStringLiteral("E-M@ail"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT DESTINODEFAULT FROM TA_CONFIG_IMP_CPTE WHERE TC = 'PR' AND LETRA = 'X'")).toString(),
+        QStringLiteral("E-M@ail"));
 }

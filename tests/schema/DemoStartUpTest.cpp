@@ -16,8 +16,7 @@ namespace {
 
 class DemoStartUp : public testsupport::ScriptedDialogsFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScriptedDialogsFixture::SetUp();
         ASSERT_TRUE(datos.isValid());
         anterior = base::dataDir();
@@ -32,8 +31,7 @@ protected:
         demodb::Generate(o);
         schema::RegisterProcedures();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         data::resetBasesDeDatos();
         data::resetSesion();
         base::setDataDirForTests(anterior); // the test program's private folder, never the user's
@@ -42,8 +40,7 @@ protected:
 
     // What start-up does with the start parameters: server and database as given, the database
     // login and password by the suite's rule (both the database name).
-    static void abre(data::DB_Dll& db, const QString& nombre, bool validaAdmin, bool muestraError)
-    {
+    static void abre(data::DB_Dll& db, const QString& nombre, bool validaAdmin, bool muestraError) {
         db.gServidor = QStringLiteral("sqlite");
         db.gDBName = nombre;
         db.gUsuario = nombre;
@@ -57,8 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(DemoStartUp, StartParametersOpenTheDemoFilesOfTheDataFolder)
-{
+TEST_F(DemoStartUp, StartParametersOpenTheDemoFilesOfTheDataFolder) {
     data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
     data::DB_Dll& empresa = data::gBaseDatos();
     abre(empresa, QStringLiteral("DEMO"), true, true);
@@ -82,8 +78,7 @@ TEST_F(DemoStartUp, StartParametersOpenTheDemoFilesOfTheDataFolder)
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
-TEST_F(DemoStartUp, AMissingDatabaseIsRefusedNotCreated)
-{
+TEST_F(DemoStartUp, AMissingDatabaseIsRefusedNotCreated) {
     // A mistyped name must not leave a new empty company database behind.
     data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
     dlg->queueAnswer(base::vb::No);

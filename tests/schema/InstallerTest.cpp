@@ -19,26 +19,22 @@ struct RawDb {
 };
 
 // Runs a statement, answering SQLite's error text (empty on success).
-QString tryExec(sqlite3* db, const char* sql)
-{
+QString tryExec(sqlite3* db, const char* sql) {
     char* err = nullptr;
     QString out;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
-        out = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) out = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
     sqlite3_free(err);
     return out;
 }
 
-int extendedError(sqlite3* db, const char* sql)
-{
+int extendedError(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     return sqlite3_extended_errcode(db);
 }
 
 } // namespace
 
-TEST(SchemaInstall, InstallsEveryScriptOnceAndAgainWithoutError)
-{
+TEST(SchemaInstall, InstallsEveryScriptOnceAndAgainWithoutError) {
     RawDb raw;
     const QStringList first = schema::InstallCompany(raw.db);
     EXPECT_EQ(first, schema::Scripts(schema::Database::Company));
@@ -55,8 +51,7 @@ TEST(SchemaInstall, InstallsEveryScriptOnceAndAgainWithoutError)
 
 // The constraints the data layer maps to the server's errors: duplicate key (2627), over-long
 // text (8152, from "CHECK constraint failed: length(...)"), and keys compared as the server does.
-TEST(SchemaConstraints, DuplicateKeysFailWhateverTheCaseOrTrailingBlanks)
-{
+TEST(SchemaConstraints, DuplicateKeysFailWhateverTheCaseOrTrailingBlanks) {
     schema::TestDatabases dbs;
     sqlite3* db = dbs.company();
     struct Case {
@@ -64,29 +59,35 @@ TEST(SchemaConstraints, DuplicateKeysFailWhateverTheCaseOrTrailingBlanks)
         int expected;
     } cases[] = {
         // settings keys are unique without regard to case
-        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'minutosagenda', '15')", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'minutosagenda', '15')",
+         SQLITE_CONSTRAINT_UNIQUE},
         {"INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1120100001 ', 'OTRO')", SQLITE_CONSTRAINT_PRIMARYKEY},
         {"INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('admin', 'kv000lm')", SQLITE_CONSTRAINT_PRIMARYKEY},
-        {"INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES ('ot', '999000000000X', 0)", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES ('ot', '999000000000X', 0)",
+         SQLITE_CONSTRAINT_UNIQUE},
         {"INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO) VALUES (1, '   1')", SQLITE_CONSTRAINT_PRIMARYKEY},
-        {"INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('OT', '0001', '00000001', 'x')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES ('OT', '0001', '00000001', 'x')",
+         SQLITE_CONSTRAINT_PRIMARYKEY},
         {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1);"
-         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1)", SQLITE_CONSTRAINT_UNIQUE},
+         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Total_Repeticiones) VALUES ('000100000009X', 1)",
+         SQLITE_CONSTRAINT_UNIQUE},
         // numbers read as the largest plus one before a save: the second save is refused
-        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 2)", SQLITE_CONSTRAINT_UNIQUE},
-        {"INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE) VALUES (1, 'OT', '000100000001X')", SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 2)",
+         SQLITE_CONSTRAINT_UNIQUE},
+        {"INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE) VALUES (1, 'OT', '000100000001X')",
+         SQLITE_CONSTRAINT_UNIQUE},
         // distinct keys go in
-        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 0), ('OT', '000100000001X', 0)", SQLITE_OK},
+        {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA) VALUES ('OT', '000100000001X', 0), ('OT', '000100000001X', 0)",
+         SQLITE_OK},
         {"INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO) VALUES (1, '   2')", SQLITE_OK},
         {"INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1);"
-         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1)", SQLITE_OK},
+         "INSERT INTO V_MV_CRONOGRAMA (IdComprobanteOrigen, Principal) VALUES (NULL, 1)",
+         SQLITE_OK},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(extendedError(db, c.sql), c.expected) << c.sql;
+    for (const Case& c : cases) EXPECT_EQ(extendedError(db, c.sql), c.expected) << c.sql;
 }
 
-TEST(SchemaConstraints, OverLongTextFailsAsTruncationAndStoresNothing)
-{
+TEST(SchemaConstraints, OverLongTextFailsAsTruncationAndStoresNothing) {
     schema::TestDatabases dbs;
     sqlite3* db = dbs.company();
     const qint64 before = dbs.count(db, QStringLiteral("MA_CUENTAS"));
@@ -95,52 +96,70 @@ TEST(SchemaConstraints, OverLongTextFailsAsTruncationAndStoresNothing)
     EXPECT_EQ(dbs.count(db, QStringLiteral("MA_CUENTAS")), before);
 
     // the limit itself is accepted, on texts with accents too (characters, not bytes)
-    EXPECT_TRUE(tryExec(db, "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  10', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')").isEmpty());
-    EXPECT_TRUE(tryExec(db, "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  11', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')")
-                    .startsWith(QStringLiteral("CHECK constraint failed: length(")));
+    EXPECT_TRUE(
+        tryExec(
+            db,
+            "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  10', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')")
+            .isEmpty());
+    EXPECT_TRUE(
+        tryExec(
+            db,
+            "INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('  11', 'ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ')")
+            .startsWith(QStringLiteral("CHECK constraint failed: length(")));
     // texts of unlimited length stay unlimited
     const QByteArray longText = "UPDATE TA_CONFIG_FORM SET VALOR = '" + QByteArray(20000, 'x') + "'";
     EXPECT_TRUE(tryExec(db, longText.constData()).isEmpty());
 }
 
-TEST(SchemaConstraints, TextKeysCompareWithoutCaseOrTrailingBlanks)
-{
+TEST(SchemaConstraints, TextKeysCompareWithoutCaseOrTrailingBlanks) {
     schema::TestDatabases dbs;
-    EXPECT_EQ(dbs.scalar(dbs.company(), QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'MinutosAgenda  '")).toString(),
+    EXPECT_EQ(dbs.scalar(dbs.company(), QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'MinutosAgenda  '"))
+                  .toString(),
               QStringLiteral("30"));
-    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_MV_CPTE"), QStringLiteral("TC = 'ot  ' AND IDCOMPROBANTE = '999000000000x'")), 1);
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_MV_CPTE"),
+                        QStringLiteral("TC = 'ot  ' AND IDCOMPROBANTE = '999000000000x'")),
+              1);
     // leading blanks matter: "   1" is not "1"
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("IdTecnico = '1'")), 0);
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("IdTecnico = '   1'")), 1);
 }
 
 // Maintenance intervals written as empty texts count as 0, as the server stores them.
-TEST(SchemaConstraints, EmptyMaintenanceIntervalsAreZero)
-{
+TEST(SchemaConstraints, EmptyMaintenanceIntervalsAreZero) {
     schema::TestDatabases dbs;
     dbs.exec(dbs.company(), QStringLiteral("INSERT INTO MA_PROGRAMACION_MANTENIMIENTO (Codigo, SECUENCIA, CadaHs, CadaMes) "
                                            "VALUES ('EQ000001', 1, '', '6')"));
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaHs > 0")), 0);
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaMes = 6")), 1);
-    dbs.exec(dbs.company(), QStringLiteral("UPDATE MA_PROGRAMACION_MANTENIMIENTO SET CadaMes = ' ' WHERE Codigo = 'EQ000001'"));
-    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"), QStringLiteral("CadaMes = 0 AND CadaHs = 0")), 1);
+    dbs.exec(dbs.company(),
+             QStringLiteral("UPDATE MA_PROGRAMACION_MANTENIMIENTO SET CadaMes = ' ' WHERE Codigo = 'EQ000001'"));
+    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_PROGRAMACION_MANTENIMIENTO"),
+                        QStringLiteral("CadaMes = 0 AND CadaHs = 0")),
+              1);
 }
 
 // Row security: the SS_ views offer the columns of their tables and hide confidential rows.
-TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows)
-{
+TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows) {
     schema::TestDatabases dbs;
     sqlite3* db = dbs.company();
     struct Pair {
         const char* table;
         const char* view;
-    } pairs[] = {{"MA_CUENTAS", "SS_MA_CUENTAS"},       {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
-                 {"MV_ASIENTOS", "SS_MV_ASIENTOS"},     {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
-                 {"V_TA_CAJAS", "SS_V_TA_CAJAS"},       {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
+    } pairs[] = {{"MA_CUENTAS", "SS_MA_CUENTAS"},
+                 {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
+                 {"MV_ASIENTOS", "SS_MV_ASIENTOS"},
+                 {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
+                 {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
+                 {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
                  {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"}};
-    dbs.exec(db, QStringLiteral("INSERT INTO AC_CUENTASDIARIO (CUENTA, FECHA, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', 500000), "
-                                "('1110100001', '2026-03-03 00:00:00', 1000)"));
-    dbs.exec(db, QStringLiteral("INSERT INTO AC_CUENTASDIARIO_CCOSTO (CUENTA, FECHA, CCOSTO, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', '   1', 5)"));
+    dbs.exec(db,
+             QStringLiteral(
+                 "INSERT INTO AC_CUENTASDIARIO (CUENTA, FECHA, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', 500000), "
+                 "('1110100001', '2026-03-03 00:00:00', 1000)"));
+    dbs.exec(
+        db,
+        QStringLiteral(
+            "INSERT INTO AC_CUENTASDIARIO_CCOSTO (CUENTA, FECHA, CCOSTO, DEBE) VALUES ('1110900001', '2026-03-03 00:00:00', '   1', 5)"));
     for (const Pair& p : pairs) {
         const auto cols = [&](const char* name) {
             return schema::sqlite::column(db, QByteArray("SELECT name FROM pragma_table_info('") + name + "')");
@@ -157,8 +176,7 @@ TEST(SchemaRowSecurity, ViewsExistWithTheTablesColumnsAndHideConfidentialRows)
 }
 
 // The installer on a connection of the data layer, and the users' stored passwords.
-TEST(SchemaInstall, OnAnEmbeddedConnectionAndWithEncodedPasswords)
-{
+TEST(SchemaInstall, OnAnEmbeddedConnectionAndWithEncodedPasswords) {
     schema::TestDatabases dbs;
     auto cn = std::make_shared<ado::Connection>();
     cn->Open(dbs.companyConnectionString());
@@ -166,14 +184,14 @@ TEST(SchemaInstall, OnAnEmbeddedConnectionAndWithEncodedPasswords)
     ado::Connection closed;
     EXPECT_THROW(schema::InstallCompany(closed), base::VbError);
 
-    const QString stored = dbs.scalar(dbs.company(), QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'MGOMEZ'")).toString();
+    const QString stored =
+        dbs.scalar(dbs.company(), QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'MGOMEZ'")).toString();
     EXPECT_NE(stored, QStringLiteral("maria")); // never in the clear
     EXPECT_EQ(inhouse::gUtil().DecodificaClave(stored), QStringLiteral("maria"));
 }
 
 // Through the data layer the same refusals arrive as the server's errors: 2627 and 8152.
-TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors)
-{
+TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors) {
     schema::TestDatabases dbs;
     auto cn = std::make_shared<ado::Connection>();
     cn->Open(dbs.companyConnectionString());
@@ -181,7 +199,8 @@ TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors)
         const char* sql;
         long native;
     } cases[] = {
-        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MINUTOSAGENDA ', '15')", ado::native::DuplicateKey},
+        {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MINUTOSAGENDA ', '15')",
+         ado::native::DuplicateKey},
         {"INSERT INTO MA_CUENTASADIC (CODIGO, CALLE) VALUES ('1120100009', 'AVENIDA DEL LIBERTADOR GENERAL SAN MARTIN 14500 PISO 3')",
          ado::native::Truncation},
         {"UPDATE V_TA_TECNICOS SET IdTecnico = '12345' WHERE IdTecnico = '   1'", ado::native::Truncation},
@@ -194,22 +213,23 @@ TEST(SchemaConstraints, ReachTheProgramAsTheServersErrors)
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MA_CUENTASADIC"), QStringLiteral("CODIGO = '1120100009'")), 0);
 }
 
-TEST(SchemaInstall, ADatabaseOfAnEarlierVersionKeepsItsPrintSettings)
-{
+TEST(SchemaInstall, ADatabaseOfAnEarlierVersionKeepsItsPrintSettings) {
     // A database installed before the print destination became a word: its table as it was then,
     // with a row, and the later script not yet applied.
     RawDb raw;
     schema::InstallCompany(raw.db);
-    schema::sqlite::exec(raw.db, "DROP TABLE TA_CONFIG_IMP_CPTE; "
-                                 "CREATE TABLE TA_CONFIG_IMP_CPTE (ID INTEGER PRIMARY KEY AUTOINCREMENT, TC VARCHAR(4), LETRA CHAR(1), "
-                                 "USUARIO VARCHAR(50), IMPRESORA VARCHAR(255), CANTCOPIAS INT DEFAULT 1, CANTLINEAS INT DEFAULT 0, "
-                                 "DESTINODEFAULT INT DEFAULT 0); "
-                                 "INSERT INTO TA_CONFIG_IMP_CPTE (ID, TC, LETRA, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
-                                 "VALUES (7, 'FC', 'A', 'HP|USB001', 2, 20, 1); "
-                                 "DELETE FROM SCHEMA_VERSION WHERE Archivo = 'company/150_stock_units.sql'");
+    schema::sqlite::exec(
+        raw.db, "DROP TABLE TA_CONFIG_IMP_CPTE; "
+                "CREATE TABLE TA_CONFIG_IMP_CPTE (ID INTEGER PRIMARY KEY AUTOINCREMENT, TC VARCHAR(4), LETRA CHAR(1), "
+                "USUARIO VARCHAR(50), IMPRESORA VARCHAR(255), CANTCOPIAS INT DEFAULT 1, CANTLINEAS INT DEFAULT 0, "
+                "DESTINODEFAULT INT DEFAULT 0); "
+                "INSERT INTO TA_CONFIG_IMP_CPTE (ID, TC, LETRA, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
+                "VALUES (7, 'FC', 'A', 'HP|USB001', 2, 20, 1); "
+                "DELETE FROM SCHEMA_VERSION WHERE Archivo = 'company/150_stock_units.sql'");
     EXPECT_EQ(schema::InstallCompany(raw.db), QStringList{QStringLiteral("company/150_stock_units.sql")});
     EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE ID = 7 AND TC = 'fc  ' AND "
-                                             "IMPRESORA = 'HP|USB001'").toInt(),
+                                             "IMPRESORA = 'HP|USB001'")
+                  .toInt(),
               20);
     schema::sqlite::exec(raw.db, "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, DESTINODEFAULT) VALUES ('PR', 'X', 'E-M@ail')");
     EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT DESTINODEFAULT FROM TA_CONFIG_IMP_CPTE WHERE TC = 'PR'").toString(),

@@ -12,18 +12,14 @@ namespace {
 
 class ProceduresTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         company = std::make_shared<ado::Connection>();
         company->Open(dbs.companyConnectionString());
         stats = std::make_shared<ado::Connection>();
         stats->Open(dbs.statisticsConnectionString());
     }
 
-    qint64 companyCount(const QString& where) const
-    {
-        return dbs.count(dbs.company(), QStringLiteral("MV_AGENDA"), where);
-    }
+    qint64 companyCount(const QString& where) const { return dbs.count(dbs.company(), QStringLiteral("MV_AGENDA"), where); }
 
     schema::TestDatabases dbs;
     ado::ConnectionPtr company;
@@ -32,8 +28,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProceduresTest, CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts)
-{
+TEST_F(ProceduresTest, CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts) {
     // Office hours 08:00 to 18:00 in 30-minute slots: 20 slots for the group agenda.
     company->Execute(QStringLiteral("EXEC QZ_CREARAGENDA '05/03/2026', 30"));
     const QString day = QStringLiteral("FECHA >= '2026-03-05 00:00:00' AND FECHA < '2026-03-06 00:00:00'");
@@ -53,16 +48,14 @@ TEST_F(ProceduresTest, CrearAgendaCreatesTheDaySlotsOnceAndKeepsTheirTexts)
     EXPECT_EQ(companyCount(day + QStringLiteral(" AND NOMBREAGENDA = 'MGOMEZ'")), 10);
 }
 
-TEST_F(ProceduresTest, CrearAgendaRefusesAnImpossibleDateAndWritesNothing)
-{
+TEST_F(ProceduresTest, CrearAgendaRefusesAnImpossibleDateAndWritesNothing) {
     EXPECT_THROW(schema::CrearAgenda(dbs.company(), {QStringLiteral("31/02/2026")}), base::VbError);
     EXPECT_THROW(schema::CrearAgenda(dbs.company(), {QStringLiteral("05/03/2026"), QStringLiteral("media hora")}),
                  base::VbError);
     EXPECT_EQ(companyCount(QString()), 0);
 }
 
-TEST_F(ProceduresTest, InsertaNovedadLeavesAndRemovesNotifications)
-{
+TEST_F(ProceduresTest, InsertaNovedadLeavesAndRemovesNotifications) {
     const QString mine = QStringLiteral("DBNAME = 'EMPRESA' AND trim(TecnicoDestino) = '1'");
     ASSERT_EQ(dbs.count(dbs.statistics(), QStringLiteral("MA_NOTIFICACIONES_AGENDA"), mine), 1);
 
@@ -73,7 +66,9 @@ TEST_F(ProceduresTest, InsertaNovedadLeavesAndRemovesNotifications)
     stats->Execute(QStringLiteral("exec sp_InsertaNovedad 'B','   2','CARLOS RODRIGUEZ','   1','JUAN PEREZ','OT',"
                                   "'000100000001X',0,'EN CURSO','1120100001','EMPRESA','   1'"));
     EXPECT_EQ(dbs.count(dbs.statistics(), QStringLiteral("MA_NOTIFICACIONES_AGENDA"), mine), 0);
-    EXPECT_EQ(dbs.count(dbs.statistics(), QStringLiteral("MA_NOTIFICACIONES_AGENDA"), QStringLiteral("DBNAME = 'OTRA_EMPRESA'")), 1);
+    EXPECT_EQ(
+        dbs.count(dbs.statistics(), QStringLiteral("MA_NOTIFICACIONES_AGENDA"), QStringLiteral("DBNAME = 'OTRA_EMPRESA'")),
+        1);
 
     // A task saved with technician 2 assigned (kind 'A'): technician 2 gets the notification,
     // with a name holding an apostrophe.
@@ -85,21 +80,25 @@ TEST_F(ProceduresTest, InsertaNovedadLeavesAndRemovesNotifications)
     EXPECT_EQ(dbs.count(dbs.statistics(), QStringLiteral("MA_NOVEDADES_AGENDA")), 2);
 
     // Eleven arguments, or a complement that is not a number: refused, nothing written.
-    EXPECT_THROW(stats->Execute(QStringLiteral("exec sp_InsertaNovedad 'A','1','X','','','OT','000100000003X',0,'P','C','EMPRESA'")),
-                 base::VbError);
-    EXPECT_THROW(schema::InsertaNovedad(dbs.statistics(), {"A", "1", "X", "", "", "OT", "000100000003X", "uno", "P", "C",
-                                                           "EMPRESA", "1"}),
+    EXPECT_THROW(
+        stats->Execute(QStringLiteral("exec sp_InsertaNovedad 'A','1','X','','','OT','000100000003X',0,'P','C','EMPRESA'")),
+        base::VbError);
+    EXPECT_THROW(schema::InsertaNovedad(dbs.statistics(),
+                                        {"A", "1", "X", "", "", "OT", "000100000003X", "uno", "P", "C", "EMPRESA", "1"}),
                  base::VbError);
     EXPECT_EQ(dbs.count(dbs.statistics(), QStringLiteral("MA_NOVEDADES_AGENDA")), 2);
 }
 
-TEST_F(ProceduresTest, MemoAndAccountStatementProcedures)
-{
-    company->Execute(QStringLiteral("exec QZ_ENVIAR_MEMO_ADMIN 'ADMIN', 'MGOMEZ' , 'Nueva Novedad (Prioridad: Alta)','Llamar al cliente'"));
-    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("MV_AGENDAMEMO"), QStringLiteral("Para = 'MGOMEZ' AND FECHALEIDO IS NULL")), 1);
+TEST_F(ProceduresTest, MemoAndAccountStatementProcedures) {
+    company->Execute(QStringLiteral(
+        "exec QZ_ENVIAR_MEMO_ADMIN 'ADMIN', 'MGOMEZ' , 'Nueva Novedad (Prioridad: Alta)','Llamar al cliente'"));
+    EXPECT_EQ(
+        dbs.count(dbs.company(), QStringLiteral("MV_AGENDAMEMO"), QStringLiteral("Para = 'MGOMEZ' AND FECHALEIDO IS NULL")),
+        1);
 
     // The open invoice of the sample customer, as the statement mailing asks for it.
-    auto rs = company->Execute(QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/1980','31/12/2050','    ','ZZZZ'"));
+    auto rs = company->Execute(
+        QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/1980','31/12/2050','    ','ZZZZ'"));
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("TC")).Value().toString(), QStringLiteral("FC"));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("debe-haber")).Value().toString(), QStringLiteral("D"));
@@ -107,27 +106,30 @@ TEST_F(ProceduresTest, MemoAndAccountStatementProcedures)
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("UNegocio")).Value().toString(), QStringLiteral("   1"));
 
     // A receipt applied in part leaves the rest open.
-    dbs.exec(dbs.company(), QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, IMPORTE) "
-                                           "VALUES ('CB', '000100000001X', '1120100001', 'FC', '000100000001A', 21000)"));
-    rs = company->Execute(QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/1980','31/12/2050','    ','ZZZZ'"));
+    dbs.exec(
+        dbs.company(),
+        QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, IMPORTE) "
+                       "VALUES ('CB', '000100000001X', '1120100001', 'FC', '000100000001A', 21000)"));
+    rs = company->Execute(
+        QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/1980','31/12/2050','    ','ZZZZ'"));
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(rs->Fields().Item(QStringLiteral("Saldo")).Value().toDouble(), 100000.0);
     // outside the date range: nothing
-    rs = company->Execute(QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/2027','31/12/2050','    ','ZZZZ'"));
+    rs = company->Execute(
+        QStringLiteral("EXEC QZ_RP_ANALITICOCTACTE '1120100001','1120100001','01/01/2027','31/12/2050','    ','ZZZZ'"));
     EXPECT_EQ(rs->RecordCount(), 0);
 }
 
-TEST_F(ProceduresTest, PendingDeliveryNotesOfTheWorkstationGoToTheStatement)
-{
+TEST_F(ProceduresTest, PendingDeliveryNotesOfTheWorkstationGoToTheStatement) {
     dbs.exec(dbs.company(), QStringLiteral("INSERT INTO AUX_TMP (USUARIO, Cuenta) VALUES ('PC1|JUAN', '1120100001')"));
     dbs.exec(dbs.company(), QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, IMPORTE) VALUES "
                                            "('RM', '000100000007R', '2026-03-04 00:00:00', '1120100001', 5000), "
                                            "('RM', '000100000008R', '2026-03-04 00:00:00', '1120100002', 7000)"));
     // called without EXEC, each argument in double quotes holding its own single quotes
     company->Execute(QStringLiteral("QZInsertaRemitosSF \"'01/01/1980'\",\"'31/12/2050'\",\"'PC1|JUAN'\",0"));
-    EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("AUX_MAYORES"),
-                        QStringLiteral("USUARIO = 'PC1|JUAN' AND TC = 'RM' AND Numero = '00000007' AND [IMPORTE-DEBE] = 5000")),
-              1);
+    EXPECT_EQ(
+        dbs.count(dbs.company(), QStringLiteral("AUX_MAYORES"),
+                  QStringLiteral("USUARIO = 'PC1|JUAN' AND TC = 'RM' AND Numero = '00000007' AND [IMPORTE-DEBE] = 5000")),
+        1);
     EXPECT_EQ(dbs.count(dbs.company(), QStringLiteral("AUX_MAYORES")), 1); // the other account is not the workstation's
 }
-

@@ -141,8 +141,8 @@ TEST_F(ArchivosTest, TareaParaElProgramaDeTareas) {
         QDateTime vence;
         bool conVencimiento;
     };
-    for (const Caso k : {Caso{QDateTime(QDate(2024, 3, 20), QTime(18, 0)), true},
-                         Caso{QDateTime(QDate(1980, 1, 1), QTime(0, 0)), false}}) {
+    for (const Caso k :
+         {Caso{QDateTime(QDate(2024, 3, 20), QTime(18, 0)), true}, Caso{QDateTime(QDate(1980, 1, 1), QTime(0, 0)), false}}) {
         QString archivo;
         ASSERT_TRUE(CrearTareaOutlook(QStringLiteral("OT 0001-00000001: revisar cámara"),
                                       QStringLiteral("Cliente: Consorcio Av. Rivadavia 5400\nLlevar gas R404"),

@@ -93,9 +93,7 @@ protected:
         ServiciosFixture::SetUp();
         abre(QStringLiteral("MGOMEZ"));
     }
-    qint64 filas(const QString& where = QString()) const {
-        return cuenta(QStringLiteral("TA_CONFIG_FORM"), where);
-    }
+    qint64 filas(const QString& where = QString()) const { return cuenta(QStringLiteral("TA_CONFIG_FORM"), where); }
 };
 
 TEST_F(ConfigFormTest, LosValoresVuelvenParaElMismoUsuarioYNoParaOtro) {
@@ -189,9 +187,10 @@ TEST_F(ConfigFormTest, SufijoCompartidoYUnSoloControl) {
     v.LvwLista->header()->resizeSection(1, 120);
     ASSERT_TRUE(GrabaConfigForm(v.w.get(), QString(), QStringLiteral("ListView")));
     EXPECT_EQ(filas(), todas);
-    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE DATAFIELD = 'Cliente' AND PROPIEDAD = 'ColWidth'"))
-                  .toString(),
-              QStringLiteral("1800"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE DATAFIELD = 'Cliente' AND PROPIEDAD = 'ColWidth'"))
+            .toString(),
+        QStringLiteral("1800"));
     // By the window's name: only the window's own rows.
     v.w->move(90, 90);
     ASSERT_TRUE(GrabaConfigForm(v.w.get(), QString(), QStringLiteral("FrmPrueba")));
@@ -203,8 +202,9 @@ TEST_F(ConfigFormTest, SufijoCompartidoYUnSoloControl) {
 TEST_F(ConfigFormTest, ValoresQueNoCorrespondenYVentanaChica) {
     Ventana v;
     auto fila = [&](const char* tipo, const char* nombre, const char* dato, const char* prop, const char* val) {
-        sql(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, DATAFIELD, PROPIEDAD, VALOR) "
-                           "VALUES ('FrmPrueba', 'MGOMEZ', ?, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, DATAFIELD, PROPIEDAD, VALOR) "
+                "VALUES ('FrmPrueba', 'MGOMEZ', ?, ?, ?, ?, ?)"),
             {QString::fromLatin1(tipo), QString::fromLatin1(nombre), QString::fromLatin1(dato), QString::fromLatin1(prop),
              QString::fromLatin1(val)});
     };

@@ -56,11 +56,12 @@ TEST_F(ConfiguracionTest, GrabaDfgGuardaEnMayusculasYConservaElAuxiliar) {
               QStringLiteral("DATOS"));
 
     // Without trimming the value keeps its blanks.
-    ASSERT_TRUE(GrabaDfg(QStringLiteral("MinutosAgendaX"), QStringLiteral(" 5 "), QString(), false,
-                         QStringLiteral("DATOS"), false));
+    ASSERT_TRUE(
+        GrabaDfg(QStringLiteral("MinutosAgendaX"), QStringLiteral(" 5 "), QString(), false, QStringLiteral("DATOS"), false));
     EXPECT_EQ(Cfg(QStringLiteral("MinutosAgendaX")), QStringLiteral(" 5 "));
 
-    ASSERT_TRUE(GrabaDfg(QStringLiteral("MinutosAgendaX"), QString(), QString(), false, QStringLiteral("DATOS"), true, true));
+    ASSERT_TRUE(
+        GrabaDfg(QStringLiteral("MinutosAgendaX"), QString(), QString(), false, QStringLiteral("DATOS"), true, true));
     EXPECT_EQ(Cfg(QStringLiteral("MinutosAgendaX")), QStringLiteral(" "));
     // Deleting a key that has no row adds none.
     GrabaDfg(QStringLiteral("OtraClaveX"), QStringLiteral("1"), QString(), false, QStringLiteral("DATOS"), true, true);
@@ -135,11 +136,11 @@ TEST_F(ConfiguracionTest, TablaVaciaDaLosValoresPorDefecto) {
     EXPECT_EQ(c.gTituloClientes, QString());
     // Every other switch is off.
     using N = data::ConfiguracionNegocio;
-    for (bool N::*s : {&N::gMostrarStockEnConsultas, &N::gExigeClaveConsultaLike, &N::gUsaConsultaLike,
-                       &N::gUsaMultiplesMonedas, &N::gUsaCentroCosto, &N::gUsaStockUdKg, &N::gRazonSocialPorUNegocio,
-                       &N::gValidaCodigoBarra, &N::gVModificaCPrecio, &N::gCModificaCPrecio, &N::gPideClaveStockNeg,
-                       &N::gPideClaveMarkUpBase, &N::gPideClaveLimiteCredito, &N::gBloqueoActivo,
-                       &N::gLoteAutomaticoIng, &N::gLoteAutomaticoIngOP})
+    for (bool N::*s :
+         {&N::gMostrarStockEnConsultas, &N::gExigeClaveConsultaLike, &N::gUsaConsultaLike, &N::gUsaMultiplesMonedas,
+          &N::gUsaCentroCosto, &N::gUsaStockUdKg, &N::gRazonSocialPorUNegocio, &N::gValidaCodigoBarra, &N::gVModificaCPrecio,
+          &N::gCModificaCPrecio, &N::gPideClaveStockNeg, &N::gPideClaveMarkUpBase, &N::gPideClaveLimiteCredito,
+          &N::gBloqueoActivo, &N::gLoteAutomaticoIng, &N::gLoteAutomaticoIngOP})
         EXPECT_FALSE(c.*s);
     EXPECT_EQ(mensajes(), 0);
 }

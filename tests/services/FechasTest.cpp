@@ -27,15 +27,15 @@ TEST_F(FechasTest, FormatoDeMoneda) {
         {"abc", -3, false, 0, QStringLiteral("abc")},
         {"1234,5", 2, false, 0, QStringLiteral("1234,50")},
         {"1234567,891", 2, true, 0, QStringLiteral("1.234.567,89")},
-        {"1234,5", -2, false, 0, QStringLiteral("1234")},     // half to even
+        {"1234,5", -2, false, 0, QStringLiteral("1234")}, // half to even
         {"1235,5", -2, false, 0, QStringLiteral("1236")},
         {"1235,5", -2, true, 0, QStringLiteral("1.236")},
-        {"2,675", 2, false, 0, QStringLiteral("2,68")},       // decided in decimal, not in binary
+        {"2,675", 2, false, 0, QStringLiteral("2,68")}, // decided in decimal, not in binary
         {"2,665", 2, false, 0, QStringLiteral("2,66")},
-        {"1,005", 0, false, 0, QStringLiteral("1,00")},       // regional currency digits: 2
+        {"1,005", 0, false, 0, QStringLiteral("1,00")}, // regional currency digits: 2
         {"-1234,5", 2, false, 0, QStringLiteral("-1234,50")},
         {"0,25", 1, false, 0, QStringLiteral("0,2")},
-        {"12,3456", -1, false, 0, QStringLiteral("12,346")},  // the configured decimals
+        {"12,3456", -1, false, 0, QStringLiteral("12,346")}, // the configured decimals
         {"12", 2, false, 40, QString(20, QLatin1Char(' ')) + QStringLiteral("12,00")},
         {"12", 2, false, 8, QStringLiteral("   12,00")},
     };
@@ -63,11 +63,11 @@ TEST_F(FechasTest, ValorLogico) {
         const char* texto;
         bool conVerdadero, conFalso; // the answer with default true, with default false
     };
-    for (const Caso k : {Caso{"", false, false}, Caso{"s", true, true}, Caso{"Si", true, true},
-                         Caso{"verdadero", true, true}, Caso{"-1", true, true}, Caso{"1", true, true},
-                         Caso{"TRUE", true, true}, Caso{"n", false, false}, Caso{"Falso", false, false},
-                         Caso{"no", false, false}, Caso{"0", false, false}, Caso{"X", true, false},
-                         Caso{" ", true, false}, Caso{" SI", true, false}}) {
+    for (const Caso k :
+         {Caso{"", false, false}, Caso{"s", true, true}, Caso{"Si", true, true}, Caso{"verdadero", true, true},
+          Caso{"-1", true, true}, Caso{"1", true, true}, Caso{"TRUE", true, true}, Caso{"n", false, false},
+          Caso{"Falso", false, false}, Caso{"no", false, false}, Caso{"0", false, false}, Caso{"X", true, false},
+          Caso{" ", true, false}, Caso{" SI", true, false}}) {
         EXPECT_EQ(ValorLogico(QString::fromLatin1(k.texto), true), k.conVerdadero) << "'" << k.texto << "'";
         EXPECT_EQ(ValorLogico(QString::fromLatin1(k.texto), false), k.conFalso) << "'" << k.texto << "'";
     }
@@ -82,10 +82,10 @@ TEST_F(FechasTest, HorasANumero) {
         bool duracion;
         double esperado;
     };
-    for (const Caso k : {Caso{"2:05", "", "", true, 125}, Caso{"1.5", "", "", true, 90}, Caso{"1,5", "", "", true, 60},
-                         Caso{"3", "", "", true, 180}, Caso{"", "1", "30", false, 90}, Caso{"", "", "", false, 0},
-                         Caso{"25:00", "", "", false, 1500}, Caso{"10:15", "", "", false, 615},
-                         Caso{"", "0", "45", false, 45}})
+    for (const Caso k :
+         {Caso{"2:05", "", "", true, 125}, Caso{"1.5", "", "", true, 90}, Caso{"1,5", "", "", true, 60},
+          Caso{"3", "", "", true, 180}, Caso{"", "1", "30", false, 90}, Caso{"", "", "", false, 0},
+          Caso{"25:00", "", "", false, 1500}, Caso{"10:15", "", "", false, 615}, Caso{"", "0", "45", false, 45}})
         EXPECT_DOUBLE_EQ(HorasANumero(QString::fromLatin1(k.texto), QString::fromLatin1(k.horas),
                                       QString::fromLatin1(k.minutos), k.duracion),
                          k.esperado)

@@ -27,7 +27,5 @@ public:
 class QzDbGridUDB : public QTableView {
     Q_OBJECT
 public:
-    explicit QzDbGridUDB(QWidget* parent = nullptr) : QTableView(parent) {
-        setModel(new QStandardItemModel(1, 2, this));
-    }
+    explicit QzDbGridUDB(QWidget* parent = nullptr) : QTableView(parent) { setModel(new QStandardItemModel(1, 2, this)); }
 };

@@ -37,8 +37,8 @@ TEST_F(ListasTest, CondicionOrFallidaNoAlcanzaTodasLasFilas) {
     const qint64 antes = cuenta(QStringLiteral("TA_CONFIGURACION"));
     // The caller's protocol: a failure leaves before the statement runs.
     auto borra = [&](const QStringList& valores, const QString& comilla) {
-        const QString condicion = ArmaCondicionOr(QStringLiteral("Clave"), QStringLiteral("="), valores,
-                                                  QStringLiteral(" OR "), comilla);
+        const QString condicion =
+            ArmaCondicionOr(QStringLiteral("Clave"), QStringLiteral("="), valores, QStringLiteral(" OR "), comilla);
         db().EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE ") + condicion);
     };
     try {
@@ -92,7 +92,8 @@ TEST_F(ListasTest, LotesConCantidad) {
 
 TEST_F(ListasTest, DespachoDeUnLote) {
     abre();
-    sql(QStringLiteral("INSERT INTO stk_despachos VALUES ('LOTE-1', 'ADUANA EZEIZA', 'Despacho 24001IC04', '24001IC04000123A')"));
+    sql(QStringLiteral(
+        "INSERT INTO stk_despachos VALUES ('LOTE-1', 'ADUANA EZEIZA', 'Despacho 24001IC04', '24001IC04000123A')"));
     sql(QStringLiteral("INSERT INTO stk_despachos VALUES ('LOTE-2', '  ', NULL, 'SIN-DESCRIPCION')"));
     QString controlado = QStringLiteral("previo"), origen = QStringLiteral("previo");
     DatosDespachoLote(QStringLiteral(" lote-1 "), controlado, origen);

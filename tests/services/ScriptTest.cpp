@@ -104,9 +104,9 @@ TEST_F(ScriptTest, VariosErroresListanTodosMenosElUltimo) {
     bool fallo = false;
     long nativo = 0;
     QString error;
-    EXPECT_FALSE(GActualizarDatoScript({alta(QStringLiteral("SEPARADORHORA")), alta(QStringLiteral("LOTE2")),
-                                        alta(QStringLiteral("SEPARADORHORA"))},
-                                       fallo, nativo, false, false, nullptr, &error, false));
+    EXPECT_FALSE(GActualizarDatoScript(
+        {alta(QStringLiteral("SEPARADORHORA")), alta(QStringLiteral("LOTE2")), alta(QStringLiteral("SEPARADORHORA"))}, fallo,
+        nativo, false, false, nullptr, &error, false));
     EXPECT_TRUE(fallo);
     EXPECT_EQ(nativo, 2627);
     const QStringList lineas = error.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -62,9 +62,17 @@ bool TdsPeer::start() {
     const QString dir = QDir::tempPath();
     const QString tag = QStringLiteral("agenda_tdspeer_%1_%2").arg(::getpid()).arg(quintptr(this));
     m_logFile = dir + u'/' + tag + QStringLiteral(".log");
-    QStringList args{script, QStringLiteral("--user"), m_options.user, QStringLiteral("--password"), m_options.password,
-                     QStringLiteral("--database"), m_options.database, QStringLiteral("--lifetime"), QStringLiteral("120"),
-                     QStringLiteral("--log"), m_logFile};
+    QStringList args{script,
+                     QStringLiteral("--user"),
+                     m_options.user,
+                     QStringLiteral("--password"),
+                     m_options.password,
+                     QStringLiteral("--database"),
+                     m_options.database,
+                     QStringLiteral("--lifetime"),
+                     QStringLiteral("120"),
+                     QStringLiteral("--log"),
+                     m_logFile};
     if (!m_options.init.isEmpty()) {
         m_initFile = dir + u'/' + tag + QStringLiteral(".sql");
         QFile f(m_initFile);

@@ -33,8 +33,6 @@ void ScriptedDialogsFixture::SetUp() {
     base::Clock::reset();
 }
 
-void ScriptedDialogsFixture::TearDown() {
-    base::Clock::reset();
-}
+void ScriptedDialogsFixture::TearDown() { base::Clock::reset(); }
 
 } // namespace testsupport

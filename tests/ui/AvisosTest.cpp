@@ -158,9 +158,12 @@ protected:
 TEST_F(NotificacionBaseTest, VerOrdenAsksForTheFirstTaskOfTheOrder) {
     ui::FrmNotificacionAgenda n;
     QList<QPair<QString, long>> spy;
-    QObject::connect(&n, &ui::FrmNotificacionAgenda::AsignarDatos, [&](const QString& id, long fila) { spy.append({id, fila}); });
+    QObject::connect(&n, &ui::FrmNotificacionAgenda::AsignarDatos, [&](const QString& id, long fila) {
+        spy.append({id, fila});
+    });
     const QString idEsperado =
-        dbs.scalar(dbs.company(), "SELECT MIN(T.ID) FROM V_MV_CPTETAREAS T WHERE T.TC='OT' AND T.IDCOMPROBANTE='000100000001X'")
+        dbs.scalar(dbs.company(),
+                   "SELECT MIN(T.ID) FROM V_MV_CPTETAREAS T WHERE T.TC='OT' AND T.IDCOMPROBANTE='000100000001X'")
             .toString();
     ASSERT_FALSE(idEsperado.isEmpty());
     n.nIdComprobante = QStringLiteral("000100000001X");

@@ -177,8 +177,8 @@ TEST_F(ConsultaBaseTest, NoListWithoutFileAndShowFlagAndBadNamesAreRefused) {
     QString malo = "MA_CUENTAS; DROP TABLE MA_CUENTAS", d2, k2, e2;
     EXPECT_THROW(ui::ConsultarTabla(malo, d2, k2, e2, true, QString()), base::VbError);
     // Further words after a name are refused too; blanks belong only inside brackets.
-    for (const char* nombre : {"TA_ESTADOS union select NOMBRE from TA_USUARIOS", "MA_CUENTAS where 1 = 1",
-                               "[MA CUENTAS] x"}) {
+    for (const char* nombre :
+         {"TA_ESTADOS union select NOMBRE from TA_USUARIOS", "MA_CUENTAS where 1 = 1", "[MA CUENTAS] x"}) {
         QString t4 = QString::fromLatin1(nombre), d4 = "DESCRIPCION", k4 = "CODIGO", e4;
         EXPECT_THROW(ui::ConsultarTabla(t4, d4, k4, e4, true, QString()), base::VbError) << nombre;
     }

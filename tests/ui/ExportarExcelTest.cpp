@@ -48,9 +48,7 @@ QJsonValue celda(const QJsonObject& libro, int fila, int col) {
 }
 // The width a workbook stores for a column of `caracteres` characters: the characters plus the
 // cell padding of the default font (7 pixels a digit, 5 of padding), in 1/256 steps.
-double anchoGuardado(double caracteres) {
-    return std::floor((int(caracteres * 7 + 0.5) + 5) / 7.0 * 256) / 256;
-}
+double anchoGuardado(double caracteres) { return std::floor((int(caracteres * 7 + 0.5) + 5) / 7.0 * 256) / 256; }
 QString tipo(const QJsonObject& l, int f, int c) { return celda(l, f, c).toObject().value("t").toString(); }
 QJsonValue valor(const QJsonObject& l, int f, int c) { return celda(l, f, c).toObject().value("v"); }
 
@@ -207,8 +205,7 @@ TEST_F(ExportarExcelTest, GridsWithTitlesDateColumnsAndBands) {
     }
     EXPECT_TRUE(celda(l, 0, 0).isNull());
     // A grid's rows follow its header with no empty row; widths are twips / 90 here too.
-    EXPECT_EQ(l.value("widths").toObject().value("B").toDouble(),
-              anchoGuardado(t.columnWidth(1) * 15 / 90.0));
+    EXPECT_EQ(l.value("widths").toObject().value("B").toDouble(), anchoGuardado(t.columnWidth(1) * 15 / 90.0));
     EXPECT_EQ(l.value("sheets").toArray().size(), 2);
     EXPECT_EQ(valor(l, 2, 0).toString(), "Importe");
     EXPECT_EQ(tipo(l, 3, 0), "n");
@@ -246,7 +243,8 @@ TEST_F(ExportarExcelTest, WorkbookThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.archivo.isEmpty());
     ASSERT_EQ(dlg->questions().size(), 1);
-    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("No se pudo generar el archivo Excel")) << dlg->questions()[0].prompt.toStdString();
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("No se pudo generar el archivo Excel"))
+        << dlg->questions()[0].prompt.toStdString();
     EXPECT_TRUE(abiertos.isEmpty());
     EXPECT_EQ(previas, 0);
 }

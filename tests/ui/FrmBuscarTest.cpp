@@ -92,7 +92,7 @@ TEST_F(FrmBuscarTest, TodosSkipsTheFirstColumnAndTakesTheLeftmostHitOfARow) {
     f->txtBuscar()->setText("Orden Trabajo");
     f->CmdBuscar_Click();
     EXPECT_FALSE(f->CmdBuscar()->isEnabled()); // only in the first column
-    f->cboBuscar()->setCurrentIndex(1);        // "Orden Trabajo": the header of column 2, not column 1
+    f->cboBuscar()->setCurrentIndex(1); // "Orden Trabajo": the header of column 2, not column 1
     f->cboBuscar_Click();
     f->CmdBuscar_Click();
     EXPECT_FALSE(f->CmdBuscar()->isEnabled()); // column 2 holds "OT n"

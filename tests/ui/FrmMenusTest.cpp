@@ -27,9 +27,8 @@ protected:
     }
     // Pops the menu up and "clicks" the named item (nullptr: dismissed).
     static QString elige(const QString& menu, const QString& item) {
-        ui::FrmMenus::setEjecutorMenu([item](QMenu*, const QPoint&) -> QAction* {
-            return item.isEmpty() ? nullptr : ui::gFrmMenus().Item(item);
-        });
+        ui::FrmMenus::setEjecutorMenu(
+            [item](QMenu*, const QPoint&) -> QAction* { return item.isEmpty() ? nullptr : ui::gFrmMenus().Item(item); });
         return ui::gFrmMenus().MostrarMenu(menu);
     }
     // The visible captions of a menu, separators as "-".
@@ -56,10 +55,10 @@ TEST_F(FrmMenusTest, MenusThePagesPopUpShowTheirItemsInOrder) {
                            "Cambiar Fechas  Cronograma", "Cambiar Cronograma ", "Cambiar Comprobante Origen", "-",
                            "Cambiar Estado", "Ver Historial Estados", "-", "Eliminar Ordenes Seleccionadas ", "-",
                            "Seleccionar Todas", "-", "Cancelar"}));
-    EXPECT_EQ(captions(m.Menu("mnu_emergenteXXXIII")),
-              (QStringList{"&Finalizar Tarea (Completada)", "&Insertar Tarea", "&Editar Tarea Original",
-                           "Cambiar &Técnico", "&Imprimir Tarea", "-", "Cargar &Tarea", "-", " Cambiar Estado",
-                           "Ver Historial", "-", "&Cancelar"}));
+    EXPECT_EQ(
+        captions(m.Menu("mnu_emergenteXXXIII")),
+        (QStringList{"&Finalizar Tarea (Completada)", "&Insertar Tarea", "&Editar Tarea Original", "Cambiar &Técnico",
+                     "&Imprimir Tarea", "-", "Cargar &Tarea", "-", " Cambiar Estado", "Ver Historial", "-", "&Cancelar"}));
     EXPECT_EQ(captions(m.Menu("MNU_CRM")), (QStringList{"Reimprimir Comprobante por Pantalla", "Cancelar"}));
     EXPECT_EQ(captions(m.Menu("MNU_Emergente_XV")), (QStringList{"Ver Detalle", "-", "Cancelar"}));
     EXPECT_EQ(captions(m.Menu("mnu_emergentexxxii")).size(), 4); // names are found without regard to case
@@ -76,32 +75,64 @@ TEST_F(FrmMenusTest, EveryItemOfTheMenusThePagesPopUpStoresItsWord) {
     const Item S{"-", nullptr};
     const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
         {"MNU_EmergenteXII",
-         {{"Editar Orden", "EditarOrden"}, {"Finalizar Orden", "FinalizarOrden"}, S, {"Nueva Orden", "NuevaOrden"},
-          {"Cargar Tarea", "CargarTareasDiarias"}, S, {"Cambiar Fechas  Cronograma", "CambiarFechas"},
-          {"Cambiar Cronograma ", "CambiarCronograma"}, {"Cambiar Comprobante Origen", "CambiarOrigen"}, S,
-          {"Cambiar Estado", "CambiarEstado"}, {"Ver Historial Estados", "HistorialEstados"}, S,
-          {"Eliminar Ordenes Seleccionadas ", "EliminarOrdenes"}, S, {"Seleccionar Todas", "SeleccionarTodas"}, S,
+         {{"Editar Orden", "EditarOrden"},
+          {"Finalizar Orden", "FinalizarOrden"},
+          S,
+          {"Nueva Orden", "NuevaOrden"},
+          {"Cargar Tarea", "CargarTareasDiarias"},
+          S,
+          {"Cambiar Fechas  Cronograma", "CambiarFechas"},
+          {"Cambiar Cronograma ", "CambiarCronograma"},
+          {"Cambiar Comprobante Origen", "CambiarOrigen"},
+          S,
+          {"Cambiar Estado", "CambiarEstado"},
+          {"Ver Historial Estados", "HistorialEstados"},
+          S,
+          {"Eliminar Ordenes Seleccionadas ", "EliminarOrdenes"},
+          S,
+          {"Seleccionar Todas", "SeleccionarTodas"},
+          S,
           {"Cancelar", ""}}},
         {"mnu_emergenteXXXII",
-         {{"&Finalizar Nota de Pedido", "NP_Finalizar"}, {"&Nueva Nota de Pedido", "NP_Nueva"}, S,
+         {{"&Finalizar Nota de Pedido", "NP_Finalizar"},
+          {"&Nueva Nota de Pedido", "NP_Nueva"},
+          S,
           {"&Cancelar", "NP_Cancelar"}}},
         {"mnu_emergenteXXXIII",
-         {{"&Finalizar Tarea (Completada)", "FinalizarTarea"}, {"&Insertar Tarea", "Insertar"},
-          {"&Editar Tarea Original", "Editar"}, {"Cambiar &Técnico", "CambiaTecnico"}, {"&Imprimir Tarea", "Imprimir"}, S,
-          {"Cargar &Tarea", "CargarTareasDiarias"}, S, {" Cambiar Estado", "CambiarEstado"},
-          {"Ver Historial", "HistorialEstados"}, S, {"&Cancelar", nullptr}}},
+         {{"&Finalizar Tarea (Completada)", "FinalizarTarea"},
+          {"&Insertar Tarea", "Insertar"},
+          {"&Editar Tarea Original", "Editar"},
+          {"Cambiar &Técnico", "CambiaTecnico"},
+          {"&Imprimir Tarea", "Imprimir"},
+          S,
+          {"Cargar &Tarea", "CargarTareasDiarias"},
+          S,
+          {" Cambiar Estado", "CambiarEstado"},
+          {"Ver Historial", "HistorialEstados"},
+          S,
+          {"&Cancelar", nullptr}}},
         {"MNU_EmergenteXXVI", {{"Editar", "Editar"}, S, {"Cancelar", "Cancelar"}}},
         {"MENU_EMERGENTE_CONSULTA_SALDOS",
          {{"Detalle de Comprobantes Pendientes", "ACCESO_A_COMPROBANTES"},
           {"Reporte Cuenta Corriente", "MENU_EMERGENTE_CONSULTA_CTACTE"},
           {"Reporte Cuenta Corriente Resumido", "MENU_EMERGENTE_CONSULTA_CTACTERES"},
-          {"Consulta Cheques en Cartera", "ACCESO_A_CHEQUES_EN_CARTERA"}, S,
-          {"Ingresar Cobranzas", "ACCESO_A_PAGOS_COBRANZAS"}, S, {"Ingreso a Cuenta", "ACCESO_A_CUENTA"},
-          {"Ingreso a CRM del Cliente", "ACCESO_A_CRM"}, S, {"Enviar e-Mail", "MENU_EMERGENTE_CONSULTA_SALDOS_EMAIL"}, S,
+          {"Consulta Cheques en Cartera", "ACCESO_A_CHEQUES_EN_CARTERA"},
+          S,
+          {"Ingresar Cobranzas", "ACCESO_A_PAGOS_COBRANZAS"},
+          S,
+          {"Ingreso a Cuenta", "ACCESO_A_CUENTA"},
+          {"Ingreso a CRM del Cliente", "ACCESO_A_CRM"},
+          S,
+          {"Enviar e-Mail", "MENU_EMERGENTE_CONSULTA_SALDOS_EMAIL"},
+          S,
           {"Cancelar", ""}}},
         {"MNU_CRM", {{"Reimprimir Comprobante por Pantalla", "Reimpresion"}, {"Cancelar", ""}}},
         {"mnu_EmergenteXXXIIV",
-         {{"&Nueva Novedad", "Nuevo"}, {"&Editar Novedad", "Edit"}, S, {"&Convertir en Tarea", "ConvertirTarea"}, S,
+         {{"&Nueva Novedad", "Nuevo"},
+          {"&Editar Novedad", "Edit"},
+          S,
+          {"&Convertir en Tarea", "ConvertirTarea"},
+          S,
           {"&Cancelar", ""}}},
     };
     ui::FrmMenus& m = ui::gFrmMenus();

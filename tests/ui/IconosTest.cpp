@@ -5,10 +5,10 @@
 
 TEST(Iconos, EveryPictureTheWindowsAskForHasOurFallback) {
     // The names the main window, the connection dialog and the change-of-user dialog use.
-    for (const char* n : {"system-users", "network-connect", "dialog-ok", "dialog-cancel", "document-save", "user-desktop",
-                          "edit-find", "system-run", "view-list-details", "money", "x-office-address-book",
-                          "x-office-spreadsheet", "x-office-document", "appointment-new", "mail-message-new",
-                          "accessories-calculator", "x-office-calendar"}) {
+    for (const char* n :
+         {"system-users", "network-connect", "dialog-ok", "dialog-cancel", "document-save", "user-desktop", "edit-find",
+          "system-run", "view-list-details", "money", "x-office-address-book", "x-office-spreadsheet", "x-office-document",
+          "appointment-new", "mail-message-new", "accessories-calculator", "x-office-calendar"}) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(ui::HayIconoPropio(QString::fromLatin1(n)));
         EXPECT_FALSE(ui::Icono(QString::fromLatin1(n)).isNull());

@@ -43,8 +43,11 @@ TEST_F(ImagenesTest, AbsolutePaths) {
 TEST_F(ImagenesTest, FitRule) {
     struct Caso {
         double w, h, ew, eh;
-    } casos[] = {{4000, 1000, 1100, 275}, {2000, 3000, 633.33, 950}, {3000, 2900, 982.76, 950},
-                 {1000, 1000, 950, 950},  {800, 600, 800, 600}};
+    } casos[] = {{4000, 1000, 1100, 275},
+                 {2000, 3000, 633.33, 950},
+                 {3000, 2900, 982.76, 950},
+                 {1000, 1000, 950, 950},
+                 {800, 600, 800, 600}};
     for (const Caso& c : casos) {
         const QSizeF t = ui::AjustaTamano(c.w, c.h, 1100, 950);
         EXPECT_NEAR(t.width(), c.ew, 0.01) << c.w << "x" << c.h;
@@ -79,8 +82,8 @@ TEST_F(ImagenesTest, ReducedCopyAndItsBitmap) {
 
     // Identifiers or folders that would lead out of the data folder write nothing.
     dlg->clear();
-    for (const auto& [carpeta, id] : {std::pair{"IMAGENES\\", "..\\..\\salida"}, std::pair{"..\\", "x"},
-                                      std::pair{"IMAGENES\\", "a/b"}}) {
+    for (const auto& [carpeta, id] :
+         {std::pair{"IMAGENES\\", "..\\..\\salida"}, std::pair{"..\\", "x"}, std::pair{"IMAGENES\\", "a/b"}}) {
         EXPECT_FALSE(ui::GenerarMiniatura(carpeta, origen, id, 0, copia, 1100, 950)) << id;
     }
     EXPECT_EQ(dlg->questions().size(), 3);

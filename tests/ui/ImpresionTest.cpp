@@ -70,9 +70,9 @@ TEST_F(ImpresionTest, RichTextPrintsWithHeadersFooterAndPageNumbers) {
     ui::PrintRichText p = tarea();
     EXPECT_EQ(p.Imprimir(*caja.document(), printer.get()), 1);
     const QString t = pdfATexto(dir.filePath("tarea.pdf"));
-    for (const char* s : {"OT 0001 00000001 X Fecha: 10/12/2025", "Cliente: Consorcio Av. Rivadavia 5400",
-                          "Tarea: 1 Revisión de caldera", "Se revisó la caldera y el termostato.",
-                          "Tecnico Asignado: Juan Pérez", "Página 1"})
+    for (const char* s :
+         {"OT 0001 00000001 X Fecha: 10/12/2025", "Cliente: Consorcio Av. Rivadavia 5400", "Tarea: 1 Revisión de caldera",
+          "Se revisó la caldera y el termostato.", "Tecnico Asignado: Juan Pérez", "Página 1"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
 
     // A long text: three pages, numbered, the last page ending with the text.

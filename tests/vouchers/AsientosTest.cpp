@@ -69,14 +69,15 @@ TEST_F(Asientos, VoucherLetterFromVatConditions) {
     };
     const QDate antes(2021, 6, 30), desde(2021, 7, 1), luego(2026, 3, 5);
     const Caso casos[] = {
-        {"1", "1", luego, "A"}, {"1", "2", luego, "A"}, {"1", "", luego, "A"},  {"1", "0", luego, "A"},
-        {"1", "3", luego, "B"}, {"1", "4", luego, "B"}, {"1", "6", luego, "B"}, {"1", "7", luego, "B"},
+        {"1", "1", luego, "A"}, {"1", "2", luego, "A"}, {"1", "", luego, "A"},    {"1", "0", luego, "A"},
+        {"1", "3", luego, "B"}, {"1", "4", luego, "B"}, {"1", "6", luego, "B"},   {"1", "7", luego, "B"},
         {"1", "5", antes, "B"}, {"1", "5", desde, "A"}, {"1", "  5", luego, "A"}, {" 1", "4", luego, "B"},
-        {"2", "1", luego, "C"}, {"4", "1", luego, "C"}, {"5", "1", luego, "C"}, {"", "1", luego, "C"},
+        {"2", "1", luego, "C"}, {"4", "1", luego, "C"}, {"5", "1", luego, "C"},   {"", "1", luego, "C"},
     };
     for (const Caso& c : casos) {
         base::Clock::setServerNow(QDateTime(c.hoy, QTime(10, 0)));
-        EXPECT_EQ(LetraComprobante(c.emisor, c.cliente), c.letra) << c.emisor << "/" << c.cliente << " " << c.hoy.toString().toStdString();
+        EXPECT_EQ(LetraComprobante(c.emisor, c.cliente), c.letra)
+            << c.emisor << "/" << c.cliente << " " << c.hoy.toString().toStdString();
     }
 }
 

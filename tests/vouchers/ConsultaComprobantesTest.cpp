@@ -54,8 +54,9 @@ protected:
 TEST_F(Consulta, WorkOrderStatementAndSearch) {
     QString filtro = " (FINALIZADA = 0)";
     SentenciaConsulta s = ArmaConsultaCptes(DecodificaModo("OT"), filtro, TextoBuscarNombre(), TextoBuscarNumero());
-    EXPECT_TRUE(s.sql.startsWith(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
-                                 "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = ?"));
+    EXPECT_TRUE(s.sql.startsWith(
+        " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
+        "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = ?"));
     EXPECT_TRUE(s.sql.endsWith(" AND  (FINALIZADA = 0) ORDER BY IDCOMPROBANTE DESC")) << s.sql.toStdString();
     EXPECT_EQ(s.parametros, QVariantList({"OT  "}));
 
@@ -77,10 +78,14 @@ TEST_F(Consulta, ModesAndCallerConditions) {
         bool pendientes;
         bool transporte;
     };
-    const Caso modos[] = {{"RM/PENDIENTES", "RM", true, false},     {"np/pendientes", "NP", true, false},
-                          {"OT/PENDIENTES", "OT", true, false},     {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
-                          {"PR/PENDIENTES", "PR", true, false},     {"FC/ANTICIPOS", "FC", false, false},
-                          {"RM/TRANSPORTE", "RM", false, true},     {"FP/PENDIENTES", "FP", false, false},
+    const Caso modos[] = {{"RM/PENDIENTES", "RM", true, false},
+                          {"np/pendientes", "NP", true, false},
+                          {"OT/PENDIENTES", "OT", true, false},
+                          {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
+                          {"PR/PENDIENTES", "PR", true, false},
+                          {"FC/ANTICIPOS", "FC", false, false},
+                          {"RM/TRANSPORTE", "RM", false, true},
+                          {"FP/PENDIENTES", "FP", false, false},
                           {"CB", "CB", false, false}};
     for (const Caso& c : modos) {
         const ModoConsulta m = DecodificaModo(c.tc);
@@ -92,7 +97,8 @@ TEST_F(Consulta, ModesAndCallerConditions) {
     QString filtro = " WHERE CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE TIPOVISTA = 'PR') AND nowhere = 0";
     const SentenciaConsulta oc = ArmaConsultaCptes(DecodificaModo("OC"), filtro, "", "");
     EXPECT_EQ(filtro, " CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE TIPOVISTA = 'PR') AND nowhere = 0");
-    EXPECT_TRUE(oc.sql.contains("(ANULADA = 0) AND  CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE TIPOVISTA = 'PR') AND nowhere"));
+    EXPECT_TRUE(
+        oc.sql.contains("(ANULADA = 0) AND  CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE TIPOVISTA = 'PR') AND nowhere"));
 
     // Quotations valid for 30 days from the server's date.
     base::Clock::setServerNow(QDateTime(QDate(2026, 3, 31), QTime(15, 0)));
@@ -150,8 +156,9 @@ TEST_F(Consulta, EveryModeRunsOnTheDatabase) {
         dlg->clear();
         auto d = abreOT(c.tc, c.filtro);
         EXPECT_TRUE(dlg->questions().isEmpty())
-            << c.tc << " [" << c.filtro << "] " << (dlg->questions().isEmpty() ? "" : dlg->questions()[0].prompt.toStdString())
-            << "\n" << d->ultimaSentencia().sql.toStdString();
+            << c.tc << " [" << c.filtro << "] "
+            << (dlg->questions().isEmpty() ? "" : dlg->questions()[0].prompt.toStdString()) << "\n"
+            << d->ultimaSentencia().sql.toStdString();
     }
 }
 
@@ -163,7 +170,8 @@ TEST_F(Consulta, WorkOrderLookUpFindsByNameAndNumberAndHandsBackTheChoice) {
     for (int i = 0; i < d->modelo()->columnCount(); ++i) titulos << d->modelo()->headerData(i, Qt::Horizontal).toString();
     EXPECT_EQ(titulos, QStringList({"FECHA", "COMPROBANTE", "ID", "NOMBRE", "Referencia", "IMPORTE"}));
     // Open orders only (the finished one and the placeholder are not listed), highest number first.
-    EXPECT_EQ(columna(*d, 1), QStringList({"000200000013X", "000100000014X", "000100000012X", "000100000005X", "000100000001X"}));
+    EXPECT_EQ(columna(*d, 1),
+              QStringList({"000200000013X", "000100000014X", "000100000012X", "000100000005X", "000100000001X"}));
     const auto& fila = d->modelo()->filas()[2];
     EXPECT_EQ(fila.celdas[0], "10/03/2026 09:30:00");
     EXPECT_EQ(fila.celdas[2], "1");
@@ -236,10 +244,11 @@ TEST_F(Consulta, SortingSharesOneDirection) {
 }
 
 TEST_F(Consulta, PurchaseOrdersTickSeveral) {
-    sqlite("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, APROBADO, FINALIZADO, ANULADA, IMPORTE, Garantia) VALUES "
-           "('OC', '000100000001X', '2110100001', 'Distribuidora Frigorífica', '2026-03-01', 1, 0, 0, 1000, 0), "
-           "('OC', '000100000002X', '2110100002', 'Gases Industriales Sur', '2026-03-02', 1, 0, 0, 2000, 1), "
-           "('OC', '000100000003X', '2110100001', 'Distribuidora Frigorífica', '2026-03-03', 1, 0, 0, 3000, 0)");
+    sqlite(
+        "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, APROBADO, FINALIZADO, ANULADA, IMPORTE, Garantia) VALUES "
+        "('OC', '000100000001X', '2110100001', 'Distribuidora Frigorífica', '2026-03-01', 1, 0, 0, 1000, 0), "
+        "('OC', '000100000002X', '2110100002', 'Gases Industriales Sur', '2026-03-02', 1, 0, 0, 2000, 1), "
+        "('OC', '000100000003X', '2110100001', 'Distribuidora Frigorífica', '2026-03-03', 1, 0, 0, 3000, 0)");
     auto d = abreOT("OC", "");
     ASSERT_EQ(d->modelo()->rowCount(), 3);
     EXPECT_EQ(d->modelo()->filas()[1].imagen, d->ObtieneIndiceImagen("OCG"));
@@ -258,7 +267,8 @@ TEST_F(Consulta, PurchaseOrdersTickSeveral) {
 }
 
 TEST_F(Consulta, OtherFamiliesHandBackTheirOwnCells) {
-    sqlite("INSERT INTO V_MV_CPTETERCEROS (ID, TC, FECHA, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES (77, 'FC', '2026-03-04', '000100000009X', 0)");
+    sqlite(
+        "INSERT INTO V_MV_CPTETERCEROS (ID, TC, FECHA, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES (77, 'FC', '2026-03-04', '000100000009X', 0)");
     auto t3 = abreOT("T3", "");
     ASSERT_EQ(t3->modelo()->rowCount(), 1);
     elige(*t3, 0);

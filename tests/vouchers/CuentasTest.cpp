@@ -11,8 +11,8 @@ namespace {
 class Cuentas : public VouchersFixture {
 protected:
     void niveles(const QStringList& valores) {
-        const char* claves[] = {"Digitos_Capitulo", "Digitos_SubCapitulo", "Digitos_Rubro", "Digitos_SubRubro", "Digitos_Cuenta",
-                                "Digitos_SubCuenta"};
+        const char* claves[] = {"Digitos_Capitulo", "Digitos_SubCapitulo", "Digitos_Rubro",
+                                "Digitos_SubRubro", "Digitos_Cuenta",      "Digitos_SubCuenta"};
         for (int i = 0; i < 6; ++i) {
             if (valores[i].isNull()) sqlite("DELETE FROM TA_CONFIGURACION WHERE CLAVE = ?", {QString(claves[i]).toUpper()});
             else configura(claves[i], valores[i]);

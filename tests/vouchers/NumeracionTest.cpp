@@ -251,7 +251,8 @@ TEST_F(Numeracion, StoringTheNumberUsed) {
         EXPECT_EQ(tc, "FC");
         return sql;
     };
-    const QString control = "\r\n INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES ('FC  ','0001','00000012','A')\r\n";
+    const QString control =
+        "\r\n INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES ('FC  ','0001','00000012','A')\r\n";
     EXPECT_EQ(guarda("13", true), " UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 13 WHERE CODIGO = 'FC  ' AND TALONARIO=1" + control);
     EXPECT_EQ(guarda("13", true, false, true), "PREVIO" + control);
     EXPECT_EQ(guarda("13", true, false, false, "0002"), "PREVIO");

@@ -33,8 +33,8 @@ bool abreArchivo(const QString& archivo) {
     b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
     if (b.gOpenFlag) data::CargaConfiguracion();
     else if (b.gCnn && b.gCnn->Errors().Count() > 0)
-        std::cerr << "no se pudo abrir " << archivo.toStdString() << ": " << b.gCnn->Errors().Item(0).Description.toStdString()
-                  << std::endl;
+        std::cerr << "no se pudo abrir " << archivo.toStdString() << ": "
+                  << b.gCnn->Errors().Item(0).Description.toStdString() << std::endl;
     return b.gOpenFlag;
 }
 
@@ -45,12 +45,13 @@ bool abreArchivo(const QString& archivo) {
 // process has to wait for it. Runs only when started by the test below.
 TEST(ReclamoConcurrente, Proceso) {
     const QString carpeta = qEnvironmentVariable("AGENDA_RECLAMA_CARPETA");
-    if (carpeta.isEmpty()) GTEST_SKIP() << "runs as a child process of Reclamo.DosProcesosObtienenNumerosDistintosYConsecutivos";
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "runs as a child process of Reclamo.DosProcesosObtienenNumerosDistintosYConsecutivos";
     base::setDataDirForTests(carpeta);
     const QString archivo = QStringLiteral("EMPRESA");
     auto& preguntas = testsupport::ScriptedDialogsFixture::installScripted();
     ASSERT_TRUE(abreArchivo(archivo)) << (preguntas.questions().isEmpty() ? std::string("?")
-                                                                           : preguntas.questions()[0].prompt.toStdString());
+                                                                          : preguntas.questions()[0].prompt.toStdString());
     const int cantidad = qEnvironmentVariableIntValue("AGENDA_RECLAMA_CANT");
     auto& db = data::gBaseDatos();
     for (int i = 0; i < cantidad; ++i) {
@@ -59,8 +60,10 @@ TEST(ReclamoConcurrente, Proceso) {
         ASSERT_TRUE(ReclamaNroComprobante("OT", suc, num, letra, mensaje)) << mensaje.toStdString();
         QThread::msleep(15);
         ASSERT_TRUE(db.EjecutaConsultaSQL(
-            QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, NOMBRE) VALUES ('OT', ?, 0, ?, ?, ?, ?)"),
-            QVariantList{suc + num + letra, suc, num, letra, QStringLiteral("PROCESO %1").arg(QCoreApplication::applicationPid())}));
+            QStringLiteral(
+                "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, NOMBRE) VALUES ('OT', ?, 0, ?, ?, ?, ?)"),
+            QVariantList{suc + num + letra, suc, num, letra,
+                         QStringLiteral("PROCESO %1").arg(QCoreApplication::applicationPid())}));
         tx.commit();
         std::cout << "NRO " << (suc + num + letra).toStdString() << std::endl;
     }
@@ -102,7 +105,8 @@ TEST_F(Reclamo, DosProcesosObtienenNumerosDistintosYConsecutivos) {
     QStringList esperados;
     for (int i = 0; i < 2 * kCantidad; ++i) esperados << QStringLiteral("0001%1X").arg(i + 2, 8, 10, QLatin1Char('0'));
     EXPECT_EQ(numeros, esperados);
-    EXPECT_EQ(dbs->scalar(dbs->company(), "SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'").toInt(), 2 * kCantidad + 2);
+    EXPECT_EQ(dbs->scalar(dbs->company(), "SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'").toInt(),
+              2 * kCantidad + 2);
 }
 
 // Numbering on the demo database: the demo's books hold the last number used, so each lags one
@@ -121,16 +125,19 @@ TEST(NumeracionDemo, TablaDeCasos) {
     auto& db = data::gBaseDatos();
     auto ejecuta = [&](const QString& sql) { ASSERT_TRUE(db.EjecutaConsultaSQL(sql)) << sql.toStdString(); };
     // A used-up book, a range whose next number is its last, a lagging book.
-    ejecuta("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, LETRAS, X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, "
-            "X_ULTIMO_NRO) VALUES ('GF', 1, 'GASTOS', 'VENTAS', 'X', '0001', 1, 50, 51)");
-    ejecuta("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, LETRAS, X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, "
-            "X_ULTIMO_NRO) VALUES ('TK', 1, 'TICKET', 'VENTAS', 'X', '0002', 1, 500, 500)");
+    ejecuta(
+        "INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, LETRAS, X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, "
+        "X_ULTIMO_NRO) VALUES ('GF', 1, 'GASTOS', 'VENTAS', 'X', '0001', 1, 50, 51)");
+    ejecuta(
+        "INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, LETRAS, X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, "
+        "X_ULTIMO_NRO) VALUES ('TK', 1, 'TICKET', 'VENTAS', 'X', '0002', 1, 500, 500)");
     ejecuta("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 1 WHERE CODIGO = 'PR'");
 
     auto maximo = [&](const QString& tc, const QString& letra) {
         ado::RecordsetPtr rs;
-        db.AbrirRecordset("SELECT MAX(SUBSTRING(IDCOMPROBANTE,5,8)) AS M FROM V_MV_CPTE WHERE TC = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?",
-                          {tc, letra}, rs);
+        db.AbrirRecordset(
+            "SELECT MAX(SUBSTRING(IDCOMPROBANTE,5,8)) AS M FROM V_MV_CPTE WHERE TC = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?",
+            {tc, letra}, rs);
         const int m = rs->Fields().Item("M").Value().toString().toInt();
         db.CierraRecordset(rs);
         return m;
@@ -140,9 +147,14 @@ TEST(NumeracionDemo, TablaDeCasos) {
         const char* letra;
         const char* que;
     };
-    const Caso casos[] = {{"OT", "X", "orden de trabajo"}, {"FC", "A", "factura A"},   {"FC", "B", "factura B"},
-                          {"NP", "X", "nota de pedido"},   {"RM", "R", "remito"},      {"PR", "X", "presupuesto (libro atrasado)"},
-                          {"TK", "X", "ticket (siguiente = último)"}, {"GF", "X", "gasto (libro agotado)"}};
+    const Caso casos[] = {{"OT", "X", "orden de trabajo"},
+                          {"FC", "A", "factura A"},
+                          {"FC", "B", "factura B"},
+                          {"NP", "X", "nota de pedido"},
+                          {"RM", "R", "remito"},
+                          {"PR", "X", "presupuesto (libro atrasado)"},
+                          {"TK", "X", "ticket (siguiente = último)"},
+                          {"GF", "X", "gasto (libro agotado)"}};
     std::cout << "\n  tipo letra suc   libro      propuesto  reclamado  caso\n";
     for (const Caso& c : casos) {
         scripted.clear();
@@ -161,8 +173,9 @@ TEST(NumeracionDemo, TablaDeCasos) {
             ado::Transaction tx(db.gCnn); // rolled back: the table only shows what would be claimed
             ok = ReclamaNroComprobante(tc, rs, rn, rl, mensaje);
         }
-        std::cout << "  " << c.tc << std::string(5 - qstrlen(c.tc), ' ') << rl.toStdString() << "     " << (suc.isEmpty() ? std::string("----") : suc.toStdString())
-                  << "  " << (n0.isEmpty() ? std::string("--------") : n0.toStdString()) << "   "
+        std::cout << "  " << c.tc << std::string(5 - qstrlen(c.tc), ' ') << rl.toStdString() << "     "
+                  << (suc.isEmpty() ? std::string("----") : suc.toStdString()) << "  "
+                  << (n0.isEmpty() ? std::string("--------") : n0.toStdString()) << "   "
                   << (num.isEmpty() ? std::string("--------") : num.toStdString()) << "   "
                   << (ok ? rn.toStdString() : std::string("agotado ")) << "   " << c.que << "\n";
         const QString t2 = tc;

@@ -59,29 +59,34 @@ void VouchersFixture::libro(const Libro& l) {
 
 void VouchersFixture::agregaLibro(const Libro& l) {
     const QString L = l.letra;
-    sqlite(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, EXTERNO, Modificanumeracion, UNEGOCIO, "
-                          "LETRAS, %1_SUC_DEFAULT, %1_NRO_DESDE, %1_NRO_HASTA, %1_ULTIMO_NRO, Vence%1) "
-                          "VALUES (?, ?, 'LIBRO', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    sqlite(QStringLiteral(
+               "INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, EXTERNO, Modificanumeracion, UNEGOCIO, "
+               "LETRAS, %1_SUC_DEFAULT, %1_NRO_DESDE, %1_NRO_HASTA, %1_ULTIMO_NRO, Vence%1) "
+               "VALUES (?, ?, 'LIBRO', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                .arg(L),
-           {l.codigo, l.talonario, l.sistema, l.externo, l.modifica, l.unegocio.isEmpty() ? QVariant() : QVariant(l.unegocio),
-            l.letras.isNull() ? QVariant() : QVariant(l.letras), l.sucursal, l.desde, l.hasta, l.ultimo, l.vence});
+           {l.codigo, l.talonario, l.sistema, l.externo, l.modifica,
+            l.unegocio.isEmpty() ? QVariant() : QVariant(l.unegocio), l.letras.isNull() ? QVariant() : QVariant(l.letras),
+            l.sucursal, l.desde, l.hasta, l.ultimo, l.vence});
 }
 
 void VouchersFixture::comprobante(const QString& tc, const QString& id, const QString& nombre, int complemento,
                                   double importe, int finalizada) {
-    sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
-                          "IMPORTE, FINALIZADA, FechaHora_Grabacion) VALUES (?, ?, ?, ?, ?, ?, '2026-03-10 00:00:00', "
-                          "'1120100001', ?, ?, ?, '2026-03-10 09:30:00')"),
+    sqlite(QStringLiteral(
+               "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
+               "IMPORTE, FINALIZADA, FechaHora_Grabacion) VALUES (?, ?, ?, ?, ?, ?, '2026-03-10 00:00:00', "
+               "'1120100001', ?, ?, ?, '2026-03-10 09:30:00')"),
            {tc, id, complemento, id.left(4), id.mid(4, 8), id.mid(12, 1), nombre, importe, finalizada});
 }
 
-void VouchersFixture::asiento(const QString& tc, const QString& suc, const QString& num, const QString& letra, int nroAsiento,
-                              int mes, int periodo, const QString& tipoReg, const QString& cuenta, int secuencia,
-                              double importe, const QString& dh) {
-    sqlite(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
-                          "TIPO_REG, SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                          "'2026-03-10 00:00:00', ?, 'ASIENTO DE PRUEBA', ?, ?)"),
-           {inhouse::gUtil().CodigoFijo(tc, 4), suc, num, letra, nroAsiento, mes, periodo, tipoReg.isNull() ? QStringLiteral("") : tipoReg, secuencia, cuenta, importe, dh});
+void VouchersFixture::asiento(const QString& tc, const QString& suc, const QString& num, const QString& letra,
+                              int nroAsiento, int mes, int periodo, const QString& tipoReg, const QString& cuenta,
+                              int secuencia, double importe, const QString& dh) {
+    sqlite(QStringLiteral(
+               "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
+               "TIPO_REG, SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+               "'2026-03-10 00:00:00', ?, 'ASIENTO DE PRUEBA', ?, ?)"),
+           {inhouse::gUtil().CodigoFijo(tc, 4), suc, num, letra, nroAsiento, mes, periodo,
+            tipoReg.isNull() ? QStringLiteral("") : tipoReg, secuencia, cuenta, importe, dh});
 }
 
 QStringList VouchersFixture::preguntas() const {

@@ -20,7 +20,7 @@ struct Libro {
     QVariant desde = 1;
     QVariant hasta = 99999999;
     QVariant ultimo = 0;
-    QVariant vence;            // "yyyy-mm-dd"
+    QVariant vence; // "yyyy-mm-dd"
     QString unegocio;
     QString sistema = QStringLiteral("VENTAS");
     int modifica = 0;
@@ -37,7 +37,9 @@ protected:
     data::DB_Dll& db() { return data::gBaseDatos(); }
     void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
     QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
+        return dbs->count(dbs->company(), tabla, where);
+    }
     void configura(const QString& clave, const QString& valor);
 
     // Replaces every book of the code by the given one (more with agregaLibro).
@@ -48,8 +50,9 @@ protected:
                      int complemento = 0, double importe = 100, int finalizada = 0);
     // One line of an accounting entry.
     void asiento(const QString& tc, const QString& suc, const QString& num, const QString& letra, int nroAsiento, int mes,
-                 int periodo = 2026, const QString& tipoReg = QString(), const QString& cuenta = QStringLiteral("1110100001"),
-                 int secuencia = 1, double importe = 100, const QString& dh = QStringLiteral("D"));
+                 int periodo = 2026, const QString& tipoReg = QString(),
+                 const QString& cuenta = QStringLiteral("1110100001"), int secuencia = 1, double importe = 100,
+                 const QString& dh = QStringLiteral("D"));
     // The questions the operator was asked.
     QStringList preguntas() const;
 

@@ -57,8 +57,8 @@ protected:
     // Prints one voucher and answers the types of its rows.
     QStringList imprime(const QString& tc, const QString& id) {
         QString t = tc;
-        const auto r = impresion::GeneraAuxiliarComprobantes(t, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1),
-                                                             QStringLiteral("0"), 3);
+        const auto r =
+            impresion::GeneraAuxiliarComprobantes(t, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3);
         EXPECT_TRUE(r.completo()) << tc.toStdString() << " " << id.toStdString() << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.comprobantes, 1) << tc.toStdString() << " " << id.toStdString();
         QStringList tipos;
@@ -86,10 +86,11 @@ TEST_F(DemoImpresionTest, ComprobantesDeCadaClase) {
     EXPECT_TRUE(imprime(QStringLiteral("OT"), ot).contains(QStringLiteral("TA")));
 
     for (const char* letra : {"A", "B"}) {
-        const QString fc = primero(QStringLiteral(
-            "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'FC' AND V.LETRA = '%1' AND EXISTS "
-            "(SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID")
-                                       .arg(QLatin1String(letra)));
+        const QString fc = primero(
+            QStringLiteral(
+                "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'FC' AND V.LETRA = '%1' AND EXISTS "
+                "(SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID")
+                .arg(QLatin1String(letra)));
         if (fc.isEmpty()) continue;
         EXPECT_TRUE(imprime(QStringLiteral("FC"), fc).contains(QStringLiteral("IN"))) << letra;
     }
@@ -100,10 +101,10 @@ TEST_F(DemoImpresionTest, ComprobantesDeCadaClase) {
 
     // a delivery note of an order note with a lot of an import dispatch
     data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'RETAIL'"));
-    const QString rm = primero(QStringLiteral(
-        "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'RM' AND V.TCORIGEN = 'NP' AND EXISTS "
-        "(SELECT 1 FROM V_MV_CPTEINSUMOS I INNER JOIN stk_despachos D ON D.NroLote = I.NRO_LOTE "
-        "WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID"));
+    const QString rm =
+        primero(QStringLiteral("SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'RM' AND V.TCORIGEN = 'NP' AND EXISTS "
+                               "(SELECT 1 FROM V_MV_CPTEINSUMOS I INNER JOIN stk_despachos D ON D.NroLote = I.NRO_LOTE "
+                               "WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID"));
     ASSERT_FALSE(rm.isEmpty());
     const QStringList tipos = imprime(QStringLiteral("RM"), rm);
     EXPECT_TRUE(tipos.contains(QStringLiteral("IN")));

@@ -58,8 +58,7 @@ TEST(ImporteEnLetras, TablaDeCasos) {
         {"5", 10, "Pesos", "cinco Peso con 00/100"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ImporteEnLetras(QString::fromUtf8(c.importe), c.largo,
-                                  c.moneda ? QString::fromUtf8(c.moneda) : QString())
+        EXPECT_EQ(ImporteEnLetras(QString::fromUtf8(c.importe), c.largo, c.moneda ? QString::fromUtf8(c.moneda) : QString())
                       .toStdString(),
                   c.esperado)
             << c.importe;

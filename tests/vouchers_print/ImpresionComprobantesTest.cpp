@@ -19,9 +19,8 @@ protected:
     // One voucher by its key, as the task list and the balance detail ask for it.
     ResultadoGeneracion imprime(QString tc, const QString& id, int filasTitulo = 0, const QString& tarea = QString(),
                                 QString* tcFinal = nullptr) {
-        auto r = GeneraAuxiliarComprobantes(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"),
-                                            filasTitulo, QString(), QString(), QString(), QString(), QString(), QString(),
-                                            tarea, false);
+        auto r = GeneraAuxiliarComprobantes(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), filasTitulo,
+                                            QString(), QString(), QString(), QString(), QString(), QString(), tarea, false);
         if (tcFinal) *tcFinal = tc;
         return r;
     }
@@ -126,9 +125,9 @@ TEST_F(DatosImpresionTest, UnaTareaConLineasNoLeeHorasTrabajadas) {
 TEST_F(DatosImpresionTest, FacturasAyBConIva) {
     creaFacturas();
     QString tc = QStringLiteral("FC");
-    const auto r = GeneraAuxiliarComprobantes(tc, QString(), QString(), QString(), QString(), 3, QString(), QString(),
-                                              QString(), QString(), QString(),
-                                              QStringLiteral("'000900000001A', '000900000001B'"));
+    const auto r =
+        GeneraAuxiliarComprobantes(tc, QString(), QString(), QString(), QString(), 3, QString(), QString(), QString(),
+                                   QString(), QString(), QStringLiteral("'000900000001A', '000900000001B'"));
     ASSERT_TRUE(r.completo()) << r.mensaje.toStdString();
     EXPECT_EQ(r.comprobantes, 2);
 
@@ -168,7 +167,7 @@ TEST_F(DatosImpresionTest, FacturasAyBConIva) {
         EXPECT_EQ(CAMPO(f[5], "COLUMNA5"), "121,00"); // stored with VAT: unchanged
         EXPECT_EQ(CAMPO(f[5], "COLUMNA2"), "Válvula");
         EXPECT_EQ(CAMPO(f[5], "PIEDEPAGINA"), ""); // article not in the master
-        EXPECT_EQ(CAMPO(f[6], "COLUMNA5"), "50,00");  // rate 0: never grossed up
+        EXPECT_EQ(CAMPO(f[6], "COLUMNA5"), "50,00"); // rate 0: never grossed up
         EXPECT_DOUBLE_EQ(f[6].value("CANTIDAD_ORIGEN").toDouble(), 1.5);
 
         const Fila& flete = f[10];
@@ -287,8 +286,8 @@ TEST_F(DatosImpresionTest, SeleccionPorListasRangoYTodo) {
     const int antes = int(filas().size());
 
     // ids that are not whole numbers are refused and nothing changes
-    for (const QString& lista : {QStringLiteral("1,2; DELETE FROM AUX_MV_CPTE"), QStringLiteral("1,,2"),
-                                 QStringLiteral("1) OR (1=1")}) {
+    for (const QString& lista :
+         {QStringLiteral("1,2; DELETE FROM AUX_MV_CPTE"), QStringLiteral("1,,2"), QStringLiteral("1) OR (1=1")}) {
         QString tc = QStringLiteral("FC");
         const auto r = GeneraAuxiliarComprobantes(tc, {}, {}, {}, {}, 0, {}, {}, {}, {}, lista);
         EXPECT_EQ(r.estado, ResultadoGeneracion::Rechazado) << lista.toStdString();
@@ -321,10 +320,9 @@ TEST_F(DatosImpresionTest, SeleccionPorListasRangoYTodo) {
     // a range of two invoices, and NoBorrar keeping the rows already there
     {
         QString tc = QStringLiteral("FC");
-        const auto r = GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"),
-                                                  QStringLiteral("A"), QStringLiteral("0"), 0, QStringLiteral("0009"),
-                                                  QStringLiteral("00000001"), QStringLiteral("B"), QStringLiteral("0"),
-                                                  {}, {}, {}, true);
+        const auto r = GeneraAuxiliarComprobantes(
+            tc, QStringLiteral("0009"), QStringLiteral("00000001"), QStringLiteral("A"), QStringLiteral("0"), 0,
+            QStringLiteral("0009"), QStringLiteral("00000001"), QStringLiteral("B"), QStringLiteral("0"), {}, {}, {}, true);
         ASSERT_TRUE(r.completo());
         EXPECT_EQ(r.comprobantes, 2);
         EXPECT_EQ(filas().size(), antes + 2 * 8);
@@ -410,8 +408,8 @@ TEST_F(DatosImpresionTest, LineaDeArticuloRechazadaSeAvisaYSigue) {
     sql(QStringLiteral("CREATE TRIGGER sin_articulos BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.TIPO = 'IN' "
                        "BEGIN SELECT RAISE(ABORT, 'linea rechazada'); END"));
     QString tc = QStringLiteral("FC");
-    const auto r = GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"),
-                                              QStringLiteral("A"), QStringLiteral("0"), 0);
+    const auto r = GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"), QStringLiteral("A"),
+                                              QStringLiteral("0"), 0);
     EXPECT_EQ(r.estado, ResultadoGeneracion::Incompleto);
     EXPECT_EQ(r.errores, 3);
     // each refused article line is shown to the operator; the other sections are written
@@ -430,9 +428,8 @@ namespace {
 // A voucher of one article line; answers its "IN" row and the lot summary ("" when none).
 class LineaArticuloTest : public DatosImpresionTest {
 protected:
-    Fila imprimeLinea(const QString& tc, const QString& letra, const QString& condicionIva, double importe,
-                      double sinIva, const QVariant& lotes = QVariant(), const QVariant& series = QVariant(),
-                      QString* resumen = nullptr) {
+    Fila imprimeLinea(const QString& tc, const QString& letra, const QString& condicionIva, double importe, double sinIva,
+                      const QVariant& lotes = QVariant(), const QVariant& series = QVariant(), QString* resumen = nullptr) {
         const QString id = QStringLiteral("000900000091") + letra;
         sql(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {id});
         sql(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE IDCOMPROBANTE = ?"), {id});
@@ -463,16 +460,16 @@ TEST_F(LineaArticuloTest, IvaDeProformasYNotasDeCredito) {
         bool robaIva;
         const char* precio;
     } casos[] = {
-        {"NC", "B", "1", false, "121,00"},  // credit note B, net price: with VAT
-        {"ND", "B", "1", false, "100,00"},  // debit notes are not grossed up
-        {"FP", "X", "1", true, "121,00"},   // proforma of a registered customer, when asked
-        {"FP", "X", "3", true, "100,00"},   // another VAT condition
+        {"NC", "B", "1", false, "121,00"}, // credit note B, net price: with VAT
+        {"ND", "B", "1", false, "100,00"}, // debit notes are not grossed up
+        {"FP", "X", "1", true, "121,00"}, // proforma of a registered customer, when asked
+        {"FP", "X", "3", true, "100,00"}, // another VAT condition
         {"NCFP", "X", "1", false, "100,00"}, // not asked
     };
     for (const Caso& c : casos) {
         cfg(QStringLiteral("RobaIvaProforma"), c.robaIva ? QStringLiteral("SI") : QStringLiteral("NO"));
-        const Fila in = imprimeLinea(QString::fromLatin1(c.tc), QString::fromLatin1(c.letra), QString::fromLatin1(c.condicion),
-                                     100, 100);
+        const Fila in = imprimeLinea(QString::fromLatin1(c.tc), QString::fromLatin1(c.letra),
+                                     QString::fromLatin1(c.condicion), 100, 100);
         EXPECT_EQ(CAMPO(in, "COLUMNA5"), c.precio) << c.tc << " " << c.condicion;
         EXPECT_EQ(CAMPO(in, "COLUMNA7"), "100,00") << c.tc;
     }
@@ -481,14 +478,15 @@ TEST_F(LineaArticuloTest, IvaDeProformasYNotasDeCredito) {
 TEST_F(LineaArticuloTest, LotesContadosResumenYNotaDeCredito) {
     QString resumen;
     // lots with a quantity each: the counted ones print and make the summary
-    Fila in = imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100,
-                           QStringLiteral("|L1") + QChar(0xFF) + QStringLiteral("|L2|L3|"), QStringLiteral("|1|0|2|"), &resumen);
+    Fila in =
+        imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100,
+                     QStringLiteral("|L1") + QChar(0xFF) + QStringLiteral("|L2|L3|"), QStringLiteral("|1|0|2|"), &resumen);
     EXPECT_EQ(CAMPO(in, "COLUMNA8"), QStringLiteral("L1 L3").leftJustified(50).toStdString());
     EXPECT_EQ(CAMPO(in, "COLUMNA9"), "102");
     EXPECT_EQ(resumen, QStringLiteral("L1 L3"));
     // a credit note sums up the stored lots run together
-    in = imprimeLinea(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100,
-                      QStringLiteral("|L1|L2|"), QStringLiteral("|1|1|"), &resumen);
+    in = imprimeLinea(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100, QStringLiteral("|L1|L2|"),
+                      QStringLiteral("|1|1|"), &resumen);
     EXPECT_EQ(CAMPO(in, "COLUMNA8"), QStringLiteral("L1 L2").leftJustified(50).toStdString());
     EXPECT_EQ(resumen, QStringLiteral("L1L2"));
     // a lone bar is no lot

@@ -73,8 +73,9 @@ void ImpresionFixture::creaOrdenDeTrabajo() const {
     sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
                        "IMPORTE, MONEDA, UNEGOCIO) VALUES ('OT', '000900000001X', 0, '0009', '00000001', 'X', "
                        "'2024-03-05 00:00:00', '1120100001', 1500, '   1', '   1')"));
-    const QString obs = QStringLiteral("INSERT INTO V_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION) "
-                                       "VALUES ('OT', '000900000001X', 0, ?, ?)");
+    const QString obs =
+        QStringLiteral("INSERT INTO V_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION) "
+                       "VALUES ('OT', '000900000001X', 0, ?, ?)");
     sql(obs, {QStringLiteral("EN"), QStringLiteral("Equipo de O'Brien")});
     sql(obs, {QStringLiteral("EN"), QStringLiteral("Segunda nota, no se imprime")});
     sql(obs, {QStringLiteral("PP"), QStringLiteral("Firma del cliente")});
@@ -98,9 +99,10 @@ void ImpresionFixture::creaOrdenDeTrabajo() const {
 void ImpresionFixture::creaFacturas() const {
     for (const char* letra : {"A", "B"}) {
         const QString id = QStringLiteral("000900000001") + QLatin1String(letra);
-        sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
-                           "IMPORTE, MONEDA, CONDICIONIVA, CODCPTEAFIP) VALUES ('FC', ?, 0, '0009', '00000001', ?, "
-                           "'2024-03-05 00:00:00', '1120100001', 2541.5, '   1', '1', '206')"),
+        sql(QStringLiteral(
+                "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
+                "IMPORTE, MONEDA, CONDICIONIVA, CODCPTEAFIP) VALUES ('FC', ?, 0, '0009', '00000001', ?, "
+                "'2024-03-05 00:00:00', '1120100001', 2541.5, '   1', '1', '206')"),
             {id, QString::fromLatin1(letra)});
         sql(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE) VALUES ('FC', ?, ?)"),
             {id, QStringLiteral("7412345678901") + QLatin1String(letra)});
@@ -138,7 +140,8 @@ void ImpresionFixture::creaNotaYRemito() const {
     sql(np, {QStringLiteral("ART-010"), QStringLiteral("Caño"), 4, 4, 10, 40, 8.26, QVariant(), QVariant(), 4});
     sql(np, {QStringLiteral("ART-011"), QStringLiteral("Codo d'acero"), 3, 1, 5.5, 16.5, 4.55,
              QStringLiteral("|L-9|L-10") + QChar(0xFF) + QStringLiteral("|"), QStringLiteral(" S1|S2 "), 3});
-    sql(np, {QStringLiteral("ART-011"), QStringLiteral("Codo d'acero"), 2.5, 0, 5.5, 13.75, 4.55, QVariant(), QVariant(), 2.5});
+    sql(np,
+        {QStringLiteral("ART-011"), QStringLiteral("Codo d'acero"), 2.5, 0, 5.5, 13.75, 4.55, QVariant(), QVariant(), 2.5});
 
     sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
                        "IMPORTE, MONEDA, TCORIGEN, COMPROBANTEORIGEN) VALUES ('RM', '000900000007R', 0, '0009', '00000007', "

@@ -29,9 +29,9 @@ protected:
     static QString texto(const Fila& f, const char* columna);
 
     // Vouchers of the fixture.
-    void creaOrdenDeTrabajo() const;   // OT 0009 00000001 X
-    void creaFacturas() const;         // FC 0009 00000001 A and FC 0009 00000001 B
-    void creaNotaYRemito() const;      // NP 0009 00000005 X and RM 0009 00000007 R made from it
+    void creaOrdenDeTrabajo() const; // OT 0009 00000001 X
+    void creaFacturas() const; // FC 0009 00000001 A and FC 0009 00000001 B
+    void creaNotaYRemito() const; // NP 0009 00000005 X and RM 0009 00000007 R made from it
 
     std::unique_ptr<schema::TestDatabases> dbs;
     QTemporaryDir datos;

@@ -32,13 +32,16 @@ TEST_F(DescAdicional, PartesDeImpresion) {
         {QString(250, 'x'), {QString(120, 'x'), QString(120, 'x'), QString(10, 'x')}},
         {"corto\r\n" + QString(130, 'y'), {"corto", QString(119, 'y'), QString(11, 'y')}}, // the LF counts
     };
-    for (const Caso& c : casos) EXPECT_EQ(frmDescAdicional::PartesImpresion(c.texto), c.partes) << c.texto.left(20).toStdString();
+    for (const Caso& c : casos)
+        EXPECT_EQ(frmDescAdicional::PartesImpresion(c.texto), c.partes) << c.texto.left(20).toStdString();
 }
 
 TEST_F(DescAdicional, GuardaElTextoTalCualEnLaColumnaDeSuTabla) {
     orden(OT);
     const qint64 id = tarea(OT, "   1");
-    sqlite("INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDTAREA, OBSERVACIONES) VALUES (90, 'OT', ?, '   1', 'x')", {OT});
+    sqlite(
+        "INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDTAREA, OBSERVACIONES) VALUES (90, 'OT', ?, '   1', 'x')",
+        {OT});
     const qint64 diario = valor("SELECT MAX(ID) FROM V_MV_DIARIOS").toLongLong();
 
     frmDescAdicional f;

@@ -25,18 +25,17 @@ TEST_F(Estados, TablaDeTransiciones) {
         bool permitido;
     };
     const Caso casos[] = {
-        {"", "   5", true},      // no movement: anything goes
-        {"   1", "   1", true},  // empty list: from anywhere
-        {"   9", "   1", true},  // ...also from a state the catalogue lacks
-        {"   1", "   2", true},  // in the list, stored padded, listed trimmed
-        {"   1", "5", false},    // not in the list
-        {"   3", "   3", true},  // the current state itself, though not in its own list
-        {"   4", "   3", true},
-        {"   5", "   3", false}, // a final state does not go back to work
-        {"   5", "   7", true},  // finished -> invoiced
+        {"", "   5", true}, // no movement: anything goes
+        {"   1", "   1", true}, // empty list: from anywhere
+        {"   9", "   1", true}, // ...also from a state the catalogue lacks
+        {"   1", "   2", true}, // in the list, stored padded, listed trimmed
+        {"   1", "5", false}, // not in the list
+        {"   3", "   3", true}, // the current state itself, though not in its own list
+        {"   4", "   3", true},  {"   5", "   3", false}, // a final state does not go back to work
+        {"   5", "   7", true}, // finished -> invoiced
         {"   7", "   5", false}, // invoiced is the end
         {"   6", "   2", false}, // cancelled is the end
-        {"   2", "  99", true},  // a target outside the catalogue has no list
+        {"   2", "  99", true}, // a target outside the catalogue has no list
     };
     for (const Caso& c : casos) {
         sqlite("DELETE FROM V_MV_STATUS WHERE IDCOMPROBANTE = ?", {OT});

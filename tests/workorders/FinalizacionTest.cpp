@@ -45,8 +45,9 @@ TEST_F(Finalizacion, OrdenConTareasAbiertasEnUnaTransaccion) {
                   .toString(),
               "1:90:2:CRODRIGUEZ:   2:   3:AB-123-CD,3:60:3:CRODRIGUEZ:   2:   3:AB-123-CD,"
               "5:45:4:CRODRIGUEZ:   2:   3:AB-123-CD");
-    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND FECHAREALFIN = '2026-12-14 10:30:00' AND "
-                                        "IDESTADO = '   5'"),
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT +
+                                            "' AND FECHAREALFIN = '2026-12-14 10:30:00' AND "
+                                            "IDESTADO = '   5'"),
               3);
     EXPECT_EQ(valor("SELECT FINALIZADA || '|' || FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
               "1|2026-12-14 10:30:00");
@@ -189,7 +190,8 @@ TEST_F(Finalizacion, LecturaDeMantenimiento) {
     ASSERT_TRUE(finaliza());
     EXPECT_EQ(llamadas, 1);
 
-    sqlite("UPDATE V_MV_CPTE SET KM = NULL, HS = 300.6, CODIGOMANT = 'EQ-0001', FINALIZADA = 0 WHERE IDCOMPROBANTE = ?", {OT});
+    sqlite("UPDATE V_MV_CPTE SET KM = NULL, HS = 300.6, CODIGOMANT = 'EQ-0001', FINALIZADA = 0 WHERE IDCOMPROBANTE = ?",
+           {OT});
     ASSERT_TRUE(finaliza());
     EXPECT_EQ(llamadas, 2);
     EXPECT_EQ(recibido.at(0).toString(), "EQ-0001");

@@ -18,7 +18,9 @@ protected:
     data::DB_Dll& db() { return data::gBaseDatos(); }
     void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
     QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) { return dbs->count(dbs->company(), tabla, where); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
+        return dbs->count(dbs->company(), tabla, where);
+    }
 
     // A work order "OT" with the complement 0.
     void orden(const QString& ot, bool anulada = false, bool finalizada = false, const QString& cuenta = "1120100001");

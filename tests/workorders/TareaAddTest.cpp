@@ -60,12 +60,13 @@ TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
     Captura(&f, "insertar_tareas");
     f.TbarAcciones_AccionBarra("Grabar");
     ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
-    EXPECT_EQ(valor("SELECT TC || '|' || IDCOMPROBANTE || '|' || IDCOMPLEMENTO || '|' || IDTAREA || '|' || DESCRIPCION || '|' || "
-                    "HORAS || '|' || DESCRIPCIONADICIONAL || '|' || IDTECNICO || '|' || USUARIO || '|' || "
-                    "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?",
-                    {OT})
-                  .toString(),
-              "OT|" + OT + "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|0");
+    EXPECT_EQ(
+        valor("SELECT TC || '|' || IDCOMPROBANTE || '|' || IDCOMPLEMENTO || '|' || IDTAREA || '|' || DESCRIPCION || '|' || "
+              "HORAS || '|' || DESCRIPCIONADICIONAL || '|' || IDTECNICO || '|' || USUARIO || '|' || "
+              "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?",
+              {OT})
+            .toString(),
+        "OT|" + OT + "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|0");
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
     EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "'"), 0);

@@ -9,8 +9,7 @@ namespace demodb::detail {
 
 // ----- articles, customers and suppliers -----------------------------------------------
 
-const QList<Article>& articles()
-{
+const QList<Article>& articles() {
     static const QList<Article> v = {
         {"GAS-R410A", "GAS REFRIGERANTE R410A X KG", "KG", 9500, 16000},
         {"GAS-R22", "GAS REFRIGERANTE R22 X KG", "KG", 14000, 23000},
@@ -34,8 +33,7 @@ const QList<Article>& articles()
     return v;
 }
 
-void Generator::makeArticles()
-{
+void Generator::makeArticles() {
     Statement art(m_db, "INSERT INTO V_MA_ARTICULOS (IDARTICULO, Descripcion, Descripabrev, IDUNIDAD, idTipo, IDRUBRO, "
                         "IdFamilia, Costo, PRECIO, TasaIVA, CuentaContable, cuentacontableC, CuentaProveedor, "
                         "procedencia) VALUES (?,?,?,?,?,?,?,?,?,21,'4110100002','1140100001','2110100001','NACIONAL')");
@@ -43,7 +41,7 @@ void Generator::makeArticles()
                           "PRECIO, CONIVA) VALUES (?,'',?,?,?,?,0)");
     for (const Article& a : articles()) {
         const QString id = QString::fromUtf8(a.id);
-        const QString family = id.startsWith(QLatin1String("GAS")) ? code4(3)
+        const QString family = id.startsWith(QLatin1String("GAS"))     ? code4(3)
                                : id.startsWith(QLatin1String("SPLIT")) ? code4(1)
                                                                        : code4(2);
         const QString rubro = id.startsWith(QLatin1String("GAS")) ? code4(4) : code4(1);
@@ -55,22 +53,23 @@ void Generator::makeArticles()
     }
     Statement pos(m_db, "INSERT INTO ma_posiciones (iddeposito, idposicion, ordeningreso, Descripcion) VALUES (?,?,?,?)");
     for (int i = 1; i <= 6; ++i)
-        pos.run({code4(1), QStringLiteral("EST-%1").arg(i, 2, 10, QLatin1Char('0')), i,
-                 QStringLiteral("ESTANTERIA %1").arg(i)});
+        pos.run(
+            {code4(1), QStringLiteral("EST-%1").arg(i, 2, 10, QLatin1Char('0')), i, QStringLiteral("ESTANTERIA %1").arg(i)});
 }
 
-void Generator::makeCustomers()
-{
+void Generator::makeCustomers() {
     const int count = std::clamp(m_opt.tasks / 25, 40, 3000);
     const QList<Locality>& locs = localities();
-    Statement unit(m_db, "INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, MATRICULA, SERIE, MODELO, "
-                         "IDMantenimiento, HsActuales, HsMantenimiento, HsSemanales, FhUltimoMantenimiento, "
-                         "FhProximoMantenimiento, Aceite, Clasificacion, Localidad) VALUES (?,?,?,?,?,?,?,?,500,?,?,?,?,?,?)");
+    Statement unit(m_db,
+                   "INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, MATRICULA, SERIE, MODELO, "
+                   "IDMantenimiento, HsActuales, HsMantenimiento, HsSemanales, FhUltimoMantenimiento, "
+                   "FhProximoMantenimiento, Aceite, Clasificacion, Localidad) VALUES (?,?,?,?,?,?,?,?,500,?,?,?,?,?,?)");
     Statement contact(m_db, "INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, CARGO, CELULAR, EMAIL, CUENTAREL, MAILPGCB, "
                             "MAILOT, MAILOC, DOMICILIO, LOCALIDAD, TELEFONO) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     Statement link(m_db, "INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) VALUES (?,?)");
     static const QList<QString> roles = {QStringLiteral("ADMINISTRADOR"), QStringLiteral("ENCARGADO DE MANTENIMIENTO"),
-                                         QStringLiteral("COMPRAS"), QStringLiteral("GERENTE"), QStringLiteral("PROPIETARIO")};
+                                         QStringLiteral("COMPRAS"), QStringLiteral("GERENTE"),
+                                         QStringLiteral("PROPIETARIO")};
     int unitNo = 0;
     for (int i = 1; i <= count; ++i) {
         const Locality& loc = m_rng.pick(locs);
@@ -82,9 +81,10 @@ void Generator::makeCustomers()
             name = personName();
         } else {
             QString pattern = QString::fromLatin1(m_rng.pick(businessPatterns()));
-            const QString word = pattern.startsWith(QLatin1String("CONSORCIO")) || pattern.startsWith(QLatin1String("OFICINAS"))
-                                     ? street
-                                     : upperAscii(QString::fromUtf8(m_rng.pick(surnames())));
+            const QString word =
+                pattern.startsWith(QLatin1String("CONSORCIO")) || pattern.startsWith(QLatin1String("OFICINAS"))
+                    ? street
+                    : upperAscii(QString::fromUtf8(m_rng.pick(surnames())));
             name = pattern.contains(QLatin1String("%2")) ? pattern.arg(word).arg(number) : pattern.arg(word);
         }
         Customer c;
@@ -110,7 +110,9 @@ void Generator::makeCustomers()
         a.province = QString::fromLatin1(loc.province);
         a.phone = c.phone;
         a.contact = personName();
-        a.mail = QStringLiteral("contacto%1@%2.com.ar").arg(i).arg(person ? QStringLiteral("gmail") : QStringLiteral("empresa%1").arg(i));
+        a.mail = QStringLiteral("contacto%1@%2.com.ar")
+                     .arg(i)
+                     .arg(person ? QStringLiteral("gmail") : QStringLiteral("empresa%1").arg(i));
         a.vatCondition = c.vat;
         a.seller = c.seller;
         a.confidential = i % 97 == 0;
@@ -123,7 +125,9 @@ void Generator::makeCustomers()
             un.model = QString::fromLatin1(m_rng.pick(unitModels()));
             un.plate = QStringLiteral("%1-%2").arg(un.model.left(2)).arg(m_rng.between(10000, 99999));
             const QDate last = m_today.addDays(-m_rng.between(10, 200));
-            unit.run({un.code, c.code, QStringLiteral("%1 - %2").arg(un.model, u == 0 ? QStringLiteral("PLANTA BAJA") : QStringLiteral("PISO %1").arg(u)),
+            unit.run({un.code, c.code,
+                      QStringLiteral("%1 - %2").arg(un.model, u == 0 ? QStringLiteral("PLANTA BAJA")
+                                                                     : QStringLiteral("PISO %1").arg(u)),
                       un.plate, QStringLiteral("SN%1").arg(m_rng.between(1000000, 9999999)), un.model, un.code,
                       m_rng.between(200, 9000), m_rng.between(20, 60), isoDay(last), isoDay(last.addDays(180)),
                       m_rng.chance(20) ? "1" : "", "B", c.locality});
@@ -144,8 +148,7 @@ void Generator::makeCustomers()
     m_res.customers = m_customers.size();
 }
 
-void Generator::makeSuppliers()
-{
+void Generator::makeSuppliers() {
     int i = 0;
     Statement contact(m_db, "INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, CARGO, CELULAR, EMAIL, CUENTAREL, MAILOC, "
                             "TELEFONO) VALUES (?,?,?,?,?,1,?)");

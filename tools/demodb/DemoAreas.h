@@ -15,9 +15,9 @@ namespace demodb {
 
 // A lot as the stock rows carry it: the customs dispatch of imported refrigerant gas.
 struct Lot {
-    QString number;       // empty for an article without lots
+    QString number; // empty for an article without lots
     QString controlledBy; // customs office
-    QString origin;       // country of origin
+    QString origin; // country of origin
 };
 
 // How an article is bought when not in its own unit: 1 `unit` = `factor` units of its own.
@@ -60,8 +60,8 @@ private:
     Lot newLot(const QDate& date);
 
     Context& m_ctx;
-    QList<OpenLot> m_opening;         // lots that served consumption
-    QHash<QString, int> m_current;    // article -> index into m_opening
+    QList<OpenLot> m_opening; // lots that served consumption
+    QHash<QString, int> m_current; // article -> index into m_opening
     QList<std::pair<Lot, QDate>> m_purchased;
     QHash<QString, std::pair<double, QDate>> m_untracked; // article without lots -> used, first use
     int m_dispatchNo = 0;
@@ -71,8 +71,8 @@ private:
 
 // Delivers an order note: the delivery note's article lines copied from the note, its stock
 // rows (by lot) and the trip of the company's van that carried it, with its freight line.
-void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const QString& deliveryNote,
-                      const QDate& date, const QString& customer);
+void DeliverOrderNote(Context& ctx, StockBook& stock, const QString& note, const QString& deliveryNote, const QDate& date,
+                      const QString& customer);
 // Numbers the trips in the order of their days, once every delivery is written.
 void NumberTrips(Context& ctx);
 // Preparations of order notes in the warehouse, from the note lines marked as prepared.

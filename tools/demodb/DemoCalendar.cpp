@@ -25,25 +25,23 @@ public:
                       "RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig, RExceptionEndTimeOrig, "
                       "ISRecurrenceExceptionDeleted, Mantenimiento, Cuenta, NombreAgenda) "
                       "VALUES (?,?,'',?,0,?,2,1,?,?,?,?,15,?,?,?,?,?,?,?,?)"),
-          m_pattern(db, "INSERT INTO CalendarRecurrencePatterns (MasterEventID, EventStartTime, EventDuration, PatternStartDate, "
-                        "PatternEndMethod, PatternEndDate, PatternEndAfterOccurrences, OptionsData1, OptionsData2, "
-                        "OptionsData3, OptionsData4, CustomPropertiesXMLData) VALUES (?,?,?,?,?,?,?,?,?,?,?,'')"),
-          m_link(db, "UPDATE CalendarEvents SET RecurrencePatternID = ? WHERE EventID = ?")
-    {
-    }
+          m_pattern(
+              db, "INSERT INTO CalendarRecurrencePatterns (MasterEventID, EventStartTime, EventDuration, PatternStartDate, "
+                  "PatternEndMethod, PatternEndDate, PatternEndAfterOccurrences, OptionsData1, OptionsData2, "
+                  "OptionsData3, OptionsData4, CustomPropertiesXMLData) VALUES (?,?,?,?,?,?,?,?,?,?,?,'')"),
+          m_link(db, "UPDATE CalendarEvents SET RecurrencePatternID = ? WHERE EventID = ?") {}
 
     // A series: its master event and its pattern. Returns the pattern's identifier.
     qint64 series(const QString& subject, const QString& location, const QDateTime& start, int minutes, bool allDay,
                   const Rule& rule, EndMethod end, const QDate& endDate, int occurrences, const QString& agenda,
-                  const QVariant& unit = QVariant(), const QVariant& account = QVariant(), int label = 0)
-    {
+                  const QVariant& unit = QVariant(), const QVariant& account = QVariant(), int label = 0) {
         // A master's stored span covers its whole series, as the calendar stores it, so a read by
         // span finds it on every day the series touches: to the end date's occurrence end, or to
         // the calendar's "no end" date.
         const QDateTime spanEnd = end == NoEnd ? QDateTime(QDate(4501, 1, 1), QTime(0, 0))
                                                : QDateTime(endDate, start.time()).addSecs(minutes * 60);
-        m_event.run({subject, location, 0, label, iso(start), iso(spanEnd), allDay ? 1 : 0,
-                     allDay ? 0 : 1, 1, 0, QVariant(), QVariant(), QVariant(), unit, account, agenda});
+        m_event.run({subject, location, 0, label, iso(start), iso(spanEnd), allDay ? 1 : 0, allDay ? 0 : 1, 1, 0, QVariant(),
+                     QVariant(), QVariant(), unit, account, agenda});
         const qint64 master = m_event.lastInsertId();
         m_pattern.run({master, iso(start), minutes, isoDay(start.date()), int(end), isoDay(endDate), occurrences, rule.type,
                        rule.interval, rule.day, rule.mask});
@@ -55,8 +53,7 @@ public:
 
     // An occurrence of a series moved to another time, or deleted.
     void exception(qint64 pattern, const QString& subject, const QDateTime& original, const QDateTime& moved, int minutes,
-                   bool deleted, const QString& agenda)
-    {
+                   bool deleted, const QString& agenda) {
         m_event.run({subject, QStringLiteral("Taller"), 0, 0, iso(moved), iso(moved.addSecs(minutes * 60)), 0, 0, 3, pattern,
                      iso(original), iso(original.addSecs(minutes * 60)), deleted ? 1 : 0, QVariant(), QVariant(), agenda});
         ++written;
@@ -70,15 +67,13 @@ private:
 
 } // namespace
 
-int WriteRecurringEvents(Context& ctx)
-{
+int WriteRecurringEvents(Context& ctx) {
     Writer w(ctx.db);
     const QString group = QStringLiteral("QUORVEL");
 
     // Weekly meeting, Mondays 8:30, for a year from two months ago.
     QDate monday = ctx.today.addDays(-60);
-    while (monday.dayOfWeek() != Qt::Monday)
-        monday = monday.addDays(1);
+    while (monday.dayOfWeek() != Qt::Monday) monday = monday.addDays(1);
     const QString meeting = QStringLiteral("Reunión semanal de técnicos");
     const qint64 weekly = w.series(meeting, QStringLiteral("Taller"), dt(monday, QTime(8, 30)), 60, false, {2, 1, 0, 2},
                                    EndByDate, monday.addYears(1), 0, group, QVariant(), QVariant(), 3);
@@ -88,8 +83,9 @@ int WriteRecurringEvents(Context& ctx)
     w.exception(weekly, meeting, holiday, holiday, 60, true, group);
 
     // The accountant, the first Tuesday of every month.
-    w.series(QStringLiteral("Reunión con el estudio contable"), QStringLiteral("Oficina"), dt(monday.addDays(1), QTime(16, 0)),
-             90, false, {4, 1, 1, 4}, NoEnd, monday.addDays(1), 0, QStringLiteral("ADMIN"));
+    w.series(QStringLiteral("Reunión con el estudio contable"), QStringLiteral("Oficina"),
+             dt(monday.addDays(1), QTime(16, 0)), 90, false, {4, 1, 1, 4}, NoEnd, monday.addDays(1), 0,
+             QStringLiteral("ADMIN"));
     // The cash closing, every work day.
     w.series(QStringLiteral("Cierre de caja"), QStringLiteral("Administración"), dt(monday, QTime(17, 30)), 30, false,
              {1, 1, 1, 0}, NoEnd, monday, 0, QStringLiteral("MGOMEZ"));
@@ -102,9 +98,10 @@ int WriteRecurringEvents(Context& ctx)
     // display fridges, twelve visits a year on a day of the month of their own.
     const int contracts = std::max(2, ctx.tasks / 40);
     const QList<QVariantList> units =
-        rows(ctx.db, "SELECT M.CODIGO, M.CUENTA, C.DESCRIPCION, M.MODELO FROM V_MA_MANTENIMIENTOS M "
-                     "JOIN MA_CUENTAS C ON C.CODIGO = M.CUENTA "
-                     "WHERE M.MODELO IN ('CAMARA 20 M3', 'ROOF TOP 15 TR', 'HELADERA EXHIBIDORA') ORDER BY M.CODIGO LIMIT ?",
+        rows(ctx.db,
+             "SELECT M.CODIGO, M.CUENTA, C.DESCRIPCION, M.MODELO FROM V_MA_MANTENIMIENTOS M "
+             "JOIN MA_CUENTAS C ON C.CODIGO = M.CUENTA "
+             "WHERE M.MODELO IN ('CAMARA 20 M3', 'ROOF TOP 15 TR', 'HELADERA EXHIBIDORA') ORDER BY M.CODIGO LIMIT ?",
              {contracts});
     for (const QVariantList& u : units) {
         const int day = ctx.rng.between(1, 28);

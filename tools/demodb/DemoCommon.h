@@ -17,8 +17,8 @@
 
 namespace demodb {
 
-using schema::sqlite::Statement;
 using schema::sqlite::rows;
+using schema::sqlite::Statement;
 
 // mt19937 is fully specified, so the same seed gives the same data on every machine.
 class Rng {
@@ -27,17 +27,17 @@ public:
     int below(int n) { return n <= 1 ? 0 : static_cast<int>(m_gen() % static_cast<quint32>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T> const T& pick(const QList<T>& list) { return list.at(below(static_cast<int>(list.size()))); }
+    template <typename T>
+    const T& pick(const QList<T>& list) {
+        return list.at(below(static_cast<int>(list.size())));
+    }
     // Index chosen by weights.
-    int weighted(std::initializer_list<int> weights)
-    {
+    int weighted(std::initializer_list<int> weights) {
         int total = 0;
-        for (int w : weights)
-            total += w;
+        for (int w : weights) total += w;
         int r = below(total), i = 0;
         for (int w : weights) {
-            if (r < w)
-                return i;
+            if (r < w) return i;
             r -= w;
             ++i;
         }
@@ -56,8 +56,7 @@ inline QString code4(int n) { return QString::number(n).rightJustified(4, QLatin
 inline QString num8(int n) { return QString::number(n).rightJustified(8, QLatin1Char('0')); }
 // "yyyy-MM-dd HH:mm:ss", written by hand: the generic date formatting is a large share of the
 // run time of a big database.
-inline QString isoText(const QDate& d, const QTime& t)
-{
+inline QString isoText(const QDate& d, const QTime& t) {
     char buf[20];
     int y, m, day;
     d.getDate(&y, &m, &day);

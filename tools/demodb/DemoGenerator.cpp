@@ -16,8 +16,7 @@
 
 namespace demodb::detail {
 
-QString upperAscii(const QString& s)
-{
+QString upperAscii(const QString& s) {
     // Names are kept in capitals without accents (but with Ñ), as the suite's masters hold them.
     QString out;
     for (const QChar c : s) {
@@ -31,14 +30,12 @@ QString upperAscii(const QString& s)
     return out.toUpper();
 }
 
-Result Generator::run()
-{
+Result Generator::run() {
     QElapsedTimer timer;
     timer.start();
     const bool timing = qEnvironmentVariableIsSet("AGENDA_DEMODB_TIMING");
     auto phase = [&](const char* name) {
-        if (timing)
-            fprintf(stderr, "%-28s %6lld ms\n", name, static_cast<long long>(timer.restart()));
+        if (timing) fprintf(stderr, "%-28s %6lld ms\n", name, static_cast<long long>(timer.restart()));
     };
     schema::sqlite::exec(m_db, "BEGIN");
     // Secondary indexes are built once at the end, which is much faster than keeping them up
@@ -47,8 +44,7 @@ Result Generator::run()
         m_db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
     const QVariantList indexNames = schema::sqlite::column(
         m_db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
-    for (const QVariant& n : indexNames)
-        schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
+    for (const QVariant& n : indexNames) schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
     schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
     phase("datos de referencia");
     makeArticles();
@@ -66,8 +62,7 @@ Result Generator::run()
     m_stock.finish(m_suppliers.at(1).code, m_suppliers.at(1).name, m_suppliers.at(0).code, m_suppliers.at(0).name);
     phase("comprobantes");
     QList<QString> suppliers;
-    for (const Supplier& s : m_suppliers)
-        suppliers << s.code;
+    for (const Supplier& s : m_suppliers) suppliers << s.code;
     WriteVoucherSideTables(m_ctx, suppliers);
     WriteMaintenancePlans(m_ctx);
     WriteCostCentreEntries(m_ctx);
@@ -80,8 +75,7 @@ Result Generator::run()
     makeMisc();
     closeBooks();
     phase("novedades y agenda");
-    for (const QVariant& sql : indexes)
-        schema::sqlite::exec(m_db, sql.toString().toUtf8());
+    for (const QVariant& sql : indexes) schema::sqlite::exec(m_db, sql.toString().toUtf8());
     phase("indices");
     schema::sqlite::exec(m_db, "COMMIT");
     phase("commit");
@@ -91,8 +85,7 @@ Result Generator::run()
 
 // The statistics database is shared by every company database of a server: this company's
 // rows are replaced, the others' stay.
-void Generator::runStatistics(sqlite3* stats)
-{
+void Generator::runStatistics(sqlite3* stats) {
     m_st = stats;
     schema::sqlite::inTransaction(m_st, [&] {
         schema::sqlite::exec(m_st, "DELETE FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = ?", {m_opt.name});
@@ -102,8 +95,7 @@ void Generator::runStatistics(sqlite3* stats)
     });
 }
 
-QString Generator::newCuit(bool company)
-{
+QString Generator::newCuit(bool company) {
     static const char* companyPrefixes[] = {"30", "33"};
     static const char* personPrefixes[] = {"20", "27", "23"};
     for (;;) {
@@ -111,52 +103,43 @@ QString Generator::newCuit(bool company)
                                                   : personPrefixes[m_rng.weighted({5, 4, 1})]);
         ten += QString::number(m_rng.between(company ? 50000000 : 10000000, company ? 71999999 : 45999999));
         const int check = schema::CuitCheckDigit(ten);
-        if (check >= 0)
-            return ten + QString::number(check);
+        if (check >= 0) return ten + QString::number(check);
     }
 }
 
-QString Generator::phone(const QString& area)
-{
+QString Generator::phone(const QString& area) {
     if (area == QLatin1String("011"))
         return QStringLiteral("11 %1-%2").arg(m_rng.between(4000, 6999)).arg(m_rng.between(1000, 9999));
     return QStringLiteral("%1 %2-%3").arg(area.mid(1)).arg(m_rng.between(400, 499)).arg(m_rng.between(1000, 9999));
 }
 
-QString Generator::personName()
-{
+QString Generator::personName() {
     return upperAscii(QString::fromUtf8(m_rng.pick(surnames())) + QStringLiteral(", ") +
                       QString::fromUtf8(m_rng.pick(firstNames())));
 }
 
-QString Generator::user()
-{
+QString Generator::user() {
     static const QList<QString> users = {QStringLiteral("ADMIN"), QStringLiteral("MGOMEZ"), QStringLiteral("JPEREZ")};
     return m_rng.pick(users);
 }
 
-QDateTime Generator::workTime(const QDate& d)
-{
-    return dt(d, QTime(m_rng.between(8, 16), m_rng.chance(50) ? 0 : 30));
-}
+QDateTime Generator::workTime(const QDate& d) { return dt(d, QTime(m_rng.between(8, 16), m_rng.chance(50) ? 0 : 30)); }
 
 void Generator::ledger(const QString& tc, const QString& suc, const QString& num, const QString& letter, int entry,
                        const QDate& date, const QString& account, const QString& detail, double amount, bool debit,
-                       const QString& unit, const QVariant& seller, const QVariant& due)
-{
+                       const QString& unit, const QVariant& seller, const QVariant& due) {
     if (!m_insLedger)
         m_insLedger = std::make_unique<Statement>(
             m_db, "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
                   "SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER], UNEGOCIO, IdVendedor, VENCIMIENTO, "
                   "FechaHora_Grabacion, USUARIO_LOGEADO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    m_insLedger->run({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date),
-                      account, detail.left(100), round2(amount), debit ? "D" : "H", unit, seller, due,
-                      iso(dt(date, QTime(18, 0))), QStringLiteral("ADMIN")});
+    m_insLedger->run({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date), account,
+                      detail.left(100), round2(amount), debit ? "D" : "H", unit, seller, due, iso(dt(date, QTime(18, 0))),
+                      QStringLiteral("ADMIN")});
 }
 
 void Generator::application(const QString& tc, const QString& id, const QString& account, const QDate& date,
-                            const QString& originTc, const QString& originId, double amount)
-{
+                            const QString& originTc, const QString& originId, double amount) {
     if (!m_insApplication)
         m_insApplication = std::make_unique<Statement>(
             m_db, "INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, CUENTA, FECHA, TCO_ORIGEN, "
@@ -166,11 +149,10 @@ void Generator::application(const QString& tc, const QString& id, const QString&
                            originId.left(4), originId.mid(4, 8), originId.right(1), round2(amount)});
 }
 
-void Generator::controlNumber(const QString& tc, const QString& id)
-{
+void Generator::controlNumber(const QString& tc, const QString& id) {
     if (!m_insControl)
-        m_insControl = std::make_unique<Statement>(
-            m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
+        m_insControl =
+            std::make_unique<Statement>(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
     m_insControl->run({tc, id.left(4), id.mid(4, 8), id.right(1)});
 }
 
@@ -182,13 +164,11 @@ using detail::Generator;
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
-{
+[[noreturn]] void fail(const QString& text) {
     throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
 }
 
-void removeDatabaseFiles(const QString& path)
-{
+void removeDatabaseFiles(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
@@ -197,16 +177,16 @@ void removeDatabaseFiles(const QString& path)
 
 // Opens a fresh file for building, fast (no journal: the file is renamed into place only when
 // complete).
-sqlite3* openForBuild(const QString& path)
-{
+sqlite3* openForBuild(const QString& path) {
     removeDatabaseFiles(path);
     sqlite3* db = schema::sqlite::open(path);
-    schema::sqlite::exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; PRAGMA ignore_check_constraints = ON");
+    schema::sqlite::exec(
+        db,
+        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; PRAGMA ignore_check_constraints = ON");
     return db;
 }
 
-void finish(sqlite3* db)
-{
+void finish(sqlite3* db) {
     QElapsedTimer t;
     t.start();
     schema::sqlite::exec(db, "ANALYZE");
@@ -218,23 +198,19 @@ void finish(sqlite3* db)
 
 } // namespace
 
-Result Generate(const Options& o)
-{
-    if (o.outDir.trimmed().isEmpty())
-        fail(QStringLiteral("Falta la carpeta de destino (--out)."));
+Result Generate(const Options& o) {
+    if (o.outDir.trimmed().isEmpty()) fail(QStringLiteral("Falta la carpeta de destino (--out)."));
     static const QRegularExpression validName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$"));
     if (!validName.match(o.name).hasMatch() || o.name.contains(QLatin1String("..")))
-        fail(QStringLiteral("El nombre de la base \"%1\" no es válido: use letras, números, \"_\", \"-\" o \".\".").arg(o.name));
-    if (o.tasks < 1 || o.tasks > 5000000)
-        fail(QStringLiteral("La cantidad de tareas debe estar entre 1 y 5.000.000."));
-    if (!o.today.isValid())
-        fail(QStringLiteral("La fecha de referencia no es válida."));
+        fail(QStringLiteral("El nombre de la base \"%1\" no es válido: use letras, números, \"_\", \"-\" o \".\".")
+                 .arg(o.name));
+    if (o.tasks < 1 || o.tasks > 5000000) fail(QStringLiteral("La cantidad de tareas debe estar entre 1 y 5.000.000."));
+    if (!o.today.isValid()) fail(QStringLiteral("La fecha de referencia no es válida."));
     if (o.name.compare(QLatin1String("QZ_ESTADISTICAS"), Qt::CaseInsensitive) == 0)
         fail(QStringLiteral("\"QZ_ESTADISTICAS\" es el nombre de la base de estadísticas; elija otro nombre."));
 
     QDir dir(o.outDir);
-    if (!dir.exists() && !QDir().mkpath(o.outDir))
-        fail(QStringLiteral("No se pudo crear la carpeta %1.").arg(o.outDir));
+    if (!dir.exists() && !QDir().mkpath(o.outDir)) fail(QStringLiteral("No se pudo crear la carpeta %1.").arg(o.outDir));
     Result r;
     r.companyFile = dir.absoluteFilePath(o.name + QStringLiteral(".db"));
     r.statisticsFile = dir.absoluteFilePath(QStringLiteral("QZ_ESTADISTICAS.db"));
@@ -280,14 +256,12 @@ Result Generate(const Options& o)
         throw;
     }
     QList<std::pair<QString, QString>> moves = {{companyTmp, r.companyFile}};
-    if (!statisticsExist)
-        moves.append({statsTmp, r.statisticsFile});
+    if (!statisticsExist) moves.append({statsTmp, r.statisticsFile});
     for (const auto& [tmp, final] : moves) {
         removeDatabaseFiles(final);
         QFile::remove(tmp + QStringLiteral("-wal"));
         QFile::remove(tmp + QStringLiteral("-shm"));
-        if (!QFile::rename(tmp, final))
-            fail(QStringLiteral("No se pudo escribir %1.").arg(final));
+        if (!QFile::rename(tmp, final)) fail(QStringLiteral("No se pudo escribir %1.").arg(final));
     }
     counts.companyFile = r.companyFile;
     counts.statisticsFile = r.statisticsFile;

@@ -17,10 +17,10 @@ namespace demodb {
 struct Options {
     QString outDir;
     QString name = QStringLiteral("DEMO");
-    int tasks = 400;              // planned tasks (work orders are about a third of them)
+    int tasks = 400; // planned tasks (work orders are about a third of them)
     quint32 seed = 20260305;
     QDate today = QDate::currentDate(); // the demo's "today": dates spread around it
-    bool force = false;           // replace existing files
+    bool force = false; // replace existing files
 };
 
 struct Result {

@@ -54,8 +54,7 @@ const QList<Article>& articles();
 class Generator {
 public:
     Generator(const Options& o, sqlite3* company)
-        : m_opt(o), m_db(company), m_rng(o.seed), m_today(o.today), m_ctx{company, m_rng, o.today, o.tasks}, m_stock(m_ctx)
-    {
+        : m_opt(o), m_db(company), m_rng(o.seed), m_today(o.today), m_ctx{company, m_rng, o.today, o.tasks}, m_stock(m_ctx) {
     }
 
     Result run();

@@ -20,8 +20,10 @@ struct PlanStep {
 const PlanStep kPlans[] = {
     {"PLAN SPLIT", 1, true, "LIMPIEZA DE FILTROS Y CONTROL GENERAL", "500", 0, 1999, 500, 3, ""},
     {"PLAN SPLIT", 2, true, "SERVICE COMPLETO DE SPLIT", "2000", 2000, 5999, 2000, 6, ""},
-    {"PLAN SPLIT", 3, true, "CONTROL DE CARGA DE GAS Y PERDIDAS", "6000", 6000, 999999, 4000, 12, "Equipo con más de 6000 hs"},
-    {"PLAN SPLIT", 4, false, "CAMBIO DE CAPACITOR DE MARCHA", "8000", 8000, 999999, 8000, 0, "Sólo si la medición lo indica"},
+    {"PLAN SPLIT", 3, true, "CONTROL DE CARGA DE GAS Y PERDIDAS", "6000", 6000, 999999, 4000, 12,
+     "Equipo con más de 6000 hs"},
+    {"PLAN SPLIT", 4, false, "CAMBIO DE CAPACITOR DE MARCHA", "8000", 8000, 999999, 8000, 0,
+     "Sólo si la medición lo indica"},
     {"PLAN CAMARA", 1, true, "CONTROL DE TEMPERATURA Y DESHIELO", "", 0, 999999, 0, 1, ""},
     {"PLAN CAMARA", 2, true, "SERVICE DE CAMARA FRIGORIFICA", "", 0, 999999, 0, 6, ""},
     {"PLAN CAMARA", 3, true, "CAMBIO DE FILTRO SECADOR", "", 0, 999999, 0, 12, ""},
@@ -34,36 +36,37 @@ const PlanStep kPlans[] = {
 
 } // namespace
 
-void WriteMaintenancePlans(Context& ctx)
-{
+void WriteMaintenancePlans(Context& ctx) {
     sqlite3* db = ctx.db;
     Statement step(db, "INSERT INTO MA_PROGRAMACION_MANTENIMIENTO (Codigo, SECUENCIA, ACTIVO, Mantenimiento, Alas, HsDesde, "
                        "HsHasta, CadaHs, CadaMes, Condicion) VALUES (?,?,?,?,?,?,?,?,?,?)");
     for (const PlanStep& s : kPlans)
-        step.run({QString::fromLatin1(s.plan), s.step, s.active ? 1 : 0, QString::fromUtf8(s.name), QString::fromLatin1(s.at),
-                  s.from, s.to, s.everyHours, s.everyMonths, QString::fromUtf8(s.condition)});
+        step.run({QString::fromLatin1(s.plan), s.step, s.active ? 1 : 0, QString::fromUtf8(s.name),
+                  QString::fromLatin1(s.at), s.from, s.to, s.everyHours, s.everyMonths, QString::fromUtf8(s.condition)});
     // Every unit follows the plan of its kind; the step last done is the one whose band holds its
     // hour meter.
-    schema::sqlite::exec(db, "UPDATE V_MA_MANTENIMIENTOS SET IDMantenimiento = CASE "
-                             "WHEN MODELO LIKE 'SPLIT%' THEN 'PLAN SPLIT' WHEN MODELO LIKE 'CAMARA%' THEN 'PLAN CAMARA' "
-                             "WHEN MODELO LIKE 'ROOF TOP%' THEN 'PLAN ROOF TOP' WHEN MODELO LIKE 'HELADERA%' THEN 'PLAN HELADERA' "
-                             "ELSE 'PLAN CALDERA' END");
-    schema::sqlite::exec(db, "UPDATE V_MA_MANTENIMIENTOS SET "
-                             "UltimaSecuencia = (SELECT P.SECUENCIA FROM MA_PROGRAMACION_MANTENIMIENTO P "
-                             "  WHERE P.Codigo = V_MA_MANTENIMIENTOS.IDMantenimiento AND P.ACTIVO = 1 "
-                             "  AND V_MA_MANTENIMIENTOS.HsActuales BETWEEN P.HsDesde AND P.HsHasta ORDER BY P.SECUENCIA LIMIT 1), "
-                             "tultmantenimiento = (SELECT substr(P.Mantenimiento, 1, 50) FROM MA_PROGRAMACION_MANTENIMIENTO P "
-                             "  WHERE P.Codigo = V_MA_MANTENIMIENTOS.IDMantenimiento AND P.ACTIVO = 1 "
-                             "  AND V_MA_MANTENIMIENTOS.HsActuales BETWEEN P.HsDesde AND P.HsHasta ORDER BY P.SECUENCIA LIMIT 1)");
+    schema::sqlite::exec(
+        db, "UPDATE V_MA_MANTENIMIENTOS SET IDMantenimiento = CASE "
+            "WHEN MODELO LIKE 'SPLIT%' THEN 'PLAN SPLIT' WHEN MODELO LIKE 'CAMARA%' THEN 'PLAN CAMARA' "
+            "WHEN MODELO LIKE 'ROOF TOP%' THEN 'PLAN ROOF TOP' WHEN MODELO LIKE 'HELADERA%' THEN 'PLAN HELADERA' "
+            "ELSE 'PLAN CALDERA' END");
+    schema::sqlite::exec(
+        db, "UPDATE V_MA_MANTENIMIENTOS SET "
+            "UltimaSecuencia = (SELECT P.SECUENCIA FROM MA_PROGRAMACION_MANTENIMIENTO P "
+            "  WHERE P.Codigo = V_MA_MANTENIMIENTOS.IDMantenimiento AND P.ACTIVO = 1 "
+            "  AND V_MA_MANTENIMIENTOS.HsActuales BETWEEN P.HsDesde AND P.HsHasta ORDER BY P.SECUENCIA LIMIT 1), "
+            "tultmantenimiento = (SELECT substr(P.Mantenimiento, 1, 50) FROM MA_PROGRAMACION_MANTENIMIENTO P "
+            "  WHERE P.Codigo = V_MA_MANTENIMIENTOS.IDMantenimiento AND P.ACTIVO = 1 "
+            "  AND V_MA_MANTENIMIENTOS.HsActuales BETWEEN P.HsDesde AND P.HsHasta ORDER BY P.SECUENCIA LIMIT 1)");
 }
 
-void WriteSettings(Context& ctx)
-{
+void WriteSettings(Context& ctx) {
     sqlite3* db = ctx.db;
     // Print settings: a default row per type and letter, and the invoices of the administration
     // workstation on its own printer.
-    Statement print(db, "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
-                        "VALUES (?,?,?,?,?,?,?)");
+    Statement print(db,
+                    "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
+                    "VALUES (?,?,?,?,?,?,?)");
     const QString laser = QStringLiteral("HP LaserJet Pro M404dn|USB001");
     const QString dotMatrix = QStringLiteral("Epson LX-350|LPT1");
     const struct {
@@ -85,8 +88,9 @@ void WriteSettings(Context& ctx)
         {"PG", "X", nullptr, laser, 1, 0, "Selectivo"},
     };
     for (const auto& p : printing)
-        print.run({QString::fromLatin1(p.tc), QString::fromLatin1(p.letter), p.user ? QVariant(QString::fromLatin1(p.user)) : QVariant(),
-                   p.printer, p.copies, p.lines, QString::fromLatin1(p.destination)});
+        print.run({QString::fromLatin1(p.tc), QString::fromLatin1(p.letter),
+                   p.user ? QVariant(QString::fromLatin1(p.user)) : QVariant(), p.printer, p.copies, p.lines,
+                   QString::fromLatin1(p.destination)});
 
     // Window settings MGOMEZ left: the main window's place and size (twips), a check box of the
     // news page and where the task panel is docked on her workstation.
@@ -95,7 +99,8 @@ void WriteSettings(Context& ctx)
     const QString main = QStringLiteral("frmMain"), user = QStringLiteral("MGOMEZ");
     for (const auto& [prop, value] : {std::pair{"Top", 600}, {"Left", 1200}, {"Width", 19200}, {"Height", 12600}})
         form.run({main, user, main, main, QString::fromLatin1(prop), QString::number(value)});
-    form.run({main, user, QStringLiteral("CheckBox"), QStringLiteral("ChkMostrar"), QStringLiteral("Value"), QStringLiteral("1")});
+    form.run({main, user, QStringLiteral("CheckBox"), QStringLiteral("ChkMostrar"), QStringLiteral("Value"),
+              QStringLiteral("1")});
     form.run({QStringLiteral("FrmMain"), QStringLiteral("ADMINISTRACION-01|mgomez|MGOMEZ"), QStringLiteral("ToolBarChecks"),
               QStringLiteral("TbarTareas"), QStringLiteral("Acoplar"), QStringLiteral("Abajo")});
 
@@ -105,8 +110,7 @@ void WriteSettings(Context& ctx)
     const QDate first = QDate(ctx.today.year() - 1, 1, 1);
     const qint64 days = first.daysTo(ctx.today);
     for (QDate d = first; d <= ctx.today; d = d.addDays(1)) {
-        if (d.dayOfWeek() >= 6)
-            continue;
+        if (d.dayOfWeek() >= 6) continue;
         const double trend = 1020.0 + 460.0 * static_cast<double>(first.daysTo(d)) / std::max<qint64>(1, days);
         double dollar = round2(trend * (1.0 + (ctx.rng.below(201) - 100) / 10000.0));
         quote.run({iso(dt(d, QTime(10, 0))), dollar, round2(dollar * 1.08)});
@@ -117,8 +121,7 @@ void WriteSettings(Context& ctx)
     }
 }
 
-void WriteCostCentreEntries(Context& ctx)
-{
+void WriteCostCentreEntries(Context& ctx) {
     // Sales are split between the service cost centre ("   1") and installations ("   2"): most of
     // what the service unit sells is service; of the second unit, most is installations. The
     // split rows carry the entry numbers of the ledger lines they split.
@@ -131,16 +134,18 @@ void WriteCostCentreEntries(Context& ctx)
         "SELECT A.CUENTA, A.FECHA, A.UNEGOCIO, A.MES_OPERATIVO, A.TIPO_REG, A.PERIODO, A.[NUMERO ASIENTO], A.[DEBE-HABER], '   2', "
         "A.IMPORTE - ROUND(A.IMPORTE * CASE A.UNEGOCIO WHEN '   2' THEN 0.4 ELSE 0.7 END, 2), A.ID FROM MV_ASIENTOS A "
         "WHERE A.CUENTA IN ('4110100001', '4110100002')";
-    schema::sqlite::exec(ctx.db, QByteArray("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO], "
-                                            "CUENTA, CCOSTO, IMPORTE, [DEBE-HABER]) "
-                                            "SELECT MES_OPERATIVO, TIPO_REG, PERIODO, NUMERO, CUENTA, CCOSTO, IMPORTE, DH FROM (") +
-                                     split + ") ORDER BY ID, CCOSTO");
-    schema::sqlite::exec(ctx.db, QByteArray("INSERT INTO AC_CUENTASDIARIO_CCOSTO (CUENTA, FECHA, UNEGOCIO, CCOSTO, DEBE, HABER, SALDO) "
-                                            "SELECT CUENTA, FECHA, UNEGOCIO, CCOSTO, "
-                                            "SUM(CASE WHEN DH = 'D' THEN IMPORTE ELSE 0 END), "
-                                            "SUM(CASE WHEN DH = 'H' THEN IMPORTE ELSE 0 END), "
-                                            "SUM(CASE WHEN DH = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM (") +
-                                     split + ") GROUP BY CUENTA, FECHA, UNEGOCIO, CCOSTO");
+    schema::sqlite::exec(ctx.db,
+                         QByteArray("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO], "
+                                    "CUENTA, CCOSTO, IMPORTE, [DEBE-HABER]) "
+                                    "SELECT MES_OPERATIVO, TIPO_REG, PERIODO, NUMERO, CUENTA, CCOSTO, IMPORTE, DH FROM (") +
+                             split + ") ORDER BY ID, CCOSTO");
+    schema::sqlite::exec(
+        ctx.db, QByteArray("INSERT INTO AC_CUENTASDIARIO_CCOSTO (CUENTA, FECHA, UNEGOCIO, CCOSTO, DEBE, HABER, SALDO) "
+                           "SELECT CUENTA, FECHA, UNEGOCIO, CCOSTO, "
+                           "SUM(CASE WHEN DH = 'D' THEN IMPORTE ELSE 0 END), "
+                           "SUM(CASE WHEN DH = 'H' THEN IMPORTE ELSE 0 END), "
+                           "SUM(CASE WHEN DH = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM (") +
+                    split + ") GROUP BY CUENTA, FECHA, UNEGOCIO, CCOSTO");
 }
 
 } // namespace demodb

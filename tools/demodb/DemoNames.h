@@ -8,7 +8,7 @@ namespace demodb {
 struct Locality {
     const char* name;
     const char* postalCode; // CPA
-    const char* province;   // TA_ESTADOS code
+    const char* province; // TA_ESTADOS code
     const char* phoneArea;
 };
 

@@ -10,22 +10,22 @@ namespace demodb::detail {
 
 // ----- news, calendar, day agenda ------------------------------------------------------
 
-void Generator::makeNews()
-{
+void Generator::makeNews() {
     Statement news(m_db,
                    "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
                    "INICIO, FIN, TIEMPO, CodigoEstado, PRIORIDAD, CodigoMant) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     static const QList<QString> newsTasks = {code4(1), code4(5), code4(6), code4(9), code4(12)};
-    static const QList<QString> texts = {
-        QStringLiteral("Llamó el cliente: %1"), QStringLiteral("Reclamo por garantía. %1"),
-        QStringLiteral("Solicita visita técnica. %1"), QStringLiteral("Consulta por mantenimiento programado. %1"),
-        QStringLiteral("Se coordinó la visita con el encargado. %1")};
+    static const QList<QString> texts = {QStringLiteral("Llamó el cliente: %1"), QStringLiteral("Reclamo por garantía. %1"),
+                                         QStringLiteral("Solicita visita técnica. %1"),
+                                         QStringLiteral("Consulta por mantenimiento programado. %1"),
+                                         QStringLiteral("Se coordinó la visita con el encargado. %1")};
     const int count = std::max(30, m_opt.tasks / 4);
     QHash<QString, int> numbers;
     for (int i = 0; i < count; ++i) {
         const Customer& c = m_customers.at(m_rng.below(static_cast<int>(m_customers.size())));
         const QString unit = m_rng.chance(85) ? code4(1) : code4(2);
-        const QDateTime when = dt(m_today.addDays(-m_rng.between(0, 120)), QTime(m_rng.between(8, 18), m_rng.between(0, 59)));
+        const QDateTime when =
+            dt(m_today.addDays(-m_rng.between(0, 120)), QTime(m_rng.between(8, 18), m_rng.between(0, 59)));
         const bool timed = m_rng.chance(30);
         const int secs = m_rng.between(120, 5400);
         const QString mant = !c.units.isEmpty() && m_rng.chance(40) ? c.units.first().code : QString();
@@ -39,8 +39,7 @@ void Generator::makeNews()
     }
 }
 
-void Generator::makeCalendar()
-{
+void Generator::makeCalendar() {
     Statement ev(m_db,
                  "INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
                  "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, "
@@ -48,8 +47,7 @@ void Generator::makeCalendar()
                  "VALUES (?,?,?,?,?,?,2,1,?,?,?,?,15,0,0,0,?,?,?,?,?)");
     int n = 0;
     for (const CalendarOrder& o : m_calendarOrders) {
-        if (++n > 2000)
-            break;
+        if (++n > 2000) break;
         ev.run({QStringLiteral("OT %1-%2 %3").arg(o.id.left(4), o.id.mid(4, 8), o.name), QString(), o.fault, 0, 0,
                 1 + m_rng.below(5), iso(o.when), iso(o.when.addSecs(3600)), 0, o.when.date() >= m_today ? 1 : 0,
                 QStringLiteral("OT"), o.id, o.unit.isEmpty() ? QVariant() : QVariant(o.unit), o.customer,
@@ -62,39 +60,41 @@ void Generator::makeCalendar()
     for (const QString& who : {QStringLiteral("ADMIN"), QStringLiteral("MGOMEZ"), QStringLiteral("JPEREZ")}) {
         for (int i = 0; i < 8; ++i) {
             const QDateTime when = dt(m_today.addDays(m_rng.between(-10, 20)), QTime(m_rng.between(9, 17), 0));
-            ev.run({m_rng.pick(personal), QStringLiteral("Oficina"), QString(), 0, m_rng.chance(20) ? 1 : 0, 0,
-                    iso(when), iso(when.addSecs(1800 * m_rng.between(1, 4))), 0, when.date() >= m_today ? 1 : 0,
-                    QVariant(), QVariant(), QVariant(), QVariant(), who});
+            ev.run({m_rng.pick(personal), QStringLiteral("Oficina"), QString(), 0, m_rng.chance(20) ? 1 : 0, 0, iso(when),
+                    iso(when.addSecs(1800 * m_rng.between(1, 4))), 0, when.date() >= m_today ? 1 : 0, QVariant(), QVariant(),
+                    QVariant(), QVariant(), who});
             ++m_res.events;
         }
     }
     // a national holiday as an all-day event of the group agenda
     const QDate holiday(m_today.year(), 7, 9);
-    ev.run({QStringLiteral("Feriado: Día de la Independencia"), QString(), QString(), 0, 0, 0,
-            iso(dt(holiday, QTime(0, 0))), iso(dt(holiday.addDays(1), QTime(0, 0))), 1, 0, QVariant(),
-            QVariant(), QVariant(), QVariant(), QStringLiteral("QUORVEL")});
+    ev.run({QStringLiteral("Feriado: Día de la Independencia"), QString(), QString(), 0, 0, 0, iso(dt(holiday, QTime(0, 0))),
+            iso(dt(holiday.addDays(1), QTime(0, 0))), 1, 0, QVariant(), QVariant(), QVariant(), QVariant(),
+            QStringLiteral("QUORVEL")});
     ++m_res.events;
 }
 
-void Generator::makeDayAgenda()
-{
+void Generator::makeDayAgenda() {
     schema::CrearAgenda(m_db, {m_today.toString(QStringLiteral("dd/MM/yyyy")), 30});
     schema::CrearAgenda(m_db, {m_today.toString(QStringLiteral("dd/MM/yyyy")), 30, QStringLiteral("ADMIN")});
     schema::sqlite::exec(m_db, "UPDATE MV_AGENDA SET MENSAJE = ? WHERE NOMBREAGENDA = 'QUORVEL' AND FECHA = ?",
                          {QStringLiteral("Entrega de equipos del proveedor"), iso(dt(m_today, QTime(9, 0)))});
     schema::sqlite::exec(m_db, "UPDATE MV_AGENDA SET MENSAJE = ? WHERE NOMBREAGENDA = 'QUORVEL' AND FECHA = ?",
                          {QStringLiteral("Reunión de coordinación de técnicos"), iso(dt(m_today, QTime(14, 0)))});
-    Statement note(m_db, "INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOTASDELDIA, NOMBREAGENDA, FECHAALARMA) VALUES (?,?,?,?,?)");
+    Statement note(m_db,
+                   "INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOTASDELDIA, NOMBREAGENDA, FECHAALARMA) VALUES (?,?,?,?,?)");
     const QString stamp = dt(m_today, QTime(8, 30)).toString(QStringLiteral("dd/MM/yy HH:mm"));
     note.run({"1949-01-01 00:00:00", stamp, QStringLiteral("Renovar seguro de la camioneta"), QStringLiteral("QUORVEL"),
               iso(dt(m_today.addDays(3), QTime(9, 0)))});
-    note.run({"1949-01-01 00:00:00", stamp, QStringLiteral("Pedir cotización de gas R410A"), QStringLiteral("QUORVEL"), QVariant()});
-    note.run({"1949-01-02 00:00:00", stamp, QStringLiteral("Pagar alquiler del depósito"), QStringLiteral("QUORVEL"), QVariant()});
-    note.run({"1949-01-01 00:00:00", stamp, QStringLiteral("Preparar liquidación de comisiones"), QStringLiteral("ADMIN"), QVariant()});
+    note.run({"1949-01-01 00:00:00", stamp, QStringLiteral("Pedir cotización de gas R410A"), QStringLiteral("QUORVEL"),
+              QVariant()});
+    note.run({"1949-01-02 00:00:00", stamp, QStringLiteral("Pagar alquiler del depósito"), QStringLiteral("QUORVEL"),
+              QVariant()});
+    note.run({"1949-01-01 00:00:00", stamp, QStringLiteral("Preparar liquidación de comisiones"), QStringLiteral("ADMIN"),
+              QVariant()});
 }
 
-void Generator::makeMisc()
-{
+void Generator::makeMisc() {
     Statement memo(m_db, "INSERT INTO MV_AGENDAMEMO (fecha, De, Para, Asunto, Mensaje, FECHALEIDO) VALUES (?,?,?,?,?,?)");
     memo.run({iso(dt(m_today.addDays(-2), QTime(10, 0))), "MGOMEZ", "ADMIN", QStringLiteral("Cobranza pendiente"),
               QStringLiteral("Recordar llamar a los clientes con facturas vencidas."), QVariant()});
@@ -111,11 +111,11 @@ void Generator::makeMisc()
     Statement street(m_db, "INSERT OR IGNORE INTO MAPINFO_CALLES (STREET, LOCALIDAD) VALUES (?, ?)");
     Statement town(m_db, "INSERT OR IGNORE INTO MAPINFO_LOCALIDADES (LOCALIDAD, PARTIDO, Cod_postal) VALUES (?, ?, ?)");
     for (const Locality& l : localities()) {
-        town.run({QString::fromLatin1(l.name), QString::fromLatin1(l.province) == QLatin1String("0") ? "CABA" : QString::fromLatin1(l.name),
+        town.run({QString::fromLatin1(l.name),
+                  QString::fromLatin1(l.province) == QLatin1String("0") ? "CABA" : QString::fromLatin1(l.name),
                   QString::fromLatin1(l.postalCode)});
         for (const char* st : streets())
-            if (m_rng.chance(30))
-                street.run({upperAscii(QString::fromUtf8(st)), QString::fromLatin1(l.name)});
+            if (m_rng.chance(30)) street.run({upperAscii(QString::fromUtf8(st)), QString::fromLatin1(l.name)});
     }
 
     Statement mail(m_db, "INSERT INTO V_MA_EMAILMOV (DE, PARA, ASUNTO, MENSAJE, CODIGOACTIVADOR, FECHAHORA, USUARIO, TC, "
@@ -133,10 +133,10 @@ void Generator::makeMisc()
     }
 }
 
-void Generator::closeBooks()
-{
+void Generator::closeBooks() {
     schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'OT' AND TALONARIO = 1", {m_lastOt});
-    schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET A_ULTIMO_NRO = ?, B_ULTIMO_NRO = ? WHERE CODIGO = 'FC' AND TALONARIO = 1",
+    schema::sqlite::exec(m_db,
+                         "UPDATE V_TA_CPTE SET A_ULTIMO_NRO = ?, B_ULTIMO_NRO = ? WHERE CODIGO = 'FC' AND TALONARIO = 1",
                          {m_lastFcA, m_lastFcB});
     schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'CB' AND TALONARIO = 1", {m_lastCb});
     schema::sqlite::exec(m_db, "UPDATE V_TA_CPTE SET X_ULTIMO_NRO = ? WHERE CODIGO = 'PG' AND TALONARIO = 1", {m_lastPg});
@@ -146,21 +146,19 @@ void Generator::closeBooks()
     schema::sqlite::exec(m_db, "UPDATE v_ta_ctrl_chequeras SET UltimoNro = ? WHERE CuentaBanco = '1110300001'",
                          {m_lastCheque});
     // Daily account totals, from the ledger.
-    schema::sqlite::exec(m_db,
-                         "INSERT INTO AC_CUENTASDIARIO (CUENTA, FECHA, UNEGOCIO, DEBE, HABER, SALDO) "
-                         "SELECT CUENTA, FECHA, UNEGOCIO, "
-                         "SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE 0 END), "
-                         "SUM(CASE WHEN [DEBE-HABER] = 'H' THEN IMPORTE ELSE 0 END), "
-                         "SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) "
-                         "FROM MV_ASIENTOS GROUP BY CUENTA, FECHA, UNEGOCIO");
+    schema::sqlite::exec(m_db, "INSERT INTO AC_CUENTASDIARIO (CUENTA, FECHA, UNEGOCIO, DEBE, HABER, SALDO) "
+                               "SELECT CUENTA, FECHA, UNEGOCIO, "
+                               "SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE 0 END), "
+                               "SUM(CASE WHEN [DEBE-HABER] = 'H' THEN IMPORTE ELSE 0 END), "
+                               "SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) "
+                               "FROM MV_ASIENTOS GROUP BY CUENTA, FECHA, UNEGOCIO");
 }
 
 // ----- statistics: pending notifications ----------------------------------------------
 
-void Generator::makeNotifications()
-{
-    static const QStringList names = {"JUAN PEREZ", "CARLOS RODRIGUEZ", "LUCAS FERNANDEZ", "MATIAS GONZALEZ",
-                                      "DIEGO LOPEZ", "SERGIO MARTINEZ"};
+void Generator::makeNotifications() {
+    static const QStringList names = {"JUAN PEREZ",      "CARLOS RODRIGUEZ", "LUCAS FERNANDEZ",
+                                      "MATIAS GONZALEZ", "DIEGO LOPEZ",      "SERGIO MARTINEZ"};
     Statement n(m_st, "INSERT INTO MA_NOTIFICACIONES_AGENDA (FECHAHORA, DBNAME, TecnicoDestino, idTECNICO, Tecnico, "
                       "idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
                       "VALUES (?,?,?,?,?,?,?,'OT',?,0,?,?)");
@@ -171,8 +169,8 @@ void Generator::makeNotifications()
         // addressed to the technicians of the demo's users: "   6" (ADMIN) and "   1" (JPEREZ)
         const int to = i % 2 == 0 ? 6 : 1;
         const int from = 2 + (i % 4);
-        n.run({iso(dt(m_today, QTime(8 + i, 15))), m_opt.name, code4(to), code4(from), names.at(from - 1),
-               code4(to), names.at(to - 1), o.id, m_rng.pick(states), o.customer});
+        n.run({iso(dt(m_today, QTime(8 + i, 15))), m_opt.name, code4(to), code4(from), names.at(from - 1), code4(to),
+               names.at(to - 1), o.id, m_rng.pick(states), o.customer});
     }
 }
 

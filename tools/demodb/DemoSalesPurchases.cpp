@@ -6,15 +6,15 @@ namespace demodb::detail {
 
 // ----- sales: invoices, receipts, cheques received -------------------------------------
 
-void Generator::makeInvoicesAndReceipts()
-{
+void Generator::makeInvoicesAndReceipts() {
     Statement invoice(m_db,
                       "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
                       "NOMBRE, IMPORTE, NetoGravado, ImporteServicios, Importe_S_IVA, AlicIva, ImporteIVA, CONDICIONIVA, "
                       "UNEGOCIO, IDVENDEDOR, VENCIMIENTO, TCORIGEN, COMPROBANTEORIGEN, DOCUMENTOTIPO, DOCUMENTONUMERO, "
                       "CODCPTEAFIP, USUARIO, FINALIZADA, FechaHora_Grabacion) "
                       "VALUES (?,?,0,'0001',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'1',?,?,?,?,?)");
-    Statement cae(m_db, "INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE, VTO_CAE) VALUES (?,?,?,?,?)");
+    Statement cae(m_db,
+                  "INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE, VTO_CAE) VALUES (?,?,?,?,?)");
     Statement cheque(m_db,
                      "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
                      "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
@@ -23,16 +23,35 @@ void Generator::makeInvoicesAndReceipts()
     int entry = 0;
     for (const PendingInvoice& p : m_toInvoice) {
         const QDate date = p.done.addDays(m_rng.between(1, 5));
-        if (date > m_today)
-            continue;
+        if (date > m_today) continue;
         const QString letter = p.vat == QLatin1String("1") ? QStringLiteral("A") : QStringLiteral("B");
         int& last = letter == QLatin1String("A") ? m_lastFcA : m_lastFcB;
         const QString id = QStringLiteral("0001") + num8(++last) + letter;
         const double total = round2(p.net * 1.21);
         const QDate due = date.addDays(30);
-        invoice.run({QStringLiteral("FC"), id, num8(last), letter, isoDay(date), p.customer, p.name, total, round2(p.net),
-                     round2(p.net), round2(p.net), 21, round2(p.net * 0.21), p.vat, p.unit, p.seller, isoDay(due),
-                     QStringLiteral("OT"), p.order, p.cuit, letter == QLatin1String("A") ? "001" : "006", user(), 1,
+        invoice.run({QStringLiteral("FC"),
+                     id,
+                     num8(last),
+                     letter,
+                     isoDay(date),
+                     p.customer,
+                     p.name,
+                     total,
+                     round2(p.net),
+                     round2(p.net),
+                     round2(p.net),
+                     21,
+                     round2(p.net * 0.21),
+                     p.vat,
+                     p.unit,
+                     p.seller,
+                     isoDay(due),
+                     QStringLiteral("OT"),
+                     p.order,
+                     p.cuit,
+                     letter == QLatin1String("A") ? "001" : "006",
+                     user(),
+                     1,
                      iso(dt(date, QTime(17, 0)))});
         cae.run({QStringLiteral("FC"), id, QString::number(7400000000000LL + m_rng.between(0, 99999999)), isoDay(date),
                  isoDay(date.addDays(10))});
@@ -48,20 +67,40 @@ void Generator::makeInvoicesAndReceipts()
 
         // collection
         const QDate paid = date.addDays(m_rng.between(5, 45));
-        if (paid > m_today || !m_rng.chance(75))
-            continue;
+        if (paid > m_today || !m_rng.chance(75)) continue;
         const double amount = m_rng.chance(15) ? round2(total / 2) : total;
         const QString rid = QStringLiteral("0001") + num8(++m_lastCb) + QLatin1Char('X');
-        invoice.run({QStringLiteral("CB"), rid, num8(m_lastCb), "X", isoDay(paid), p.customer, p.name, amount, 0, 0, 0, 0,
-                     0, p.vat, p.unit, p.seller, QVariant(), QVariant(), QVariant(), p.cuit, QVariant(), user(), 1,
+        invoice.run({QStringLiteral("CB"),
+                     rid,
+                     num8(m_lastCb),
+                     "X",
+                     isoDay(paid),
+                     p.customer,
+                     p.name,
+                     amount,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     p.vat,
+                     p.unit,
+                     p.seller,
+                     QVariant(),
+                     QVariant(),
+                     QVariant(),
+                     p.cuit,
+                     QVariant(),
+                     user(),
+                     1,
                      iso(dt(paid, QTime(12, 0)))});
         controlNumber(QStringLiteral("CB"), rid);
         application(QStringLiteral("CB"), rid, p.customer, paid, QStringLiteral("FC"), id, amount);
         ++entry;
         const QString rdetail = QStringLiteral("RECIBO %1-%2").arg(rid.left(4), rid.mid(4, 8));
         const bool byCheque = m_rng.chance(50);
-        ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, byCheque ? "1110200001" : "1110100001", rdetail,
-               amount, true, p.unit);
+        ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, byCheque ? "1110200001" : "1110100001", rdetail, amount,
+               true, p.unit);
         ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, p.customer, rdetail, amount, false, p.unit, p.seller);
         if (byCheque) {
             const QDate due2 = paid.addDays(m_rng.between(10, 90)); // deferred cheques
@@ -80,8 +119,29 @@ void Generator::makeInvoicesAndReceipts()
         const QDate paid = m_today.addDays(-m_rng.between(0, 6));
         const double amount = 1000.0 * m_rng.between(50, 400);
         const QString rid = QStringLiteral("0001") + num8(++m_lastCb) + QLatin1Char('X');
-        invoice.run({QStringLiteral("CB"), rid, num8(m_lastCb), "X", isoDay(paid), c.code, c.name, amount, 0, 0, 0, 0, 0,
-                     c.vat, code4(1), c.seller, QVariant(), QVariant(), QVariant(), c.cuit, QVariant(), user(), 1,
+        invoice.run({QStringLiteral("CB"),
+                     rid,
+                     num8(m_lastCb),
+                     "X",
+                     isoDay(paid),
+                     c.code,
+                     c.name,
+                     amount,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     c.vat,
+                     code4(1),
+                     c.seller,
+                     QVariant(),
+                     QVariant(),
+                     QVariant(),
+                     c.cuit,
+                     QVariant(),
+                     user(),
+                     1,
                      iso(dt(paid, QTime(12, 0)))});
         controlNumber(QStringLiteral("CB"), rid);
         ++entry;
@@ -97,8 +157,7 @@ void Generator::makeInvoicesAndReceipts()
 
 // ----- purchases, payments, cheques issued ---------------------------------------------
 
-void Generator::makePurchasesAndPayments()
-{
+void Generator::makePurchasesAndPayments() {
     Statement purchase(m_db,
                        "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
                        "FechaRecepcion, NOMBRE, IMPORTE, Importe_S_IVA, ImporteIVA, CondicionIva, UNEGOCIO, VENCIMIENTO, "
@@ -107,27 +166,30 @@ void Generator::makePurchasesAndPayments()
                    "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, SECUENCIA, IDARTICULO, DESCRIPCION, IDUNIDAD, "
                    "IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDDEPOSITO, COSTO) "
                    "VALUES ('FCC',?,?,?,?,?,?,?,?,?,?,?,?,21,'   1',?)");
-    Statement stock(m_db,
-                    "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
-                    "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, EQUIV_UDBASE, CUENTAPROVEEDOR, IdMotivoStock, "
-                    "Costo, UNEGOCIO, NroLote, ControladoPor, IdOrigen) "
-                    "VALUES ('FCC',?,0,?,?,'   1',?,?,?,?,?,?,?,?,'   2',?,'   1',?,?,?)");
-    Statement cheque(m_db,
-                     "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
-                     "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
-                     "FechaConc, CuentaBancoDiferido) VALUES ('E','1110300003',?,?,?,'   7',?,?,?,48,'PG',?,?,'X','   1',?,?,"
-                     "'1110300003')");
+    Statement stock(
+        m_db, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
+              "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, EQUIV_UDBASE, CUENTAPROVEEDOR, IdMotivoStock, "
+              "Costo, UNEGOCIO, NroLote, ControladoPor, IdOrigen) "
+              "VALUES ('FCC',?,0,?,?,'   1',?,?,?,?,?,?,?,?,'   2',?,'   1',?,?,?)");
+    Statement cheque(
+        m_db, "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
+              "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
+              "FechaConc, CuentaBancoDiferido) VALUES ('E','1110300003',?,?,?,'   7',?,?,?,48,'PG',?,?,'X','   1',?,?,"
+              "'1110300003')");
     const int count = std::max<qint64>(20, m_res.orders / 8);
     int entry = 100000;
     int chequeNo = 40000;
     for (int i = 0; i < count; ++i) {
         const Supplier& s = m_suppliers.at(m_rng.below(static_cast<int>(m_suppliers.size())));
         const QDate date = m_today.addDays(-m_rng.between(0, 180));
-        const QString id = QStringLiteral("%1%2A").arg(m_rng.between(1, 12), 4, 10, QLatin1Char('0')).arg(num8(m_rng.between(1000, 99999999)));
+        const QString id = QStringLiteral("%1%2A")
+                               .arg(m_rng.between(1, 12), 4, 10, QLatin1Char('0'))
+                               .arg(num8(m_rng.between(1000, 99999999)));
         // the supplier's own number: a repeat of the same number is unlikely, and skipped
         // before any of its lines is written
-        if (schema::sqlite::scalar(m_db, "SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = 'FCC' AND IDCOMPROBANTE = ? AND CUENTA = ?",
-                                   {id, s.code}).toLongLong() > 0)
+        if (schema::sqlite::scalar(
+                m_db, "SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = 'FCC' AND IDCOMPROBANTE = ? AND CUENTA = ?", {id, s.code})
+                .toLongLong() > 0)
             continue;
         double net = 0;
         const int lines = m_rng.between(1, 4);
@@ -143,8 +205,8 @@ void Generator::makePurchasesAndPayments()
             const double amount = round2(a.cost * base);
             net += amount;
             const Lot lot = m_stock.receive(article, base, date);
-            line.run({id, s.code, l, article, QString::fromUtf8(a.description), unit, QString::fromLatin1(a.unit), qty,
-                      base, round2(amount * 1.21), amount, round2(amount * 1.21), a.cost});
+            line.run({id, s.code, l, article, QString::fromUtf8(a.description), unit, QString::fromLatin1(a.unit), qty, base,
+                      round2(amount * 1.21), amount, round2(amount * 1.21), a.cost});
             stock.run({id, l, isoDay(date), article, QString::fromUtf8(a.description), unit, qty, base,
                        QString::fromLatin1(a.unit), pu.factor, s.code, a.cost, lot.number,
                        lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy),
@@ -161,8 +223,7 @@ void Generator::makePurchasesAndPayments()
                isoDay(date.addDays(30)));
 
         const QDate paid = date.addDays(m_rng.between(10, 60));
-        if (paid > m_today || !m_rng.chance(65))
-            continue;
+        if (paid > m_today || !m_rng.chance(65)) continue;
         const QString pid = QStringLiteral("0001") + num8(++m_lastPg) + QLatin1Char('X');
         purchase.run({QStringLiteral("PG"), pid, s.code, pid.left(4), pid.mid(4, 8), "X", isoDay(paid), isoDay(paid), s.name,
                       total, 0, 0, QVariant(), iso(dt(paid, QTime(15, 0)))});
@@ -202,13 +263,12 @@ void Generator::makePurchasesAndPayments()
     m_lastCheque = chequeNo;
 }
 
-void Generator::makeOrderNotesAndBudgets()
-{
-    Statement head(m_db,
-                   "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
-                   "IMPORTE, Importe_S_IVA, AlicIva, ImporteIVA, CONDICIONIVA, UNEGOCIO, IDVENDEDOR, FINALIZADA, APROBADO, "
-                   "USUARIO, FECHAESTFIN, COMENTARIOS, FechaHora_Grabacion) VALUES (?,?,0,'0001',?,'X',?,?,?,?,?,21,?,?,"
-                   "'   1',?,?,?,?,?,?,?)");
+void Generator::makeOrderNotesAndBudgets() {
+    Statement head(
+        m_db, "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
+              "IMPORTE, Importe_S_IVA, AlicIva, ImporteIVA, CONDICIONIVA, UNEGOCIO, IDVENDEDOR, FINALIZADA, APROBADO, "
+              "USUARIO, FECHAESTFIN, COMENTARIOS, FechaHora_Grabacion) VALUES (?,?,0,'0001',?,'X',?,?,?,?,?,21,?,?,"
+              "'   1',?,?,?,?,?,?,?)");
     Statement line(m_db,
                    "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
                    "IDUNIDAD, CANTIDAD, CANTIDADPREPARADA, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDLISTA, IDDEPOSITO) "
@@ -221,7 +281,7 @@ void Generator::makeOrderNotesAndBudgets()
         const QString id = QStringLiteral("0001") + num8(++last) + QLatin1Char('X');
         const Customer& c = m_customers.at(m_rng.below(static_cast<int>(m_customers.size())));
         // the first note was prepared last week, the second one is being prepared today
-        const QDate date = i == 0 ? m_today.addDays(-m_rng.between(5, 15))
+        const QDate date = i == 0   ? m_today.addDays(-m_rng.between(5, 15))
                            : i == 2 ? m_today.addDays(-1)
                                     : m_today.addDays(-m_rng.between(0, 90));
         double net = 0;
@@ -229,8 +289,7 @@ void Generator::makeOrderNotesAndBudgets()
         QList<const Article*> chosen; // an article once per note: preparations and deliveries go by article
         for (int l = 1; l <= lines; ++l) {
             const Article* pick = &m_rng.pick(articles());
-            while (chosen.contains(pick))
-                pick = &m_rng.pick(articles());
+            while (chosen.contains(pick)) pick = &m_rng.pick(articles());
             chosen << pick;
             const Article& a = *pick;
             const double qty = m_rng.between(1, 3);
@@ -251,12 +310,14 @@ void Generator::makeOrderNotesAndBudgets()
         // the first notes, prepared, wait to be delivered; a few of the next ones were delivered
         if (note && ((i >= 4 && i < 10) || (i >= 10 && m_rng.chance(40))) && date.addDays(2) <= m_today) {
             const QString rid = QStringLiteral("0001") + num8(++m_lastRm) + QLatin1Char('R');
-            head.run({QStringLiteral("RM"), rid, num8(m_lastRm), isoDay(date.addDays(2)), c.code, c.name,
-                      round2(net * 1.21), round2(net), round2(net * 0.21), c.vat, c.seller, 0, 1, user(),
-                      isoDay(date.addDays(2)), QStringLiteral("Entrega de la nota de pedido %1").arg(id.mid(4, 8)),
+            head.run({QStringLiteral("RM"), rid, num8(m_lastRm), isoDay(date.addDays(2)), c.code, c.name, round2(net * 1.21),
+                      round2(net), round2(net * 0.21), c.vat, c.seller, 0, 1, user(), isoDay(date.addDays(2)),
+                      QStringLiteral("Entrega de la nota de pedido %1").arg(id.mid(4, 8)),
                       iso(dt(date.addDays(2), QTime(16, 0)))});
-            schema::sqlite::exec(m_db, "UPDATE V_MV_CPTE SET LETRA = 'R', TCORIGEN = 'NP', COMPROBANTEORIGEN = ? WHERE TC = 'RM' AND IDCOMPROBANTE = ?",
-                         {id, rid});
+            schema::sqlite::exec(
+                m_db,
+                "UPDATE V_MV_CPTE SET LETRA = 'R', TCORIGEN = 'NP', COMPROBANTEORIGEN = ? WHERE TC = 'RM' AND IDCOMPROBANTE = ?",
+                {id, rid});
             application(QStringLiteral("RM"), rid, c.code, date.addDays(2), tc, id, round2(net * 1.21));
             controlNumber(QStringLiteral("RM"), rid);
             DeliverOrderNote(m_ctx, m_stock, id, rid, date.addDays(2), c.code);

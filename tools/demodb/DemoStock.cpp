@@ -13,7 +13,7 @@ namespace {
 
 struct Equivalence {
     const char* article;
-    const char* unit;  // 1 unit ...
+    const char* unit; // 1 unit ...
     const char* equiv; // ... = coefficient equiv
     double coefficient;
 };
@@ -22,9 +22,9 @@ struct Equivalence {
 // is kept in kilograms and bought in cylinders. The weight of a compressor or a split equipment
 // gives the kilogram equivalence of an article counted in units.
 const Equivalence kEquivalences[] = {
-    {"GAS-R410A", "GA", "KG", 11.3}, {"GAS-R22", "GA", "KG", 13.6},    {"GAS-R404A", "GA", "KG", 10.9},
-    {"CAÑO-1/4", "RO", "MT", 15},    {"CAÑO-3/8", "RO", "MT", 15},     {"CAP-35UF", "CJ", "UN", 10},
-    {"CAP-45UF", "CJ", "UN", 10},    {"COMP-12K", "UN", "KG", 28.5},   {"SPLIT-3000", "UN", "KG", 38},
+    {"GAS-R410A", "GA", "KG", 11.3}, {"GAS-R22", "GA", "KG", 13.6},  {"GAS-R404A", "GA", "KG", 10.9},
+    {"CAÑO-1/4", "RO", "MT", 15},    {"CAÑO-3/8", "RO", "MT", 15},   {"CAP-35UF", "CJ", "UN", 10},
+    {"CAP-45UF", "CJ", "UN", 10},    {"COMP-12K", "UN", "KG", 28.5}, {"SPLIT-3000", "UN", "KG", 38},
     {"SPLIT-4500", "UN", "KG", 47},  {"LIMP-SERP", "BI", "LT", 5},
 };
 
@@ -38,9 +38,9 @@ struct Component {
 };
 
 const Component kKits[] = {
-    {"KIT-INST-SPLIT", "CAÑO-1/4", "MT", 3}, {"KIT-INST-SPLIT", "CAÑO-3/8", "MT", 3},
-    {"KIT-INST-SPLIT", "AISL-3/8", "MT", 6}, {"KIT-INST-SPLIT", "SOP-EXT", "UN", 1},
-    {"KIT-SERV-CAMARA", "FIL-SECA", "UN", 1}, {"KIT-SERV-CAMARA", "GAS-R404A", "KG", 2},
+    {"KIT-INST-SPLIT", "CAÑO-1/4", "MT", 3},   {"KIT-INST-SPLIT", "CAÑO-3/8", "MT", 3},
+    {"KIT-INST-SPLIT", "AISL-3/8", "MT", 6},   {"KIT-INST-SPLIT", "SOP-EXT", "UN", 1},
+    {"KIT-SERV-CAMARA", "FIL-SECA", "UN", 1},  {"KIT-SERV-CAMARA", "GAS-R404A", "KG", 2},
     {"KIT-SERV-CAMARA", "LIMP-SERP", "LT", 1},
 };
 
@@ -49,12 +49,12 @@ constexpr int kCylindersPerLot = 10;
 
 } // namespace
 
-void StockBook::writeMasters()
-{
+void StockBook::writeMasters() {
     sqlite3* db = m_ctx.db;
     schema::sqlite::exec(db, "INSERT OR IGNORE INTO V_TA_UNIDAD (IdUnidad, Descripcion) VALUES "
                              "('GA', 'GARRAFA'), ('RO', 'ROLLO'), ('CJ', 'CAJA'), ('BI', 'BIDON')");
-    Statement eq(db, "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Operador, Coeficiente) VALUES (?,?,?,'*',?)");
+    Statement eq(
+        db, "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Operador, Coeficiente) VALUES (?,?,?,'*',?)");
     for (const Equivalence& e : kEquivalences)
         eq.run({QString::fromUtf8(e.article), QString::fromLatin1(e.unit), QString::fromLatin1(e.equiv), e.coefficient});
     for (const char* a : kLotArticles)
@@ -70,8 +70,9 @@ void StockBook::writeMasters()
         "'   1', '   2', 41800, 76500, 21, '4110100002', '1140100001', '2110100001', 'NACIONAL'), "
         "('KIT-SERV-CAMARA', 'KIT DE SERVICE DE CAMARA FRIGORIFICA', 'KIT SERVICE CAMARA', 'UN', '   1', '   2', "
         "'   2', 31000, 56000, 21, '4110100002', '1140100001', '2110100001', 'NACIONAL')");
-    schema::sqlite::exec(db, "INSERT INTO V_MA_PRECIOS (IDARTICULO, IDARTICULOPROVEEDOR, idunidad, IDLISTA, TIPOLISTA, PRECIO, CONIVA) "
-                             "SELECT IDARTICULO, '', IDUNIDAD, '   1', 'V', PRECIO, 0 FROM V_MA_ARTICULOS WHERE IDARTICULO LIKE 'KIT-%'");
+    schema::sqlite::exec(
+        db, "INSERT INTO V_MA_PRECIOS (IDARTICULO, IDARTICULOPROVEEDOR, idunidad, IDLISTA, TIPOLISTA, PRECIO, CONIVA) "
+            "SELECT IDARTICULO, '', IDUNIDAD, '   1', 'V', PRECIO, 0 FROM V_MA_ARTICULOS WHERE IDARTICULO LIKE 'KIT-%'");
     Statement comp(db, "INSERT INTO V_MA_INSUMOS (IDARTICULO, IdArticuloInsumo, IdUnidadInsumo, Cantidad) VALUES (?,?,?,?)");
     for (const Component& c : kKits)
         comp.run({QString::fromLatin1(c.kit), QString::fromUtf8(c.component), QString::fromLatin1(c.unit), c.quantity});
@@ -81,30 +82,27 @@ void StockBook::writeMasters()
                              "('   1', '5110100002'), ('   2', '5110100001')");
 
     // Books of the importer's delivery notes and of the van trips.
-    schema::sqlite::exec(db, "INSERT OR IGNORE INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, ES, Signo, DebeHaber, "
-                             "EXTERNO, Modificanumeracion, UNEGOCIO, LETRAS, CODCPTEAFIP, R_SUC_DEFAULT, X_SUC_DEFAULT) VALUES "
-                             "('RMC', 1, 'REMITO DE COMPRA', 'COMPRAS', 'E', 0, '', 1, 1, '   1', 'R', '', '0001', '0001'), "
-                             "('VJ', 1, 'VIAJE', 'VENTAS', 'S', 0, '', 0, 0, '   1', 'X', '', '0001', '0001')");
+    schema::sqlite::exec(db,
+                         "INSERT OR IGNORE INTO V_TA_CPTE (CODIGO, TALONARIO, DESCRIPCION, SISTEMA, ES, Signo, DebeHaber, "
+                         "EXTERNO, Modificanumeracion, UNEGOCIO, LETRAS, CODCPTEAFIP, R_SUC_DEFAULT, X_SUC_DEFAULT) VALUES "
+                         "('RMC', 1, 'REMITO DE COMPRA', 'COMPRAS', 'E', 0, '', 1, 1, '   1', 'R', '', '0001', '0001'), "
+                         "('VJ', 1, 'VIAJE', 'VENTAS', 'S', 0, '', 0, 0, '   1', 'X', '', '0001', '0001')");
 }
 
-bool StockBook::usesLots(const QString& article) const
-{
+bool StockBook::usesLots(const QString& article) const {
     for (const char* a : kLotArticles)
-        if (article == QString::fromUtf8(a))
-            return true;
+        if (article == QString::fromUtf8(a)) return true;
     return false;
 }
 
-PurchaseUnit StockBook::purchaseUnit(const QString& article) const
-{
+PurchaseUnit StockBook::purchaseUnit(const QString& article) const {
     for (const Equivalence& e : kEquivalences)
         if (article == QString::fromUtf8(e.article) && QLatin1String(e.unit) != QLatin1String("UN"))
             return {QString::fromLatin1(e.unit), e.coefficient};
     return {};
 }
 
-Lot StockBook::newLot(const QDate& date)
-{
+Lot StockBook::newLot(const QDate& date) {
     // An import dispatch: year, customs office 001, "IC04", a running number and a check letter.
     ++m_dispatchNo;
     static const QList<QString> origins = {QStringLiteral("CHN"), QStringLiteral("USA"), QStringLiteral("MEX")};
@@ -117,14 +115,11 @@ Lot StockBook::newLot(const QDate& date)
     return lot;
 }
 
-Lot StockBook::take(const QString& article, double quantity, const QDate& date)
-{
+Lot StockBook::take(const QString& article, double quantity, const QDate& date) {
     if (!usesLots(article)) {
         auto u = m_untracked.find(article);
-        if (u == m_untracked.end())
-            m_untracked.insert(article, {quantity, date});
-        else
-            *u = {u->first + quantity, std::min(u->second, date)};
+        if (u == m_untracked.end()) m_untracked.insert(article, {quantity, date});
+        else *u = {u->first + quantity, std::min(u->second, date)};
         return {};
     }
     auto it = m_current.find(article);
@@ -140,31 +135,28 @@ Lot StockBook::take(const QString& article, double quantity, const QDate& date)
     }
     OpenLot& l = m_opening[*it];
     l.used += quantity;
-    if (date < l.firstUse)
-        l.firstUse = date;
+    if (date < l.firstUse) l.firstUse = date;
     return l.lot;
 }
 
-Lot StockBook::receive(const QString& article, double quantity, const QDate& date)
-{
+Lot StockBook::receive(const QString& article, double quantity, const QDate& date) {
     Q_UNUSED(quantity);
-    if (!usesLots(article))
-        return {};
+    if (!usesLots(article)) return {};
     const Lot lot = newLot(date);
     m_purchased << std::make_pair(lot, date);
     return lot;
 }
 
 void StockBook::finish(const QString& importer, const QString& importerName, const QString& distributor,
-                       const QString& distributorName)
-{
+                       const QString& distributorName) {
     sqlite3* db = m_ctx.db;
     Statement head(db, "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
                        "FechaRecepcion, NOMBRE, IMPORTE, Importe_S_IVA, ImporteIVA, CondicionIva, UNEGOCIO, APROBADO, "
                        "COMENTARIOS, FechaHora_Grabacion) VALUES ('RMC',?,?,0,?,?,'R',?,?,?,?,?,?,'1','   1',1,?,?)");
-    Statement line(db, "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, SECUENCIA, IDARTICULO, DESCRIPCION, IDUNIDAD, "
-                       "IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDDEPOSITO, COSTO, NRO_LOTE, "
-                       "CONTROLADOPOR, IDORIGEN) VALUES ('RMC',?,?,1,?,?,?,?,?,?,?,?,?,21,'   1',?,?,?,?)");
+    Statement line(
+        db, "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, SECUENCIA, IDARTICULO, DESCRIPCION, IDUNIDAD, "
+            "IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDDEPOSITO, COSTO, NRO_LOTE, "
+            "CONTROLADOPOR, IDORIGEN) VALUES ('RMC',?,?,1,?,?,?,?,?,?,?,?,?,21,'   1',?,?,?,?)");
     Statement stock(db, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, Descripcion, "
                         "NroLote, ControladoPor, IdOrigen, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, EQUIV_UDBASE, "
                         "CUENTAPROVEEDOR, IdMotivoStock, Costo, UNEGOCIO) "
@@ -194,11 +186,11 @@ void StockBook::finish(const QString& importer, const QString& importerName, con
         const QString id = QStringLiteral("0003") + num8(++number + 20000) + QLatin1Char('R');
         const QVariant controlled = lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy);
         const QVariant origin = lot.origin.isEmpty() ? QVariant() : QVariant(lot.origin);
-        head.run({id, supplier, branchOf(id), numberOf(id), isoDay(date), isoDay(date), supplierName, round2(net * 1.21), net,
-                  round2(net * 0.21), lot.number.isEmpty() ? QString() : QStringLiteral("Despacho %1").arg(lot.number),
+        head.run({id, supplier, branchOf(id), numberOf(id), isoDay(date), isoDay(date), supplierName, round2(net * 1.21),
+                  net, round2(net * 0.21), lot.number.isEmpty() ? QString() : QStringLiteral("Despacho %1").arg(lot.number),
                   iso(dt(date, QTime(10, 0)))});
-        line.run({id, supplier, article, a.description, unit, a.unit, count, base, round2(net * 1.21), net, round2(net * 1.21),
-                  a.cost, lot.number, controlled, origin});
+        line.run({id, supplier, article, a.description, unit, a.unit, count, base, round2(net * 1.21), net,
+                  round2(net * 1.21), a.cost, lot.number, controlled, origin});
         stock.run({id, isoDay(date), article, a.description, lot.number, controlled, origin, unit, count, base, a.unit,
                    pu.factor, supplier, a.cost});
     };
@@ -218,8 +210,7 @@ void StockBook::finish(const QString& importer, const QString& importerName, con
         const auto& [used, first] = m_untracked.value(article);
         receipt(distributor, distributorName, article, used + m_ctx.rng.between(2, 10), first.addDays(-7), Lot());
     }
-    for (const auto& [lot, date] : m_purchased)
-        writeDispatch(lot);
+    for (const auto& [lot, date] : m_purchased) writeDispatch(lot);
 }
 
 } // namespace demodb

@@ -16,8 +16,7 @@ struct TaskType {
     double rate;
 };
 
-const QList<TaskType>& taskTypes()
-{
+const QList<TaskType>& taskTypes() {
     static const QList<TaskType> v = {
         {code4(1), "MANTENIMIENTO PREVENTIVO DE AIRE ACONDICIONADO SPLIT", 90, 18000},
         {code4(2), "REPARACION DE EQUIPO DE REFRIGERACION COMERCIAL", 120, 24000},
@@ -36,47 +35,40 @@ const QList<TaskType>& taskTypes()
 
 } // namespace
 
-int Generator::stateFor(const QDate& start, int index)
-{
-    if (index < 7)
-        return index + 1; // every state appears, whatever the size
+int Generator::stateFor(const QDate& start, int index) {
+    if (index < 7) return index + 1; // every state appears, whatever the size
     const qint64 age = start.daysTo(m_today);
-    if (age > 14)
-        return QList<int>{5, 7, 6, 4, 3}.at(m_rng.weighted({65, 18, 9, 5, 3}));
-    if (age > 0)
-        return QList<int>{3, 5, 4, 2, 1}.at(m_rng.weighted({35, 35, 12, 12, 6}));
+    if (age > 14) return QList<int>{5, 7, 6, 4, 3}.at(m_rng.weighted({65, 18, 9, 5, 3}));
+    if (age > 0) return QList<int>{3, 5, 4, 2, 1}.at(m_rng.weighted({35, 35, 12, 12, 6}));
     return QList<int>{1, 2, 3}.at(m_rng.weighted({50, 45, 5}));
 }
 
-void Generator::makeOrdersAndTasks()
-{
-    Statement order(m_db,
-                    "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
-                    "NOMBRE, COMENTARIOS, DOMICILIO, LOCALIDAD, CODIGOMANT, MATRICULA, MODELO, IMPORTE, IDTECNICO, "
-                    "IDVENDEDOR, FECHAESTINICIO, FECHAESTFIN, FECHAFINALIZACION, ANULADA, FINALIZADA, USUARIO, "
-                    "TELEFONO, CONDICIONIVA, ImporteServicios, ImporteInsumos, Importe_S_IVA, AlicIva, ImporteIVA, NetoGravado, "
-                    "UNEGOCIO, APROBADO, DOCUMENTOTIPO, DOCUMENTONUMERO, FechaHora_Grabacion, FechaHora_Modificacion) "
-                    "VALUES ('OT',?,0,?,?,'X',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,21,?,?,?,1,'1',?,?,?)");
-    Statement task(m_db,
-                   "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, "
-                   "DESCRIPCIONADICIONAL, HORAS, VALORHORA, VALORHORA_S_IVA, TOTAL, IDTECNICO, IDTECNICO2, USUARIO, "
-                   "PRIORIDAD, FECHAESTINICIO, FECHAESTFIN, FECHAREALINICIO, FECHAREALFIN, IDESTADO) "
-                   "VALUES ('OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Statement diary(m_db,
-                    "INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, MATRICULA, "
-                    "IDTECNICO, IDTECNICO2, IDTAREA, DESCRIPCION, OBSERVACIONES, FECHAINICIO, FECHAFIN, MINUTOS, "
-                    "USUARIO, PRIORIDAD) VALUES (?,'OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Statement status(m_db,
-                     "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, "
-                     "USUARIO, CUENTA, OBSERVACIONES, SECUENCIA, IdTecnico) VALUES (?,?,'OT',?,?,?,?,?,?,?,?,?)");
+void Generator::makeOrdersAndTasks() {
+    Statement order(
+        m_db, "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
+              "NOMBRE, COMENTARIOS, DOMICILIO, LOCALIDAD, CODIGOMANT, MATRICULA, MODELO, IMPORTE, IDTECNICO, "
+              "IDVENDEDOR, FECHAESTINICIO, FECHAESTFIN, FECHAFINALIZACION, ANULADA, FINALIZADA, USUARIO, "
+              "TELEFONO, CONDICIONIVA, ImporteServicios, ImporteInsumos, Importe_S_IVA, AlicIva, ImporteIVA, NetoGravado, "
+              "UNEGOCIO, APROBADO, DOCUMENTOTIPO, DOCUMENTONUMERO, FechaHora_Grabacion, FechaHora_Modificacion) "
+              "VALUES ('OT',?,0,?,?,'X',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,21,?,?,?,1,'1',?,?,?)");
+    Statement task(m_db, "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, "
+                         "DESCRIPCIONADICIONAL, HORAS, VALORHORA, VALORHORA_S_IVA, TOTAL, IDTECNICO, IDTECNICO2, USUARIO, "
+                         "PRIORIDAD, FECHAESTINICIO, FECHAESTFIN, FECHAREALINICIO, FECHAREALFIN, IDESTADO) "
+                         "VALUES ('OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Statement diary(m_db, "INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, MATRICULA, "
+                          "IDTECNICO, IDTECNICO2, IDTAREA, DESCRIPCION, OBSERVACIONES, FECHAINICIO, FECHAFIN, MINUTOS, "
+                          "USUARIO, PRIORIDAD) VALUES (?,'OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Statement status(m_db, "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, "
+                           "USUARIO, CUENTA, OBSERVACIONES, SECUENCIA, IdTecnico) VALUES (?,?,'OT',?,?,?,?,?,?,?,?,?)");
     Statement supply(m_db,
                      "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
                      "IDUNIDAD, IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDLISTA, "
                      "IDDEPOSITO) VALUES ('OT',?,0,?,?,?,?,?,?,?,?,?,?,21,'   1','   1')");
-    Statement stock(m_db,
-                    "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
-                    "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, IdMotivoStock, PrecioVenta, Costo, "
-                    "IdTecnico, UNEGOCIO, NroLote, ControladoPor, IdOrigen) VALUES (?,?,0,?,?,'   1',?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Statement stock(
+        m_db,
+        "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
+        "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, IdMotivoStock, PrecioVenta, Costo, "
+        "IdTecnico, UNEGOCIO, NroLote, ControladoPor, IdOrigen) VALUES (?,?,0,?,?,'   1',?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     Statement schedule(m_db,
                        "INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, IdComprobanteOrigen, Frecuencia, "
                        "CADA, Fecha_Inicio, Repeticiones, Total_Repeticiones, Principal, usuarios_si_fin, Medidas, "
@@ -94,9 +86,9 @@ void Generator::makeOrdersAndTasks()
         const TaskType& t = m_rng.pick(types);
         const QDateTime start = workTime(m_today.addDays(m_rng.between(0, 10)));
         task.run({QStringLiteral("999000000000X"), i + 1, t.id, t.description, QVariant(), t.minutes, t.rate,
-                  round2(t.rate / 1.21), round2(t.rate * t.minutes / 60.0), code4(m_rng.between(1, 6)), QVariant(),
-                  user(), prio.at(m_rng.weighted({15, 35, 40, 10})), iso(start), iso(start.addSecs(t.minutes * 60)),
-                  QVariant(), QVariant(), code4(1)});
+                  round2(t.rate / 1.21), round2(t.rate * t.minutes / 60.0), code4(m_rng.between(1, 6)), QVariant(), user(),
+                  prio.at(m_rng.weighted({15, 35, 40, 10})), iso(start), iso(start.addSecs(t.minutes * 60)), QVariant(),
+                  QVariant(), code4(1)});
         ++m_res.tasks;
     }
 
@@ -106,9 +98,9 @@ void Generator::makeOrdersAndTasks()
         const int number = ++m_lastOt;
         const QString id = QStringLiteral("0001") + num8(number) + QLatin1Char('X');
         // Most orders are recent; some are planned ahead.
-        const int offset = m_rng.weighted({45, 30, 15, 10}) == 0   ? -m_rng.between(15, 180)
-                           : m_rng.weighted({1, 1}) == 0            ? -m_rng.between(0, 14)
-                                                                    : m_rng.between(0, 30);
+        const int offset = m_rng.weighted({45, 30, 15, 10}) == 0 ? -m_rng.between(15, 180)
+                           : m_rng.weighted({1, 1}) == 0         ? -m_rng.between(0, 14)
+                                                                 : m_rng.between(0, 30);
         const QDate orderDate = m_today.addDays(std::min(offset, 0) - m_rng.between(0, 3));
         const QDate firstStart = m_today.addDays(offset);
         const QString unitCode = m_rng.chance(85) ? code4(1) : code4(2);
@@ -136,11 +128,10 @@ void Generator::makeOrdersAndTasks()
             net += total;
             allFinal = allFinal && final;
             anyCancelled = anyCancelled || state == 6;
-            if (final && (!lastEnd.isValid() || realEnd > lastEnd))
-                lastEnd = realEnd;
-            const QString note = m_rng.chance(30)
-                                     ? QStringLiteral("{\\rtf1\\ansi\\deff0 %1\\par Equipo: %2\\par}").arg(fault, unitPtr ? unitPtr->model : QStringLiteral("-"))
-                                     : QString();
+            if (final && (!lastEnd.isValid() || realEnd > lastEnd)) lastEnd = realEnd;
+            const QString note = m_rng.chance(30) ? QStringLiteral("{\\rtf1\\ansi\\deff0 %1\\par Equipo: %2\\par}")
+                                                        .arg(fault, unitPtr ? unitPtr->model : QStringLiteral("-"))
+                                                  : QString();
             task.run({id, s, t.id, t.description, note.isEmpty() ? QVariant() : QVariant(note), minutes, t.rate,
                       round2(t.rate / 1.21), total, taskTech, tech2.isEmpty() ? QVariant() : QVariant(tech2), user(),
                       priority, iso(start), iso(start.addSecs(minutes * 60)), started ? QVariant(iso(start)) : QVariant(),
@@ -148,8 +139,8 @@ void Generator::makeOrdersAndTasks()
             ++m_res.tasks;
 
             // state movements along the allowed transitions, from pending to the task's state
-            static const QList<QList<int>> paths = {{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 5}, {1, 6},
-                                                    {1, 2, 3, 5, 7}};
+            static const QList<QList<int>> paths = {{},           {1},          {1, 2}, {1, 2, 3},
+                                                    {1, 2, 3, 4}, {1, 2, 3, 5}, {1, 6}, {1, 2, 3, 5, 7}};
             const QList<int>& path = paths.at(state);
             for (int k = 0; k < path.size(); ++k) {
                 const int st = path.at(k);
@@ -157,8 +148,7 @@ void Generator::makeOrdersAndTasks()
                                  : st == 2 ? dt(orderDate, QTime(9, 30))
                                  : st == 3 ? start
                                            : (final ? realEnd : start.addSecs(minutes * 30));
-                if (st == 7)
-                    when = realEnd.addDays(2);
+                if (st == 7) when = realEnd.addDays(2);
                 status.run({++m_movement[unitCode], unitCode, id, t.id, code4(st), iso(when), user(), c.code,
                             st == 1 ? QVariant(QStringLiteral("Alta de la tarea")) : QVariant(), s, taskTech});
             }
@@ -202,13 +192,37 @@ void Generator::makeOrdersAndTasks()
         net += supplies;
         const bool cancelled = anyCancelled && allFinal && m_rng.chance(50);
         const bool finished = allFinal && !cancelled;
-        order.run({id, QStringLiteral("0001"), num8(number), isoDay(orderDate), c.code, c.name, fault, c.address,
-                   c.locality, unitPtr ? QVariant(unitPtr->code) : QVariant(), unitPtr ? QVariant(unitPtr->plate) : QVariant(),
-                   unitPtr ? QVariant(unitPtr->model) : QVariant(), round2(net * 1.21), tech, c.seller,
-                   iso(dt(firstStart, QTime(8, 0))), iso(dt(day, QTime(18, 0))),
-                   finished && lastEnd.isValid() ? QVariant(iso(lastEnd)) : QVariant(), cancelled ? 1 : 0,
-                   finished ? 1 : 0, user(), c.phone, c.vat, round2(net - supplies), round2(supplies), round2(net), round2(net * 0.21),
-                   round2(net), unitCode, c.cuit, iso(dt(orderDate, QTime(9, 0))),
+        order.run({id,
+                   QStringLiteral("0001"),
+                   num8(number),
+                   isoDay(orderDate),
+                   c.code,
+                   c.name,
+                   fault,
+                   c.address,
+                   c.locality,
+                   unitPtr ? QVariant(unitPtr->code) : QVariant(),
+                   unitPtr ? QVariant(unitPtr->plate) : QVariant(),
+                   unitPtr ? QVariant(unitPtr->model) : QVariant(),
+                   round2(net * 1.21),
+                   tech,
+                   c.seller,
+                   iso(dt(firstStart, QTime(8, 0))),
+                   iso(dt(day, QTime(18, 0))),
+                   finished && lastEnd.isValid() ? QVariant(iso(lastEnd)) : QVariant(),
+                   cancelled ? 1 : 0,
+                   finished ? 1 : 0,
+                   user(),
+                   c.phone,
+                   c.vat,
+                   round2(net - supplies),
+                   round2(supplies),
+                   round2(net),
+                   round2(net * 0.21),
+                   round2(net),
+                   unitCode,
+                   c.cuit,
+                   iso(dt(orderDate, QTime(9, 0))),
                    iso(dt(orderDate, QTime(9, 0)))});
         controlNumber(QStringLiteral("OT"), id);
         ++m_res.orders;
@@ -220,8 +234,8 @@ void Generator::makeOrdersAndTasks()
             schedule.run({c.code, unitPtr->code, id, m_rng.chance(50) ? 3 : 6, isoDay(orderDate), 4, "H"});
         }
         if (firstStart >= m_today.addDays(-14) && firstStart <= m_today.addDays(30))
-            m_calendarOrders << CalendarOrder{id, c.code, c.name, unitPtr ? unitPtr->code : QString(),
-                                              dt(firstStart, QTime(10, 0)), fault};
+            m_calendarOrders << CalendarOrder{
+                id, c.code, c.name, unitPtr ? unitPtr->code : QString(), dt(firstStart, QTime(10, 0)), fault};
     }
 }
 

@@ -10,8 +10,7 @@
 
 namespace {
 
-void usage(QTextStream& out)
-{
+void usage(QTextStream& out) {
     out << "Uso: agenda-demodb --out CARPETA [--name NOMBRE] [--tasks N] [--seed S] [--fecha dd/mm/aaaa] [--force]\n"
            "Crea CARPETA/NOMBRE.db (base de la empresa de demostración) y CARPETA/QZ_ESTADISTICAS.db.\n"
            "  --name   nombre de la base (por omisión DEMO)\n"
@@ -23,8 +22,7 @@ void usage(QTextStream& out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -77,9 +75,9 @@ int main(int argc, char** argv)
         const demodb::Result r = demodb::Generate(o);
         out << "Base de la empresa: " << r.companyFile << "\n"
             << "Base de estadísticas: " << r.statisticsFile << "\n"
-            << r.customers << " clientes, " << r.orders << " órdenes de trabajo, " << r.tasks << " tareas, "
-            << r.workedHours << " partes de horas, " << r.invoices << " facturas, " << r.cheques << " cheques, "
-            << r.news << " novedades, " << r.events << " eventos de agenda (" << t.elapsed() << " ms)\n";
+            << r.customers << " clientes, " << r.orders << " órdenes de trabajo, " << r.tasks << " tareas, " << r.workedHours
+            << " partes de horas, " << r.invoices << " facturas, " << r.cheques << " cheques, " << r.news << " novedades, "
+            << r.events << " eventos de agenda (" << t.elapsed() << " ms)\n";
     } catch (const base::VbError& e) {
         err << e.Description() << "\n";
         return 1;

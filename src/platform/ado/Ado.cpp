@@ -16,16 +16,23 @@ namespace {
 [[noreturn]] void raise(long number) {
     QString text;
     switch (number) {
-    case errnum::ObjectClosed: text = QStringLiteral("No se permite realizar esta operación si el objeto está cerrado."); break;
-    case errnum::ObjectOpen: text = QStringLiteral("No se permite realizar esta operación si el objeto está abierto."); break;
+    case errnum::ObjectClosed:
+        text = QStringLiteral("No se permite realizar esta operación si el objeto está cerrado.");
+        break;
+    case errnum::ObjectOpen:
+        text = QStringLiteral("No se permite realizar esta operación si el objeto está abierto.");
+        break;
     case errnum::ConnectionUnusable:
-        text = QStringLiteral("No se puede usar la conexión para realizar esta operación. Está cerrada o no es válida en este contexto.");
+        text = QStringLiteral(
+            "No se puede usar la conexión para realizar esta operación. Está cerrada o no es válida en este contexto.");
         break;
     case errnum::EofOrBof:
-        text = QStringLiteral("BOF o EOF es True, o el actual registro se eliminó. La operación solicitada requiere un registro actual.");
+        text = QStringLiteral(
+            "BOF o EOF es True, o el actual registro se eliminó. La operación solicitada requiere un registro actual.");
         break;
     case errnum::ItemNotFound:
-        text = QStringLiteral("No se encontró el elemento en la colección correspondiente al nombre o al ordinal solicitado.");
+        text =
+            QStringLiteral("No se encontró el elemento en la colección correspondiente al nombre o al ordinal solicitado.");
         break;
     case errnum::OperationNotAllowed: text = QStringLiteral("No se permite la operación en este contexto."); break;
     case 3251:
@@ -236,8 +243,7 @@ void Field::AppendChunk(const QVariant& data) {
     QVariant next;
     if (data.typeId() == QMetaType::QByteArray || cur.typeId() == QMetaType::QByteArray)
         next = (base::IsNullOrEmpty(cur) ? QByteArray() : cur.toByteArray()) + data.toByteArray();
-    else
-        next = (base::IsNullOrEmpty(cur) ? QString() : cur.toString()) + data.toString();
+    else next = (base::IsNullOrEmpty(cur) ? QString() : cur.toString()) + data.toString();
     setValue(next);
 }
 
@@ -335,7 +341,8 @@ QString singleTable(const QString& sql) {
         const QChar c = sql.at(i);
         if (c == u'\'') {
             ++i;
-            while (i < n && !(sql.at(i) == u'\'' && (i + 1 >= n || sql.at(i + 1) != u'\''))) i += (sql.at(i) == u'\'') ? 2 : 1;
+            while (i < n && !(sql.at(i) == u'\'' && (i + 1 >= n || sql.at(i + 1) != u'\'')))
+                i += (sql.at(i) == u'\'') ? 2 : 1;
             continue;
         }
         if (c == u'(') ++depth;
@@ -363,7 +370,9 @@ QString singleTable(const QString& sql) {
             i = e + 1;
         } else {
             qsizetype e = i;
-            while (e < tail.size() && (tail.at(e).isLetterOrNumber() || tail.at(e) == u'_' || tail.at(e) == u'#' || tail.at(e) == u'$')) ++e;
+            while (e < tail.size() &&
+                   (tail.at(e).isLetterOrNumber() || tail.at(e) == u'_' || tail.at(e) == u'#' || tail.at(e) == u'$'))
+                ++e;
             if (e == i) return QString();
             table = tail.mid(i, e - i);
             i = e;
@@ -744,7 +753,8 @@ QVariant toFieldType(const QVariant& v, const ColumnInfo& c, Refusal& refusal) {
             bool ok = false;
             const qint64 i = trimmed.toLongLong(&ok);
             if (ok) return i;
-            refusal = {245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(s)};
+            refusal = {245,
+                       QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(s)};
             return v;
         }
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
@@ -836,13 +846,15 @@ void Recordset::Update() {
             QStringList sets;
             for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
             values << m_rowKeys[size_t(m_pos)];
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(bracket(m_table), sets.join(u','), m_keyExpr);
+            const QString sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(bracket(m_table), sets.join(u','), m_keyExpr);
             long affected = -1;
             m_conn->Execute(sql, values, &affected);
             // the edit stays pending, as the server's copy of the row is not what it was (some
             // engines count only the rows whose values changed, so the row is looked for first)
             if (affected == 0 && !rowExists(m_rowKeys[size_t(m_pos)])) raiseRowNotFound();
-            if (m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)]) m_rowKeys[size_t(m_pos)] = m_editBuffer[size_t(m_keyColumn)];
+            if (m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)])
+                m_rowKeys[size_t(m_pos)] = m_editBuffer[size_t(m_keyColumn)];
         }
         std::copy(m_editBuffer.begin(), m_editBuffer.end(), m_data.cells.begin() + long(size_t(m_pos) * n));
     }

@@ -31,12 +31,39 @@ constexpr int adLockUnspecified = -1, adLockReadOnly = 1, adLockPessimistic = 2,
 constexpr int adSchemaTables = 20, adSchemaColumns = 4;
 // DataTypeEnum
 enum DataType : int {
-    adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6, adDate = 7,
-    adBSTR = 8, adError = 10, adBoolean = 11, adVariant = 12, adDecimal = 14, adTinyInt = 16,
-    adUnsignedTinyInt = 17, adUnsignedSmallInt = 18, adUnsignedInt = 19, adBigInt = 20,
-    adUnsignedBigInt = 21, adFileTime = 64, adGUID = 72, adBinary = 128, adChar = 129, adWChar = 130,
-    adNumeric = 131, adDBDate = 133, adDBTime = 134, adDBTimeStamp = 135, adVarNumeric = 139,
-    adVarChar = 200, adLongVarChar = 201, adVarWChar = 202, adLongVarWChar = 203, adVarBinary = 204,
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBSTR = 8,
+    adError = 10,
+    adBoolean = 11,
+    adVariant = 12,
+    adDecimal = 14,
+    adTinyInt = 16,
+    adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adFileTime = 64,
+    adGUID = 72,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adVarNumeric = 139,
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
     adLongVarBinary = 205
 };
 
@@ -86,9 +113,9 @@ class Backend;
 // Where a connection string leads, after parsing it.
 struct ConnectionTarget {
     enum Kind { Embedded, Odbc, Custom } kind = Embedded;
-    QString provider;     // as written ("SQLOLEDB", "OraOLEDB.Oracle.1", "Microsoft.Jet.OLEDB.4.0", "Custom"...)
+    QString provider; // as written ("SQLOLEDB", "OraOLEDB.Oracle.1", "Microsoft.Jet.OLEDB.4.0", "Custom"...)
     QString server;
-    QString database;     // embedded: the file path (resolved), ODBC: the database / data source
+    QString database; // embedded: the file path (resolved), ODBC: the database / data source
     QString user;
     QString password;
     QString odbcConnectionString; // the string handed to the ODBC driver manager
@@ -112,7 +139,7 @@ public:
     void Close(); // raises 3704 when already closed
     int State() const;
 
-    QString ConnectionString() const;          // as given (never logged: it may hold a password)
+    QString ConnectionString() const; // as given (never logged: it may hold a password)
     void setConnectionString(const QString& s);
     int CursorLocation() const { return m_cursorLocation; }
     void setCursorLocation(int v) { m_cursorLocation = v; }
@@ -133,8 +160,7 @@ public:
     // returned rows (an open Recordset) or a closed Recordset.
     std::shared_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr, long options = -1);
     // The same with bound parameters ("?" placeholders, in order).
-    std::shared_ptr<Recordset> Execute(const QString& sql, const QVariantList& params,
-                                       long* recordsAffected = nullptr);
+    std::shared_ptr<Recordset> Execute(const QString& sql, const QVariantList& params, long* recordsAffected = nullptr);
 
     long BeginTrans();
     void CommitTrans();
@@ -154,8 +180,7 @@ public:
     const ConnectionTarget& target() const { return m_target; }
 
     // Parses a connection string of the program's forms into a target (does not open anything).
-    static ConnectionTarget ParseConnectionString(const QString& connectionString,
-                                                  const QString& user = QString(),
+    static ConnectionTarget ParseConnectionString(const QString& connectionString, const QString& user = QString(),
                                                   const QString& password = QString());
 
     // Typed values into a connection string. A value with a ";", a brace, a leading quote or
@@ -167,8 +192,7 @@ public:
     // (server "sqlite") the database must be a plain database name of the data folder: raises
     // VbError 3001 with a message for the operator otherwise.
     static QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
-                                         const QString& user, const QString& password,
-                                         const QString& port = QString());
+                                         const QString& user, const QString& password, const QString& port = QString());
     // A database name of the embedded engine that names a database of the data folder and nothing
     // else: no folder, no "..", no URI options (an in-memory database shared in the process is
     // allowed: it reaches no file).
@@ -214,15 +238,15 @@ private:
     long m_definedSize = 0;
     int m_precision = 0;
     int m_scale = 0;
-    QString m_baseTable;  // for updates
+    QString m_baseTable; // for updates
     QString m_baseColumn;
 };
 
 class Fields {
 public:
     int Count() const { return static_cast<int>(m_fields.size()); }
-    Field& Item(int index);                 // raises 3265 when out of range
-    Field& Item(const QString& name);       // case-insensitive; the first of equal names; raises 3265
+    Field& Item(int index); // raises 3265 when out of range
+    Field& Item(const QString& name); // case-insensitive; the first of equal names; raises 3265
     Field& operator[](int index) { return Item(index); }
     Field& operator[](const QString& name) { return Item(name); }
     Field& operator()(const QString& name) { return Item(name); }
@@ -250,8 +274,8 @@ struct ColumnInfo {
 // never both. Readers go through cell() and rowCount(); an edit unpacks the rows first.
 struct ResultSet {
     std::vector<ColumnInfo> columns;
-    std::vector<QVariant> cells;  // row-major: rows * columns.size()
-    RowStore packed;              // row-major as well, when the rows are packed
+    std::vector<QVariant> cells; // row-major: rows * columns.size()
+    RowStore packed; // row-major as well, when the rows are packed
     long rowCount() const {
         return columns.empty() ? 0 : static_cast<long>((packed.empty() ? cells.size() : packed.size()) / columns.size());
     }
@@ -270,12 +294,12 @@ public:
 
     // Opens on a SQL text (or a table name) through the connection. Client-side and fully read.
     // Raises 3705 when already open; provider errors as Connection::Execute.
-    void Open(const QString& source, const std::shared_ptr<Connection>& activeConnection,
-              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly, long options = -1);
+    void Open(const QString& source, const std::shared_ptr<Connection>& activeConnection, int cursorType = adOpenForwardOnly,
+              int lockType = adLockReadOnly, long options = -1);
     // Opens with bound parameters.
     void Open(const QString& source, const QVariantList& params, const std::shared_ptr<Connection>& activeConnection,
               int cursorType = adOpenStatic, int lockType = adLockReadOnly);
-    void Close();        // raises 3704 when closed
+    void Close(); // raises 3704 when closed
     int State() const { return m_open ? adStateOpen : adStateClosed; }
     void Requery();
 
@@ -283,7 +307,7 @@ public:
     bool Eof() const;
     void MoveFirst();
     void MoveLast();
-    void MoveNext();     // raises 3021 at EOF
+    void MoveNext(); // raises 3021 at EOF
     void MovePrevious(); // raises 3021 at BOF
     void Move(long n);
     long RecordCount() const; // exact (client-side), -1 when closed
@@ -293,8 +317,8 @@ public:
     ado::Fields& Fields();
     // Shorthand for Fields().Item(name).Value().
     QVariant operator()(const QString& name) { return Fields().Item(name).Value(); }
-    QVariant value(int column) const;            // current row, no checks beyond range
-    QVariant value(long row, int column) const;  // any row (for table models)
+    QVariant value(int column) const; // current row, no checks beyond range
+    QVariant value(long row, int column) const; // any row (for table models)
 
     // Editing (on a single base table; the layer writes the row at Update).
     void AddNew();
@@ -321,8 +345,8 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     void buildFields();
-    void openWith(const QString& source, const QVariantList& params, const std::shared_ptr<Connection>& conn,
-                  int cursorType, int lockType);
+    void openWith(const QString& source, const QVariantList& params, const std::shared_ptr<Connection>& conn, int cursorType,
+                  int lockType);
     void requireUpdatable() const;
     void beginEdit();
     void finishPendingEdit();
@@ -338,10 +362,10 @@ private:
     ResultSet m_data;
     ado::Fields m_fields;
     std::vector<QVariant> m_rowKeys; // the row key (rowid, primary key) per row when updatable
-    QString m_table;                 // the base table when updatable
-    QString m_keyExpr;               // how the engine names a row of it
-    int m_keyColumn = -1;            // the field that holds the row key, when the key is a column of the rows
-    long m_pos = -1;   // 0-based current row; -1 BOF, rowCount EOF
+    QString m_table; // the base table when updatable
+    QString m_keyExpr; // how the engine names a row of it
+    int m_keyColumn = -1; // the field that holds the row key, when the key is a column of the rows
+    long m_pos = -1; // 0-based current row; -1 BOF, rowCount EOF
     long m_posBeforeAdd = -1;
     bool m_afterDelete = false; // the current row was deleted: the next move lands on m_pos
     bool m_open = false;

@@ -10,7 +10,8 @@ std::unique_ptr<Backend> makeBackend(const ConnectionTarget& target) {
     case ConnectionTarget::Odbc: return makeOdbcBackend();
     case ConnectionTarget::Custom: break;
     }
-    throw base::VbError(3706, QStringLiteral("No se encuentra el proveedor. Es posible que no esté instalado correctamente."),
+    throw base::VbError(3706,
+                        QStringLiteral("No se encuentra el proveedor. Es posible que no esté instalado correctamente."),
                         QStringLiteral("ADODB.Connection"));
 }
 

@@ -6,7 +6,7 @@ namespace ado {
 
 // One statement's outcome.
 struct StatementResult {
-    bool hasRows = false;   // the statement produced a result set (even an empty one)
+    bool hasRows = false; // the statement produced a result set (even an empty one)
     ResultSet rows;
     long recordsAffected = -1;
 };
@@ -24,8 +24,7 @@ public:
     // statement's errors are appended to `errors` (SQL Server's pair: the error, then 3621). Answers
     // the result of the last statement that produced rows (or of the last statement). Raises
     // VbError after the batch when any statement failed, with the first error's number/description.
-    virtual StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
-                                    Errors& errors) = 0;
+    virtual StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) = 0;
 
     // The command time-out (seconds, 0 = no limit) for the calls that take no time-out of their
     // own: the transaction calls wait for a lock as long as a statement would.

@@ -46,7 +46,7 @@ ProcedureHandler findProcedure(const QString& name);
 using FunctionHandler = std::function<QVariant(const QVariantList& args)>;
 
 struct FunctionDef {
-    QString name;     // as registered ("FN_SOLO_FECHA")
+    QString name; // as registered ("FN_SOLO_FECHA")
     int argCount = 1; // -1: any number
     bool returnsDate = false; // the result is a date-time: a day-first text compared with it is a date
     FunctionHandler handler;

@@ -55,7 +55,7 @@ private:
     std::vector<std::uint8_t> m_kind;
     std::vector<std::uint64_t> m_word; // the value, or offset (40 bits) and length (24 bits) of the bytes
     std::string m_bytes;
-    std::vector<QVariant> m_other;     // values of no kind above (long texts, odd types)
+    std::vector<QVariant> m_other; // values of no kind above (long texts, odd types)
 
     // Lists repeat dates (a day, a due date): the last date values made are kept, so the same
     // wall-clock value is turned into a local QDateTime once. Not copied with the rows.

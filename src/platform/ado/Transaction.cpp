@@ -39,8 +39,8 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_active) {
-        throw base::VbError(errnum::OperationNotAllowed,
-                            QStringLiteral("La transacción ya fue confirmada o deshecha."), QStringLiteral("ADODB.Connection"));
+        throw base::VbError(errnum::OperationNotAllowed, QStringLiteral("La transacción ya fue confirmada o deshecha."),
+                            QStringLiteral("ADODB.Connection"));
     }
     try {
         m_cn.CommitTrans();

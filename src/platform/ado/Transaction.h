@@ -35,7 +35,7 @@ public:
 
 private:
     Connection& m_cn;
-    int m_level = 0;      // the connection's nesting level this scope opened
+    int m_level = 0; // the connection's nesting level this scope opened
     bool m_active = false;
 };
 

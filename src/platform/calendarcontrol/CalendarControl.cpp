@@ -112,9 +112,7 @@ QList<QDate> CalendarControl::daysForView(const QDate& anchor) const {
         for (int i = 0; i < qBound(1, m_weeksCount, 6) * 7; ++i) days << s.addDays(i);
         break;
     }
-    default:
-        days << anchor;
-        break;
+    default: days << anchor; break;
     }
     return days;
 }
@@ -125,7 +123,10 @@ QList<ResourceView> CalendarControl::effectiveResources(bool merged) const {
     ResourceView all;
     all.provider = m_resources.first().provider ? m_resources.first().provider : m_data;
     for (const ResourceView& r : m_resources) {
-        if (r.scheduleIds.isEmpty()) { all.scheduleIds.clear(); break; }
+        if (r.scheduleIds.isEmpty()) {
+            all.scheduleIds.clear();
+            break;
+        }
         for (int id : r.scheduleIds)
             if (!all.scheduleIds.contains(id)) all.scheduleIds << id;
     }
@@ -155,9 +156,7 @@ int CalendarControl::scheduleOfResource(int resource) const {
 
 void CalendarControl::loadModel() {
     const bool dayLike = m_viewType == DayView || m_viewType == WorkWeekView;
-    m_model.load(m_days, effectiveResources(!dayLike), [this](const QDate& d, EventList& l) {
-        emit prePopulateDay(d, &l);
-    });
+    m_model.load(m_days, effectiveResources(!dayLike), [this](const QDate& d, EventList& l) { emit prePopulateDay(d, &l); });
     m_modelLoaded = true;
 }
 
@@ -171,7 +170,10 @@ void CalendarControl::populate() {
     EventList still;
     for (const EventPtr& s : m_selected)
         for (const EventPtr& e : m_model.items(0))
-            if (e->isSameItem(*s)) { still << e; break; }
+            if (e->isSameItem(*s)) {
+                still << e;
+                break;
+            }
     m_selected = still;
     relayout();
     update();
@@ -236,7 +238,7 @@ void CalendarControl::goNext(int steps) {
     }
     if (m_selection.isValid()) {
         Selection s = m_selection;
-        const qint64 shift = m_selection.begin.date().daysTo(m_days.first()) ;
+        const qint64 shift = m_selection.begin.date().daysTo(m_days.first());
         if (!m_days.contains(s.begin.date())) {
             s.begin = s.begin.addDays(shift);
             s.end = s.end.addDays(shift);
@@ -333,9 +335,11 @@ QString CalendarControl::eventToolTip(const EventPtr& e) const {
     const QLocale es(QLocale::Spanish, QLocale::Argentina);
     QString when;
     if (e->isAllDayEvent()) when = es.toString(e->startTime().date(), QStringLiteral("dd/MM/yyyy"));
-    else when = es.toString(e->startTime(), QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral(" - ")
-                + (e->endTime().date() == e->startTime().date() ? e->endTime().toString(QStringLiteral("HH:mm"))
-                                                                : es.toString(e->endTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
+    else
+        when =
+            es.toString(e->startTime(), QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral(" - ") +
+            (e->endTime().date() == e->startTime().date() ? e->endTime().toString(QStringLiteral("HH:mm"))
+                                                          : es.toString(e->endTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
     QStringList lines{when, e->subject()};
     if (!e->location().isEmpty()) lines << e->location();
     if (!e->body().isEmpty()) lines << e->body().left(300);

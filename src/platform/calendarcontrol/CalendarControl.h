@@ -43,18 +43,18 @@ struct HitTestInfo {
     int hitCode = Hit::None;
     int viewType = DayView;
     QDate day;
-    QDateTime time;       // the slot's start in the day view; the day's start elsewhere
+    QDateTime time; // the slot's start in the day view; the day's start elsewhere
     bool allDay = false;
     int resource = 0;
     int scheduleId = 0;
-    EventPtr event;       // the item under the point, when there is one
+    EventPtr event; // the item under the point, when there is one
 };
 
 // An operation the page may forbid before the control does it.
 struct EditOperation {
-    int code = 0;         // EditOperationCode
-    EventList events;     // the items concerned (empty for in-place creation and paste)
-    Selection selection;  // the selection, for in-place creation and paste
+    int code = 0; // EditOperationCode
+    EventList events; // the items concerned (empty for in-place creation and paste)
+    Selection selection; // the selection, for in-place creation and paste
 };
 
 // A time cell of the day view about to be drawn; the page may change its background.
@@ -83,7 +83,7 @@ public:
     explicit ActiveView(CalendarControl* c) : m_c(c) {}
     int viewType() const;
     int dayCount() const;
-    QDate day(int index) const;            // from 0
+    QDate day(int index) const; // from 0
     QList<QDate> days() const;
     Selection selection() const;
     void setSelection(const QDateTime& begin, const QDateTime& end, bool allDay, int scheduleId = 0);
@@ -134,7 +134,7 @@ public:
     const ActiveView& activeView() const { return m_activeView; }
     CalendarOptions& options() { return m_options; }
     const CalendarOptions& options() const { return m_options; }
-    int timeScale() const { return m_timeScale; }        // minutes per slot of the day view
+    int timeScale() const { return m_timeScale; } // minutes per slot of the day view
     void setTimeScale(int minutes);
     int monthWeeksCount() const { return m_weeksCount; }
     void setMonthWeeksCount(int weeks);
@@ -148,7 +148,7 @@ public:
     void setMonthViewVScroll(bool on) { m_monthVScroll = on; }
     // Scrolls the day view so that the time shows at the top.
     void scrollDayViewTo(const QTime& t);
-    void goNext(int steps = 1);   // the next day, week or month of the view
+    void goNext(int steps = 1); // the next day, week or month of the view
 
     // --- look ---
     int paintTheme() const { return m_paintTheme; }
@@ -167,7 +167,10 @@ public:
     bool toolTipsEnabled() const { return m_toolTips; }
     void setToolTipsEnabled(bool on) { m_toolTips = on; }
     int askItemTextFlags() const { return m_askItemText; }
-    void setAskItemTextFlags(int flags) { m_askItemText = flags; update(); }
+    void setAskItemTextFlags(int flags) {
+        m_askItemText = flags;
+        update();
+    }
     void setAskItemTextFlag(int flag, bool on);
     int customDrawFlags() const { return m_customDraw; }
     void setCustomDrawFlags(int flags) { m_customDraw = flags; }
@@ -209,7 +212,7 @@ public:
 signals:
     void dblClick();
     void contextMenuRequested(int x, int y);
-    void viewChanged();                                  // the shown days changed
+    void viewChanged(); // the shown days changed
     void selectionChanged(int kind);
     void mouseDown(int button, int shift, int x, int y);
     void mouseUp(int button, int shift, int x, int y);
@@ -339,7 +342,7 @@ private:
     QPoint m_lastMouse;
     std::unique_ptr<Drag> m_drag;
     QPointer<QLineEdit> m_editor;
-    EventPtr m_editEvent;       // the event whose subject is edited (none: in-place creation)
+    EventPtr m_editEvent; // the event whose subject is edited (none: in-place creation)
     Selection m_editSelection;
     bool m_populateQueued = false;
 };

@@ -146,9 +146,9 @@ void CalendarControl::doPaste() {
         const qint64 dur = src->startTime().secsTo(src->endTime());
         QDateTime s;
         if (m_selection.allDay && !src->isAllDayEvent())
-            s = QDateTime(m_selection.begin.date().addDays(base0.date().daysTo(src->startTime().date())), src->startTime().time());
-        else
-            s = m_selection.begin.addSecs(base0.secsTo(src->startTime()));
+            s = QDateTime(m_selection.begin.date().addDays(base0.date().daysTo(src->startTime().date())),
+                          src->startTime().time());
+        else s = m_selection.begin.addSecs(base0.secsTo(src->startTime()));
         n->setStartTime(s);
         n->setEndTime(s.addSecs(dur));
         if (m_selection.scheduleId != 0) n->setScheduleId(m_selection.scheduleId);
@@ -175,20 +175,20 @@ void CalendarControl::startInPlaceCreate(const QString& firstText) {
     case WeekView: {
         const QVector<MonthCell>& cells = m_viewType == MonthView ? m_monthLayout.cells : m_weekLayout.cells;
         for (const MonthCell& c : cells)
-            if (c.date == s.begin.date()) r = QRect(c.rect.left() + 2, c.header.bottom() + 2, c.rect.width() - 4, metrics().barHeight);
+            if (c.date == s.begin.date())
+                r = QRect(c.rect.left() + 2, c.header.bottom() + 2, c.rect.width() - 4, metrics().barHeight);
         break;
     }
-    case TimelineView:
-        r = QRect(m_timelineLayout.body.left(), m_timelineLayout.body.top(), 200, metrics().barHeight);
-        break;
+    case TimelineView: r = QRect(m_timelineLayout.body.left(), m_timelineLayout.body.top(), 200, metrics().barHeight); break;
     default:
         for (const DayColumn& c : m_dayLayout.columns) {
             if (c.date != s.begin.date()) continue;
             if (s.allDay) r = QRect(c.x + 2, c.allDay.top() + 2, c.width - 4, metrics().barHeight);
             else {
                 const int y1 = m_dayLayout.contentYOf(s.begin.time()) + m_dayLayout.viewport.top() - dayViewScroll();
-                const int y2 = s.end.date() > s.begin.date() ? m_dayLayout.contentHeight + m_dayLayout.viewport.top() - dayViewScroll()
-                                                             : m_dayLayout.contentYOf(s.end.time()) + m_dayLayout.viewport.top() - dayViewScroll();
+                const int y2 = s.end.date() > s.begin.date()
+                                   ? m_dayLayout.contentHeight + m_dayLayout.viewport.top() - dayViewScroll()
+                                   : m_dayLayout.contentYOf(s.end.time()) + m_dayLayout.viewport.top() - dayViewScroll();
                 r = QRect(c.x + 2, y1, c.width - 10, qMax(metrics().barHeight, y2 - y1));
             }
             break;
@@ -258,9 +258,15 @@ void CalendarControl::finishEditor(bool accept) {
     n->setScheduleId(m_editSelection.scheduleId);
     const bool ok = m_data->addEvent(n);
     populate();
-    if (!ok) { failed(EditInPlaceCreate); return; }
+    if (!ok) {
+        failed(EditInPlaceCreate);
+        return;
+    }
     for (const EventPtr& x : m_model.items(0))
-        if (x->id() == n->id()) { m_selected = {x}; break; }
+        if (x->id() == n->id()) {
+            m_selected = {x};
+            break;
+        }
     emit selectionChanged(SelectionEvents);
 }
 
@@ -269,12 +275,16 @@ void CalendarControl::finishEditor(bool accept) {
 bool CalendarControl::event(QEvent* ev) {
     if (ev->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(ev);
-        if (!m_toolTips) { QToolTip::hideText(); ev->ignore(); return true; }
+        if (!m_toolTips) {
+            QToolTip::hideText();
+            ev->ignore();
+            return true;
+        }
         const HitTestInfo h = hitTestAt(he->pos());
         QString text;
         if (h.event) text = eventToolTip(h.event);
-        else if (m_options.addNewTooltipEnabled && m_selection.isValid() && h.time.isValid()
-                 && h.time >= m_selection.begin && h.time < m_selection.end)
+        else if (m_options.addNewTooltipEnabled && m_selection.isValid() && h.time.isValid() &&
+                 h.time >= m_selection.begin && h.time < m_selection.end)
             text = m_options.addNewTooltipText;
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(he->globalPos(), text, this);
@@ -300,7 +310,9 @@ bool CalendarControl::eventFilter(QObject* watched, QEvent* ev) {
             return true;
         }
         if (ev->type() == QEvent::FocusOut) {
-            QTimer::singleShot(0, this, [this] { if (m_editor && !m_editor->hasFocus()) finishEditor(true); });
+            QTimer::singleShot(0, this, [this] {
+                if (m_editor && !m_editor->hasFocus()) finishEditor(true);
+            });
         }
     }
     return QWidget::eventFilter(watched, ev);
@@ -313,8 +325,14 @@ void CalendarControl::mousePressEvent(QMouseEvent* me) {
     emit mouseDown(buttonCode(me->button()), shiftState(me->modifiers()), pos.x(), pos.y());
     if (m_editor) finishEditor(true);
     const HitTestInfo h = hitTestAt(pos);
-    if (h.hitCode == Hit::CaptionPrev) { goNext(-1); return; }
-    if (h.hitCode == Hit::CaptionNext) { goNext(1); return; }
+    if (h.hitCode == Hit::CaptionPrev) {
+        goNext(-1);
+        return;
+    }
+    if (h.hitCode == Hit::CaptionNext) {
+        goNext(1);
+        return;
+    }
     if (h.hitCode == Hit::CaptionBar || h.hitCode == Hit::None) return;
 
     if (h.event) {
@@ -322,7 +340,8 @@ void CalendarControl::mousePressEvent(QMouseEvent* me) {
         if (me->modifiers() & Qt::ControlModifier && me->button() == Qt::LeftButton) {
             EventList l = m_selected;
             if (wasSelected) {
-                for (int i = l.size() - 1; i >= 0; --i) if (l[i]->isSameItem(*h.event)) l.removeAt(i);
+                for (int i = l.size() - 1; i >= 0; --i)
+                    if (l[i]->isSameItem(*h.event)) l.removeAt(i);
             } else {
                 l << h.event;
             }
@@ -333,7 +352,8 @@ void CalendarControl::mousePressEvent(QMouseEvent* me) {
         if (me->button() != Qt::LeftButton) return;
         m_drag = std::make_unique<Drag>();
         m_drag->kind = (h.hitCode & Hit::EventResizeBegin) ? Drag::ResizeBegin
-                     : (h.hitCode & Hit::EventResizeEnd) ? Drag::ResizeEnd : Drag::Move;
+                       : (h.hitCode & Hit::EventResizeEnd) ? Drag::ResizeEnd
+                                                           : Drag::Move;
         m_drag->press = pos;
         m_drag->pressHit = h;
         m_drag->event = h.event;
@@ -344,7 +364,7 @@ void CalendarControl::mousePressEvent(QMouseEvent* me) {
         return;
     }
     if (h.hitCode == Hit::DayViewTimeScale || (h.hitCode & Hit::MoreEvents)) {
-        if (h.hitCode & Hit::MoreEvents) {   // the "more" mark opens the day
+        if (h.hitCode & Hit::MoreEvents) { // the "more" mark opens the day
             m_viewType = DayView;
             showDayInternal(h.day, true);
             emit viewChanged();
@@ -363,9 +383,9 @@ void CalendarControl::mousePressEvent(QMouseEvent* me) {
         s.begin = h.time;
         s.end = h.time.addSecs(m_timeScale * 60);
     }
-    const bool inside = m_selection.isValid() && s.begin >= m_selection.begin && s.end <= m_selection.end
-                        && s.allDay == m_selection.allDay;
-    if (me->button() != Qt::LeftButton && inside) return;   // a right click keeps the selection it falls in
+    const bool inside =
+        m_selection.isValid() && s.begin >= m_selection.begin && s.end <= m_selection.end && s.allDay == m_selection.allDay;
+    if (me->button() != Qt::LeftButton && inside) return; // a right click keeps the selection it falls in
     if ((me->modifiers() & Qt::ShiftModifier) && m_selection.isValid() && s.allDay == m_selection.allDay) {
         s.begin = qMin(s.begin, m_selection.begin);
         s.end = qMax(s.end, m_selection.end);
@@ -438,8 +458,7 @@ void CalendarControl::mouseMoveEvent(QMouseEvent* me) {
         d.newEnd = qMax(nowT.addSecs(slot), d.origStart.addSecs(slot));
         d.newStart = d.origStart;
         break;
-    default:
-        break;
+    default: break;
     }
     d.newResource = h.time.isValid() ? h.resource : d.pressHit.resource;
     d.copy = (me->modifiers() & Qt::ControlModifier) && d.kind == Drag::Move;
@@ -452,11 +471,14 @@ void CalendarControl::mouseReleaseEvent(QMouseEvent* me) {
     std::unique_ptr<Drag> d = std::move(m_drag);
     if (d && d->kind == Drag::Select && d->started) emit selectionChanged(SelectionDays);
     if (d && d->kind != Drag::Select) {
-        if (d->started && (d->newStart != d->origStart || d->newEnd != d->origEnd || d->newResource != d->pressHit.resource)) {
+        if (d->started &&
+            (d->newStart != d->origStart || d->newEnd != d->origEnd || d->newResource != d->pressHit.resource)) {
             d->copy = d->copy || (me->modifiers() & Qt::ControlModifier);
             EditOperation op;
-            op.code = d->copy ? EditDragCopy : d->kind == Drag::Move ? EditDragMove
-                    : d->kind == Drag::ResizeBegin ? EditResizeBegin : EditResizeEnd;
+            op.code = d->copy                        ? EditDragCopy
+                      : d->kind == Drag::Move        ? EditDragMove
+                      : d->kind == Drag::ResizeBegin ? EditResizeBegin
+                                                     : EditResizeEnd;
             op.events = {d->event};
             if (askPermission(op)) {
                 const bool ok = applyDrag(*d);
@@ -464,11 +486,14 @@ void CalendarControl::mouseReleaseEvent(QMouseEvent* me) {
                 if (!ok) failed(op.code);
                 else if (d->kind != Drag::Move && m_options.editSubjectAfterResize && !d->copy)
                     for (const EventPtr& e : m_model.items(0))
-                        if (e->isSameItem(*d->event)) { startSubjectEdit(e, EditSubjectAfterResize); break; }
+                        if (e->isSameItem(*d->event)) {
+                            startSubjectEdit(e, EditSubjectAfterResize);
+                            break;
+                        }
             }
             update();
-        } else if (!d->started && d->wasSelected && m_options.editSubjectByMouseClick && me->button() == Qt::LeftButton
-                   && m_selected.size() == 1) {
+        } else if (!d->started && d->wasSelected && m_options.editSubjectByMouseClick && me->button() == Qt::LeftButton &&
+                   m_selected.size() == 1) {
             startSubjectEdit(d->event, EditSubjectByMouseClick);
         }
     }
@@ -505,28 +530,34 @@ void CalendarControl::keyPressEvent(QKeyEvent* ke) {
     const bool ctrl = ke->modifiers() & Qt::ControlModifier;
     switch (ke->key()) {
     case Qt::Key_Escape:
-        if (m_drag) { m_drag.reset(); update(); }
+        if (m_drag) {
+            m_drag.reset();
+            update();
+        }
         return;
-    case Qt::Key_Delete:
-        deleteSelected();
-        return;
+    case Qt::Key_Delete: deleteSelected(); return;
     case Qt::Key_F2:
         if (m_options.editSubjectByF2 && m_selected.size() == 1) startSubjectEdit(m_selected.first(), EditSubjectByF2);
         return;
-    case Qt::Key_PageUp:
-        goNext(-1);
-        return;
-    case Qt::Key_PageDown:
-        goNext(1);
-        return;
+    case Qt::Key_PageUp: goNext(-1); return;
+    case Qt::Key_PageDown: goNext(1); return;
     case Qt::Key_C:
-        if (ctrl) { doCopy(); return; }
+        if (ctrl) {
+            doCopy();
+            return;
+        }
         break;
     case Qt::Key_X:
-        if (ctrl) { doCut(); return; }
+        if (ctrl) {
+            doCut();
+            return;
+        }
         break;
     case Qt::Key_V:
-        if (ctrl) { doPaste(); return; }
+        if (ctrl) {
+            doPaste();
+            return;
+        }
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -549,8 +580,7 @@ void CalendarControl::keyPressEvent(QKeyEvent* ke) {
         setSelectionInternal(s);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     const QString text = ke->text();
     if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && m_selected.isEmpty()) {

@@ -13,7 +13,8 @@ LayoutMetrics CalendarControl::metrics() const {
     m.headerHeight = fm.height() + 8;
     m.slotHeight = fm.height() + 6;
     m.barHeight = fm.height() + 5;
-    m.timeScaleWidth = qMax(48, fm.horizontalAdvance(QStringLiteral("00")) * 2 + fm.horizontalAdvance(QStringLiteral("00")) + 16);
+    m.timeScaleWidth =
+        qMax(48, fm.horizontalAdvance(QStringLiteral("00")) * 2 + fm.horizontalAdvance(QStringLiteral("00")) + 16);
     return m;
 }
 
@@ -38,14 +39,11 @@ void CalendarControl::relayout() {
     const QRect area = viewArea();
     switch (m_viewType) {
     case MonthView:
-        m_monthLayout = MonthViewLayout::compute(area, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl);
+        m_monthLayout =
+            MonthViewLayout::compute(area, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl);
         break;
-    case WeekView:
-        m_weekLayout = WeekViewLayout::compute(area, m_days.value(0), m_model, m_options, m, m_rtl);
-        break;
-    case TimelineView:
-        m_timelineLayout = TimelineLayout::compute(area, m_days, m_model, m, m_rtl);
-        break;
+    case WeekView: m_weekLayout = WeekViewLayout::compute(area, m_days.value(0), m_model, m_options, m, m_rtl); break;
+    case TimelineView: m_timelineLayout = TimelineLayout::compute(area, m_days, m_model, m, m_rtl); break;
     default: {
         m_dayLayout = DayViewLayout::compute(area, m_days, resourceHeaderNames(), m_model, m_options, m_timeScale, m, m_rtl);
         updateScrollBar();
@@ -67,9 +65,7 @@ void CalendarControl::updateScrollBar() {
 
 int CalendarControl::dayViewScroll() const { return m_vscroll->value(); }
 
-void CalendarControl::scrollDayViewTo(const QTime& t) {
-    m_vscroll->setValue(m_dayLayout.contentYOf(t));
-}
+void CalendarControl::scrollDayViewTo(const QTime& t) { m_vscroll->setValue(m_dayLayout.contentYOf(t)); }
 
 void CalendarControl::resizeEvent(QResizeEvent*) {
     const int top = dayViewScroll();
@@ -143,11 +139,14 @@ HitTestInfo CalendarControl::hitTestAt(const QPoint& p) const {
         h.time = L.timeAt(m_rtl ? L.area.left() + L.area.right() - p.x() : p.x());
         h.day = h.time.date();
         for (const ItemBox& b : L.items)
-            if (b.rect.contains(p)) { h.hitCode |= Hit::Event; h.event = b.event; break; }
+            if (b.rect.contains(p)) {
+                h.hitCode |= Hit::Event;
+                h.event = b.event;
+                break;
+            }
         return h;
     }
-    default:
-        break;
+    default: break;
     }
     const DayViewLayout& L = m_dayLayout;
     const int scroll = dayViewScroll();
@@ -174,7 +173,11 @@ HitTestInfo CalendarControl::hitTestAt(const QPoint& p) const {
         h.allDay = true;
         h.time = QDateTime(col.date, QTime(0, 0));
         for (const ItemBox& b : L.allDayItems)
-            if (b.rect.contains(p)) { h.hitCode |= Hit::Event; h.event = b.event; break; }
+            if (b.rect.contains(p)) {
+                h.hitCode |= Hit::Event;
+                h.event = b.event;
+                break;
+            }
         return h;
     }
     if (L.viewport.contains(p)) {
@@ -197,16 +200,20 @@ QRect CalendarControl::itemRect(const EventPtr& e) const {
     auto match = [&](const ItemBox& b) { return b.event == e || b.event->isSameItem(*e); };
     switch (m_viewType) {
     case MonthView:
-        for (const ItemBox& b : m_monthLayout.items) if (match(b)) return b.rect;
+        for (const ItemBox& b : m_monthLayout.items)
+            if (match(b)) return b.rect;
         return QRect();
     case WeekView:
-        for (const ItemBox& b : m_weekLayout.items) if (match(b)) return b.rect;
+        for (const ItemBox& b : m_weekLayout.items)
+            if (match(b)) return b.rect;
         return QRect();
     case TimelineView:
-        for (const ItemBox& b : m_timelineLayout.items) if (match(b)) return b.rect;
+        for (const ItemBox& b : m_timelineLayout.items)
+            if (match(b)) return b.rect;
         return QRect();
     default:
-        for (const ItemBox& b : m_dayLayout.allDayItems) if (match(b)) return b.rect;
+        for (const ItemBox& b : m_dayLayout.allDayItems)
+            if (match(b)) return b.rect;
         for (const ItemBox& b : m_dayLayout.timedItems)
             if (match(b)) return b.rect.translated(0, m_dayLayout.viewport.top() - dayViewScroll());
         return QRect();

@@ -159,14 +159,11 @@ EventPtr CalendarEvent::makeOccurrence(const EventPtr& master, const QDateTime& 
     return o;
 }
 
-bool CalendarEvent::isSameItem(const CalendarEvent& other) const {
-    return itemKey() == other.itemKey();
-}
+bool CalendarEvent::isSameItem(const CalendarEvent& other) const { return itemKey() == other.itemKey(); }
 
 QString CalendarEvent::itemKey() const {
     if (m_state == RecurrenceOccurrence || m_state == RecurrenceException)
-        return QStringLiteral("p%1@%2").arg(recurrencePatternId())
-                                      .arg(m_excStartOrig.toString(Qt::ISODate));
+        return QStringLiteral("p%1@%2").arg(recurrencePatternId()).arg(m_excStartOrig.toString(Qt::ISODate));
     return QString::number(m_id);
 }
 

@@ -126,9 +126,9 @@ private:
     int m_state = RecurrenceNotRecurring;
     int m_patternId = 0;
     int m_removedPatternId = 0;
-    PatternPtr m_pattern;                       // masters and occurrences hold their pattern
+    PatternPtr m_pattern; // masters and occurrences hold their pattern
     std::weak_ptr<RecurrencePattern> m_patternWeak; // exceptions listed in the pattern refer back weakly
-    EventPtr m_master;                          // occurrences and exceptions made from a master
+    EventPtr m_master; // occurrences and exceptions made from a master
     QDateTime m_excStartOrig, m_excEndOrig;
     bool m_excDeleted = false;
     CustomProperties m_props;

@@ -32,7 +32,10 @@ void CalendarModel::load(const QList<QDate>& days, const QList<ResourceView>& re
     m_days = days;
     if (days.isEmpty()) return;
     QDate first = days.first(), last = days.first();
-    for (const QDate& d : days) { first = qMin(first, d); last = qMax(last, d); }
+    for (const QDate& d : days) {
+        first = qMin(first, d);
+        last = qMax(last, d);
+    }
     const QDateTime from = dayStart(first), to = dayStart(last.addDays(1));
     QSet<QDate> shown(days.begin(), days.end());
 

@@ -8,8 +8,6 @@ const QList<TimeZoneInfo>& CalendarOptions::timeZones() {
     return m_zones;
 }
 
-bool CalendarOptions::isWorkDay(int qtDayOfWeek) const {
-    return (workWeekMask & DayMask::bitOf(qtDayOfWeek)) != 0;
-}
+bool CalendarOptions::isWorkDay(int qtDayOfWeek) const { return (workWeekMask & DayMask::bitOf(qtDayOfWeek)) != 0; }
 
 } // namespace calendarcontrol

@@ -39,8 +39,8 @@ constexpr int Today = 1, Always = 2, Print = 4;
 }
 
 struct CalendarOptions {
-    int workWeekMask = 62;               // Sunday 1 ... Saturday 64
-    int firstDayOfTheWeek = 2;           // 1 Sunday ... 7 Saturday
+    int workWeekMask = 62; // Sunday 1 ... Saturday 64
+    int firstDayOfTheWeek = 2; // 1 Sunday ... 7 Saturday
     QTime workDayStartTime{8, 0};
     QTime workDayEndTime{17, 0};
 
@@ -55,7 +55,7 @@ struct CalendarOptions {
     bool editSubjectByTab = true;
     bool editSubjectAfterResize = false;
     bool inplaceCreateEvent = true;
-    bool useOutlookFontGlyphs = false;   // kept for the settings dialogs; the glyphs are drawn
+    bool useOutlookFontGlyphs = false; // kept for the settings dialogs; the glyphs are drawn
     bool timeScaleShowMinutes = true;
     bool prevNextEventButtons = false;
     bool addNewTooltipEnabled = true;

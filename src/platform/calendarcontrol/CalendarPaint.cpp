@@ -113,14 +113,16 @@ QColor CalendarControl::labelColor(const EventPtr& e) const {
 
 QString CalendarControl::dayHeaderText(const QDate& d, int width, const QFontMetrics& fm, int kind) const {
     const QLocale& es = spanish();
-    const QStringList forms{
-        capitalized(es.toString(d, QStringLiteral("dddd, d 'de' MMMM"))),
-        capitalized(es.toString(d, QStringLiteral("dddd d"))),
-        capitalized(es.toString(d, QStringLiteral("ddd d MMM"))).remove(QLatin1Char('.')),
-        QString::number(d.day())};
+    const QStringList forms{capitalized(es.toString(d, QStringLiteral("dddd, d 'de' MMMM"))),
+                            capitalized(es.toString(d, QStringLiteral("dddd d"))),
+                            capitalized(es.toString(d, QStringLiteral("ddd d MMM"))).remove(QLatin1Char('.')),
+                            QString::number(d.day())};
     QString text = forms.last();
     for (const QString& f : forms)
-        if (fm.horizontalAdvance(f) + 8 <= width) { text = f; break; }
+        if (fm.horizontalAdvance(f) + 8 <= width) {
+            text = f;
+            break;
+        }
     return itemText(kind, text, nullptr, d, 0);
 }
 
@@ -167,8 +169,8 @@ void CalendarControl::paintItem(QPainter& p, const ItemBox& box, bool timed, boo
     const QFont normal = p.font();
     const bool selected = isSelected(e);
     const QColor fill = labelColor(e);
-    const bool plainLine = compact && !e->isAllDayEvent() && !CalendarModel::isLongItem(*e)
-                           && e->startTime().date() == e->endTime().addSecs(-1).date() && e->labelId() == 0;
+    const bool plainLine = compact && !e->isAllDayEvent() && !CalendarModel::isLongItem(*e) &&
+                           e->startTime().date() == e->endTime().addSecs(-1).date() && e->labelId() == 0;
     p.save();
     if (!plainLine || selected) {
         QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -214,21 +216,28 @@ void CalendarControl::paintItem(QPainter& p, const ItemBox& box, bool timed, boo
         // Month and week items carry their times (the timeline shows them by position).
         const bool month = m_viewType == MonthView;
         const bool showStart = true;
-        const bool showEnd = month ? (m_options.monthViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::MonthViewEndTimeAlways))
-                                   : (m_options.weekViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::WeekViewEndTimeAlways));
+        const bool showEnd =
+            month ? (m_options.monthViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::MonthViewEndTimeAlways))
+                  : (m_options.weekViewShowEndTime || m_options.displayFlags.isSet(DisplayFlags::WeekViewEndTimeAlways));
         const bool asClock = month ? m_options.monthViewShowTimeAsClock : m_options.weekViewShowTimeAsClock;
         if (asClock) {
             const int s = qMin(firstLine.height(), p.fontMetrics().height());
             auto clock = [&](const QTime& t) {
-                drawClock(p, QRect(iconLine.left(), firstLine.top() + (firstLine.height() - s) / 2, s, s), t, m_theme.eventBorder);
+                drawClock(p, QRect(iconLine.left(), firstLine.top() + (firstLine.height() - s) / 2, s, s), t,
+                          m_theme.eventBorder);
                 iconLine.setLeft(iconLine.left() + s + 1);
             };
             if (showStart && !box.continuesBefore && iconLine.width() > 4 * s) clock(e->startTime().time());
             if (showEnd && !box.continuesAfter && iconLine.width() > 4 * s) clock(e->endTime().time());
         } else {
             QString times;
-            if (showStart && !box.continuesBefore) times = itemText(ItemText::EventStartTime, e->startTime().toString(QStringLiteral("HH:mm")), e, e->startTime().date(), 0);
-            if (showEnd && !box.continuesAfter) times += (times.isEmpty() ? QString() : QStringLiteral(" ")) + itemText(ItemText::EventEndTime, e->endTime().toString(QStringLiteral("HH:mm")), e, e->endTime().date(), 0);
+            if (showStart && !box.continuesBefore)
+                times = itemText(ItemText::EventStartTime, e->startTime().toString(QStringLiteral("HH:mm")), e,
+                                 e->startTime().date(), 0);
+            if (showEnd && !box.continuesAfter)
+                times += (times.isEmpty() ? QString() : QStringLiteral(" ")) +
+                         itemText(ItemText::EventEndTime, e->endTime().toString(QStringLiteral("HH:mm")), e,
+                                  e->endTime().date(), 0);
             if (!times.isEmpty()) line = times + QLatin1Char(' ') + line;
         }
     }
@@ -290,9 +299,11 @@ void CalendarControl::paintCaption(QPainter& p, const QRect& r) {
         } else if (a.month() == b.month()) {
             text = QStringLiteral("%1 - %2").arg(a.day()).arg(es.toString(b, QStringLiteral("d 'de' MMMM 'de' yyyy")));
         } else if (a.year() == b.year()) {
-            text = QStringLiteral("%1 - %2").arg(es.toString(a, QStringLiteral("d 'de' MMMM")), es.toString(b, QStringLiteral("d 'de' MMMM 'de' yyyy")));
+            text = QStringLiteral("%1 - %2").arg(es.toString(a, QStringLiteral("d 'de' MMMM")),
+                                                 es.toString(b, QStringLiteral("d 'de' MMMM 'de' yyyy")));
         } else {
-            text = QStringLiteral("%1 - %2").arg(es.toString(a, QStringLiteral("d 'de' MMMM 'de' yyyy")), es.toString(b, QStringLiteral("d 'de' MMMM 'de' yyyy")));
+            text = QStringLiteral("%1 - %2").arg(es.toString(a, QStringLiteral("d 'de' MMMM 'de' yyyy")),
+                                                 es.toString(b, QStringLiteral("d 'de' MMMM 'de' yyyy")));
         }
     }
     QFont f = p.font();
@@ -302,7 +313,8 @@ void CalendarControl::paintCaption(QPainter& p, const QRect& r) {
     p.save();
     p.setFont(f);
     p.setPen(m_theme.captionText);
-    p.drawText(QRect(next.right() + 12, r.top(), r.width() - next.right() - 16, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRect(next.right() + 12, r.top(), r.width() - next.right() - 16, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text);
     p.restore();
 }
 
@@ -332,8 +344,8 @@ void CalendarControl::paintDay(QPainter& p, const DayViewLayout& L, int scrollY,
     // All-day area.
     for (const DayColumn& c : L.columns) {
         QColor bg = m_theme.allDayBackground;
-        const bool sel = !printing && m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date()
-                         && c.date < m_selection.end.date() && scheduleOfResource(c.resource) == m_selection.scheduleId;
+        const bool sel = !printing && m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date() &&
+                         c.date < m_selection.end.date() && scheduleOfResource(c.resource) == m_selection.scheduleId;
         p.fillRect(c.allDay, sel ? m_theme.selection : bg);
         p.setPen(m_theme.headerBorder);
         p.drawLine(c.allDay.topRight(), c.allDay.bottomRight());
@@ -359,9 +371,9 @@ void CalendarControl::paintDay(QPainter& p, const DayViewLayout& L, int scrollY,
             info.resource = c.resource;
             info.background = (workDay && minute >= workStart && minute < workEnd) ? m_theme.workCell : m_theme.freeCell;
             emit beforeDrawDayViewCell(&info);
-            const bool sel = !printing && m_selection.isValid() && !m_selection.allDay
-                             && info.beginTime >= m_selection.begin && info.beginTime < m_selection.end
-                             && scheduleOfResource(c.resource) == m_selection.scheduleId;
+            const bool sel = !printing && m_selection.isValid() && !m_selection.allDay &&
+                             info.beginTime >= m_selection.begin && info.beginTime < m_selection.end &&
+                             scheduleOfResource(c.resource) == m_selection.scheduleId;
             p.fillRect(cell, sel ? m_theme.selection : info.background);
             p.setPen(minute % 60 == 0 ? m_theme.gridLine : m_theme.gridHalfLine);
             p.drawLine(cell.left(), cell.top(), cell.right(), cell.top());
@@ -462,8 +474,9 @@ void CalendarControl::paintMonth(QPainter& p, const MonthViewLayout& L) {
     for (int i = 0; i < L.weekdayHeaders.size(); ++i) {
         const int dow = L.weekdayOfHeader[i];
         QString text;
-        if (dow == 67) text = capitalized(es.dayName(6, QLocale::ShortFormat)).remove(QLatin1Char('.')) + QLatin1Char('/')
-                              + capitalized(es.dayName(7, QLocale::ShortFormat)).remove(QLatin1Char('.'));
+        if (dow == 67)
+            text = capitalized(es.dayName(6, QLocale::ShortFormat)).remove(QLatin1Char('.')) + QLatin1Char('/') +
+                   capitalized(es.dayName(7, QLocale::ShortFormat)).remove(QLatin1Char('.'));
         else {
             text = capitalized(es.dayName(dow, QLocale::LongFormat));
             if (fm.horizontalAdvance(text) + 8 > L.weekdayHeaders[i].width())
@@ -476,8 +489,8 @@ void CalendarControl::paintMonth(QPainter& p, const MonthViewLayout& L) {
     for (const MonthCell& c : L.cells) {
         QColor bg = c.date.month() == mid.month() ? m_theme.monthCell : m_theme.monthOtherMonthCell;
         if (c.date == now) bg = m_theme.monthTodayCell;
-        const bool sel = m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date()
-                         && c.date < m_selection.end.date() && m_selected.isEmpty();
+        const bool sel = m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date() &&
+                         c.date < m_selection.end.date() && m_selected.isEmpty();
         p.fillRect(c.rect, bg);
         QRect h = c.header;
         if (c.date == now) {
@@ -488,11 +501,13 @@ void CalendarControl::paintMonth(QPainter& p, const MonthViewLayout& L) {
         } else if (sel) {
             p.fillRect(h, m_theme.selection.lighter(250));
         }
-        if (sel) p.fillRect(c.rect.adjusted(0, h.height(), 0, 0), QColor(m_theme.selection.red(), m_theme.selection.green(), m_theme.selection.blue(), 40));
+        if (sel)
+            p.fillRect(c.rect.adjusted(0, h.height(), 0, 0),
+                       QColor(m_theme.selection.red(), m_theme.selection.green(), m_theme.selection.blue(), 40));
         p.setPen(m_theme.headerBorder);
         p.drawRect(c.rect.adjusted(0, 0, -1, -1));
-        QString label = c.date.day() == 1 || c.date == L.firstDate
-            ? es.toString(c.date, QStringLiteral("d 'de' MMMM")) : QString::number(c.date.day());
+        QString label = c.date.day() == 1 || c.date == L.firstDate ? es.toString(c.date, QStringLiteral("d 'de' MMMM"))
+                                                                   : QString::number(c.date.day());
         if (fm.horizontalAdvance(label) + 8 > h.width()) label = QString::number(c.date.day());
         label = itemText(ItemText::MonthViewDayHeader, label, nullptr, c.date, 0);
         QFont f = p.font();
@@ -531,12 +546,14 @@ void CalendarControl::paintWeek(QPainter& p, const WeekViewLayout& L) {
     const QLocale& es = spanish();
     const QDate now = today();
     for (const MonthCell& c : L.cells) {
-        const bool sel = m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date()
-                         && c.date < m_selection.end.date() && m_selected.isEmpty();
+        const bool sel = m_selection.isValid() && m_selection.allDay && c.date >= m_selection.begin.date() &&
+                         c.date < m_selection.end.date() && m_selected.isEmpty();
         p.fillRect(c.rect, c.date == now ? m_theme.monthTodayCell : m_theme.monthCell);
-        if (sel) p.fillRect(c.rect, QColor(m_theme.selection.red(), m_theme.selection.green(), m_theme.selection.blue(), 40));
+        if (sel)
+            p.fillRect(c.rect, QColor(m_theme.selection.red(), m_theme.selection.green(), m_theme.selection.blue(), 40));
         QString label = capitalized(es.toString(c.date, QStringLiteral("dddd, d 'de' MMMM")));
-        if (fm.horizontalAdvance(label) + 10 > c.header.width()) label = capitalized(es.toString(c.date, QStringLiteral("ddd d MMM"))).remove(QLatin1Char('.'));
+        if (fm.horizontalAdvance(label) + 10 > c.header.width())
+            label = capitalized(es.toString(c.date, QStringLiteral("ddd d MMM"))).remove(QLatin1Char('.'));
         label = itemText(ItemText::WeekViewDayHeader, label, nullptr, c.date, 0);
         paintHeader(p, c.header, label, c.date == now);
         p.setPen(m_theme.headerBorder);
@@ -546,7 +563,8 @@ void CalendarControl::paintWeek(QPainter& p, const WeekViewLayout& L) {
     for (const MonthCell& c : L.cells)
         if (c.hidden > 0) {
             p.setPen(m_theme.headerText);
-            p.drawText(c.more.adjusted(-30, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+%1").arg(c.hidden));
+            p.drawText(c.more.adjusted(-30, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("+%1").arg(c.hidden));
         }
 }
 
@@ -563,8 +581,10 @@ void CalendarControl::paintTimeline(QPainter& p, const TimelineLayout& L, bool p
         step = L.hourStep(shortWidth);
         full = false;
     }
-    const int workStart = m_options.workDayStartTime.isValid() ? m_options.workDayStartTime.msecsSinceStartOfDay() / 1000 : 8 * 3600;
-    const int workEnd = m_options.workDayEndTime.isValid() ? m_options.workDayEndTime.msecsSinceStartOfDay() / 1000 : 17 * 3600;
+    const int workStart =
+        m_options.workDayStartTime.isValid() ? m_options.workDayStartTime.msecsSinceStartOfDay() / 1000 : 8 * 3600;
+    const int workEnd =
+        m_options.workDayEndTime.isValid() ? m_options.workDayEndTime.msecsSinceStartOfDay() / 1000 : 17 * 3600;
     auto span = [&L](const QDateTime& a, const QDateTime& b, const QRect& band) {
         const int x1 = L.xOf(a), x2 = L.xOf(b);
         return QRect(QPoint(qMin(x1, x2), band.top()), QPoint(qMax(x1, x2) - 1, band.bottom()));
@@ -593,7 +613,8 @@ void CalendarControl::paintTimeline(QPainter& p, const TimelineLayout& L, bool p
             const int tick = labelled ? L.hourScale.height() * 2 / 3 : L.hourScale.height() / 4;
             if (h > 0) p.drawLine(x, L.hourScale.bottom() - tick, x, L.hourScale.bottom());
             if (!labelled) continue;
-            const QString text = QString::number(h).rightJustified(2, QLatin1Char('0')) + (full ? QStringLiteral(":00") : QString());
+            const QString text =
+                QString::number(h).rightJustified(2, QLatin1Char('0')) + (full ? QStringLiteral(":00") : QString());
             const int w = (full ? fullWidth : shortWidth) - 2;
             const QRect box = m_rtl ? QRect(x - w - 1, L.hourScale.top(), w, L.hourScale.height())
                                     : QRect(x + 3, L.hourScale.top(), w, L.hourScale.height());

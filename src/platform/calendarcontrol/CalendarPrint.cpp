@@ -13,8 +13,8 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
     // Work in 96-dpi units whatever the device, with a font sized in those units.
     const qreal scale = p.device() ? p.device()->logicalDpiY() / 96.0 : 1.0;
     p.scale(scale, scale);
-    const QRect area(qRound(page.left() / scale), qRound(page.top() / scale),
-                     qRound(page.width() / scale), qRound(page.height() / scale));
+    const QRect area(qRound(page.left() / scale), qRound(page.top() / scale), qRound(page.width() / scale),
+                     qRound(page.height() / scale));
     QFont f = font();
     f.setPixelSize(12);
     p.setFont(f);
@@ -32,19 +32,22 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
     auto heightOf = [&](const QString& a, const QString& b, const QString& c) {
         int h = 0;
         for (const QString& s : {a, b, c})
-            if (!s.isEmpty()) h = qMax(h, fm.boundingRect(QRect(0, 0, area.width() / 3, 1000), Qt::TextWordWrap, s).height());
+            if (!s.isEmpty())
+                h = qMax(h, fm.boundingRect(QRect(0, 0, area.width() / 3, 1000), Qt::TextWordWrap, s).height());
         return h;
     };
     const int hh = heightOf(m_print.headerLeft, m_print.headerCenter, m_print.headerRight);
     const int fh = heightOf(m_print.footerLeft, m_print.footerCenter, m_print.footerRight);
     QRect view = area;
     if (hh > 0) {
-        block(QRect(area.left(), area.top(), area.width(), hh), m_print.headerLeft, m_print.headerCenter, m_print.headerRight, true);
+        block(QRect(area.left(), area.top(), area.width(), hh), m_print.headerLeft, m_print.headerCenter,
+              m_print.headerRight, true);
         view.setTop(area.top() + hh + 8);
         p.drawLine(area.left(), area.top() + hh + 3, area.right(), area.top() + hh + 3);
     }
     if (fh > 0) {
-        block(QRect(area.left(), area.bottom() - fh, area.width(), fh + 1), m_print.footerLeft, m_print.footerCenter, m_print.footerRight, false);
+        block(QRect(area.left(), area.bottom() - fh, area.width(), fh + 1), m_print.footerLeft, m_print.footerCenter,
+              m_print.footerRight, false);
         view.setBottom(area.bottom() - fh - 8);
         p.drawLine(area.left(), area.bottom() - fh - 4, area.right(), area.bottom() - fh - 4);
     }
@@ -64,12 +67,8 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
     case MonthView:
         paintMonth(p, MonthViewLayout::compute(view, m_days.value(0), int(m_days.size() / 7), m_model, m_options, m, m_rtl));
         break;
-    case WeekView:
-        paintWeek(p, WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl));
-        break;
-    case TimelineView:
-        paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl), true);
-        break;
+    case WeekView: paintWeek(p, WeekViewLayout::compute(view, m_days.value(0), m_model, m_options, m, m_rtl)); break;
+    case TimelineView: paintTimeline(p, TimelineLayout::compute(view, m_days, m_model, m, m_rtl), true); break;
     default: {
         const QStringList names = resourceHeaderNames();
         DayViewLayout L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
@@ -104,7 +103,7 @@ bool CalendarControl::printTo(QPagedPaintDevice* device) {
 bool CalendarControl::printCalendar(int flags) {
     if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPageOrientation(m_viewType == MonthView || m_viewType == TimelineView ? QPageLayout::Landscape
-                                                                                         : QPageLayout::Portrait);
+                                                                                        : QPageLayout::Portrait);
     if (!(flags & 1)) {
         QPrintDialog dlg(m_printer.get(), this);
         if (dlg.exec() != QDialog::Accepted) return false;

@@ -22,17 +22,17 @@ enum Importance { ImportanceLow = 0, ImportanceNormal = 1, ImportanceHigh = 2 };
 enum RecurrenceState {
     RecurrenceNotRecurring = 0,
     RecurrenceMaster = 1,
-    RecurrenceOccurrence = 2,   // made by the control, never stored
+    RecurrenceOccurrence = 2, // made by the control, never stored
     RecurrenceException = 3,
 };
 
 enum RecurrenceType {
     RecurrenceDaily = 1,
     RecurrenceWeekly = 2,
-    RecurrenceMonthly = 3,       // on a day number
-    RecurrenceMonthNth = 4,      // on the Nth day of a kind
-    RecurrenceYearly = 5,        // on a date
-    RecurrenceYearNth = 6,       // on the Nth day of a kind in a month
+    RecurrenceMonthly = 3, // on a day number
+    RecurrenceMonthNth = 4, // on the Nth day of a kind
+    RecurrenceYearly = 5, // on a date
+    RecurrenceYearNth = 6, // on the Nth day of a kind in a month
 };
 
 enum PatternEndMethod { EndByDate = 0, EndAfterOccurrences = 1, EndNone = 2 };
@@ -43,7 +43,7 @@ constexpr int Sunday = 1, Monday = 2, Tuesday = 4, Wednesday = 8, Thursday = 16,
 constexpr int AnyDay = 127, WeekDay = 62, WeekendDay = 65;
 // The bit of a Qt day of week (1 Monday ... 7 Sunday).
 constexpr int bitOf(int qtDayOfWeek) { return qtDayOfWeek == 7 ? Sunday : (1 << qtDayOfWeek); }
-}
+} // namespace DayMask
 
 // "Which" of the Nth-day patterns.
 enum WhichDay { WhichFirst = 1, WhichSecond = 2, WhichThird = 3, WhichFourth = 4, WhichLast = 5 };
@@ -78,12 +78,12 @@ constexpr int TimelineArea = 0x0020;
 constexpr int Event = 0x0100;
 constexpr int EventResizeBegin = 0x0200;
 constexpr int EventResizeEnd = 0x0400;
-constexpr int MoreEvents = 0x0800;      // the "more events" mark of a full month or week cell
+constexpr int MoreEvents = 0x0800; // the "more events" mark of a full month or week cell
 constexpr int DayViewTimeScale = 0x1000; // 4096, the time scale of the day view
 constexpr int CaptionBar = 0x2000;
 constexpr int CaptionPrev = 0x4000;
 constexpr int CaptionNext = 0x8000;
-}
+} // namespace Hit
 
 // Texts the control can ask the page for (request flags, one bit per kind).
 namespace ItemText {
@@ -92,22 +92,22 @@ constexpr int EventLocation = 2;
 constexpr int DayViewDayHeader = 4;
 constexpr int WeekViewDayHeader = 8;
 constexpr int MonthViewDayHeader = 16;
-constexpr int MonthViewWeekDayHeader = 32;   // the number carried is the weekday (1 Sunday)
+constexpr int MonthViewWeekDayHeader = 32; // the number carried is the weekday (1 Sunday)
 constexpr int EventToolTip = 64;
 constexpr int EventStartTime = 128;
 constexpr int EventEndTime = 256;
 constexpr int EventBody = 65536;
-constexpr int DayHeaderDay = 131072;          // day of the month in the day view header
+constexpr int DayHeaderDay = 131072; // day of the month in the day view header
 constexpr int DayHeaderWeekday = 262144;
 constexpr int DayHeaderYear = 524288;
 constexpr int All = -1;
-}
+} // namespace ItemText
 
 // Reminder notifications to the page.
 enum ReminderAction {
     RemindersMonitoringStarted = 1,
-    RemindersMonitoringStopped = 2,   // the list was cleared
-    RemindersFire = 3,                // reminders fell due: show the window
+    RemindersMonitoringStopped = 2, // the list was cleared
+    RemindersFire = 3, // reminders fell due: show the window
     ReminderSnoozed = 4,
     ReminderDismissed = 5,
     RemindersDismissedAll = 6,

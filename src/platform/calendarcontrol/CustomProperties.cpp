@@ -47,18 +47,23 @@ namespace {
 QString typeName(const QVariant& v) {
     if (v.isNull() && !v.isValid()) return QStringLiteral("null");
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
-        return QStringLiteral("int");
-    case QMetaType::Double: case QMetaType::Float: return QStringLiteral("double");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt: return QStringLiteral("int");
+    case QMetaType::Double:
+    case QMetaType::Float: return QStringLiteral("double");
     case QMetaType::Bool: return QStringLiteral("bool");
-    case QMetaType::QDateTime: case QMetaType::QDate: return QStringLiteral("datetime");
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return QStringLiteral("datetime");
     default: return QStringLiteral("string");
     }
 }
 
 QString valueText(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate);
     case QMetaType::QDate: return v.toDate().startOfDay().toString(Qt::ISODate);
@@ -70,7 +75,8 @@ QVariant fromText(const QString& type, const QString& text) {
     if (type == QLatin1String("null")) return QVariant();
     if (type == QLatin1String("int")) return QVariant(text.toLongLong());
     if (type == QLatin1String("double")) return QVariant(text.toDouble());
-    if (type == QLatin1String("bool")) return QVariant(text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    if (type == QLatin1String("bool"))
+        return QVariant(text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     if (type == QLatin1String("datetime")) return QVariant(QDateTime::fromString(text, Qt::ISODate));
     return QVariant(text);
 }
@@ -102,16 +108,22 @@ bool CustomProperties::loadFromText(const QString& text) {
     while (!r.atEnd()) {
         r.readNext();
         if (!r.isStartElement()) continue;
-        if (r.name() == QLatin1String("CustomProperties")) { root = true; continue; }
+        if (r.name() == QLatin1String("CustomProperties")) {
+            root = true;
+            continue;
+        }
         if (root && r.name() == QLatin1String("Property")) {
             const auto a = r.attributes();
             const QString name = a.value(QLatin1String("Name")).toString();
-            const QString type = a.hasAttribute(QLatin1String("Type")) ? a.value(QLatin1String("Type")).toString()
-                                                                       : QStringLiteral("string");
+            const QString type =
+                a.hasAttribute(QLatin1String("Type")) ? a.value(QLatin1String("Type")).toString() : QStringLiteral("string");
             const QVariant value = fromText(type, a.value(QLatin1String("Value")).toString());
             bool found = false;
             for (auto& it : items)
-                if (it.first == name) { it.second = value; found = true; }
+                if (it.first == name) {
+                    it.second = value;
+                    found = true;
+                }
             if (!found) items.append({name, value});
         }
     }

@@ -20,10 +20,10 @@ class CustomProperties {
 public:
     int count() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    QStringList names() const;                       // in order
-    QString nameAt(int index) const;                 // from 0
+    QStringList names() const; // in order
+    QString nameAt(int index) const; // from 0
     bool contains(const QString& name) const;
-    QVariant property(const QString& name) const;    // invalid QVariant when absent
+    QVariant property(const QString& name) const; // invalid QVariant when absent
     // Sets a value; a new name goes to the end, an existing one keeps its place.
     void setProperty(const QString& name, const QVariant& value);
     bool removeProperty(const QString& name);
@@ -48,7 +48,7 @@ public:
     void add(int id) { m_ids.append(id); }
     void removeAll() { m_ids.clear(); }
     QString saveToText() const;
-    bool loadFromText(const QString& text);   // false (and an empty list) when not a number list
+    bool loadFromText(const QString& text); // false (and an empty list) when not a number list
     bool operator==(const CustomIcons& o) const { return m_ids == o.m_ids; }
 
 private:

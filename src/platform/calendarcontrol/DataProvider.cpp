@@ -21,7 +21,8 @@ bool guarded(const char* what, F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        qCWarning(lcCalendario) << "proveedor de datos:" << what << "no se hizo:" << base::OcultaClaves(QString::fromUtf8(e.what()));
+        qCWarning(lcCalendario) << "proveedor de datos:" << what
+                                << "no se hizo:" << base::OcultaClaves(QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -103,7 +104,7 @@ EventPtr DataProvider::adopt(const EventPtr& ev) {
         p->setMasterEvent(ev);
         p->setMasterEventId(ev->id());
     } else if (state != RecurrenceNotRecurring) {
-        return nullptr;   // occurrences and exceptions reach the views through their series
+        return nullptr; // occurrences and exceptions reach the views through their series
     }
     return ev;
 }
@@ -273,13 +274,9 @@ bool DataProvider::addEvent(const EventPtr& event) {
         if (event->recurrencePattern()) return addMaster(event);
         event->setRecurrenceState(RecurrenceNotRecurring);
         break;
-    case RecurrenceOccurrence:
-        event->makeAsRException();
-        return storeException(event);
-    case RecurrenceException:
-        return storeException(event);
-    default:
-        break;
+    case RecurrenceOccurrence: event->makeAsRException(); return storeException(event);
+    case RecurrenceException: return storeException(event);
+    default: break;
     }
     syncProcessProperties(event);
     int id = 0;
@@ -298,7 +295,7 @@ bool DataProvider::addMaster(const EventPtr& master) {
     syncProcessProperties(master);
     int eid = 0;
     if (!reqCreateEvent(master, eid)) {
-        reqDeletePattern(p);   // no series without its master
+        reqDeletePattern(p); // no series without its master
         p->setId(0);
         master->setRecurrencePatternId(0);
         return changed(false);
@@ -349,8 +346,7 @@ bool DataProvider::dropPattern(int patternId) {
     const PatternPtr stored = readStoredPattern(patternId);
     if (!stored) return true;
     bool ok = true;
-    for (const EventPtr& x : EventList(stored->exceptions()))
-        ok = reqDeleteEvent(x) && ok;
+    for (const EventPtr& x : EventList(stored->exceptions())) ok = reqDeleteEvent(x) && ok;
     return reqDeletePattern(stored) && ok;
 }
 
@@ -363,11 +359,8 @@ bool DataProvider::deleteSeries(const EventPtr& master) {
 bool DataProvider::changeEvent(const EventPtr& event) {
     if (!event || !target()) return false;
     switch (event->recurrenceState()) {
-    case RecurrenceOccurrence:
-        event->makeAsRException();
-        return storeException(event);
-    case RecurrenceException:
-        return storeException(event);
+    case RecurrenceOccurrence: event->makeAsRException(); return storeException(event);
+    case RecurrenceException: return storeException(event);
     case RecurrenceMaster: {
         const PatternPtr p = event->recurrencePattern();
         if (!p) break;
@@ -393,8 +386,7 @@ bool DataProvider::changeEvent(const EventPtr& event) {
         ok = reqUpdatePattern(p) && ok;
         return changed(ok);
     }
-    default:
-        break;
+    default: break;
     }
     if (event->id() == 0) return addEvent(event);
     bool ok = true;
@@ -410,19 +402,15 @@ bool DataProvider::changeEvent(const EventPtr& event) {
 bool DataProvider::deleteEvent(const EventPtr& event) {
     if (!event || !target()) return false;
     switch (event->recurrenceState()) {
-    case RecurrenceMaster:
-        return deleteSeries(event);
+    case RecurrenceMaster: return deleteSeries(event);
     case RecurrenceOccurrence: {
         EventPtr x = event->cloneEvent();
         x->makeAsRException();
         x->setExceptionDeleted(true);
         return storeException(x);
     }
-    case RecurrenceException:
-        event->setExceptionDeleted(true);
-        return storeException(event);
-    default:
-        return changed(reqDeleteEvent(event));
+    case RecurrenceException: event->setExceptionDeleted(true); return storeException(event);
+    default: return changed(reqDeleteEvent(event));
     }
 }
 

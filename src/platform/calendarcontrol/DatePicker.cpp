@@ -45,8 +45,10 @@ void DatePicker::onCalendarChanged() {
         const QDate mid = days.at(days.size() / 2);
         if (mid.year() != yearShown() || mid.month() != monthShown()) setCurrentPage(mid.year(), mid.month());
         const QSignalBlocker block(this);
-        setSelectedDate(m_calendar->activeView().selection().isValid() && days.contains(m_calendar->activeView().selection().begin.date())
-                            ? m_calendar->activeView().selection().begin.date() : days.first());
+        setSelectedDate(m_calendar->activeView().selection().isValid() &&
+                                days.contains(m_calendar->activeView().selection().begin.date())
+                            ? m_calendar->activeView().selection().begin.date()
+                            : days.first());
     }
     refreshFormats();
 }
@@ -74,9 +76,13 @@ void DatePicker::refreshFormats() {
         for (QDate d = from; d < to; d = d.addDays(1)) {
             bool busy = false;
             for (const EventPtr& e : data->retrieveDayEvents(d)) {
-                if (e->recurrenceState() != RecurrenceMaster) { busy = true; break; }
+                if (e->recurrenceState() != RecurrenceMaster) {
+                    busy = true;
+                    break;
+                }
                 const PatternPtr p = e->recurrencePattern();
-                if (p && !p->occurrenceStarts(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), 1).isEmpty()) {
+                if (p &&
+                    !p->occurrenceStarts(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), 1).isEmpty()) {
                     busy = true;
                     break;
                 }

@@ -26,13 +26,20 @@ const CalendarLabel* LabelList::find(int id) const {
 
 void LabelList::add(int id, const QString& name, const QColor& color) {
     for (auto& l : m_items)
-        if (l.id == id) { l.name = name; l.color = color; return; }
+        if (l.id == id) {
+            l.name = name;
+            l.color = color;
+            return;
+        }
     m_items.append({id, name, color});
 }
 
 bool LabelList::remove(int id) {
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i].id == id) { m_items.removeAt(i); return true; }
+        if (m_items[i].id == id) {
+            m_items.removeAt(i);
+            return true;
+        }
     return false;
 }
 
@@ -48,20 +55,29 @@ int ScheduleList::add(const QString& name, int id) {
         ++id;
     }
     for (auto& s : m_items)
-        if (s.id == id) { s.name = name; return id; }
+        if (s.id == id) {
+            s.name = name;
+            return id;
+        }
     m_items.append({id, name});
     return id;
 }
 
 bool ScheduleList::remove(int id) {
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items[i].id == id) { m_items.removeAt(i); return true; }
+        if (m_items[i].id == id) {
+            m_items.removeAt(i);
+            return true;
+        }
     return false;
 }
 
 bool ScheduleList::rename(int id, const QString& name) {
     for (auto& s : m_items)
-        if (s.id == id) { s.name = name; return true; }
+        if (s.id == id) {
+            s.name = name;
+            return true;
+        }
     return false;
 }
 

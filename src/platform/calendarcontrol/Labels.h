@@ -17,7 +17,7 @@ public:
     // The standard labels, in Spanish.
     static LabelList standard();
     int count() const { return m_items.size(); }
-    const CalendarLabel& item(int index) const { return m_items.at(index); }   // from 0
+    const CalendarLabel& item(int index) const { return m_items.at(index); } // from 0
     const CalendarLabel* find(int id) const;
     void add(int id, const QString& name, const QColor& color);
     bool remove(int id);

@@ -40,8 +40,8 @@ int freeLane(QVector<QVector<bool>>& used, int a, int b, int maxLanes) {
 // ---------------------------------------------------------------- day view
 
 DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days, const QStringList& resources,
-                                     const CalendarModel& model, const CalendarOptions& options,
-                                     int slotMinutes, const LayoutMetrics& m, bool rightToLeft) {
+                                     const CalendarModel& model, const CalendarOptions& options, int slotMinutes,
+                                     const LayoutMetrics& m, bool rightToLeft) {
     DayViewLayout L;
     L.area = area;
     L.slotMinutes = (slotMinutes > 0 && slotMinutes <= 60 && 1440 % slotMinutes == 0) ? slotMinutes : 30;
@@ -83,7 +83,12 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
     // All-day area: long items in lanes over each resource's days.
     const int maxAllDayLanes = qMax(1, (area.height() / 3) / qMax(1, m.barHeight));
     L.allDayHidden.fill(0, L.columns.size());
-    struct Pending { EventPtr e; int first, last; bool before, after; int lane; };
+    struct Pending {
+        EventPtr e;
+        int first, last;
+        bool before, after;
+        int lane;
+    };
     QVector<Pending> pending;
     for (int r = 0; r < nRes; ++r) {
         QVector<QVector<bool>> used(nDays);
@@ -92,7 +97,10 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
             if (!CalendarModel::isLongItem(*e)) continue;
             int first = -1, last = -1;
             for (int i = 0; i < nDays; ++i)
-                if (CalendarModel::touchesDay(*e, days[i])) { if (first < 0) first = i; last = i; }
+                if (CalendarModel::touchesDay(*e, days[i])) {
+                    if (first < 0) first = i;
+                    last = i;
+                }
             if (first < 0) continue;
             const int lane = freeLane(used, first, last, maxAllDayLanes);
             const bool before = e->startTime().date() < days[first];
@@ -131,32 +139,38 @@ DayViewLayout DayViewLayout::compute(const QRect& area, const QList<QDate>& days
     // Timed items: per column, clusters of overlapping items share the width in lanes.
     for (int ci = 0; ci < L.columns.size(); ++ci) {
         const DayColumn& c = L.columns[ci];
-        struct Piece { EventPtr e; int y1, y2; int lane; int cluster; };
+        struct Piece {
+            EventPtr e;
+            int y1, y2;
+            int lane;
+            int cluster;
+        };
         QVector<Piece> pieces;
         for (const EventPtr& e : model.events(c.resource, c.date)) {
             if (CalendarModel::isLongItem(*e)) continue;
             int y1 = minutesOfDay(e->startTime(), c.date) * L.slotHeight / L.slotMinutes;
-            int y2 = minutesOfDay(e->endTime().isValid() ? e->endTime() : e->startTime(), c.date) * L.slotHeight / L.slotMinutes;
-            y2 = qMax(y2, y1 + L.slotHeight);   // at least one slot, so short items stay readable
+            int y2 =
+                minutesOfDay(e->endTime().isValid() ? e->endTime() : e->startTime(), c.date) * L.slotHeight / L.slotMinutes;
+            y2 = qMax(y2, y1 + L.slotHeight); // at least one slot, so short items stay readable
             y2 = qMin(y2, L.contentHeight);
             y1 = qMin(y1, y2 - 1);
             pieces.append({e, y1, y2, 0, 0});
         }
-        std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-            return a.y1 != b.y1 ? a.y1 < b.y1 : a.y2 > b.y2;
-        });
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const Piece& a, const Piece& b) { return a.y1 != b.y1 ? a.y1 < b.y1 : a.y2 > b.y2; });
         QVector<int> laneBottoms;
         QVector<int> clusterLanes;
         int clusterBottom = -1, cluster = -1;
         for (Piece& p : pieces) {
-            if (p.y1 >= clusterBottom) {   // a new cluster
+            if (p.y1 >= clusterBottom) { // a new cluster
                 ++cluster;
                 clusterLanes << 0;
                 laneBottoms.clear();
             }
             int lane = 0;
             while (lane < laneBottoms.size() && laneBottoms[lane] > p.y1) ++lane;
-            if (lane == laneBottoms.size()) laneBottoms << p.y2; else laneBottoms[lane] = p.y2;
+            if (lane == laneBottoms.size()) laneBottoms << p.y2;
+            else laneBottoms[lane] = p.y2;
             p.lane = lane;
             p.cluster = cluster;
             clusterLanes[cluster] = qMax(clusterLanes[cluster], lane + 1);
@@ -207,9 +221,7 @@ QTime DayViewLayout::timeAtContentY(int y) const {
     return QTime(minutes / 60, minutes % 60);
 }
 
-int DayViewLayout::contentYOf(const QTime& t) const {
-    return (t.hour() * 60 + t.minute()) * slotHeight / slotMinutes;
-}
+int DayViewLayout::contentYOf(const QTime& t) const { return (t.hour() * 60 + t.minute()) * slotHeight / slotMinutes; }
 
 // ---------------------------------------------------------------- month view
 
@@ -235,9 +247,16 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
     QSet<CalendarEvent*> seen;
     for (int i = 0; i < n; ++i)
         for (const EventPtr& e : model.events(0, days[i]))
-            if (!seen.contains(e.get())) { seen.insert(e.get()); items << e; }
+            if (!seen.contains(e.get())) {
+                seen.insert(e.get());
+                items << e;
+            }
     // Long items first (they span cells), then by start, longer first.
-    struct Keyed { EventPtr e; bool isLong; qint64 s, t; };
+    struct Keyed {
+        EventPtr e;
+        bool isLong;
+        qint64 s, t;
+    };
     QVector<Keyed> keyed;
     keyed.reserve(items.size());
     for (const EventPtr& e : items) {
@@ -255,7 +274,10 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
     for (const EventPtr& e : items) {
         int first = -1, last = -1;
         for (int i = 0; i < n; ++i)
-            if (CalendarModel::touchesDay(*e, days[i])) { if (first < 0) first = i; last = i; }
+            if (CalendarModel::touchesDay(*e, days[i])) {
+                if (first < 0) first = i;
+                last = i;
+            }
         if (first < 0) continue;
         int maxCap = 0;
         for (int i = first; i <= last; ++i) maxCap = qMax(maxCap, capacity[i]);
@@ -269,7 +291,11 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
                 while (b + 1 <= last && !breakBefore[b + 1]) ++b;
                 int s = a;
                 while (s <= b) {
-                    if (lane >= capacity[s]) { ++cells[dayCell[s]].hidden; ++s; continue; }
+                    if (lane >= capacity[s]) {
+                        ++cells[dayCell[s]].hidden;
+                        ++s;
+                        continue;
+                    }
                     int t = s;
                     while (t + 1 <= b && lane < capacity[t + 1]) ++t;
                     const MonthCell& c1 = cells[dayCell[s]];
@@ -279,9 +305,11 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
                     box.column = dayCell[s];
                     const int left = qMin(c1.rect.left(), c2.rect.left());
                     const int right = qMax(c1.rect.right(), c2.rect.right());
-                    box.rect = QRect(left + 2, c1.header.bottom() + 2 + lane * m.barHeight, right - left - 3, m.barHeight - 2);
+                    box.rect =
+                        QRect(left + 2, c1.header.bottom() + 2 + lane * m.barHeight, right - left - 3, m.barHeight - 2);
                     box.continuesBefore = s > first || e->startTime().date() < days[s];
-                    box.continuesAfter = t < last || (e->endTime().isValid() && wallSecs(e->endTime()) > wallSecs(days[t].addDays(1)));
+                    box.continuesAfter =
+                        t < last || (e->endTime().isValid() && wallSecs(e->endTime()) > wallSecs(days[t].addDays(1)));
                     out << box;
                     placedAny = true;
                     s = t + 1;
@@ -304,9 +332,8 @@ void setMoreMarks(QVector<MonthCell>& cells, const LayoutMetrics& m) {
 
 } // namespace
 
-MonthViewLayout MonthViewLayout::compute(const QRect& area, const QDate& firstDate, int weeks,
-                                         const CalendarModel& model, const CalendarOptions& options,
-                                         const LayoutMetrics& m, bool rightToLeft) {
+MonthViewLayout MonthViewLayout::compute(const QRect& area, const QDate& firstDate, int weeks, const CalendarModel& model,
+                                         const CalendarOptions& options, const LayoutMetrics& m, bool rightToLeft) {
     MonthViewLayout L;
     L.area = area;
     L.firstDate = firstDate;
@@ -322,9 +349,9 @@ MonthViewLayout MonthViewLayout::compute(const QRect& area, const QDate& firstDa
     const int top = area.top() + headerH;
     const int height = qMax(1, area.height() - headerH);
 
-    auto colOf = [&](int dayIndex) {   // dayIndex 0..6 within the week
+    auto colOf = [&](int dayIndex) { // dayIndex 0..6 within the week
         if (!compress || dayIndex <= satIndex) return dayIndex;
-        return dayIndex - 1;            // Sunday shares Saturday's column
+        return dayIndex - 1; // Sunday shares Saturday's column
     };
     for (int col = 0; col < nCols; ++col) {
         const int x1 = left + width * col / nCols, x2 = left + width * (col + 1) / nCols;
@@ -367,7 +394,11 @@ MonthViewLayout MonthViewLayout::compute(const QRect& area, const QDate& firstDa
     if (rightToLeft) {
         for (QRect& r : L.weekdayHeaders) mirror(r, area);
         for (QRect& r : L.weekHeaders) mirror(r, area);
-        for (MonthCell& c : L.cells) { mirror(c.rect, area); mirror(c.header, area); mirror(c.more, area); }
+        for (MonthCell& c : L.cells) {
+            mirror(c.rect, area);
+            mirror(c.header, area);
+            mirror(c.more, area);
+        }
         for (ItemBox& b : L.items) mirror(b.rect, area);
     }
     return L;
@@ -412,7 +443,11 @@ WeekViewLayout WeekViewLayout::compute(const QRect& area, const QDate& firstDate
     }
     setMoreMarks(L.cells, m);
     if (rightToLeft) {
-        for (MonthCell& c : L.cells) { mirror(c.rect, area); mirror(c.header, area); mirror(c.more, area); }
+        for (MonthCell& c : L.cells) {
+            mirror(c.rect, area);
+            mirror(c.header, area);
+            mirror(c.more, area);
+        }
         for (ItemBox& b : L.items) mirror(b.rect, area);
     }
     return L;
@@ -447,7 +482,8 @@ TimelineLayout TimelineLayout::compute(const QRect& area, const QList<QDate>& da
     const qint64 span = qMax<qint64>(1, L.from.secsTo(L.to));
     QVector<QDateTime> laneEnds;
     EventList items = model.items(0);
-    std::stable_sort(items.begin(), items.end(), [](const EventPtr& a, const EventPtr& b) { return a->startTime() < b->startTime(); });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const EventPtr& a, const EventPtr& b) { return a->startTime() < b->startTime(); });
     const int maxLanes = qMax(1, L.body.height() / qMax(1, m.barHeight + 2));
     // Short items get room for their text: at least almost half a day's width.
     const int minWidth = qMax(6, area.width() / n * 45 / 100);
@@ -459,7 +495,8 @@ TimelineLayout TimelineLayout::compute(const QRect& area, const QList<QDate>& da
         int lane = 0;
         while (lane < laneEnds.size() && laneEnds[lane] > s) ++lane;
         if (lane >= maxLanes) continue;
-        if (lane == laneEnds.size()) laneEnds << t; else laneEnds[lane] = t;
+        if (lane == laneEnds.size()) laneEnds << t;
+        else laneEnds[lane] = t;
         const int x1 = area.left() + int(area.width() * L.from.secsTo(s) / span);
         const int x2 = area.left() + int(area.width() * L.from.secsTo(t) / span);
         ItemBox box;

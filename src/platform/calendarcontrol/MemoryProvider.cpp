@@ -27,7 +27,8 @@ EventPtr storedCopy(const EventPtr& e) {
     c->setReminderSoundFile(e->reminderSoundFile());
     c->setRecurrenceState(e->recurrenceState());
     c->setRecurrencePatternId(e->recurrenceState() == RecurrenceMaster || e->recurrenceState() == RecurrenceException
-                                  ? e->recurrencePatternId() : 0);
+                                  ? e->recurrencePatternId()
+                                  : 0);
     c->setExceptionStartOrig(e->exceptionStartOrig());
     c->setExceptionEndOrig(e->exceptionEndOrig());
     c->setExceptionDeleted(e->isExceptionDeleted());
@@ -130,8 +131,11 @@ void MemoryProvider::upcomingEvents(const QDateTime& from, int periodMinutes, Ev
         bool withReminder = e->isReminder();
         if (!withReminder && st == RecurrenceMaster) {
             for (const EventPtr& x : m_events)
-                if (x->recurrenceState() == RecurrenceException && x->recurrencePatternId() == e->recurrencePatternId()
-                    && x->isReminder()) { withReminder = true; break; }
+                if (x->recurrenceState() == RecurrenceException && x->recurrencePatternId() == e->recurrencePatternId() &&
+                    x->isReminder()) {
+                    withReminder = true;
+                    break;
+                }
         }
         if (withReminder) events << copyOut(e);
     }

@@ -30,8 +30,8 @@ public:
 
 private:
     EventPtr copyOut(const EventPtr& stored) const;
-    QMap<int, EventPtr> m_events;       // ordinary events, masters and exceptions, by id
-    QMap<int, PatternPtr> m_patterns;   // without their exceptions (those are event rows)
+    QMap<int, EventPtr> m_events; // ordinary events, masters and exceptions, by id
+    QMap<int, PatternPtr> m_patterns; // without their exceptions (those are event rows)
     int m_nextEventId = 1;
     int m_nextPatternId = 1;
 };

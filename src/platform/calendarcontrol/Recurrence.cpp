@@ -19,12 +19,11 @@ EventList expandSeries(const EventPtr& master, const QDateTime& from, const QDat
     const PatternPtr p = master->recurrencePattern();
     if (!p) return out;
     QHash<qint64, EventPtr> byOriginal;
-    for (const EventPtr& e : p->exceptions())
-        byOriginal.insert(wallSecs(e->exceptionStartOrig()) / 60, e);
+    for (const EventPtr& e : p->exceptions()) byOriginal.insert(wallSecs(e->exceptionStartOrig()) / 60, e);
 
     const qint64 dur = qint64(qMax(0, p->duration())) * 60;
     for (const QDateTime& s : p->occurrenceStarts(from, to)) {
-        if (byOriginal.contains(wallSecs(s) / 60)) continue;  // changed or deleted
+        if (byOriginal.contains(wallSecs(s) / 60)) continue; // changed or deleted
         out << CalendarEvent::makeOccurrence(master, s, s.addSecs(dur));
     }
     for (const EventPtr& e : p->exceptions()) {

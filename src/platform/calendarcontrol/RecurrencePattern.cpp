@@ -37,18 +37,21 @@ int RecurrencePattern::optionsData1() const { return m_type; }
 
 int RecurrencePattern::optionsData2() const {
     switch (m_type) {
-    case RecurrenceDaily: case RecurrenceWeekly: case RecurrenceMonthly: case RecurrenceMonthNth:
-        return m_interval;
-    default:
-        return 1;
+    case RecurrenceDaily:
+    case RecurrenceWeekly:
+    case RecurrenceMonthly:
+    case RecurrenceMonthNth: return m_interval;
+    default: return 1;
     }
 }
 
 int RecurrencePattern::optionsData3() const {
     switch (m_type) {
     case RecurrenceDaily: return m_everyWorkDay ? 1 : 0;
-    case RecurrenceMonthly: case RecurrenceYearly: return m_dayOfMonth;
-    case RecurrenceMonthNth: case RecurrenceYearNth: return m_which;
+    case RecurrenceMonthly:
+    case RecurrenceYearly: return m_dayOfMonth;
+    case RecurrenceMonthNth:
+    case RecurrenceYearNth: return m_which;
     default: return 0;
     }
 }
@@ -56,8 +59,12 @@ int RecurrencePattern::optionsData3() const {
 int RecurrencePattern::optionsData4() const {
     int mask = 0, month = 0;
     switch (m_type) {
-    case RecurrenceWeekly: case RecurrenceMonthNth: mask = m_dayMask; break;
-    case RecurrenceYearNth: mask = m_dayMask; month = m_month; break;
+    case RecurrenceWeekly:
+    case RecurrenceMonthNth: mask = m_dayMask; break;
+    case RecurrenceYearNth:
+        mask = m_dayMask;
+        month = m_month;
+        break;
     case RecurrenceYearly: month = m_month; break;
     default: break;
     }
@@ -95,8 +102,7 @@ void RecurrencePattern::setOptionsData(int data1, int data2, int data3, int data
         m_dayMask = mask;
         m_month = month;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -121,9 +127,7 @@ void RecurrencePattern::addException(const EventPtr& ev) {
     m_exceptions.append(ev);
 }
 
-bool RecurrencePattern::removeException(const EventPtr& ev) {
-    return m_exceptions.removeOne(ev);
-}
+bool RecurrencePattern::removeException(const EventPtr& ev) { return m_exceptions.removeOne(ev); }
 
 void RecurrencePattern::removeAllExceptions() { m_exceptions.clear(); }
 
@@ -168,7 +172,9 @@ icaltimetype toIcal(const QDate& date, const QTime& time) {
 
 struct IterHolder {
     icalrecur_iterator* it = nullptr;
-    ~IterHolder() { if (it) icalrecur_iterator_free(it); }
+    ~IterHolder() {
+        if (it) icalrecur_iterator_free(it);
+    }
 };
 
 } // namespace
@@ -186,16 +192,14 @@ QString RecurrencePattern::ruleText() const {
         rule = m_everyWorkDay ? QStringLiteral("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR")
                               : QStringLiteral("FREQ=DAILY;INTERVAL=%1").arg(interval);
         break;
-    case RecurrenceMonthly:
-        rule = QStringLiteral("FREQ=MONTHLY;INTERVAL=%1;%2").arg(interval).arg(byMonthDay(day));
-        break;
+    case RecurrenceMonthly: rule = QStringLiteral("FREQ=MONTHLY;INTERVAL=%1;%2").arg(interval).arg(byMonthDay(day)); break;
     case RecurrenceMonthNth: {
         const int mask = (m_dayMask & 0x7F) ? (m_dayMask & 0x7F) : DayMask::AnyDay;
         rule = QStringLiteral("FREQ=MONTHLY;INTERVAL=%1;BYDAY=%2;BYSETPOS=%3").arg(interval).arg(byDay(mask)).arg(setpos);
         break;
     }
     case RecurrenceYearly: {
-        const int maxDay = QDate(2000, month, 1).daysInMonth();  // a leap year: 29 February exists
+        const int maxDay = QDate(2000, month, 1).daysInMonth(); // a leap year: 29 February exists
         rule = QStringLiteral("FREQ=YEARLY;BYMONTH=%1;%2").arg(month).arg(byMonthDay(qMin(day, maxDay)));
         break;
     }

@@ -39,7 +39,7 @@ public:
 
     QTime startTime() const { return m_startTime; }
     void setStartTime(const QTime& t) { m_startTime = t; }
-    int duration() const { return m_duration; }                 // minutes
+    int duration() const { return m_duration; } // minutes
     void setDuration(int minutes) { m_duration = minutes; }
     QDate startDate() const { return m_startDate; }
     void setStartDate(const QDate& d) { m_startDate = d; }

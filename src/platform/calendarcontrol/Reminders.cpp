@@ -79,7 +79,8 @@ void RemindersManager::check(const QDateTime& now) {
         if (!start.isValid() || start < oldest) return;
         if (due > now) return;
         if (active.contains(key) || m_dismissed.contains(key)) return;
-        if (dismissedUntil.isValid() && e->exceptionStartOrig().isValid() && e->exceptionStartOrig() <= dismissedUntil) return;
+        if (dismissedUntil.isValid() && e->exceptionStartOrig().isValid() && e->exceptionStartOrig() <= dismissedUntil)
+            return;
         auto sn = m_snoozedUntil.constFind(key);
         if (sn != m_snoozedUntil.constEnd() && *sn > now) return;
         m_snoozedUntil.remove(key);
@@ -109,11 +110,11 @@ void RemindersManager::check(const QDateTime& now) {
         }
     }
     if (fresh.isEmpty()) return;
-    std::stable_sort(fresh.begin(), fresh.end(), [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
     m_active << fresh;
-    std::stable_sort(m_active.begin(), m_active.end(), [](const ReminderPtr& a, const ReminderPtr& b) {
-        return a->startTime() < b->startTime();
-    });
+    std::stable_sort(m_active.begin(), m_active.end(),
+                     [](const ReminderPtr& a, const ReminderPtr& b) { return a->startTime() < b->startTime(); });
     emit reminders(RemindersFire, fresh.first());
 }
 

@@ -58,8 +58,8 @@ public:
     int checkIntervalMs() const { return m_timer.interval(); }
     void setCheckIntervalMs(int ms) { m_timer.setInterval(ms); }
     int lookBackMinutes = 24 * 60;
-    int lookAheadDays = 15;       // the longest lead time the editor offers is two weeks
-    int periodMinutes = 60;       // the upcoming-events request's period beyond now
+    int lookAheadDays = 15; // the longest lead time the editor offers is two weeks
+    int periodMinutes = 60; // the upcoming-events request's period beyond now
     // Whether a dismissal is written back to the appointment through the data provider (so that it
     // holds after a restart); off, it lasts while the program runs.
     bool persistDismissals = true;

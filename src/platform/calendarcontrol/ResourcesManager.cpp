@@ -98,7 +98,8 @@ bool ResourcesManager::saveSetup(const QString& path) const {
         w.writeAttribute(QStringLiteral("Checked"), d->checked ? QStringLiteral("1") : QStringLiteral("0"));
         w.writeAttribute(QStringLiteral("AutoName"), d->autoName ? QStringLiteral("1") : QStringLiteral("0"));
         if (d->resource->provider())
-            w.writeAttribute(QStringLiteral("Provider"), QString::number(providerIndex(d->resource->provider()->connection())));
+            w.writeAttribute(QStringLiteral("Provider"),
+                             QString::number(providerIndex(d->resource->provider()->connection())));
         QStringList ids;
         for (int id : d->resource->scheduleIds()) ids << QString::number(id);
         w.writeAttribute(QStringLiteral("ScheduleIds"), ids.join(QLatin1Char(',')));

@@ -23,7 +23,7 @@ public:
     const ScheduleList& schedules() const { return m_schedules; }
     int addSchedule(const QString& name) { return m_schedules.add(name); }
     bool removeSchedule(int id) { return m_schedules.remove(id); }
-    QString scheduleName(int index) const;   // by position, from 0
+    QString scheduleName(int index) const; // by position, from 0
     bool renameSchedule(int id, const QString& name) { return m_schedules.rename(id, name); }
 
 private:
@@ -39,10 +39,14 @@ public:
     void setProvider(ResourceProvider* p, bool keepSchedules = false);
     QList<int>& scheduleIds() { return m_ids; }
     const QList<int>& scheduleIds() const { return m_ids; }
-    void addId(int id) { if (!m_ids.contains(id)) m_ids << id; }
+    void addId(int id) {
+        if (!m_ids.contains(id)) m_ids << id;
+    }
     void removeAllIds() { m_ids.clear(); }
     // With allWhenEmpty, a resource that names no schedule shows them all.
-    bool hasSchedule(int id, bool allWhenEmpty = false) const { return m_ids.contains(id) || (allWhenEmpty && m_ids.isEmpty()); }
+    bool hasSchedule(int id, bool allWhenEmpty = false) const {
+        return m_ids.contains(id) || (allWhenEmpty && m_ids.isEmpty());
+    }
     bool allSchedules() const { return m_ids.isEmpty(); }
 
 private:

@@ -63,15 +63,23 @@ Theme Theme::make(int paintTheme, int variant2007) {
         t.captionBar = QColor(89, 135, 214);
         t.captionText = QColor(255, 255, 255);
         break;
-    default: {   // Office 2007
+    default: { // Office 2007
         QColor base = QColor(141, 174, 217), head1 = QColor(227, 239, 255), head2 = QColor(192, 211, 237);
         QColor free = QColor(230, 237, 247), allDay = QColor(200, 219, 238), caption = QColor(213, 228, 242);
         if (variant2007 == Theme2007Silver) {
-            base = QColor(165, 172, 181); head1 = QColor(242, 243, 245); head2 = QColor(213, 217, 222);
-            free = QColor(235, 237, 240); allDay = QColor(218, 222, 227); caption = QColor(226, 229, 233);
+            base = QColor(165, 172, 181);
+            head1 = QColor(242, 243, 245);
+            head2 = QColor(213, 217, 222);
+            free = QColor(235, 237, 240);
+            allDay = QColor(218, 222, 227);
+            caption = QColor(226, 229, 233);
         } else if (variant2007 == Theme2007Black) {
-            base = QColor(112, 112, 112); head1 = QColor(235, 235, 235); head2 = QColor(190, 190, 190);
-            free = QColor(231, 231, 231); allDay = QColor(205, 205, 205); caption = QColor(83, 83, 83);
+            base = QColor(112, 112, 112);
+            head1 = QColor(235, 235, 235);
+            head2 = QColor(190, 190, 190);
+            free = QColor(231, 231, 231);
+            allDay = QColor(205, 205, 205);
+            caption = QColor(83, 83, 83);
         }
         t.headerTop = head1;
         t.headerBottom = head2;

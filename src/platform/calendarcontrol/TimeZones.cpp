@@ -9,8 +9,10 @@ namespace {
 QString offsetText(int minutes) {
     const QChar sign = minutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
     const int a = qAbs(minutes);
-    return QStringLiteral("(UTC%1%2:%3)").arg(sign).arg(a / 60, 2, 10, QLatin1Char('0'))
-                                         .arg(a % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("(UTC%1%2:%3)")
+        .arg(sign)
+        .arg(a / 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -61,15 +63,14 @@ QList<TimeZoneInfo> TimeZoneInfo::allZones() {
         if (z.isValid()) out << z;
     }
     std::stable_sort(out.begin(), out.end(), [](const TimeZoneInfo& a, const TimeZoneInfo& b) {
-        if (a.m_bias != b.m_bias) return a.m_bias > b.m_bias;   // west first
+        if (a.m_bias != b.m_bias) return a.m_bias > b.m_bias; // west first
         return a.m_displayName < b.m_displayName;
     });
     return out;
 }
 
 bool TimeZoneInfo::isEqual(const TimeZoneInfo& o) const {
-    return m_id == o.m_id && m_bias == o.m_bias && m_standardBias == o.m_standardBias
-        && m_daylightBias == o.m_daylightBias;
+    return m_id == o.m_id && m_bias == o.m_bias && m_standardBias == o.m_standardBias && m_daylightBias == o.m_daylightBias;
 }
 
 int TimeZoneInfo::offsetMinutes(const QDateTime& utc) const {

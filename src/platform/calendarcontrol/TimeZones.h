@@ -12,7 +12,7 @@
 namespace calendarcontrol {
 
 struct ZoneDate {
-    int month = 0;   // 0: the zone has no such transition
+    int month = 0; // 0: the zone has no such transition
     int day = 0;
 };
 

@@ -23,7 +23,11 @@ struct IniText {
 // Bytes with letters beyond ASCII that decode as UTF-8 without error: what readIni takes for UTF-8.
 bool pareceUtf8(const QByteArray& bytes) {
     bool high = false;
-    for (char c : bytes) if (static_cast<unsigned char>(c) >= 0x80) { high = true; break; }
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
     if (!high) return false;
     QStringDecoder dec(QStringDecoder::Utf8);
     const QString texto = dec.decode(bytes); // decoding happens on the conversion to QString
@@ -69,7 +73,8 @@ bool keyOf(const QString& line, QString& key, QString& value) {
     if (eq < 0) return false;
     key = t.left(eq).trimmed();
     value = t.mid(eq + 1).trimmed();
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return true;
 }
@@ -97,7 +102,8 @@ QString ArchivoIni::RutaEscritura(const QString& archivo) {
     return base::localPath(f, base::dataDir());
 }
 
-QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& porDefecto) const {
+QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const QString& clave,
+                           const QString& porDefecto) const {
     if (archivo.trimmed().isEmpty()) return porDefecto;
     const IniText ini = readIni(RutaLectura(archivo));
     const QString wantSection = seccion.trimmed(), wantKey = clave.trimmed();
@@ -105,10 +111,16 @@ QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const
     QString result;
     for (const QString& line : ini.lines) {
         QString s;
-        if (sectionOf(line, s)) { inSection = same(s, wantSection); continue; }
+        if (sectionOf(line, s)) {
+            inSection = same(s, wantSection);
+            continue;
+        }
         if (!inSection) continue;
         QString k, v;
-        if (keyOf(line, k, v) && same(k, wantKey)) { result = v; found = true; }
+        if (keyOf(line, k, v) && same(k, wantKey)) {
+            result = v;
+            found = true;
+        }
     }
     return found ? result : porDefecto;
 }
@@ -118,7 +130,8 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
     auto hasBreak = [](const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
     if (archivo.trimmed().isEmpty() || sec.isEmpty() || key.isEmpty()) return false;
     if (sec.contains(QLatin1Char(']')) || hasBreak(sec)) return false;
-    if (key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || hasBreak(key))
+    if (key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) ||
+        hasBreak(key))
         return false;
     QString value = valor;
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -133,7 +146,11 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
     bool inSection = false;
     for (int i = 0; i < ini.lines.size(); ++i) {
         QString s;
-        if (sectionOf(ini.lines[i], s)) { inSection = same(s, sec); if (inSection) lastSectionEnd = i; continue; }
+        if (sectionOf(ini.lines[i], s)) {
+            inSection = same(s, sec);
+            if (inSection) lastSectionEnd = i;
+            continue;
+        }
         if (!inSection) continue;
         if (!ini.lines[i].trimmed().isEmpty()) lastSectionEnd = i;
         QString k, v;
@@ -164,7 +181,10 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) { out.cancelWriting(); return false; }
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

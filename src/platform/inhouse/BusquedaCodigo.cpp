@@ -31,7 +31,8 @@ QHash<QString, Columnas>& busquedas() {
     static QHash<QString, Columnas> mapa = [] {
         QHash<QString, Columnas> m;
         auto agrega = [&m](const char* t, const char* c, const char* d) {
-            m.insert(QString::fromLatin1(t).toUpper(), Columnas{QString::fromLatin1(t), QString::fromLatin1(c), QString::fromLatin1(d)});
+            m.insert(QString::fromLatin1(t).toUpper(),
+                     Columnas{QString::fromLatin1(t), QString::fromLatin1(c), QString::fromLatin1(d)});
         };
         agrega("TA_ESTADOS", "Codigo", "Descripcion");
         agrega("TA_CONDIVA", "Codigo", "Descripcion");
@@ -176,7 +177,8 @@ void BusquedaCodigo::lee() {
     QVariantList params;
     if (!t.isEmpty()) {
         sql += QStringLiteral("WHERE LTRIM(%1) LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' ").arg(c.clave, c.descripcion);
-        params << ado::EscapaComodines(t) + QLatin1Char('%') << QLatin1Char('%') + ado::EscapaComodines(t) + QLatin1Char('%');
+        params << ado::EscapaComodines(t) + QLatin1Char('%')
+               << QLatin1Char('%') + ado::EscapaComodines(t) + QLatin1Char('%');
     }
     // the code after the description keeps rows of equal descriptions in one order from read to read
     sql += QStringLiteral("ORDER BY %1, %2").arg(c.descripcion, c.clave);
@@ -232,9 +234,7 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
             EligeFila(i.isValid() ? i.row() : 0);
             return true;
         }
-        case Qt::Key_Escape:
-            emit PerdioFoco();
-            return true;
+        case Qt::Key_Escape: emit PerdioFoco(); return true;
         case Qt::Key_Down:
         case Qt::Key_Up:
             if (watched == m_TxtBuscar) {
@@ -245,8 +245,7 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QFrame::eventFilter(watched, event);

@@ -53,8 +53,8 @@ public:
     // Adds (or replaces) a searchable table with its key and description columns.
     static void RegistraBusqueda(const QString& tabla, const QString& columnaClave, const QString& columnaDescripcion);
 
-    QString Tabla;     // the table searched
-    QString Buscar;    // the text to search
+    QString Tabla; // the table searched
+    QString Buscar; // the text to search
     // Runs the search of Buscar in Tabla and fills the list. Errors of the statement are not
     // raised: the list stays empty.
     void Busqueda();
@@ -80,7 +80,6 @@ public:
     // Chooses the row (0-based) of the list, as Enter on it does.
     void EligeFila(int fila);
 
-
 signals:
     void CodigoElegido();
     void PerdioFoco();
@@ -104,8 +103,8 @@ private:
     QStandardItemModel* m_modelo = nullptr;
     bool m_cargando = false;
     bool m_buscando = false;
-    QString m_texto;   // the text of the search shown
-    int m_limite = 0;  // rows the search reads
+    QString m_texto; // the text of the search shown
+    int m_limite = 0; // rows the search reads
 };
 
 } // namespace inhouse

@@ -63,7 +63,10 @@ void CamposFormulario::LimpiaCampos(QWidget* ventana, const QString& nombreMatri
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->clear();
         else if (auto* t = qobject_cast<QTextEdit*>(w)) t->clear();
-        else if (auto* c = qobject_cast<QComboBox*>(w)) { if (c->isEditable()) c->clearEditText(); else c->setCurrentIndex(-1); }
+        else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->isEditable()) c->clearEditText();
+            else c->setCurrentIndex(-1);
+        }
     }
 }
 

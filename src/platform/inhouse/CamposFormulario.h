@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-namespace ado { class Connection; }
+namespace ado {
+class Connection;
+}
 
 namespace inhouse {
 
@@ -54,7 +56,8 @@ public:
         PreparaCamposDe(QList<QWidget*>(std::begin(controles), std::end(controles)), tabla, nullptr, cadenaConexion);
     }
     template <typename Array>
-    void PreparaCampos(const Array& controles, const QString& tabla, const std::shared_ptr<ado::Connection>& conexion) const {
+    void PreparaCampos(const Array& controles, const QString& tabla,
+                       const std::shared_ptr<ado::Connection>& conexion) const {
         PreparaCamposDe(QList<QWidget*>(std::begin(controles), std::end(controles)), tabla, conexion, QString());
     }
 
@@ -62,8 +65,8 @@ public:
     static int IndiceDe(const QWidget* control, int position);
 
 private:
-    void PreparaCamposDe(const QList<QWidget*>& controles, const QString& tabla,
-                         std::shared_ptr<ado::Connection> conexion, const QString& cadenaConexion) const;
+    void PreparaCamposDe(const QList<QWidget*>& controles, const QString& tabla, std::shared_ptr<ado::Connection> conexion,
+                         const QString& cadenaConexion) const;
 };
 
 // The shared instance, created on first use.

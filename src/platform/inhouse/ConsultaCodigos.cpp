@@ -52,7 +52,8 @@ int columna(const ado::Recordset& rs, const QString& nombre) {
 class ModeloConsulta : public QAbstractTableModel {
 public:
     explicit ModeloConsulta(const ado::Recordset& rs, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rs(&rs) {}
-    explicit ModeloConsulta(ListaPaginada& lista, QObject* parent = nullptr) : QAbstractTableModel(parent), m_lista(&lista) {}
+    explicit ModeloConsulta(ListaPaginada& lista, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_lista(&lista) {}
     const ado::Recordset& filas() const { return m_lista ? m_lista->Filas() : *m_rs; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(filas().data().rowCount());
@@ -137,7 +138,9 @@ QString ListaPaginada::desde(QVariantList& params) const {
             condiciones << corchetes(m_columnas[c]) + QStringLiteral(" LIKE ? ESCAPE '\\'");
             params << patron;
         }
-        sql += condiciones.isEmpty() ? QStringLiteral(" WHERE 1 = 0") : QStringLiteral(" WHERE (") + condiciones.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        sql += condiciones.isEmpty()
+                   ? QStringLiteral(" WHERE 1 = 0")
+                   : QStringLiteral(" WHERE (") + condiciones.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     return sql;
 }

@@ -88,9 +88,9 @@ private:
 class ConsultaCodigos {
 public:
     struct Pedido {
-        QString Sentencia;        // the select statement, SQL Server dialect
-        QVariantList Parametros;  // values of its "?" marks, in order
-        QString Consulta;         // the look-up's name (its title in the list), may be empty
+        QString Sentencia; // the select statement, SQL Server dialect
+        QVariantList Parametros; // values of its "?" marks, in order
+        QString Consulta; // the look-up's name (its title in the list), may be empty
     };
 
     // --- set-up ---
@@ -117,10 +117,9 @@ public:
     // The classic call of the suite's programs: (look-up name, further columns, "", "", extra
     // condition, statement, 0, "") or (statement, further columns or none, "", "", "", "", 0, "").
     // The statement in the sixth argument wins when given; the first then names the look-up.
-    bool MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales,
-                         const QString& = QString(), const QString& = QString(),
-                         const QString& condicion = QString(), const QString& sentencia = QString(), int = 0,
-                         const QString& = QString());
+    bool MuestraConsulta(const QString& consultaOSentencia, const QStringList& camposAdicionales, const QString& = QString(),
+                         const QString& = QString(), const QString& condicion = QString(),
+                         const QString& sentencia = QString(), int = 0, const QString& = QString());
 
     // --- results of the last showing ---
     QString CodigoSeleccionado() const { return m_codigo; }

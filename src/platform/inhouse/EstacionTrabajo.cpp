@@ -69,7 +69,7 @@ void EstacionTrabajo::AjustaFormulario(QWidget* ventana) const {
         const QRect avail = screen->availableGeometry();
         if (avail.isEmpty()) return;
         QRect frame = ventana->frameGeometry();
-        const QSize extra = frame.size() - ventana->size();  // title bar and borders
+        const QSize extra = frame.size() - ventana->size(); // title bar and borders
         QSize size = ventana->size();
         size.setWidth(std::min(size.width(), avail.width() - extra.width()));
         size.setHeight(std::min(size.height(), avail.height() - extra.height()));
@@ -97,7 +97,8 @@ QUrl EstacionTrabajo::DireccionDe(const QString& archivo) {
             const QUrl url(a, QUrl::TolerantMode);
             return url.isValid() ? url : QUrl();
         }
-    if (a.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) return QUrl(QStringLiteral("https://") + a, QUrl::TolerantMode);
+    if (a.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("https://") + a, QUrl::TolerantMode);
     QString path = a;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(path);
@@ -107,7 +108,8 @@ QUrl EstacionTrabajo::DireccionDe(const QString& archivo) {
 
 void EstacionTrabajo::setAbridor(std::function<bool(const QUrl&)> abridor) { opener() = std::move(abridor); }
 
-bool EstacionTrabajo::EjecutaArchivo(long, const QString&, const QString& archivo, const QString&, const QString&, int) const {
+bool EstacionTrabajo::EjecutaArchivo(long, const QString&, const QString& archivo, const QString&, const QString&,
+                                     int) const {
     try {
         const QUrl url = DireccionDe(archivo);
         if (!url.isValid() || url.isEmpty()) return false;

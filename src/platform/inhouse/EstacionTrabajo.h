@@ -11,8 +11,8 @@ namespace inhouse {
 
 class EstacionTrabajo {
 public:
-    QString NombreEquipo() const;     // the machine's host name
-    QString UsuarioWindows() const;   // the login name of the user running the program
+    QString NombreEquipo() const; // the machine's host name
+    QString UsuarioWindows() const; // the login name of the user running the program
     // The private temporary folder (created, owner-only), with its trailing "/".
     QString CarpetaTemporal() const;
     // Fits the window inside the available geometry of its screen; errors are passed over.
@@ -22,8 +22,7 @@ public:
     // window mode of the classic call are accepted and not used. Answers false when the file does
     // not exist or nothing could open it.
     bool EjecutaArchivo(long ventana, const QString& operacion, const QString& archivo,
-                        const QString& parametros = QString(), const QString& carpeta = QString(),
-                        int modo = 0) const;
+                        const QString& parametros = QString(), const QString& carpeta = QString(), int modo = 0) const;
     // The address EjecutaArchivo opens for a path or address (empty when it would open nothing).
     static QUrl DireccionDe(const QString& archivo);
     // Tests replace the desktop's opener.

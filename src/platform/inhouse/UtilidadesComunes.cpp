@@ -27,18 +27,24 @@ QString textOf(const QVariant& v) { return base::IsNullOrEmpty(v) ? QString() : 
 
 bool onlyDigits(const QString& s) {
     if (s.isEmpty()) return false;
-    for (QChar c : s) if (c.unicode() < '0' || c.unicode() > '9') return false;
+    for (QChar c : s)
+        if (c.unicode() < '0' || c.unicode() > '9') return false;
     return true;
 }
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') || c == QLatin1Char('$'); }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$');
+}
 
-QString& keyOverride() { static QString k; return k; }
+QString& keyOverride() {
+    static QString k;
+    return k;
+}
 std::function<std::optional<QDate>(const QDate&)>& dateSelector() {
     static std::function<std::optional<QDate>(const QDate&)> s;
     return s;
 }
-
 
 // The default encoding key of stored passwords; a setting overrides it.
 const char* const kDefaultKey = "QZ-Agenda-UtilidadesComunes";
@@ -82,7 +88,11 @@ QString UtilidadesComunes::TextoFijo(const QString& texto) const {
 double UtilidadesComunes::ValorDoble(const QVariant& valor) const {
     if (base::IsNullOrEmpty(valor)) return 0.0;
     if (valor.typeId() != QMetaType::QString) {
-        try { return base::CDbl(valor); } catch (const base::VbError&) { return 0.0; }
+        try {
+            return base::CDbl(valor);
+        } catch (const base::VbError&) {
+            return 0.0;
+        }
     }
     QString t = valor.toString().trimmed();
     if (t.isEmpty()) return 0.0;
@@ -105,22 +115,24 @@ double UtilidadesComunes::ValorDoble(const QVariant& valor) const {
         return r;
     };
     if (countDec > 0 && countTh > 0) {
-        if (lastTh > lastDec) regional = swapMarks();          // "1,234.56": the point form
+        if (lastTh > lastDec) regional = swapMarks(); // "1,234.56": the point form
     } else if (countDec > 1) {
-        regional = swapMarks();                                // "1,234,567": commas group
+        regional = swapMarks(); // "1,234,567": commas group
     } else if (countTh == 1) {
         // A lone point: thousands only in the "1.234" shape, else the decimal point.
         static const QRegularExpression grouped(QStringLiteral("^[-+($]*[1-9]\\d{0,2}\\.\\d{3}[-)]*$"));
         if (!grouped.match(t).hasMatch() && th == QLatin1Char('.')) regional = swapMarks();
     }
     double d = 0;
-    try { d = base::CDbl(regional); } catch (const base::VbError&) { return 0.0; }
+    try {
+        d = base::CDbl(regional);
+    } catch (const base::VbError&) {
+        return 0.0;
+    }
     return std::isfinite(d) ? d : 0.0;
 }
 
-double UtilidadesComunes::ValorMoneda(const QVariant& texto) const {
-    return base::RoundHalfEven(ValorDoble(texto), 4);
-}
+double UtilidadesComunes::ValorMoneda(const QVariant& texto) const { return base::RoundHalfEven(ValorDoble(texto), 4); }
 
 QString UtilidadesComunes::ObtieneSeparador() const { return QString(base::DecimalSeparator()); }
 
@@ -158,7 +170,10 @@ QString UtilidadesComunes::ReemplazaCampoLista(const QString& lista, const QStri
             int j = i + 1;
             while (j < n) {
                 if (lista[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && lista[j + 1] == QLatin1Char('\'')) { j += 2; continue; }
+                    if (j + 1 < n && lista[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -168,7 +183,8 @@ QString UtilidadesComunes::ReemplazaCampoLista(const QString& lista, const QStri
             continue;
         }
         if ((i == 0 || !isWordChar(lista[i - 1])) && i + w <= n &&
-            QStringView(lista).mid(i, w).compare(word, Qt::CaseInsensitive) == 0 && (i + w == n || !isWordChar(lista[i + w]))) {
+            QStringView(lista).mid(i, w).compare(word, Qt::CaseInsensitive) == 0 &&
+            (i + w == n || !isWordChar(lista[i + w]))) {
             out += valor;
             i += w;
             continue;
@@ -184,7 +200,10 @@ bool UtilidadesComunes::EnLista(const QVariant& valor, const QVariantList& lista
     for (const QVariant& e : lista) {
         if (base::IsNull(e) || base::IsNull(valor)) continue;
         const bool enumber = e.typeId() != QMetaType::QString && base::IsNumeric(e) && !base::IsEmpty(e);
-        if (num && enumber) { if (base::CDbl(valor) == base::CDbl(e)) return true; continue; }
+        if (num && enumber) {
+            if (base::CDbl(valor) == base::CDbl(e)) return true;
+            continue;
+        }
         if (textOf(valor) == textOf(e)) return true;
     }
     return false;
@@ -224,13 +243,21 @@ void UtilidadesComunes::DescomponeRuta(const QString& ruta, QString& unidad, QSt
     QString r = ruta;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     unidad.clear();
-    if (r.size() >= 2 && r[1] == QLatin1Char(':') && r[0].isLetter()) { unidad = r.left(2); r = r.mid(2); }
+    if (r.size() >= 2 && r[1] == QLatin1Char(':') && r[0].isLetter()) {
+        unidad = r.left(2);
+        r = r.mid(2);
+    }
     const int slash = int(r.lastIndexOf(QLatin1Char('/')));
     carpeta = slash >= 0 ? r.left(slash + 1) : QString(QLatin1String(""));
     const QString file = r.mid(slash + 1);
     const int dot = int(file.lastIndexOf(QLatin1Char('.')));
-    if (dot > 0) { nombre = file.left(dot); extension = file.mid(dot + 1); }
-    else { nombre = file; extension = QString(QLatin1String("")); }
+    if (dot > 0) {
+        nombre = file.left(dot);
+        extension = file.mid(dot + 1);
+    } else {
+        nombre = file;
+        extension = QString(QLatin1String(""));
+    }
 }
 
 // ------------------------------------------------------------------ windows
@@ -244,12 +271,10 @@ void UtilidadesComunes::ConfiguraFormulario(QWidget* ventana, bool) const {
     ventana->setLocale(base::Regional());
     // Spanish captions on the standard buttons, whatever translations Qt has loaded.
     static const std::pair<QDialogButtonBox::StandardButton, const char*> captions[] = {
-        {QDialogButtonBox::Ok, "Aceptar"},       {QDialogButtonBox::Cancel, "Cancelar"},
-        {QDialogButtonBox::Yes, "Sí"},           {QDialogButtonBox::No, "No"},
-        {QDialogButtonBox::Close, "Cerrar"},     {QDialogButtonBox::Apply, "Aplicar"},
-        {QDialogButtonBox::Save, "Guardar"},     {QDialogButtonBox::Help, "Ayuda"},
-        {QDialogButtonBox::Retry, "Reintentar"}, {QDialogButtonBox::Abort, "Anular"},
-        {QDialogButtonBox::Ignore, "Omitir"},
+        {QDialogButtonBox::Ok, "Aceptar"},   {QDialogButtonBox::Cancel, "Cancelar"}, {QDialogButtonBox::Yes, "Sí"},
+        {QDialogButtonBox::No, "No"},        {QDialogButtonBox::Close, "Cerrar"},    {QDialogButtonBox::Apply, "Aplicar"},
+        {QDialogButtonBox::Save, "Guardar"}, {QDialogButtonBox::Help, "Ayuda"},      {QDialogButtonBox::Retry, "Reintentar"},
+        {QDialogButtonBox::Abort, "Anular"}, {QDialogButtonBox::Ignore, "Omitir"},
     };
     const auto boxes = ventana->findChildren<QDialogButtonBox*>();
     for (QDialogButtonBox* box : boxes)
@@ -259,7 +284,10 @@ void UtilidadesComunes::ConfiguraFormulario(QWidget* ventana, bool) const {
 
 void UtilidadesComunes::PunteroMouse(int puntero) const {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (puntero == 11) { QGuiApplication::setOverrideCursor(Qt::WaitCursor); return; }
+    if (puntero == 11) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 

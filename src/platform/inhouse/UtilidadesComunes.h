@@ -89,8 +89,7 @@ public:
     QString AgregaBarra(const QString& ruta) const;
     // The parts of a file path: drive ("C:" of a stored Windows path, else empty), folder with its
     // trailing "/", file name without extension, and extension without its dot.
-    void DescomponeRuta(const QString& ruta, QString& unidad, QString& carpeta, QString& nombre,
-                        QString& extension) const;
+    void DescomponeRuta(const QString& ruta, QString& unidad, QString& carpeta, QString& nombre, QString& extension) const;
 
     // --- windows ---
     // True when the widget is an element of a control array (it carries the "index" property).
@@ -111,9 +110,9 @@ public:
     // --- errors ---
     // The operator's error dialog: Abort, Retry and Ignore with the critical icon, the message
     // "Ha ocurrido el Siguiente Error (<number>) <description>" (and the datum when given), the
-    // title "<source> <routine> - Aviso al operador!!!" (each part only when there is one). Answers 3, 4 (retry the failing step) or
-    // 5 (go on with the next); 0 without any dialog for error number 0. The answer is logged to
-    // "QZERR.LOG" in the data folder in the common log layout. Passwords in connection-string form
+    // title "<source> <routine> - Aviso al operador!!!" (each part only when there is one). Answers 3, 4 (retry the failing
+    // step) or 5 (go on with the next); 0 without any dialog for error number 0. The answer is logged to "QZERR.LOG" in the
+    // data folder in the common log layout. Passwords in connection-string form
     // ("Pwd=...", "Password=...") are masked in what is shown and logged.
     int AvisoErrorComun(const base::VbError& error, const QVariant& dato = QVariant(),
                         const QString& rutina = QString()) const;

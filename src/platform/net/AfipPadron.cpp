@@ -15,14 +15,13 @@ constexpr int kMonotributo = 20;
 
 QByteArray ClientePadronA5::ArmaSobreConsulta(const TicketAcceso& ticket, const QString& cuitRepresentada,
                                               const QString& cuitBuscado) {
-    const QString xml = QStringLiteral(
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                            "xmlns:a5=\"http://a5.soap.ws.server.puc.sr/\">"
-                            "<soapenv:Header/><soapenv:Body><a5:getPersona_v2>"
-                            "<token>%1</token><sign>%2</sign>"
-                            "<cuitRepresentada>%3</cuitRepresentada><idPersona>%4</idPersona>"
-                            "</a5:getPersona_v2></soapenv:Body></soapenv:Envelope>")
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                       "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                       "xmlns:a5=\"http://a5.soap.ws.server.puc.sr/\">"
+                                       "<soapenv:Header/><soapenv:Body><a5:getPersona_v2>"
+                                       "<token>%1</token><sign>%2</sign>"
+                                       "<cuitRepresentada>%3</cuitRepresentada><idPersona>%4</idPersona>"
+                                       "</a5:getPersona_v2></soapenv:Body></soapenv:Envelope>")
                             .arg(EscapaXml(ticket.token), EscapaXml(ticket.sign), EscapaXml(cuitRepresentada.trimmed()),
                                  EscapaXml(cuitBuscado.trimmed()));
     return xml.toUtf8();
@@ -90,8 +89,9 @@ bool ClientePadronA5::LeeRespuesta(const QByteArray& cuerpo, PersonaPadron& p, Q
                     : QStringLiteral("El padrón de AFIP respondió: %1").arg(erroresConstancia.join(QStringLiteral("; ")));
         return false;
     }
-    p.Denominacion = !razonSocial.isEmpty() ? razonSocial
-                                            : (apellido + (nombre.isEmpty() ? QString() : QStringLiteral(" ") + nombre)).trimmed();
+    p.Denominacion = !razonSocial.isEmpty()
+                         ? razonSocial
+                         : (apellido + (nombre.isEmpty() ? QString() : QStringLiteral(" ") + nombre)).trimmed();
     if (impuestos.contains(kMonotributo)) monotributista = true;
     if (impuestos.contains(kIvaExento)) p.imp_iva = QStringLiteral("EX");
     else if (impuestos.contains(kIva)) p.imp_iva = QStringLiteral("AC");
@@ -103,8 +103,8 @@ bool ClientePadronA5::LeeRespuesta(const QByteArray& cuerpo, PersonaPadron& p, Q
 
 bool ClientePadronA5::Consultar(const ConfigPadron& config, const TicketAcceso& ticket, const QString& cuitRepresentada,
                                 const QString& cuitBuscado, PersonaPadron& persona, QString& error) {
-    const RespuestaHttp r = EnviaSoap(config.url, ArmaSobreConsulta(ticket, cuitRepresentada, cuitBuscado), QString(),
-                                      config.https);
+    const RespuestaHttp r =
+        EnviaSoap(config.url, ArmaSobreConsulta(ticket, cuitRepresentada, cuitBuscado), QString(), config.https);
     if (!r.enviado) {
         error = QStringLiteral("Padrón de AFIP: %1").arg(r.error);
         return false;

@@ -17,19 +17,19 @@
 namespace net {
 
 struct PersonaPadron {
-    QString Denominacion;   // company name, or surname and names of a person
+    QString Denominacion; // company name, or surname and names of a person
     QString Direccion;
     QString Localidad;
-    QString provincia;      // the agency's province description
-    QString idProvincia;    // the agency's province code
+    QString provincia; // the agency's province description
+    QString idProvincia; // the agency's province code
     QString cod_postal;
     QString imp_iva;
     QString Monotributo;
-    QString estadoClave;    // "ACTIVO", ...
+    QString estadoClave; // "ACTIVO", ...
 };
 
 struct ConfigPadron {
-    QString url;   // "https://.../sr-padron/webservices/personaServiceA5"
+    QString url; // "https://.../sr-padron/webservices/personaServiceA5"
     OpcionesHttps https;
 };
 

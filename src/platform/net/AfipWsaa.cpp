@@ -125,16 +125,15 @@ bool TicketAcceso::Vigente(const QDateTime& ahora) const {
 }
 
 QByteArray ClienteWsaa::ArmaPedidoTicket(const QString& servicio, const QDateTime& ahora, quint32 idUnico) {
-    const QString xml = QStringLiteral(
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<loginTicketRequest version=\"1.0\">\n"
-                            "  <header>\n"
-                            "    <uniqueId>%1</uniqueId>\n"
-                            "    <generationTime>%2</generationTime>\n"
-                            "    <expirationTime>%3</expirationTime>\n"
-                            "  </header>\n"
-                            "  <service>%4</service>\n"
-                            "</loginTicketRequest>\n")
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<loginTicketRequest version=\"1.0\">\n"
+                                       "  <header>\n"
+                                       "    <uniqueId>%1</uniqueId>\n"
+                                       "    <generationTime>%2</generationTime>\n"
+                                       "    <expirationTime>%3</expirationTime>\n"
+                                       "  </header>\n"
+                                       "  <service>%4</service>\n"
+                                       "</loginTicketRequest>\n")
                             .arg(idUnico)
                             .arg(textoIso(ahora.addSecs(-600)), textoIso(ahora.addSecs(600)), EscapaXml(servicio.trimmed()));
     return xml.toUtf8();
@@ -153,17 +152,20 @@ QByteArray ClienteWsaa::FirmaCms(const QByteArray& pedido, const QString& certif
         error = QStringLiteral("No se pudo leer la clave privada (.key)");
         return QByteArray();
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> bioCert(BIO_new_mem_buf(certPem.constData(), static_cast<int>(certPem.size())), &BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> bioClave(BIO_new_mem_buf(clavePem.constData(), static_cast<int>(clavePem.size())), &BIO_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(bioCert.get(), nullptr, nullptr, nullptr), &X509_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bioCert(BIO_new_mem_buf(certPem.constData(), static_cast<int>(certPem.size())),
+                                                      &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bioClave(
+        BIO_new_mem_buf(clavePem.constData(), static_cast<int>(clavePem.size())), &BIO_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(bioCert.get(), nullptr, nullptr, nullptr),
+                                                     &X509_free);
     if (!cert) {
         error = QStringLiteral("El certificado (.crt) no tiene un formato válido");
         return QByteArray();
     }
     // A key protected by a pass phrase is refused here instead of asking on a console.
     static pem_password_cb* sinClave = [](char*, int, int, void*) -> int { return 0; };
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> clave(PEM_read_bio_PrivateKey(bioClave.get(), nullptr, sinClave, nullptr),
-                                                              &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> clave(
+        PEM_read_bio_PrivateKey(bioClave.get(), nullptr, sinClave, nullptr), &EVP_PKEY_free);
     if (!clave) {
         error = QStringLiteral("La clave privada (.key) no tiene un formato válido o está protegida con contraseña");
         return QByteArray();
@@ -173,7 +175,8 @@ QByteArray ClienteWsaa::FirmaCms(const QByteArray& pedido, const QString& certif
         ERR_clear_error();
         return QByteArray();
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> contenido(BIO_new_mem_buf(pedido.constData(), static_cast<int>(pedido.size())), &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> contenido(BIO_new_mem_buf(pedido.constData(), static_cast<int>(pedido.size())),
+                                                        &BIO_free);
     std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
         CMS_sign(cert.get(), clave.get(), nullptr, contenido.get(), CMS_BINARY | CMS_NOSMIMECAP), &CMS_ContentInfo_free);
     if (!cms) {
@@ -191,11 +194,10 @@ QByteArray ClienteWsaa::FirmaCms(const QByteArray& pedido, const QString& certif
 }
 
 QByteArray ClienteWsaa::ArmaSobreLogin(const QByteArray& cmsBase64) {
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-               "xmlns:wsaa=\"http://wsaa.view.sua.dvadac.desein.afip.gov\">"
-               "<soapenv:Header/><soapenv:Body><wsaa:loginCms><wsaa:in0>") +
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                             "xmlns:wsaa=\"http://wsaa.view.sua.dvadac.desein.afip.gov\">"
+                             "<soapenv:Header/><soapenv:Body><wsaa:loginCms><wsaa:in0>") +
            cmsBase64 + QByteArrayLiteral("</wsaa:in0></wsaa:loginCms></soapenv:Body></soapenv:Envelope>");
 }
 
@@ -205,7 +207,8 @@ std::optional<TicketAcceso> ClienteWsaa::LeeRespuestaLogin(const QByteArray& cue
     const QString codigoFalla = textoElemento(cuerpo, QStringLiteral("faultcode"));
     if (!falla.isEmpty() || !codigoFalla.isEmpty()) {
         if (yaAutenticado) *yaAutenticado = codigoFalla.contains(QLatin1String("alreadyAuthenticated"), Qt::CaseInsensitive);
-        error = QStringLiteral("El servicio de autenticación rechazó el pedido: %1").arg(falla.trimmed().isEmpty() ? codigoFalla : falla.trimmed());
+        error = QStringLiteral("El servicio de autenticación rechazó el pedido: %1")
+                    .arg(falla.trimmed().isEmpty() ? codigoFalla : falla.trimmed());
         return std::nullopt;
     }
     const QString ticketXml = textoElemento(cuerpo, QStringLiteral("loginCmsReturn"));

@@ -24,10 +24,10 @@ struct TicketAcceso {
 };
 
 struct ConfigWsaa {
-    QString url;             // the loginCms address ("https://.../ws/services/LoginCms")
-    QString certificado;     // PEM certificate of the system ("Certificado.crt")
-    QString clavePrivada;    // PEM private key ("CPrivada.key")
-    QString servicio;        // the service the ticket is for ("ws_sr_padron_a5")
+    QString url; // the loginCms address ("https://.../ws/services/LoginCms")
+    QString certificado; // PEM certificate of the system ("Certificado.crt")
+    QString clavePrivada; // PEM private key ("CPrivada.key")
+    QString servicio; // the service the ticket is for ("ws_sr_padron_a5")
     OpcionesHttps https;
 };
 

@@ -20,20 +20,15 @@ size_t acumula(char* datos, size_t tam, size_t n, void* destino) {
 QString mensajeCurl(CURLcode codigo, const char* detalle) {
     const QString tecnico = QString::fromUtf8(detalle && *detalle ? detalle : curl_easy_strerror(codigo));
     switch (codigo) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("El servidor no respondió a tiempo (%1)").arg(tecnico);
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("No se encontró el servidor (%1)").arg(tecnico);
-    case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("No se pudo conectar con el servidor (%1)").arg(tecnico);
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("El servidor no respondió a tiempo (%1)").arg(tecnico);
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("No se encontró el servidor (%1)").arg(tecnico);
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("No se pudo conectar con el servidor (%1)").arg(tecnico);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
         return QStringLiteral("No se pudo verificar el certificado del servidor (%1)").arg(tecnico);
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("Solo se admiten direcciones https (%1)").arg(tecnico);
-    default:
-        return QStringLiteral("Error de comunicación con el servidor (%1)").arg(tecnico);
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("Solo se admiten direcciones https (%1)").arg(tecnico);
+    default: return QStringLiteral("Error de comunicación con el servidor (%1)").arg(tecnico);
     }
 }
 } // namespace

@@ -8,17 +8,17 @@
 namespace net {
 
 struct OpcionesHttps {
-    QString archivoCA;              // certification-authority file (PEM); empty: the system's store
-    int segundosConexion = 10;      // connection time-out
-    int segundosTotal = 30;         // whole request time-out
+    QString archivoCA; // certification-authority file (PEM); empty: the system's store
+    int segundosConexion = 10; // connection time-out
+    int segundosTotal = 30; // whole request time-out
 };
 
 struct RespuestaHttp {
-    bool enviado = false;   // the server answered (any HTTP status)
-    long estado = 0;        // HTTP status
+    bool enviado = false; // the server answered (any HTTP status)
+    long estado = 0; // HTTP status
     QByteArray cuerpo;
-    bool vencido = false;   // the time-out ran out
-    QString error;          // Spanish description when not sent
+    bool vencido = false; // the time-out ran out
+    QString error; // Spanish description when not sent
 };
 
 // POSTs the envelope with "text/xml; charset=utf-8" and the SOAPAction header (quoted; may be

@@ -25,16 +25,14 @@ public:
         if (para.para.ls > 0) {
             const int listId = p_.overrides.value(para.para.ls, -1);
             const QList<ListKind> kinds = p_.listLevels.value(listId);
-            if (para.para.ilvl < kinds.size())
-                kind = kinds.at(para.para.ilvl);
-            else
-                kind = kindFromListText(para.listText);
+            if (para.para.ilvl < kinds.size()) kind = kinds.at(para.para.ilvl);
+            else kind = kindFromListText(para.listText);
             level = para.para.ilvl + 1;
             key = QStringLiteral("ls%1/%2").arg(para.para.ls).arg(para.para.ilvl);
         } else if (para.para.pn != ListKind::None) {
             kind = para.para.pn;
-            level = para.para.pnLevel > 0 && para.para.pnLevel < 10 ? para.para.pnLevel
-                                                                      : qMax(1, qRound(para.para.li / 720.0));
+            level =
+                para.para.pnLevel > 0 && para.para.pnLevel < 10 ? para.para.pnLevel : qMax(1, qRound(para.para.li / 720.0));
             key = QStringLiteral("pn%1/%2").arg(int(kind)).arg(level);
         } else if (para.hasListText) {
             kind = kindFromListText(para.listText);
@@ -69,10 +67,8 @@ public:
         if (!inList) {
             // Paragraphs outside a list end the lists that only live from paragraph to paragraph.
             for (auto it = lists_.begin(); it != lists_.end();) {
-                if (!it.key().startsWith(u"ls"))
-                    it = lists_.erase(it);
-                else
-                    ++it;
+                if (!it.key().startsWith(u"ls")) it = lists_.erase(it);
+                else ++it;
             }
             return;
         }
@@ -103,10 +99,8 @@ public:
         if (ch.italic) f.setFontItalic(true);
         if (ch.underline) f.setFontUnderline(true);
         if (ch.strike) f.setFontStrikeOut(true);
-        if (ch.fg > 0 && ch.fg < p_.colours.size() && p_.colours.at(ch.fg).isValid())
-            f.setForeground(p_.colours.at(ch.fg));
-        if (ch.bg > 0 && ch.bg < p_.colours.size() && p_.colours.at(ch.bg).isValid())
-            f.setBackground(p_.colours.at(ch.bg));
+        if (ch.fg > 0 && ch.fg < p_.colours.size() && p_.colours.at(ch.fg).isValid()) f.setForeground(p_.colours.at(ch.fg));
+        if (ch.bg > 0 && ch.bg < p_.colours.size() && p_.colours.at(ch.bg).isValid()) f.setBackground(p_.colours.at(ch.bg));
         if (ch.vert > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         if (ch.vert < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         return f;

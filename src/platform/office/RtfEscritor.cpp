@@ -116,10 +116,8 @@ private:
                 out += c;
             } else {
                 const int b = ToCp1252(c);
-                if (b >= 0x80)
-                    out += QStringLiteral("\\'%1").arg(b, 2, 16, QChar(u'0'));
-                else if (b < 0)
-                    out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+                if (b >= 0x80) out += QStringLiteral("\\'%1").arg(b, 2, 16, QChar(u'0'));
+                else if (b < 0) out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
             }
         }
     }
@@ -139,9 +137,18 @@ private:
             case 0x2028:
             case '\n':
             case '\r': word(QStringLiteral("line")); continue;
-            case 0x00A0: body_ += QStringLiteral("\\~"); needDelimiter_ = false; continue;
-            case 0x00AD: body_ += QStringLiteral("\\-"); needDelimiter_ = false; continue;
-            case 0x2011: body_ += QStringLiteral("\\_"); needDelimiter_ = false; continue;
+            case 0x00A0:
+                body_ += QStringLiteral("\\~");
+                needDelimiter_ = false;
+                continue;
+            case 0x00AD:
+                body_ += QStringLiteral("\\-");
+                needDelimiter_ = false;
+                continue;
+            case 0x2011:
+                body_ += QStringLiteral("\\_");
+                needDelimiter_ = false;
+                continue;
             default: break;
             }
             if (u < 0x20) continue;
@@ -209,7 +216,10 @@ private:
         const double w = f.width() > 0 ? f.width() : img.width();
         const double h = f.height() > 0 ? f.height() : img.height();
         body_ += QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
-                     .arg(img.width()).arg(img.height()).arg(qRound(w * 15)).arg(qRound(h * 15));
+                     .arg(img.width())
+                     .arg(img.height())
+                     .arg(qRound(w * 15))
+                     .arg(qRound(h * 15));
         const QByteArray hex = png.toHex();
         for (int i = 0; i < hex.size(); i += 128) {
             body_ += QString::fromLatin1(hex.mid(i, 128));
@@ -231,7 +241,8 @@ private:
             const int indent = qMax(1, lf.indent());
             if (bullet) {
                 const int sym = fontIndex(QStringLiteral("Symbol"), QFont::AnyStyle, 2);
-                body_ += QStringLiteral("{\\pntext\\f%1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb\\'b7}}").arg(sym);
+                body_ +=
+                    QStringLiteral("{\\pntext\\f%1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb\\'b7}}").arg(sym);
             } else {
                 QString kind = QStringLiteral("pndec");
                 if (style == QTextListFormat::ListLowerAlpha) kind = QStringLiteral("pnlcltr");
@@ -267,8 +278,7 @@ private:
             word(QStringLiteral("sl-%1").arg(qRound(bf.lineHeight() * 15)));
             word(QStringLiteral("slmult0"));
             break;
-        default:
-            break;
+        default: break;
         }
         for (const QTextOption::Tab& t : bf.tabPositions()) {
             if (t.type == QTextOption::RightTab) word(QStringLiteral("tqr"));

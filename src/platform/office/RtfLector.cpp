@@ -72,20 +72,14 @@ void Parser::parse() {
             popGroup();
             ++i;
             break;
-        case '\\':
-            i = controlWord(i);
-            break;
+        case '\\': i = controlWord(i); break;
         case '\r':
-        case '\n':
-            ++i;
-            break;
+        case '\n': ++i; break;
         default: {
             const char16_t u = c.unicode();
             star_ = false;
-            if (u >= 0x80 && u <= 0x9F)
-                character(FromCp1252(static_cast<unsigned char>(u)));
-            else
-                character(c);
+            if (u >= 0x80 && u <= 0x9F) character(FromCp1252(static_cast<unsigned char>(u)));
+            else character(c);
             ++i;
         }
         }
@@ -126,8 +120,7 @@ void Parser::popGroup() {
     case Dest::Pict:
         if (parent.dest != Dest::Pict) finishPicture(closed);
         break;
-    default:
-        break;
+    default: break;
     }
     if (stack_.size() == 1 && started_) finished_ = true; // the document's own group closed
 }
@@ -173,24 +166,13 @@ int Parser::controlWord(int i) {
         star_ = false;
         character(c);
         return i + 2;
-    case '~':
-        character(QChar(0x00A0));
-        return i + 2;
-    case '-':
-        character(QChar(0x00AD));
-        return i + 2;
-    case '_':
-        character(QChar(0x2011));
-        return i + 2;
-    case '*':
-        star_ = true;
-        return i + 2;
+    case '~': character(QChar(0x00A0)); return i + 2;
+    case '-': character(QChar(0x00AD)); return i + 2;
+    case '_': character(QChar(0x2011)); return i + 2;
+    case '*': star_ = true; return i + 2;
     case '\r':
-    case '\n':
-        word(u"par", false, 0);
-        return i + 2;
-    default:
-        return i + 2;
+    case '\n': word(u"par", false, 0); return i + 2;
+    default: return i + 2;
     }
 }
 
@@ -228,22 +210,17 @@ void Parser::character(QChar c) {
         if (gr.ch.hidden) return;
         if (!cur_.runs.empty() && cur_.runs.back().image.isNull() && cur_.runs.back().ch == gr.ch)
             cur_.runs.back().text.append(c);
-        else
-            cur_.runs.push_back(Run{QString(c), gr.ch, {}, 0, 0});
+        else cur_.runs.push_back(Run{QString(c), gr.ch, {}, 0, 0});
         break;
     }
     case Dest::FontTable:
-        if (c == u';')
-            commitFont();
-        else
-            font_.name.append(c);
+        if (c == u';') commitFont();
+        else font_.name.append(c);
         break;
     case Dest::ColorTable:
         if (c == u';') {
-            if (red_ < 0 && green_ < 0 && blue_ < 0)
-                colours.append(QColor());
-            else
-                colours.append(QColor(qBound(0, red_, 255), qBound(0, green_, 255), qBound(0, blue_, 255)));
+            if (red_ < 0 && green_ < 0 && blue_ < 0) colours.append(QColor());
+            else colours.append(QColor(qBound(0, red_, 255), qBound(0, green_, 255), qBound(0, blue_, 255)));
             red_ = green_ = blue_ = -1;
         }
         break;
@@ -254,8 +231,7 @@ void Parser::character(QChar c) {
     case Dest::Pict:
         if (hexValue(c) >= 0) pictHex_.append(char(c.unicode()));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -300,63 +276,293 @@ namespace {
 
 // The control words the reader knows, looked up once per word in a hash table.
 enum class K : unsigned char {
-    Unknown, Skipped, Shown, Bin, FontTbl, ColorTbl, ListTable, ListOverrideTable, Pict, PnText, Pn,
-    F, FRoman, FSwiss, FModern, FScript, FDecor, FCharset, U, Uc, Deff, Red, Green, Blue,
-    List, ListLevel, LevelNfc, ListId, ListOverride, Ls, Ilvl,
-    PnLvlBlt, PnLvlBody, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
-    PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
-    Par, Row, Line, Tab, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote,
-    LDblQuote, RDblQuote, Zwj, Zwnj,
-    Plain, B, I, Ul, UlNone, Strike, V, Fs, Cf, Cb, Super, Sub, NoSuperSub,
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tqdec, Tx,
+    Unknown,
+    Skipped,
+    Shown,
+    Bin,
+    FontTbl,
+    ColorTbl,
+    ListTable,
+    ListOverrideTable,
+    Pict,
+    PnText,
+    Pn,
+    F,
+    FRoman,
+    FSwiss,
+    FModern,
+    FScript,
+    FDecor,
+    FCharset,
+    U,
+    Uc,
+    Deff,
+    Red,
+    Green,
+    Blue,
+    List,
+    ListLevel,
+    LevelNfc,
+    ListId,
+    ListOverride,
+    Ls,
+    Ilvl,
+    PnLvlBlt,
+    PnLvlBody,
+    PnLvl,
+    PnDec,
+    PnLcLtr,
+    PnUcLtr,
+    PnLcRm,
+    PnUcRm,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
+    Par,
+    Row,
+    Line,
+    Tab,
+    EmDash,
+    EnDash,
+    EmSpace,
+    EnSpace,
+    QmSpace,
+    Bullet,
+    LQuote,
+    RQuote,
+    LDblQuote,
+    RDblQuote,
+    Zwj,
+    Zwnj,
+    Plain,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    V,
+    Fs,
+    Cf,
+    Cb,
+    Super,
+    Sub,
+    NoSuperSub,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Sl,
+    SlMult,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Tx,
 };
 
 K keyOf(QStringView w) {
     static const std::unordered_map<std::u16string_view, K> table = [] {
         std::unordered_map<std::u16string_view, K> m;
         // Destinations whose content is never shown.
-        for (const char16_t* s :
-             {u"stylesheet", u"info", u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl",
-              u"footerr", u"footerf", u"footnote", u"annotation", u"atnid", u"atnauthor", u"xe", u"tc", u"txe",
-              u"rxe", u"fldinst", u"themedata", u"colorschememapping", u"latentstyles", u"datastore", u"xmlnstbl",
-              u"rsidtbl", u"listpicture", u"pgdsctbl", u"revtbl", u"filetbl", u"nonshppict", u"objdata",
-              u"objclass", u"objname", u"pnseclvl", u"generator", u"shpinst", u"shprslt", u"sp", u"sn", u"sv",
-              u"mmathPr", u"template", u"docvar", u"fchars", u"lchars", u"bkmkstart", u"bkmkend", u"protusertbl",
-              u"userprops", u"author", u"operator", u"title", u"subject", u"keywords", u"comment", u"doccomm",
-              u"company", u"category", u"manager", u"hlinkbase", u"wgrffmtfilter", u"pntxtb", u"pntxta", u"falt",
-              u"panose", u"ftnsep", u"ftnsepc", u"ftncn", u"aftnsep", u"aftnsepc", u"aftncn", u"passwordhash",
-              u"defchp", u"defpap", u"blipuid"})
+        for (const char16_t* s : {u"stylesheet",
+                                  u"info",
+                                  u"header",
+                                  u"headerl",
+                                  u"headerr",
+                                  u"headerf",
+                                  u"footer",
+                                  u"footerl",
+                                  u"footerr",
+                                  u"footerf",
+                                  u"footnote",
+                                  u"annotation",
+                                  u"atnid",
+                                  u"atnauthor",
+                                  u"xe",
+                                  u"tc",
+                                  u"txe",
+                                  u"rxe",
+                                  u"fldinst",
+                                  u"themedata",
+                                  u"colorschememapping",
+                                  u"latentstyles",
+                                  u"datastore",
+                                  u"xmlnstbl",
+                                  u"rsidtbl",
+                                  u"listpicture",
+                                  u"pgdsctbl",
+                                  u"revtbl",
+                                  u"filetbl",
+                                  u"nonshppict",
+                                  u"objdata",
+                                  u"objclass",
+                                  u"objname",
+                                  u"pnseclvl",
+                                  u"generator",
+                                  u"shpinst",
+                                  u"shprslt",
+                                  u"sp",
+                                  u"sn",
+                                  u"sv",
+                                  u"mmathPr",
+                                  u"template",
+                                  u"docvar",
+                                  u"fchars",
+                                  u"lchars",
+                                  u"bkmkstart",
+                                  u"bkmkend",
+                                  u"protusertbl",
+                                  u"userprops",
+                                  u"author",
+                                  u"operator",
+                                  u"title",
+                                  u"subject",
+                                  u"keywords",
+                                  u"comment",
+                                  u"doccomm",
+                                  u"company",
+                                  u"category",
+                                  u"manager",
+                                  u"hlinkbase",
+                                  u"wgrffmtfilter",
+                                  u"pntxtb",
+                                  u"pntxta",
+                                  u"falt",
+                                  u"panose",
+                                  u"ftnsep",
+                                  u"ftnsepc",
+                                  u"ftncn",
+                                  u"aftnsep",
+                                  u"aftnsepc",
+                                  u"aftncn",
+                                  u"passwordhash",
+                                  u"defchp",
+                                  u"defpap",
+                                  u"blipuid"})
             m.emplace(s, K::Skipped);
         // Groups whose content is the text to show.
         for (const char16_t* s : {u"fldrslt", u"field", u"shppict", u"result", u"object", u"shp", u"upr", u"ud"})
             m.emplace(s, K::Shown);
-        const std::pair<const char16_t*, K> words[] = {
-            {u"bin", K::Bin}, {u"fonttbl", K::FontTbl}, {u"colortbl", K::ColorTbl}, {u"listtable", K::ListTable},
-            {u"listoverridetable", K::ListOverrideTable}, {u"pict", K::Pict}, {u"pntext", K::PnText},
-            {u"listtext", K::PnText}, {u"pn", K::Pn}, {u"f", K::F}, {u"froman", K::FRoman}, {u"fswiss", K::FSwiss},
-            {u"fmodern", K::FModern}, {u"fscript", K::FScript}, {u"fdecor", K::FDecor}, {u"fcharset", K::FCharset},
-            {u"u", K::U}, {u"uc", K::Uc}, {u"deff", K::Deff}, {u"red", K::Red}, {u"green", K::Green},
-            {u"blue", K::Blue}, {u"list", K::List}, {u"listlevel", K::ListLevel}, {u"levelnfc", K::LevelNfc},
-            {u"levelnfcn", K::LevelNfc}, {u"listid", K::ListId}, {u"listoverride", K::ListOverride}, {u"ls", K::Ls},
-            {u"ilvl", K::Ilvl}, {u"pnlvlblt", K::PnLvlBlt}, {u"pnlvlbody", K::PnLvlBody}, {u"pnlvl", K::PnLvl},
-            {u"pndec", K::PnDec}, {u"pnord", K::PnDec}, {u"pncard", K::PnDec}, {u"pnlcltr", K::PnLcLtr},
-            {u"pnucltr", K::PnUcLtr}, {u"pnlcrm", K::PnLcRm}, {u"pnucrm", K::PnUcRm}, {u"pngblip", K::PngBlip},
-            {u"jpegblip", K::JpegBlip}, {u"emfblip", K::OtherBlip}, {u"wmetafile", K::OtherBlip},
-            {u"dibitmap", K::OtherBlip}, {u"wbitmap", K::OtherBlip}, {u"macpict", K::OtherBlip},
-            {u"pmmetafile", K::OtherBlip}, {u"picw", K::PicW}, {u"pich", K::PicH}, {u"picwgoal", K::PicWGoal},
-            {u"pichgoal", K::PicHGoal}, {u"picscalex", K::PicScaleX}, {u"picscaley", K::PicScaleY},
-            {u"par", K::Par}, {u"row", K::Row}, {u"nestrow", K::Row}, {u"line", K::Line}, {u"tab", K::Tab},
-            {u"cell", K::Tab}, {u"nestcell", K::Tab}, {u"emdash", K::EmDash}, {u"endash", K::EnDash},
-            {u"emspace", K::EmSpace}, {u"enspace", K::EnSpace}, {u"qmspace", K::QmSpace}, {u"bullet", K::Bullet},
-            {u"lquote", K::LQuote}, {u"rquote", K::RQuote}, {u"ldblquote", K::LDblQuote},
-            {u"rdblquote", K::RDblQuote}, {u"zwj", K::Zwj}, {u"zwnj", K::Zwnj}, {u"plain", K::Plain}, {u"b", K::B},
-            {u"i", K::I}, {u"ul", K::Ul}, {u"ulnone", K::UlNone}, {u"strike", K::Strike}, {u"striked", K::Strike}, {u"v", K::V},
-            {u"fs", K::Fs}, {u"cf", K::Cf}, {u"cb", K::Cb}, {u"chcbpat", K::Cb}, {u"highlight", K::Cb},
-            {u"super", K::Super}, {u"sub", K::Sub}, {u"nosupersub", K::NoSuperSub}, {u"pard", K::Pard},
-            {u"ql", K::Ql}, {u"qc", K::Qc}, {u"qr", K::Qr}, {u"qj", K::Qj}, {u"qd", K::Qj}, {u"li", K::Li},
-            {u"lin", K::Li}, {u"ri", K::Ri}, {u"rin", K::Ri}, {u"fi", K::Fi}, {u"sb", K::Sb}, {u"sa", K::Sa},
-            {u"sl", K::Sl}, {u"slmult", K::SlMult}, {u"tqr", K::Tqr}, {u"tqc", K::Tqc}, {u"tqdec", K::Tqdec},
-            {u"tx", K::Tx}, {u"tb", K::Tx}};
+        const std::pair<const char16_t*, K> words[] = {{u"bin", K::Bin},
+                                                       {u"fonttbl", K::FontTbl},
+                                                       {u"colortbl", K::ColorTbl},
+                                                       {u"listtable", K::ListTable},
+                                                       {u"listoverridetable", K::ListOverrideTable},
+                                                       {u"pict", K::Pict},
+                                                       {u"pntext", K::PnText},
+                                                       {u"listtext", K::PnText},
+                                                       {u"pn", K::Pn},
+                                                       {u"f", K::F},
+                                                       {u"froman", K::FRoman},
+                                                       {u"fswiss", K::FSwiss},
+                                                       {u"fmodern", K::FModern},
+                                                       {u"fscript", K::FScript},
+                                                       {u"fdecor", K::FDecor},
+                                                       {u"fcharset", K::FCharset},
+                                                       {u"u", K::U},
+                                                       {u"uc", K::Uc},
+                                                       {u"deff", K::Deff},
+                                                       {u"red", K::Red},
+                                                       {u"green", K::Green},
+                                                       {u"blue", K::Blue},
+                                                       {u"list", K::List},
+                                                       {u"listlevel", K::ListLevel},
+                                                       {u"levelnfc", K::LevelNfc},
+                                                       {u"levelnfcn", K::LevelNfc},
+                                                       {u"listid", K::ListId},
+                                                       {u"listoverride", K::ListOverride},
+                                                       {u"ls", K::Ls},
+                                                       {u"ilvl", K::Ilvl},
+                                                       {u"pnlvlblt", K::PnLvlBlt},
+                                                       {u"pnlvlbody", K::PnLvlBody},
+                                                       {u"pnlvl", K::PnLvl},
+                                                       {u"pndec", K::PnDec},
+                                                       {u"pnord", K::PnDec},
+                                                       {u"pncard", K::PnDec},
+                                                       {u"pnlcltr", K::PnLcLtr},
+                                                       {u"pnucltr", K::PnUcLtr},
+                                                       {u"pnlcrm", K::PnLcRm},
+                                                       {u"pnucrm", K::PnUcRm},
+                                                       {u"pngblip", K::PngBlip},
+                                                       {u"jpegblip", K::JpegBlip},
+                                                       {u"emfblip", K::OtherBlip},
+                                                       {u"wmetafile", K::OtherBlip},
+                                                       {u"dibitmap", K::OtherBlip},
+                                                       {u"wbitmap", K::OtherBlip},
+                                                       {u"macpict", K::OtherBlip},
+                                                       {u"pmmetafile", K::OtherBlip},
+                                                       {u"picw", K::PicW},
+                                                       {u"pich", K::PicH},
+                                                       {u"picwgoal", K::PicWGoal},
+                                                       {u"pichgoal", K::PicHGoal},
+                                                       {u"picscalex", K::PicScaleX},
+                                                       {u"picscaley", K::PicScaleY},
+                                                       {u"par", K::Par},
+                                                       {u"row", K::Row},
+                                                       {u"nestrow", K::Row},
+                                                       {u"line", K::Line},
+                                                       {u"tab", K::Tab},
+                                                       {u"cell", K::Tab},
+                                                       {u"nestcell", K::Tab},
+                                                       {u"emdash", K::EmDash},
+                                                       {u"endash", K::EnDash},
+                                                       {u"emspace", K::EmSpace},
+                                                       {u"enspace", K::EnSpace},
+                                                       {u"qmspace", K::QmSpace},
+                                                       {u"bullet", K::Bullet},
+                                                       {u"lquote", K::LQuote},
+                                                       {u"rquote", K::RQuote},
+                                                       {u"ldblquote", K::LDblQuote},
+                                                       {u"rdblquote", K::RDblQuote},
+                                                       {u"zwj", K::Zwj},
+                                                       {u"zwnj", K::Zwnj},
+                                                       {u"plain", K::Plain},
+                                                       {u"b", K::B},
+                                                       {u"i", K::I},
+                                                       {u"ul", K::Ul},
+                                                       {u"ulnone", K::UlNone},
+                                                       {u"strike", K::Strike},
+                                                       {u"striked", K::Strike},
+                                                       {u"v", K::V},
+                                                       {u"fs", K::Fs},
+                                                       {u"cf", K::Cf},
+                                                       {u"cb", K::Cb},
+                                                       {u"chcbpat", K::Cb},
+                                                       {u"highlight", K::Cb},
+                                                       {u"super", K::Super},
+                                                       {u"sub", K::Sub},
+                                                       {u"nosupersub", K::NoSuperSub},
+                                                       {u"pard", K::Pard},
+                                                       {u"ql", K::Ql},
+                                                       {u"qc", K::Qc},
+                                                       {u"qr", K::Qr},
+                                                       {u"qj", K::Qj},
+                                                       {u"qd", K::Qj},
+                                                       {u"li", K::Li},
+                                                       {u"lin", K::Li},
+                                                       {u"ri", K::Ri},
+                                                       {u"rin", K::Ri},
+                                                       {u"fi", K::Fi},
+                                                       {u"sb", K::Sb},
+                                                       {u"sa", K::Sa},
+                                                       {u"sl", K::Sl},
+                                                       {u"slmult", K::SlMult},
+                                                       {u"tqr", K::Tqr},
+                                                       {u"tqc", K::Tqc},
+                                                       {u"tqdec", K::Tqdec},
+                                                       {u"tx", K::Tx},
+                                                       {u"tb", K::Tx}};
         for (const auto& [s, k] : words) m.emplace(s, k);
         return m;
     }();
@@ -392,7 +598,10 @@ void Parser::word(QStringView w, bool hasParam, int param) {
     // Destinations.
     switch (k) {
     case K::FontTbl: gr.dest = Dest::FontTable; return;
-    case K::ColorTbl: gr.dest = Dest::ColorTable; red_ = green_ = blue_ = -1; return;
+    case K::ColorTbl:
+        gr.dest = Dest::ColorTable;
+        red_ = green_ = blue_ = -1;
+        return;
     case K::ListTable: gr.dest = Dest::ListTable; return;
     case K::ListOverrideTable: gr.dest = Dest::ListOverrideTable; return;
     case K::Pict:
@@ -440,7 +649,10 @@ void Parser::word(QStringView w, bool hasParam, int param) {
         case K::FScript: font_.hint = QFont::Cursive; break;
         case K::FDecor: font_.hint = QFont::Decorative; break;
         case K::FCharset: font_.charset = param; break;
-        case K::U: character(unicodeChar); ucSkip_ = gr.uc; break;
+        case K::U:
+            character(unicodeChar);
+            ucSkip_ = gr.uc;
+            break;
         default: break;
         }
         return;
@@ -463,12 +675,16 @@ void Parser::word(QStringView w, bool hasParam, int param) {
     case Dest::Pn:
         switch (k) {
         case K::PnLvlBlt: gr.para.pn = ListKind::Bullet; break;
-        case K::PnLvlBody: if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal; break;
+        case K::PnLvlBody:
+            if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal;
+            break;
         case K::PnLvl:
             gr.para.pnLevel = param;
             if (gr.para.pn == ListKind::None) gr.para.pn = ListKind::Decimal;
             break;
-        case K::PnDec: if (gr.para.pn != ListKind::Bullet) gr.para.pn = ListKind::Decimal; break;
+        case K::PnDec:
+            if (gr.para.pn != ListKind::Bullet) gr.para.pn = ListKind::Decimal;
+            break;
         case K::PnLcLtr: gr.para.pn = ListKind::LowerAlpha; break;
         case K::PnUcLtr: gr.para.pn = ListKind::UpperAlpha; break;
         case K::PnLcRm: gr.para.pn = ListKind::LowerRoman; break;
@@ -492,13 +708,13 @@ void Parser::word(QStringView w, bool hasParam, int param) {
         return;
     case Dest::ListText:
         if (k == K::Tab) character(u'\t');
-        else if (k == K::U) { character(unicodeChar); ucSkip_ = gr.uc; }
-        else if (k == K::Bullet) character(QChar(0x2022));
+        else if (k == K::U) {
+            character(unicodeChar);
+            ucSkip_ = gr.uc;
+        } else if (k == K::Bullet) character(QChar(0x2022));
         return;
-    case Dest::Skip:
-        return;
-    case Dest::Text:
-        break;
+    case Dest::Skip: return;
+    case Dest::Text: break;
     }
 
     CharState& ch = gr.ch;
@@ -537,7 +753,9 @@ void Parser::word(QStringView w, bool hasParam, int param) {
     case K::Strike: ch.strike = on; return;
     case K::V: ch.hidden = on; return;
     case K::F: ch.font = param; return;
-    case K::Fs: if (param > 0) ch.halfPoints = param; return;
+    case K::Fs:
+        if (param > 0) ch.halfPoints = param;
+        return;
     case K::Cf: ch.fg = qMax(0, param); return;
     case K::Cb: ch.bg = qMax(0, param); return;
     case K::Super: ch.vert = 1; return;

@@ -30,7 +30,7 @@ struct CharState {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int fg = 0, bg = 0; // colour table indexes; 0 is the automatic colour
-    int vert = 0;       // 1 superscript, -1 subscript
+    int vert = 0; // 1 superscript, -1 subscript
     bool operator==(const CharState&) const = default;
 };
 
@@ -85,7 +85,7 @@ public:
     QList<QColor> colours; // index 0: automatic
     int deff = 0;
     QHash<int, QList<ListKind>> listLevels; // list id -> kinds by level
-    QHash<int, int> overrides;              // \ls number -> list id
+    QHash<int, int> overrides; // \ls number -> list id
 
     void parse();
 

@@ -20,7 +20,7 @@ class QTextDocument;
 namespace office {
 
 struct WordRange {
-    int start = 0;   // position in the text
+    int start = 0; // position in the text
     int length = 0;
     QString word;
 };
@@ -40,7 +40,7 @@ public:
     static QStringList searchPaths();
 
     bool isValid() const { return bool(h_); }
-    QString language() const { return language_; }   // the dictionary in use, e.g. "es_AR"
+    QString language() const { return language_; } // the dictionary in use, e.g. "es_AR"
 
     // Words in capitals (acronyms: "IVA", "CUIT"), words with digits ("OT123") and abbreviations
     // with an ordinal sign ("Nº") are not checked.

@@ -16,9 +16,7 @@ namespace {
 // Our own namespace for name-based UIDs: the same key gives the same UID on every workstation.
 const QUuid kTaskNamespace(QStringLiteral("{6f1c2b0e-5a44-4d1e-9c36-7a2f0b8e4d51}"));
 
-bool isNoDate(const QDateTime& dt) {
-    return !dt.isValid() || dt == QDateTime(QDate(1980, 1, 1), QTime(0, 0));
-}
+bool isNoDate(const QDateTime& dt) { return !dt.isValid() || dt == QDateTime(QDate(1980, 1, 1), QTime(0, 0)); }
 
 icaltimetype floatingTime(const QDateTime& dt) {
     icaltimetype t = icaltime_null_time();
@@ -101,8 +99,7 @@ icalcomponent* todoFor(const TaskItem& t, const icaltimetype& stamp) {
         }
         icalcomponent_add_property(todo, icalproperty_new_due(d));
     }
-    if (t.priority >= 0 && t.priority <= 9)
-        icalcomponent_add_property(todo, icalproperty_new_priority(t.priority));
+    if (t.priority >= 0 && t.priority <= 9) icalcomponent_add_property(todo, icalproperty_new_priority(t.priority));
     icalcomponent_add_property(todo, icalproperty_new_status(statusOf(t.status)));
     if (t.percentComplete >= 0)
         icalcomponent_add_property(todo, icalproperty_new_percentcomplete(qBound(0, t.percentComplete, 100)));
@@ -121,7 +118,9 @@ icalcomponent* todoFor(const TaskItem& t, const icaltimetype& stamp) {
     if (relative || t.reminderAt.isValid()) {
         icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
         icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(textValue(t.summary.isEmpty() ? QStringLiteral("Tarea") : t.summary).constData()));
+        icalcomponent_add_property(
+            alarm,
+            icalproperty_new_description(textValue(t.summary.isEmpty() ? QStringLiteral("Tarea") : t.summary).constData()));
         struct icaltriggertype trig;
         trig.time = icaltime_null_time();
         trig.duration = icaldurationtype_null_duration();
@@ -175,8 +174,7 @@ bool WriteTasksFile(const QString& path, const QVector<TaskItem>& tasks, QString
     const QByteArray data = TasksToICalendar(tasks, stamp);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo de tareas \"%1\": %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("No se pudo escribir el archivo de tareas \"%1\": %2").arg(path, f.errorString());
         return false;
     }
     return true;

@@ -21,19 +21,19 @@ namespace office {
 struct TaskItem {
     enum class Status { NeedsAction, InProcess, Completed, Cancelled };
 
-    QString key;          // the task's key in the program (e.g. voucher and line); gives the UID
+    QString key; // the task's key in the program (e.g. voucher and line); gives the UID
     QString summary;
-    QString description;  // plain text; an RTF text is turned into its plain text
-    QDateTime start;      // invalid: none
-    QDateTime due;        // invalid or 01/01/1980 00:00 (the program's "no date"): none
-    int priority = 0;     // iCalendar: 1 highest .. 9 lowest, 0 undefined (see IcalPriority)
+    QString description; // plain text; an RTF text is turned into its plain text
+    QDateTime start; // invalid: none
+    QDateTime due; // invalid or 01/01/1980 00:00 (the program's "no date"): none
+    int priority = 0; // iCalendar: 1 highest .. 9 lowest, 0 undefined (see IcalPriority)
     Status status = Status::NeedsAction;
-    int percentComplete = -1;   // 0..100; negative: not written
-    QDateTime completed;        // when it was finished (written for a completed task)
-    QStringList categories;     // a comma inside a name is written as ";" (the list separator)
-    int reminderMinutesBefore = -1;  // >= 0: a display reminder that many minutes before the due
-                                     // time (before the start when there is no due time)
-    QDateTime reminderAt;            // a reminder at this local time (used when no minutes are set)
+    int percentComplete = -1; // 0..100; negative: not written
+    QDateTime completed; // when it was finished (written for a completed task)
+    QStringList categories; // a comma inside a name is written as ";" (the list separator)
+    int reminderMinutesBefore = -1; // >= 0: a display reminder that many minutes before the due
+                                    // time (before the start when there is no due time)
+    QDateTime reminderAt; // a reminder at this local time (used when no minutes are set)
 };
 
 // The UID of a task: the same key always gives the same UID, so importing a task again updates

@@ -88,11 +88,11 @@ QString sheetNameFor(const QString& wanted) {
 QString reasonFor(lxw_error e, const QString& path) {
     switch (e) {
     case LXW_ERROR_CREATING_XLSX_FILE:
-        return QStringLiteral("no se pudo crear el archivo \"%1\" (carpeta inexistente, sin permiso de escritura o archivo abierto por otro programa)").arg(path);
-    case LXW_ERROR_CREATING_TMPFILE:
-        return QStringLiteral("no se pudo crear un archivo temporal");
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("memoria insuficiente");
+        return QStringLiteral(
+                   "no se pudo crear el archivo \"%1\" (carpeta inexistente, sin permiso de escritura o archivo abierto por otro programa)")
+            .arg(path);
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("no se pudo crear un archivo temporal");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("memoria insuficiente");
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
@@ -100,8 +100,7 @@ QString reasonFor(lxw_error e, const QString& path) {
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
         return QStringLiteral("error al escribir el archivo \"%1\" (¿disco lleno?)").arg(path);
-    default:
-        return QString::fromUtf8(lxw_strerror(e));
+    default: return QString::fromUtf8(lxw_strerror(e));
     }
 }
 
@@ -122,10 +121,19 @@ std::optional<double> amountFrom(QStringView text) {
         ++a;
         --b;
     }
-    if (a < b && buf[a] == '-') { neg = !neg; ++a; }
+    if (a < b && buf[a] == '-') {
+        neg = !neg;
+        ++a;
+    }
     if (a < b && buf[a] == '$') ++a;
-    if (a < b && buf[a] == '-') { neg = !neg; ++a; }
-    if (a < b && buf[b - 1] == '-') { neg = !neg; --b; }
+    if (a < b && buf[a] == '-') {
+        neg = !neg;
+        ++a;
+    }
+    if (a < b && buf[b - 1] == '-') {
+        neg = !neg;
+        --b;
+    }
     if (a >= b) return std::nullopt;
 
     // Whole part: digits, or groups of three after a first group of one to three, split by dots.
@@ -189,8 +197,7 @@ public:
         if (!v.isValid()) return;
         const int type = v.typeId();
         switch (type) {
-        case QMetaType::Nullptr:
-            return;
+        case QMetaType::Nullptr: return;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -204,7 +211,8 @@ public:
         case QMetaType::Double:
         case QMetaType::Float:
             if (kind == CellKind::Text) break;
-            worksheet_write_number(ws_, r, c, v.toDouble(), kind == CellKind::Amount || kind == CellKind::Guess ? amountFor(v) : nullptr);
+            worksheet_write_number(ws_, r, c, v.toDouble(),
+                                   kind == CellKind::Amount || kind == CellKind::Guess ? amountFor(v) : nullptr);
             return;
         case QMetaType::Bool:
             if (kind == CellKind::Text) break;
@@ -219,13 +227,13 @@ public:
             const QTime time = type == QMetaType::QDate ? QTime(0, 0) : dt.time();
             if (dateCell(r, c, day, time, kind)) return;
             if (day.isValid()) {
-                text(r, c, time == QTime(0, 0) ? day.toString(QStringLiteral("dd/MM/yyyy"))
-                                               : QDateTime(day, time).toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+                text(r, c,
+                     time == QTime(0, 0) ? day.toString(QStringLiteral("dd/MM/yyyy"))
+                                         : QDateTime(day, time).toString(QStringLiteral("dd/MM/yyyy hh:mm")));
             }
             return;
         }
-        default:
-            break;
+        default: break;
         }
 
         const QString owned = type == QMetaType::QString ? QString() : v.toString();
@@ -262,8 +270,7 @@ public:
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         text(r, c, out);
     }
@@ -296,8 +303,8 @@ private:
 std::optional<double> ParseAmount(const QString& text) { return amountFrom(text); }
 
 std::optional<QDateTime> ParseDayFirstDate(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
     int year = m.captured(3).toInt();
@@ -346,10 +353,11 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
         const QVariant declared = model.headerData(s, Qt::Horizontal, CellKindRole);
         if (declared.isValid()) kind = CellKind(declared.toInt());
         kind = o.kinds.value(s, kind);
-        cols.push_back(Column{s, model.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString(), w,
-                              o.widthsChars.value(s, -1), kind});
+        cols.push_back(
+            Column{s, model.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString(), w, o.widthsChars.value(s, -1), kind});
     }
-    if (cols.size() > size_t(kMaxCols)) return fail(QStringLiteral("la lista tiene más columnas de las que admite una hoja de Excel"));
+    if (cols.size() > size_t(kMaxCols))
+        return fail(QStringLiteral("la lista tiene más columnas de las que admite una hoja de Excel"));
 
     QStringList titles;
     QList<int> titleCols;
@@ -368,8 +376,8 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     if (target.fileName().isEmpty()) return fail(QStringLiteral("no se indicó el nombre del archivo"));
     if (!dir.exists()) return fail(QStringLiteral("la carpeta \"%1\" no existe").arg(QDir::toNativeSeparators(dir.path())));
     if (target.isDir()) return fail(QStringLiteral("\"%1\" es una carpeta").arg(path));
-    const QString tmpPath = dir.filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName(),
-                                                                        QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    const QString tmpPath = dir.filePath(
+        QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
     const QByteArray tmpName = QFile::encodeName(tmpPath);
     QByteArray tmpDir = QFile::encodeName(base::tempDir());
 
@@ -401,12 +409,9 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     // Column widths: the width on screen, else one that fits the caption.
     for (size_t i = 0; i < cols.size(); ++i) {
         const lxw_col_t c = lxw_col_t(i);
-        if (cols[i].widthChars > 0)
-            worksheet_set_column(ws, c, c, cols[i].widthChars, nullptr);
-        else if (cols[i].widthPx > 0)
-            worksheet_set_column_pixels(ws, c, c, uint32_t(qRound(cols[i].widthPx)), nullptr);
-        else
-            worksheet_set_column(ws, c, c, qMax(10, int(cols[i].caption.size()) + 2), nullptr);
+        if (cols[i].widthChars > 0) worksheet_set_column(ws, c, c, cols[i].widthChars, nullptr);
+        else if (cols[i].widthPx > 0) worksheet_set_column_pixels(ws, c, c, uint32_t(qRound(cols[i].widthPx)), nullptr);
+        else worksheet_set_column(ws, c, c, qMax(10, int(cols[i].caption.size()) + 2), nullptr);
     }
 
     lxw_row_t row = 0;
@@ -418,10 +423,8 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     }
     const lxw_row_t headerRow = row;
     for (size_t i = 0; i < cols.size(); ++i) {
-        if (cols[i].caption.isEmpty())
-            worksheet_write_blank(ws, headerRow, lxw_col_t(i), headFmt);
-        else
-            w.text(headerRow, lxw_col_t(i), cols[i].caption, headFmt);
+        if (cols[i].caption.isEmpty()) worksheet_write_blank(ws, headerRow, lxw_col_t(i), headFmt);
+        else w.text(headerRow, lxw_col_t(i), cols[i].caption, headFmt);
     }
     row += 1 + gap;
 

@@ -13,7 +13,9 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcImpresion)
 
-namespace data { class DB_Dll; }
+namespace data {
+class DB_Dll;
+}
 
 namespace impresion {
 
@@ -24,17 +26,17 @@ public:
     // The run's settings and the voucher selection as the caller passed them.
     int FilasTitulo = 0;
     QString IdTarea;
-    bool OcultaHorasOT = false;     // "NoMostrarImportesEnOT"
-    bool Retail = false;            // "RETAIL"
-    bool RobaIvaProforma = false;   // "RobaIvaProforma"
+    bool OcultaHorasOT = false; // "NoMostrarImportesEnOT"
+    bool Retail = false; // "RETAIL"
+    bool RobaIvaProforma = false; // "RobaIvaProforma"
     QString ModoLogo = QStringLiteral("NO");
-    QString Estacion;               // the workstation text of the rows
+    QString Estacion; // the workstation text of the rows
 
     // The current voucher.
     ComprobanteImpreso cpte;
     std::shared_ptr<ado::Recordset> rsCpte; // positioned on the voucher
     QString seccion;
-    QString notaEncabezado;         // the first header note (empty when none)
+    QString notaEncabezado; // the first header note (empty when none)
     bool tieneEncabezado = false;
 
     int errores = 0;
@@ -54,7 +56,8 @@ public:
     void ActualizaFormaDePago();
 
     // Runs one step; an error it raises is logged and counted, and the run goes on.
-    template <class F> void paso(const char* nombre, F&& f);
+    template <class F>
+    void paso(const char* nombre, F&& f);
 
     // A bound statement; a failure is logged and counted. Answers whether it succeeded.
     bool ejecuta(const char* paso, const QString& sql, const QVariantList& valores);
@@ -87,7 +90,8 @@ private:
     QString codigoProveedor(const QString& articulo);
 };
 
-template <class F> void GeneradorAuxiliar::paso(const char* nombre, F&& f) {
+template <class F>
+void GeneradorAuxiliar::paso(const char* nombre, F&& f) {
     try {
         f();
     } catch (const base::VbError& e) {

@@ -11,12 +11,12 @@ namespace impresion {
 namespace {
 
 const char* const kUnidades[] = {"", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
-const char* const kDecenas[] = {"", "diez", "veinte", "treinta", "cuarenta", "cincuenta",
-                                "sesenta", "setenta", "ochenta", "noventa"};
-const char* const kDecenasY[] = {"", "dieci", "veinti", "treinta y ", "cuarenta y ", "cincuenta y ",
+const char* const kDecenas[] = {"",          "diez",    "veinte",  "treinta", "cuarenta",
+                                "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+const char* const kDecenasY[] = {"",           "dieci",      "veinti",     "treinta y ", "cuarenta y ", "cincuenta y ",
                                  "sesenta y ", "setenta y ", "ochenta y ", "noventa y "};
-const char* const kCentenas[] = {"", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos",
-                                 "seiscientos", "setecientos", "ochocientos", "novecientos"};
+const char* const kCentenas[] = {"",           "ciento",      "doscientos",  "trescientos", "cuatrocientos",
+                                 "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
 const char* const kOnceAQuince[] = {"once", "doce", "trece", "catorce", "quince"};
 
 // The words of one group of three digits, followed by a blank.

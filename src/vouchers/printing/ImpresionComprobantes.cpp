@@ -45,9 +45,7 @@ QString marcas(int n) {
 
 } // namespace
 
-bool MismoCodigo(const QString& a, const char* b) {
-    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+bool MismoCodigo(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 void setGeneradorQR(GeneradorQR generador) { generadorQR() = std::move(generador); }
 
@@ -72,9 +70,8 @@ GeneradorAuxiliar::GeneradorAuxiliar(data::DB_Dll& db) : m_db(db) {}
 
 void GeneradorAuxiliar::registraError(const char* paso, const QString& descripcion) {
     ++errores;
-    qCWarning(lcImpresion).noquote() << QStringLiteral("%1 (%2 %3): %4")
-                                            .arg(QLatin1String(paso), cpte.TC.trimmed(), cpte.IdComprobante,
-                                                 descripcion);
+    qCWarning(lcImpresion).noquote()
+        << QStringLiteral("%1 (%2 %3): %4").arg(QLatin1String(paso), cpte.TC.trimmed(), cpte.IdComprobante, descripcion);
 }
 
 bool GeneradorAuxiliar::ejecuta(const char* paso, const QString& sql, const QVariantList& valores) {
@@ -100,9 +97,7 @@ std::shared_ptr<ado::Recordset> GeneradorAuxiliar::consulta(const char* paso, co
     return nullptr;
 }
 
-QVariantList GeneradorAuxiliar::clave() const {
-    return {Estacion, cpte.TC, cpte.IdComprobante, cpte.IdComplemento};
-}
+QVariantList GeneradorAuxiliar::clave() const { return {Estacion, cpte.TC, cpte.IdComprobante, cpte.IdComplemento}; }
 
 QString GeneradorAuxiliar::filtroComprobante() {
     return QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
@@ -125,8 +120,7 @@ QString GeneradorAuxiliar::campo(const char* nombre) const {
 // ------------------------------------------------------------------ clearing and voucher values
 
 void GeneradorAuxiliar::BorraAuxiliarEstacion(bool& ok) {
-    ok = ejecuta("BorraAuxiliarEstacion", QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"),
-                 {Estacion.trimmed()});
+    ok = ejecuta("BorraAuxiliarEstacion", QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {Estacion.trimmed()});
 }
 
 void GeneradorAuxiliar::PreparaComprobante() {
@@ -150,9 +144,9 @@ void GeneradorAuxiliar::PreparaComprobante() {
     cpte.CAE.clear();
     if (MismoCodigo(cpte.TC, "FC") || MismoCodigo(cpte.TC, "NC") || MismoCodigo(cpte.TC, "ND")) {
         paso("CAE", [&] {
-            auto rs = consulta("CAE",
-                               QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                               {cpte.TC, cpte.IdComprobante});
+            auto rs = consulta(
+                "CAE", QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                {cpte.TC, cpte.IdComprobante});
             if (rs && !rs->Eof()) cpte.CAE = util().ValorCampo(rs->Fields()(QStringLiteral("CAE")).Value()).trimmed();
         });
     }
@@ -165,11 +159,10 @@ void GeneradorAuxiliar::PreparaComprobante() {
     if (util().ValorMoneda(campo("MONEDA")) > 1) {
         moneda.clear();
         paso("Moneda", [&] {
-            auto rs = consulta("Moneda",
-                               QStringLiteral("SELECT TOP 1 DESCRIPCION FROM ta_monedas WHERE LTRIM(RTRIM(CODIGO)) = ?"),
-                               {campo("MONEDA").trimmed()});
-            if (rs && !rs->Eof())
-                moneda = util().ValorCampo(rs->Fields()(QStringLiteral("DESCRIPCION")).Value()).trimmed();
+            auto rs =
+                consulta("Moneda", QStringLiteral("SELECT TOP 1 DESCRIPCION FROM ta_monedas WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+                         {campo("MONEDA").trimmed()});
+            if (rs && !rs->Eof()) moneda = util().ValorCampo(rs->Fields()(QStringLiteral("DESCRIPCION")).Value()).trimmed();
         });
     }
     cpte.ImporteEnLetras.clear();
@@ -251,12 +244,11 @@ void GeneradorAuxiliar::ActualizaFormaDePago() {
 // ------------------------------------------------------------------ the procedure
 
 ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde, const QString& NumeroDesde,
-                                               const QString& LetraDesde, const QString& ComplementoDesde,
-                                               int FilasTitulo, const QString& SucursalHasta,
-                                               const QString& NumeroHasta, const QString& LetraHasta,
-                                               const QString& ComplementoHasta, const QString& ListaIds,
-                                               const QString& ListaComprobantes, const QString& IdTarea,
-                                               const QVariant& NoBorrar) {
+                                               const QString& LetraDesde, const QString& ComplementoDesde, int FilasTitulo,
+                                               const QString& SucursalHasta, const QString& NumeroHasta,
+                                               const QString& LetraHasta, const QString& ComplementoHasta,
+                                               const QString& ListaIds, const QString& ListaComprobantes,
+                                               const QString& IdTarea, const QVariant& NoBorrar) {
     ResultadoGeneracion r;
     data::DB_Dll& db = data::gBaseDatos();
     GeneradorAuxiliar g(db);
@@ -274,7 +266,7 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
             if (MismoCodigo(tc, t)) clave = QStringLiteral("PrintLogo_Proforma");
         if (esSi(ModGlobal::Cfg(clave).trimmed()))
             g.ModoLogo = esSi(ModGlobal::Cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA")).trimmed()) ? QStringLiteral("IZ")
-                                                                                                    : QStringLiteral("CE");
+                                                                                                      : QStringLiteral("CE");
     }
     g.Retail = esSi(ModGlobal::Cfg(QStringLiteral("RETAIL")));
     g.RobaIvaProforma = esSi(ModGlobal::Cfg(QStringLiteral("RobaIvaProforma")));
@@ -290,7 +282,8 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
         QStringList claves;
         for (QString c : ListaComprobantes.split(QLatin1Char(','))) {
             c = c.trimmed();
-            if (c.size() >= 2 && c.startsWith(QLatin1Char('\'')) && c.endsWith(QLatin1Char('\''))) c = c.mid(1, c.size() - 2);
+            if (c.size() >= 2 && c.startsWith(QLatin1Char('\'')) && c.endsWith(QLatin1Char('\'')))
+                c = c.mid(1, c.size() - 2);
             if (c.trimmed().isEmpty()) continue;
             claves << c;
         }
@@ -309,8 +302,9 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
             const QString id = parte.trimmed();
             if (!entero.match(id).hasMatch()) {
                 r.estado = ResultadoGeneracion::Rechazado;
-                r.mensaje = QStringLiteral("La lista de comprobantes a imprimir no es válida: \"%1\" no es un número de registro.")
-                                .arg(id);
+                r.mensaje =
+                    QStringLiteral("La lista de comprobantes a imprimir no es válida: \"%1\" no es un número de registro.")
+                        .arg(id);
                 return r;
             }
             ids << id.toLongLong();

@@ -24,15 +24,15 @@ namespace impresion {
 
 struct ResultadoGeneracion {
     enum Estado {
-        Completo,   // every row was written
+        Completo, // every row was written
         Incompleto, // some statements failed (logged): the print data lack rows or values
-        Fallido,    // the vouchers could not be read, or the work could not be saved: nothing to print
-        Rechazado,  // the selection was not valid: nothing was changed
+        Fallido, // the vouchers could not be read, or the work could not be saved: nothing to print
+        Rechazado, // the selection was not valid: nothing was changed
     };
     Estado estado = Completo;
-    QString mensaje;        // for the operator when not Completo
-    int comprobantes = 0;   // vouchers prepared
-    int errores = 0;        // statements that failed
+    QString mensaje; // for the operator when not Completo
+    int comprobantes = 0; // vouchers prepared
+    int errores = 0; // statements that failed
     bool completo() const { return estado == Completo; }
     // The data can be printed (maybe with gaps the log explains).
     bool imprimible() const { return estado == Completo || estado == Incompleto; }
@@ -40,16 +40,16 @@ struct ResultadoGeneracion {
 
 // What the print data of one voucher share, handed to the QR generator.
 struct ComprobanteImpreso {
-    QString TC;             // the voucher type of the run, in its fixed four-character form
+    QString TC; // the voucher type of the run, in its fixed four-character form
     QString Sucursal, Numero, Letra;
-    QString IdComprobante;  // Sucursal + Numero + Letra
+    QString IdComprobante; // Sucursal + Numero + Letra
     qint64 IdComplemento = 0;
-    QString CAE;            // invoices and notes ("FC", "NC", "ND"): the authorisation code
-    bool EsFCE = false;     // electronic credit invoice (agency codes 201-203, 206-208, 211-213)
-    QString Moneda;         // the currency code text ("1" when blank)
+    QString CAE; // invoices and notes ("FC", "NC", "ND"): the authorisation code
+    bool EsFCE = false; // electronic credit invoice (agency codes 201-203, 206-208, 211-213)
+    QString Moneda; // the currency code text ("1" when blank)
     QString ImporteEnLetras;
-    QString ModoLogo;       // "NO", "IZ" or "CE"
-    QString Estacion;       // the workstation text of the rows
+    QString ModoLogo; // "NO", "IZ" or "CE"
+    QString Estacion; // the workstation text of the rows
     QHash<QString, QVariant> Campos; // the voucher's V_MV_CPTE row, by upper-case column name
 };
 using GeneradorQR = std::function<void(const ComprobanteImpreso&)>;
@@ -68,10 +68,9 @@ void setGeneradorQR(GeneradorQR generador);
 // not empty, prints only that task of the voucher (no header, articles, other concepts or footer).
 // NoBorrar true keeps the workstation's earlier rows.
 ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde, const QString& NumeroDesde,
-                                               const QString& LetraDesde, const QString& ComplementoDesde,
-                                               int FilasTitulo, const QString& SucursalHasta = QString(),
-                                               const QString& NumeroHasta = QString(),
-                                               const QString& LetraHasta = QString(),
+                                               const QString& LetraDesde, const QString& ComplementoDesde, int FilasTitulo,
+                                               const QString& SucursalHasta = QString(),
+                                               const QString& NumeroHasta = QString(), const QString& LetraHasta = QString(),
                                                const QString& ComplementoHasta = QString(),
                                                const QString& ListaIds = QString(),
                                                const QString& ListaComprobantes = QString(),

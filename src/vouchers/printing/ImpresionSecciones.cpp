@@ -82,8 +82,9 @@ void GeneradorAuxiliar::GeneraFilasTareas() {
                     // The additional description prints as its text, accents included, right
                     // after its task row.
                     ejecuta("GeneraFilasTareas", insertTA,
-                            clave() << tarea << RestauraAcentosRtf(adicional) << QString(QLatin1String("")) << QStringLiteral("0")
-                                    << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0"));
+                            clave() << tarea << RestauraAcentosRtf(adicional) << QString(QLatin1String(""))
+                                    << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0")
+                                    << QStringLiteral("0"));
                 }
             });
         }
@@ -104,9 +105,8 @@ void GeneradorAuxiliar::GeneraFilasTareas() {
             const QString descripcion = valor(diarios, "DESCRIPCION").trimmed();
             QString observaciones = valor(diarios, "OBSERVACIONES");
             RestauraAcentosRtf(observaciones);
-            const QString columna2 = observaciones.trimmed().isEmpty()
-                                         ? descripcion
-                                         : descripcion + QStringLiteral("\r\n ") + observaciones;
+            const QString columna2 =
+                observaciones.trimmed().isEmpty() ? descripcion : descripcion + QStringLiteral("\r\n ") + observaciones;
             const QString horas =
                 ocultaHoras ? horasOcultas : ModGlobal::FmtHoras(util().ValorDoble(valor(diarios, "MINUTOS")));
             ejecuta("GeneraFilasTareas", insertTA,
@@ -128,9 +128,9 @@ QString GeneradorAuxiliar::textoFecha(const QVariant& v) const {
 }
 
 std::shared_ptr<ado::Recordset> GeneradorAuxiliar::despacho(const QString& lote) {
-    auto rs = consulta("ArmaTextoDespacho",
-                       QStringLiteral("SELECT TOP 1 * FROM stk_despachos WHERE LTRIM(RTRIM(NroLote)) = ?"),
-                       {lote.trimmed()});
+    auto rs =
+        consulta("ArmaTextoDespacho", QStringLiteral("SELECT TOP 1 * FROM stk_despachos WHERE LTRIM(RTRIM(NroLote)) = ?"),
+                 {lote.trimmed()});
     return (rs && !rs->Eof()) ? rs : nullptr;
 }
 
@@ -171,9 +171,9 @@ QString GeneradorAuxiliar::codigoProveedor(const QString& articulo) {
     QString codigo;
     // The line and the master keep an article code in the same fixed form; a code kept otherwise
     // is still found by its trimmed text.
-    auto rs = consulta("GeneraFilasInsumos",
-                       QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"),
-                       {articulo});
+    auto rs =
+        consulta("GeneraFilasInsumos",
+                 QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"), {articulo});
     if (rs && rs->Eof())
         rs = consulta("GeneraFilasInsumos",
                       QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS "
@@ -187,9 +187,10 @@ QString GeneradorAuxiliar::codigoProveedor(const QString& articulo) {
 void GeneradorAuxiliar::GeneraFilasInsumos() {
     if (!IdTarea.isEmpty()) return;
     QString resumen;
-    auto rs = consulta("GeneraFilasInsumos",
-                       QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS") + filtroComprobante() + QStringLiteral(" ORDER BY ID"),
-                       valoresFiltro());
+    auto rs =
+        consulta("GeneraFilasInsumos",
+                 QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS") + filtroComprobante() + QStringLiteral(" ORDER BY ID"),
+                 valoresFiltro());
     if (rs && !rs->Eof()) {
         seccion = (MismoCodigo(cpte.TC, "PR") || MismoCodigo(cpte.TC, "OT"))
                       ? QStringLiteral("Insumos - Materiales a Utilizar - Productos")
@@ -201,7 +202,8 @@ void GeneradorAuxiliar::GeneraFilasInsumos() {
             QStringLiteral("INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, Columna2, "
                            "Columna3, Columna4, Columna5, Columna6, Columna7, Columna8, Columna9, Columna10, Columna11, "
                            "Columna12, Columna13, Columna14, Columna15, CANTIDAD_ORIGEN, ") +
-            (maderera ? QStringLiteral("COLUMNA16, COLUMNA17, IDARTICULO) VALUES (?,?,?,?,'IN',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            (maderera ? QStringLiteral(
+                            "COLUMNA16, COLUMNA17, IDARTICULO) VALUES (?,?,?,?,'IN',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                       : QStringLiteral("COLUMNA17, Columna16, PiedePagina, IDARTICULO) "
                                        "VALUES (?,?,?,?,'IN',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
 
@@ -215,8 +217,8 @@ void GeneradorAuxiliar::GeneraFilasInsumos() {
                 // Net prices of letter-B invoices and notes (and of proformas, when asked) print with VAT.
                 const double importe = util().ValorMoneda(valor(rs, "IMPORTE"));
                 const double alicuota = util().ValorMoneda(valor(rs, "ALICIVA"));
-                const bool pruebaA = RobaIvaProforma && (MismoCodigo(tcLinea, "FP") || MismoCodigo(tcLinea, "NCFP")) &&
-                                     condicionUno;
+                const bool pruebaA =
+                    RobaIvaProforma && (MismoCodigo(tcLinea, "FP") || MismoCodigo(tcLinea, "NCFP")) && condicionUno;
                 const bool pruebaB = (MismoCodigo(tcLinea, "FC") || MismoCodigo(tcLinea, "NC")) &&
                                      idLinea.right(1).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0;
                 const bool pruebaC = importe == util().ValorMoneda(valor(rs, "IMPORTE_S_IVA")) && alicuota > 0;
@@ -232,7 +234,8 @@ void GeneradorAuxiliar::GeneraFilasInsumos() {
                 const QString crudos = util().QuitaTextos(lotes, kFinLista);
                 QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, valor(rs, "NRO_SERIE"));
                 QString celda = lista;
-                if (MismoCodigo(cpte.TC, "NC")) lista = util().QuitaTextos(valor(rs, "NRO_LOTE"), kFinLista, QStringLiteral("|"));
+                if (MismoCodigo(cpte.TC, "NC"))
+                    lista = util().QuitaTextos(valor(rs, "NRO_LOTE"), kFinLista, QStringLiteral("|"));
                 if (lista.trimmed().size() > 50) lista = util().AlineaIzquierda(lista.trimmed(), 50);
                 if (!celda.trimmed().isEmpty()) ArmaTextoDespacho(celda);
                 else celda = crudos;
@@ -305,17 +308,16 @@ void GeneradorAuxiliar::GeneraInsumosPendientesNP() {
                 m_pendienteNP.insert(claveArticulo, pendiente);
             }
             if (!pendiente) return;
-            ejecuta("GeneraInsumosPendientesNP", insert,
-                    clave() << articulo.trimmed()
-                            << util().QuitaTextos(valor(rs, "DESCRIPCION").trimmed(), QStringLiteral("'"))
-                            << valor(rs, "IDUNIDAD") << moneda(valor(rs, "IMPORTE")) << moneda(valor(rs, "TOTAL"))
-                            << moneda(valor(rs, "IMPORTE_S_IVA"))
-                            << util().QuitaTextos(valor(rs, "NRO_LOTE"), QStringLiteral("|"), kFinLista).trimmed()
-                            << util().QuitaTextos(valor(rs, "NRO_SERIE"), QStringLiteral("|"), kFinLista)
-                            << valor(rs, "PORCDTO") << valor(rs, "IMPUESTOS")
-                            << base::CStr(util().ValorMoneda(valor(rs, "CONTROLADOPOR"))) << valor(rs, "CANTIDADUD")
-                            << valor(rs, "IDUNIDADBASE") << valor(rs, "EQUIV_UDBASE")
-                            << numero(crudo(rs, "CANTIDAD")) << articulo.trimmed());
+            ejecuta(
+                "GeneraInsumosPendientesNP", insert,
+                clave() << articulo.trimmed() << util().QuitaTextos(valor(rs, "DESCRIPCION").trimmed(), QStringLiteral("'"))
+                        << valor(rs, "IDUNIDAD") << moneda(valor(rs, "IMPORTE")) << moneda(valor(rs, "TOTAL"))
+                        << moneda(valor(rs, "IMPORTE_S_IVA"))
+                        << util().QuitaTextos(valor(rs, "NRO_LOTE"), QStringLiteral("|"), kFinLista).trimmed()
+                        << util().QuitaTextos(valor(rs, "NRO_SERIE"), QStringLiteral("|"), kFinLista) << valor(rs, "PORCDTO")
+                        << valor(rs, "IMPUESTOS") << base::CStr(util().ValorMoneda(valor(rs, "CONTROLADOPOR")))
+                        << valor(rs, "CANTIDADUD") << valor(rs, "IDUNIDADBASE") << valor(rs, "EQUIV_UDBASE")
+                        << numero(crudo(rs, "CANTIDAD")) << articulo.trimmed());
         });
     }
 }

@@ -11,9 +11,7 @@
 namespace ado::odbc::detail {
 
 const SQLWCHAR* wide(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
-QString fromWide(const SQLWCHAR* w, qsizetype n) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(w), n);
-}
+QString fromWide(const SQLWCHAR* w, qsizetype n) { return QString::fromUtf16(reinterpret_cast<const char16_t*>(w), n); }
 
 static bool isConnectionProviderSqlServer(const ConnectionTarget& t) {
     const QString p = t.provider.toLower();
@@ -56,8 +54,7 @@ QList<Diagnostic> OdbcBackend::diagnostics(SQLSMALLINT handleType, SQLHANDLE han
     return out;
 }
 
-bool OdbcBackend::record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, Errors& errors,
-                         bool connecting) const {
+bool OdbcBackend::record(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, Errors& errors, bool connecting) const {
     if (rc == SQL_INVALID_HANDLE) {
         errors.Add(odbc::closedLinkError(m_source));
         return true;
@@ -155,7 +152,8 @@ void OdbcBackend::open(const ConnectionTarget& target, int connectionTimeoutSeco
     }
 
     const QString cs = odbc::connectionStringWithLogin(target.odbcConnectionString, target.user, target.password);
-    m_narrow = odbc::connectionStringValue(cs, QStringLiteral("Driver")).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    m_narrow =
+        odbc::connectionStringValue(cs, QStringLiteral("Driver")).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
 
     auto fail = [&](const QString& text) {
         Error e;
@@ -186,8 +184,8 @@ void OdbcBackend::open(const ConnectionTarget& target, int connectionTimeoutSeco
         rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8.constData())),
                               static_cast<SQLSMALLINT>(utf8.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     } else {
-        rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(cs)), static_cast<SQLSMALLINT>(cs.size()),
-                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(wide(cs)), static_cast<SQLSMALLINT>(cs.size()), nullptr,
+                               0, nullptr, SQL_DRIVER_NOPROMPT);
     }
     if (!SQL_SUCCEEDED(rc)) {
         record(rc == SQL_SUCCESS_WITH_INFO ? SQL_ERROR : rc, SQL_HANDLE_DBC, m_dbc, errors, true);
@@ -249,8 +247,8 @@ void OdbcBackend::commitTrans(Errors& errors) {
     requireOpen(errors);
     const int before = errors.Count();
     if (m_level == 0) {
-        errors.Add({kNoTransaction, QStringLiteral("No hay ninguna transacción activa para confirmar."), QString(), 0,
-                    m_source});
+        errors.Add(
+            {kNoTransaction, QStringLiteral("No hay ninguna transacción activa para confirmar."), QString(), 0, m_source});
         raiseFirstSince(errors, before);
     }
     if (m_level > 1) {
@@ -272,8 +270,8 @@ void OdbcBackend::rollbackTrans(Errors& errors) {
     requireOpen(errors);
     const int before = errors.Count();
     if (m_level == 0) {
-        errors.Add({kNoTransaction, QStringLiteral("No hay ninguna transacción activa para deshacer."), QString(), 0,
-                    m_source});
+        errors.Add(
+            {kNoTransaction, QStringLiteral("No hay ninguna transacción activa para deshacer."), QString(), 0, m_source});
         raiseFirstSince(errors, before);
     }
     // As on SQL Server, a rollback at any level undoes the whole transaction.

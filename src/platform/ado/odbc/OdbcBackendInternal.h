@@ -51,8 +51,7 @@ public:
     void close() override;
     bool isOpen() const override { return m_dbc != nullptr; }
 
-    StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
-                            Errors& errors) override;
+    StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) override;
 
     void beginTrans(Errors& errors) override;
     void commitTrans(Errors& errors) override;

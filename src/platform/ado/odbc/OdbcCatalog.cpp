@@ -124,8 +124,8 @@ ResultSet OdbcBackend::schema(int schemaKind, const QVariantList& restrictions, 
                                                  a3.len(), a4.wideText(), a4.len());
                 return m_narrow ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len(),
                                              a4.narrow(), a4.len())
-                                : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
-                                              a3.len(), a4.wideText(), a4.len());
+                                : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(), a3.len(),
+                                              a4.wideText(), a4.len());
             },
             raw, errors);
         if (!ok && errors.Count() > before) raiseFirstSince(errors, before);
@@ -164,10 +164,12 @@ ResultSet OdbcBackend::schema(int schemaKind, const QVariantList& restrictions, 
     }
 
     const std::pair<const char*, int> cols[] = {
-        {"TABLE_CATALOG", adVarWChar},     {"TABLE_SCHEMA", adVarWChar},     {"TABLE_NAME", adVarWChar},
-        {"COLUMN_NAME", adVarWChar},       {"ORDINAL_POSITION", adInteger},  {"COLUMN_HASDEFAULT", adBoolean},
-        {"COLUMN_DEFAULT", adVarWChar},    {"IS_NULLABLE", adBoolean},       {"DATA_TYPE", adUnsignedSmallInt},
-        {"CHARACTER_MAXIMUM_LENGTH", adInteger}, {"NUMERIC_PRECISION", adInteger}, {"NUMERIC_SCALE", adSmallInt},
+        {"TABLE_CATALOG", adVarWChar},     {"TABLE_SCHEMA", adVarWChar},
+        {"TABLE_NAME", adVarWChar},        {"COLUMN_NAME", adVarWChar},
+        {"ORDINAL_POSITION", adInteger},   {"COLUMN_HASDEFAULT", adBoolean},
+        {"COLUMN_DEFAULT", adVarWChar},    {"IS_NULLABLE", adBoolean},
+        {"DATA_TYPE", adUnsignedSmallInt}, {"CHARACTER_MAXIMUM_LENGTH", adInteger},
+        {"NUMERIC_PRECISION", adInteger},  {"NUMERIC_SCALE", adSmallInt},
     };
     for (const auto& [n, t] : cols) out.columns.push_back(schemaColumn(QString::fromLatin1(n), t));
     const bool hasOrdinal = raw.columns.size() >= 17;
@@ -176,9 +178,9 @@ ResultSet OdbcBackend::schema(int schemaKind, const QVariantList& restrictions, 
         const int adoType = odbc::adoTypeFor(cell(raw, r, 4).toInt(), cell(raw, r, 5).toString());
         const QVariant size = cell(raw, r, 6);
         const QVariant def = cell(raw, r, 12);
-        const bool isText = adoType == adChar || adoType == adVarChar || adoType == adLongVarChar ||
-                            adoType == adWChar || adoType == adVarWChar || adoType == adLongVarWChar ||
-                            adoType == adBinary || adoType == adVarBinary || adoType == adLongVarBinary;
+        const bool isText = adoType == adChar || adoType == adVarChar || adoType == adLongVarChar || adoType == adWChar ||
+                            adoType == adVarWChar || adoType == adLongVarWChar || adoType == adBinary ||
+                            adoType == adVarBinary || adoType == adLongVarBinary;
         const bool isNumeric = adoType == adNumeric || adoType == adCurrency;
         out.cells.push_back(cell(raw, r, 0));
         out.cells.push_back(cell(raw, r, 1));
@@ -229,9 +231,8 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
                 [&](SQLHSTMT h) {
                     return m_narrow ? SQLSpecialColumns(h, SQL_BEST_ROWID, a1.narrow(), a1.len(), a2.narrow(), a2.len(),
                                                         a3.narrow(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS)
-                                    : SQLSpecialColumnsW(h, SQL_BEST_ROWID, a1.wideText(), a1.len(), a2.wideText(),
-                                                         a2.len(), a3.wideText(), a3.len(), SQL_SCOPE_SESSION,
-                                                         SQL_NO_NULLS);
+                                    : SQLSpecialColumnsW(h, SQL_BEST_ROWID, a1.wideText(), a1.len(), a2.wideText(), a2.len(),
+                                                         a3.wideText(), a3.len(), SQL_SCOPE_SESSION, SQL_NO_NULLS);
                 },
                 best, quiet) ||
             best.rowCount() != 1)
@@ -247,8 +248,8 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
         Errors scratch;
         bool keyed = false;
         try {
-            const StatementResult r = execute(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
-                                              {table}, 0, scratch);
+            const StatementResult r = execute(
+                QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table}, 0, scratch);
             if (r.hasRows && r.rows.rowCount() == 1 && r.rows.cells[0].toString() == QLatin1String("table")) {
                 if (!r.rows.cells[1].toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
                     return QStringLiteral("rowid");
@@ -263,9 +264,9 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     ResultSet keys;
     if (catalogCall(
             [&](SQLHSTMT h) {
-                return m_narrow ? SQLPrimaryKeys(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len())
-                                : SQLPrimaryKeysW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(),
-                                                  a3.len());
+                return m_narrow
+                           ? SQLPrimaryKeys(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3.narrow(), a3.len())
+                           : SQLPrimaryKeysW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3.wideText(), a3.len());
             },
             keys, quiet))
         for (long r = 0; r < keys.rowCount(); ++r) primary << cell(keys, r, 3).toString();
@@ -275,10 +276,10 @@ QString OdbcBackend::rowKeyExpression(const QString& tableName, Errors&) {
     QStringList identity;
     if (catalogCall(
             [&](SQLHSTMT h) {
-                return m_narrow ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3p.narrow(), a3p.len(),
-                                             nullptr, 0)
-                                : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3p.wideText(),
-                                              a3p.len(), nullptr, 0);
+                return m_narrow
+                           ? SQLColumns(h, a1.narrow(), a1.len(), a2.narrow(), a2.len(), a3p.narrow(), a3p.len(), nullptr, 0)
+                           : SQLColumnsW(h, a1.wideText(), a1.len(), a2.wideText(), a2.len(), a3p.wideText(), a3p.len(),
+                                         nullptr, 0);
             },
             columns, quiet)) {
         for (long r = 0; r < columns.rowCount(); ++r) {

@@ -204,9 +204,7 @@ static ParamBuffer makeParam(const QVariant& v, bool narrow) {
         p.data = bytesOf(ts);
         return p;
     }
-    case QMetaType::QTime:
-        text(v.toTime().toString(QStringLiteral("HH:mm:ss")));
-        return p;
+    case QMetaType::QTime: text(v.toTime().toString(QStringLiteral("HH:mm:ss"))); return p;
     case QMetaType::QByteArray: {
         p.data = v.toByteArray();
         p.cType = SQL_C_BINARY;
@@ -215,16 +213,15 @@ static ParamBuffer makeParam(const QVariant& v, bool narrow) {
         p.indicator = p.data.size();
         return p;
     }
-    default:
-        text(v.toString());
-        return p;
+    default: text(v.toString()); return p;
     }
 }
 
 // "BEGIN", "BEGIN TRAN[SACTION]", "BEGIN IMMEDIATE|DEFERRED|EXCLUSIVE [TRANSACTION]", "START TRANSACTION".
 static bool startsTransaction(const QString& statement) {
     static const QRegularExpression begin(
-        QStringLiteral(R"(^\s*(BEGIN(\s+(TRAN|TRANSACTION|WORK|IMMEDIATE|DEFERRED|EXCLUSIVE)\b.*)?|START\s+TRANSACTION\b.*)\s*$)"),
+        QStringLiteral(
+            R"(^\s*(BEGIN(\s+(TRAN|TRANSACTION|WORK|IMMEDIATE|DEFERRED|EXCLUSIVE)\b.*)?|START\s+TRANSACTION\b.*)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return begin.match(statement).hasMatch();
 }
@@ -232,8 +229,7 @@ static bool startsTransaction(const QString& statement) {
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
-                                     Errors& errors) {
+StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) {
     const int before = errors.Count();
     requireOpen(errors);
     StatementResult result;
@@ -494,10 +490,11 @@ bool OdbcBackend::readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column
         SQL_TIMESTAMP_STRUCT ts{};
         rc = SQLGetData(h, index, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
         if (SQL_SUCCEEDED(rc))
-            value = ind == SQL_NULL_DATA ? base::Null()
-                                         : QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                                              QTime(ts.hour, ts.minute, ts.second,
-                                                                    static_cast<int>(ts.fraction / 1000000u))));
+            value =
+                ind == SQL_NULL_DATA
+                    ? base::Null()
+                    : QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
+                                         QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
         break;
     }
     case Fetch::Date: {

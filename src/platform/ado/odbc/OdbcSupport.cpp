@@ -15,7 +15,7 @@ constexpr long kQueryTimeout = static_cast<long>(static_cast<int>(0x80040E31));
 
 // Splits "key=value;key={va;lue};" into its pairs, keeping braces around values as written.
 struct Pair {
-    QString key;   // as written
+    QString key; // as written
     QString value; // as written (braces kept)
     bool hasValue = true;
 };
@@ -84,9 +84,7 @@ QString braceIfNeeded(const QString& v, bool freeTds) {
 bool isUserKey(const QString& k) {
     return k == QLatin1String("uid") || k == QLatin1String("userid") || k == QLatin1String("user");
 }
-bool isPasswordKey(const QString& k) {
-    return k == QLatin1String("pwd") || k == QLatin1String("password");
-}
+bool isPasswordKey(const QString& k) { return k == QLatin1String("pwd") || k == QLatin1String("password"); }
 
 } // namespace
 
@@ -185,9 +183,9 @@ int adoTypeFor(int sqlType, const QString& typeName) {
     case SQL_DATE: t = adDBDate; break;
     case SQL_TYPE_TIME:
     case SQL_TIME:
-    case -154: t = adDBTime; break;        // SQL Server time
-    case -155: t = adDBTimeStamp; break;   // SQL Server datetimeoffset
-    case -152: t = adLongVarWChar; break;  // SQL Server xml
+    case -154: t = adDBTime; break; // SQL Server time
+    case -155: t = adDBTimeStamp; break; // SQL Server datetimeoffset
+    case -152: t = adLongVarWChar; break; // SQL Server xml
     case SQL_GUID: t = adGUID; break;
     case SQL_BINARY: t = adBinary; break;
     case SQL_VARBINARY: t = adVarBinary; break;
@@ -204,15 +202,25 @@ int adoTypeFor(int sqlType, const QString& typeName) {
     // name tells what the column holds.
     if (t == adChar || t == adVarChar || t == adLongVarChar) {
         static const QHash<QString, int> byName = {
-            {QStringLiteral("decimal"), adNumeric},        {QStringLiteral("numeric"), adNumeric},
-            {QStringLiteral("uniqueidentifier"), adGUID},  {QStringLiteral("nvarchar"), adVarWChar},
-            {QStringLiteral("nchar"), adWChar},            {QStringLiteral("char"), adChar},            {QStringLiteral("ntext"), adLongVarWChar},
-            {QStringLiteral("datetime"), adDBTimeStamp},   {QStringLiteral("smalldatetime"), adDBTimeStamp},
-            {QStringLiteral("datetime2"), adDBTimeStamp},  {QStringLiteral("date"), adDBDate},
-            {QStringLiteral("int"), adInteger},            {QStringLiteral("integer"), adInteger},
-            {QStringLiteral("smallint"), adSmallInt},      {QStringLiteral("tinyint"), adUnsignedTinyInt},
-            {QStringLiteral("bigint"), adBigInt},          {QStringLiteral("bit"), adBoolean},
-            {QStringLiteral("float"), adDouble},           {QStringLiteral("real"), adSingle},
+            {QStringLiteral("decimal"), adNumeric},
+            {QStringLiteral("numeric"), adNumeric},
+            {QStringLiteral("uniqueidentifier"), adGUID},
+            {QStringLiteral("nvarchar"), adVarWChar},
+            {QStringLiteral("nchar"), adWChar},
+            {QStringLiteral("char"), adChar},
+            {QStringLiteral("ntext"), adLongVarWChar},
+            {QStringLiteral("datetime"), adDBTimeStamp},
+            {QStringLiteral("smalldatetime"), adDBTimeStamp},
+            {QStringLiteral("datetime2"), adDBTimeStamp},
+            {QStringLiteral("date"), adDBDate},
+            {QStringLiteral("int"), adInteger},
+            {QStringLiteral("integer"), adInteger},
+            {QStringLiteral("smallint"), adSmallInt},
+            {QStringLiteral("tinyint"), adUnsignedTinyInt},
+            {QStringLiteral("bigint"), adBigInt},
+            {QStringLiteral("bit"), adBoolean},
+            {QStringLiteral("float"), adDouble},
+            {QStringLiteral("real"), adSingle},
         };
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return it.value();
@@ -267,7 +275,13 @@ QStringList splitOnSemicolons(const QString& sql) {
             else if (c == QLatin1Char('"')) st = Double;
             else if (c == QLatin1Char('[')) st = Bracket;
             else if (c == QLatin1Char('-') && next == QLatin1Char('-')) st = Line;
-            else if (c == QLatin1Char('/') && next == QLatin1Char('*')) { st = Block; cur += c; cur += next; ++i; continue; }
+            else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                st = Block;
+                cur += c;
+                cur += next;
+                ++i;
+                continue;
+            }
             break;
         case Single:
             if (c == QLatin1Char('\'')) st = Normal; // a doubled quote re-enters at once
@@ -282,7 +296,13 @@ QStringList splitOnSemicolons(const QString& sql) {
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) st = Normal;
             break;
         case Block:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) { st = Normal; cur += c; cur += next; ++i; continue; }
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                st = Normal;
+                cur += c;
+                cur += next;
+                ++i;
+                continue;
+            }
             break;
         }
         cur += c;

@@ -28,9 +28,9 @@ Error asLostLink(Error e);
 
 // The layer's error entry for a diagnostic. A lost link always comes out as native 11 with number
 // 0x80004005 so reconnection is the same code on every engine; a failure while connecting is
-// 0x80004005 with the driver's own native number (a refused login is never a lost link); a missing object (native 208 or state 42S02) 0x80040E37; an integrity violation
-// (class 23) 0x80040E2F; a query time-out 0x80040E31; anything else 0x80040E14. The description
-// loses the driver-manager prefixes ("[FreeTDS][SQL Server]") and any password.
+// 0x80004005 with the driver's own native number (a refused login is never a lost link); a missing object (native 208 or
+// state 42S02) 0x80040E37; an integrity violation (class 23) 0x80040E2F; a query time-out 0x80040E31; anything else
+// 0x80040E14. The description loses the driver-manager prefixes ("[FreeTDS][SQL Server]") and any password.
 Error toAdoError(const Diagnostic& d, const QString& source, bool connecting, const QString& password = QString());
 
 // The entry for an operation on a connection whose handle is closed or invalid: a lost link.

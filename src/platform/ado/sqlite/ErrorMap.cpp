@@ -8,7 +8,7 @@ const char* const kProviderSource = "Microsoft OLE DB Provider for SQL Server";
 namespace {
 
 struct NativeInfo {
-    long number;     // ADO error number
+    long number; // ADO error number
     const char* state;
     bool terminated; // the server adds "The statement has been terminated."
 };
@@ -96,29 +96,39 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
         const QString column = qualified.contains(u'.') ? qualified.section(u'.', 1) : qualified;
         switch (code) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
-            return serverError(native::DuplicateKey,
-                               QStringLiteral("Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key in object 'dbo.%1'.")
-                                   .arg(table));
+            return serverError(
+                native::DuplicateKey,
+                QStringLiteral(
+                    "Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key in object 'dbo.%1'.")
+                    .arg(table));
         case SQLITE_CONSTRAINT_UNIQUE:
-            return serverError(native::DuplicateKey,
-                               QStringLiteral("Violation of UNIQUE KEY constraint 'UQ_%1'. Cannot insert duplicate key in object 'dbo.%1'.")
-                                   .arg(table));
+            return serverError(
+                native::DuplicateKey,
+                QStringLiteral("Violation of UNIQUE KEY constraint 'UQ_%1'. Cannot insert duplicate key in object 'dbo.%1'.")
+                    .arg(table));
         case SQLITE_CONSTRAINT_NOTNULL:
-            return serverError(native::NullNotAllowed,
-                               QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not allow nulls. %4 fails.")
-                                   .arg(column, database, table, verb));
+            return serverError(
+                native::NullNotAllowed,
+                QStringLiteral(
+                    "Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not allow nulls. %4 fails.")
+                    .arg(column, database, table, verb));
         case SQLITE_CONSTRAINT_FOREIGNKEY:
-            return serverError(native::ReferenceConflict,
-                               QStringLiteral("The %1 statement conflicted with the %2 constraint. The conflict occurred in database \"%3\", table \"dbo.%4\".")
-                                   .arg(verb, verb == "DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"),
-                                        database, table));
+            return serverError(
+                native::ReferenceConflict,
+                QStringLiteral(
+                    "The %1 statement conflicted with the %2 constraint. The conflict occurred in database \"%3\", table \"dbo.%4\".")
+                    .arg(verb, verb == "DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), database,
+                         table));
         case SQLITE_CONSTRAINT_CHECK: {
-            if (msg.contains(QLatin1String("length("), Qt::CaseInsensitive) || msg.contains(QLatin1String("_len"), Qt::CaseInsensitive))
+            if (msg.contains(QLatin1String("length("), Qt::CaseInsensitive) ||
+                msg.contains(QLatin1String("_len"), Qt::CaseInsensitive))
                 return serverError(native::Truncation, QStringLiteral("String or binary data would be truncated."));
             const QString name = firstMatch(msg, "failed: (.*)$");
-            return serverError(native::ReferenceConflict,
-                               QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred in database \"%3\", table \"dbo.%4\".")
-                                   .arg(verb, name, database, table));
+            return serverError(
+                native::ReferenceConflict,
+                QStringLiteral(
+                    "The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred in database \"%3\", table \"dbo.%4\".")
+                    .arg(verb, name, database, table));
         }
         default:
             return serverError(native::ReferenceConflict,
@@ -127,11 +137,10 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return serverError(1222, QStringLiteral("Lock request time out period exceeded."));
-    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB ||
-        primary == SQLITE_CORRUPT || primary == SQLITE_MISUSE || primary == SQLITE_FULL)
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
+        primary == SQLITE_MISUSE || primary == SQLITE_FULL)
         return serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));
-    if (primary == SQLITE_INTERRUPT)
-        return serverError(0, QStringLiteral("Query timeout expired"));
+    if (primary == SQLITE_INTERRUPT) return serverError(0, QStringLiteral("Query timeout expired"));
     QString name;
     if (!(name = firstMatch(msg, "^no such table: (?:\\w+\\.)?(.+)$")).isEmpty() ||
         !(name = firstMatch(msg, "^no such view: (?:\\w+\\.)?(.+)$")).isEmpty())
@@ -148,8 +157,11 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
     if (!(name = firstMatch(msg, "^(?:table|view|index|trigger) (.+) already exists$")).isEmpty())
         return serverError(2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name));
     if (!(name = firstMatch(msg, "^duplicate column name: (.+)$")).isEmpty())
-        return serverError(2705, QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once.")
-                                     .arg(name, table));
+        return serverError(
+            2705,
+            QStringLiteral(
+                "Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once.")
+                .arg(name, table));
     if (!(name = firstMatch(msg, "^near \"(.*)\": syntax error$")).isEmpty())
         return serverError(native::SyntaxError, QStringLiteral("Incorrect syntax near '%1'.").arg(name));
     if (msg.contains(QLatin1String("syntax error")) || msg.startsWith(QLatin1String("incomplete input")) ||

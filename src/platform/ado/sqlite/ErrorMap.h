@@ -11,8 +11,8 @@ extern const char* const kProviderSource; // "Microsoft OLE DB Provider for SQL 
 
 // Entries for a failed SQLite call. `verb` ("INSERT", "UPDATE"...) and `table` help build the
 // server's texts.
-QList<Error> mapSqliteError(int extendedCode, const QString& sqliteMessage, const QString& verb,
-                            const QString& table, const QString& database);
+QList<Error> mapSqliteError(int extendedCode, const QString& sqliteMessage, const QString& verb, const QString& table,
+                            const QString& database);
 
 // Entries for a native error the layer raises itself (bad date literal, unknown procedure...).
 QList<Error> serverError(long native, const QString& message);

@@ -70,9 +70,7 @@ static DateRead readDate(sqlite3_value* v, dt::Parts& p) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return DateRead::Null;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        p = dt::fromDays1900(sqlite3_value_double(v));
-        return DateRead::Ok;
+    case SQLITE_FLOAT: p = dt::fromDays1900(sqlite3_value_double(v)); return DateRead::Ok;
     default: break;
     }
     const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -91,8 +89,7 @@ static DateRead readDate(sqlite3_value* v, dt::Parts& p) {
 }
 
 const char* kNotADate = "Conversion failed when converting date and/or time from character string.";
-const char* kDateRange =
-    "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.";
+const char* kDateRange = "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.";
 
 // Reads a date argument; on failure sets the result (Null or the error) and answers false.
 bool dateArg(sqlite3_context* ctx, sqlite3_value* v, dt::Parts& p) {
@@ -132,7 +129,8 @@ void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         case SQLITE_FLOAT: args << QVariant(sqlite3_value_double(argv[i])); break;
         case SQLITE_TEXT: args << QVariant(textOf(argv[i])); break;
         case SQLITE_BLOB:
-            args << QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i])));
+            args << QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i])));
             break;
         default: args << base::Null(); break;
         }
@@ -239,8 +237,7 @@ void installExtensions(sqlite3* db, SessionState* state) {
     if (sqlite3_libversion_number() >= 3038000) {
         if (sqlite3_compileoption_used("UNTESTABLE"))
             sqlite3_exec(db, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr);
-        else
-            sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
+        else sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     }
     sqlite3_create_collation(db, "SQLCI", SQLITE_UTF8, nullptr, collateCI);
     sqlite3_create_collation(db, "SQLDATE", SQLITE_UTF8, nullptr, collateDate);

@@ -12,7 +12,7 @@ namespace ado::sqlite::extensions_detail {
 struct TargetType {
     enum Kind { Char, Integer, Float, Decimal, Money, DateTime, Date, SmallDateTime, Time, Bit, Binary, Other } kind = Other;
     bool fixed = false; // CHAR/NCHAR: padded
-    int length = -1;    // -1 not given; -2 MAX
+    int length = -1; // -1 not given; -2 MAX
     int scale = 0;
     QString name;
 };
@@ -41,24 +41,15 @@ static TargetType parseType(const QString& text) {
         t.fixed = true;
     } else if (name == "INT" || name == "INTEGER" || name == "BIGINT" || name == "SMALLINT" || name == "TINYINT")
         t.kind = TargetType::Integer;
-    else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE")
-        t.kind = TargetType::Float;
-    else if (name == "DECIMAL" || name == "NUMERIC" || name == "DEC")
-        t.kind = TargetType::Decimal;
-    else if (name == "MONEY" || name == "SMALLMONEY")
-        t.kind = TargetType::Money;
-    else if (name == "DATETIME" || name == "DATETIME2" || name == "DATETIMEOFFSET")
-        t.kind = TargetType::DateTime;
-    else if (name == "SMALLDATETIME")
-        t.kind = TargetType::SmallDateTime;
-    else if (name == "DATE")
-        t.kind = TargetType::Date;
-    else if (name == "TIME")
-        t.kind = TargetType::Time;
-    else if (name == "BIT")
-        t.kind = TargetType::Bit;
-    else if (name == "VARBINARY" || name == "BINARY" || name == "IMAGE")
-        t.kind = TargetType::Binary;
+    else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE") t.kind = TargetType::Float;
+    else if (name == "DECIMAL" || name == "NUMERIC" || name == "DEC") t.kind = TargetType::Decimal;
+    else if (name == "MONEY" || name == "SMALLMONEY") t.kind = TargetType::Money;
+    else if (name == "DATETIME" || name == "DATETIME2" || name == "DATETIMEOFFSET") t.kind = TargetType::DateTime;
+    else if (name == "SMALLDATETIME") t.kind = TargetType::SmallDateTime;
+    else if (name == "DATE") t.kind = TargetType::Date;
+    else if (name == "TIME") t.kind = TargetType::Time;
+    else if (name == "BIT") t.kind = TargetType::Bit;
+    else if (name == "VARBINARY" || name == "BINARY" || name == "IMAGE") t.kind = TargetType::Binary;
     return t;
 }
 
@@ -86,9 +77,10 @@ static QString styledDate(const dt::Parts& p, int style) {
         return QString::number(h12).rightJustified(2, u' ') + u':' + pad2(p.minute) + (p.hour < 12 ? "AM" : "PM");
     };
     switch (style) {
-    case 0: case 100:
-        return QString::fromLatin1(mon[p.month - 1]) + u' ' + QString::number(p.day).rightJustified(2, u' ') + u' ' +
-               yyyy + u' ' + ampm();
+    case 0:
+    case 100:
+        return QString::fromLatin1(mon[p.month - 1]) + u' ' + QString::number(p.day).rightJustified(2, u' ') + u' ' + yyyy +
+               u' ' + ampm();
     case 1: return mm + u'/' + dd + u'/' + yy;
     case 101: return mm + u'/' + dd + u'/' + yyyy;
     case 2: return yy + u'.' + mm + u'.' + dd;
@@ -101,16 +93,20 @@ static QString styledDate(const dt::Parts& p, int style) {
     case 105: return dd + u'-' + mm + u'-' + yyyy;
     case 6: return dd + u' ' + QString::fromLatin1(mon[p.month - 1]) + u' ' + yy;
     case 106: return dd + u' ' + QString::fromLatin1(mon[p.month - 1]) + u' ' + yyyy;
-    case 8: case 108: return hms;
+    case 8:
+    case 108: return hms;
     case 10: return mm + u'-' + dd + u'-' + yy;
     case 110: return mm + u'-' + dd + u'-' + yyyy;
     case 11: return yy + u'/' + mm + u'/' + dd;
     case 111: return yyyy + u'/' + mm + u'/' + dd;
     case 12: return yy + mm + dd;
     case 112: return yyyy + mm + dd;
-    case 14: case 114: return hms + u':' + msec;
-    case 20: case 120: return yyyy + u'-' + mm + u'-' + dd + u' ' + hms;
-    case 21: case 121: return yyyy + u'-' + mm + u'-' + dd + u' ' + hms + u'.' + msec;
+    case 14:
+    case 114: return hms + u':' + msec;
+    case 20:
+    case 120: return yyyy + u'-' + mm + u'-' + dd + u' ' + hms;
+    case 21:
+    case 121: return yyyy + u'-' + mm + u'-' + dd + u' ' + hms + u'.' + msec;
     case 23: return yyyy + u'-' + mm + u'-' + dd;
     case 126: return yyyy + u'-' + mm + u'-' + dd + u'T' + hms + (p.msec ? u'.' + msec : QString());
     default: return QString();
@@ -126,7 +122,8 @@ static dt::DayFirst dateFromText(const QString& raw, int style, dt::Parts& p) {
     }
     if (dt::parseIso(s, p)) return dt::DayFirst::Valid;
     switch (style) {
-    case 1: case 101: {
+    case 1:
+    case 101: {
         // month first: swap the first two parts
         const QStringList parts = s.split(u'/');
         if (parts.size() == 3) {
@@ -135,13 +132,17 @@ static dt::DayFirst dateFromText(const QString& raw, int style, dt::Parts& p) {
         }
         return dt::DayFirst::NotADate;
     }
-    case 4: case 104: case 5: case 105: {
+    case 4:
+    case 104:
+    case 5:
+    case 105: {
         QString t = s;
         t.replace(u'.', u'/').replace(u'-', u'/');
         // only the date part has the separators replaced; a time keeps its colons
         return dt::parseDayFirst(t, p);
     }
-    case 12: case 112: return dt::parseCompact(s, p, false);
+    case 12:
+    case 112: return dt::parseCompact(s, p, false);
     default: break;
     }
     dt::DayFirst r = dt::parseDayFirst(s, p);
@@ -209,10 +210,11 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (ok) return sqlite3_result_int64(ctx, i);
         dt::Parts p;
         if (dt::parseIso(tr, p))
-            return sqlite3_result_int64(ctx, qint64(std::llround(dt::daysFrom1900(p.year, p.month, p.day) +
-                                                                 msOfDay(p) / 86400000.0)));
-        return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                                         .arg(s, t.name.toLower()));
+            return sqlite3_result_int64(
+                ctx, qint64(std::llround(dt::daysFrom1900(p.year, p.month, p.day) + msOfDay(p) / 86400000.0)));
+        return resultError(ctx, 245,
+                           QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                               .arg(s, t.name.toLower()));
     }
     case TargetType::Float:
     case TargetType::Decimal:
@@ -224,11 +226,11 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             const QString s = valueText(v);
             dt::Parts p;
             if (s.trimmed().isEmpty()) d = 0;
-            else if (dt::parseIso(s.trimmed(), p))
-                d = dt::daysFrom1900(p.year, p.month, p.day) + msOfDay(p) / 86400000.0;
+            else if (dt::parseIso(s.trimmed(), p)) d = dt::daysFrom1900(p.year, p.month, p.day) + msOfDay(p) / 86400000.0;
             else if (!numericText(s, d))
-                return resultError(ctx, 8114, QStringLiteral("Error converting data type varchar to %1.")
-                                                  .arg(t.kind == TargetType::Float ? "float" : "numeric"));
+                return resultError(ctx, 8114,
+                                   QStringLiteral("Error converting data type varchar to %1.")
+                                       .arg(t.kind == TargetType::Float ? "float" : "numeric"));
         }
         if (t.kind == TargetType::Decimal) d = roundAway(d, t.scale);
         else if (t.kind == TargetType::Money) d = roundAway(d, 4);
@@ -256,8 +258,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 p.second = p.msec = 0;
             }
         }
-        if (t.kind == TargetType::Time)
-            return resultText(ctx, pad2(p.hour) + u':' + pad2(p.minute) + u':' + pad2(p.second));
+        if (t.kind == TargetType::Time) return resultText(ctx, pad2(p.hour) + u':' + pad2(p.minute) + u':' + pad2(p.second));
         return resultDate(ctx, p);
     }
     case TargetType::Bit: {
@@ -267,7 +268,8 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 0);
         double d;
         if (numericText(s, d)) return sqlite3_result_int(ctx, d != 0);
-        return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type bit.").arg(s));
+        return resultError(
+            ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type bit.").arg(s));
     }
     case TargetType::Binary: {
         if (vt == SQLITE_BLOB) return sqlite3_result_value(ctx, v);
@@ -295,8 +297,9 @@ void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
         bool ok = false;
         const qint64 i = t.toLongLong(&ok);
         if (ok) return sqlite3_result_int64(ctx, i);
-        return resultError(ctx, 245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
-                                         .arg(textOf(v)));
+        return resultError(
+            ctx, 245,
+            QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(textOf(v)));
     }
     default: return sqlite3_result_value(ctx, v);
     }

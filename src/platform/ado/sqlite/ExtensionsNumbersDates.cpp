@@ -186,10 +186,22 @@ void fnTerm(sqlite3_context* ctx, int, sqlite3_value** argv) {
     char type = 'N';
     QByteArray payload;
     switch (v.type) {
-    case SQLITE_INTEGER: type = 'I'; payload = QByteArray::number(v.i); break;
-    case SQLITE_FLOAT: type = 'R'; payload = QByteArray::number(v.d, 'g', 17); break;
-    case SQLITE_TEXT: type = 'T'; payload = v.s; break;
-    case SQLITE_BLOB: type = 'B'; payload = v.s.toHex(); break;
+    case SQLITE_INTEGER:
+        type = 'I';
+        payload = QByteArray::number(v.i);
+        break;
+    case SQLITE_FLOAT:
+        type = 'R';
+        payload = QByteArray::number(v.d, 'g', 17);
+        break;
+    case SQLITE_TEXT:
+        type = 'T';
+        payload = v.s;
+        break;
+    case SQLITE_BLOB:
+        type = 'B';
+        payload = v.s.toHex();
+        break;
     default: break;
     }
     QByteArray out;
@@ -222,7 +234,10 @@ void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
         case 'I': v = intVal(payload.toLongLong()); break;
         case 'R': v = realVal(payload.toDouble()); break;
         case 'T': v = textVal(payload); break;
-        case 'B': v.type = SQLITE_BLOB; v.s = QByteArray::fromHex(payload); break;
+        case 'B':
+            v.type = SQLITE_BLOB;
+            v.s = QByteArray::fromHex(payload);
+            break;
         default: break;
         }
         if (first) acc = v;
@@ -237,22 +252,42 @@ void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 static Part partOf(sqlite3_value* v) {
     QString s = valueText(v).trimmed().toLower();
-    if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'' || s.front() == u'['))
-        s = s.mid(1, s.size() - 2);
+    if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'' || s.front() == u'[')) s = s.mid(1, s.size() - 2);
     static const struct {
         const char* name;
         Part part;
-    } names[] = {{"year", Part::Year},       {"yy", Part::Year},        {"yyyy", Part::Year},
-                 {"quarter", Part::Quarter}, {"qq", Part::Quarter},     {"q", Part::Quarter},
-                 {"month", Part::Month},     {"mm", Part::Month},       {"m", Part::Month},
-                 {"dayofyear", Part::DayOfYear}, {"dy", Part::DayOfYear}, {"y", Part::DayOfYear},
-                 {"day", Part::Day},         {"dd", Part::Day},         {"d", Part::Day},
-                 {"week", Part::Week},       {"wk", Part::Week},        {"ww", Part::Week},
-                 {"weekday", Part::Weekday}, {"dw", Part::Weekday},     {"w", Part::Weekday},
-                 {"hour", Part::Hour},       {"hh", Part::Hour},        {"h", Part::Hour},
-                 {"minute", Part::Minute},   {"mi", Part::Minute},      {"n", Part::Minute},
-                 {"second", Part::Second},   {"ss", Part::Second},      {"s", Part::Second},
-                 {"millisecond", Part::Millisecond}, {"ms", Part::Millisecond}};
+    } names[] = {{"year", Part::Year},
+                 {"yy", Part::Year},
+                 {"yyyy", Part::Year},
+                 {"quarter", Part::Quarter},
+                 {"qq", Part::Quarter},
+                 {"q", Part::Quarter},
+                 {"month", Part::Month},
+                 {"mm", Part::Month},
+                 {"m", Part::Month},
+                 {"dayofyear", Part::DayOfYear},
+                 {"dy", Part::DayOfYear},
+                 {"y", Part::DayOfYear},
+                 {"day", Part::Day},
+                 {"dd", Part::Day},
+                 {"d", Part::Day},
+                 {"week", Part::Week},
+                 {"wk", Part::Week},
+                 {"ww", Part::Week},
+                 {"weekday", Part::Weekday},
+                 {"dw", Part::Weekday},
+                 {"w", Part::Weekday},
+                 {"hour", Part::Hour},
+                 {"hh", Part::Hour},
+                 {"h", Part::Hour},
+                 {"minute", Part::Minute},
+                 {"mi", Part::Minute},
+                 {"n", Part::Minute},
+                 {"second", Part::Second},
+                 {"ss", Part::Second},
+                 {"s", Part::Second},
+                 {"millisecond", Part::Millisecond},
+                 {"ms", Part::Millisecond}};
     for (const auto& n : names)
         if (s == QLatin1String(n.name)) return n.part;
     return Part::Bad;
@@ -303,7 +338,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultError(ctx, 517, "Adding a value to a 'datetime' column caused an overflow.");
         return;
     }
-    dt::Parts r{d.year(), d.month(), d.day(), int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
+    dt::Parts r{d.year(),       d.month(), d.day(), int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
                 int(ms % 1000), true};
     resultDate(ctx, r);
 }
@@ -377,8 +412,8 @@ void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!partArg(ctx, argv[0], part)) return;
     dt::Parts p;
     if (!dateArg(ctx, argv[1], p)) return;
-    static const char* months[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
-                                   "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+    static const char* months[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                   "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
     static const char* days[] = {"domingo", "lunes", "martes", "miércoles", "jueves", "viernes", "sábado"};
     if (part == Part::Month) return resultText(ctx, QString::fromUtf8(months[p.month - 1]));
     if (part == Part::Weekday) return resultText(ctx, QString::fromUtf8(days[weekdayOf(p) - 1]));
@@ -395,9 +430,17 @@ void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 void fnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
-    dt::Parts p{int(sqlite3_value_int64(argv[0])), int(sqlite3_value_int64(argv[1])),
-                int(sqlite3_value_int64(argv[2])), 0, 0, 0, 0, true};
-    if (!dt::validParts(p)) return resultError(ctx, 289, "Cannot construct data type date, some of the arguments have values which are not valid.");
+    dt::Parts p{int(sqlite3_value_int64(argv[0])),
+                int(sqlite3_value_int64(argv[1])),
+                int(sqlite3_value_int64(argv[2])),
+                0,
+                0,
+                0,
+                0,
+                true};
+    if (!dt::validParts(p))
+        return resultError(ctx, 289,
+                           "Cannot construct data type date, some of the arguments have values which are not valid.");
     resultDate(ctx, p);
 }
 

@@ -71,8 +71,9 @@ const std::vector<ColumnDecl>* SqliteBackend::columns(const QString& table) cons
         sqlite3_stmt* st = nullptr;
         const QByteArray u = name.toUtf8();
         bool autoincrement = false;
-        if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
-                                     "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE",
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                               "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE",
                                -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW)
@@ -130,9 +131,9 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     }
     if (rc != SQLITE_OK) {
         if (db) sqlite3_close_v2(db);
-        const auto entries =
-            serverError(4060, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
-                                  .arg(m_databaseName));
+        const auto entries = serverError(
+            4060,
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(m_databaseName));
         for (const Error& e : entries) errors.Add(e);
         throw base::VbError(entries[0].Number, entries[0].Description, entries[0].Source);
     }
@@ -174,8 +175,7 @@ void SqliteBackend::requireHandle(Errors& errors) const {
     throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
 }
 
-StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
-                                       Errors& errors) {
+StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) {
     requireHandle(errors);
     setBusyTimeout(timeoutSeconds);
     // a statement written with literals runs as its shape with the literals bound: one
@@ -253,7 +253,8 @@ ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions
                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE",
                            -1, &st, nullptr);
         while (st && sqlite3_step(st) == SQLITE_ROW) {
-            Obj o{columnText(st, 0), columnText(st, 1) == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE")};
+            Obj o{columnText(st, 0),
+                  columnText(st, 1) == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE")};
             if (!wantTable.isEmpty() && o.name.compare(stripName(wantTable), Qt::CaseInsensitive) != 0) continue;
             objects.push_back(o);
         }

@@ -17,8 +17,7 @@ public:
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
 
-    StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds,
-                            Errors& errors) override;
+    StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) override;
 
     void setCommandTimeout(int seconds) override { setBusyTimeout(seconds); }
     void beginTrans(Errors& errors) override;
@@ -60,7 +59,7 @@ private:
 
     sqlite3* m_db = nullptr;
     SessionState m_state;
-    QString m_databaseName;   // what the connection string named
+    QString m_databaseName; // what the connection string named
     QString m_defaultDatabase;
     QString m_path;
     int m_busySeconds = -1;

@@ -150,8 +150,7 @@ void readCell(RowStore& out, sqlite3_stmt* st, int c, Conv conv) {
             return out.pushText(u.constData(), size_t(u.size()));
         }
         break;
-    case Conv::Blob:
-        return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
+    case Conv::Blob: return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
     case Conv::Auto: break;
     }
     switch (t) {
@@ -205,10 +204,22 @@ void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint) {
         return;
     }
     switch (storage) {
-    case 1: col.type = adInteger; col.definedSize = 4; break;
-    case 2: col.type = adDouble; col.definedSize = 8; break;
-    case 4: col.type = adLongVarBinary; col.definedSize = 2147483647; break;
-    default: col.type = adVarWChar; col.definedSize = 255; break;
+    case 1:
+        col.type = adInteger;
+        col.definedSize = 4;
+        break;
+    case 2:
+        col.type = adDouble;
+        col.definedSize = 8;
+        break;
+    case 4:
+        col.type = adLongVarBinary;
+        col.definedSize = 2147483647;
+        break;
+    default:
+        col.type = adVarWChar;
+        col.definedSize = 255;
+        break;
     }
 }
 

@@ -76,8 +76,8 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
     if (rc != SQLITE_OK || !st) {
         if (st) sqlite3_finalize(st);
         if (rc == SQLITE_OK) return nullptr; // an empty statement
-        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb,
-                                 s.table, m_databaseName));
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb, s.table,
+                                 m_databaseName));
         return nullptr;
     }
     if (it == m_stmtCache.end()) {
@@ -261,7 +261,8 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
     }
     case Statement::Commit: {
         if (m_state.tranCount == 0) {
-            fail(run, serverError(3902, QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            fail(run, serverError(3902,
+                                  QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
             return;
         }
         if (m_state.tranCount == 1) {
@@ -274,7 +275,8 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
     }
     case Statement::Rollback: {
         if (m_state.tranCount == 0) {
-            fail(run, serverError(3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            fail(run, serverError(
+                          3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
             return;
         }
         if (!sqlite3_get_autocommit(m_db)) control("ROLLBACK", s, run);

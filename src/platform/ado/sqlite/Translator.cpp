@@ -84,17 +84,16 @@ Statement execStatement(const Toks& toks, size_t start) {
             }
             value = QVariant();
             break;
-        case Tok::Var:
-            return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
-        default:
-            return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(v.text));
+        case Tok::Var: return errorStatement(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
+        default: return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(v.text));
         }
         s.args.push_back(value);
         s.argNames.push_back(argName);
         i = k + 1;
         if (i < toks.size() && toks[i].isWord("OUTPUT")) ++i;
         if (i < toks.size() && toks[i].k == Tok::Comma) ++i;
-        else if (i < toks.size()) return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[i].text));
+        else if (i < toks.size())
+            return errorStatement(102, QStringLiteral("Incorrect syntax near '%1'.").arg(toks[i].text));
     }
     s.paramCount = int(s.argParams.size());
     if (!s.slotKinds.empty()) s.slotKinds.resize(s.argParams.size(), SlotKind::Plain);
@@ -133,8 +132,8 @@ Statement translateStatement(const Toks& rawToks) {
             s.kind = Statement::Ignored;
             return s;
         }
-        if (f.up == "GO" || f.up == "PRINT" || f.up == "USE" || f.up == "RETURN" || f.up == "DECLARE" ||
-            f.up == "SAVE" || f.up == "GRANT" || f.up == "REVOKE" || f.up == "DENY") {
+        if (f.up == "GO" || f.up == "PRINT" || f.up == "USE" || f.up == "RETURN" || f.up == "DECLARE" || f.up == "SAVE" ||
+            f.up == "GRANT" || f.up == "REVOKE" || f.up == "DENY") {
             s.kind = Statement::Ignored;
             return s;
         }
@@ -156,9 +155,9 @@ Statement translateStatement(const Toks& rawToks) {
         s.verb = QStringLiteral("DELETE");
     }
     // "+" in a view or trigger is the operator; in a table definition only defaults and checks use it
-    const bool tableDefinition = create && toks.size() > 1 &&
-                                 (toks[1].isWord("TABLE") || toks[1].isWord("TEMP") || toks[1].isWord("INDEX") ||
-                                  toks[1].isWord("UNIQUE"));
+    const bool tableDefinition =
+        create && toks.size() > 1 &&
+        (toks[1].isWord("TABLE") || toks[1].isWord("TEMP") || toks[1].isWord("INDEX") || toks[1].isWord("UNIQUE"));
     if (!tableDefinition) {
         tl_unknownTable = false;
         decideConversions(st, s, pb, true);
@@ -396,4 +395,3 @@ QString describe(const Program& program) {
 }
 
 } // namespace ado::sqlite
-

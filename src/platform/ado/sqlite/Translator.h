@@ -19,7 +19,7 @@ enum class ColumnHint : unsigned char { None, Date, Text };
 // server converts a value by the type of what it is compared with or written into.
 enum class SlotKind : unsigned char {
     Plain,
-    Date,    // a date-time column or expression: a day-first text becomes ISO (242 when impossible)
+    Date, // a date-time column or expression: a day-first text becomes ISO (242 when impossible)
 };
 
 // The columns of the tables a statement names, as far as the engine knows them. The translator
@@ -45,30 +45,30 @@ using StatementList = std::vector<Statement>;
 
 struct Statement {
     enum Kind {
-        Sql,      // `sql` is a SQLite statement
-        Begin,    // BEGIN TRAN[SACTION]
-        Commit,   // COMMIT [TRAN[SACTION]]
+        Sql, // `sql` is a SQLite statement
+        Begin, // BEGIN TRAN[SACTION]
+        Commit, // COMMIT [TRAN[SACTION]]
         Rollback, // ROLLBACK [TRAN[SACTION]]
-        Exec,     // EXEC procedure args (or a bare procedure call)
-        Dynamic,  // EXEC ('text'): `sql` holds the dialect text to translate and run
-        If,       // IF <condition> then [ELSE else]: `sql` answers 1 or 0
-        Block,    // BEGIN ... END: `thenBranch` holds the statements
-        Ignored,  // SET NOCOUNT, SET DATEFORMAT, GO, PRINT...
-        Error     // a statement the server would refuse before running it (bad date literal...)
+        Exec, // EXEC procedure args (or a bare procedure call)
+        Dynamic, // EXEC ('text'): `sql` holds the dialect text to translate and run
+        If, // IF <condition> then [ELSE else]: `sql` answers 1 or 0
+        Block, // BEGIN ... END: `thenBranch` holds the statements
+        Ignored, // SET NOCOUNT, SET DATEFORMAT, GO, PRINT...
+        Error // a statement the server would refuse before running it (bad date literal...)
     } kind = Sql;
     QString sql;
-    int paramCount = 0;             // "?1".."?n" placeholders in `sql`, numbered in the order of the text
-    std::vector<SlotKind> slotKinds;   // by placeholder, when any is not Plain
-    QString source;                 // set when the statement names a table the schema did not have
-                                    // (created earlier in the same batch): translated again to run
-    QString verb;                   // first keyword, upper case ("INSERT", "UPDATE"...)
-    QString table;                  // the table a DML statement writes, when known
-    std::vector<ColumnHint> hints;  // by result position, for the leading columns the translator knows
+    int paramCount = 0; // "?1".."?n" placeholders in `sql`, numbered in the order of the text
+    std::vector<SlotKind> slotKinds; // by placeholder, when any is not Plain
+    QString source; // set when the statement names a table the schema did not have
+                    // (created earlier in the same batch): translated again to run
+    QString verb; // first keyword, upper case ("INSERT", "UPDATE"...)
+    QString table; // the table a DML statement writes, when known
+    std::vector<ColumnHint> hints; // by result position, for the leading columns the translator knows
     // Exec
     QString procedure;
     QVariantList args;
-    QStringList argNames;           // "@name" for named arguments, empty for positional ones
-    std::vector<int> argParams;     // the arguments whose values are the statement's parameters, in order
+    QStringList argNames; // "@name" for named arguments, empty for positional ones
+    std::vector<int> argParams; // the arguments whose values are the statement's parameters, in order
     // If / Block
     StatementList thenBranch, elseBranch;
     // Error

@@ -37,7 +37,7 @@ static bool dateTypeName(const QString& t) {
 // The tables a statement names and the aliases that name them.
 struct Tables {
     QHash<QString, QString> byAlias; // upper-case alias or name -> table
-    QStringList order;               // tables in the order they appear
+    QStringList order; // tables in the order they appear
     void add(const QString& table, const QString& alias) {
         if (table.isEmpty()) return;
         if (!order.contains(table, Qt::CaseInsensitive)) order << table;
@@ -140,7 +140,7 @@ static Ty operandTy(const Nodes& level, size_t b, size_t e, const Tables& tables
             if (fn == "CAST") {
                 const size_t as = findWord(args, "AS");
                 return as != size_t(-1) && dateTypeName(text(Nodes(args.begin() + long(as) + 1, args.end()))) ? Ty::Date
-                                                                                                             : Ty::Other;
+                                                                                                              : Ty::Other;
             }
             if (fn == "ISNULL" || fn == "COALESCE" || fn == "MAX" || fn == "MIN") {
                 const auto parts = splitCommas(args);
@@ -199,7 +199,8 @@ static void convertSourceTypes(Nodes& level, const Tables& tables) {
             args.kids = joinCommas(parts);
         } else if (w == "CAST") {
             const size_t as = findWord(args.kids, "AS");
-            if (as == size_t(-1) || !text(Nodes(args.kids.begin() + long(as) + 1, args.kids.end())).toUpper().contains(QLatin1String("CHAR")))
+            if (as == size_t(-1) ||
+                !text(Nodes(args.kids.begin() + long(as) + 1, args.kids.end())).toUpper().contains(QLatin1String("CHAR")))
                 continue;
             const QString decl = operandDecl(args.kids, 0, as, tables);
             if (decl.isEmpty()) continue;
@@ -358,8 +359,9 @@ static void comparisonConversions(Nodes& level, const Tables& tables, Conversion
         // the date functions read their date arguments as dates
         if (n.group && i > 0 && isIdent(level[i - 1])) {
             const QString fn = level[i - 1].tok.up;
-            if (fn == "DATEADD" || fn == "DATEDIFF" || fn == "DATEPART" || fn == "DATENAME" || fn == "YEAR" || fn == "MONTH" ||
-                fn == "DAY" || ado::functionReturnsDate(fn) || (fn == "CONVERT" && !n.kids.empty() && dateTypeName(text(splitCommas(n.kids)[0])))) {
+            if (fn == "DATEADD" || fn == "DATEDIFF" || fn == "DATEPART" || fn == "DATENAME" || fn == "YEAR" ||
+                fn == "MONTH" || fn == "DAY" || ado::functionReturnsDate(fn) ||
+                (fn == "CONVERT" && !n.kids.empty() && dateTypeName(text(splitCommas(n.kids)[0])))) {
                 for (Node& a : n.kids)
                     if (a.isKind(Tok::String) && a.tok.date) cv.toDate(a.tok);
             } else if (fn == "ISNULL" || fn == "COALESCE") {

@@ -18,15 +18,30 @@ namespace dt = ado::datetext;
 // Tokens (TranslatorTokens.cpp)
 
 struct Tok {
-    enum K : unsigned char { Word, Quoted, String, Number, Op, Param, Var, LParen, RParen, Comma, Semi, LBrace, RBrace, Dot };
+    enum K : unsigned char {
+        Word,
+        Quoted,
+        String,
+        Number,
+        Op,
+        Param,
+        Var,
+        LParen,
+        RParen,
+        Comma,
+        Semi,
+        LBrace,
+        RBrace,
+        Dot
+    };
     K k = Word;
-    bool nl = false;          // a line break came before it
-    unsigned char date = 0;   // String: 1 = wholly a date (day first, "yyyymmdd hh:mm", ISO with 'T'); 2 = an impossible one
-    char cls = 0;             // Param: the class of the literal it stands for (0: a "?" of the caller)
-    int slot = -1;            // Param: its number in the statement, from 0
+    bool nl = false; // a line break came before it
+    unsigned char date = 0; // String: 1 = wholly a date (day first, "yyyymmdd hh:mm", ISO with 'T'); 2 = an impossible one
+    char cls = 0; // Param: the class of the literal it stands for (0: a "?" of the caller)
+    int slot = -1; // Param: its number in the statement, from 0
     bool unterminated = false;
-    QString text;             // as it goes out
-    QString up;               // Word / Var: upper case
+    QString text; // as it goes out
+    QString up; // Word / Var: upper case
     bool isWord(const char* w) const { return k == Word && up == QLatin1String(w); }
 };
 
@@ -64,7 +79,7 @@ public:
     // A raw statement: a token range, or a structured step.
     struct Raw {
         enum Kind { Simple, If, Block, Begin, Commit, Rollback } kind = Simple;
-        Toks toks;             // Simple: the statement; If: the condition
+        Toks toks; // Simple: the statement; If: the condition
         std::vector<Raw> thenB, elseB;
     };
 
@@ -91,13 +106,13 @@ private:
     Raw statement();
     void skipSemis();
     Toks collect(bool condition);
-    bool boundary(const Tok& t, const QString& first, const Toks& sofar, bool condition, bool sawValues,
-                  bool sawSet, bool sawSelect, bool sawMain) const;
+    bool boundary(const Tok& t, const QString& first, const Toks& sofar, bool condition, bool sawValues, bool sawSet,
+                  bool sawSelect, bool sawMain) const;
 };
 
 struct Node {
-    Tok tok;                  // a leaf, or the "(" of a group
-    std::vector<Node> kids;   // a group's content
+    Tok tok; // a leaf, or the "(" of a group
+    std::vector<Node> kids; // a group's content
     bool group = false;
     bool isWord(const char* w) const { return !group && tok.isWord(w); }
     bool isKind(Tok::K k) const { return !group && tok.k == k; }
@@ -151,10 +166,10 @@ size_t findWord(const Nodes& level, const char* w, size_t from = 0);
 
 // A table reference of a FROM list: name [AS] [alias] (or a sub-query with its alias).
 struct FromItem {
-    QString join;      // "" for the first, "," or the join words
-    Nodes ref;         // the table and alias nodes
-    Nodes on;          // the ON condition
-    QString name;      // table name (last part) when a plain table
+    QString join; // "" for the first, "," or the join words
+    Nodes ref; // the table and alias nodes
+    Nodes on; // the ON condition
+    QString name; // table name (last part) when a plain table
     QString alias;
 };
 

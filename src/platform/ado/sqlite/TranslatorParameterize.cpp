@@ -33,12 +33,18 @@ Kw keywordOf(QStringView w) {
     };
     // sorted
     static const Entry table[] = {
-        {"ALTER", Kw::Definition}, {"AS", Kw::As},          {"BEGIN", Kw::Statement},   {"BY", Kw::By},
-        {"COMMIT", Kw::Statement}, {"CREATE", Kw::Definition}, {"DELETE", Kw::Statement}, {"DROP", Kw::Definition},
-        {"ELSE", Kw::Clause},      {"END", Kw::Clause},     {"EXEC", Kw::Exec},         {"EXECUTE", Kw::Exec},
-        {"FROM", Kw::Clause},      {"GROUP", Kw::Clause},   {"IF", Kw::Statement},      {"INSERT", Kw::Statement},
-        {"INTO", Kw::Clause},      {"ORDER", Kw::Order},    {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
-        {"SET", Kw::Clause},       {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement}, {"UPDATE", Kw::Statement},
+        {"ALTER", Kw::Definition},   {"AS", Kw::As},
+        {"BEGIN", Kw::Statement},    {"BY", Kw::By},
+        {"COMMIT", Kw::Statement},   {"CREATE", Kw::Definition},
+        {"DELETE", Kw::Statement},   {"DROP", Kw::Definition},
+        {"ELSE", Kw::Clause},        {"END", Kw::Clause},
+        {"EXEC", Kw::Exec},          {"EXECUTE", Kw::Exec},
+        {"FROM", Kw::Clause},        {"GROUP", Kw::Clause},
+        {"IF", Kw::Statement},       {"INSERT", Kw::Statement},
+        {"INTO", Kw::Clause},        {"ORDER", Kw::Order},
+        {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
+        {"SET", Kw::Clause},         {"TRUNCATE", Kw::Definition},
+        {"UNION", Kw::Statement},    {"UPDATE", Kw::Statement},
         {"WHERE", Kw::Clause},
     };
     const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
@@ -76,7 +82,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     int literals = 0;
     int depth = 0;
     bool topSelectList = false; // literals there name their result column: they stay
-    int orderDepth = -1;        // ORDER BY 1 names a column: nothing after ORDER BY is taken out
+    int orderDepth = -1; // ORDER BY 1 names a column: nothing after ORDER BY is taken out
     QStringView prevWord;
     Kw prevKw = Kw::None;
     qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
@@ -117,7 +123,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         if (c == u'(') {
             ++depth;
             if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
-                                                         "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+                                                        "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
                 // a type's length and scale, an index hint: part of the statement's form
                 int d = 1;
                 ++i;

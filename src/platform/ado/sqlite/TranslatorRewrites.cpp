@@ -6,10 +6,12 @@ namespace ado::sqlite::detail {
 // Rewrites inside a statement
 
 static const QSet<QString>& hintWords() {
-    static const QSet<QString> s = {"NOLOCK", "READUNCOMMITTED", "UPDLOCK", "ROWLOCK", "HOLDLOCK", "READPAST",
-                                    "TABLOCK", "TABLOCKX", "XLOCK", "PAGLOCK", "NOWAIT", "SERIALIZABLE",
-                                    "REPEATABLEREAD", "READCOMMITTED", "READCOMMITTEDLOCK", "INDEX", "FASTFIRSTROW",
-                                    "NOEXPAND", "FORCESEEK", "FORCESCAN", "KEEPIDENTITY", "KEEPDEFAULTS"};
+    static const QSet<QString> s = {
+        "NOLOCK",       "READUNCOMMITTED", "UPDLOCK",        "ROWLOCK",       "HOLDLOCK",
+        "READPAST",     "TABLOCK",         "TABLOCKX",       "XLOCK",         "PAGLOCK",
+        "NOWAIT",       "SERIALIZABLE",    "REPEATABLEREAD", "READCOMMITTED", "READCOMMITTEDLOCK",
+        "INDEX",        "FASTFIRSTROW",    "NOEXPAND",       "FORCESEEK",     "FORCESCAN",
+        "KEEPIDENTITY", "KEEPDEFAULTS"};
     return s;
 }
 
@@ -182,12 +184,14 @@ void rewriteTop(Nodes& level) {
 
 const QSet<QString>& separatorWords() {
     static const QSet<QString> s = {
-        "SELECT", "DISTINCT", "ALL", "TOP", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "ASC", "DESC",
-        "AND", "OR", "NOT", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "NATURAL",
-        "USING", "SET", "VALUES", "INTO", "INSERT", "UPDATE", "DELETE", "WHEN", "THEN", "ELSE", "END", "CASE",
-        "BETWEEN", "LIKE", "ESCAPE", "IN", "IS", "EXISTS", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OFFSET",
-        "COLLATE", "WITH", "OVER", "PARTITION", "GLOB", "REGEXP", "MATCH", "ISNULL", "NOTNULL", "IF", "DEFAULT",
-        "CHECK", "PRIMARY", "KEY", "REFERENCES", "CONSTRAINT", "UNIQUE", "TABLE", "VIEW", "CREATE", "RETURNING"};
+        "SELECT",     "DISTINCT", "ALL",     "TOP",     "FROM",    "WHERE",    "GROUP",     "BY",    "HAVING",
+        "ORDER",      "ASC",      "DESC",    "AND",     "OR",      "NOT",      "AS",        "ON",    "JOIN",
+        "INNER",      "LEFT",     "RIGHT",   "OUTER",   "CROSS",   "FULL",     "NATURAL",   "USING", "SET",
+        "VALUES",     "INTO",     "INSERT",  "UPDATE",  "DELETE",  "WHEN",     "THEN",      "ELSE",  "END",
+        "CASE",       "BETWEEN",  "LIKE",    "ESCAPE",  "IN",      "IS",       "EXISTS",    "UNION", "EXCEPT",
+        "INTERSECT",  "LIMIT",    "OFFSET",  "COLLATE", "WITH",    "OVER",     "PARTITION", "GLOB",  "REGEXP",
+        "MATCH",      "ISNULL",   "NOTNULL", "IF",      "DEFAULT", "CHECK",    "PRIMARY",   "KEY",   "REFERENCES",
+        "CONSTRAINT", "UNIQUE",   "TABLE",   "VIEW",    "CREATE",  "RETURNING"};
     return s;
 }
 
@@ -305,8 +309,8 @@ static Nodes rewriteSegment(const Nodes& seg) {
     bool prevOperand = false;
     for (const Atom& a : atoms) {
         const Node& first = seg[a.begin];
-        const bool isPlusMinus = a.end - a.begin == 1 && first.isKind(Tok::Op) &&
-                                 (first.tok.text == "+" || first.tok.text == "-");
+        const bool isPlusMinus =
+            a.end - a.begin == 1 && first.isKind(Tok::Op) && (first.tok.text == "+" || first.tok.text == "-");
         if (isPlusMinus && prevOperand) {
             ops.push_back(first.tok.text);
             terms.emplace_back();

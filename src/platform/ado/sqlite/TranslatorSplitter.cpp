@@ -6,18 +6,19 @@ namespace ado::sqlite::detail {
 // Statement splitting
 
 static const QSet<QString>& statementStarts() {
-    static const QSet<QString> s = {"SELECT", "INSERT", "UPDATE", "DELETE", "EXEC", "EXECUTE", "IF", "BEGIN",
-                                    "COMMIT", "ROLLBACK", "CREATE", "DROP", "ALTER", "SET", "DECLARE", "PRINT",
-                                    "GO", "TRUNCATE", "MERGE", "RETURN", "SAVE", "USE", "GRANT", "REVOKE", "DENY"};
+    static const QSet<QString> s = {"SELECT",  "INSERT", "UPDATE",   "DELETE",   "EXEC",  "EXECUTE", "IF",
+                                    "BEGIN",   "COMMIT", "ROLLBACK", "CREATE",   "DROP",  "ALTER",   "SET",
+                                    "DECLARE", "PRINT",  "GO",       "TRUNCATE", "MERGE", "RETURN",  "SAVE",
+                                    "USE",     "GRANT",  "REVOKE",   "DENY"};
     return s;
 }
 
 // Words that begin a statement of SQL itself (anything else at the start is a procedure call).
 const QSet<QString>& sqlVerbs() {
-    static const QSet<QString> s = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "WITH",
-                                    "VALUES", "PRAGMA", "REPLACE", "ANALYZE", "VACUUM", "REINDEX", "ATTACH",
-                                    "DETACH", "EXPLAIN", "SAVEPOINT", "RELEASE", "MERGE", "TRUNCATE", "GRANT",
-                                    "REVOKE", "DENY", "USE", "RETURN", "DECLARE", "SET", "PRINT", "GO"};
+    static const QSet<QString> s = {"SELECT",  "INSERT",    "UPDATE",  "DELETE",  "CREATE",   "DROP",    "ALTER",  "WITH",
+                                    "VALUES",  "PRAGMA",    "REPLACE", "ANALYZE", "VACUUM",   "REINDEX", "ATTACH", "DETACH",
+                                    "EXPLAIN", "SAVEPOINT", "RELEASE", "MERGE",   "TRUNCATE", "GRANT",   "REVOKE", "DENY",
+                                    "USE",     "RETURN",    "DECLARE", "SET",     "PRINT",    "GO"};
     return s;
 }
 
@@ -28,8 +29,7 @@ bool Splitter::skipSeparators() {
 
 bool Splitter::isTranWord(size_t at) const {
     return at < m_t.size() && m_t[at].k == Tok::Word &&
-           (m_t[at].up == "TRAN" || m_t[at].up == "TRANSACTION" || m_t[at].up == "WORK" ||
-            m_t[at].up == "DISTRIBUTED");
+           (m_t[at].up == "TRAN" || m_t[at].up == "TRANSACTION" || m_t[at].up == "WORK" || m_t[at].up == "DISTRIBUTED");
 }
 
 // Consumes an optional transaction name (a word that does not start a statement).
@@ -53,7 +53,7 @@ Splitter::Raw Splitter::statement() {
     } deeper(m_depth);
     const Tok& first = cur();
     if (first.k == Tok::Word) {
-        if (first.up == "IF" ) {
+        if (first.up == "IF") {
             ++m_i;
             r.kind = Raw::If;
             r.toks = collect(true);
@@ -117,7 +117,8 @@ Toks Splitter::collect(bool condition) {
         // the BEGIN of a trigger opens its body; it starts no statement of its own
         const bool triggerBody = trigger && t.k == Tok::Word && t.up == "BEGIN";
         if ((m_i > start || condition) && !triggerBody) {
-            if (depth == 0 && caseDepth == 0 && blockDepth == 0 && boundary(t, first, out, condition, sawValues, sawSet, sawSelect, sawMain))
+            if (depth == 0 && caseDepth == 0 && blockDepth == 0 &&
+                boundary(t, first, out, condition, sawValues, sawSet, sawSelect, sawMain))
                 break;
         }
         if (t.k == Tok::Semi && depth == 0 && blockDepth == 0) {
@@ -159,8 +160,8 @@ Toks Splitter::collect(bool condition) {
     return out;
 }
 
-bool Splitter::boundary(const Tok& t, const QString& first, const Toks& sofar, bool condition, bool sawValues,
-                        bool sawSet, bool sawSelect, bool sawMain) const {
+bool Splitter::boundary(const Tok& t, const QString& first, const Toks& sofar, bool condition, bool sawValues, bool sawSet,
+                        bool sawSelect, bool sawMain) const {
     if (t.k != Tok::Word) return false;
     const QString& w = t.up;
     if (w == "END" || w == "ELSE") return true;
@@ -177,8 +178,8 @@ bool Splitter::boundary(const Tok& t, const QString& first, const Toks& sofar, b
     }
     if (w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "MERGE") {
         if (grant) return false;
-        if (prev == "ON" || prev == "OF" || prev == "FOR" || prev == "AFTER" || prev == "BEFORE" ||
-            prev == "INSTEAD" || (!sofar.empty() && sofar.back().k == Tok::Comma && first == "CREATE"))
+        if (prev == "ON" || prev == "OF" || prev == "FOR" || prev == "AFTER" || prev == "BEFORE" || prev == "INSTEAD" ||
+            (!sofar.empty() && sofar.back().k == Tok::Comma && first == "CREATE"))
             return false;
         if (first == "WITH" && !sawMain) return false;
         return true;
@@ -194,8 +195,8 @@ bool Splitter::boundary(const Tok& t, const QString& first, const Toks& sofar, b
         return true;
     }
     if (w == "IF") {
-        return !(prev == "TABLE" || prev == "VIEW" || prev == "INDEX" || prev == "TRIGGER" ||
-                 prev == "PROCEDURE" || prev == "PROC" || prev == "FUNCTION");
+        return !(prev == "TABLE" || prev == "VIEW" || prev == "INDEX" || prev == "TRIGGER" || prev == "PROCEDURE" ||
+                 prev == "PROC" || prev == "FUNCTION");
     }
     if (w == "DROP" || w == "ALTER" || w == "CREATE") {
         if (first == "ALTER") return false;

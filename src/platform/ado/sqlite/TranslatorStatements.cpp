@@ -129,8 +129,8 @@ void rewriteUpdate(Nodes& st, QString& table) {
     int found = -1;
     for (size_t k = 0; k < items.size(); ++k) {
         const FromItem& it = items[k];
-        if ((!it.alias.isEmpty() && sameName(it.alias, targetName)) || (it.alias.isEmpty() && sameName(it.name, targetName)) ||
-            (!it.name.isEmpty() && sameName(it.name, targetName))) {
+        if ((!it.alias.isEmpty() && sameName(it.alias, targetName)) ||
+            (it.alias.isEmpty() && sameName(it.name, targetName)) || (!it.name.isEmpty() && sameName(it.name, targetName))) {
             found = int(k);
             break;
         }
@@ -202,8 +202,8 @@ void rewriteUpdate(Nodes& st, QString& table) {
                 }
             }
             if (int(k) == found) {
-                Nodes sub = {wordNode("SELECT"), wordNode("rowid"), wordNode("AS"), wordNode("tsql_rid"), opNode(","),
-                             opNode("*"), wordNode("FROM")};
+                Nodes sub = {wordNode("SELECT"), wordNode("rowid"), wordNode("AS"),  wordNode("tsql_rid"),
+                             opNode(","),        opNode("*"),       wordNode("FROM")};
                 sub.insert(sub.end(), tn.begin(), tn.end());
                 out.push_back(groupNode(sub));
                 out.push_back(wordNode("AS"));
@@ -424,8 +424,8 @@ void rewriteCreateTable(Nodes& st) {
     for (Nodes& d : defs) {
         if (d.empty()) continue;
         const Node& f = d[0];
-        const bool constraint = f.isWord("CONSTRAINT") || f.isWord("PRIMARY") || f.isWord("UNIQUE") ||
-                                f.isWord("FOREIGN") || f.isWord("CHECK") || f.isWord("INDEX");
+        const bool constraint = f.isWord("CONSTRAINT") || f.isWord("PRIMARY") || f.isWord("UNIQUE") || f.isWord("FOREIGN") ||
+                                f.isWord("CHECK") || f.isWord("INDEX");
         if (constraint) {
             Nodes c;
             for (size_t i = 0; i < d.size(); ++i) {
@@ -475,9 +475,9 @@ void rewriteCreateTable(Nodes& st) {
 std::vector<Nodes> rewriteAlterAdd(const Nodes& st) {
     const size_t add = findWord(st, "ADD");
     if (add == size_t(-1) || add < 3) return {st};
-    if (add + 1 < st.size() && (st[add + 1].isWord("CONSTRAINT") || st[add + 1].isWord("PRIMARY") ||
-                                st[add + 1].isWord("FOREIGN") || st[add + 1].isWord("UNIQUE") ||
-                                st[add + 1].isWord("CHECK")))
+    if (add + 1 < st.size() &&
+        (st[add + 1].isWord("CONSTRAINT") || st[add + 1].isWord("PRIMARY") || st[add + 1].isWord("FOREIGN") ||
+         st[add + 1].isWord("UNIQUE") || st[add + 1].isWord("CHECK")))
         return {st};
     size_t startDefs = add + 1;
     if (startDefs < st.size() && st[startDefs].isWord("COLUMN")) ++startDefs;
@@ -585,9 +585,7 @@ static bool isoShaped(const Tok& t) {
 // treated the same, since its value may be a text; the collation does not touch a number's
 // comparison.
 void collateCallComparisons(Nodes& level) {
-    auto textParam = [](const Node& n) {
-        return detail::textParam(n) || (n.isKind(Tok::Param) && n.tok.cls == 0);
-    };
+    auto textParam = [](const Node& n) { return detail::textParam(n) || (n.isKind(Tok::Param) && n.tok.cls == 0); };
     auto isCall = [&](size_t word, size_t group) {
         return group < level.size() && level[group].group && level[word].isKind(Tok::Word) &&
                !separatorWords().contains(level[word].tok.up);
@@ -603,9 +601,8 @@ void collateCallComparisons(Nodes& level) {
             continue;
         }
         const Node& left = level[i - 1];
-        if (((left.isKind(Tok::String) && !isoShaped(left.tok)) || textParam(left)) && (i < 2 || isSeparator(level[i - 2])) &&
-            isCall(i + 1, i + 2) &&
-            endsHere(i + 3)) {
+        if (((left.isKind(Tok::String) && !isoShaped(left.tok)) || textParam(left)) &&
+            (i < 2 || isSeparator(level[i - 2])) && isCall(i + 1, i + 2) && endsHere(i + 3)) {
             level.insert(level.begin() + long(i), {collate, name});
             i += 2;
         }

@@ -90,8 +90,7 @@ Toks tokenize(const QString& s) {
             continue;
         }
         // N'text' is an ordinary literal here
-        if ((c == u'N' || c == u'n') && i + 1 < n && s.at(i + 1) == u'\'' &&
-            (i == 0 || !wordChar(s.at(i - 1)))) {
+        if ((c == u'N' || c == u'n') && i + 1 < n && s.at(i + 1) == u'\'' && (i == 0 || !wordChar(s.at(i - 1)))) {
             ++i;
             continue;
         }
@@ -230,13 +229,34 @@ Toks tokenize(const QString& s) {
             continue;
         }
         switch (c.unicode()) {
-        case u'(': push(makeOp(QStringLiteral("("), Tok::LParen)); ++i; continue;
-        case u')': push(makeOp(QStringLiteral(")"), Tok::RParen)); ++i; continue;
-        case u',': push(makeOp(QStringLiteral(","), Tok::Comma)); ++i; continue;
-        case u';': push(makeOp(QStringLiteral(";"), Tok::Semi)); ++i; continue;
-        case u'{': push(makeOp(QStringLiteral("{"), Tok::LBrace)); ++i; continue;
-        case u'}': push(makeOp(QStringLiteral("}"), Tok::RBrace)); ++i; continue;
-        case u'.': push(makeOp(QStringLiteral("."), Tok::Dot)); ++i; continue;
+        case u'(':
+            push(makeOp(QStringLiteral("("), Tok::LParen));
+            ++i;
+            continue;
+        case u')':
+            push(makeOp(QStringLiteral(")"), Tok::RParen));
+            ++i;
+            continue;
+        case u',':
+            push(makeOp(QStringLiteral(","), Tok::Comma));
+            ++i;
+            continue;
+        case u';':
+            push(makeOp(QStringLiteral(";"), Tok::Semi));
+            ++i;
+            continue;
+        case u'{':
+            push(makeOp(QStringLiteral("{"), Tok::LBrace));
+            ++i;
+            continue;
+        case u'}':
+            push(makeOp(QStringLiteral("}"), Tok::RBrace));
+            ++i;
+            continue;
+        case u'.':
+            push(makeOp(QStringLiteral("."), Tok::Dot));
+            ++i;
+            continue;
         case u'?': {
             Tok t = makeOp(QStringLiteral("?"), Tok::Param);
             // a literal taken out of the text: its class follows as a private-use character

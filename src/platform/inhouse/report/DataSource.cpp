@@ -6,9 +6,7 @@ namespace inhouse::report {
 
 namespace {
 
-[[noreturn]] void dataFail(const QString& message) {
-    throw base::VbError(kDataError, message, QStringLiteral("Reportes"));
-}
+[[noreturn]] void dataFail(const QString& message) { throw base::VbError(kDataError, message, QStringLiteral("Reportes")); }
 
 QString tableOf(const QString& qualified) { return qualified.section(QLatin1Char('.'), 0, 0); }
 QString fieldOf(const QString& qualified) { return qualified.section(QLatin1Char('.'), 1); }
@@ -35,12 +33,8 @@ public:
         if (i < 0) return nullValue();
         return m_row[static_cast<size_t>(i)];
     }
-    QVariant formula(const QString& name) const override {
-        return m_values ? m_values->formula(name) : QVariant(QString());
-    }
-    QVariant parameter(const QString& name) const override {
-        return m_values ? m_values->parameter(name) : nullValue();
-    }
+    QVariant formula(const QString& name) const override { return m_values ? m_values->formula(name) : QVariant(QString()); }
+    QVariant parameter(const QString& name) const override { return m_values ? m_values->parameter(name) : nullValue(); }
 
 private:
     const RowSource& m_src;
@@ -247,8 +241,7 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
         const bool unknownTable = known.size() == 1 && known.first().isEmpty();
         if (dropped.contains(t.toUpper()) || (!known.isEmpty() && !unknownTable && !known.contains(fld.toUpper())))
             select << QStringLiteral("NULL AS ") + as;
-        else
-            select << column(t, fld) + QStringLiteral(" AS ") + as;
+        else select << column(t, fld) + QStringLiteral(" AS ") + as;
         outColumns << f;
     }
     if (select.isEmpty()) {
@@ -277,8 +270,7 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     try {
         rs->Open(sql, params, m_connection, ado::adOpenStatic, ado::adLockReadOnly);
     } catch (const base::VbError& e) {
-        throw base::VbError(kDataError,
-                            QStringLiteral("No se pudieron leer los datos del reporte: %1").arg(e.Description()),
+        throw base::VbError(kDataError, QStringLiteral("No se pudieron leer los datos del reporte: %1").arg(e.Description()),
                             QStringLiteral("Reportes"));
     }
     RowSource out(outColumns);
@@ -288,7 +280,8 @@ RowSource ConnectionDataProvider::fetch(const FetchRequest& request) {
     out.rows().reserve(static_cast<size_t>(rows));
     for (long r = 0; r < rows; ++r) {
         std::vector<QVariant> row(static_cast<size_t>(outColumns.size()));
-        for (int c = 0; c < cols && c < outColumns.size(); ++c) row[static_cast<size_t>(c)] = data.cell(static_cast<size_t>(r * cols + c));
+        for (int c = 0; c < cols && c < outColumns.size(); ++c)
+            row[static_cast<size_t>(c)] = data.cell(static_cast<size_t>(r * cols + c));
         out.addRow(std::move(row));
     }
     return out;

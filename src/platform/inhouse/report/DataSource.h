@@ -27,10 +27,10 @@ struct JoinPlan {
 };
 
 struct DataPlan {
-    QString table;            // the main table
+    QString table; // the main table
     QList<JoinPlan> joins;
-    NodePtr where;            // the section's own fixed condition (may be null)
-    QStringList sort;         // default sort fields, "+{T.F}" / "-{T.F}"
+    NodePtr where; // the section's own fixed condition (may be null)
+    QStringList sort; // default sort fields, "+{T.F}" / "-{T.F}"
     // Every table of the section, in order, upper case.
     QStringList tables() const;
     // The table as declared (its declared spelling) when it is one of the section's, else empty.
@@ -50,7 +50,9 @@ public:
     int indexOf(const QString& table, const QString& field) const;
     void addRow(std::vector<QVariant> row);
     const std::vector<QVariant>& row(int i) const { return m_rows[static_cast<size_t>(i)]; }
-    const QVariant& value(int row, int column) const { return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+    const QVariant& value(int row, int column) const {
+        return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    }
     std::vector<std::vector<QVariant>>& rows() { return m_rows; }
     const std::vector<std::vector<QVariant>>& rows() const { return m_rows; }
 
@@ -63,10 +65,10 @@ private:
 // What a fetch needs: the section's tables, the columns the layout reads, the caller's selection
 // and the values of parameters and passed formulas the selection may name.
 struct FetchRequest {
-    QString section;               // "" for the main report, else the sub-report's name
+    QString section; // "" for the main report, else the sub-report's name
     const DataPlan* plan = nullptr;
-    QStringList fields;            // "TABLE.FIELD", upper case
-    NodePtr selection;             // may be null
+    QStringList fields; // "TABLE.FIELD", upper case
+    NodePtr selection; // may be null
     const EvalContext* values = nullptr;
 };
 

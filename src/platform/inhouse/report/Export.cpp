@@ -78,7 +78,8 @@ QByteArray textFile(const ReportDocument& doc) {
         for (const FlowCell& c : row.cells) {
             const QString text = QString(c.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
             int col = static_cast<int>(std::lround(c.x / mmPerChar));
-            if (c.align & Qt::AlignRight) col = std::max(col, static_cast<int>(std::lround((c.x + c.w) / mmPerChar)) - static_cast<int>(text.size()));
+            if (c.align & Qt::AlignRight)
+                col = std::max(col, static_cast<int>(std::lround((c.x + c.w) / mmPerChar)) - static_cast<int>(text.size()));
             if (line.size() < col) line += QString(col - line.size(), QLatin1Char(' '));
             else if (!line.isEmpty()) line += QLatin1Char(' ');
             line += text;
@@ -113,14 +114,15 @@ QByteArray htmlFile(const ReportDocument& doc) {
                                  "tr.detalle td{border-bottom:1px solid #e0e0e0;}</style>\n</head>\n<body>\n")
                       .arg(doc.title.toHtmlEscaped());
     for (const FlowRow& row : doc.flow) {
-        out += row.kind == FlowRow::Detail ? QStringLiteral("<table><tr class=\"detalle\">")
-                                           : QStringLiteral("<table><tr>");
+        out += row.kind == FlowRow::Detail ? QStringLiteral("<table><tr class=\"detalle\">") : QStringLiteral("<table><tr>");
         double cursor = 0;
         for (const FlowCell& c : row.cells) {
             if (c.x > cursor + 0.5)
-                out += QStringLiteral("<td width=\"%1%\"></td>").arg(std::max(1, static_cast<int>(std::lround((c.x - cursor) * 100 / width))));
-            const QString align = (c.align & Qt::AlignRight) ? QStringLiteral("right")
-                                  : (c.align & Qt::AlignHCenter) ? QStringLiteral("center") : QStringLiteral("left");
+                out += QStringLiteral("<td width=\"%1%\"></td>")
+                           .arg(std::max(1, static_cast<int>(std::lround((c.x - cursor) * 100 / width))));
+            const QString align = (c.align & Qt::AlignRight)     ? QStringLiteral("right")
+                                  : (c.align & Qt::AlignHCenter) ? QStringLiteral("center")
+                                                                 : QStringLiteral("left");
             QString text = c.text.toHtmlEscaped();
             text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
             if (c.bold) text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
@@ -148,11 +150,12 @@ QString rtfText(const QString& s) {
 
 QByteArray rtfFile(const ReportDocument& doc) {
     auto twips = [](double mm) { return static_cast<int>(std::lround(mm * 1440.0 / 25.4)); };
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
-                                 "{\\info{\\title %1}}\\paperw%2\\paperh%3\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\n")
-                      .arg(rtfText(doc.title))
-                      .arg(twips(doc.pageSizeMm.width()))
-                      .arg(twips(doc.pageSizeMm.height()));
+    QString out =
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+                       "{\\info{\\title %1}}\\paperw%2\\paperh%3\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\n")
+            .arg(rtfText(doc.title))
+            .arg(twips(doc.pageSizeMm.width()))
+            .arg(twips(doc.pageSizeMm.height()));
     int lastPage = 0;
     for (const FlowRow& row : doc.flow) {
         if (row.page != lastPage) {
@@ -209,9 +212,9 @@ public:
         le32(0x04034b50);
         le16(20);
         le16(0x0800); // names in UTF-8
-        le16(0);      // stored
+        le16(0); // stored
         le16(0);
-        le16(0x21);   // 1980-01-01
+        le16(0x21); // 1980-01-01
         le32(e.crc);
         le32(e.size);
         le32(e.size);
@@ -309,8 +312,9 @@ QByteArray workbookFile(const ReportDocument& doc) {
         return best;
     };
 
-    QString sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    QString sheet =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
     int r = 0;
     for (const FlowRow& row : doc.flow) {
         ++r;
@@ -326,7 +330,8 @@ QByteArray workbookFile(const ReportDocument& doc) {
             const QString style = cell->bold ? QStringLiteral(" s=\"1\"") : QString();
             const QVariant n = isNumberValue(cell->raw) ? cell->raw : QVariant();
             if (n.isValid() && std::isfinite(n.toDouble())) {
-                sheet += QStringLiteral("<c r=\"%1\"%2><v>%3</v></c>").arg(ref, style, QString::number(n.toDouble(), 'g', 15));
+                sheet +=
+                    QStringLiteral("<c r=\"%1\"%2><v>%3</v></c>").arg(ref, style, QString::number(n.toDouble(), 'g', 15));
             } else {
                 sheet += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"%2><is><t xml:space=\"preserve\">%3</t></is></c>")
                              .arg(ref, style, xmlText(cell->text));
@@ -341,20 +346,22 @@ QByteArray workbookFile(const ReportDocument& doc) {
     title = title.left(31);
 
     ZipWriter zip;
-    zip.add(QStringLiteral("[Content_Types].xml"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-            "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-            "</Types>");
-    zip.add(QStringLiteral("_rels/.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-            "</Relationships>");
+    zip.add(
+        QStringLiteral("[Content_Types].xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "</Types>");
+    zip.add(
+        QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "</Relationships>");
     zip.add(QStringLiteral("xl/workbook.xml"),
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -362,23 +369,25 @@ QByteArray workbookFile(const ReportDocument& doc) {
                            "<sheets><sheet name=\"%1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
                 .arg(xmlText(title))
                 .toUtf8());
-    zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-            "</Relationships>");
-    zip.add(QStringLiteral("xl/styles.xml"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-            "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
-            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
-            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-            "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
-            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-            "</styleSheet>");
+    zip.add(
+        QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+        "</Relationships>");
+    zip.add(
+        QStringLiteral("xl/styles.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
+        "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>");
     zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet.toUtf8());
     return zip.finish();
 }
@@ -386,12 +395,14 @@ QByteArray workbookFile(const ReportDocument& doc) {
 QPrinter::PaperSource paperSourceOf(const QString& tray, bool* known) {
     const QString t = tray.trimmed().toLower();
     *known = true;
-    if (t == QLatin1String("superior") || t == QLatin1String("upper") || t == QLatin1String("onlyone")) return QPrinter::Upper;
+    if (t == QLatin1String("superior") || t == QLatin1String("upper") || t == QLatin1String("onlyone"))
+        return QPrinter::Upper;
     if (t == QLatin1String("inferior") || t == QLatin1String("lower")) return QPrinter::Lower;
     if (t == QLatin1String("medio") || t == QLatin1String("middle")) return QPrinter::Middle;
     if (t == QLatin1String("manual")) return QPrinter::Manual;
     if (t == QLatin1String("sobre") || t == QLatin1String("envelope")) return QPrinter::Envelope;
-    if (t == QLatin1String("automatica") || t == QLatin1String("automática") || t == QLatin1String("auto")) return QPrinter::Auto;
+    if (t == QLatin1String("automatica") || t == QLatin1String("automática") || t == QLatin1String("auto"))
+        return QPrinter::Auto;
     *known = false;
     return QPrinter::Auto;
 }
@@ -477,10 +488,11 @@ bool printDocument(const ReportDocument& doc, const PrinterSettings& settings, Q
         if (!settings.printerName.trimmed().isEmpty()) info = QPrinterInfo::printerInfo(settings.printerName.trimmed());
         if (info.isNull()) info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            return setError(error, settings.printerName.trimmed().isEmpty()
-                                       ? QStringLiteral("No hay ninguna impresora instalada")
-                                       : QStringLiteral("No se encuentra la impresora %1 ni hay una impresora predeterminada")
-                                             .arg(settings.printerName.trimmed()));
+            return setError(error,
+                            settings.printerName.trimmed().isEmpty()
+                                ? QStringLiteral("No hay ninguna impresora instalada")
+                                : QStringLiteral("No se encuentra la impresora %1 ni hay una impresora predeterminada")
+                                      .arg(settings.printerName.trimmed()));
         printer.setPrinterName(info.printerName());
         printer.setOutputFormat(QPrinter::NativeFormat);
     }
@@ -501,8 +513,9 @@ bool printDocument(const ReportDocument& doc, const PrinterSettings& settings, Q
     if (!deviceCopies) printer.setCopyCount(1);
 
     QPainter p;
-    if (!p.begin(&printer)) return setError(error, QStringLiteral("No se pudo iniciar la impresión en %1").arg(
-                                                       settings.outputFile.isEmpty() ? printer.printerName() : settings.outputFile));
+    if (!p.begin(&printer))
+        return setError(error, QStringLiteral("No se pudo iniciar la impresión en %1")
+                                   .arg(settings.outputFile.isEmpty() ? printer.printerName() : settings.outputFile));
     const QRectF target(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size());
     bool first = true;
     auto nextPage = [&printer] { return printer.newPage(); };

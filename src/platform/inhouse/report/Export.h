@@ -9,12 +9,12 @@ namespace inhouse::report {
 
 // File-type codes of the report-print component ("PrintFileType") and of the report export.
 namespace filetype {
-constexpr int Csv = 5;    // values separated by ";" (the Argentine spreadsheet form), UTF-8
-constexpr int Rpt = 7;    // saved report data: layout, values and rows, printable again later
-constexpr int Text = 8;   // plain text, one line per printed band
-constexpr int Rtf = 15;   // rich text
-constexpr int Html = 22;  // HTML (tables, readable in the mail window)
-constexpr int Xls = 25;   // spreadsheet workbook (Office Open XML)
+constexpr int Csv = 5; // values separated by ";" (the Argentine spreadsheet form), UTF-8
+constexpr int Rpt = 7; // saved report data: layout, values and rows, printable again later
+constexpr int Text = 8; // plain text, one line per printed band
+constexpr int Rtf = 15; // rich text
+constexpr int Html = 22; // HTML (tables, readable in the mail window)
+constexpr int Xls = 25; // spreadsheet workbook (Office Open XML)
 constexpr int Pdf = 31;
 } // namespace filetype
 
@@ -25,11 +25,11 @@ QString fileTypeExtension(int type);
 int fileTypeFromName(const QString& name);
 
 struct PrinterSettings {
-    QString printerName;   // empty: the default printer; an unknown name also falls back to it
+    QString printerName; // empty: the default printer; an unknown name also falls back to it
     int copies = 1;
     bool collate = true;
-    QString tray;          // "Superior", "Inferior", "Manual", "Automatica" (or the Qt names); empty: the printer's
-    QString outputFile;    // when set, the job is written to this PDF file instead of a device
+    QString tray; // "Superior", "Inferior", "Manual", "Automatica" (or the Qt names); empty: the printer's
+    QString outputFile; // when set, the job is written to this PDF file instead of a device
 };
 
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error = nullptr);

@@ -3,9 +3,7 @@
 
 namespace inhouse::report::detail {
 
-[[noreturn]] void fail(const QString& message) {
-    throw base::VbError(kFormulaError, message, QStringLiteral("Reportes"));
-}
+[[noreturn]] void fail(const QString& message) { throw base::VbError(kFormulaError, message, QStringLiteral("Reportes")); }
 
 } // namespace inhouse::report::detail
 
@@ -44,14 +42,10 @@ QString compileNode(const NodePtr& n, const std::function<QString(const QString&
     };
     auto sub = [&](size_t i) { return compileNode(n->kids[i], columnSql, ctx, params); };
     switch (n->kind) {
-    case Node::Literal:
-        return bind(n->value);
-    case Node::Field:
-        return columnSql(n->table, n->name);
-    case Node::Param:
-        return bind(ctx.parameter(n->name));
-    case Node::Formula:
-        return bind(ctx.formula(n->name));
+    case Node::Literal: return bind(n->value);
+    case Node::Field: return columnSql(n->table, n->name);
+    case Node::Param: return bind(ctx.parameter(n->name));
+    case Node::Formula: return bind(ctx.formula(n->name));
     case Node::Unary: {
         const QString inner = sub(0);
         if (n->name == QLatin1String("NOT")) return QStringLiteral("(NOT %1)").arg(inner);
@@ -61,9 +55,9 @@ QString compileNode(const NodePtr& n, const std::function<QString(const QString&
         // Operands are compiled left to right so that the parameters follow the "?" marks.
         const QString op = n->name;
         static const QStringList allowed = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("="),
-                                            QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
-                                            QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("+"),
-                                            QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")};
+                                            QStringLiteral("<>"),  QStringLiteral("<"),  QStringLiteral(">"),
+                                            QStringLiteral("<="),  QStringLiteral(">="), QStringLiteral("+"),
+                                            QStringLiteral("-"),   QStringLiteral("*"),  QStringLiteral("/")};
         if (!allowed.contains(op)) fail(QStringLiteral("La fórmula de selección no admite '%1'").arg(op));
         const QString left = sub(0);
         const QString right = sub(1);
@@ -96,8 +90,7 @@ QString compileNode(const NodePtr& n, const std::function<QString(const QString&
         }
         fail(QStringLiteral("La fórmula de selección no admite la función %1").arg(f));
     }
-    default:
-        fail(QStringLiteral("La fórmula de selección contiene una expresión no admitida"));
+    default: fail(QStringLiteral("La fórmula de selección contiene una expresión no admitida"));
     }
 }
 
@@ -111,9 +104,9 @@ void collect(const NodePtr& n, Node::Kind kind, QStringList& out) {
 }
 
 int cp1252Char(int code) {
-    static const ushort high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                    0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    static const ushort high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     if (code >= 0x80 && code < 0xA0) return high[code - 0x80];
     return code;
 }
@@ -125,8 +118,7 @@ int cp1252Char(int code) {
 void collectFields(const NodePtr& node, QStringList& out) { collect(node, Node::Field, out); }
 void collectFormulas(const NodePtr& node, QStringList& out) { collect(node, Node::Formula, out); }
 
-QString compileSelectionSql(const NodePtr& node,
-                            const std::function<QString(const QString&, const QString&)>& columnSql,
+QString compileSelectionSql(const NodePtr& node, const std::function<QString(const QString&, const QString&)>& columnSql,
                             const EvalContext& ctx, QVariantList& params) {
     if (!node) return QString();
     return compileNode(node, columnSql, ctx, params);

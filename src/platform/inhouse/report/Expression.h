@@ -26,10 +26,10 @@
 
 namespace inhouse::report {
 
-constexpr long kFormulaError = 30501;   // a formula outside the grammar
+constexpr long kFormulaError = 30501; // a formula outside the grammar
 constexpr long kReportNotFound = 30502; // a report definition that is missing or unreadable
-constexpr long kDataError = 30503;      // the rows could not be read
-constexpr long kOutputError = 30504;    // the output (file, printer) could not be written
+constexpr long kDataError = 30503; // the rows could not be read
+constexpr long kOutputError = 30504; // the output (file, printer) could not be written
 
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;
@@ -37,12 +37,12 @@ using NodePtr = std::shared_ptr<const Node>;
 struct Node {
     enum Kind { Literal, Field, Formula, Param, Special, Unary, Binary, In, Range, Call, If };
     Kind kind = Literal;
-    QVariant value;     // Literal: the value (QString, double, QDateTime, bool)
-    QString table;      // Field: table name as written
-    QString name;       // Field: field name; Formula/Param/Special/Call: the name; Unary/Binary: the operator
+    QVariant value; // Literal: the value (QString, double, QDateTime, bool)
+    QString table; // Field: table name as written
+    QString name; // Field: field name; Formula/Param/Special/Call: the name; Unary/Binary: the operator
     std::vector<NodePtr> kids;
     bool isList = false; // In: kids[1..] are the list items
-    int depth = 1;       // levels of the tree below and including this node
+    int depth = 1; // levels of the tree below and including this node
 };
 
 enum class Mode { Layout, Selection };

@@ -31,9 +31,7 @@ std::optional<int> datePart(double v) {
 
 // ---- values --------------------------------------------------------------------------------
 
-bool isDateType(const QVariant& v) {
-    return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
-}
+bool isDateType(const QVariant& v) { return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate; }
 
 QString foldText(const QString& s) {
     int end = static_cast<int>(s.size());
@@ -46,9 +44,7 @@ double num(const QVariant& v) {
     return isNullValue(n) ? 0.0 : n.toDouble();
 }
 
-QVariant roundHalfEvenValue(double v, int decimals) {
-    return base::RoundHalfEven(v, std::clamp(decimals, 0, 15));
-}
+QVariant roundHalfEvenValue(double v, int decimals) { return base::RoundHalfEven(v, std::clamp(decimals, 0, 15)); }
 
 QVariant triNot(const QVariant& v) {
     if (isNullValue(v)) return nullValue();
@@ -94,9 +90,8 @@ QVariant evalCall(const Node& n, const EvalContext& ctx) {
     }
 
     const QVariant a0 = arg(0);
-    if (isNullValue(a0) && f != QLatin1String("TOTEXT") && f != QLatin1String("CSTR") &&
-        f != QLatin1String("MONEY") && f != QLatin1String("PLAINTEXT") && f != QLatin1String("LEN") &&
-        f != QLatin1String("LENGTH"))
+    if (isNullValue(a0) && f != QLatin1String("TOTEXT") && f != QLatin1String("CSTR") && f != QLatin1String("MONEY") &&
+        f != QLatin1String("PLAINTEXT") && f != QLatin1String("LEN") && f != QLatin1String("LENGTH"))
         return nullValue();
     const QString s = valueText(a0);
     if (f == QLatin1String("TRIM")) return s.trimmed();
@@ -141,7 +136,8 @@ QVariant evalCall(const Node& n, const EvalContext& ctx) {
         // Nothing to look for leaves the text as it is; a result past the limit is an error, not
         // an exhausted memory.
         if (buscado.isEmpty()) return s;
-        if (nuevo.size() > buscado.size() && s.size() + (s.size() / buscado.size()) * (nuevo.size() - buscado.size()) > kMaxText)
+        if (nuevo.size() > buscado.size() &&
+            s.size() + (s.size() / buscado.size()) * (nuevo.size() - buscado.size()) > kMaxText)
             fail(QStringLiteral("El texto de Replace(...) es demasiado largo"));
         return QString(s).replace(buscado, nuevo, Qt::CaseInsensitive);
     }
@@ -179,8 +175,8 @@ QVariant evalBinary(const Node& n, const EvalContext& ctx) {
     const QVariant a = evaluate(n.kids[0], ctx);
     const QVariant b = evaluate(n.kids[1], ctx);
     if (op == QLatin1String("&")) return valueText(a) + valueText(b);
-    if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
-        op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
+    if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">") ||
+        op == QLatin1String("<=") || op == QLatin1String(">=")) {
         const auto c = compareValues(a, b);
         if (!c) return nullValue();
         if (op == QLatin1String("=")) return *c == 0;
@@ -234,24 +230,18 @@ QVariant evaluate(const NodePtr& node, const EvalContext& ctx) {
     if (!node) return nullValue();
     const Node& n = *node;
     switch (n.kind) {
-    case Node::Literal:
-        return n.value;
-    case Node::Field:
-        return ctx.field(n.table, n.name);
-    case Node::Formula:
-        return ctx.formula(n.name);
-    case Node::Param:
-        return ctx.parameter(n.name);
-    case Node::Special:
-        return ctx.special(n.name);
+    case Node::Literal: return n.value;
+    case Node::Field: return ctx.field(n.table, n.name);
+    case Node::Formula: return ctx.formula(n.name);
+    case Node::Param: return ctx.parameter(n.name);
+    case Node::Special: return ctx.special(n.name);
     case Node::Unary: {
         const QVariant v = evaluate(n.kids[0], ctx);
         if (n.name == QLatin1String("NOT")) return triNot(v);
         if (isNullValue(v)) return nullValue();
         return -num(v);
     }
-    case Node::Binary:
-        return evalBinary(n, ctx);
+    case Node::Binary: return evalBinary(n, ctx);
     case Node::In: {
         const QVariant x = evaluate(n.kids[0], ctx);
         if (isNullValue(x)) return nullValue();
@@ -270,10 +260,8 @@ QVariant evaluate(const NodePtr& node, const EvalContext& ctx) {
         if (!lo || !hi) return nullValue();
         return *lo >= 0 && *hi <= 0;
     }
-    case Node::Call:
-        return evalCall(n, ctx);
-    case Node::If:
-        return isTrue(evaluate(n.kids[0], ctx)) ? evaluate(n.kids[1], ctx) : evaluate(n.kids[2], ctx);
+    case Node::Call: return evalCall(n, ctx);
+    case Node::If: return isTrue(evaluate(n.kids[0], ctx)) ? evaluate(n.kids[1], ctx) : evaluate(n.kids[2], ctx);
     }
     return nullValue();
 }
@@ -298,10 +286,8 @@ bool isNumberValue(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Long:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
+    case QMetaType::Short: return true;
+    default: return false;
     }
 }
 
@@ -371,12 +357,9 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b) {
 QString valueText(const QVariant& v) {
     if (isNullValue(v)) return QString();
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {
         const QDateTime d = v.toDateTime();
         if (d.time() == QTime(0, 0)) return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -385,16 +368,15 @@ QString valueText(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
-        if (std::fabs(d - std::round(d)) < 1e-9 && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(std::round(d)));
+        if (std::fabs(d - std::round(d)) < 1e-9 && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(std::round(d)));
         QString s = QString::number(d, 'f', 6);
         while (s.endsWith(QLatin1Char('0'))) s.chop(1);
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
         return s.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    case QMetaType::QByteArray:
-        return QString();
-    default:
-        return v.toString();
+    case QMetaType::QByteArray: return QString();
+    default: return v.toString();
     }
 }
 

@@ -5,8 +5,8 @@
 namespace inhouse::report::detail {
 
 QDateTime parseDayFirst(const QString& s, bool* ok) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
     const auto m = re.match(s);
     *ok = false;
     if (!m.hasMatch()) return {};
@@ -43,8 +43,8 @@ QString shortText(const QString& s) {
 struct Token {
     enum Kind { End, Ident, Number, String, Date, Field, Formula, Param, Op, LParen, RParen, LBracket, RBracket, Comma };
     Kind kind = End;
-    QString text;   // Ident (upper case), Op, Field name, Formula/Param name
-    QString table;  // Field
+    QString text; // Ident (upper case), Op, Field name, Formula/Param name
+    QString table; // Field
     QVariant value; // Number, String, Date
     int pos = 0;
 };
@@ -58,7 +58,10 @@ std::vector<Token> tokenize(const QString& s) {
     const int n = static_cast<int>(s.size());
     while (i < n) {
         const QChar c = s[i];
-        if (c.isSpace()) { ++i; continue; }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         Token t;
         t.pos = i;
         if (c == QLatin1Char('{')) {
@@ -90,7 +93,11 @@ std::vector<Token> tokenize(const QString& s) {
             bool closed = false;
             while (j < n) {
                 if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) { v += c; j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == c) {
+                        v += c;
+                        j += 2;
+                        continue;
+                    }
                     closed = true;
                     ++j;
                     break;
@@ -127,12 +134,22 @@ std::vector<Token> tokenize(const QString& s) {
             t.kind = Token::Ident;
             t.text = s.mid(i, j - i).toUpper();
             i = j;
-        } else if (c == QLatin1Char('(')) { t.kind = Token::LParen; ++i; }
-        else if (c == QLatin1Char(')')) { t.kind = Token::RParen; ++i; }
-        else if (c == QLatin1Char('[')) { t.kind = Token::LBracket; ++i; }
-        else if (c == QLatin1Char(']')) { t.kind = Token::RBracket; ++i; }
-        else if (c == QLatin1Char(',')) { t.kind = Token::Comma; ++i; }
-        else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+        } else if (c == QLatin1Char('(')) {
+            t.kind = Token::LParen;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            t.kind = Token::RParen;
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            t.kind = Token::LBracket;
+            ++i;
+        } else if (c == QLatin1Char(']')) {
+            t.kind = Token::RBracket;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            t.kind = Token::Comma;
+            ++i;
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             t.kind = Token::Op;
             if (i + 1 < n && (s[i + 1] == QLatin1Char('=') || (c == QLatin1Char('<') && s[i + 1] == QLatin1Char('>')))) {
                 t.text = s.mid(i, 2);
@@ -166,44 +183,28 @@ struct FunctionInfo {
 
 const QHash<QString, FunctionInfo>& functions() {
     static const QHash<QString, FunctionInfo> f = {
-        {QStringLiteral("ABS"), {1, 1, true}},
-        {QStringLiteral("TRIM"), {1, 1, true}},
-        {QStringLiteral("UPPERCASE"), {1, 1, true}},
-        {QStringLiteral("UCASE"), {1, 1, true}},
-        {QStringLiteral("LOWERCASE"), {1, 1, true}},
-        {QStringLiteral("LCASE"), {1, 1, true}},
-        {QStringLiteral("DATE"), {1, 3, true}},
-        {QStringLiteral("DATETIME"), {3, 6, true}},
-        {QStringLiteral("LTRIM"), {1, 1, false}},
-        {QStringLiteral("RTRIM"), {1, 1, false}},
-        {QStringLiteral("LEFT"), {2, 2, false}},
-        {QStringLiteral("RIGHT"), {2, 2, false}},
-        {QStringLiteral("MID"), {2, 3, false}},
-        {QStringLiteral("LEN"), {1, 1, false}},
-        {QStringLiteral("LENGTH"), {1, 1, false}},
-        {QStringLiteral("TOTEXT"), {1, 2, false}},
-        {QStringLiteral("CSTR"), {1, 2, false}},
-        {QStringLiteral("TONUMBER"), {1, 1, false}},
-        {QStringLiteral("MONEY"), {1, 2, false}},
-        {QStringLiteral("ROUND"), {1, 2, false}},
-        {QStringLiteral("ISNULL"), {1, 1, false}},
-        {QStringLiteral("ISBLANK"), {1, 1, false}},
-        {QStringLiteral("IIF"), {3, 3, false}},
-        {QStringLiteral("REPLACE"), {3, 3, false}},
-        {QStringLiteral("PLAINTEXT"), {1, 1, false}},
-        {QStringLiteral("SUM"), {1, 1, false}},
-        {QStringLiteral("RUNNINGSUM"), {1, 1, false}},
-        {QStringLiteral("COUNT"), {0, 1, false}},
-        {QStringLiteral("MAXIMUM"), {1, 1, false}},
-        {QStringLiteral("MINIMUM"), {1, 1, false}},
+        {QStringLiteral("ABS"), {1, 1, true}},         {QStringLiteral("TRIM"), {1, 1, true}},
+        {QStringLiteral("UPPERCASE"), {1, 1, true}},   {QStringLiteral("UCASE"), {1, 1, true}},
+        {QStringLiteral("LOWERCASE"), {1, 1, true}},   {QStringLiteral("LCASE"), {1, 1, true}},
+        {QStringLiteral("DATE"), {1, 3, true}},        {QStringLiteral("DATETIME"), {3, 6, true}},
+        {QStringLiteral("LTRIM"), {1, 1, false}},      {QStringLiteral("RTRIM"), {1, 1, false}},
+        {QStringLiteral("LEFT"), {2, 2, false}},       {QStringLiteral("RIGHT"), {2, 2, false}},
+        {QStringLiteral("MID"), {2, 3, false}},        {QStringLiteral("LEN"), {1, 1, false}},
+        {QStringLiteral("LENGTH"), {1, 1, false}},     {QStringLiteral("TOTEXT"), {1, 2, false}},
+        {QStringLiteral("CSTR"), {1, 2, false}},       {QStringLiteral("TONUMBER"), {1, 1, false}},
+        {QStringLiteral("MONEY"), {1, 2, false}},      {QStringLiteral("ROUND"), {1, 2, false}},
+        {QStringLiteral("ISNULL"), {1, 1, false}},     {QStringLiteral("ISBLANK"), {1, 1, false}},
+        {QStringLiteral("IIF"), {3, 3, false}},        {QStringLiteral("REPLACE"), {3, 3, false}},
+        {QStringLiteral("PLAINTEXT"), {1, 1, false}},  {QStringLiteral("SUM"), {1, 1, false}},
+        {QStringLiteral("RUNNINGSUM"), {1, 1, false}}, {QStringLiteral("COUNT"), {0, 1, false}},
+        {QStringLiteral("MAXIMUM"), {1, 1, false}},    {QStringLiteral("MINIMUM"), {1, 1, false}},
     };
     return f;
 }
 
 const QStringList& specials() {
     static const QStringList s = {QStringLiteral("PAGENUMBER"), QStringLiteral("TOTALPAGECOUNT"),
-                                  QStringLiteral("PRINTDATE"), QStringLiteral("PRINTTIME"),
-                                  QStringLiteral("RECORDNUMBER")};
+                                  QStringLiteral("PRINTDATE"), QStringLiteral("PRINTTIME"), QStringLiteral("RECORDNUMBER")};
     return s;
 }
 
@@ -228,8 +229,7 @@ private:
     bool isKeyword(const char* k) const { return peek().kind == Token::Ident && peek().text == QLatin1String(k); }
     bool isOp(const char* op) const { return peek().kind == Token::Op && peek().text == QLatin1String(op); }
     void expect(Token::Kind kind, const QString& what) {
-        if (peek().kind != kind)
-            fail(QStringLiteral("Se esperaba %1 en la posición %2").arg(what).arg(peek().pos + 1));
+        if (peek().kind != kind) fail(QStringLiteral("Se esperaba %1 en la posición %2").arg(what).arg(peek().pos + 1));
         ++m_pos;
     }
     bool selection() const { return m_mode == Mode::Selection; }
@@ -325,7 +325,10 @@ private:
                 if (peek().kind != Token::RBracket) {
                     for (;;) {
                         n->kids.push_back(parseAdditive());
-                        if (peek().kind == Token::Comma) { next(); continue; }
+                        if (peek().kind == Token::Comma) {
+                            next();
+                            continue;
+                        }
                         break;
                     }
                 }
@@ -335,7 +338,8 @@ private:
                 return n;
             }
             NodePtr low = parseAdditive();
-            if (!isKeyword("TO")) fail(QStringLiteral("Se esperaba '[' o 'to' después de 'in' en la posición %1").arg(peek().pos + 1));
+            if (!isKeyword("TO"))
+                fail(QStringLiteral("Se esperaba '[' o 'to' después de 'in' en la posición %1").arg(peek().pos + 1));
             next();
             NodePtr high = parseAdditive();
             return make(Node::Range, QString(), {left, low, high});
@@ -395,8 +399,7 @@ private:
         switch (t.kind) {
         case Token::Number:
         case Token::String:
-        case Token::Date:
-            return lit(t.value);
+        case Token::Date: return lit(t.value);
         case Token::Field: {
             auto n = std::make_shared<Node>();
             n->kind = Node::Field;
@@ -404,10 +407,8 @@ private:
             n->name = t.text;
             return n;
         }
-        case Token::Formula:
-            return make(Node::Formula, t.text);
-        case Token::Param:
-            return make(Node::Param, t.text);
+        case Token::Formula: return make(Node::Formula, t.text);
+        case Token::Param: return make(Node::Param, t.text);
         case Token::LParen: {
             NodePtr inner = parseIf();
             expect(Token::RParen, QStringLiteral("')'"));
@@ -426,7 +427,10 @@ private:
                 if (peek().kind != Token::RParen) {
                     for (;;) {
                         args.push_back(parseIf());
-                        if (peek().kind == Token::Comma) { next(); continue; }
+                        if (peek().kind == Token::Comma) {
+                            next();
+                            continue;
+                        }
                         break;
                     }
                 }
@@ -441,10 +445,8 @@ private:
             }
             fail(QStringLiteral("Palabra no reconocida '%1' en la posición %2").arg(t.text).arg(t.pos + 1));
         }
-        case Token::End:
-            fail(QStringLiteral("La fórmula termina antes de lo esperado"));
-        default:
-            fail(QStringLiteral("Símbolo no esperado en la posición %1").arg(t.pos + 1));
+        case Token::End: fail(QStringLiteral("La fórmula termina antes de lo esperado"));
+        default: fail(QStringLiteral("Símbolo no esperado en la posición %1").arg(t.pos + 1));
         }
     }
 
@@ -459,18 +461,14 @@ bool isCondition(const NodePtr& n) {
     if (!n) return false;
     switch (n->kind) {
     case Node::In:
-    case Node::Range:
-        return true;
-    case Node::Unary:
-        return n->name == QLatin1String("NOT");
+    case Node::Range: return true;
+    case Node::Unary: return n->name == QLatin1String("NOT");
     case Node::Binary:
-        return !QStringList{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
-                            QStringLiteral("&"), QStringLiteral("MOD")}
+        return !QStringList{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
+                            QStringLiteral("/"), QStringLiteral("&"), QStringLiteral("MOD")}
                     .contains(n->name);
-    case Node::Literal:
-        return n->value.typeId() == QMetaType::Bool;
-    default:
-        return false;
+    case Node::Literal: return n->value.typeId() == QMetaType::Bool;
+    default: return false;
     }
 }
 
@@ -494,8 +492,7 @@ NodePtr parseFormula(const QString& text, Mode mode) {
 NodePtr parseSelection(const QString& text) {
     if (text.trimmed().isEmpty()) return nullptr;
     NodePtr n = parseFormula(text, Mode::Selection);
-    if (!conditionTree(n))
-        fail(QStringLiteral("La fórmula de selección debe ser una condición: %1").arg(shortText(text)));
+    if (!conditionTree(n)) fail(QStringLiteral("La fórmula de selección debe ser una condición: %1").arg(shortText(text)));
     return n;
 }
 

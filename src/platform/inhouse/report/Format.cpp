@@ -20,11 +20,13 @@ QString datePattern(const QString& classic) {
         while (i + n < p.size() && p[i + n].toLower() == c) ++n;
         if (c == QLatin1Char('d')) out += QString(n, QLatin1Char('d'));
         else if (c == QLatin1Char('y')) out += (n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
-        else if (c == QLatin1Char('h')) { out += QString(std::min(n, 2), QLatin1Char('H')); afterHour = true; }
-        else if (c == QLatin1Char('n')) out += QString(std::min(n, 2), QLatin1Char('m'));
+        else if (c == QLatin1Char('h')) {
+            out += QString(std::min(n, 2), QLatin1Char('H'));
+            afterHour = true;
+        } else if (c == QLatin1Char('n')) out += QString(std::min(n, 2), QLatin1Char('m'));
         else if (c == QLatin1Char('s')) out += QString(std::min(n, 2), QLatin1Char('s'));
-        else if (c == QLatin1Char('m')) out += afterHour ? QString(std::min(n, 2), QLatin1Char('m'))
-                                                          : QString(std::min(n, 4), QLatin1Char('M'));
+        else if (c == QLatin1Char('m'))
+            out += afterHour ? QString(std::min(n, 2), QLatin1Char('m')) : QString(std::min(n, 4), QLatin1Char('M'));
         else {
             out += QLatin1Char('\'') + QString(n, p[i]) + QLatin1Char('\'');
         }
@@ -70,7 +72,10 @@ QString formatNumber(double value, int decimals, bool thousands) {
     QString s = QString::number(std::fabs(r), 'f', decimals);
     QString intPart = s, decPart;
     const int dot = s.indexOf(QLatin1Char('.'));
-    if (dot >= 0) { intPart = s.left(dot); decPart = s.mid(dot + 1); }
+    if (dot >= 0) {
+        intPart = s.left(dot);
+        decPart = s.mid(dot + 1);
+    }
     if (thousands) {
         QString grouped;
         int count = 0;

@@ -86,9 +86,10 @@ void ImpresionReportes::emitir(const ReportDocument& doc) {
             if (destino == DestinoArchivo()) outputFail(QStringLiteral("No se indicó el archivo de salida del reporte"));
             // Mail without a chosen file: a PDF in the private temporary folder, under a unique name.
             const QString base = doc.title.isEmpty() ? QStringLiteral("Reporte") : doc.title;
-            path = QDir(base::tempDir()).filePath(
-                QStringLiteral("%1_%2.pdf").arg(QString(base).replace(QLatin1Char(' '), QLatin1Char('_')),
-                                                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+            path = QDir(base::tempDir())
+                       .filePath(QStringLiteral("%1_%2.pdf")
+                                     .arg(QString(base).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
             type = filetype::Pdf;
         }
         path = base::localPath(path);
@@ -117,9 +118,7 @@ void ImpresionReportes::emitir(const ReportDocument& doc) {
 
 void ImpresionReportes::FinImpresion(int) { m_formulas.clear(); }
 
-void ImpresionReportes::reset() {
-    *this = ImpresionReportes();
-}
+void ImpresionReportes::reset() { *this = ImpresionReportes(); }
 
 ImpresionReportes& impresionReportes() { return base::Unica<ImpresionReportes>::Obtener(); }
 
@@ -157,8 +156,9 @@ void ReportControl::Action() {
     const QVariant file = component.opcion(QStringLiteral("PrintFileName"));
     const QVariant type = component.opcion(QStringLiteral("PrintFileType"));
     const QVariant copies = component.opcion(QStringLiteral("Copias"));
-    component.setDestinoImpresion(Destination == 1 ? component.DestinoImpresora()
-                                  : Destination == 2 ? component.DestinoArchivo() : component.DestinoPantalla());
+    component.setDestinoImpresion(Destination == 1   ? component.DestinoImpresora()
+                                  : Destination == 2 ? component.DestinoArchivo()
+                                                     : component.DestinoPantalla());
     if (Destination == 2) {
         component.AsignaOpcion(QStringLiteral("PrintFileName"), PrintFileName);
         component.AsignaOpcion(QStringLiteral("PrintFileType"), PrintFileType);

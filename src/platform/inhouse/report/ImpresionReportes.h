@@ -126,10 +126,10 @@ class ReportControl {
 public:
     QString ReportFileName;
     QString SelectionFormula;
-    QStringList Formulas;        // formula assignments, by slot
+    QStringList Formulas; // formula assignments, by slot
     QStringList SortFields;
     QStringList ParameterFields; // "@NAME;value;TRUE"
-    int Destination = 0;         // 0 screen, 1 printer, 2 file
+    int Destination = 0; // 0 screen, 1 printer, 2 file
     QString PrintFileName;
     int PrintFileType = report::filetype::Pdf;
     int CopiesToPrinter = 1;

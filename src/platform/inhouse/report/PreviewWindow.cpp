@@ -118,7 +118,8 @@ void PreviewWindow::render() {
     const QSize view = m_scroll->viewport()->size() - QSize(24, 24);
     double dpi = screenDpi * (m_zoom > 0 ? m_zoom : 1.0);
     if (m_zoom == 0) dpi = std::max(20.0, view.width() / (mm.width() / 25.4));
-    else if (m_zoom < 0) dpi = std::max(20.0, std::min(view.width() / (mm.width() / 25.4), view.height() / (mm.height() / 25.4)));
+    else if (m_zoom < 0)
+        dpi = std::max(20.0, std::min(view.width() / (mm.width() / 25.4), view.height() / (mm.height() / 25.4)));
     const double ratio = devicePixelRatioF();
     QImage img = m_doc->pageImage(m_page, dpi * ratio);
     img.setDevicePixelRatio(ratio);
@@ -180,7 +181,10 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
         // A scroll bar that the new page brings narrows the area: fit again once the page is set.
-        if (m_rendering) QTimer::singleShot(0, this, [this] { if (m_zoom <= 0) render(); });
+        if (m_rendering)
+            QTimer::singleShot(0, this, [this] {
+                if (m_zoom <= 0) render();
+            });
         else render();
     }
     return QWidget::eventFilter(watched, event);

@@ -18,7 +18,7 @@ public:
     explicit PreviewWindow(std::shared_ptr<const ReportDocument> doc, QWidget* parent = nullptr);
 
     int currentPage() const { return m_page; } // 0-based
-    double zoom() const { return m_zoom; }      // 1.0 = actual size
+    double zoom() const { return m_zoom; } // 1.0 = actual size
     const ReportDocument& document() const { return *m_doc; }
     // A window that carries its own commands (page tabs, zoom list, print) hides this bar.
     void setCommandBarVisible(bool visible);
@@ -29,9 +29,9 @@ public slots:
     void previousPage() { showPage(m_page - 1); }
     void nextPage() { showPage(m_page + 1); }
     void lastPage() { showPage(m_doc->pageCount() - 1); }
-    void setZoom(double zoom);       // > 0: a factor; 0: page width; -1: whole page
-    void printReport();              // asks for the printer, then prints
-    void exportReport();             // asks for the file, then writes it in the type of its extension
+    void setZoom(double zoom); // > 0: a factor; 0: page width; -1: whole page
+    void printReport(); // asks for the printer, then prints
+    void exportReport(); // asks for the file, then writes it in the type of its extension
     // Writes the report without asking (the export command's work); answers false and tells the
     // operator when it fails.
     bool exportTo(const QString& path);

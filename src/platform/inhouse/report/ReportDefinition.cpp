@@ -127,7 +127,8 @@ QList<QPair<QString, QString>> equalities(const QString& text, const QString& wh
                         (x->kids[1]->table + QLatin1Char('.') + x->kids[1]->name).toUpper()});
             return;
         }
-        throw base::VbError(kFormulaError, QStringLiteral("%1: sólo se admiten igualdades entre campos unidas con 'and'").arg(where),
+        throw base::VbError(kFormulaError,
+                            QStringLiteral("%1: sólo se admiten igualdades entre campos unidas con 'and'").arg(where),
                             QStringLiteral("Reportes"));
     };
     walk(n);
@@ -218,7 +219,8 @@ Section sectionOf(const QJsonObject& o, const QString& name, const FontStyle& fo
         j.left = str(jo, "type").compare(QLatin1String("left"), Qt::CaseInsensitive) == 0;
         // Each pair: an earlier table's column, then the joined table's.
         for (auto p : equalities(str(jo, "on"), where + QStringLiteral(" (unión con ") + j.table + QLatin1Char(')'))) {
-            if (p.first.section(QLatin1Char('.'), 0, 0).compare(j.table, Qt::CaseInsensitive) == 0) std::swap(p.first, p.second);
+            if (p.first.section(QLatin1Char('.'), 0, 0).compare(j.table, Qt::CaseInsensitive) == 0)
+                std::swap(p.first, p.second);
             j.on.append(p);
         }
         s.data.joins.append(j);
@@ -227,7 +229,8 @@ Section sectionOf(const QJsonObject& o, const QString& name, const FontStyle& fo
         try {
             s.data.where = parseSelection(str(data, "where"));
         } catch (const base::VbError& e) {
-            throw base::VbError(kFormulaError, QStringLiteral("%1: %2").arg(where, e.Description()), QStringLiteral("Reportes"));
+            throw base::VbError(kFormulaError, QStringLiteral("%1: %2").arg(where, e.Description()),
+                                QStringLiteral("Reportes"));
         }
     }
     for (const QJsonValue& sv : data.value(QLatin1String("sort")).toArray()) s.data.sort << sv.toString();
@@ -342,7 +345,8 @@ QStringList Section::fieldsUsed() const {
             for (const Element& e : b.elements) {
                 visit(e.value);
                 visit(e.visible);
-                for (const auto& l : e.links) if (!out.contains(l.second)) out << l.second;
+                for (const auto& l : e.links)
+                    if (!out.contains(l.second)) out << l.second;
             }
         }
     };
@@ -451,7 +455,8 @@ ReportDefinition parseReport(const QJsonObject& source, const QString& baseDir, 
         return def;
     }
     if (format != kFormat)
-        defFail(QStringLiteral("El archivo %1 no es un reporte de este sistema").arg(path.isEmpty() ? QStringLiteral("indicado") : QFileInfo(path).fileName()));
+        defFail(QStringLiteral("El archivo %1 no es un reporte de este sistema")
+                    .arg(path.isEmpty() ? QStringLiteral("indicado") : QFileInfo(path).fileName()));
     const QJsonObject json = mergeBase(source, baseDir, 0);
 
     ReportDefinition def;
@@ -489,7 +494,8 @@ ReportDefinition parseReport(const QJsonObject& source, const QString& baseDir, 
                 const Section* sub = def.subreport(e.subreport);
                 if (!sub) defFail(QStringLiteral("El reporte no define el subreporte %1").arg(e.subreport));
                 for (auto& l : e.links)
-                    if (sub->data.declaredTable(l.first.section(QLatin1Char('.'), 0, 0)).isEmpty()) std::swap(l.first, l.second);
+                    if (sub->data.declaredTable(l.first.section(QLatin1Char('.'), 0, 0)).isEmpty())
+                        std::swap(l.first, l.second);
             }
     };
     orient(def.pageHeader);
@@ -512,8 +518,7 @@ ReportDefinition parseReport(const QJsonObject& source, const QString& baseDir, 
 
 ReportDefinition loadReport(const QString& nameOrPath, const QString& folder) {
     const QString path = resolveReportPath(nameOrPath, folder);
-    if (path.isEmpty())
-        defFail(QStringLiteral("No se encontró el Reporte: %1").arg(nameOrPath.trimmed()));
+    if (path.isEmpty()) defFail(QStringLiteral("No se encontró el Reporte: %1").arg(nameOrPath.trimmed()));
     return parseReport(readJson(path), QFileInfo(path).path(), path);
 }
 

@@ -82,21 +82,21 @@ struct Element {
     enum Type { Text, Line, Box, Image, Subreport };
     Type type = Text;
     double x = 0, y = 0, w = 0, h = 0; // millimetres
-    double x2 = 0, y2 = 0;             // lines
-    QString text;                      // literal text
-    NodePtr value;                     // formula (text, image)
+    double x2 = 0, y2 = 0; // lines
+    QString text; // literal text
+    NodePtr value; // formula (text, image)
     QString format;
     FontStyle font;
-    int align = 0;                     // Qt alignment flags
+    int align = 0; // Qt alignment flags
     bool wrap = true;
     bool grow = false;
     QColor color = Qt::black;
-    QColor fill;                       // invalid: none
-    double border = 0;                 // points
-    double lineWidth = 0.5;            // points
-    int penStyle = 1;                  // Qt::PenStyle
+    QColor fill; // invalid: none
+    double border = 0; // points
+    double lineWidth = 0.5; // points
+    int penStyle = 1; // Qt::PenStyle
     double radius = 0;
-    QString file;                      // image file
+    QString file; // image file
     QString subreport;
     QList<QPair<QString, QString>> links; // sub-report "TABLE.FIELD" -> main "TABLE.FIELD"
     NodePtr visible;
@@ -123,9 +123,9 @@ struct Group {
 struct Section {
     QString name;
     DataPlan data;
-    QHash<QString, NodePtr> formulas;        // upper-case name -> formula
-    QHash<QString, QString> formulaNames;    // upper-case name -> name as written
-    QHash<QString, QVariant> parameters;     // upper-case name (without "@") -> default
+    QHash<QString, NodePtr> formulas; // upper-case name -> formula
+    QHash<QString, QString> formulaNames; // upper-case name -> name as written
+    QHash<QString, QVariant> parameters; // upper-case name (without "@") -> default
     QVector<Band> pageHeader, reportHeader, detail, reportFooter, pageFooter;
     QVector<Group> groups;
     // Every "TABLE.FIELD" the section reads (upper case), for the fetch.
@@ -142,9 +142,9 @@ struct PageSetup {
 
 // Rows and values kept in a saved report data file.
 struct SavedData {
-    QHash<QString, QString> formulas;   // name as written -> value text
+    QHash<QString, QString> formulas; // name as written -> value text
     QHash<QString, QVariant> parameters;
-    QHash<QString, RowSource> rows;     // "" main, else sub-report name (upper case)
+    QHash<QString, RowSource> rows; // "" main, else sub-report name (upper case)
 };
 
 struct ReportDefinition : Section {
@@ -152,9 +152,9 @@ struct ReportDefinition : Section {
     PageSetup page;
     FontStyle font;
     QMap<QString, Section> subreports; // upper-case name
-    QString path;                      // the file it was read from
-    QJsonObject json;                  // the definition as read (bases merged)
-    std::shared_ptr<SavedData> saved;  // set for saved report data
+    QString path; // the file it was read from
+    QJsonObject json; // the definition as read (bases merged)
+    std::shared_ptr<SavedData> saved; // set for saved report data
 
     const Section* subreport(const QString& name) const;
 };

@@ -45,7 +45,8 @@ void ReportDocument::paint(QPainter& p, int index, const QRectF& target) const {
             p.drawLine(it.line);
             break;
         case PageItem::Rect: {
-            p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth, static_cast<Qt::PenStyle>(it.penStyle)) : QPen(Qt::NoPen));
+            p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth, static_cast<Qt::PenStyle>(it.penStyle))
+                                     : QPen(Qt::NoPen));
             p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
             if (it.radius > 0) p.drawRoundedRect(it.rect, it.radius, it.radius);
             else p.drawRect(it.rect);

@@ -29,13 +29,13 @@ inline double mmToUnits(double mm) { return mm * kUnitsPerMm; }
 struct PageItem {
     enum Kind { Text, Line, Rect, Image };
     Kind kind = Text;
-    QRectF rect;       // units
-    QLineF line;       // units (lines)
+    QRectF rect; // units
+    QLineF line; // units (lines)
     QString text;
     QFont font;
-    int flags = 0;     // Qt alignment and wrap flags
+    int flags = 0; // Qt alignment and wrap flags
     QColor color = Qt::black;
-    QColor fill;       // invalid: none
+    QColor fill; // invalid: none
     double penWidth = 0; // units; 0: no outline (texts and boxes)
     int penStyle = 1;
     double radius = 0;
@@ -44,11 +44,11 @@ struct PageItem {
 };
 
 struct FlowCell {
-    double x = 0;      // millimetres from the left margin
-    double y = 0;      // millimetres from the top of its band
+    double x = 0; // millimetres from the left margin
+    double y = 0; // millimetres from the top of its band
     double w = 0;
     QString text;
-    QVariant raw;      // the value before formatting (numbers stay numbers in a workbook)
+    QVariant raw; // the value before formatting (numbers stay numbers in a workbook)
     bool bold = false;
     int align = 0;
 };
@@ -64,7 +64,7 @@ struct FlowRow {
 class ReportDocument {
 public:
     QString title;
-    QSizeF pageSizeMm{210, 297};   // as printed (orientation applied)
+    QSizeF pageSizeMm{210, 297}; // as printed (orientation applied)
     QString paperName = QStringLiteral("A4");
     bool landscape = false;
     std::vector<std::vector<PageItem>> pages;
@@ -72,9 +72,9 @@ public:
 
     // What saved report data needs (file type 7).
     QJsonObject definitionJson;
-    QHash<QString, QString> formulas;    // name -> value text, as passed
+    QHash<QString, QString> formulas; // name -> value text, as passed
     QHash<QString, QVariant> parameters;
-    QHash<QString, RowSource> rows;      // "" main, else sub-report name
+    QHash<QString, RowSource> rows; // "" main, else sub-report name
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     QSizeF pageSizeUnits() const { return QSizeF(mmToUnits(pageSizeMm.width()), mmToUnits(pageSizeMm.height())); }
@@ -88,8 +88,8 @@ public:
 
     // Resolves the page number and page count marks of a text.
     static QString substitute(const QString& text, int page, int total);
-    static const QString kPageMark;   // replaced by the page number
-    static const QString kTotalMark;  // replaced by the page count
+    static const QString kPageMark; // replaced by the page number
+    static const QString kTotalMark; // replaced by the page count
 };
 
 } // namespace inhouse::report

@@ -82,7 +82,8 @@ SortKey parseSortField(const QString& text) {
     try {
         k.node = parseFormula(t, Mode::Selection);
     } catch (const base::VbError& e) {
-        throw base::VbError(kFormulaError, QStringLiteral("Campo de orden no válido \"%1\": %2").arg(text.trimmed(), e.Description()),
+        throw base::VbError(kFormulaError,
+                            QStringLiteral("Campo de orden no válido \"%1\": %2").arg(text.trimmed(), e.Description()),
                             QStringLiteral("Reportes"));
     }
     if (k.node->kind != Node::Field)
@@ -136,8 +137,7 @@ private:
 
 class Layout {
 public:
-    Layout(const ReportDefinition& def, DataProvider& data, const RunOptions& opt)
-        : m_def(def), m_data(data), m_opt(opt) {
+    Layout(const ReportDefinition& def, DataProvider& data, const RunOptions& opt) : m_def(def), m_data(data), m_opt(opt) {
         m_printTime = opt.printTime.isValid() ? opt.printTime : QDateTime::currentDateTime();
         m_keepOrder = def.saved != nullptr; // saved rows are already in their printed order
         const QSizeF page = def.page.orientedMm();
@@ -160,7 +160,8 @@ public:
         m_doc.definitionJson = m_def.json;
         for (auto it = m_opt.formulas.begin(); it != m_opt.formulas.end(); ++it)
             m_doc.formulas.insert(m_opt.formulaNames.value(it.key(), it.key()), it.value());
-        for (auto it = m_opt.parameters.begin(); it != m_opt.parameters.end(); ++it) m_doc.parameters.insert(it.key(), it.value());
+        for (auto it = m_opt.parameters.begin(); it != m_opt.parameters.end(); ++it)
+            m_doc.parameters.insert(it.key(), it.value());
         m_doc.rows.insert(QString(), main.rows);
 
         newPage(0);
@@ -354,7 +355,7 @@ private:
         QVariant raw;
         QFont font;
         double growth = 0; // units
-        double shift = 0;  // units
+        double shift = 0; // units
         bool singleLine = false;
     };
 
@@ -418,7 +419,8 @@ private:
                 if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && p.text.trimmed().contains(blank)) {
                     const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
-                    const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), (e.align & ~Qt::AlignVertical_Mask) | Qt::TextWordWrap, p.text);
+                    const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7),
+                                                        (e.align & ~Qt::AlignVertical_Mask) | Qt::TextWordWrap, p.text);
                     p.growth = std::max(0.0, need.height() - mmToUnits(e.h));
                     maxGrowth = std::max(maxGrowth, p.growth);
                 } else {
@@ -494,8 +496,8 @@ private:
             case Element::Line: {
                 PageItem l;
                 l.kind = PageItem::Line;
-                l.line = QLineF(x, y, left + mmToUnits(e.x2), top + mmToUnits(e.y2) + p.shift +
-                                                               (e.y2 > e.y + 0.01 ? maxGrowth - p.shift : 0));
+                l.line = QLineF(x, y, left + mmToUnits(e.x2),
+                                top + mmToUnits(e.y2) + p.shift + (e.y2 > e.y + 0.01 ? maxGrowth - p.shift : 0));
                 l.color = e.color;
                 l.penWidth = e.lineWidth * 10.0;
                 l.penStyle = e.penStyle;
@@ -527,15 +529,12 @@ private:
                 }
                 break;
             }
-            case Element::Subreport:
-                subreports.push_back(&p);
-                break;
+            case Element::Subreport: subreports.push_back(&p); break;
             }
         }
         // A band that holds several lines of text becomes one flow row per line.
-        std::sort(flowRow.cells.begin(), flowRow.cells.end(), [](const FlowCell& a, const FlowCell& b) {
-            return std::abs(a.y - b.y) > 1.5 ? a.y < b.y : a.x < b.x;
-        });
+        std::sort(flowRow.cells.begin(), flowRow.cells.end(),
+                  [](const FlowCell& a, const FlowCell& b) { return std::abs(a.y - b.y) > 1.5 ? a.y < b.y : a.x < b.x; });
         const bool firstPageOnly = kind == FlowRow::PageHeader;
         if (!flowRow.cells.empty() && kind != FlowRow::PageFooter && (!firstPageOnly || flowRow.page == 0)) {
             FlowRow line = flowRow;
@@ -543,7 +542,8 @@ private:
             double lineY = flowRow.cells.front().y;
             for (const FlowCell& c : flowRow.cells) {
                 if (std::abs(c.y - lineY) > 1.5 && !line.cells.empty()) {
-                    std::sort(line.cells.begin(), line.cells.end(), [](const FlowCell& a, const FlowCell& b) { return a.x < b.x; });
+                    std::sort(line.cells.begin(), line.cells.end(),
+                              [](const FlowCell& a, const FlowCell& b) { return a.x < b.x; });
                     m_doc.flow.push_back(line);
                     line.cells.clear();
                     lineY = c.y;
@@ -627,7 +627,8 @@ private:
         QFontMetricsF metrics;
     };
     const FontCache& fontFor(const FontStyle& f) {
-        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+        const QString key =
+            QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
             const QFont font = makeFont(f);
@@ -700,7 +701,8 @@ QVariant Ctx::formula(const QString& name) const {
     }
     if (!*it) return QString();
     if (m_depth > 32)
-        throw base::VbError(kFormulaError, QStringLiteral("La fórmula %1 se nombra a sí misma").arg(name), QStringLiteral("Reportes"));
+        throw base::VbError(kFormulaError, QStringLiteral("La fórmula %1 se nombra a sí misma").arg(name),
+                            QStringLiteral("Reportes"));
     ++m_depth;
     struct Guard {
         int& d;
@@ -755,7 +757,8 @@ QVariant Ctx::aggregate(const QString& fn, const NodePtr& arg) const {
             if (isNullValue(best)) best = v;
             else {
                 const auto c2 = compareValues(v, best);
-                if (c2 && ((fn == QLatin1String("MAXIMUM") && *c2 > 0) || (fn == QLatin1String("MINIMUM") && *c2 < 0))) best = v;
+                if (c2 && ((fn == QLatin1String("MAXIMUM") && *c2 > 0) || (fn == QLatin1String("MINIMUM") && *c2 < 0)))
+                    best = v;
             }
         }
     }
@@ -768,15 +771,11 @@ QJsonValue encodeValue(const QVariant& v) {
     if (isNullValue(v)) return QJsonValue::Null;
     if (isNumberValue(v)) return v.toDouble();
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return QJsonObject{{QStringLiteral("d"), toDate(v).toDateTime().toString(Qt::ISODate)}};
-    case QMetaType::QByteArray:
-        return QJsonObject{{QStringLiteral("b"), QString::fromLatin1(v.toByteArray().toBase64())}};
-    default:
-        return v.toString();
+    case QMetaType::QDateTime: return QJsonObject{{QStringLiteral("d"), toDate(v).toDateTime().toString(Qt::ISODate)}};
+    case QMetaType::QByteArray: return QJsonObject{{QStringLiteral("b"), QString::fromLatin1(v.toByteArray().toBase64())}};
+    default: return v.toString();
     }
 }
 
@@ -788,7 +787,8 @@ ReportDocument runReport(const ReportDefinition& def, DataProvider& data, const 
         MemoryDataProvider memory;
         for (auto it = def.saved->rows.begin(); it != def.saved->rows.end(); ++it) memory.setJoined(it.key(), it.value());
         RunOptions opt;
-        for (auto it = def.saved->formulas.begin(); it != def.saved->formulas.end(); ++it) opt.setFormula(it.key(), it.value());
+        for (auto it = def.saved->formulas.begin(); it != def.saved->formulas.end(); ++it)
+            opt.setFormula(it.key(), it.value());
         for (auto it = def.saved->parameters.begin(); it != def.saved->parameters.end(); ++it)
             opt.parameters.insert(it.key().toUpper(), it.value());
         opt.printTime = options.printTime;
@@ -803,7 +803,8 @@ QJsonObject savedDataJson(const ReportDocument& doc) {
     QJsonObject formulas;
     for (auto it = doc.formulas.begin(); it != doc.formulas.end(); ++it) formulas.insert(it.key(), it.value());
     QJsonObject params;
-    for (auto it = doc.parameters.begin(); it != doc.parameters.end(); ++it) params.insert(it.key(), encodeValue(it.value()));
+    for (auto it = doc.parameters.begin(); it != doc.parameters.end(); ++it)
+        params.insert(it.key(), encodeValue(it.value()));
     QJsonObject rows;
     for (auto it = doc.rows.begin(); it != doc.rows.end(); ++it) {
         QJsonArray cols;
@@ -818,8 +819,8 @@ QJsonObject savedDataJson(const ReportDocument& doc) {
     }
     return QJsonObject{{QStringLiteral("format"), QStringLiteral("agenda-report-data/1")},
                        {QStringLiteral("definition"), doc.definitionJson},
-                       {QStringLiteral("values"), QJsonObject{{QStringLiteral("formulas"), formulas},
-                                                              {QStringLiteral("parameters"), params}}},
+                       {QStringLiteral("values"),
+                        QJsonObject{{QStringLiteral("formulas"), formulas}, {QStringLiteral("parameters"), params}}},
                        {QStringLiteral("rows"), rows}};
 }
 

@@ -13,13 +13,13 @@
 namespace inhouse::report {
 
 struct RunOptions {
-    QString selection;                        // record selection formula (selection grammar)
-    QStringList sortFields;                   // "+{T.F}" ascending, "-{T.F}" descending; blank entries ignored
-    QHash<QString, QString> formulas;         // upper-case name -> value text
-    QHash<QString, QString> formulaNames;     // upper-case name -> name as written
-    QHash<QString, QVariant> parameters;      // upper-case name without "@" -> value
+    QString selection; // record selection formula (selection grammar)
+    QStringList sortFields; // "+{T.F}" ascending, "-{T.F}" descending; blank entries ignored
+    QHash<QString, QString> formulas; // upper-case name -> value text
+    QHash<QString, QString> formulaNames; // upper-case name -> name as written
+    QHash<QString, QVariant> parameters; // upper-case name without "@" -> value
     QHash<QString, QString> subreportSelections; // upper-case sub-report name -> selection formula
-    QDateTime printTime;                      // the run's date and time (PrintDate); now when invalid
+    QDateTime printTime; // the run's date and time (PrintDate); now when invalid
 
     // A formula value for a formula name.
     void setFormula(const QString& name, const QString& value);
