@@ -64,7 +64,9 @@ endfunction()
 
 # Test code is compiled without optimisation: it runs once per test, and the code it exercises (the
 # libraries) keeps the build type's flags. Half the compile time of a test file goes otherwise.
-set(AGENDA_TEST_OPTIONS -O0)
+# Test files batched into one unit give their fixtures in unnamed namespaces to test classes of
+# other files of the batch; GCC warns about that linkage, which is harmless within one program.
+set(AGENDA_TEST_OPTIONS -O0 -Wno-subobject-linkage)
 
 # agenda_test(<name> [DEPS targets...] [WIDGETS])
 # One GoogleTest program per test folder; each test case becomes its own CTest test.
