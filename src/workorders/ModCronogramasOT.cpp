@@ -1,0 +1,383 @@
+// Expansion of schedules into occurrence rows, the start-up pass over them, and the generation of
+// work orders from pending occurrences.
+#include "workorders/ModCronogramasOT.h"
+#include "workorders/Ordenes.h"
+#include "workorders/Registro.h"
+
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "base/VbError.h"
+#include "calendar/Rt_Agenda.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "platform/ado/Transaction.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Dll_Display.h"
+#include "vouchers/ModNumeracion.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace ModCronogramasOT {
+
+namespace {
+
+using ordenes::FalloSql;
+inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
+QVariant campo(ado::Recordset& rs, const QString& nombre) { return rs.Fields().Item(nombre).Value(); }
+QString texto(ado::Recordset& rs, const QString& nombre) { return u().ValorCampo(campo(rs, nombre)); }
+
+bool esVerdadero(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return false;
+    const QString t = u().ValorCampo(v).trimmed();
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+    return u().ValorDoble(t) != 0;
+}
+
+// A number the series needs: a value that is not a number stops the expansion as the runtime's
+// type mismatch would.
+double numeroSerie(const QVariant& v, const char* columna) {
+    const QString t = u().ValorCampo(v).trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok) return d;
+    throw base::VbError(13, QStringLiteral("No coinciden los tipos (%1)").arg(QString::fromLatin1(columna)));
+}
+
+QDateTime comoFecha(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    return base::CDate(v);
+}
+
+void avisaErrores(const FalloSql& f) {
+    qCWarning(lcOrdenes) << "cronograma:" << f.descripcion;
+    base::MsgBox(f.descripcion, base::vb::OKOnly);
+}
+
+// Runs a statement of the expansion; a refusal is shown and the work goes on.
+void ejecutaAvisando(const QString& sql, const QVariantList& valores) {
+    try {
+        ordenes::Ejecuta(sql, valores);
+    } catch (const FalloSql& f) {
+        avisaErrores(f);
+    }
+}
+
+QString unidad(const QString& frecuencia) {
+    const QString f = frecuencia.trimmed().toUpper();
+    if (f == QLatin1String("D")) return QStringLiteral("d");
+    if (f == QLatin1String("S")) return QStringLiteral("ww");
+    if (f == QLatin1String("M")) return QStringLiteral("m");
+    if (f == QLatin1String("A")) return QStringLiteral("yyyy");
+    return QString();
+}
+
+// The operator's answer to an error of a step: 4 retry, 5 go on, anything else leave.
+enum class Paso { Hecho, Seguir, Salir };
+template <class F>
+Paso protegido(F&& paso, const std::function<void()>& antesDelAviso = {}) {
+    for (;;) {
+        int r = 0;
+        try {
+            paso();
+            return Paso::Hecho;
+        } catch (const FalloSql& f) {
+            if (antesDelAviso) antesDelAviso();
+            r = u().AvisoErrorComun(base::VbError(f.numero ? f.numero : -1, f.descripcion));
+        } catch (const std::exception& e) {
+            if (antesDelAviso) antesDelAviso();
+            r = u().AvisoErrorComun(e);
+        }
+        if (r == 4) continue;
+        return r == 5 ? Paso::Seguir : Paso::Salir;
+    }
+}
+
+} // namespace
+
+void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio) {
+    auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where IdComprobante = ?"), {IdComprobante});
+    if (!rs || rs->Eof() || !esVerdadero(campo(*rs, QStringLiteral("Principal")))) return;
+    const QString maestro = texto(*rs, QStringLiteral("IdComprobante"));
+    const QString cuenta = texto(*rs, QStringLiteral("Cuenta"));
+    const QString frecuencia = texto(*rs, QStringLiteral("Frecuencia"));
+    const QVariant cadaV = campo(*rs, QStringLiteral("CADA"));
+    const QVariant repV = campo(*rs, QStringLiteral("Repeticiones"));
+    const QDateTime inicio = comoFecha(campo(*rs, QStringLiteral("Fecha_Inicio")));
+
+    if (!ControlInicio) {
+        ejecutaAvisando(QStringLiteral("DELETE V_MV_CRONOGRAMA WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE = '0'"),
+                        {maestro});
+        ejecutaAvisando(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET CADA = ?, FRECUENCIA = ?, REPETICIONES = ? "
+                                       "WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE <> '0'"),
+                        {cadaV, frecuencia, repV, maestro});
+    }
+
+    QDate base = inicio.date();
+    const QTime hora(inicio.time().hour(), inicio.time().minute(), 0);
+    const double repeticiones = numeroSerie(repV, "Repeticiones");
+    const int n = repeticiones > 999 ? 999 : int(repeticiones);
+    if (base::IsNullOrEmpty(cadaV) || u().ValorDoble(cadaV) <= 0) return;
+    const double cada = u().ValorDoble(cadaV);
+    const QString intervalo = unidad(frecuencia);
+    const QDate corte(2009, 12, 31);
+    const QDateTime limite = ModGlobal::FechaServidor().addYears(1);
+    int k = 1;
+    do {
+        if (intervalo.isEmpty() || !base.isValid()) return;
+        const QDate proxima = base::DateAdd(intervalo, cada, QDateTime(base, QTime(0, 0))).date();
+        if (!proxima.isValid() || proxima <= corte) return;
+        if (ControlInicio && QDateTime(proxima, QTime(0, 0)) > limite) return;
+        const QDateTime siguiente(proxima, hora);
+        base = proxima;
+        auto ex = ordenes::Lee(QStringLiteral("select Fecha_Inicio from v_mv_cronograma where idcomprobanteorigen = ? "
+                                              "and total_repeticiones = ?"),
+                               {maestro, k});
+        if (ex && !ex->Eof()) {
+            const QDateTime movida = comoFecha(campo(*ex, QStringLiteral("Fecha_Inicio")));
+            if (movida.isValid()) base = movida.date();
+        } else {
+            try {
+                ordenes::Ejecuta(
+                    QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,"
+                                   "Fecha_Inicio,Repeticiones,Total_Repeticiones,IdComprobanteOrigen) "
+                                   "SELECT ?,'','0',?,?,?,?,?,? WHERE NOT EXISTS (SELECT 1 FROM v_mv_cronograma "
+                                   "WHERE idcomprobanteorigen = ? AND total_repeticiones = ?)"),
+                    {cuenta, frecuencia, cada, siguiente, repeticiones, k, maestro, maestro, k});
+            } catch (const FalloSql& f) {
+                // Another workstation may have written the same occurrence in between: the unique
+                // index refuses the second row, which is the outcome wanted.
+                auto otra = ordenes::Lee(QStringLiteral("select ID from v_mv_cronograma where idcomprobanteorigen = ? "
+                                                        "and total_repeticiones = ?"),
+                                         {maestro, k});
+                if (otra && !otra->Eof()) qCDebug(lcOrdenes) << "ocurrencia ya escrita por otro puesto" << maestro << k;
+                else avisaErrores(f);
+            }
+        }
+        QCoreApplication::processEvents();
+        ++k;
+    } while (k <= n);
+}
+
+void ControlarCronogramas() {
+    ui::Dll_Display& cartel = ui::gCartel();
+    cartel.CartelInicio(QStringLiteral("Control Cronogramas de mantenimiento"), true);
+    bool cartelAbierto = true;
+    auto cierraCartel = [&] {
+        if (cartelAbierto) cartel.CartelCerrar();
+        cartelAbierto = false;
+    };
+    std::shared_ptr<ado::Recordset> rs;
+    if (protegido(
+            [&] {
+                rs = ordenes::Lee(QStringLiteral("select ID, IdComprobante from v_mv_cronograma where principal = 1 "
+                                                 "order by cuenta, idcomprobante"));
+            },
+            cierraCartel) != Paso::Hecho ||
+        !rs) {
+        cierraCartel();
+        return;
+    }
+    const long total = rs->RecordCount();
+    long posicion = 0;
+    while (!rs->Eof()) {
+        ++posicion;
+        const QString id = texto(*rs, QStringLiteral("IdComprobante"));
+        const QVariant clave = campo(*rs, QStringLiteral("ID"));
+        bool existe = false;
+        if (protegido(
+                [&] {
+                    auto ot = ordenes::Lee(QStringLiteral("Select ID from v_mv_cpte where  tc = 'OT' and idcomprobante = ?"),
+                                           {id});
+                    existe = ot && !ot->Eof();
+                },
+                cierraCartel) == Paso::Salir)
+            return cierraCartel();
+        if (existe) {
+            if (protegido([&] { RegenerarCronograma(id, true); }, cierraCartel) == Paso::Salir) return cierraCartel();
+            QCoreApplication::processEvents();
+            if (cartelAbierto) {
+                bool cancelado = false;
+                cartel.CartelMostrar(cancelado, QVariant(id), QVariant(QStringLiteral("Controlando cronogramas")),
+                                     QVariant(QStringLiteral("%1 de %2").arg(posicion).arg(total)));
+                if (cancelado) return cierraCartel();
+            }
+        }
+        if (protegido(
+                [&] {
+                    ordenes::Ejecuta(QStringLiteral("UPDATE v_mv_cronograma SET usuarios_si_fin = ? WHERE ID = ?"),
+                                     {base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFecha()), clave});
+                },
+                cierraCartel) == Paso::Salir)
+            return cierraCartel();
+        rs->MoveNext();
+    }
+    cierraCartel();
+}
+
+QDateTime HorizonteGeneracion(const QString& FechaHasta) {
+    if (FechaHasta.trimmed().isEmpty()) {
+        const double dias = u().ValorMoneda(ModGlobal::Cfg(QStringLiteral("OTDiasAnticipados")));
+        return QDateTime(ModGlobal::FechaServidor().date().addDays(qint64(dias)), QTime(0, 0));
+    }
+    if (!base::IsDate(FechaHasta.trimmed())) return QDateTime();
+    const QDateTime d = base::CDate(FechaHasta.trimmed());
+    return d.isValid() ? QDateTime(d.date(), QTime(0, 0)) : QDateTime();
+}
+
+bool GenerarOTsPendientes(const QString& IdComprobanteOrigen, const QString& FechaHasta, int* Generadas, int* Fallidas) {
+    if (Generadas) *Generadas = 0;
+    if (Fallidas) *Fallidas = 0;
+    const QDateTime horizonte = HorizonteGeneracion(FechaHasta);
+    if (!horizonte.isValid()) {
+        base::MsgBox(QStringLiteral("La fecha hasta la que se generan las órdenes no es válida: %1").arg(FechaHasta),
+                     base::vb::Information, QStringLiteral("Aviso al Operador"));
+        return false;
+    }
+    const QDateTime desde(QDate(2010, 1, 1), QTime(0, 0));
+    auto rs = ordenes::Lee(QStringLiteral("select ID, IdComprobanteOrigen, Fecha_Inicio from V_MV_Cronograma  "
+                                          "with(nolock) where idcomprobanteorigen = ? and IdComprobante = '0' "
+                                          "order by fecha_inicio"),
+                           {IdComprobanteOrigen});
+    while (rs && !rs->Eof()) {
+        const QDateTime d = comoFecha(campo(*rs, QStringLiteral("Fecha_Inicio")));
+        if (d.isValid() && d >= desde && d <= horizonte) {
+            const bool ok = GenerarOTDesdeCronograma(texto(*rs, QStringLiteral("IdComprobanteOrigen")),
+                                                     qint32(u().ValorDoble(campo(*rs, QStringLiteral("ID")))));
+            if (ok && Generadas) ++*Generadas;
+            if (!ok && Fallidas) ++*Fallidas;
+        }
+        rs->MoveNext();
+    }
+    return true;
+}
+
+namespace {
+
+// The columns of a table in its own order, without its key Id.
+QStringList columnas(const QString& tabla) {
+    auto rs = ordenes::Lee(QStringLiteral("SELECT TOP 1 * FROM %1  with(nolock) ").arg(tabla));
+    QStringList r;
+    for (int i = 0; rs && i < rs->Fields().Count(); ++i) {
+        const QString n = rs->Fields().Item(i).Name();
+        if (n.trimmed().compare(QStringLiteral("Id"), Qt::CaseInsensitive) != 0) r << n;
+    }
+    return r;
+}
+
+// Copies the rows of the template into the new order: named target columns, the replaced ones
+// bound. The column names come from the table itself, never from outside input.
+void copia(const QString& tabla, const QHash<QString, QVariant>& reemplazos, const QString& condicion,
+           const QVariantList& valoresCondicion) {
+    const QStringList cols = columnas(tabla);
+    QStringList origen;
+    QVariantList valores;
+    for (const QString& c : cols) {
+        const auto it = reemplazos.constFind(c.toUpper());
+        if (it == reemplazos.constEnd()) {
+            origen << c;
+        } else {
+            origen << QStringLiteral("?");
+            valores << it.value();
+        }
+    }
+    valores << valoresCondicion;
+    ordenes::Ejecuta(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
+                         .arg(tabla, cols.join(QLatin1Char(',')), origen.join(QLatin1Char(',')), condicion),
+                     valores);
+}
+
+} // namespace
+
+bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
+    const QString autor =
+        QStringLiteral("Automatico ") + base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
+    try {
+        auto occ = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where id = ?"), {ID});
+        if (!occ || occ->Eof() || texto(*occ, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0")) return false;
+        auto tpl = ordenes::Lee(QStringLiteral("select * from v_mv_cpte  with(nolock) where v_mv_cpte.tc='OT' and "
+                                               "v_mv_cpte.idcomprobante= ? and anulada=0"),
+                                {IdComprobanteOrigen});
+        if (!tpl || tpl->Eof()) return false;
+        const QString plantilla = texto(*tpl, QStringLiteral("IdComprobante"));
+        const QDateTime inicio = comoFecha(campo(*occ, QStringLiteral("fecha_inicio")));
+        if (!inicio.isValid()) throw base::VbError(13, QStringLiteral("La fecha de la repetición no es válida."));
+
+        // Calendar start: a template without a start time puts the entry at 10:00 of the day of an
+        // occurrence at midnight; otherwise the occurrence's own date and time.
+        const QString horaTpl = base::Format(campo(*tpl, QStringLiteral("FechaEstInicio")), ModGlobal::FmtHora()).trimmed();
+        QDateTime inicioAgenda = inicio;
+        if ((horaTpl.isEmpty() || horaTpl == QLatin1String("00:00")) && inicio.time() == QTime(0, 0))
+            inicioAgenda = QDateTime(inicio.date(), QTime(10, 0));
+
+        ado::Transaction tx(data::gBaseDatos().gCnn);
+        // Checked again inside the transaction: another workstation may have generated it meanwhile.
+        auto otra = ordenes::Lee(QStringLiteral("select IdComprobante from v_mv_cronograma where id = ?"), {ID});
+        if (!otra || otra->Eof() || texto(*otra, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0"))
+            return false;
+
+        QString sucursal, numero, letra = plantilla.mid(12, 1), mensaje;
+        if (!vouchers::ReclamaNroComprobante(QStringLiteral("OT"), sucursal, numero, letra, mensaje))
+            throw FalloSql{0, 0, mensaje};
+        const QString nuevo = sucursal + numero + letra;
+
+        const QHash<QString, QVariant> cabecera = {
+            {QStringLiteral("IDCOMPROBANTE"), nuevo},
+            {QStringLiteral("FECHAESTINICIO"), inicio},
+            {QStringLiteral("FECHAESTFIN"), inicio},
+            {QStringLiteral("TCORIGEN"), texto(*tpl, QStringLiteral("TC"))},
+            {QStringLiteral("COMPROBANTEORIGEN"), IdComprobanteOrigen},
+            {QStringLiteral("SUCURSAL"), sucursal},
+            {QStringLiteral("NUMERO"), numero},
+            {QStringLiteral("LETRA"), letra},
+            {QStringLiteral("USUARIO"), autor},
+            {QStringLiteral("FECHA"), QDateTime(inicio.date(), QTime(0, 0))},
+            {QStringLiteral("FINALIZADA"), 0},
+        };
+        copia(QStringLiteral("V_MV_CPTE"), cabecera, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
+
+        QString sentencia, error;
+        QVariantList valores;
+        if (!Rt_Agenda::InsertarEventoAgenda(texto(*tpl, QStringLiteral("Nombre")) + QStringLiteral(" (") +
+                                                 texto(*tpl, QStringLiteral("COMENTARIOS")).trimmed() + QStringLiteral(")"),
+                                             texto(*tpl, QStringLiteral("COMENTARIOS")),
+                                             base::Format(inicioAgenda, QStringLiteral("dd/mm/yyyy hh:mm:ss")),
+                                             Rt_Agenda::AgendaPara(Rt_Agenda::Origen::Cronograma),
+                                             texto(*tpl, QStringLiteral("TC")), nuevo,
+                                             texto(*tpl, QStringLiteral("CodigoMant")),
+                                             texto(*tpl, QStringLiteral("Cuenta")), true, sentencia, &valores, &error))
+            throw FalloSql{0, 0, error};
+        ordenes::Ejecuta(sentencia, valores);
+
+        const QHash<QString, QVariant> numeroNuevo = {{QStringLiteral("IDCOMPROBANTE"), nuevo}};
+        copia(QStringLiteral("V_MV_CPTEINSUMOS"), numeroNuevo, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"),
+              {plantilla});
+        copia(QStringLiteral("V_MV_CPTE_OBSERV"), numeroNuevo,
+              QStringLiteral("IDCOMPROBANTE = ? AND TIPO_OBS = 'OC' AND TC = 'OT'"), {plantilla});
+        QHash<QString, QVariant> doc = numeroNuevo;
+        doc.insert(QStringLiteral("TC"), QStringLiteral("OT"));
+        copia(QStringLiteral("V_MV_CPTEDOC"), doc, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
+        copia(QStringLiteral("V_MV_CPTETAREAS"), numeroNuevo, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"),
+              {plantilla});
+
+        if (ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET IDCOMPROBANTE = ? WHERE ID= ? AND "
+                                            "IDCOMPROBANTE = '0'"),
+                             {nuevo, ID}) != 1)
+            return false;
+        tx.commit();
+        return true;
+    } catch (const FalloSql& f) {
+        avisaErrores(f);
+    } catch (const std::exception& e) {
+        const QString d = QString::fromUtf8(e.what());
+        qCWarning(lcOrdenes) << "generación desde cronograma:" << d;
+        base::MsgBox(d, base::vb::OKOnly);
+    }
+    return false;
+}
+
+} // namespace ModCronogramasOT
