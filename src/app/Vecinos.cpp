@@ -84,7 +84,17 @@ void CargarVendedores(QListWidget* lst) {
                QStringLiteral("IdVendedor"));
 }
 void CargarNP(frmMain& f) { ++f.Cargas; }
-void ControlarCronogramas(frmMain&) { ui::gCartel().CartelCerrar(); }
+namespace {
+std::function<void()>& pasadaCronogramas() {
+    static std::function<void()> pasada;
+    return pasada;
+}
+} // namespace
+void setControlarCronogramas(std::function<void()> pasada) { pasadaCronogramas() = std::move(pasada); }
+void ControlarCronogramas(frmMain&) {
+    if (pasadaCronogramas()) pasadaCronogramas()();
+    else ui::gCartel().CartelCerrar();
+}
 void CargarDia(frmMain&) {}
 
 void CargarComboAgendas(QComboBox* cbo) {

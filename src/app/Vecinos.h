@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 
@@ -39,8 +40,10 @@ void GrabaColumnas(frmMain& f);
 void CargarVendedores(QListWidget* lst);
 void CargarNP(frmMain& f);
 
-// Schedules (subsystem 12): closes the program's progress sign as the real pass does.
+// Schedules (subsystem 12): runs the start-up pass installed by its owner; with none installed,
+// closes the program's progress sign as the real pass does.
 void ControlarCronogramas(frmMain& f);
+void setControlarCronogramas(std::function<void()> pasada);
 
 // Day agenda and calendar (subsystems 5, 13).
 void CargarDia(frmMain& f);

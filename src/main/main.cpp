@@ -3,12 +3,15 @@
 #include "accounts/PaginaSaldosCuentas.h"
 #include "app/ConexionEspera.h"
 #include "app/Inicio.h"
+#include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
 #include "ui/QtDialogs.h"
+#include "workorders/ModCronogramasOT.h"
+#include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -33,6 +36,10 @@ int main(int argc, char** argv) {
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
     // The pages of the libraries above the frame's own.
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
+    // Schedules brought up to date at every start; finished orders pass their reading on to the
+    // planned maintenance of their unit.
+    app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
+    V_MA_MANT::Instala();
 
     app::frmMain w;
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
