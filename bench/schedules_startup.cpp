@@ -1,0 +1,186 @@
+// bench-deps: agenda_workorders agenda_schema
+// The start-up pass over 5,000 schedules (monthly, twelve repetitions, every occurrence already
+// written, as at every program start after the first): the masters read, each template order
+// looked up, per occurrence the look-up and the guarded insert, and the stamp of each master.
+// Against the bare engine running the same statements, prepared once, in the same run.
+#include "base/Clock.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "schema/Fixtures.h"
+#include "workorders/ModCronogramasOT.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kCronogramas = 5000;
+constexpr int kRepeticiones = 12;
+
+std::unique_ptr<schema::TestDatabases> g_dbs;
+
+void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+QByteArray numeroOt(int i) { return "0009" + QByteArray::number(i).rightJustified(8, '0') + "X"; }
+
+void creaDatos() {
+    schema::TestDatabases::Options o;
+    o.sampleRows = false;
+    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    sqlite3* db = g_dbs->company();
+    exec(db, "BEGIN");
+    sqlite3_stmt* ot = nullptr;
+    sqlite3_stmt* cr = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
+                       "NOMBRE, ANULADA, FINALIZADA) VALUES ('OT', ?, 0, '0009', ?, 'X', '2026-01-10 00:00:00', ?, "
+                       "'CLIENTE', 0, 0)",
+                       -1, &ot, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, Frecuencia, CADA, Fecha_Inicio, "
+                       "Repeticiones, Total_Repeticiones, Principal) VALUES (?, '', ?, 'M', 1, '2026-01-10 08:00:00', "
+                       "?, 0, 1)",
+                       -1, &cr, nullptr);
+    for (int i = 0; i < kCronogramas; ++i) {
+        const QByteArray n = numeroOt(i), cuenta = QByteArray::number(1120100000LL + i % 700);
+        sqlite3_bind_text(ot, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ot, 2, n.constData() + 4, 8, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ot, 3, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
+        sqlite3_step(ot);
+        sqlite3_reset(ot);
+        sqlite3_bind_text(cr, 1, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(cr, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(cr, 3, kRepeticiones);
+        sqlite3_step(cr);
+        sqlite3_reset(cr);
+    }
+    sqlite3_finalize(ot);
+    sqlite3_finalize(cr);
+    exec(db, "COMMIT");
+}
+
+void conecta() {
+    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+    data::DB_Dll& b = data::gBaseDatos();
+    b.gServidor = QStringLiteral("sqlite");
+    b.gDBName = g_dbs->companyDatabase();
+    b.gUsuario = b.gDBName;
+    b.gUserPassWord = b.gDBName;
+    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+}
+
+qint64 pasada() {
+    ModCronogramasOT::ControlarCronogramas();
+    return kCronogramas;
+}
+
+// The same statements on the bare engine: prepared once, values bound, rows stepped.
+qint64 bare() {
+    sqlite3* db = g_dbs->company();
+    sqlite3_stmt *maestros = nullptr, *plantilla = nullptr, *maestro = nullptr, *existe = nullptr, *inserta = nullptr,
+                 *sello = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT ID, IdComprobante FROM V_MV_CRONOGRAMA WHERE Principal = 1 ORDER BY Cuenta, IdComprobante",
+                       -1, &maestros, nullptr);
+    sqlite3_prepare_v2(db, "SELECT ID FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", -1, &plantilla, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", -1, &maestro, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT Fecha_Inicio FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND "
+                       "Total_Repeticiones = ?",
+                       -1, &existe, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,Fecha_Inicio,"
+                       "Repeticiones,Total_Repeticiones,IdComprobanteOrigen) SELECT ?,'','0','M',1,?,12,?,? WHERE NOT "
+                       "EXISTS (SELECT 1 FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = ?)",
+                       -1, &inserta, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE V_MV_CRONOGRAMA SET usuarios_si_fin = '14/12/26' WHERE ID = ?", -1, &sello, nullptr);
+    qint64 n = 0;
+    while (sqlite3_step(maestros) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(maestros, 0);
+        const QByteArray ot(reinterpret_cast<const char*>(sqlite3_column_text(maestros, 1)),
+                            sqlite3_column_bytes(maestros, 1));
+        sqlite3_bind_text(plantilla, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
+        const bool hay = sqlite3_step(plantilla) == SQLITE_ROW;
+        sqlite3_reset(plantilla);
+        if (hay) {
+            sqlite3_bind_text(maestro, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
+            QByteArray cuenta;
+            while (sqlite3_step(maestro) == SQLITE_ROW)
+                if (cuenta.isEmpty())
+                    cuenta = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(maestro, 1)),
+                                        sqlite3_column_bytes(maestro, 1));
+            sqlite3_reset(maestro);
+            for (int k = 1; k <= kRepeticiones; ++k) {
+                sqlite3_bind_text(existe, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(existe, 2, k);
+                const bool ya = sqlite3_step(existe) == SQLITE_ROW;
+                sqlite3_reset(existe);
+                if (!ya) {
+                    sqlite3_bind_text(inserta, 1, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(inserta, 2, "2026-02-10 08:00:00", -1, SQLITE_STATIC);
+                    sqlite3_bind_int(inserta, 3, k);
+                    sqlite3_bind_text(inserta, 4, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(inserta, 5, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(inserta, 6, k);
+                    sqlite3_step(inserta);
+                    sqlite3_reset(inserta);
+                }
+            }
+        }
+        sqlite3_bind_int64(sello, 1, id);
+        sqlite3_step(sello);
+        sqlite3_reset(sello);
+        ++n;
+    }
+    for (sqlite3_stmt* s : {maestros, plantilla, maestro, existe, inserta, sello}) sqlite3_finalize(s);
+    return n;
+}
+
+double mejorDe(int veces, qint64 (*f)(), qint64& control) {
+    double mejor = 1e100;
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer t;
+        t.start();
+        control = f();
+        mejor = std::min(mejor, double(t.nsecsElapsed()) / 1e6);
+    }
+    return mejor;
+}
+
+void BM_PasadaArranque(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(pasada());
+}
+void BM_ConsultasDesnudas(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bare());
+}
+BENCHMARK(BM_PasadaArranque)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConsultasDesnudas)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
+    creaDatos();
+    conecta();
+    QElapsedTimer t;
+    t.start();
+    pasada(); // the first start writes every occurrence
+    std::printf("first pass (writes %d occurrences): %.1f ms\n", kCronogramas * kRepeticiones,
+                double(t.nsecsElapsed()) / 1e6);
+    qint64 a = 0, b = 0;
+    const double ta = mejorDe(3, pasada, a);
+    const double tb = mejorDe(3, bare, b);
+    std::printf("%d schedules: start-up pass %.1f ms, bare queries %.1f ms%s\n", kCronogramas, ta, tb,
+                a == b ? "" : " (counts differ!)");
+    std::printf("ratio pass/bare: %.2f\n", ta / tb);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    data::resetBasesDeDatos();
+    g_dbs.reset();
+    return 0;
+}
