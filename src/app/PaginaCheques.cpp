@@ -8,6 +8,15 @@
 
 namespace app {
 
+namespace {
+ConstructorPaginaCheques& constructorCheques() {
+    static ConstructorPaginaCheques c;
+    return c;
+}
+} // namespace
+
+void setConstructorPaginaCheques(ConstructorPaginaCheques constructor) { constructorCheques() = std::move(constructor); }
+
 void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     QWidget* o = ZonaReservada(p);
     c.PctCheques = new QWidget(o);
@@ -28,6 +37,10 @@ void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     c.ChkAviso = new QCheckBox(QStringLiteral("Habilitar alarma"), o);
     c.ChkAviso->setObjectName(QStringLiteral("ChkAviso"));
     QObject::connect(c.ChkAviso, &QCheckBox::toggled, &f, [&f](bool) { vecinos::ChkAviso_Click(f); });
+    if (constructorCheques()) {
+        constructorCheques()(f, p, c);
+        return;
+    }
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 

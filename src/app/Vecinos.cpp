@@ -127,7 +127,10 @@ void ChkAviso_Click(frmMain& f) {
 
 void InicializaListNov(frmMain& f) { ++f.Cargas; }
 void InicializaNovedades(frmMain& f) { ++f.Cargas; }
-void CargarLstCheques(frmMain& f) { ++f.Cargas; }
+void CargarLstCheques(frmMain& f) {
+    ++f.Cargas;
+    if (f.Cheques().CargarLstCheques) f.Cheques().CargarLstCheques();
+}
 void AjustarAPantalla(frmMain&) {}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
