@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace accounts {
 
@@ -72,7 +73,10 @@ void PaginaChequesCuentas::columnas(QTreeView* v, const ListaCheques& l) {
     for (int i = 0; i < l.Captions.size(); ++i) {
         const int w = l.Anchos.value(i);
         v->setColumnHidden(i, w == 0);
-        if (w > 0) v->setColumnWidth(i, w * x);
+        // An amount is 14 characters of digits and marks, wider than 11 capital letters in a
+        // proportional font: the column takes whichever is wider.
+        const int minimo = i == 1 ? v->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('0'))) : 0;
+        if (w > 0) v->setColumnWidth(i, std::max(w * x, minimo));
     }
 }
 
