@@ -13,9 +13,17 @@ ConstructorPaginaCheques& constructorCheques() {
     static ConstructorPaginaCheques c;
     return c;
 }
+
+ConstructorPaginaContactos& constructorContactos() {
+    static ConstructorPaginaContactos c;
+    return c;
+}
 } // namespace
 
 void setConstructorPaginaCheques(ConstructorPaginaCheques constructor) { constructorCheques() = std::move(constructor); }
+void setConstructorPaginaContactos(ConstructorPaginaContactos constructor) {
+    constructorContactos() = std::move(constructor);
+}
 
 void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     QWidget* o = ZonaReservada(p);
@@ -66,6 +74,10 @@ void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c) {
     h->addWidget(c.CmdBuscar);
     h->addStretch(1);
     buscar->setVisible(false);
+    if (constructorContactos()) {
+        constructorContactos()(p, c);
+        return;
+    }
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 

@@ -131,7 +131,9 @@ void CargarLstCheques(frmMain& f) {
     ++f.Cargas;
     if (f.Cheques().CargarLstCheques) f.Cheques().CargarLstCheques();
 }
-void AjustarAPantalla(frmMain&) {}
+void AjustarAPantalla(frmMain& f) {
+    if (f.Contactos().AjustarAPantalla) f.Contactos().AjustarAPantalla();
+}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
     if (f.Saldos().Ejecutar) return f.Saldos().Ejecutar();

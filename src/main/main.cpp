@@ -1,6 +1,7 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
 #include "accounts/PaginaChequesCuentas.h"
+#include "accounts/PaginaContactosCuentas.h"
 #include "accounts/PaginaSaldosCuentas.h"
 #include "app/ConexionEspera.h"
 #include "app/Inicio.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // The pages of the libraries above the frame's own.
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
+    app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
 
     app::frmMain w;
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
