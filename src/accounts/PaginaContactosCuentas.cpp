@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcContactos, "agenda.accounts.contactos")
@@ -83,8 +84,10 @@ PaginaContactosCuentas::PaginaContactosCuentas(QWidget* pagina, app::PaginaConta
         connect(b, &QAbstractButton::clicked, this, [this] { cmdActualizarContactos->click(); });
     connect(CmdSearch, &QPushButton::clicked, this, [this] { CmdSearch_Click(); });
     connect(TxtSearch, &QLineEdit::returnPressed, this, [this] { CmdSearch_Click(); });
+    // The window's "Buscar" serves other pages too: it searches here only while this page is chosen.
     connect(m_c.CmdBuscar, &QPushButton::clicked, this, [this, pagina] {
-        if (pagina->isVisible()) CmdBuscar_Click();
+        auto* pila = qobject_cast<QStackedWidget*>(pagina->parentWidget());
+        if (pila && pila->currentWidget() == pagina) CmdBuscar_Click();
     });
     // A click on a column header reloads the directory.
     connect(MSFGContactos->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) { Cargar(); });
