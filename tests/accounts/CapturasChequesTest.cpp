@@ -4,6 +4,7 @@
 #include "SaldosFixture.h"
 
 #include "accounts/PaginaChequesCuentas.h"
+#include "accounts/PaginaContactosCuentas.h"
 #include "app/Inicio.h"
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
@@ -22,14 +23,16 @@ protected:
     void SetUp() override {
         SaldosFixture::SetUp();
         app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
+        app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     }
     void TearDown() override {
         app::setConstructorPaginaCheques(nullptr);
+        app::setConstructorPaginaContactos(nullptr);
         SaldosFixture::TearDown();
     }
 };
 
-TEST_F(CapturasCheques, ChequesPageOnTheDemoCompany) {
+TEST_F(CapturasCheques, ChequesAndContactsPagesOnTheDemoCompany) {
     const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
     if (dir.isEmpty()) GTEST_SKIP() << "AGENDA_CAPTURAS not set";
     QDir().mkpath(dir);
@@ -51,6 +54,21 @@ TEST_F(CapturasCheques, ChequesPageOnTheDemoCompany) {
     EXPECT_GT(p->Emitidos()->rowCount(), 0);
     EXPECT_GT(p->Cartera()->rowCount(), 0);
     w->grab().save(QDir(dir).filePath(QStringLiteral("cheques.png")));
+
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    accounts::PaginaContactosCuentas* c = accounts::PaginaDeContactos(*w);
+    ASSERT_NE(c, nullptr);
+    c->ChkAjustarAPantalla->setChecked(true);
+    c->OptSinImagen->click();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(QStringLiteral("contactos-lista.png")));
+    w->Contactos().txtBuscar->setText(QStringLiteral("s_r"));
+    w->Contactos().CmdBuscar->click();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(QStringLiteral("contactos-buscar.png")));
+    c->OptConImagen->click();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(QStringLiteral("contactos-iconos.png")));
 }
 
 } // namespace
