@@ -25,14 +25,7 @@ void LookupsFixture::SetUp() {
     cc.CamposAdicionales.clear();
     inhouse::ConsultaCodigos::setSelector([](const ado::Recordset&, const QString&) { return -1L; });
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::CargaConfiguracion();
 }
 
