@@ -18,14 +18,7 @@ void OrdenesFixture::SetUp() {
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)));
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("JPEREZ");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("JPEREZ")));
     data::CargaConfiguracion();
     data::configuracion().gUNegocio = QStringLiteral("   1");
     // As the start-up does: the look-up list reads on the shared connection.
