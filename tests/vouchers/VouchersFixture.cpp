@@ -27,14 +27,7 @@ void VouchersFixture::abre(schema::TestDatabases::Storage storage) {
     schema::TestDatabases::Options o;
     o.storage = storage;
     dbs = std::make_unique<schema::TestDatabases>(o);
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::CargaConfiguracion();
     abierto = true;
 }
