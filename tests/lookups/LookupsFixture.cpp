@@ -13,11 +13,7 @@
 namespace lookupstest {
 
 void LookupsFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     auto& cc = inhouse::gConsultaCodigos();
     cc.ArchivoConsultas.clear();
     cc.setConexion(nullptr);
@@ -35,12 +31,7 @@ void LookupsFixture::TearDown() {
     inhouse::gConsultaCodigos().setLector(nullptr);
     inhouse::gConsultaCodigos().ArchivoConsultas.clear();
     inhouse::BusquedaCodigo::setLector(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
+    BaseEmpresaFixture::TearDown();
 }
 
 void LookupsFixture::cuentaCliente(const QString& codigo, const QString& nombre, const QString& cuit, const QString& tipo) {
