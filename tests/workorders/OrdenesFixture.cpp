@@ -10,11 +10,7 @@
 namespace ordenestest {
 
 void OrdenesFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)));
     dbs = std::make_unique<schema::TestDatabases>();
@@ -30,12 +26,7 @@ void OrdenesFixture::TearDown() {
     inhouse::ConsultaCodigos::setSelector(nullptr);
     inhouse::gConsultaCodigos().setLector(nullptr);
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
+    BaseEmpresaFixture::TearDown();
 }
 
 void OrdenesFixture::orden(const QString& ot, bool anulada, bool finalizada, const QString& cta) {
