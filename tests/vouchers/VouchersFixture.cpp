@@ -12,11 +12,7 @@
 namespace voucherstest {
 
 void VouchersFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     vouchers::gTalonario() = 0;
     abre(schema::TestDatabases::Storage::Memory);
 }
@@ -30,15 +26,6 @@ void VouchersFixture::abre(schema::TestDatabases::Storage storage) {
     ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::CargaConfiguracion();
     abierto = true;
-}
-
-void VouchersFixture::TearDown() {
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
 }
 
 void VouchersFixture::configura(const QString& clave, const QString& v) {

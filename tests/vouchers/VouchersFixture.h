@@ -29,7 +29,6 @@ struct Libro {
 class VouchersFixture : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // Opens the fixture on databases of the given storage (call from a test's own SetUp).
     void abre(schema::TestDatabases::Storage storage);
 
