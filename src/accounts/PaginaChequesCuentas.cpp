@@ -85,6 +85,10 @@ QDate PaginaChequesCuentas::hoy() const { return ModGlobal::FechaServidor().date
 AvanceCheques PaginaChequesCuentas::avance() { return Avance ? Avance : AvanceConCartel(); }
 
 void PaginaChequesCuentas::CargarLstCheques() {
+    // The sign lets window events run per row: a second "&Actualizar" must not start a load inside it.
+    if (m_cargando) return;
+    m_cargando = true;
+    const std::unique_ptr<bool, void (*)(bool*)> fin(&m_cargando, [](bool* b) { *b = false; });
     ListaCheques l = ListaEmitidos();
     m_emitidos->setLista(l);
     columnas(Lvwch, l);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QTreeView>
+#include <memory>
 
 namespace app {
 class frmMain;
@@ -46,6 +47,7 @@ private:
 
     ModeloListaCheques* m_emitidos = nullptr;
     ModeloListaCheques* m_cartera = nullptr;
+    bool m_cargando = false;
 };
 
 void ConstruyePaginaCheques(app::frmMain& f, QWidget* pagina, app::PaginaCheques& c);
