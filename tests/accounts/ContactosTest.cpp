@@ -8,6 +8,11 @@
 #include "app/MenuExes.h"
 #include "data/DB_Dll.h"
 #include "ui/FrmMenus.h"
+#include "ui/ModImagenes.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
 
 #include <QBrush>
 #include <QMenu>
@@ -214,6 +219,36 @@ TEST_F(ContactosTest, AHeaderClickReloadsAndMakesTheFirstRowCurrent) {
     emit p.MSFGContactos->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(p.Cargas, cargas + 1);
     EXPECT_EQ(p.MSFGContactos->currentIndex().row(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactosTest, PictureViewFindsAThumbnailByKindAndKeyInTheDatabaseFolder) {
+    sqlite(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'RutaImagenes'"));
+    auto w = abre();
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    accounts::PaginaContactosCuentas& p = *accounts::PaginaDeContactos(*w);
+    // The missing setting is written with its default and the database's folder made.
+    EXPECT_EQ(p.CarpetaImagenes, QStringLiteral("Imagenes/ImagenesWeb/EMPRESA"));
+    const QString carpeta = ui::CarpetaAbsoluta(p.CarpetaImagenes);
+    ASSERT_TRUE(QDir(carpeta).exists());
+    const int ana = fila(p, QStringLiteral("Ana María Quiroga"));
+    ASSERT_GE(ana, 0);
+    const QString id = p.Modelo()->Texto(ana, 0).trimmed();
+    QDir().mkpath(carpeta + QStringLiteral("/CONTACTOS/thumbs1"));
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(carpeta + QStringLiteral("/CONTACTOS/thumbs1/") + id + QStringLiteral(".bmp")));
+    p.cmdActualizarContactos->click();
+    const int fila2 = fila(p, QStringLiteral("Ana María Quiroga"));
+    EXPECT_TRUE(p.Modelo()->RutaImagen(fila2).endsWith(QStringLiteral("/CONTACTOS/thumbs1/") + id + ".bmp"));
+    EXPECT_FALSE(p.Modelo()->data(p.Modelo()->index(fila2, 0), Qt::DecorationRole).value<QPixmap>().isNull());
+    // Without a thumbnail nor the kind's icon the picture cell stays empty.
+    const int pedro = fila(p, QStringLiteral("Pedro O'Brien"));
+    EXPECT_TRUE(p.Modelo()->RutaImagen(pedro).isEmpty());
+    EXPECT_TRUE(p.Modelo()->data(p.Modelo()->index(pedro, 0), Qt::DecorationRole).value<QPixmap>().isNull());
 }
 
 } // namespace
