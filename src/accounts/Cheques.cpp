@@ -186,8 +186,8 @@ AvanceCheques AvanceConCartel() {
         c.setSiempre_Visible(false);
         if (base::MsgBox(QStringLiteral("Realmente desea Abortar el Proceso"), base::vb::YesNo | base::vb::Question,
                          QStringLiteral("Aviso al operador")) == base::vb::Yes) {
-            base::MsgBox(QStringLiteral("Los datos que se mostrarán serán los generados hasta el momento"), base::vb::Exclamation,
-                         QStringLiteral("Aviso al Operador!!!"));
+            base::MsgBox(QStringLiteral("Los datos que se mostrarán serán los generados hasta el momento"),
+                         base::vb::Exclamation, QStringLiteral("Aviso al Operador!!!"));
             c.CartelCerrar();
             return false;
         }
