@@ -8,6 +8,7 @@
 // does; the baseline is that one range query with every column of its rows read and nothing else.
 // The provider's day query (the per-day request, kept for providers that read day by day) is
 // measured too, for a week read day by day.
+#include "CalendarBench.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CustomProvider.h"
@@ -60,15 +61,7 @@ public:
         sqlite3_prepare_v2(m_db, "INSERT INTO CalendarEvents VALUES (NULL, ?, ?, '', ?, 2, ?, ?, ?, 0, 15, 0, 0, 0)", -1,
                            &ins, nullptr);
         for (int i = 0; i < n; ++i) {
-            const QDate d = kFirst.addDays(rng() % 42);
-            QDateTime s(d, QTime(7 + rng() % 12, (rng() % 4) * 15));
-            QDateTime e = s.addSecs(60 * (30 + (rng() % 6) * 30));
-            int allDay = 0;
-            if (i % 40 == 0) {
-                s = QDateTime(d, QTime(0, 0));
-                e = s.addDays(1 + rng() % 3);
-                allDay = 1;
-            }
+            const auto [s, e, allDay] = bench::randomAppointment(rng, kFirst, i);
             const QByteArray subj = QStringLiteral("Tarea %1 - Cliente %2").arg(i).arg(rng() % 300).toUtf8();
             const QByteArray ss = s.toString(Qt::ISODate).toUtf8(), es = e.toString(Qt::ISODate).toUtf8();
             sqlite3_bind_text(ins, 1, subj.constData(), -1, SQLITE_TRANSIENT);

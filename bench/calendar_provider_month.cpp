@@ -12,6 +12,7 @@
 //    through the shared connection into a recordset): the parts of Provider/N.
 // N is 2,000 and 20,000 events of the agenda shown in those six weeks (and as many of another
 // agenda that the filter leaves out).
+#include "CalendarBench.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Proveedores.h"
 #include "data/DB_Dll.h"
@@ -56,15 +57,7 @@ Base& base(int n) {
         "IsReminder, NombreAgenda) VALUES (?, 'Oficina', 'Llevar el presupuesto', ?, ?, ?, ?, 1, ?)",
         -1, &ins, nullptr);
     for (int i = 0; i < 2 * n; ++i) {
-        const QDate d = kFirst.addDays(rng() % 42);
-        QDateTime s(d, QTime(7 + rng() % 12, (rng() % 4) * 15));
-        QDateTime e = s.addSecs(60 * (30 + (rng() % 6) * 30));
-        int allDay = 0;
-        if (i % 40 == 0) {
-            s = QDateTime(d, QTime(0, 0));
-            e = s.addDays(1 + rng() % 3);
-            allDay = 1;
-        }
+        const auto [s, e, allDay] = bench::randomAppointment(rng, kFirst, i);
         const QByteArray subj = QStringLiteral("Visita %1 - Cliente %2").arg(i).arg(rng() % 300).toUtf8();
         const QByteArray ss = s.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
         const QByteArray es = e.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();

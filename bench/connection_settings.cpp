@@ -7,7 +7,7 @@
 //   bench_connection_settings [--db DEMO.db] [--tasks N]
 // Without --db it builds a demo company of N tasks (100,000 by default) in a temporary folder;
 // `agenda-demodb --out DIR --tasks 1000000` makes a larger one to pass with --db.
-#include "tools/demodb/DemoGenerator.h"
+#include "BenchSupport.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include <QCoreApplication>
@@ -52,18 +52,6 @@ qint64 stepAll(sqlite3* db, const char* sql) {
     return rows + (check & 1) * 0;
 }
 
-template <typename F>
-double bestOf(int runs, F&& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,13 +65,9 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     if (file.isEmpty()) {
-        demodb::Options o;
-        o.outDir = dir.path();
-        o.tasks = tasks;
-        o.today = QDate(2026, 3, 5);
         QElapsedTimer t;
         t.start();
-        file = demodb::Generate(o).companyFile;
+        file = bench::demoCompany(dir.path(), tasks);
         std::printf("demo company of %d tasks generated in %.1f s\n", tasks, t.elapsed() / 1000.0);
     } else {
         std::printf("demo company: %s\n", qPrintable(file));
@@ -104,17 +88,17 @@ int main(int argc, char** argv) {
     sqlite3_exec(noMap, trial.constData(), nullptr, nullptr, nullptr);
     // the data layer's connection
     auto cn = std::make_shared<ado::Connection>();
-    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;").arg(file));
+    cn->Open(bench::layerConnectionString(file));
     sqlite3* layer = ado::sqlite::nativeHandle(*cn);
 
     for (const Query& q : kQueries) {
         qint64 rows = stepAll(plain, q.sqlite); // warm the file cache
         stepAll(layer, q.sqlite);
-        const double tDefaults = bestOf(3, [&] { rows = stepAll(plain, q.sqlite); });
+        const double tDefaults = bench::bestOf(3, [&] { rows = stepAll(plain, q.sqlite); });
         stepAll(noMap, q.sqlite);
-        const double tLayer = bestOf(3, [&] { stepAll(layer, q.sqlite); });
-        const double tNoMap = bestOf(3, [&] { stepAll(noMap, q.sqlite); });
-        const double tRecordset = bestOf(3, [&] {
+        const double tLayer = bench::bestOf(3, [&] { stepAll(layer, q.sqlite); });
+        const double tNoMap = bench::bestOf(3, [&] { stepAll(noMap, q.sqlite); });
+        const double tRecordset = bench::bestOf(3, [&] {
             ado::Recordset rs;
             rs.Open(QString::fromLatin1(q.layer), cn);
         });

@@ -3,6 +3,7 @@
 // dates, hours) exported with ExportarListView — recognition of amounts and dates, the progress
 // sign, the workbook — against libxlsxwriter writing the same typed cells directly, in the same
 // run. Also the find dialog's search over the same list (a text found only in the last row).
+#include "XlsxBench.h"
 #include "ui/FrmBuscar.h"
 #include "ui/ModExportarExcel.h"
 
@@ -107,17 +108,7 @@ void BM_LibxlsxwriterDirecto(benchmark::State& state) {
     const std::vector<Fila>& datos = filas();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        lxw_workbook_options wo{};
-        wo.constant_memory = LXW_TRUE;
-        wo.use_zip64 = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(ruta.c_str(), &wo);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Hoja1");
-        lxw_format* cab = workbook_add_format(wb);
-        format_set_bold(cab);
-        lxw_format* importe = workbook_add_format(wb);
-        format_set_num_format(importe, "#,##0.00");
-        lxw_format* fecha = workbook_add_format(wb);
-        format_set_num_format(fecha, "dd/mm/yyyy");
+        const auto [wb, ws, cab, importe, fecha] = bench::openDirectWorkbook(ruta.c_str());
         const char* caps[kColumnas] = {"Orden", "Cliente", "Descripción", "Importe", "Fecha",
                                        "Hora",  "Técnico", "Saldo",       "Estado",  "Observaciones"};
         for (int c = 0; c < kColumnas; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), caps[c], cab);

@@ -6,7 +6,7 @@
 // the first page of the same statement is printed as the floor.
 //
 //   bench_lookup_list [--customers N]
-#include "tools/demodb/DemoGenerator.h"
+#include "BenchSupport.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/inhouse/BusquedaCodigo.h"
@@ -24,18 +24,6 @@ namespace {
 
 volatile const unsigned char* g_sink = nullptr;
 void benchmark_sink(const unsigned char* p) { g_sink = p; }
-
-template <typename F>
-double bestOf(int runs, F&& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 void addCustomers(sqlite3* db, int wanted) {
     sqlite3_stmt* st = nullptr;
@@ -83,13 +71,9 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--customers")) customers = args[i + 1].toInt();
 
     QTemporaryDir dir;
-    demodb::Options o;
-    o.outDir = dir.path();
-    o.tasks = 400;
-    o.today = QDate(2026, 3, 5);
-    const QString file = demodb::Generate(o).companyFile;
+    const QString file = bench::demoCompany(dir.path(), 400);
     auto cn = std::make_shared<ado::Connection>();
-    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;").arg(file));
+    cn->Open(bench::layerConnectionString(file));
     addCustomers(ado::sqlite::nativeHandle(*cn), customers);
 
     // the statement the F5 look-up of a customer field composes
@@ -99,17 +83,17 @@ int main(int argc, char** argv) {
     // before: every row read, filtered and sorted in memory by the list
     std::unique_ptr<ado::Recordset> todas;
     std::unique_ptr<inhouse::FrmConsultaCodigos> antes;
-    const double abreAntes = bestOf(3, [&] {
+    const double abreAntes = bench::bestOf(3, [&] {
         antes.reset();
         todas = std::make_unique<ado::Recordset>();
         todas->Open(sentencia, QVariantList(), cn, ado::adOpenStatic, ado::adLockReadOnly);
         antes = std::make_unique<inhouse::FrmConsultaCodigos>(*todas, QStringLiteral("Clientes"));
     });
-    const double filtraAntes = bestOf(3, [&] {
+    const double filtraAntes = bench::bestOf(3, [&] {
         antes->TxtBuscar()->setText(QString());
         antes->TxtBuscar()->setText(filtro);
     });
-    const double limpiaAntes = bestOf(3, [&] {
+    const double limpiaAntes = bench::bestOf(3, [&] {
         antes->TxtBuscar()->setText(filtro);
         antes->TxtBuscar()->setText(QString());
     });
@@ -118,7 +102,7 @@ int main(int argc, char** argv) {
     // now: a page at a time, the database filters and sorts
     std::unique_ptr<inhouse::ListaPaginada> lista;
     std::unique_ptr<inhouse::FrmConsultaCodigos> ahora;
-    const double abreAhora = bestOf(5, [&] {
+    const double abreAhora = bench::bestOf(5, [&] {
         ahora.reset();
         lista = std::make_unique<inhouse::ListaPaginada>(cn, sentencia, QVariantList());
         lista->Abre();
@@ -139,20 +123,20 @@ int main(int argc, char** argv) {
     };
     const double filtraAhora = accion(QString(), filtro);
     const double limpiaAhora = accion(filtro, QString());
-    const double ordenaAhora = bestOf(3,
-                                      [&] {
-                                          ahora->LvwConsulta()->sortByColumn(0, Qt::AscendingOrder);
-                                          ahora->LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
-                                      }) /
+    const double ordenaAhora = bench::bestOf(3,
+                                             [&] {
+                                                 ahora->LvwConsulta()->sortByColumn(0, Qt::AscendingOrder);
+                                                 ahora->LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
+                                             }) /
                                2;
-    const double masAhora = bestOf(3, [&] {
+    const double masAhora = bench::bestOf(3, [&] {
         lista->Ordena(-1, Qt::AscendingOrder);
         lista->MasFilas();
     });
 
     // the floor: the engine reading the first page of the statement and counting its rows
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
-    const double pagina = bestOf(5, [&] {
+    const double pagina = bench::bestOf(5, [&] {
         for (const char* sql :
              {"SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", "SELECT COUNT(*) FROM VT_CLIENTES"}) {
             sqlite3_stmt* st = nullptr;
@@ -166,11 +150,11 @@ int main(int argc, char** argv) {
     inhouse::BusquedaCodigo busqueda;
     busqueda.setConexion(cn);
     busqueda.Tabla = QStringLiteral("VT_CLIENTES");
-    const double busca = bestOf(5, [&] {
+    const double busca = bench::bestOf(5, [&] {
         busqueda.Buscar = QStringLiteral("frío 4");
         busqueda.Busqueda();
     });
-    const double buscaRaro = bestOf(5, [&] {
+    const double buscaRaro = bench::bestOf(5, [&] {
         busqueda.Buscar = QStringLiteral("no existe");
         busqueda.Busqueda();
     });

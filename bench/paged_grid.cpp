@@ -5,10 +5,10 @@
 // (its own step loop reading native values), and against QSqlQuery doing the same.
 //
 //   bench_paged_grid [--tasks N] [--captura archivo.png]
+#include "BenchSupport.h"
 #include "controls/QzDbGridUDB.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/sqlite/Extensions.h"
-#include "tools/demodb/DemoGenerator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,18 +25,6 @@ namespace {
 
 volatile const void* g_sink = nullptr;
 void sink(const void* p) { g_sink = p; }
-
-template <typename F>
-double bestOf(int runs, F&& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 void addTasks(sqlite3* db, int wanted) {
     sqlite3_exec(db, "DELETE FROM V_MV_CPTETAREAS", nullptr, nullptr, nullptr);
@@ -83,12 +71,8 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir dir;
-    demodb::Options o;
-    o.outDir = dir.path();
-    o.tasks = 400;
-    o.today = QDate(2026, 3, 5);
-    const QString file = demodb::Generate(o).companyFile;
-    const QString cadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;").arg(file);
+    const QString file = bench::demoCompany(dir.path(), 400);
+    const QString cadena = bench::layerConnectionString(file);
     {
         auto cn = std::make_shared<ado::Connection>();
         cn->Open(cadena);
@@ -154,11 +138,11 @@ int main(int argc, char** argv) {
     grilla.ImgOrdenDesc_Click();
     const double ordenada = media([&](qint64 p) { grilla.CargarPagina(p == grilla.PaginaActual() ? 1 : p); });
     const double crudoOrd = media([&](qint64 p) { paginaCruda("ORDER BY FECHAESTINICIO DESC", (p - 1) * tamano); });
-    const double ultimaPag = bestOf(5,
-                                    [&] {
-                                        grilla.CargarPagina(1);
-                                        grilla.CargarPagina(ultima);
-                                    }) /
+    const double ultimaPag = bench::bestOf(5,
+                                           [&] {
+                                               grilla.CargarPagina(1);
+                                               grilla.CargarPagina(ultima);
+                                           }) /
                              2;
 
     // Searches over all pages: a text in one column, and a day in the date column.
@@ -181,7 +165,7 @@ int main(int argc, char** argv) {
     QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
     qdb.setDatabaseName(file);
     qdb.open();
-    const double qsql = bestOf(5, [&] {
+    const double qsql = bench::bestOf(5, [&] {
         QSqlQuery q(qdb);
         q.exec(QStringLiteral("SELECT TC, IDCOMPROBANTE, DESCRIPCION, HORAS, PRIORIDAD, FECHAESTINICIO, ID FROM "
                               "V_MV_CPTETAREAS LIMIT %1 OFFSET %2")

@@ -1,6 +1,7 @@
 // bench-deps: agenda_office PkgConfig::XLSXWRITER
 // Export of a 100,000-row list with 10 mixed columns to a workbook: the exporter reading a table
 // model, against libxlsxwriter writing the same cells straight from the data, in the same run.
+#include "XlsxBench.h"
 #include "platform/office/XlsxExport.h"
 
 #include <QAbstractTableModel>
@@ -110,17 +111,7 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
     const std::string path = dir.filePath(QStringLiteral("raw.xlsx")).toStdString();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        lxw_workbook_options wo{};
-        wo.constant_memory = LXW_TRUE;
-        wo.use_zip64 = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(path.c_str(), &wo);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Hoja1");
-        lxw_format* head = workbook_add_format(wb);
-        format_set_bold(head);
-        lxw_format* amount = workbook_add_format(wb);
-        format_set_num_format(amount, "#,##0.00");
-        lxw_format* date = workbook_add_format(wb);
-        format_set_num_format(date, "dd/mm/yyyy");
+        const auto [wb, ws, head, amount, date] = bench::openDirectWorkbook(path.c_str());
         lxw_format* stamp = workbook_add_format(wb);
         format_set_num_format(stamp, "dd/mm/yyyy hh:mm");
         const char* caps[kCols] = {"Id",    "Código", "Cliente",  "Precio",      "Importe",

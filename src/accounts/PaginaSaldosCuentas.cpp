@@ -291,20 +291,7 @@ bool PaginaSaldosCuentas::autorizado() {
                                                  : QStringLiteral("Reporte de Ventas"));
 }
 
-void PaginaSaldosCuentas::preparaCarpetaImagenes() {
-    CarpetaImagenes = ModGlobal::Cfg(QStringLiteral("RutaImagenes")).trimmed();
-    if (CarpetaImagenes.isEmpty()) {
-        ModGlobal::GrabaDfg(QStringLiteral("RutaImagenes"), QStringLiteral("Imagenes\\ImagenesWeb\\"), QString(), false,
-                            QStringLiteral("DATOS"), true);
-        CarpetaImagenes = ModGlobal::Cfg(QStringLiteral("RutaImagenes")).trimmed();
-    }
-    CarpetaImagenes = inhouse::gUtil().AgregaBarra(CarpetaImagenes) + data::gBaseDatos().gDBName;
-    // The folder lives in the writable data folder (the program folder may be read-only), where a
-    // fresh installation has none of the folders above it yet.
-    const QString carpeta = ui::CarpetaAbsoluta(CarpetaImagenes);
-    if (!carpeta.isEmpty() && !QDir(carpeta).exists() && !QDir().mkpath(carpeta))
-        throw base::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + carpeta);
-}
+void PaginaSaldosCuentas::preparaCarpetaImagenes() { CarpetaImagenes = PreparaCarpetaImagenes(); }
 
 void PaginaSaldosCuentas::CargarDetallePlanilla() {
     // Opening the result lets window events run: a second click must not start a load inside it.

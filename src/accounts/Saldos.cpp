@@ -3,12 +3,17 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "base/VbError.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "platform/ado/Like.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/Iconos.h"
+#include "ui/ModImagenes.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -353,6 +358,22 @@ TotalesSaldos Totalizar(const ModeloSaldos& m) {
     t.TotalNegativos = double(negativos) / 10000.0;
     t.Total = double(total) / 10000.0;
     return t;
+}
+
+QString PreparaCarpetaImagenes() {
+    QString carpeta = ModGlobal::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    if (carpeta.isEmpty()) {
+        ModGlobal::GrabaDfg(QStringLiteral("RutaImagenes"), QStringLiteral("Imagenes\\ImagenesWeb\\"), QString(), false,
+                            QStringLiteral("DATOS"), true);
+        carpeta = ModGlobal::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    }
+    carpeta = inhouse::gUtil().AgregaBarra(carpeta) + data::gBaseDatos().gDBName;
+    // The folder lives in the writable data folder (the program folder may be read-only), where a
+    // fresh installation has none of the folders above it yet.
+    const QString absoluta = ui::CarpetaAbsoluta(carpeta);
+    if (!absoluta.isEmpty() && !QDir(absoluta).exists() && !QDir().mkpath(absoluta))
+        throw base::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + absoluta);
+    return carpeta;
 }
 
 QString FormatoTotal(double v) { return base::Format(v, QStringLiteral("###,###,##0.00")); }

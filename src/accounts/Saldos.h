@@ -118,6 +118,11 @@ private:
     mutable bool m_rutaTipoBuscada = false;
 };
 
+// The picture folder of the accounts: "RutaImagenes" (written with its default in "DATOS" when
+// missing) with the database name, created when missing. Answers it as configured (relative to the
+// program's folders); raises 75 when it cannot be created.
+QString PreparaCarpetaImagenes();
+
 // What the totals beside the grid show.
 struct TotalesSaldos {
     int CasosPositivos = 0; // balances of 0 or more

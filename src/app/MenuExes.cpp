@@ -68,9 +68,14 @@ ComandoHermano ComandoDe(const QString& textoPrograma) {
 }
 
 qint64 MenuExes(const QString& Programa, QString& ParametroAdicional) {
+    return MenuExes(Programa, QStringList(), ParametroAdicional);
+}
+
+qint64 MenuExes(const QString& Programa, const QStringList& Argumentos, QString& ParametroAdicional) {
     const int blanco = ParametroAdicional.indexOf(QLatin1Char(' '));
     if (blanco >= 0) ParametroAdicional = ParametroAdicional.mid(blanco + 1);
     ComandoHermano c = ComandoDe(Programa);
+    c.argumentos.append(Argumentos);
     c.argumentos.append(CadenaParametrosHermano(ParametroAdicional));
     const qint64 pid = iniciaProceso(c.programa, c.argumentos);
     if (pid == 0) {

@@ -29,6 +29,9 @@ ComandoHermano ComandoDe(const QString& textoPrograma);
 // when it could not be started. ParametroAdicional loses everything up to and including its first
 // blank (the caller's variable too).
 qint64 MenuExes(const QString& Programa, QString& ParametroAdicional);
+// The same with the program's own arguments given as a list, each handed over whole (a key with
+// blanks or marks in it stays one argument and never splits or becomes a further option).
+qint64 MenuExes(const QString& Programa, const QStringList& Argumentos, QString& ParametroAdicional);
 
 // Tests replace the starter (program, arguments) -> process id (0 when not started).
 void setIniciadorProcesos(std::function<qint64(const QString&, const QStringList&)> iniciador);

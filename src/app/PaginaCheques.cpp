@@ -8,6 +8,23 @@
 
 namespace app {
 
+namespace {
+ConstructorPaginaCheques& constructorCheques() {
+    static ConstructorPaginaCheques c;
+    return c;
+}
+
+ConstructorPaginaContactos& constructorContactos() {
+    static ConstructorPaginaContactos c;
+    return c;
+}
+} // namespace
+
+void setConstructorPaginaCheques(ConstructorPaginaCheques constructor) { constructorCheques() = std::move(constructor); }
+void setConstructorPaginaContactos(ConstructorPaginaContactos constructor) {
+    constructorContactos() = std::move(constructor);
+}
+
 void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     QWidget* o = ZonaReservada(p);
     c.PctCheques = new QWidget(o);
@@ -28,6 +45,10 @@ void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     c.ChkAviso = new QCheckBox(QStringLiteral("Habilitar alarma"), o);
     c.ChkAviso->setObjectName(QStringLiteral("ChkAviso"));
     QObject::connect(c.ChkAviso, &QCheckBox::toggled, &f, [&f](bool) { vecinos::ChkAviso_Click(f); });
+    if (constructorCheques()) {
+        constructorCheques()(f, p, c);
+        return;
+    }
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 
@@ -53,6 +74,10 @@ void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c) {
     h->addWidget(c.CmdBuscar);
     h->addStretch(1);
     buscar->setVisible(false);
+    if (constructorContactos()) {
+        constructorContactos()(p, c);
+        return;
+    }
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 

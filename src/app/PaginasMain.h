@@ -59,8 +59,15 @@ struct PaginaCheques {
     QCalendarWidget* MonthView2 = nullptr;
     std::array<QRadioButton*, 2> OptTipoAgenda{};
     QCheckBox* ChkAviso = nullptr;
+    // The page owner's load of both cheque lists (start-up runs it when the user may see them);
+    // unset while the page is the frame's own placeholder.
+    std::function<void()> CargarLstCheques;
 };
 void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c);
+// The cheques page lives in a library above this one, handed over like the balances page: the
+// builder receives the page with PctCheques already made and places the lists in it.
+using ConstructorPaginaCheques = std::function<void(frmMain& f, QWidget* p, PaginaCheques& c)>;
+void setConstructorPaginaCheques(ConstructorPaginaCheques constructor);
 
 // 2 "Contactos"
 struct PaginaContactos {
@@ -68,8 +75,14 @@ struct PaginaContactos {
     QPushButton* CmdBuscar = nullptr;
     std::array<QCheckBox*, 4> ChkOpciones{};
     QTabWidget* SSTab1 = nullptr;
+    // The page owner's column fit (the window's resize runs it); unset for the placeholder.
+    std::function<void()> AjustarAPantalla;
 };
 void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c);
+// The contacts page lives in a library above this one, handed over like the balances page: the
+// builder receives the page with the frame's controls made (search box, kind boxes, tab strip).
+using ConstructorPaginaContactos = std::function<void(QWidget* p, PaginaContactos& c)>;
+void setConstructorPaginaContactos(ConstructorPaginaContactos constructor);
 
 // 5 "Tareas": the presence frame and the server clock are the frame's own.
 struct PaginaTareas {

@@ -137,8 +137,13 @@ void ChkAviso_Click(frmMain& f) {
 
 void InicializaListNov(frmMain& f) { ++f.Cargas; }
 void InicializaNovedades(frmMain& f) { ++f.Cargas; }
-void CargarLstCheques(frmMain& f) { ++f.Cargas; }
-void AjustarAPantalla(frmMain&) {}
+void CargarLstCheques(frmMain& f) {
+    ++f.Cargas;
+    if (f.Cheques().CargarLstCheques) f.Cheques().CargarLstCheques();
+}
+void AjustarAPantalla(frmMain& f) {
+    if (f.Contactos().AjustarAPantalla) f.Contactos().AjustarAPantalla();
+}
 
 void CmdBuscaSaldos_Click(frmMain& f) {
     if (f.Saldos().Ejecutar) return f.Saldos().Ejecutar();

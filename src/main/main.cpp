@@ -1,5 +1,7 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "accounts/PaginaChequesCuentas.h"
+#include "accounts/PaginaContactosCuentas.h"
 #include "accounts/PaginaSaldosCuentas.h"
 #include "app/ConexionEspera.h"
 #include "app/Inicio.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
     // The pages of the libraries above the frame's own.
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
+    app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
+    app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);

@@ -1,4 +1,5 @@
 #include "SaldosFixture.h"
+#include "support/ProgramaEnCarpeta.h"
 
 #include "app/Inicio.h"
 #include "app/ConfigRegional.h"
@@ -16,21 +17,9 @@ namespace accountstest {
 
 void SaldosFixture::SetUp() {
     ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, datos.filePath(QStringLiteral("config")));
-    schema::RegisterProcedures();
-    data::resetBasesDeDatos();
-    data::resetSesion();
-    data::resetConfiguracion();
-    app::gFormatoFecha().clear();
-    app::setLineaComando(QString());
-    app::setIniciadorProcesos(nullptr);
+    dbs = testsupport::iniciaProgramaEnCarpeta(datos);
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     ui::ModExportarExcel::setCarpetaExportacion(datos.filePath(QStringLiteral("export")));
-    schema::TestDatabases::Options o;
-    o.storage = schema::TestDatabases::Storage::DataFolder;
-    o.companyName = QStringLiteral("EMPRESA");
-    dbs = std::make_unique<schema::TestDatabases>(o);
     app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
     sqlite(QStringLiteral("DELETE FROM MV_ASIENTOS"));
     asiento(QStringLiteral("1120100001"), QStringLiteral("D"), 1500.50, QStringLiteral("   1"));

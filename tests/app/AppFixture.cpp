@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "support/ProgramaEnCarpeta.h"
 #include "app/ConfigRegional.h"
 #include "app/MenuExes.h"
 #include "base/Paths.h"
@@ -11,19 +12,7 @@ namespace apptest {
 
 void AppFixture::SetUp() {
     ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, datos.filePath(QStringLiteral("config")));
-    schema::RegisterProcedures();
-    data::resetBasesDeDatos();
-    data::resetSesion();
-    data::resetConfiguracion();
-    app::gFormatoFecha().clear();
-    app::setLineaComando(QString());
-    app::setIniciadorProcesos(nullptr);
-    schema::TestDatabases::Options o;
-    o.storage = schema::TestDatabases::Storage::DataFolder;
-    o.companyName = QStringLiteral("EMPRESA");
-    dbs = std::make_unique<schema::TestDatabases>(o);
+    dbs = testsupport::iniciaProgramaEnCarpeta(datos);
     app::setDialogoAcceso([this](data::DatosDialogoAcceso& d) {
         ++vecesDialogo;
         mostrado.append(d);

@@ -1,4 +1,5 @@
 #include "CalendarFixture.h"
+#include "support/BaseEmpresa.h"
 #include "data/Sesion.h"
 #include "platform/calendarcontrol/Recurrence.h"
 
@@ -12,14 +13,7 @@ void CalendarFixture::SetUp() {
     data::resetBasesDeDatos();
     calendar::resetEstadoAgenda();
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     calendar::gNombreAgenda() = QStringLiteral("ADMIN");
     abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
 }

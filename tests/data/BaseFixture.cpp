@@ -1,4 +1,5 @@
 #include "BaseFixture.h"
+#include "support/BaseEmpresa.h"
 #include "base/Paths.h"
 #include "EnlaceSimulado.h"
 #include <gtest/gtest.h>
@@ -29,15 +30,8 @@ void BaseFixture::TearDown() {
 }
 
 void BaseFixture::abre(const QString& usuario) {
-    data::sesion().gUsuarioSistema = usuario;
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
-    ASSERT_EQ(b.gCnn->State(), ado::adStateOpen);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, usuario));
+    ASSERT_EQ(db().gCnn->State(), ado::adStateOpen);
 }
 
 void BaseFixture::ejecuta(const QString& sql) {

@@ -13,11 +13,7 @@
 namespace lookupstest {
 
 void LookupsFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     auto& cc = inhouse::gConsultaCodigos();
     cc.ArchivoConsultas.clear();
     cc.setConexion(nullptr);
@@ -25,14 +21,7 @@ void LookupsFixture::SetUp() {
     cc.CamposAdicionales.clear();
     inhouse::ConsultaCodigos::setSelector([](const ado::Recordset&, const QString&) { return -1L; });
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::CargaConfiguracion();
 }
 
@@ -42,12 +31,7 @@ void LookupsFixture::TearDown() {
     inhouse::gConsultaCodigos().setLector(nullptr);
     inhouse::gConsultaCodigos().ArchivoConsultas.clear();
     inhouse::BusquedaCodigo::setLector(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
+    BaseEmpresaFixture::TearDown();
 }
 
 void LookupsFixture::cuentaCliente(const QString& codigo, const QString& nombre, const QString& cuit, const QString& tipo) {

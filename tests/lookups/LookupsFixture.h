@@ -6,26 +6,18 @@
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "schema/Fixtures.h"
 #include "schema/Seed.h"
-#include "support/TestSupport.h"
+#include "support/BaseEmpresa.h"
 
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 namespace lookupstest {
 
-class LookupsFixture : public testsupport::ScriptedDialogsFixture {
+class LookupsFixture : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    data::DB_Dll& db() { return data::gBaseDatos(); }
-    // Runs a statement in the SQLite dialect straight on the engine.
-    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
-    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
-        return dbs->count(dbs->company(), tabla, where);
-    }
     void cuentaCliente(const QString& codigo, const QString& nombre, const QString& cuit, const QString& tipo = "CL");
     void configura(const QString& clave, const QString& valor);
 
@@ -35,9 +27,6 @@ protected:
     // The values of a column in the rows the last list showed.
     QStringList columnaMostrada(const QString& columna) const;
     int listasMostradas = 0;
-
-    std::unique_ptr<schema::TestDatabases> dbs;
-    QTemporaryDir datos;
 
 private:
     std::vector<std::vector<QString>> m_filas;

@@ -1,4 +1,5 @@
 #include "ServiciosFixture.h"
+#include "support/BaseEmpresa.h"
 #include "base/Paths.h"
 #include "data/Configuracion.h"
 #include "data/ModAuditoria.h"
@@ -30,14 +31,7 @@ void ServiciosFixture::TearDown() {
 }
 
 void ServiciosFixture::abre(const QString& usuario) {
-    data::sesion().gUsuarioSistema = usuario;
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, usuario));
     auto& e = data::gBaseEstadisticas();
     e.OpenServerADODB(false, ado::adUseClient, dbs->statisticsConnectionString(), true, false);
     ASSERT_TRUE(e.gOpenFlag);

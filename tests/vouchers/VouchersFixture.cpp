@@ -12,11 +12,7 @@
 namespace voucherstest {
 
 void VouchersFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     vouchers::gTalonario() = 0;
     abre(schema::TestDatabases::Storage::Memory);
 }
@@ -27,25 +23,9 @@ void VouchersFixture::abre(schema::TestDatabases::Storage storage) {
     schema::TestDatabases::Options o;
     o.storage = storage;
     dbs = std::make_unique<schema::TestDatabases>(o);
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::CargaConfiguracion();
     abierto = true;
-}
-
-void VouchersFixture::TearDown() {
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
 }
 
 void VouchersFixture::configura(const QString& clave, const QString& v) {

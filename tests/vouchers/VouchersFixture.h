@@ -4,9 +4,8 @@
 // out numbering books and stored vouchers.
 #include "data/DB_Dll.h"
 #include "schema/Fixtures.h"
-#include "support/TestSupport.h"
+#include "support/BaseEmpresa.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 namespace voucherstest {
@@ -27,19 +26,12 @@ struct Libro {
     int externo = 0;
 };
 
-class VouchersFixture : public testsupport::ScriptedDialogsFixture {
+class VouchersFixture : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // Opens the fixture on databases of the given storage (call from a test's own SetUp).
     void abre(schema::TestDatabases::Storage storage);
 
-    data::DB_Dll& db() { return data::gBaseDatos(); }
-    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
-    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
-        return dbs->count(dbs->company(), tabla, where);
-    }
     void configura(const QString& clave, const QString& valor);
 
     // Replaces every book of the code by the given one (more with agregaLibro).
@@ -56,8 +48,6 @@ protected:
     // The questions the operator was asked.
     QStringList preguntas() const;
 
-    std::unique_ptr<schema::TestDatabases> dbs;
-    QTemporaryDir datos;
     bool abierto = false;
 };
 

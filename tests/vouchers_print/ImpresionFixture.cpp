@@ -1,4 +1,5 @@
 #include "ImpresionFixture.h"
+#include "support/BaseEmpresa.h"
 
 #include "base/Paths.h"
 #include "data/Configuracion.h"
@@ -16,14 +17,7 @@ void ImpresionFixture::SetUp() {
     data::resetBasesDeDatos();
     data::resetConfiguracion();
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
     data::configuracion().gCantidadDecimales = QStringLiteral("2");
     estacion(QStringLiteral("PC-CAJA"), QStringLiteral("ana"));
     cfg(QStringLiteral("SeparadorHora"), QStringLiteral(":"));

@@ -10,22 +10,11 @@
 namespace ordenestest {
 
 void OrdenesFixture::SetUp() {
-    ScriptedDialogsFixture::SetUp();
-    base::setDataDirForTests(datos.path());
-    data::resetSesion();
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
+    BaseEmpresaFixture::SetUp();
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)));
     dbs = std::make_unique<schema::TestDatabases>();
-    data::sesion().gUsuarioSistema = QStringLiteral("JPEREZ");
-    auto& b = db();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("JPEREZ")));
     data::CargaConfiguracion();
     data::configuracion().gUNegocio = QStringLiteral("   1");
     // As the start-up does: the look-up list reads on the shared connection.
@@ -37,12 +26,7 @@ void OrdenesFixture::TearDown() {
     inhouse::ConsultaCodigos::setSelector(nullptr);
     inhouse::gConsultaCodigos().setLector(nullptr);
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
-    data::resetBasesDeDatos();
-    data::resetConfiguracion();
-    data::resetSesion();
-    dbs.reset();
-    base::setDataDirForTests(QString());
-    ScriptedDialogsFixture::TearDown();
+    BaseEmpresaFixture::TearDown();
 }
 
 void OrdenesFixture::orden(const QString& ot, bool anulada, bool finalizada, const QString& cta) {

@@ -3,24 +3,16 @@
 // loaded, the server clock fixed and a few work orders of our own.
 #include "data/DB_Dll.h"
 #include "schema/Fixtures.h"
-#include "support/TestSupport.h"
+#include "support/BaseEmpresa.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 namespace ordenestest {
 
-class OrdenesFixture : public testsupport::ScriptedDialogsFixture {
+class OrdenesFixture : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    data::DB_Dll& db() { return data::gBaseDatos(); }
-    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
-    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
-    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
-        return dbs->count(dbs->company(), tabla, where);
-    }
 
     // A work order "OT" with the complement 0.
     void orden(const QString& ot, bool anulada = false, bool finalizada = false, const QString& cuenta = "1120100001");
@@ -30,9 +22,6 @@ protected:
     // A movement row written straight into the table.
     void movimiento(int nro, const QString& ot, const QString& idTarea, const QString& estado,
                     const QString& fecha = "2026-03-01 09:00:00", const QString& obs = QString());
-
-    std::unique_ptr<schema::TestDatabases> dbs;
-    QTemporaryDir datos;
 };
 
 } // namespace ordenestest

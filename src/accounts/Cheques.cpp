@@ -1,0 +1,286 @@
+#include "accounts/Cheques.h"
+
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include "data/ModFechas.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Dll_Display.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCheques, "agenda.accounts.cheques")
+
+namespace accounts {
+
+namespace {
+
+const QString kAsteriscos = QString(43, QLatin1Char('*'));
+
+QString Clave8(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); }
+
+QDate ComoFecha(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QDate();
+    if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
+    return v.toDate();
+}
+
+QString TextoFecha(const QVariant& v) {
+    const QDate d = ComoFecha(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// One load of either list: the statement, then one line per row.
+bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, const QDate& hoy, const AvanceCheques& avance) {
+    auto& u = inhouse::gUtil();
+    l.Lineas.clear();
+    std::shared_ptr<ado::Recordset> rs;
+    double subtotal = 0, total = 0;
+    int lineas = 0;
+    const auto aviso = [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); };
+    if (!base::RunSteps({[&] { data::gBaseDatos().AbreRecordset(sql, valores, rs, ado::adOpenForwardOnly); }}, aviso))
+        return false;
+    const auto nueva = [&](TipoLineaCheque tipo) {
+        LineaListaCheque ln;
+        ln.Tipo = tipo;
+        ln.Celdas = QStringList(l.Captions.size(), QString());
+        return ln;
+    };
+    const auto pon = [&](LineaListaCheque& ln, const QString& caption, const QString& texto) {
+        ln.Celdas[l.IndCol(caption)] = texto;
+    };
+    const QString p = l.Cartera ? QStringLiteral(".") : QString();
+    bool dejo = false;
+    while (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+        if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
+                              rs->Fields().Item(QStringLiteral("Detalle")).Value(), lineas))
+            break;
+        const bool sigue = base::RunSteps(
+            {[&] {
+                LineaListaCheque ln = nueva(TipoLineaCheque::Cheque);
+                const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
+                const QVariant fecha = (*rs)(QStringLiteral("fecha"));
+                const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
+                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")));
+                pon(ln, QStringLiteral("Vencimiento") + p, TextoFecha(venc));
+                pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
+                pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
+                pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
+                pon(ln, QStringLiteral("Fecha Carga") + p, TextoFecha(fecha));
+                pon(ln, QStringLiteral("Acreditacion") + p, acredita.toString(QStringLiteral("dd/MM/yyyy")));
+                if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
+                pon(ln, QStringLiteral("Comprobante") + p,
+                    u.AlineaIzquierda(u.ValorCampo((*rs)(QStringLiteral("TC"))), 4) + QLatin1Char(' ') +
+                        u.ValorCampo((*rs)(QStringLiteral("Sucursal"))) + u.ValorCampo((*rs)(QStringLiteral("Numero"))) +
+                        u.ValorCampo((*rs)(QStringLiteral("Letra"))));
+                const QString cuenta = u.ValorCampo((*rs)(QStringLiteral("Cuenta")));
+                pon(ln, QStringLiteral("Cuenta") + p,
+                    l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo((*rs)(QStringLiteral("descripcion"))));
+                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(ComoFecha(fecha)));
+                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(ComoFecha(venc)));
+                pon(ln, QStringLiteral("Aux_Fh. Acr.") + p, Clave8(acredita));
+                ln.Vencido = Clave8(ComoFecha(venc)) <= Clave8(hoy);
+                ln.Clave = QStringLiteral("A %1").arg(++lineas);
+                l.Lineas.push_back(ln);
+                if (!l.Cartera) {
+                    if (ln.Vencido) {
+                        subtotal += importe;
+                    } else if (subtotal > 0) {
+                        LineaListaCheque s = nueva(TipoLineaCheque::Subtotal);
+                        s.Clave = QStringLiteral("A %1").arg(++lineas);
+                        s.Celdas[0] = QStringLiteral("SUBTOTAL");
+                        pon(s, QStringLiteral("Importe"), ImporteCheque(subtotal));
+                        pon(s, QStringLiteral("Cheque"), QStringLiteral("SUBTOTAL"));
+                        pon(s, QStringLiteral("Concepto"), kAsteriscos);
+                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(ComoFecha(venc).addDays(-1)) + QLatin1Char('0'));
+                        l.Lineas.push_back(s);
+                        subtotal = 0;
+                    }
+                }
+                total += importe;
+            }},
+            aviso);
+        if (!sigue) {
+            dejo = true;
+            break;
+        }
+        rs->MoveNext();
+    }
+    if (!dejo && total > 0) {
+        LineaListaCheque t = nueva(TipoLineaCheque::Total);
+        t.Clave = QStringLiteral("A %1").arg(++lineas);
+        t.Celdas[0] = QStringLiteral("** TOTAL  ");
+        pon(t, QStringLiteral("Importe") + p, ImporteCheque(total));
+        pon(t, QStringLiteral("Cheque") + p, QStringLiteral("TOTAL"));
+        pon(t, QStringLiteral("Concepto") + p, kAsteriscos);
+        pon(t, QStringLiteral("Aux_Fh. Vto.") + p, QStringLiteral("999999999999"));
+        l.Lineas.push_back(t);
+    }
+    data::gBaseDatos().CierraRecordset(rs);
+    return !dejo;
+}
+
+} // namespace
+
+int ListaCheques::IndCol(const QString& caption) const {
+    const QString buscado = caption.trimmed();
+    for (int i = 0; i < Captions.size(); ++i)
+        if (Captions.at(i).trimmed().compare(buscado, Qt::CaseInsensitive) == 0) return i;
+    return 0;
+}
+
+void ListaCheques::Ordena() {
+    const int k = IndCol(Cartera ? QStringLiteral("Aux_Fh. Vto..") : QStringLiteral("Aux_Fh. Vto."));
+    std::stable_sort(Lineas.begin(), Lineas.end(),
+                     [k](const LineaListaCheque& a, const LineaListaCheque& b) { return a.Celdas.at(k) < b.Celdas.at(k); });
+}
+
+ListaCheques ListaEmitidos() {
+    ListaCheques l;
+    l.Captions = {QStringLiteral("Vencimiento"),     QStringLiteral("Importe"),      QStringLiteral("Cheque"),
+                  QStringLiteral("Concepto"),        QStringLiteral("Fecha Carga"),  QStringLiteral("Acreditacion"),
+                  QStringLiteral("Fh.Conciliacion"), QStringLiteral("Comprobante"),  QStringLiteral("Cuenta"),
+                  QStringLiteral("Aux_Fh. Mov."),    QStringLiteral("Aux_Fh. Vto."), QStringLiteral("Aux_Fh. Acr.")};
+    l.Anchos = {13, 11, 10, 31, 11, 11, 12, 18, 35, 0, 0, 0};
+    return l;
+}
+
+ListaCheques ListaCartera() {
+    ListaCheques l;
+    l.Cartera = true;
+    for (const QString& c : {QStringLiteral("Vencimiento"), QStringLiteral("Importe"), QStringLiteral("Cheque"),
+                             QStringLiteral("Concepto"), QStringLiteral("Fecha Carga"), QStringLiteral("Acreditacion"),
+                             QStringLiteral("Comprobante"), QStringLiteral("Cuenta"), QStringLiteral("Aux_Fh. Mov."),
+                             QStringLiteral("Aux_Fh. Vto."), QStringLiteral("Aux_Fh. Acr.")})
+        l.Captions << c + QLatin1Char('.');
+    l.Anchos = {13, 11, 10, 31, 11, 11, 18, 10, 0, 0, 0};
+    return l;
+}
+
+QStringList ObtieneBancosPropios() {
+    QStringList cuentas;
+    auto rs = data::gBaseDatos().AbreRecordset(
+        QStringLiteral("select cuentabancodiferido from v_ta_ctrl_chequeras group by cuentabancodiferido "));
+    while (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+        cuentas << inhouse::gUtil().ValorCampo(rs->Fields().Item(0).Value());
+        rs->MoveNext();
+    }
+    data::gBaseDatos().CierraRecordset(rs);
+    return cuentas;
+}
+
+AvanceCheques AvanceConCartel() {
+    ui::gCartel().CartelInicio(QStringLiteral("Cargando Datos"), true);
+    return [](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
+        ui::Dll_Display& c = ui::gCartel();
+        bool cancelado = false;
+        c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        if (!cancelado) return true;
+        c.setSiempre_Visible(false);
+        if (base::MsgBox(QStringLiteral("Realmente desea Abortar el Proceso"), base::vb::YesNo | base::vb::Question,
+                         QStringLiteral("Aviso al operador")) == base::vb::Yes) {
+            base::MsgBox(QStringLiteral("Los datos que se mostrarán serán los generados hasta el momento"),
+                         base::vb::Exclamation, QStringLiteral("Aviso al Operador!!!"));
+            c.CartelCerrar();
+            return false;
+        }
+        c.CartelCerrar();
+        c.CartelInicio(QStringLiteral("Cargando Datos"), true);
+        c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        c.setSiempre_Visible(true);
+        return true;
+    };
+}
+
+QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing) {
+    const QDate venc = ComoFecha(vencimiento);
+    if (!venc.isValid() || base::IsNullOrEmpty(clearing)) throw base::VbError(94, QStringLiteral("Uso no válido de Null"));
+    // Fractions of an hour are dropped before the working days are counted.
+    const double horas = std::trunc(clearing.toDouble());
+    return ModGlobal::SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
+}
+
+bool CargaChequesEmitidos(ListaCheques& l, const QDate& hoy, const AvanceCheques& avance) {
+    QStringList propias;
+    base::RunSteps({[&] { propias = ObtieneBancosPropios(); }},
+                   [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    // The own accounts travel as bound values: a code read from the chequebooks never becomes SQL.
+    QString condicion;
+    QVariantList valores;
+    if (!propias.isEmpty()) {
+        QStringList marcas;
+        for (const QString& c : propias) {
+            marcas << QStringLiteral("?");
+            valores << c;
+        }
+        condicion = QStringLiteral(" where (CUENTA IN(") + marcas.join(QLatin1Char(',')) + QStringLiteral("))") +
+                    QStringLiteral(" AND (fechapresentacion is null and (FechaConc is null ))");
+    } else {
+        condicion = QStringLiteral(" where (fechapresentacion is null and (FechaConc is null ))");
+    }
+    const QString sql = QStringLiteral("select a.*,b.descripcion FROM ") +
+                        QStringLiteral(" V_ChequesFirmados a inner join ma_cuentas b on  a.cuenta = b.codigo ") + condicion +
+                        QStringLiteral(" order by cuenta, Vencimiento, NroComprobanteBancario");
+    return Carga(l, sql, valores, hoy, avance);
+}
+
+bool CargaChequesCartera(ListaCheques& l, const QDate& hoy, const AvanceCheques& avance) {
+    const QString sql = QStringLiteral("select * FROM ") + QStringLiteral(" V_ChequesEnCartera ") + QStringLiteral(" ") +
+                        QStringLiteral(" order by cuenta, Vencimiento, NroComprobanteBancario");
+    return Carga(l, sql, {}, hoy, avance);
+}
+
+QString ImporteCheque(double importe) {
+    return inhouse::gUtil().AlineaDerecha(base::Format(importe, QStringLiteral("###,###,##0.00")), 14);
+}
+
+void ModeloListaCheques::setLista(ListaCheques l) {
+    beginResetModel();
+    m_lista = std::move(l);
+    endResetModel();
+}
+
+int ModeloListaCheques::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lista.Lineas.size());
+}
+
+int ModeloListaCheques::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lista.Captions.size());
+}
+
+QVariant ModeloListaCheques::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const LineaListaCheque& ln = m_lista.Lineas[size_t(index.row())];
+    const bool azul = ln.Tipo != TipoLineaCheque::Cheque;
+    const bool rojo = m_lista.Cartera && ln.Tipo == TipoLineaCheque::Cheque && ln.Vencido;
+    switch (role) {
+    case Qt::DisplayRole: return ln.Celdas.value(index.column());
+    case Qt::ForegroundRole:
+        if (azul) return QBrush(QColor(0, 0, 255));
+        if (rojo) return QBrush(QColor(255, 0, 0));
+        return {};
+    case Qt::FontRole:
+        if (azul || rojo) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::UserRole: return ln.Clave;
+    default: return {};
+    }
+}
+
+QVariant ModeloListaCheques::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_lista.Captions.value(section);
+    return {};
+}
+
+} // namespace accounts

@@ -1,0 +1,239 @@
+// The "Cheques" page on the test company: the issued cheques of the own bank accounts with the
+// subtotal of due cheques and the total, the cheques in portfolio with the due ones marked, the
+// accreditation date over working days, the cancel of a load, and the page in the main window.
+#include "SaldosFixture.h"
+
+#include "accounts/Cheques.h"
+#include "accounts/PaginaChequesCuentas.h"
+#include "base/Clock.h"
+#include "ui/Dll_Display.h"
+
+#include <QFont>
+#include <gtest/gtest.h>
+
+using namespace accountstest;
+using accounts::TipoLineaCheque;
+
+namespace {
+
+// Wednesday 11/03/2026; Saturdays and Sundays are non-working days.
+const QDate kHoy(2026, 3, 11);
+
+class ChequesTest : public SaldosFixture {
+protected:
+    void SetUp() override {
+        SaldosFixture::SetUp();
+        app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
+        base::Clock::setServerNow(QDateTime(kHoy, QTime(10, 0)));
+        sqlite(QStringLiteral("DELETE FROM MV_CHEQUES"));
+        sqlite(QStringLiteral("DELETE FROM MA_CALENDARIO"));
+        for (QDate d(2026, 2, 1); d <= QDate(2026, 5, 31); d = d.addDays(1))
+            sqlite(QStringLiteral("INSERT INTO MA_CALENDARIO (FECHA, NOLABORABLE) VALUES (?, ?)"),
+                   {d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), d.dayOfWeek() >= 6 ? 1 : 0});
+        sqlite(QStringLiteral("DELETE FROM v_ta_ctrl_chequeras"));
+        chequera(QStringLiteral("1110300003"));
+    }
+    void TearDown() override {
+        app::setConstructorPaginaCheques(nullptr);
+        base::Clock::reset();
+        SaldosFixture::TearDown();
+    }
+    void chequera(const QString& cuenta) {
+        sqlite(QStringLiteral("INSERT INTO v_ta_ctrl_chequeras (CuentaBanco, CuentaBancoDiferido) VALUES ('1110300001', ?)"),
+               {cuenta});
+    }
+    // tipo "E" issued, "R" received and held.
+    void cheque(const QString& tipo, const QString& cuenta, int dias, double importe, const QString& numero,
+                const QVariant& presentado = QVariant()) {
+        sqlite(QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, "
+                              "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, "
+                              "Estado, fechapresentacion) VALUES (?, ?, '2110100001', '2026-03-02 00:00:00', ?, ?, ?, "
+                              "?, 48, 'OP', '0001', '00000012', 'X', 'C', ?)"),
+               {tipo, cuenta, kHoy.addDays(dias).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), numero, importe,
+                QStringLiteral("Pago ") + numero, presentado});
+    }
+    accounts::ListaCheques emitidos() {
+        data::gBaseDatos();
+        accounts::ListaCheques l = accounts::ListaEmitidos();
+        EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, nullptr));
+        l.Ordena();
+        return l;
+    }
+    // "first cell|Importe|Cheque" per line.
+    static QStringList lineas(const accounts::ListaCheques& l) {
+        QStringList r;
+        for (const auto& ln : l.Lineas)
+            r << QStringList{ln.Celdas.at(0), ln.Celdas.at(1).trimmed(), ln.Celdas.at(2)}.join(QLatin1Char('|'));
+        return r;
+    }
+    std::unique_ptr<app::frmMain> ventana() { return abre(); }
+};
+
+TEST_F(ChequesTest, IssuedChequesOfTheOwnAccountsWithSubtotalOfDueAndTotal) {
+    cheque("E", "1110300003", 7, 300, "40003");
+    cheque("E", "1110300003", -1, 100, "40001");
+    cheque("E", "1110300003", 0, 200.5, "40002");
+    cheque("E", "1110300001", 0, 999, "70001"); // not an own deferred account
+    cheque("E", "1110300003", -2, 50, "40000", QStringLiteral("2026-03-10 00:00:00")); // presented
+    auto w = ventana(); // the connection of the user
+    const accounts::ListaCheques l = emitidos();
+    EXPECT_EQ(lineas(l), (QStringList{"10/03/2026|100,00|40001", "11/03/2026|200,50|40002", "SUBTOTAL|300,50|SUBTOTAL",
+                                      "18/03/2026|300,00|40003", "** TOTAL  |600,50|TOTAL"}));
+    const auto& sub = l.Lineas[2];
+    EXPECT_EQ(sub.Tipo, TipoLineaCheque::Subtotal);
+    EXPECT_EQ(sub.Celdas.at(l.IndCol(QStringLiteral("Aux_Fh. Vto."))), QStringLiteral("202603170"));
+    EXPECT_EQ(sub.Celdas.at(3), QString(43, QLatin1Char('*')));
+    // The cheque that closes the subtotal is added before it.
+    EXPECT_EQ(sub.Clave, QStringLiteral("A 4"));
+    EXPECT_EQ(l.Lineas[4].Clave, QStringLiteral("A 5"));
+    EXPECT_EQ(l.Lineas[4].Celdas.at(10), QStringLiteral("999999999999"));
+    const auto& c = l.Lineas[0];
+    EXPECT_EQ(c.Celdas.at(1), QStringLiteral("        100,00")); // right-aligned in 14
+    EXPECT_EQ(c.Celdas.at(l.IndCol(QStringLiteral(" comprobante "))), QStringLiteral("OP   000100000012X"));
+    EXPECT_EQ(c.Celdas.at(8), QStringLiteral("1110300003 BANCO GALICIA CHEQUES DIFERIDOS"));
+    EXPECT_EQ(c.Celdas.at(4), QStringLiteral("02/03/2026"));
+    // Due Tuesday 10/03 with 48 hours: Thursday 12/03.
+    EXPECT_EQ(c.Celdas.at(5), QStringLiteral("12/03/2026"));
+    EXPECT_EQ(c.Celdas.at(11), QStringLiteral("20260312"));
+    EXPECT_EQ(l.IndCol(QStringLiteral("no existe")), 0);
+
+    accounts::ModeloListaCheques m;
+    m.setLista(l);
+    EXPECT_EQ(m.data(m.index(2, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(m.data(m.index(4, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m.data(m.index(0, 0), Qt::ForegroundRole).isValid());
+}
+
+TEST_F(ChequesTest, DueAmountsOfAnAccountWithoutLaterChequesGoOnlyToTheTotal) {
+    chequera(QStringLiteral("1110300002"));
+    cheque("E", "1110300002", -7, 10, "A1");
+    cheque("E", "1110300002", 30, 20, "A2");
+    cheque("E", "1110300003", 7, 40, "B1");
+    auto w = ventana();
+    // The subtotal of A stands before A's cheque of next month, so after B's cheque of next week.
+    EXPECT_EQ(lineas(emitidos()), (QStringList{"04/03/2026|10,00|A1", "18/03/2026|40,00|B1", "SUBTOTAL|10,00|SUBTOTAL",
+                                               "10/04/2026|20,00|A2", "** TOTAL  |70,00|TOTAL"}));
+    // B's only cheque due yesterday: its amount is in no subtotal line, only in the total.
+    sqlite(QStringLiteral("UPDATE MV_CHEQUES SET vencimiento = '2026-03-10 00:00:00' WHERE NROCOMPROBANTEBANCARIO = 'B1'"));
+    EXPECT_EQ(lineas(emitidos()), (QStringList{"04/03/2026|10,00|A1", "10/03/2026|40,00|B1", "SUBTOTAL|10,00|SUBTOTAL",
+                                               "10/04/2026|20,00|A2", "** TOTAL  |70,00|TOTAL"}));
+}
+
+TEST_F(ChequesTest, WithoutChequebooksEveryAccountIsListedAndQuotesInCodesStayData) {
+    sqlite(QStringLiteral("DELETE FROM v_ta_ctrl_chequeras"));
+    cheque("E", "1110300001", 3, 5, "1");
+    cheque("E", "1110300003", 3, 6, "2");
+    auto w = ventana();
+    EXPECT_EQ(emitidos().Lineas.size(), 3u);
+    // A code with an apostrophe is a value of the condition, not a piece of the statement.
+    chequera(QStringLiteral("11') OR (1=1"));
+    chequera(QStringLiteral("1110300003"));
+    EXPECT_EQ(lineas(emitidos()), (QStringList{"14/03/2026|6,00|2", "** TOTAL  |6,00|TOTAL"}));
+    EXPECT_TRUE(mensajes().isEmpty());
+}
+
+TEST_F(ChequesTest, NoTotalLineWhenTheAmountsDoNotAddUpAboveZero) {
+    cheque("E", "1110300003", 3, -5, "1");
+    cheque("E", "1110300003", 4, 5, "2");
+    auto w = ventana();
+    const auto l = emitidos();
+    EXPECT_EQ(l.Lineas.size(), 2u);
+    EXPECT_EQ(l.Lineas.back().Tipo, TipoLineaCheque::Cheque);
+}
+
+TEST_F(ChequesTest, AccreditationOverWorkingDays) {
+    auto w = ventana();
+    const QDate viernes(2026, 3, 13);
+    struct Caso {
+        int horas;
+        QDate esperada;
+    } casos[] = {{0, viernes}, {24, QDate(2026, 3, 16)}, {36, QDate(2026, 3, 17)}, {48, QDate(2026, 3, 17)}};
+    for (const auto& c : casos)
+        EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(viernes, QTime(0, 0)), c.horas), c.esperada) << c.horas;
+    EXPECT_THROW(accounts::FechaAcreditacion(QDateTime(viernes, QTime(0, 0)), QVariant::fromValue(nullptr)), base::VbError);
+}
+
+TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
+    cheque("E", "1110300003", 3, 5, "1");
+    cheque("E", "1110300003", 4, 7, "2");
+    sqlite(QStringLiteral("UPDATE MV_CHEQUES SET Clearing = NULL WHERE NROCOMPROBANTEBANCARIO = '1'"));
+    auto w = ventana();
+    dlg->queueAnswer(base::vb::Ignore);
+    EXPECT_EQ(lineas(emitidos()), (QStringList{"15/03/2026|7,00|2", "** TOTAL  |7,00|TOTAL"}));
+    dlg->queueAnswer(base::vb::Abort);
+    accounts::ListaCheques l = accounts::ListaEmitidos();
+    EXPECT_FALSE(accounts::CargaChequesEmitidos(l, kHoy, nullptr));
+    EXPECT_TRUE(l.Lineas.empty());
+}
+
+TEST_F(ChequesTest, PortfolioMarksDueChequesAndTotals) {
+    cheque("R", "1120100002", 1, 50, "R2");
+    cheque("R", "1120100001", 0, 25, "R1");
+    cheque("R", "1120100001", -3, 10, "R0");
+    auto w = ventana();
+    accounts::ListaCheques l = accounts::ListaCartera();
+    ASSERT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    l.Ordena();
+    EXPECT_EQ(lineas(l),
+              (QStringList{"08/03/2026|10,00|R0", "11/03/2026|25,00|R1", "12/03/2026|50,00|R2", "** TOTAL  |85,00|TOTAL"}));
+    EXPECT_EQ(l.Captions.size(), 11);
+    EXPECT_EQ(l.Lineas[2].Celdas.at(l.IndCol(QStringLiteral("Cuenta."))), QStringLiteral("1120100002"));
+    accounts::ModeloListaCheques m;
+    m.setLista(l);
+    const QColor rojo(255, 0, 0);
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::ForegroundRole).value<QBrush>().color(), rojo); // due today
+    EXPECT_TRUE(m.data(m.index(1, 3), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m.data(m.index(2, 0), Qt::ForegroundRole).isValid()); // due tomorrow
+    EXPECT_EQ(m.data(m.index(3, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+
+    sqlite(QStringLiteral("DELETE FROM MV_CHEQUES"));
+    l = accounts::ListaCartera();
+    ASSERT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    EXPECT_TRUE(l.Lineas.empty());
+}
+
+TEST_F(ChequesTest, CancelKeepsTheLinesSoFarWithTheirTotalAndThePortfolioStillLoads) {
+    cheque("E", "1110300003", -1, 10, "1");
+    cheque("E", "1110300003", 2, 20, "2");
+    cheque("E", "1110300003", 3, 30, "3");
+    cheque("R", "1120100001", 3, 30, "R");
+    auto w = ventana();
+    accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
+    ASSERT_NE(p, nullptr);
+    int filas = 0;
+    p->Avance = [&](const QVariant&, const QVariant&, int) { return ++filas != 2; };
+    p->CargarLstCheques();
+    // The second row is not added, the pending subtotal is not written.
+    EXPECT_EQ(lineas(p->Emitidos()->Lista()), (QStringList{"10/03/2026|10,00|1", "** TOTAL  |10,00|TOTAL"}));
+    EXPECT_EQ(p->Cartera()->rowCount(), 2);
+
+    // The sign's cancel: No goes on with the same row, Yes stops with the operator told.
+    const accounts::AvanceCheques avance = accounts::AvanceConCartel();
+    ui::gCartel().Ventana()->CmdDisplayCancelar_Click();
+    dlg->queueAnswer(base::vb::No);
+    EXPECT_TRUE(avance(QDate(2026, 3, 1), QStringLiteral("x"), 1));
+    ui::gCartel().Ventana()->CmdDisplayCancelar_Click();
+    dlg->queueAnswer(base::vb::Yes);
+    EXPECT_FALSE(avance(QDate(2026, 3, 1), QStringLiteral("x"), 1));
+    EXPECT_EQ(mensajes(), (QStringList{"Realmente desea Abortar el Proceso", "Realmente desea Abortar el Proceso",
+                                       "Los datos que se mostrarán serán los generados hasta el momento"}));
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
+}
+
+TEST_F(ChequesTest, StartUpLoadsBothListsForAUserWhoSeesCheques) {
+    cheque("E", "1110300003", 2, 20, "2");
+    cheque("R", "1120100001", 3, 30, "R");
+    auto w = ventana();
+    accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Emitidos()->rowCount(), 2);
+    EXPECT_EQ(p->Cartera()->rowCount(), 2);
+    EXPECT_TRUE(p->Lvwch->isColumnHidden(10));
+    EXPECT_FALSE(p->Lvwch->isColumnHidden(8));
+    sqlite(QStringLiteral("DELETE FROM MV_CHEQUES WHERE Tipo = 'R'"));
+    p->CmdActualizarCh->click();
+    EXPECT_EQ(p->Cartera()->rowCount(), 0);
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
+}
+
+} // namespace
