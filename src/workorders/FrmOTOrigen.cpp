@@ -1,0 +1,220 @@
+#include "workorders/FrmOTOrigen.h"
+#include "workorders/Ordenes.h"
+#include "workorders/Registro.h"
+
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/Configuracion.h"
+#include "lookups/ModGlobalCuentas.h"
+#include "platform/inhouse/CamposFormulario.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace workorders {
+
+namespace {
+inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+QString texto(ado::Recordset& rs, const char* c) { return u().ValorCampo(rs.Fields().Item(QString::fromLatin1(c)).Value()); }
+QString campoDato(const QWidget* w) { return w->property("DataField").toString().trimmed(); }
+bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+QColor colorVB(qint32 bgr) {
+    if (bgr == 0) bgr = 16776960;
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+void fondo(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+// The account's description; false when there is no such account.
+bool descripcionCuenta(const QString& cuenta, QString& descripcion) {
+    QString codigo = cuenta.trimmed();
+    std::shared_ptr<ado::Recordset> rs;
+    bool opcional = false;
+    if (codigo.isEmpty() || !ModGlobal::ExisteCuenta(codigo, rs, true, opcional) || !rs || rs->Eof()) return false;
+    descripcion = texto(*rs, "Descripcion");
+    return true;
+}
+} // namespace
+
+bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje) {
+    Mensaje.clear();
+    try {
+        auto ot = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"), {Origen});
+        if (!ot || ot->Eof()) {
+            Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO ES INEXISTENTE!");
+            return false;
+        }
+        if (Cuenta.trimmed().compare(texto(*ot, "Cuenta").trimmed(), Qt::CaseInsensitive) != 0) {
+            Mensaje = QStringLiteral("LA CUENTA NO CORRESPONDE AL COMPROBANTE INFORMADO!");
+            return false;
+        }
+        auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {Origen});
+        if (!cr || cr->Eof()) {
+            Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO NO TIENE CRONOGRAMA");
+            return false;
+        }
+        // An order generated from another schedule is an occurrence of it: made principal, the
+        // start-up pass would expand it as a second master and duplicate the orders.
+        const QString suOrigen = texto(*cr, "IdComprobanteOrigen").trimmed();
+        if (!suOrigen.isEmpty()) {
+            Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO ES UNA REPETICION DEL CRONOGRAMA DE LA ORDEN ") + suOrigen;
+            return false;
+        }
+        const QVariant principal = cr->Fields().Item(QStringLiteral("Principal")).Value();
+        if (!base::IsNullOrEmpty(principal) && u().ValorDoble(principal) == 0) {
+            try {
+                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 1 WHERE IDCOMPROBANTE = ? AND "
+                                                "ISNULL(IdComprobanteOrigen, '') = ''"),
+                                 {Origen});
+            } catch (const ordenes::FalloSql& f) {
+                qCWarning(lcOrdenes) << "origen:" << f.descripcion;
+                base::MsgBox(f.descripcion, base::vb::OKOnly);
+            }
+        }
+        return true;
+    } catch (const ordenes::FalloSql& f) {
+        qCWarning(lcOrdenes) << "origen:" << f.descripcion;
+        Mensaje = f.descripcion;
+        return false;
+    }
+}
+
+FrmOTOrigen::FrmOTOrigen(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Orden de Trabajo Origen"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    struct Def {
+        const char* campo;
+        const char* tag;
+        int ancho;
+        int largo;
+    };
+    const Def defs[] = {{"SUCURSAL", "comprobantes", 45, 4},
+                        {"NUMERO", "comprobantes", 80, 8},
+                        {"LETRA", "comprobantes", 25, 1},
+                        {"CUENTA", "CLIENTES", 110, 15}};
+    for (int i = 0; i < 4; ++i) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QStringLiteral("txtFields"));
+        t->setProperty("index", i);
+        t->setProperty("DataField", QString::fromLatin1(defs[i].campo));
+        t->setProperty("Tag", QString::fromLatin1(defs[i].tag));
+        t->setFixedWidth(defs[i].ancho);
+        t->setMaxLength(defs[i].largo);
+        t->installEventFilter(this);
+        txtFields << t;
+    }
+    lbldesc = new QLabel(QStringLiteral("..."), this);
+    cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    CmdConsultar = new QPushButton(QStringLiteral("Consultar"), this);
+    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    for (auto* b : {cmdAceptar, CmdConsultar, cmdCancelar}) b->setAutoDefault(false);
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
+    g->addWidget(txtFields[3], 0, 1);
+    g->addWidget(lbldesc, 0, 2, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Orden de Trabajo Origen:  Nº"), this), 1, 0);
+    auto* nro = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) nro->addWidget(txtFields[i]);
+    nro->addStretch();
+    g->addLayout(nro, 1, 1, 1, 2);
+    g->addWidget(cmdAceptar, 1, 3);
+    g->addWidget(CmdConsultar, 1, 4);
+    g->addWidget(cmdCancelar, 1, 5);
+    connect(cmdAceptar, &QPushButton::clicked, this, &FrmOTOrigen::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmOTOrigen::cmdCancelar_Click);
+}
+
+void FrmOTOrigen::Form_Load() {
+    Aceptar = false;
+    QString d;
+    lbldesc->setText(descripcionCuenta(txtFields[3]->text(), d) ? d : QString());
+}
+
+void FrmOTOrigen::showEvent(QShowEvent* e) {
+    Form_Load();
+    QDialog::showEvent(e);
+}
+
+bool FrmOTOrigen::CampoValida(QLineEdit* campo) {
+    const QString df = campoDato(campo);
+    const QString t = campo->text().trimmed();
+    bool esNumero = false;
+    const qlonglong n = t.toLongLong(&esNumero);
+    if (igual(df, "SUCURSAL") && esNumero) campo->setText(QString::number(n).rightJustified(4, QLatin1Char('0')));
+    if (igual(df, "NUMERO") && esNumero) campo->setText(QString::number(n).rightJustified(8, QLatin1Char('0')));
+    if (igual(df, "CUENTA")) {
+        if (t.isEmpty()) {
+            base::MsgBox(QStringLiteral("Codigo de CUENTA: Se requiere un valor"), base::vb::Information,
+                         QStringLiteral("Aviso al Operador"));
+            return false;
+        }
+        QString d;
+        if (!descripcionCuenta(t, d)) {
+            base::MsgBox(QStringLiteral("Codigo de CUENTA Inexistente!!1"), base::vb::Information,
+                         QStringLiteral("Aviso al Operador"));
+            return false;
+        }
+        lbldesc->setText(d);
+    }
+    return true;
+}
+
+void FrmOTOrigen::cmdAceptar_Click() {
+    const QString origen = (txtFields[0]->text() + txtFields[1]->text() + txtFields[2]->text()).trimmed();
+    QString mensaje;
+    if (!AceptaOrigenOT(txtFields[3]->text(), origen, mensaje)) {
+        base::MsgBox(mensaje, base::vb::Information, QStringLiteral("ATENCION"));
+        return;
+    }
+    Aceptar = true;
+    hide();
+}
+
+void FrmOTOrigen::cmdCancelar_Click() {
+    Aceptar = false;
+    hide();
+}
+
+void FrmOTOrigen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F2) return cmdAceptar_Click();
+    // Esc is the look-up's key here, not a way out.
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+bool FrmOTOrigen::eventFilter(QObject* o, QEvent* e) {
+    auto* l = qobject_cast<QLineEdit*>(o);
+    if (!txtFields.contains(l)) return QDialog::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        l->setSelection(0, int(l->text().trimmed().size()));
+        fondo(l, colorVB(data::configuracion().gColorFondo));
+        break;
+    case QEvent::FocusOut: fondo(l, QColor(Qt::white)); break;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F2) {
+            cmdAceptar_Click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (CampoValida(l)) inhouse::gCampos().SiguienteCampo(13);
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace workorders

@@ -1,0 +1,49 @@
+#pragma once
+// "Orden de Trabajo Origen": asks for the origin work order (the master of the schedule) of the
+// orders chosen in the work-order list. Checks that the origin exists, belongs to the account and
+// has a schedule of its own, marks that schedule principal and reports Aceptar; the list records
+// the origin in its orders afterwards.
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace workorders {
+
+// The accept's checks and its one write. Answers true when the origin may be used; otherwise
+// Mensaje holds the refusal ("ATENCION"). An origin whose schedule row is itself an occurrence of
+// another schedule is refused, so no second master is made of it.
+bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje);
+
+class FrmOTOrigen : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmOTOrigen(QWidget* parent = nullptr);
+
+    bool Aceptar = false;
+
+    // 0 SUCURSAL, 1 NUMERO, 2 LETRA, 3 CUENTA.
+    QList<QLineEdit*> txtFields;
+    QLabel* lbldesc = nullptr;
+    QPushButton* cmdAceptar = nullptr;
+    QPushButton* CmdConsultar = nullptr;
+    QPushButton* cmdCancelar = nullptr;
+
+    void Form_Load();
+    // Checks one field (formats branch and number, looks the account up); false when it failed.
+    bool CampoValida(QLineEdit* campo);
+
+public slots:
+    void cmdAceptar_Click();
+    void cmdCancelar_Click();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+};
+
+} // namespace workorders

@@ -1,0 +1,78 @@
+// The origin-order dialog: the checks of its accept and its one write.
+#include "OrdenesFixture.h"
+
+#include "workorders/FrmOTOrigen.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace ordenestest {
+namespace {
+
+class OrigenTest : public OrdenesFixture {
+protected:
+    void cronograma(const QString& ot, int principal, const QVariant& origen = QVariant()) {
+        sqlite("INSERT INTO V_MV_CRONOGRAMA (Cuenta, IdComprobante, IdComprobanteOrigen, Frecuencia, CADA, "
+               "Repeticiones, Total_Repeticiones, Principal) VALUES ('1120100001', ?, ?, 'M', 1, 3, 0, ?)",
+               {ot, origen, principal});
+    }
+};
+
+TEST_F(OrigenTest, AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta) {
+    orden("000100000080X");
+    cronograma("000100000080X", 0);
+    orden("000100000081X", false, false, "1120100002");
+    cronograma("000100000081X", 1);
+    orden("000100000082X"); // no schedule
+    orden("000100000083X");
+    cronograma("000100000083X", 0, "000100000080X"); // an occurrence of 080
+
+    struct Caso {
+        const char* cuenta;
+        const char* origen;
+        const char* mensaje;
+    };
+    const Caso rechazos[] = {
+        {"1120100001", "0001123X", "EL COMPROBANTE INFORMADO ES INEXISTENTE!"},
+        {"1120100001", "000100000081X", "LA CUENTA NO CORRESPONDE AL COMPROBANTE INFORMADO!"},
+        {"", "000100000080X", "LA CUENTA NO CORRESPONDE AL COMPROBANTE INFORMADO!"},
+        {"1120100001", "000100000082X", "EL COMPROBANTE INFORMADO NO TIENE CRONOGRAMA"},
+        {"1120100001", "000100000083X",
+         "EL COMPROBANTE INFORMADO ES UNA REPETICION DEL CRONOGRAMA DE LA ORDEN "
+         "000100000080X"},
+    };
+    for (const Caso& c : rechazos) {
+        QString m;
+        EXPECT_FALSE(workorders::AceptaOrigenOT(c.cuenta, c.origen, m)) << c.origen;
+        EXPECT_EQ(m, c.mensaje) << c.origen;
+    }
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "Principal = 1"), 1);
+
+    // Through the window: the origin's schedule becomes principal and the dialog accepts.
+    workorders::FrmOTOrigen f;
+    f.txtFields[3]->setText("1120100001");
+    f.txtFields[0]->setText("0001");
+    f.txtFields[1]->setText("00000080");
+    f.txtFields[2]->setText("X");
+    f.show();
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty())
+        f.grab().save(dir + "/FrmOTOrigen.png");
+    f.cmdAceptar_Click();
+    EXPECT_TRUE(f.Aceptar);
+    EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = '000100000080X'").toInt(), 1);
+    EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = '000100000083X'").toInt(), 0);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    // A short number typed without confirming is not padded, so it is not found.
+    f.txtFields[1]->setText("80");
+    f.cmdAceptar_Click();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].title, "ATENCION");
+    EXPECT_EQ(dlg->questions()[0].prompt, "EL COMPROBANTE INFORMADO ES INEXISTENTE!");
+    // Confirmed, it is.
+    EXPECT_TRUE(f.CampoValida(f.txtFields[1]));
+    EXPECT_EQ(f.txtFields[1]->text(), "00000080");
+}
+
+} // namespace
+} // namespace ordenestest
