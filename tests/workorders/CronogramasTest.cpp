@@ -2,7 +2,11 @@
 // pending occurrences.
 #include "OrdenesFixture.h"
 
+#include "workorders/FrmOTCronoAuto.h"
 #include "workorders/ModCronogramasOT.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,41 @@ TEST_F(GeneracionTest, PlantillaAnuladaNoGeneraYFalloDeshaceTodo) {
     EXPECT_EQ(cuenta("V_MV_CPTE_OBSERV", "IDCOMPROBANTE <> '000100000007X'"), 0);
     EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "IdComprobanteOrigen = '000100000007X' AND IdComprobante = '0'"), 3);
     EXPECT_EQ(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'").toInt(), 40);
+}
+
+} // namespace
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace {
+
+TEST_F(GeneracionTest, DialogoDeGeneracionListaYGeneraHastaLaFecha) {
+    maestro("000100000090X", "M", 1, 3, "2026-11-14 00:00:00"); // its template order does not exist
+    orden("000100000091X");
+    sqlite("INSERT INTO V_MV_CRONOGRAMA (IdComprobante, Frecuencia, CADA, Repeticiones, Principal) VALUES "
+           "('000100000091X', 'M', 1, 3, 0)"); // origin box cleared: not a master
+
+    workorders::FrmOTCronoAuto f;
+    f.Form_Load();
+    EXPECT_EQ(f.txtfields[0]->text(), "21/12/2026"); // seven days of lead
+    EXPECT_EQ(f.OrdenesListadas(), QStringList{plantilla});
+    f.show();
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty())
+        f.grab().save(dir + "/FrmOTCronoAuto.png");
+
+    // A horizon that is not a date is told once, before anything runs.
+    f.txtfields[0]->setText("32/01/2027");
+    f.CmdAceptar_Click();
+    EXPECT_FALSE(f.Aceptar);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 0);
+
+    f.txtfields[0]->setText("15/01/2027");
+    f.CmdAceptar_Click();
+    EXPECT_TRUE(f.Aceptar);
+    EXPECT_EQ(f.Generadas, 2);
+    EXPECT_EQ(f.LblGenerando->text(), "PROCESO FINALIZADO");
+    EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 2);
 }
 
 } // namespace
