@@ -3,9 +3,13 @@
 #include "OrdenesFixture.h"
 
 #include "workorders/FrmOTCronoAuto.h"
+#include "workorders/FrmOTCronograma.h"
 #include "workorders/ModCronogramasOT.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -283,6 +287,50 @@ TEST_F(GeneracionTest, DialogoDeGeneracionListaYGeneraHastaLaFecha) {
     EXPECT_EQ(f.Generadas, 2);
     EXPECT_EQ(f.LblGenerando->text(), "PROCESO FINALIZADO");
     EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 2);
+}
+
+} // namespace
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace {
+
+TEST_F(GeneracionTest, DialogoDeCronogramaGuardaLasFechasEditadasDeLaGrilla) {
+    workorders::FrmOTCronograma f;
+    f.nroOt = plantilla;
+    f.CargarOT();
+    EXPECT_EQ(f.TxtFields[0]->text(), "1");
+    EXPECT_EQ(f.TxtFields[1]->text(), "3");
+    EXPECT_EQ(f.CmbFrecuencia->currentText(), "Mes/es");
+    EXPECT_TRUE(f.ChkOrigen->isChecked());
+    QStandardItemModel* g = f.Grilla();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(2, 2)->text(), "14/02/2027");
+    f.show();
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty())
+        f.grab().save(dir + "/FrmOTCronograma.png");
+
+    // A cell that is not a number or a date stops the save before anything is written.
+    f.TxtFields[1]->setText("5");
+    g->item(1, 3)->setText("dos");
+    f.CmdCargar_Click();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(valor("SELECT Repeticiones FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {plantilla}).toInt(), 3);
+    g->item(1, 3)->setText("2");
+    g->item(2, 2)->setText("31/02/2027");
+    f.CmdCargar_Click();
+    ASSERT_EQ(dlg->questions().size(), 2);
+
+    // The edited date of a pending occurrence survives the rebuild of the pending rows; the due
+    // occurrence (14/12/2026, within the seven days of lead) becomes an order.
+    g->item(2, 2)->setText("20/02/2027");
+    f.CmdCargar_Click();
+    EXPECT_EQ(dlg->questions().size(), 2);
+    EXPECT_EQ(fechas(plantilla).mid(0, 3), (QStringList{"2026-12-14 00:00", "2027-01-14 00:00", "2027-02-20 00:00"}));
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "IdComprobanteOrigen = '000100000007X'"), 5);
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_NE(g->item(0, 1)->text(), "0");
+    EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 1);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// "Cronograma": the schedule of one work order: its step (every N days, weeks, months or years),
+// its repetitions, whether the order is the origin (master) of its schedule, and its occurrences.
+// Saving writes the order's schedule row, rebuilds the occurrences, writes back the dates and
+// numbers edited in the grid and generates the orders already due.
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace workorders {
+
+class FrmOTCronograma : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmOTCronograma(QWidget* parent = nullptr);
+
+    QString nroOt;
+    bool Aceptar = false;
+
+    QLabel* LblOT = nullptr;
+    QLabel* LblCli = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QList<QLineEdit*> TxtFields; // 0 "Crono", 1 "Repeticiones"
+    QComboBox* CmbFrecuencia = nullptr;
+    QCheckBox* ChkOrigen = nullptr;
+    QPushButton* CmdCargar = nullptr;
+    QPushButton* CmdAceptar = nullptr;
+    QPushButton* CmdCancelar = nullptr;
+    QLabel* lblArticulo = nullptr;
+    QTableView* MSFlexGrid1 = nullptr;
+
+    void CargarOT();
+    void CargarGrid();
+    void InicializaGrid();
+    // The save. False when a grid cell is not valid (told to the operator; nothing written).
+    bool ActualizaCronograma();
+    bool CampoValida(QLineEdit* campo);
+    void MsflexKey(int KeyCode);
+    QStandardItemModel* Grilla() const { return m_modelo; }
+
+public slots:
+    void CmdCargar_Click();
+    void CmdAceptar_Click();
+    void CmdCancelar_Click();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QStandardItemModel* m_modelo = nullptr;
+};
+
+} // namespace workorders
