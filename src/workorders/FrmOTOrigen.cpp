@@ -6,7 +6,9 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/Configuracion.h"
+#include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/ModGlobalCuentas.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -131,6 +133,46 @@ FrmOTOrigen::FrmOTOrigen(QWidget* parent) : QDialog(parent) {
     g->addWidget(cmdCancelar, 1, 5);
     connect(cmdAceptar, &QPushButton::clicked, this, &FrmOTOrigen::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &FrmOTOrigen::cmdCancelar_Click);
+    connect(CmdConsultar, &QPushButton::clicked, this, &FrmOTOrigen::ConsultarOT);
+}
+
+void FrmOTOrigen::ConsultarOT() {
+    QLineEdit* campo = UltimoCampo;
+    if (!campo) return;
+    const QString tag = campo->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) return;
+    if (igual(tag, "COMPROBANTES")) {
+        // The account is typed text: it goes to the list as a bound value.
+        auto& cc = inhouse::gConsultaCodigos();
+        cc.CampoClave = QStringLiteral("IDCOMPROBANTE");
+        inhouse::ConsultaCodigos::Pedido pedido;
+        pedido.Sentencia = QStringLiteral(
+            "SELECT V_MV_CPTE.CUENTA,V_MV_CPTE.IDCOMPROBANTE,V_MV_CPTE.FECHA FROM V_MV_CPTE INNER JOIN V_MV_CRONOGRAMA ON "
+            "V_MV_CPTE.IDCOMPROBANTE = V_MV_CRONOGRAMA.IDCOMPROBANTE WHERE V_MV_CPTE.TC = 'OT' AND V_MV_CPTE.CUENTA = ? AND "
+            "V_MV_CRONOGRAMA.PRINCIPAL = 1");
+        pedido.Parametros = {txtFields[3]->text().trimmed()};
+        QString id;
+        try {
+            if (cc.MuestraConsulta(pedido)) id = cc.CodigoSeleccionado();
+        } catch (const base::VbError& e) {
+            u().AvisoErrorComun(e, QVariant(), QStringLiteral("ConsultarOT"));
+            return;
+        }
+        for (auto* t : txtFields) {
+            const QString c = campoDato(t);
+            if (igual(c, "SUCURSAL")) t->setText(id.mid(0, 4));
+            else if (igual(c, "NUMERO")) t->setText(id.mid(4, 8));
+            else if (igual(c, "LETRA")) t->setText(id.mid(12, 1));
+        }
+        return;
+    }
+    QString codigo;
+    ModGlobal::SubConsultaLike(QStringLiteral("VT_CLIENTES"), campo->text(), codigo);
+    campo->setText(codigo);
+    if (!codigo.isEmpty() && campo->objectName().compare(QStringLiteral("txtfields"), Qt::CaseInsensitive) == 0) {
+        // As after typing the account: checked, and the focus moves on.
+        if (CampoValida(campo)) inhouse::gCampos().SiguienteCampo(13);
+    }
 }
 
 void FrmOTOrigen::Form_Load() {
@@ -186,6 +228,7 @@ void FrmOTOrigen::cmdCancelar_Click() {
 
 void FrmOTOrigen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F2) return cmdAceptar_Click();
+    if (e->key() == Qt::Key_F5) return ConsultarOT();
     // Esc is the look-up's key here, not a way out.
     if (e->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(e);
@@ -196,6 +239,7 @@ bool FrmOTOrigen::eventFilter(QObject* o, QEvent* e) {
     if (!txtFields.contains(l)) return QDialog::eventFilter(o, e);
     switch (e->type()) {
     case QEvent::FocusIn:
+        UltimoCampo = l;
         l->setSelection(0, int(l->text().trimmed().size()));
         fondo(l, colorVB(data::configuracion().gColorFondo));
         break;
@@ -204,6 +248,10 @@ bool FrmOTOrigen::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F2) {
             cmdAceptar_Click();
+            return true;
+        }
+        if (k->key() == Qt::Key_F5) {
+            ConsultarOT();
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -35,6 +35,12 @@ public:
     void Form_Load();
     // Checks one field (formats branch and number, looks the account up); false when it failed.
     bool CampoValida(QLineEdit* campo);
+    // F5 (and "Consultar"): by the tag of the field that last had the focus, the customers or the
+    // customer's orders that head a schedule; the choice goes into the fields.
+    void ConsultarOT();
+
+    // The field that last got the focus (none before the first).
+    QLineEdit* UltimoCampo = nullptr;
 
 public slots:
     void cmdAceptar_Click();

@@ -3,6 +3,8 @@
 
 #include "workorders/FrmOTOrigen.h"
 
+#include "platform/inhouse/ConsultaCodigos.h"
+
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,51 @@ TEST_F(OrigenTest, AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta) {
     // Confirmed, it is.
     EXPECT_TRUE(f.CampoValida(f.txtFields[1]));
     EXPECT_EQ(f.txtFields[1]->text(), "00000080");
+}
+
+// F5 on an order field: the account's orders that head a schedule; the choice is cut into branch,
+// number and letter, a cancel empties them, and a quote in the account stays a value.
+TEST_F(OrigenTest, ConsultaLasOrdenesConCronogramaDeLaCuenta) {
+    orden("000100000080X");
+    cronograma("000100000080X", 1);
+    orden("000100000084X");
+    cronograma("000100000084X", 0); // not principal
+    orden("000100000081X", false, false, "1120100002");
+    cronograma("000100000081X", 1);
+
+    workorders::FrmOTOrigen f;
+    f.ConsultarOT(); // no field had the focus yet
+    f.UltimoCampo = f.txtFields[1]; // tagged "comprobantes", lower case
+
+    struct Caso {
+        const char* cuenta;
+        long elegida; // -1: closed without a choice
+        QStringList filas;
+        const char* sucursal;
+        const char* numero;
+        const char* letra;
+    };
+    const Caso casos[] = {
+        {"1120100001", 0, {"000100000080X"}, "0001", "00000080", "X"},
+        {"1120100001", -1, {"000100000080X"}, "", "", ""},
+        {"1120100001' OR '1'='1", -1, {}, "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        QStringList vistas;
+        inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& rs, const QString&) -> long {
+            for (long r = 0; r < rs.data().rowCount(); ++r) vistas << rs.value(r, 1).toString().trimmed();
+            return vistas.isEmpty() ? -1 : c.elegida;
+        });
+        f.txtFields[3]->setText(c.cuenta);
+        for (int i = 0; i < 3; ++i) f.txtFields[i]->setText("z");
+        f.ConsultarOT();
+        EXPECT_EQ(vistas, c.filas) << c.cuenta;
+        EXPECT_EQ(f.txtFields[0]->text(), c.sucursal) << c.cuenta;
+        EXPECT_EQ(f.txtFields[1]->text(), c.numero) << c.cuenta;
+        EXPECT_EQ(f.txtFields[2]->text(), c.letra) << c.cuenta;
+    }
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+    EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
 } // namespace
