@@ -1,4 +1,5 @@
 #include "workorders/FrmOTCronoAuto.h"
+#include "workorders/EditorGrilla.h"
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/Ordenes.h"
 #include "workorders/Registro.h"
@@ -68,7 +69,7 @@ FrmOTCronoAuto::FrmOTCronoAuto(QWidget* parent) : QDialog(parent) {
     m_modelo = new QStandardItemModel(this);
     MSFlexGrid1->setModel(m_modelo);
     MSFlexGrid1->verticalHeader()->hide();
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Editor = new EditorGrilla(MSFlexGrid1, m_modelo, CmdAceptar, [this](QLineEdit* c) { return CampoValida(c); });
     LblGenerando = new QLabel(QStringLiteral("..."), this);
     LblGenerando->setAlignment(Qt::AlignCenter);
 

@@ -13,6 +13,8 @@ class QTableView;
 
 namespace workorders {
 
+class EditorGrilla;
+
 class FrmOTCronoAuto : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     QPushButton* CmdAceptar = nullptr;
     QPushButton* CmdCancelar = nullptr;
     QPushButton* CmdExcel = nullptr;
+    // The in-grid editor (its box is TxtEdit); what it changes is shown only, never saved.
+    EditorGrilla* Editor = nullptr;
     QLabel* lblArticulo = nullptr;
     QTableView* MSFlexGrid1 = nullptr;
     QLabel* LblGenerando = nullptr;

@@ -1,4 +1,5 @@
 #include "workorders/FrmOTCronograma.h"
+#include "workorders/EditorGrilla.h"
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/Ordenes.h"
 #include "workorders/Registro.h"
@@ -100,8 +101,6 @@ FrmOTCronograma::FrmOTCronograma(QWidget* parent) : QDialog(parent) {
     MSFlexGrid1->setModel(m_modelo);
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->installEventFilter(this);
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(LblOT);
@@ -120,6 +119,7 @@ FrmOTCronograma::FrmOTCronograma(QWidget* parent) : QDialog(parent) {
     connect(CmdCargar, &QPushButton::clicked, this, &FrmOTCronograma::CmdCargar_Click);
     connect(CmdAceptar, &QPushButton::clicked, this, &FrmOTCronograma::CmdAceptar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &FrmOTCronograma::CmdCancelar_Click);
+    Editor = new EditorGrilla(MSFlexGrid1, m_modelo, CmdAceptar, [this](QLineEdit* c) { return CampoValida(c); });
 }
 
 void FrmOTCronograma::InicializaGrid() {
@@ -341,14 +341,6 @@ bool FrmOTCronograma::eventFilter(QObject* o, QEvent* e) {
                                                         : 0;
         if (codigo) {
             MsflexKey(codigo);
-            return true;
-        }
-        const QModelIndex i = MSFlexGrid1->currentIndex();
-        if (i.column() == 2 && !k->text().isEmpty() && m_modelo->item(i.row(), 1) &&
-            m_modelo->item(i.row(), 1)->text().trimmed() != QLatin1String("0")) {
-            base::MsgBox(QStringLiteral("No se puede cambiar la fecha de un cronograma con orden generado, deberá editar "
-                                        "la Orden"),
-                         base::vb::Information, QStringLiteral("Aviso al operador!"));
             return true;
         }
     }

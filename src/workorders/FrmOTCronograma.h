@@ -17,6 +17,8 @@ class QTableView;
 
 namespace workorders {
 
+class EditorGrilla;
+
 class FrmOTCronograma : public QDialog {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     QPushButton* CmdCancelar = nullptr;
     QLabel* lblArticulo = nullptr;
     QTableView* MSFlexGrid1 = nullptr;
+    // The in-grid editor (its box is TxtEdit).
+    EditorGrilla* Editor = nullptr;
 
     void CargarOT();
     void CargarGrid();
