@@ -18,7 +18,12 @@
 #include "vouchers/ModNumeracion.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ModCronogramasOT {
 
@@ -99,33 +104,62 @@ Paso protegido(F&& paso, const std::function<void()>& antesDelAviso = {}) {
 
 } // namespace
 
-void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio) {
-    auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where IdComprobante = ?"), {IdComprobante});
-    if (!rs || rs->Eof() || !esVerdadero(campo(*rs, QStringLiteral("Principal")))) return;
-    const QString maestro = texto(*rs, QStringLiteral("IdComprobante"));
-    const QString cuenta = texto(*rs, QStringLiteral("Cuenta"));
-    const QString frecuencia = texto(*rs, QStringLiteral("Frecuencia"));
-    const QVariant cadaV = campo(*rs, QStringLiteral("CADA"));
-    const QVariant repV = campo(*rs, QStringLiteral("Repeticiones"));
-    const QDateTime inicio = comoFecha(campo(*rs, QStringLiteral("Fecha_Inicio")));
+namespace {
 
-    if (!ControlInicio) {
-        ejecutaAvisando(QStringLiteral("DELETE V_MV_CRONOGRAMA WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE = '0'"),
-                        {maestro});
-        ejecutaAvisando(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET CADA = ?, FRECUENCIA = ?, REPETICIONES = ? "
-                                       "WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE <> '0'"),
-                        {cadaV, frecuencia, repV, maestro});
+// The series of a master row, as the expansion reads it.
+struct Maestro {
+    QVariant clave;
+    QString id, cuenta, frecuencia;
+    QVariant cada, repeticiones;
+    QDateTime inicio;
+};
+
+Maestro maestroDe(ado::Recordset& rs) {
+    Maestro m;
+    m.clave = campo(rs, QStringLiteral("ID"));
+    m.id = texto(rs, QStringLiteral("IdComprobante"));
+    m.cuenta = texto(rs, QStringLiteral("Cuenta"));
+    m.frecuencia = texto(rs, QStringLiteral("Frecuencia"));
+    m.cada = campo(rs, QStringLiteral("CADA"));
+    m.repeticiones = campo(rs, QStringLiteral("Repeticiones"));
+    m.inicio = comoFecha(campo(rs, QStringLiteral("Fecha_Inicio")));
+    return m;
+}
+
+// The guarded insert of one occurrence. Another workstation may have written the same occurrence
+// in between: the unique index refuses the second row, which is the outcome wanted.
+void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, double repeticiones, int k) {
+    try {
+        ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,"
+                                        "Fecha_Inicio,Repeticiones,Total_Repeticiones,IdComprobanteOrigen) "
+                                        "SELECT ?,'','0',?,?,?,?,?,? WHERE NOT EXISTS (SELECT 1 FROM v_mv_cronograma "
+                                        "WHERE idcomprobanteorigen = ? AND total_repeticiones = ?)"),
+                         {m.cuenta, m.frecuencia, cada, fecha, repeticiones, k, m.id, m.id, k});
+    } catch (const FalloSql& f) {
+        auto otra = ordenes::Lee(QStringLiteral("select ID from v_mv_cronograma where idcomprobanteorigen = ? "
+                                                "and total_repeticiones = ?"),
+                                 {m.id, k});
+        if (otra && !otra->Eof()) qCDebug(lcOrdenes) << "ocurrencia ya escrita por otro puesto" << m.id << k;
+        else avisaErrores(f);
     }
+}
 
-    QDate base = inicio.date();
-    const QTime hora(inicio.time().hour(), inicio.time().minute(), 0);
-    const double repeticiones = numeroSerie(repV, "Repeticiones");
+// The date of the existing occurrence k of the schedule: false when there is none; an invalid
+// date when its date cannot be read.
+using Existente = std::function<bool(int k, QDateTime& fecha)>;
+
+// Walks the series of the master: an existing occurrence moves the base to its own date, a missing
+// one is written. limite: with ControlInicio, no occurrence after it is written or looked at.
+void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, const Existente& existente,
+             bool atiendeEventos) {
+    QDate base = m.inicio.date();
+    const QTime hora(m.inicio.time().hour(), m.inicio.time().minute(), 0);
+    const double repeticiones = numeroSerie(m.repeticiones, "Repeticiones");
     const int n = repeticiones > 999 ? 999 : int(repeticiones);
-    if (base::IsNullOrEmpty(cadaV) || u().ValorDoble(cadaV) <= 0) return;
-    const double cada = u().ValorDoble(cadaV);
-    const QString intervalo = unidad(frecuencia);
+    if (base::IsNullOrEmpty(m.cada) || u().ValorDoble(m.cada) <= 0) return;
+    const double cada = u().ValorDoble(m.cada);
+    const QString intervalo = unidad(m.frecuencia);
     const QDate corte(2009, 12, 31);
-    const QDateTime limite = ModGlobal::FechaServidor().addYears(1);
     int k = 1;
     do {
         if (intervalo.isEmpty() || !base.isValid()) return;
@@ -134,33 +168,48 @@ void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio) {
         if (ControlInicio && QDateTime(proxima, QTime(0, 0)) > limite) return;
         const QDateTime siguiente(proxima, hora);
         base = proxima;
-        auto ex = ordenes::Lee(QStringLiteral("select Fecha_Inicio from v_mv_cronograma where idcomprobanteorigen = ? "
-                                              "and total_repeticiones = ?"),
-                               {maestro, k});
-        if (ex && !ex->Eof()) {
-            const QDateTime movida = comoFecha(campo(*ex, QStringLiteral("Fecha_Inicio")));
+        QDateTime movida;
+        if (existente(k, movida)) {
             if (movida.isValid()) base = movida.date();
         } else {
-            try {
-                ordenes::Ejecuta(
-                    QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,"
-                                   "Fecha_Inicio,Repeticiones,Total_Repeticiones,IdComprobanteOrigen) "
-                                   "SELECT ?,'','0',?,?,?,?,?,? WHERE NOT EXISTS (SELECT 1 FROM v_mv_cronograma "
-                                   "WHERE idcomprobanteorigen = ? AND total_repeticiones = ?)"),
-                    {cuenta, frecuencia, cada, siguiente, repeticiones, k, maestro, maestro, k});
-            } catch (const FalloSql& f) {
-                // Another workstation may have written the same occurrence in between: the unique
-                // index refuses the second row, which is the outcome wanted.
-                auto otra = ordenes::Lee(QStringLiteral("select ID from v_mv_cronograma where idcomprobanteorigen = ? "
-                                                        "and total_repeticiones = ?"),
-                                         {maestro, k});
-                if (otra && !otra->Eof()) qCDebug(lcOrdenes) << "ocurrencia ya escrita por otro puesto" << maestro << k;
-                else avisaErrores(f);
-            }
+            insertaOcurrencia(m, cada, siguiente, repeticiones, k);
         }
-        QCoreApplication::processEvents();
+        if (atiendeEventos) QCoreApplication::processEvents();
         ++k;
     } while (k <= n);
+}
+
+// The number of a repetition as stored (a whole number; -1 for anything else, which no
+// repetition k matches).
+int repeticionDe(const QVariant& v) {
+    bool ok = false;
+    const double d = u().ValorCampo(v).trimmed().toDouble(&ok);
+    return ok && d == double(int(d)) ? int(d) : -1;
+}
+
+} // namespace
+
+void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio) {
+    auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where IdComprobante = ?"), {IdComprobante});
+    if (!rs || rs->Eof() || !esVerdadero(campo(*rs, QStringLiteral("Principal")))) return;
+    const Maestro m = maestroDe(*rs);
+
+    if (!ControlInicio) {
+        ejecutaAvisando(QStringLiteral("DELETE V_MV_CRONOGRAMA WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE = '0'"),
+                        {m.id});
+        ejecutaAvisando(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET CADA = ?, FRECUENCIA = ?, REPETICIONES = ? "
+                                       "WHERE IDCOMPROBANTEORIGEN = ? AND IDCOMPROBANTE <> '0'"),
+                        {m.cada, m.frecuencia, m.repeticiones, m.id});
+    }
+    const Existente existente = [&m](int k, QDateTime& fecha) {
+        auto ex = ordenes::Lee(QStringLiteral("select Fecha_Inicio from v_mv_cronograma where idcomprobanteorigen = ? "
+                                              "and total_repeticiones = ?"),
+                               {m.id, k});
+        if (!ex || ex->Eof()) return false;
+        fecha = comoFecha(campo(*ex, QStringLiteral("Fecha_Inicio")));
+        return true;
+    };
+    expande(m, ControlInicio, ModGlobal::FechaServidor().addYears(1), existente, true);
 }
 
 void ControlarCronogramas() {
@@ -171,52 +220,110 @@ void ControlarCronogramas() {
         if (cartelAbierto) cartel.CartelCerrar();
         cartelAbierto = false;
     };
-    std::shared_ptr<ado::Recordset> rs;
+
+    // A few reads up front instead of some twenty statements per schedule: the masters with their
+    // series, which of them have a template order, and every occurrence already written.
+    std::vector<Maestro> maestros;
+    QSet<QString> conPlantilla;
+    QHash<QPair<QString, int>, QDateTime> ocurrencias;
     if (protegido(
             [&] {
-                rs = ordenes::Lee(QStringLiteral("select ID, IdComprobante from v_mv_cronograma where principal = 1 "
-                                                 "order by cuenta, idcomprobante"));
+                maestros.clear();
+                conPlantilla.clear();
+                ocurrencias.clear();
+                auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where principal = 1 "
+                                                      "order by cuenta, idcomprobante"));
+                for (; rs && !rs->Eof(); rs->MoveNext()) maestros.push_back(maestroDe(*rs));
+                auto ot = ordenes::Lee(
+                    QStringLiteral("select distinct v_mv_cpte.idcomprobante from v_mv_cpte inner join v_mv_cronograma on "
+                                   "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante where v_mv_cpte.tc = 'OT' and "
+                                   "v_mv_cronograma.principal = 1"));
+                for (; ot && !ot->Eof(); ot->MoveNext()) conPlantilla.insert(texto(*ot, QStringLiteral("idcomprobante")));
+                auto oc = ordenes::Lee(QStringLiteral(
+                    "select o.IdComprobanteOrigen, o.Total_Repeticiones, o.Fecha_Inicio from v_mv_cronograma o "
+                    "where o.IdComprobanteOrigen in (select m.IdComprobante from v_mv_cronograma m where "
+                    "m.principal = 1)"));
+                for (; oc && !oc->Eof(); oc->MoveNext()) {
+                    const QPair<QString, int> clave(texto(*oc, QStringLiteral("IdComprobanteOrigen")),
+                                                    repeticionDe(campo(*oc, QStringLiteral("Total_Repeticiones"))));
+                    if (!ocurrencias.contains(clave))
+                        ocurrencias.insert(clave, comoFecha(campo(*oc, QStringLiteral("Fecha_Inicio"))));
+                }
             },
-            cierraCartel) != Paso::Hecho ||
-        !rs) {
+            cierraCartel) != Paso::Hecho) {
         cierraCartel();
         return;
     }
-    const long total = rs->RecordCount();
+
+    const QDateTime ahora = ModGlobal::FechaServidor();
+    const QDateTime limite = ahora.addYears(1);
+    const QString sello = base::Format(ahora, ModGlobal::FmtFecha());
+
+    // The missing occurrences and the stamps are written in one transaction; whatever was done
+    // when the pass ends, is cancelled or left is kept.
+    std::unique_ptr<ado::Transaction> tx;
+    try {
+        tx = std::make_unique<ado::Transaction>(data::gBaseDatos().gCnn);
+    } catch (const base::VbError& e) {
+        cierraCartel();
+        u().AvisoErrorComun(e, QVariant(), QStringLiteral("ControlarCronogramas"));
+        return;
+    }
+    // The stamps go by a few hundred masters per statement.
+    constexpr int kSellosPorSentencia = 500;
+    QVariantList sellos;
+    auto escribeSellos = [&]() -> bool {
+        if (sellos.isEmpty()) return true;
+        const Paso p = protegido(
+            [&] {
+                ordenes::Ejecuta(QStringLiteral("UPDATE v_mv_cronograma SET usuarios_si_fin = ? WHERE ID IN (") +
+                                     QStringList(sellos.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                                     QStringLiteral(")"),
+                                 QVariantList{sello} + sellos);
+            },
+            cierraCartel);
+        sellos.clear();
+        return p != Paso::Salir;
+    };
+    auto termina = [&] {
+        escribeSellos();
+        cierraCartel();
+        try {
+            tx->commit();
+        } catch (const base::VbError& e) {
+            u().AvisoErrorComun(e, QVariant(), QStringLiteral("ControlarCronogramas"));
+        }
+    };
+
+    const long total = long(maestros.size());
     long posicion = 0;
-    while (!rs->Eof()) {
+    constexpr qint64 kRefrescoMs = 50;
+    QElapsedTimer refresco;
+    for (const Maestro& m : maestros) {
         ++posicion;
-        const QString id = texto(*rs, QStringLiteral("IdComprobante"));
-        const QVariant clave = campo(*rs, QStringLiteral("ID"));
-        bool existe = false;
-        if (protegido(
-                [&] {
-                    auto ot = ordenes::Lee(QStringLiteral("Select ID from v_mv_cpte where  tc = 'OT' and idcomprobante = ?"),
-                                           {id});
-                    existe = ot && !ot->Eof();
-                },
-                cierraCartel) == Paso::Salir)
-            return cierraCartel();
-        if (existe) {
-            if (protegido([&] { RegenerarCronograma(id, true); }, cierraCartel) == Paso::Salir) return cierraCartel();
-            QCoreApplication::processEvents();
-            if (cartelAbierto) {
+        if (conPlantilla.contains(m.id)) {
+            const Existente existente = [&](int k, QDateTime& fecha) {
+                auto it = ocurrencias.constFind(qMakePair(m.id, k));
+                if (it == ocurrencias.constEnd()) return false;
+                fecha = *it;
+                return true;
+            };
+            if (protegido([&] { expande(m, true, limite, existente, false); }, cierraCartel) == Paso::Salir)
+                return termina();
+            // The sign is redrawn (and asked for a cancel) a few times a second, not per schedule:
+            // drawing it for each of thousands of schedules took longer than the pass itself.
+            if (cartelAbierto && (!refresco.isValid() || refresco.elapsed() >= kRefrescoMs || posicion == total)) {
+                refresco.start();
                 bool cancelado = false;
-                cartel.CartelMostrar(cancelado, QVariant(id), QVariant(QStringLiteral("Controlando cronogramas")),
+                cartel.CartelMostrar(cancelado, QVariant(m.id), QVariant(QStringLiteral("Controlando cronogramas")),
                                      QVariant(QStringLiteral("%1 de %2").arg(posicion).arg(total)));
-                if (cancelado) return cierraCartel();
+                if (cancelado) return termina();
             }
         }
-        if (protegido(
-                [&] {
-                    ordenes::Ejecuta(QStringLiteral("UPDATE v_mv_cronograma SET usuarios_si_fin = ? WHERE ID = ?"),
-                                     {base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFecha()), clave});
-                },
-                cierraCartel) == Paso::Salir)
-            return cierraCartel();
-        rs->MoveNext();
+        sellos << m.clave;
+        if (sellos.size() >= kSellosPorSentencia && !escribeSellos()) return termina();
     }
-    cierraCartel();
+    termina();
 }
 
 QDateTime HorizonteGeneracion(const QString& FechaHasta) {
