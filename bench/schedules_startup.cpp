@@ -1,8 +1,8 @@
 // bench-deps: agenda_workorders agenda_schema
 // The start-up pass over 5,000 schedules (monthly, twelve repetitions, every occurrence already
-// written, as at every program start after the first): the masters read, each template order
-// looked up, per occurrence the look-up and the guarded insert, and the stamp of each master.
-// Against the bare engine running the same statements, prepared once, in the same run.
+// written, as at every program start after the first): the masters read, with their template
+// orders and their existing occurrences read up front, the series walked, and the stamp of each
+// master. Against the bare engine reaching the same result, in the same run.
 #include "base/Clock.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -11,10 +11,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,65 +80,80 @@ qint64 pasada() {
     return kCronogramas;
 }
 
-// The same statements on the bare engine: prepared once, values bound, rows stepped.
+// The same result on the bare engine, the plainest fast way: the same three reads stepped into
+// the same structures, the same walk over each series, the missing occurrences through one
+// prepared insert and the stamps through one prepared update, all in one transaction.
 qint64 bare() {
     sqlite3* db = g_dbs->company();
-    sqlite3_stmt *maestros = nullptr, *plantilla = nullptr, *maestro = nullptr, *existe = nullptr, *inserta = nullptr,
-                 *sello = nullptr;
+    sqlite3_stmt *maestros = nullptr, *plantillas = nullptr, *ocurrencias = nullptr, *inserta = nullptr, *sello = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT ID, IdComprobante FROM V_MV_CRONOGRAMA WHERE Principal = 1 ORDER BY Cuenta, IdComprobante",
+                       "SELECT ID, IdComprobante, Cuenta, Fecha_Inicio, Repeticiones FROM V_MV_CRONOGRAMA WHERE "
+                       "Principal = 1 ORDER BY Cuenta, IdComprobante",
                        -1, &maestros, nullptr);
-    sqlite3_prepare_v2(db, "SELECT ID FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", -1, &plantilla, nullptr);
-    sqlite3_prepare_v2(db, "SELECT * FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", -1, &maestro, nullptr);
     sqlite3_prepare_v2(db,
-                       "SELECT Fecha_Inicio FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND "
-                       "Total_Repeticiones = ?",
-                       -1, &existe, nullptr);
+                       "SELECT DISTINCT C.IDCOMPROBANTE FROM V_MV_CPTE C INNER JOIN V_MV_CRONOGRAMA R ON "
+                       "R.IdComprobante = C.IDCOMPROBANTE WHERE C.TC = 'OT' AND R.Principal = 1",
+                       -1, &plantillas, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT IdComprobanteOrigen, Total_Repeticiones, Fecha_Inicio FROM V_MV_CRONOGRAMA WHERE "
+                       "IdComprobanteOrigen IN (SELECT IdComprobante FROM V_MV_CRONOGRAMA WHERE Principal = 1)",
+                       -1, &ocurrencias, nullptr);
     sqlite3_prepare_v2(db,
                        "INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,Fecha_Inicio,"
                        "Repeticiones,Total_Repeticiones,IdComprobanteOrigen) SELECT ?,'','0','M',1,?,12,?,? WHERE NOT "
                        "EXISTS (SELECT 1 FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = ?)",
                        -1, &inserta, nullptr);
     sqlite3_prepare_v2(db, "UPDATE V_MV_CRONOGRAMA SET usuarios_si_fin = '14/12/26' WHERE ID = ?", -1, &sello, nullptr);
+    auto textoDe = [](sqlite3_stmt* st, int c) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    };
+    struct Maestro {
+        qint64 id;
+        QByteArray ot, cuenta, inicio;
+        int repeticiones;
+    };
+    std::vector<Maestro> lista;
+    while (sqlite3_step(maestros) == SQLITE_ROW)
+        lista.push_back({sqlite3_column_int64(maestros, 0), textoDe(maestros, 1), textoDe(maestros, 2), textoDe(maestros, 3),
+                         sqlite3_column_int(maestros, 4)});
+    QSet<QByteArray> conPlantilla;
+    while (sqlite3_step(plantillas) == SQLITE_ROW) conPlantilla.insert(textoDe(plantillas, 0));
+    QHash<QPair<QByteArray, int>, QByteArray> existentes;
+    while (sqlite3_step(ocurrencias) == SQLITE_ROW)
+        existentes.insert({textoDe(ocurrencias, 0), sqlite3_column_int(ocurrencias, 1)}, textoDe(ocurrencias, 2));
+    const QDate limite = QDate(2027, 12, 14);
+    exec(db, "BEGIN IMMEDIATE");
     qint64 n = 0;
-    while (sqlite3_step(maestros) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(maestros, 0);
-        const QByteArray ot(reinterpret_cast<const char*>(sqlite3_column_text(maestros, 1)),
-                            sqlite3_column_bytes(maestros, 1));
-        sqlite3_bind_text(plantilla, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
-        const bool hay = sqlite3_step(plantilla) == SQLITE_ROW;
-        sqlite3_reset(plantilla);
-        if (hay) {
-            sqlite3_bind_text(maestro, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
-            QByteArray cuenta;
-            while (sqlite3_step(maestro) == SQLITE_ROW)
-                if (cuenta.isEmpty())
-                    cuenta = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(maestro, 1)),
-                                        sqlite3_column_bytes(maestro, 1));
-            sqlite3_reset(maestro);
-            for (int k = 1; k <= kRepeticiones; ++k) {
-                sqlite3_bind_text(existe, 1, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int(existe, 2, k);
-                const bool ya = sqlite3_step(existe) == SQLITE_ROW;
-                sqlite3_reset(existe);
-                if (!ya) {
-                    sqlite3_bind_text(inserta, 1, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_text(inserta, 2, "2026-02-10 08:00:00", -1, SQLITE_STATIC);
-                    sqlite3_bind_int(inserta, 3, k);
-                    sqlite3_bind_text(inserta, 4, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_text(inserta, 5, ot.constData(), int(ot.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_int(inserta, 6, k);
-                    sqlite3_step(inserta);
-                    sqlite3_reset(inserta);
+    for (const Maestro& m : lista) {
+        if (conPlantilla.contains(m.ot)) {
+            QDate base = QDate::fromString(QString::fromLatin1(m.inicio.left(10)), Qt::ISODate);
+            for (int k = 1; k <= std::min(m.repeticiones, 999); ++k) {
+                const QDate proxima = base.addMonths(1);
+                if (proxima > limite) break;
+                base = proxima;
+                auto it = existentes.constFind({m.ot, k});
+                if (it != existentes.constEnd()) {
+                    base = QDate::fromString(QString::fromLatin1(it->left(10)), Qt::ISODate);
+                    continue;
                 }
+                const QByteArray fecha = proxima.toString(Qt::ISODate).toLatin1() + " 08:00:00";
+                sqlite3_bind_text(inserta, 1, m.cuenta.constData(), int(m.cuenta.size()), SQLITE_STATIC);
+                sqlite3_bind_text(inserta, 2, fecha.constData(), int(fecha.size()), SQLITE_STATIC);
+                sqlite3_bind_int(inserta, 3, k);
+                sqlite3_bind_text(inserta, 4, m.ot.constData(), int(m.ot.size()), SQLITE_STATIC);
+                sqlite3_bind_text(inserta, 5, m.ot.constData(), int(m.ot.size()), SQLITE_STATIC);
+                sqlite3_bind_int(inserta, 6, k);
+                sqlite3_step(inserta);
+                sqlite3_reset(inserta);
             }
         }
-        sqlite3_bind_int64(sello, 1, id);
+        sqlite3_bind_int64(sello, 1, m.id);
         sqlite3_step(sello);
         sqlite3_reset(sello);
         ++n;
     }
-    for (sqlite3_stmt* s : {maestros, plantilla, maestro, existe, inserta, sello}) sqlite3_finalize(s);
+    exec(db, "COMMIT");
+    for (sqlite3_stmt* s : {maestros, plantillas, ocurrencias, inserta, sello}) sqlite3_finalize(s);
     return n;
 }
 

@@ -231,7 +231,8 @@ void ControlarCronogramas() {
                 maestros.clear();
                 conPlantilla.clear();
                 ocurrencias.clear();
-                auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where principal = 1 "
+                auto rs = ordenes::Lee(QStringLiteral("select ID, IdComprobante, Cuenta, Frecuencia, CADA, Repeticiones, "
+                                                      "Fecha_Inicio from v_mv_cronograma where principal = 1 "
                                                       "order by cuenta, idcomprobante"));
                 for (; rs && !rs->Eof(); rs->MoveNext()) maestros.push_back(maestroDe(*rs));
                 auto ot = ordenes::Lee(
