@@ -136,6 +136,19 @@ TEST_F(CronogramasTest, ArranqueAgregaHastaUnAnioYRespetaFilasExistentes) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
+// The stamps are written a few hundred masters per statement: every master of a long list gets
+// its stamp, the ones past the first statements too.
+TEST_F(CronogramasTest, ArranqueSellaCadaMaestroDeUnaListaLarga) {
+    for (int i = 0; i < 1203; ++i)
+        maestro(QStringLiteral("0002%1X").arg(i, 8, 10, QLatin1Char('0')), "M", 1, 3, "2026-01-10 08:00:00");
+    orden("000200001202X"); // the last one has a template and is expanded
+    ModCronogramasOT::ControlarCronogramas();
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "Principal = 1 AND usuarios_si_fin = '14/12/26'"), 1203);
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "Principal = 1 AND usuarios_si_fin IS NULL"), 0);
+    EXPECT_EQ(fechas("000200001202X"), (QStringList{"2026-02-10 08:00", "2026-03-10 08:00", "2026-04-10 08:00"}));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
 TEST_F(CronogramasTest, UnaRepeticionTieneUnaSolaFila) {
     maestro("000100000060X", "D", 1, 3, "2026-06-01 00:00:00");
     ModCronogramasOT::RegenerarCronograma("000100000060X", true);
