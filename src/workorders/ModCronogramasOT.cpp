@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -160,10 +161,26 @@ void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, cons
     const double cada = u().ValorDoble(m.cada);
     const QString intervalo = unidad(m.frecuencia);
     const QDate corte(2009, 12, 31);
+    // The step as DateAdd takes it (the count rounded half to even), on the date alone: building a
+    // local date-time per step cost more than the rest of the walk. Anything out of the ordinary
+    // goes through DateAdd itself, which raises as it always did.
+    const bool simple = std::fabs(cada) <= 100000;
+    const int pasos = simple ? int(std::nearbyint(cada)) : 0;
+    auto siguienteFecha = [&](const QDate& d) {
+        QDate r;
+        if (simple) {
+            if (intervalo == QLatin1String("d")) r = d.addDays(pasos);
+            else if (intervalo == QLatin1String("ww")) r = d.addDays(qint64(pasos) * 7);
+            else if (intervalo == QLatin1String("m")) r = d.addMonths(pasos);
+            else if (intervalo == QLatin1String("yyyy")) r = d.addMonths(pasos * 12);
+        }
+        if (r.isValid() && r.year() >= 100 && r.year() <= 9999) return r;
+        return base::DateAdd(intervalo, cada, QDateTime(d, QTime(0, 0))).date();
+    };
     int k = 1;
     do {
         if (intervalo.isEmpty() || !base.isValid()) return;
-        const QDate proxima = base::DateAdd(intervalo, cada, QDateTime(base, QTime(0, 0))).date();
+        const QDate proxima = siguienteFecha(base);
         if (!proxima.isValid() || proxima <= corte) return;
         if (ControlInicio && QDateTime(proxima, QTime(0, 0)) > limite) return;
         const QDateTime siguiente(proxima, hora);
