@@ -43,7 +43,7 @@ Compiled compile(const QString& formula) {
 
 } // namespace
 
-TEST(SelectionFormula, CompilesTheShapesThePartsWriteToBoundSql) {
+TEST(SelectionFormula, CompilesTheShapesCallersWriteToBoundSql) {
     struct Case {
         const char* formula;
         const char* sql;

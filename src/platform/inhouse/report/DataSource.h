@@ -1,7 +1,7 @@
 #pragma once
 // Rows for a report: an abstract row source (named columns and rows of QVariant) and the two ways
 // of filling it: from tables held in memory (tests, saved report data) and from the program's
-// database connection (the work tables a Part has just prepared).
+// database connection (the work tables a printing procedure has just prepared).
 //
 // Columns are named "TABLE.FIELD" in capitals. A report section names its tables in a DataPlan:
 // one main table and its joins; a selection tree (see Expression.h) picks the rows. The database

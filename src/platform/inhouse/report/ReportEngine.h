@@ -1,5 +1,5 @@
 #pragma once
-// The report engine: reads the rows a Part prepared (through a DataProvider, filtered by the
+// The report engine: reads the rows a printing procedure prepared (through a DataProvider, filtered by the
 // caller's selection formula), applies the formula values, parameters and sort fields the caller
 // passes, and lays the report out in pages.
 #include "platform/inhouse/report/DataSource.h"
@@ -23,7 +23,7 @@ struct RunOptions {
 
     // A formula value for a formula name.
     void setFormula(const QString& name, const QString& value);
-    // A formula assignment as the Parts write them: "NombreEmpresa = 'La Casa'" (a value between
+    // A formula assignment as the callers write them: "NombreEmpresa = 'La Casa'" (a value between
     // quotes, or a bare value). An apostrophe inside the value stays part of it ("D'Angelo"): the
     // value runs from the first quote after "=" to the last quote. Blank text is ignored (false).
     // Text without "=" throws VbError(kFormulaError).
