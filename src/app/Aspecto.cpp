@@ -79,7 +79,7 @@ void ArmaBarraEstado(BarraEstado* barra, const QString& mensaje) {
     if (s.gCaja.trimmed().isEmpty()) s.gCaja = QStringLiteral("1");
     auto& util = inhouse::gUtil();
     auto descripcion = [&](const QString& tabla) {
-        if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) return QString();
+        if (!db.Conectada()) return QString();
         return base::ToText(db.DatosTabla(tabla, util.CodigoFijo(s.gCaja.trimmed(), 4), QStringLiteral("Descripcion"),
                                           QStringLiteral("IdCajas"), 8, QString(), true, true))
             .trimmed();
@@ -90,11 +90,10 @@ void ArmaBarraEstado(BarraEstado* barra, const QString& mensaje) {
         // the command line is not a cash box and leaves no trace in the table.
         bool esNumero = false;
         const int numero = s.gCaja.trimmed().toInt(&esNumero);
-        if (esNumero && numero > 0 && numero <= 9999 && db.gCnn && db.gCnn->State() == ado::adStateOpen) {
+        if (esNumero && numero > 0 && numero <= 9999 && db.Conectada()) {
             const QString caja = QString::number(numero);
-            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES(") +
-                                  data::LiteralTexto(util.CodigoFijo(caja, 4)) + QStringLiteral(",") +
-                                  data::LiteralTexto(QStringLiteral("CAJA ") + caja) + QStringLiteral(")"));
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES(?, ?)"),
+                                  {util.CodigoFijo(caja, 4), QStringLiteral("CAJA ") + caja});
         }
         desc = descripcion(QStringLiteral("V_TA_Cajas"));
     }

@@ -80,7 +80,7 @@ QString FechaEnPatron(const QDate& fecha, const QString& patron) {
 
 bool FechaAceptadaServidor(const QString& fecha) {
     data::DB_Dll& db = data::gBaseDatos();
-    if (!db.gCnn) return true;
+    if (!db.Conectada()) return true;
     db.EjecutaConsultaSQL(QStringLiteral("SELECT TOP 1 * FROM MV_EJERCICIOS  with(nolock)  WHERE [FECHA DESDE] <= ") +
                           data::LiteralTexto(fecha) + QLatin1Char(' '));
     // The date stays a quoted literal: the check is how the server itself converts that text.

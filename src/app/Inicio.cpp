@@ -75,7 +75,8 @@ constexpr const char* kProgramaPersonal = "kv000rh";
 
 // The file of the statistics database on the embedded engine: beside the company database.
 QString baseEstadisticasEmbebida(const data::DB_Dll& empresa) {
-    const QString archivo = empresa.gCnn ? empresa.gCnn->target().database : QString();
+    const auto conexion = empresa.Conexion();
+    const QString archivo = conexion ? conexion->target().database : QString();
     if (archivo.isEmpty() || archivo.startsWith(QLatin1String("file:"), CI) || !QFileInfo(archivo).isAbsolute())
         return QStringLiteral("QZ_ESTADISTICAS");
     return base::findFileNoCase(QFileInfo(archivo).absolutePath(), QStringLiteral("QZ_ESTADISTICAS.db"));
@@ -110,26 +111,20 @@ void conecta(const QString& servidor, const QString& baseDatos, const QString& u
             throw FinPrograma(salida::SinConexion, QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta);
         }
     }
-    if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
-        try {
-            db.gCnn->Close();
-        } catch (const base::VbError&) {
-        }
-    }
+    db.CierraConexion();
     // Without a database name there is nothing to log in to: the dialog asks for it first (an Oracle
     // connection string given by the caller names its own).
     const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty() ||
                       (baseDatos.trimmed().isEmpty() && ConnString.trimmed().isEmpty());
     db.OpenServerADODB(pide, Cursor, ConnString, true, true);
-    if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
+    if (!db.gOpenFlag || !db.Conectada()) {
         ui::gCartel().CartelCerrar();
         throw FinPrograma(salida::SinConexion, QStringLiteral("No se pudo conectar con la base de datos."));
     }
     // Nobody is an administrator until the login has been checked.
     db.gEsAdmin = false;
     ConectaEstadisticas();
-    db.gCnn->setCommandTimeout(s.gTimeOut);
-    db.gCnn->setIsolationLevel(256);
+    db.AjustaConexion(s.gTimeOut, 256);
 }
 
 // Step 12: report folder, look-up list and business settings.
@@ -144,12 +139,9 @@ void preparaComponentes() {
                       QStringLiteral("; PWD=") + q(db.gUserPassWord);
     auto& rep = inhouse::impresionReportes();
     rep.setPathSistema(inhouse::gUtil().AgregaBarra(base::programDir()));
-    rep.setConexion(db.gCnn);
+    rep.setConexion(db.Conexion());
     rep.setTableMapper([](const QString& tabla) { return data::gBaseDatos().SS_TSinonimos(tabla); });
-    try {
-        db.gCnn->setDefaultDatabase(db.gDBName);
-    } catch (const base::VbError&) {
-    }
+    db.UsaBaseDeDatos(db.gDBName);
     // The look-up list reads through the shared connection (with row security) and its
     // definitions file; the default definitions are written when the file is missing.
     ModGlobal::InicializaConsultas();
@@ -209,7 +201,7 @@ bool EsBaseDeLaEmpresa(QString* motivo) {
     data::DB_Dll& db = data::gBaseDatos();
     const QString nombreBase = db.gDBName.trimmed().isEmpty() ? QStringLiteral("(sin nombre)") : db.gDBName.trimmed();
     QString texto;
-    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen)
+    if (!db.Conectada())
         texto = QStringLiteral("No hay conexión con la base de datos ") + nombreBase +
                 QStringLiteral(": no se pudo verificar el usuario.");
     else if (!db.ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
@@ -241,7 +233,7 @@ Verificacion VerificaUsuario(const QString& Usuario, const QString& Clave, QStri
     }
     const QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ? AND ") + sistemas;
     std::shared_ptr<ado::Recordset> rs;
-    if (!db.AbrirRecordset(sql, valores, rs, db.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly))
+    if (!db.AbrirRecordset(sql, valores, rs, db.Conexion(), ado::adOpenForwardOnly, ado::adLockReadOnly))
         return sinVerificar(QStringLiteral("No se pudo leer la tabla de usuarios de la base de datos ") + nombreBase +
                             QStringLiteral(": el usuario no se pudo verificar."));
     bool acepta = false;
@@ -278,7 +270,7 @@ void InicioAplicacion(QString& ConnString, long Cursor) {
             base::Val(inhouse::gIni().LeeIni(kIni, s.gSeccionEstacion, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
 
         QString servidor, baseDatos, usuario;
-        if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) {
+        if (!db.gOpenFlag || !db.Conectada()) {
             const ParametrosInicio p = LeeParametrosInicio(linea);
             s.gParametroAdicional = p.ParametroAdicional;
             s.gParamMenu = p.Menu;
@@ -496,12 +488,7 @@ void ConectaEstadisticas() {
     data::DB_Dll& empresa = data::gBaseDatos();
     data::DB_Dll& est = data::gBaseEstadisticas();
     s.gTimeOut = 90;
-    if (est.gCnn && est.gCnn->State() == ado::adStateOpen) {
-        try {
-            est.gCnn->Close();
-        } catch (const base::VbError&) {
-        }
-    }
+    est.CierraConexion();
     est.gProveedor = data::DB_Dll::pSQLOLEDB();
     est.gServidor = empresa.gServidor;
     est.gDBName = QStringLiteral("QZ_ESTADISTICAS");
@@ -520,15 +507,12 @@ void ConectaEstadisticas() {
                  QStringLiteral(";");
     }
     est.OpenServerADODB(false, ado::adUseClient, cadena, true, false);
-    if (!est.gOpenFlag || !est.gCnn || est.gCnn->State() != ado::adStateOpen) {
+    if (!est.gOpenFlag || !est.Conectada()) {
         est.gOpenFlag = false;
         s.gTimeOut = 90;
         return;
     }
-    try {
-        est.gCnn->setDefaultDatabase(QStringLiteral("QZ_ESTADISTICAS"));
-    } catch (const base::VbError&) {
-    }
+    est.UsaBaseDeDatos(QStringLiteral("QZ_ESTADISTICAS"));
     const double valor = base::Val(ModGlobal::CfgQZ(QStringLiteral("TimeOut")).trimmed());
     const double redondeado = base::RoundHalfEven(valor, 0);
     s.gTimeOut = (redondeado >= 0 && redondeado <= 32767) ? qint16(redondeado) : qint16(90);

@@ -63,7 +63,7 @@ void ponCheck(QCheckBox* c, const QString& valor) {
     c->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-bool abierta() { return db().gCnn && db().gCnn->State() == ado::adStateOpen; }
+bool abierta() { return db().Conectada(); }
 
 QString clavePanelTareas() {
     const auto& e = inhouse::gEstacion();

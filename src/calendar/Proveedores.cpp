@@ -265,7 +265,7 @@ void MueveFechasComprobante(const EventPtr& evento) {
     const QList<QVariantList> valores = {{s, s, tc, nro}, {s, tc, nro}};
     for (int i = 0; i < sentencias.size(); ++i) {
         b.EjecutaConsultaSQL(sentencias[i], valores[i]);
-        if (b.gCnn && b.gCnn->Errors().Count() > 0) base::MsgBox(b.gCnn->Errors().Item(0).Description, base::vb::OKOnly);
+        if (b.Conectada() && b.Errores().Count() > 0) base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
     }
 }
 

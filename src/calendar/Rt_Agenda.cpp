@@ -63,8 +63,8 @@ bool prepara(const QString& Asunto, const QString& Detalle, const QString& Fecha
 bool ejecuta(const QString& sql, const QVariantList& params) {
     data::DB_Dll& b = data::gBaseDatos();
     const bool ok = b.EjecutaConsultaSQL(sql, params);
-    if (b.gCnn && b.gCnn->Errors().Count() > 0) {
-        base::MsgBox(b.gCnn->Errors().Item(0).Description, base::vb::OKOnly);
+    if (b.Conectada() && b.Errores().Count() > 0) {
+        base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
         return false;
     }
     return ok;
@@ -140,16 +140,17 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
     if (!prepara(Asunto, Detalle, FechaHora, NombreAgenda, TC, IdComprobante, Mantenimiento, Cuenta, texto, inicio, Error))
         return false;
     data::DB_Dll& b = data::gBaseDatos();
-    if (!b.gCnn || b.gCnn->State() != ado::adStateOpen) return false;
+    if (!b.Conectada()) return false;
     QVariantList params;
     const QString insert = armaSentencia(texto, inicio, &params);
     try {
-        ado::Transaction t(b.gCnn);
+        ado::Transaction t(b.Conexion());
         // Only the entries of this voucher in this agenda: a user's own appointment linked to the
         // same voucher stays.
-        b.gCnn->Execute(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND NombreAgenda = ?"),
+        // Through the data layer, which raises without asking: no dialog while the transaction is open.
+        b.AbreRecordset(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND NombreAgenda = ?"),
                         QVariantList{TC, IdComprobante, NombreAgenda});
-        b.gCnn->Execute(insert, params);
+        b.AbreRecordset(insert, params);
         t.commit();
         return true;
     } catch (const base::VbError& e) {

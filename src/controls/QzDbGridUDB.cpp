@@ -392,7 +392,7 @@ void QzDbGridUDB::LeePropiedades(const QVariantMap& v) {
 void QzDbGridUDB::abreConexion(const QString& cadena) {
     if (!m_db) m_db = std::make_unique<data::DB_Dll>();
     // One connection for the grid's life: a later load or ConString reuses it.
-    if (m_db->gOpenFlag && m_db->gCnn && m_db->gCnn->State() == ado::adStateOpen) return;
+    if (m_db->gOpenFlag && m_db->Conectada()) return;
     m_db->OpenServerADODB(false, ado::adUseClient, cadena, true, true);
 }
 
@@ -403,9 +403,7 @@ Motor QzDbGridUDB::MotorPaginado() const {
     if (m_db->gProveedor.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive) ||
         m_db->gConnString.indexOf(QStringLiteral("ORACLE"), 1, Qt::CaseInsensitive) > 0)
         return Motor::Oracle;
-    if (m_db->gCnn && m_db->gCnn->State() == ado::adStateOpen &&
-        m_db->gCnn->target().kind == ado::ConnectionTarget::Embedded)
-        return Motor::Embebido;
+    if (m_db->Conectada() && m_db->Conexion()->target().kind == ado::ConnectionTarget::Embedded) return Motor::Embebido;
     return Motor::SqlServer;
 }
 
@@ -1022,7 +1020,7 @@ void QzDbGridUDB::LeerCampos() {
 }
 
 void QzDbGridUDB::GrabaCampos() {
-    if (!m_db || !m_db->gCnn) return;
+    if (!m_db || !m_db->Conexion()) return;
     auto& u = inhouse::gUtil();
     const QString formulario = ClaveFormulario();
     const QString usuario = u.AlineaIzquierda(m_db->gUsuario, 50);
@@ -1031,7 +1029,7 @@ void QzDbGridUDB::GrabaCampos() {
     valor.replace(QLatin1Char(','), QLatin1Char('|')).remove(QLatin1Char(' '));
     try {
         // The row is replaced as a whole: both statements or neither.
-        ado::Transaction tx(m_db->gCnn);
+        ado::Transaction tx(m_db->Conexion());
         const bool ok =
             m_db->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ? AND USUARIO = ? "
                                                     "AND NOMBRE = ? AND PROPIEDAD = 'CamposSel'"),

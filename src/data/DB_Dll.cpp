@@ -173,6 +173,38 @@ QString consejosConexion(const QList<ado::Error>& errores, const QString& servid
 
 void DB_Dll::setAbreConexion(AbreConexion abre) { abreInstalado() = std::move(abre); }
 
+base::VbError DB_Dll::ErrorDeSentencia(long numero, const QString& texto, const QString& fuente) const {
+    if (gCnn && gCnn->Errors().Count() > 0) {
+        const ado::Error& e = gCnn->Errors().Item(0);
+        return base::VbError(e.Number, e.Description, fuente.isEmpty() ? e.Source : fuente);
+    }
+    return base::VbError(numero, texto, fuente);
+}
+
+void DB_Dll::CierraConexion() {
+    if (!Conectada()) return;
+    try {
+        gCnn->Close();
+    } catch (const base::VbError& e) {
+        qCWarning(lcData) << "la conexión no se cerró limpiamente:" << e.Number() << e.Description();
+    }
+}
+
+void DB_Dll::AjustaConexion(long tiempoEspera, long aislamiento) {
+    if (!Conectada()) return;
+    gCnn->setCommandTimeout(tiempoEspera);
+    gCnn->setIsolationLevel(aislamiento);
+}
+
+void DB_Dll::UsaBaseDeDatos(const QString& nombre) {
+    if (!Conectada()) return;
+    try {
+        gCnn->setDefaultDatabase(nombre);
+    } catch (const base::VbError& e) {
+        qCDebug(lcData) << "base de datos por omisión no aplicada:" << e.Number() << e.Description();
+    }
+}
+
 QList<ado::Error> DB_Dll::ErroresConexion() const { return gCnn ? gCnn->Errors().all() : QList<ado::Error>(); }
 
 void DB_Dll::LimpiaErroresConexion() {

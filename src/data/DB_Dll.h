@@ -139,6 +139,19 @@ public:
 
     // The connection is open.
     bool Conectada() const { return gCnn && gCnn->State() == ado::adStateOpen; }
+    // The connection is open and a transaction is running on it (an ado::Transaction of the caller).
+    bool EnTransaccion() const { return Conectada() && gCnn->TransactionLevel() > 0; }
+    // The first error the last statement left, as a run-time error to raise; the given number and
+    // text stand in when the statement left none.
+    base::VbError ErrorDeSentencia(long numero, const QString& texto, const QString& fuente = QString()) const;
+    // Closes the connection if it is open; a failure to close is logged (the link is dropped anyway).
+    void CierraConexion();
+    // The session's command time-out and isolation level, set once after the login's connection opens.
+    void AjustaConexion(long tiempoEspera, long aislamiento);
+    // The database later statements name by default; an engine that has no such notion is logged.
+    void UsaBaseDeDatos(const QString& nombre);
+    // The open connection, for a component that reads through it on its own (the report layer).
+    std::shared_ptr<ado::Connection> Conexion() const { return gCnn; }
     // The error collection of the connection, read right after a statement (see the protocol above).
     ado::Errors& Errores() { return gCnn->Errors(); }
     const ado::Errors& Errores() const { return gCnn->Errors(); }

@@ -124,7 +124,7 @@ QString UltimoClienteProveedor(const QString& TituloCuenta, bool EsProveedor) {
     if (largo < TituloCuenta.trimmed().size()) return QString();
     try {
         return SiguienteCodigo(TituloCuenta, largo,
-                               codigosBajoTitulo(data::gBaseDatos().gCnn, TituloCuenta.trimmed(), largo));
+                               codigosBajoTitulo(data::gBaseDatos().Conexion(), TituloCuenta.trimmed(), largo));
     } catch (const base::VbError&) {
         return QString();
     }
@@ -174,7 +174,7 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
              << (esGenerica ? QString() : d.FAX.trimmed());
     }
 
-    auto cn = db.gCnn;
+    auto cn = db.Conexion();
     if (!cn || cn->State() != ado::adStateOpen) {
         alta.resultado = ResultadoAlta::Rechazada;
         alta.mensaje = QStringLiteral("No hay conexión con la base de datos");

@@ -55,9 +55,9 @@ void paso(const QString& rutina, const std::function<void()>& f) {
 ado::RecordsetPtr abre(const QString& sql, const QVariantList& params = {}) {
     ado::RecordsetPtr rs;
     if (!db().AbrirRecordset(sql, params, rs)) {
-        const auto& errs = db().gCnn->Errors();
-        throw YaInformado(errs.Count() > 0 ? errs.Item(0).Number : ado::errnum::StatementError,
-                          errs.Count() > 0 ? errs.Item(0).Description : QStringLiteral("No se pudo leer la numeración"));
+        const base::VbError e =
+            db().ErrorDeSentencia(ado::errnum::StatementError, QStringLiteral("No se pudo leer la numeración"));
+        throw YaInformado(e.Number(), e.Description());
     }
     return rs;
 }
@@ -560,9 +560,9 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                                                    "CODIGO = ? AND TALONARIO = ?"),
                                 {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo, gTalonario()}))
                             throw base::VbError(ado::errnum::StatementError,
-                                                db().gCnn->Errors().Count()
-                                                    ? db().gCnn->Errors().Item(0).Description
-                                                    : QStringLiteral("No se pudo actualizar la numeración"));
+                                                db().ErrorDeSentencia(ado::errnum::StatementError,
+                                                                      QStringLiteral("No se pudo actualizar la numeración"))
+                                                    .Description());
                     });
                 }
             }
@@ -624,7 +624,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         Mensaje = QStringLiteral("Falta el tipo de comprobante a numerar");
         return false;
     }
-    if (!db().gCnn || db().gCnn->State() != ado::adStateOpen || db().gCnn->TransactionLevel() == 0) {
+    if (!db().EnTransaccion()) {
         Mensaje = QStringLiteral("El número del comprobante se toma dentro de la transacción que lo graba");
         return false;
     }
@@ -632,11 +632,8 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         QString s = sql;
         long n = 0;
         if (!db().EjecutaConsultaSQL(s, params, n)) {
-            const auto& errs = db().gCnn->Errors();
-            throw base::VbError(errs.Count() ? errs.Item(0).Number : ado::errnum::StatementError,
-                                errs.Count() ? errs.Item(0).Description
-                                             : QStringLiteral("No se pudo numerar el comprobante"),
-                                QStringLiteral("ReclamaNroComprobante"));
+            throw db().ErrorDeSentencia(ado::errnum::StatementError, QStringLiteral("No se pudo numerar el comprobante"),
+                                        QStringLiteral("ReclamaNroComprobante"));
         }
         return n;
     };
@@ -783,7 +780,7 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         // Inside the transaction that writes the entry, the numbers read stay locked until it ends
         // (SQL Server: update and range locks; the embedded engine holds its write lock already), so
         // two postings cannot take the same number. Outside one, a read without locks proposes it.
-        const bool enTransaccion = db().gCnn && db().gCnn->State() == ado::adStateOpen && db().gCnn->TransactionLevel() > 0;
+        const bool enTransaccion = db().EnTransaccion();
         const QString pista = enTransaccion ? QStringLiteral(" WITH(UPDLOCK, HOLDLOCK)") : QStringLiteral(" WITH(NOLOCK)");
         auto maximo = [&](const QString& tabla) -> QVariant {
             QVariant m;

@@ -180,7 +180,7 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
     for (int intento = 1; intento <= 6; ++intento) {
         NroMov = pedido;
         try {
-            ado::Transaction tx(db().gCnn);
+            ado::Transaction tx(db().Conexion());
             detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,
                                        almacenado, tecnico);
             tx.commit();

@@ -131,7 +131,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
 
     auto corrida = [&]() -> Resultado {
         Resultado r;
-        ado::Transaction tx(data::gBaseDatos().gCnn);
+        ado::Transaction tx(data::gBaseDatos().Conexion());
         // 3. The order, held until the end of the transaction.
         auto orden =
             ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE") + condicion, pCondicion);

@@ -281,7 +281,7 @@ void ControlarCronogramas() {
     // when the pass ends, is cancelled or left is kept.
     std::unique_ptr<ado::Transaction> tx;
     try {
-        tx = std::make_unique<ado::Transaction>(data::gBaseDatos().gCnn);
+        tx = std::make_unique<ado::Transaction>(data::gBaseDatos().Conexion());
     } catch (const base::VbError& e) {
         cierraCartel();
         u().AvisoErrorComun(e, QVariant(), QStringLiteral("ControlarCronogramas"));
@@ -439,7 +439,7 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         if ((horaTpl.isEmpty() || horaTpl == QLatin1String("00:00")) && inicio.time() == QTime(0, 0))
             inicioAgenda = QDateTime(inicio.date(), QTime(10, 0));
 
-        ado::Transaction tx(data::gBaseDatos().gCnn);
+        ado::Transaction tx(data::gBaseDatos().Conexion());
         // Checked again inside the transaction: another workstation may have generated it meanwhile.
         auto otra = ordenes::Lee(QStringLiteral("select IdComprobante from v_mv_cronograma where id = ?"), {ID});
         if (!otra || otra->Eof() || texto(*otra, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0"))

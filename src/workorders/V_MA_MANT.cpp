@@ -228,7 +228,7 @@ void proyecta(const QString& codigo) {
                                                {"FHProximoMantenimiento2", "TProxMantenimiento2"},
                                                {"FHProximoMantenimiento3", "TProxMantenimiento3"}};
     try {
-        ado::Transaction tx(data::gBaseDatos().gCnn);
+        ado::Transaction tx(data::gBaseDatos().Conexion());
         for (int i = 0; i < llenos; ++i)
             ordenes::Ejecuta(QStringLiteral(" UPDATE V_MA_MANTENIMIENTOS SET %1 = ?, %2 = ? WHERE Codigo= ?")
                                  .arg(QString::fromLatin1(columnas[i][0]), QString::fromLatin1(columnas[i][1])),

@@ -219,7 +219,7 @@ void frmTareaAdd::Inicializa() {
     AbrirRecordset(m_tablaActiva);
     for (QWidget* w : txtFields) ponTexto(w, QString());
     try {
-        inhouse::gCampos().PreparaCampos(txtFields, m_tablaActiva, data::gBaseDatos().gCnn);
+        inhouse::gCampos().PreparaCampos(txtFields, m_tablaActiva, data::gBaseDatos().Conexion());
     } catch (const base::VbError& e) {
         qCWarning(lcOrdenes) << "campos no preparados:" << e.Description();
     }
@@ -499,7 +499,7 @@ void frmTareaAdd::GrabaTarea() {
     const qint64 comp = qint64(base::Val(Texto("IDCOMPLEMENTO")));
     QString falla;
     try {
-        ado::Transaction tx(data::gBaseDatos().gCnn);
+        ado::Transaction tx(data::gBaseDatos().Conexion());
         if (Borrando) {
             // The lines of an invoiced order are the invoice's record: they stay.
             auto facturada = ordenes::Lee(
@@ -605,7 +605,7 @@ bool frmTareaAdd::eventFilter(QObject* o, QEvent* e) {
         }
         if (auto* l = qobject_cast<QLineEdit*>(w)) {
             BusquedaCodigo1->setConnectionString(data::gBaseDatos().gConnString);
-            BusquedaCodigo1->setConexion(data::gBaseDatos().gCnn);
+            BusquedaCodigo1->setConexion(data::gBaseDatos().Conexion());
             ui::UbicarBusquedaCodigo(BusquedaCodigo1, l, ui::CodigoTeclaVB(k), QStringLiteral("0"));
         }
         break;

@@ -332,7 +332,7 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
         }
     }
 
-    if (!db.gCnn || db.gCnn->State() != ado::adStateOpen) {
+    if (!db.Conectada()) {
         r.estado = ResultadoGeneracion::Fallido;
         r.mensaje = QStringLiteral("No hay conexión con la base de datos: no se prepararon los datos de impresión.");
         return r;
@@ -351,7 +351,7 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
     // The workstation's rows are replaced as a whole: another workstation, and the print that
     // follows, see either the earlier rows or all the new ones.
     try {
-        ado::Transaction tx(db.gCnn);
+        ado::Transaction tx(db.Conexion());
 
         g.rsCpte = g.consulta("GeneraAuxiliarComprobantes", QStringLiteral("SELECT * FROM V_MV_CPTE ") + filtro, valores);
 
