@@ -5,6 +5,7 @@
 // the paint of the visible rows. Against the bare engine running the same statement and reading
 // every column's native value in its own step loop, in the same run.
 #include "accounts/Saldos.h"
+#include "BenchSupport.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
@@ -128,17 +129,6 @@ qint64 bare() {
     return filas * 2;
 }
 
-double mejorDe(int veces, qint64 (*f)(), qint64& control) {
-    double mejor = 1e100;
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer t;
-        t.start();
-        control = f();
-        mejor = std::min(mejor, double(t.nsecsElapsed()) / 1e6);
-    }
-    return mejor;
-}
-
 void BM_PaginaSaldos(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
 }
@@ -164,8 +154,8 @@ int main(int argc, char** argv) {
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
     bare();
-    const double ta = mejorDe(5, cargaPagina, a);
-    const double tb = mejorDe(5, bare, b);
+    const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
+    const double tb = bench::bestOf(5, [&] { b = bare(); });
     std::printf("%d accounts: page to first painted rows %.1f ms, bare query %.1f ms%s\n", kCuentas, ta, tb,
                 a == b ? "" : " (row counts differ!)");
     std::printf("ratio page/bare: %.2f\n", ta / tb);
@@ -174,7 +164,7 @@ int main(int argc, char** argv) {
     g_vistaSaldos = accounts::VistaSaldos::Iconos;
     g_vista->verticalHeader()->setDefaultSectionSize(62);
     qint64 c = 0;
-    const double ti = mejorDe(5, cargaPagina, c);
+    const double ti = bench::bestOf(5, [&] { c = cargaPagina(); });
     std::printf("picture view: %.1f ms, ratio %.2f\n", ti, ti / tb);
     g_vistaSaldos = accounts::VistaSaldos::Lista;
     g_vista->verticalHeader()->setDefaultSectionSize(27);

@@ -4,6 +4,7 @@
 // orders and their existing occurrences read up front, the series walked, and the stamp of each
 // master. Against the bare engine reaching the same result, in the same run.
 #include "base/Clock.h"
+#include "BenchSupport.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
@@ -157,17 +158,6 @@ qint64 bare() {
     return n;
 }
 
-double mejorDe(int veces, qint64 (*f)(), qint64& control) {
-    double mejor = 1e100;
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer t;
-        t.start();
-        control = f();
-        mejor = std::min(mejor, double(t.nsecsElapsed()) / 1e6);
-    }
-    return mejor;
-}
-
 void BM_PasadaArranque(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pasada());
 }
@@ -191,8 +181,8 @@ int main(int argc, char** argv) {
     std::printf("first pass (writes %d occurrences): %.1f ms\n", kCronogramas * kRepeticiones,
                 double(t.nsecsElapsed()) / 1e6);
     qint64 a = 0, b = 0;
-    const double ta = mejorDe(3, pasada, a);
-    const double tb = mejorDe(3, bare, b);
+    const double ta = bench::bestOf(3, [&] { a = pasada(); });
+    const double tb = bench::bestOf(3, [&] { b = bare(); });
     std::printf("%d schedules: start-up pass %.1f ms, bare queries %.1f ms%s\n", kCronogramas, ta, tb,
                 a == b ? "" : " (counts differ!)");
     std::printf("ratio pass/bare: %.2f\n", ta / tb);

@@ -36,17 +36,7 @@ TEST_F(CapturasCheques, ChequesAndContactsPagesOnTheDemoCompany) {
     const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
     if (dir.isEmpty()) GTEST_SKIP() << "AGENDA_CAPTURAS not set";
     QDir().mkpath(dir);
-    demodb::Options o;
-    o.outDir = base::dataDir();
-    o.name = QStringLiteral("DEMO");
-    o.force = true;
-    demodb::Generate(o);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-    data::resetBasesDeDatos();
-    auto w = std::make_unique<app::frmMain>();
-    w->Form_Load();
-    w->resize(1280, 800);
-    w->show();
+    auto w = abreSobreDemo();
     w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
     QApplication::processEvents();
     accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);

@@ -10,6 +10,7 @@
 #include "data/Sesion.h"
 #include "schema/Procedures.h"
 #include "ui/ModExportarExcel.h"
+#include "tools/demodb/DemoGenerator.h"
 
 #include <QSettings>
 
@@ -51,6 +52,21 @@ void SaldosFixture::asiento(const QString& cuenta, const QString& dh, double imp
                "INSERT INTO MV_ASIENTOS (CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, FECHA, TC, SUCURSAL, NUMERO, LETRA) "
                "VALUES (?, ?, ?, ?, '2026-03-01 00:00:00', 'FC', '0001', '00000001', 'A')"),
            {cuenta, dh, importe, unidad});
+}
+
+std::unique_ptr<app::frmMain> SaldosFixture::abreSobreDemo() {
+    demodb::Options o;
+    o.outDir = base::dataDir();
+    o.name = QStringLiteral("DEMO");
+    o.force = true;
+    demodb::Generate(o);
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    data::resetBasesDeDatos();
+    auto w = std::make_unique<app::frmMain>();
+    w->Form_Load();
+    w->resize(1280, 800);
+    w->show();
+    return w;
 }
 
 std::unique_ptr<app::frmMain> SaldosFixture::abre(const QString& usuario, const QString& clave, const QString& base) {

@@ -31,6 +31,9 @@ protected:
     std::unique_ptr<app::frmMain> abre(const QString& usuario = QStringLiteral("ADMIN"),
                                        const QString& clave = QStringLiteral("ADMIN"),
                                        const QString& base = QStringLiteral("EMPRESA"));
+    // The main window shown at 1280 x 800 on a freshly generated demo company, as ADMIN: for the
+    // pictures a person looks at.
+    std::unique_ptr<app::frmMain> abreSobreDemo();
     // The page of the window, its grid's model.
     accounts::PaginaSaldosCuentas& pagina(app::frmMain& w);
     // Shows the "Saldos" page (which runs Ejecutar).
