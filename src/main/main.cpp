@@ -11,6 +11,7 @@
 #include "base/Dialogs.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/V_MA_MANT.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
     V_MA_MANT::Instala();
+    // Voucher print data carry the electronic-invoice QR code.
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
 
     app::frmMain w;
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
