@@ -10,8 +10,8 @@ QByteArray ImagenQR(const QByteArray& texto, int pixelesPorModulo, int margen) {
     if (texto.isEmpty()) return QByteArray();
     pixelesPorModulo = qBound(1, pixelesPorModulo, 32);
     margen = qBound(0, margen, 16);
-    QRcode* qr = QRcode_encodeData(int(texto.size()), reinterpret_cast<const unsigned char*>(texto.constData()), 0,
-                                   QR_ECLEVEL_M);
+    QRcode* qr =
+        QRcode_encodeData(int(texto.size()), reinterpret_cast<const unsigned char*>(texto.constData()), 0, QR_ECLEVEL_M);
     if (!qr) return QByteArray();
     const int lado = (qr->width + 2 * margen) * pixelesPorModulo;
     QImage imagen(lado, lado, QImage::Format_Grayscale8);

@@ -97,8 +97,7 @@ bool esProgramaDiferido() {
     QString programa = ModGlobal::Cfg(QStringLiteral("ProgramaImpresionDiferida")).trimmed();
     if (programa.isEmpty()) programa = QStringLiteral("ImpresionDiferida");
     if (!QCoreApplication::instance()) return false;
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().compare(programa, Qt::CaseInsensitive) ==
-           0;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().compare(programa, Qt::CaseInsensitive) == 0;
 }
 
 // Appends a clause to a selection formula with " AND " when it already says something.
@@ -109,8 +108,8 @@ void agregaClausula(QString& formula, const QString& clausula) {
 // Every order-note copy once more per print group (TA_CONFIGURACION "NPS_IMPRESION_..."): the
 // articles of the group's categories and business units, on the group's printer. The printer the
 // run held is put back afterwards, whatever happens.
-void ImpresionSelectivaNP(const QString& TC, const QString& IdComprobante, const QString& formulario,
-                          const QString& leyenda, const QStringList& orden, const QString& seleccion, const Pasos& paso) {
+void ImpresionSelectivaNP(const QString& TC, const QString& IdComprobante, const QString& formulario, const QString& leyenda,
+                          const QStringList& orden, const QString& seleccion, const Pasos& paso) {
     auto& rep = inhouse::impresionReportes();
     data::DB_Dll& db = data::gBaseDatos();
     struct Restaura {
@@ -171,14 +170,14 @@ void ImpresionSelectivaNP(const QString& TC, const QString& IdComprobante, const
         QStringList lista;
         for (const QString& a : articulos) lista << formulaText(a);
         QString restringida = seleccion;
-        agregaClausula(restringida,
-                       QStringLiteral("{AUX_MV_CPTE.IDARTICULO} in [") + lista.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        agregaClausula(restringida, QStringLiteral("{AUX_MV_CPTE.IDARTICULO} in [") + lista.join(QStringLiteral(", ")) +
+                                        QLatin1Char(']'));
         paso([&] { poneImpresora(impresora); });
         paso([&] {
-            rep.ImprimeReporte(formulario, orden, restringida,
-                               {QString(), QString(), QString(), QStringLiteral("Encabezado = ") + formulaText(leyenda),
-                                QString()},
-                               {QString(), QString(), QString()});
+            rep.ImprimeReporte(
+                formulario, orden, restringida,
+                {QString(), QString(), QString(), QStringLiteral("Encabezado = ") + formulaText(leyenda), QString()},
+                {QString(), QString(), QString()});
         });
     }
 }
@@ -213,14 +212,15 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
     }
 
     const QString t = TC.trimmed();
-    const QString clausulaPE = QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
-                               QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'");
+    const QString clausulaPE =
+        QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'");
     if (enLista(t, {"OT", "PR", "RM", "FC", "FCE", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "REC", "EEFC", "EENC",
                     "EEND"})) {
         agrega(QStringLiteral(" {V_MV_CPTE.TC} = ") + q(codigo));
         if (conNumero)
-            agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") +
-                   complementoDe(IdComplemento) + QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + q(equipoUsuario));
+            agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
+                   QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento) +
+                   QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + q(equipoUsuario));
         const bool segundo = igual(Reporte, "OT2");
         pide(tipoLetra, QString(), numero);
         if (segundo) {
@@ -269,7 +269,8 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
                                QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" )");
         pide(QStringLiteral("RP_MV_3ros"), estacion, QString());
     } else if (igual(t, "LQ")) {
-        FormulaSeleccion = QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
+        FormulaSeleccion =
+            QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
         pide(QStringLiteral("RP_Liq_Com"), estacion, QString());
     } else if (enLista(t, {"STK5", "STK7"})) {
         if (!igual(Reporte, "STK5CLIENTE")) pide(tipoLetra, QString(), QString());
@@ -279,8 +280,8 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         if (!retencion) {
             pide(tipoLetra, QString(), QString());
             if (conNumero)
-                agrega(QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" and {AUX_MV_CPTE.USUARIO} = ") +
-                       q(estacion));
+                agrega(QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
+                       QStringLiteral(" and {AUX_MV_CPTE.USUARIO} = ") + q(estacion));
         } else if (conNumero) {
             agrega(QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero));
         }
@@ -300,16 +301,17 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         }
     } else if (enLista(t, {"CB", "CBCT", "CBFP"})) {
         agrega(QStringLiteral(" {AUX_MV_CPTE.TC} = ") + q(codigo));
-        agrega(QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPLEMENTO} = ") +
-               complementoDe(IdComplemento));
+        agrega(QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
+               QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento));
         agrega(QStringLiteral(" {AUX_MV_CPTE.USUARIO} = ") + q(estacion));
         OrdenReporte = QStringList{QString()};
         pide(tipoLetra, QString(), QString());
     } else if (igual(t, "AutOt")) {
         agrega(QStringLiteral(" {V_MV_CPTE.TC} = ") + q(util().CodigoFijo(QStringLiteral("OT"), 4)));
         if (conNumero)
-            agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") +
-                   complementoDe(IdComplemento) + QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + q(equipoUsuario));
+            agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
+                   QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento) +
+                   QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + q(equipoUsuario));
         OrdenReporte[0] = QStringLiteral("+{Aux_Mv_Cpte.ID}");
         pide(QStringLiteral("AutOT"), QString(), QString());
         for (QString& f : Formularios) f = Reporte;
@@ -321,10 +323,10 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
 
 // ---------------------------------------------------------------- the dispatcher
 
-void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
-                         QString ClaveReporte, QStringList& OrdenReporte, QString& FormulaSeleccion,
-                         QStringList& FormulasAdicionales, int& DestinoSolicitado, bool SinFiltroComprobante,
-                         const QString& Fecha, const QString& OpcionFormulario, bool& EsContable, bool UnaCopia) {
+void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento, QString ClaveReporte,
+                         QStringList& OrdenReporte, QString& FormulaSeleccion, QStringList& FormulasAdicionales,
+                         int& DestinoSolicitado, bool SinFiltroComprobante, const QString& Fecha,
+                         const QString& OpcionFormulario, bool& EsContable, bool UnaCopia) {
     auto& rep = inhouse::impresionReportes();
     data::DB_Dll& db = data::gBaseDatos();
     const Pasos paso(QStringLiteral("ImprimirComprobante"));
@@ -366,11 +368,12 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
 
         // Business unit and its issuer data.
         QString unidad;
-        if (enLista(TC, {"OT", "PR", "RM", "FC", "FCE", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "CB", "CBFP", "CBCT",
-                         "OPG", "PG", "REC"}))
+        if (enLista(TC, {"OT", "PR", "RM", "FC", "FCE", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "CB", "CBFP",
+                         "CBCT", "OPG", "PG", "REC"}))
             paso([&] {
-                auto rs = db.AbreRecordset(QStringLiteral("SELECT UNEGOCIO FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                           {TC, IdComprobante});
+                auto rs =
+                    db.AbreRecordset(QStringLiteral("SELECT UNEGOCIO FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                                     {TC, IdComprobante});
                 unidad = rs && !rs->Eof() ? util().ValorCampo(rs->Fields()(QStringLiteral("UNEGOCIO")).Value()) : QString();
             });
         QString nombre, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta, domicilio;
@@ -447,10 +450,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         if (DestinoSolicitado == -1) {
             if (igual(destinoDefecto, "Pantalla") || igual(destinoDefecto, "Ninguno"))
                 DestinoSolicitado = rep.DestinoPantalla();
-            else if (igual(destinoDefecto, "Impresora"))
-                DestinoSolicitado = rep.DestinoImpresora();
-            else if (igual(destinoDefecto, "E-M@ail"))
-                DestinoSolicitado = rep.DestinoEMail();
+            else if (igual(destinoDefecto, "Impresora")) DestinoSolicitado = rep.DestinoImpresora();
+            else if (igual(destinoDefecto, "E-M@ail")) DestinoSolicitado = rep.DestinoEMail();
             if (DestinoSolicitado == -1) DestinoSolicitado = 0;
         }
         paso([&] { rep.setDestinoImpresion(DestinoSolicitado); });
@@ -530,10 +531,10 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                         paso([&] { rep.ImprimeReporte(form, OrdenReporte, FormulaSeleccion, emisor(leyenda), subVacios); });
                     } else {
                         paso([&] {
-                            rep.ImprimeReporte(form, OrdenReporte, FormulaSeleccion,
-                                               {QString(), QString(), QString(),
-                                                QStringLiteral("Encabezado = ") + q(leyenda), QString()},
-                                               subVacios);
+                            rep.ImprimeReporte(
+                                form, OrdenReporte, FormulaSeleccion,
+                                {QString(), QString(), QString(), QStringLiteral("Encabezado = ") + q(leyenda), QString()},
+                                subVacios);
                         });
                         if (igual(TC, "NP"))
                             ImpresionSelectivaNP(TC, IdComprobante, form, leyenda, OrdenReporte, FormulaSeleccion, paso);

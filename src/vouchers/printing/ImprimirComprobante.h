@@ -43,8 +43,7 @@ bool ExisteFormulario(const QString& ruta);
 // receive the files of copies 1 to 4. IdComprobante (13 characters) lets a delivery note take its
 // business unit's form and an electronic voucher its e-invoice form (without QR code before the
 // date "FechaInicioeFacQR"). A failure asks the operator (routine "NombreReporte$").
-QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringList* Reportes,
-                      const QString& IdComprobante);
+QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringList* Reportes, const QString& IdComprobante);
 // A candidate file (a path, a name under the program folder, or empty for the default form) made
 // into the file to print with; a missing file is reported to the operator and replaced by the
 // default form.
@@ -71,8 +70,7 @@ QString ObtieneMailsComprobante(const QString& TC, const QString& Cuenta);
 
 // Prints, on screen, every accounting entry of the voucher dated Fecha (dd/mm/yyyy), one report per
 // entry. Errors reach the caller.
-void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& Fecha,
-                                bool ConCentroCosto);
+void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& Fecha, bool ConCentroCosto);
 
 // ---- the dispatcher ----------------------------------------------------------------------------------
 
@@ -86,17 +84,17 @@ void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante,
 // file printed once. EsContable (or an accounting voucher type) prints the voucher's accounting
 // entries instead. UnaCopia prints a single copy. Failures ask the operator (routine
 // "ImprimirComprobante"); whatever the answer, a print run that began is closed.
-void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
-                         QString ClaveReporte, QStringList& OrdenReporte, QString& FormulaSeleccion,
-                         QStringList& FormulasAdicionales, int& DestinoSolicitado, bool SinFiltroComprobante,
-                         const QString& Fecha, const QString& OpcionFormulario, bool& EsContable, bool UnaCopia);
+void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento, QString ClaveReporte,
+                         QStringList& OrdenReporte, QString& FormulaSeleccion, QStringList& FormulasAdicionales,
+                         int& DestinoSolicitado, bool SinFiltroComprobante, const QString& Fecha,
+                         const QString& OpcionFormulario, bool& EsContable, bool UnaCopia);
 
 // The selection step by voucher type (part of ImprimirComprobante, callable on its own): extends
 // or replaces FormulaSeleccion, may set OrdenReporte[0], and asks the report file choice for the
 // report text and the four form files (Formularios, entries 0 to 3) where the type has a report.
 // DestinoDefecto and DestinoSolicitado matter for "PEC" only. Raises base::VbError on failure.
-void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
-                      QString& Reporte, QStringList& Formularios, QStringList& OrdenReporte, QString& FormulaSeleccion,
+void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QString& IdComplemento, QString& Reporte,
+                      QStringList& Formularios, QStringList& OrdenReporte, QString& FormulaSeleccion,
                       bool SinFiltroComprobante, bool Stock, const QString& DestinoDefecto, int& DestinoSolicitado);
 
 // ---- electronic-invoice QR ----------------------------------------------------------------------

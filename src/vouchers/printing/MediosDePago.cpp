@@ -47,10 +47,11 @@ MediosDePago ObtieneMediosDePagoCobro(const QString& TC, const QString& IdCompro
                                               "NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? ORDER BY ID"),
                                {recibo, IdComprobante.mid(0, 4), IdComprobante.mid(4, 8), IdComprobante.mid(12, 1)});
     if (!ap || ap->Eof()) return m;
+    // Lines of an account without a means of payment (the customer's own line) are no payment.
     auto rs = db.AbreRecordset(
         QStringLiteral("SELECT CUENTA, IMPORTE, MEDIODEPAGO, [DEBE-HABER], DESCRIPCION FROM MV_ASIENTOS INNER JOIN "
                        "MA_CUENTAS ON CUENTA = CODIGO WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND NOT "
-                       "MEDIODEPAGO IS NULL ORDER BY SECUENCIA"),
+                       "MEDIODEPAGO IS NULL AND LTRIM(RTRIM(MEDIODEPAGO)) <> '' ORDER BY SECUENCIA"),
         {recibo, texto(ap, "SUCURSAL"), texto(ap, "NUMERO"), texto(ap, "LETRA")});
     QString primeroEfectivo, primeroTarjeta, primeroOtros, primeroCheque;
     for (; rs && !rs->Eof(); rs->MoveNext()) {
@@ -114,8 +115,7 @@ QString ObtieneMailsComprobante(const QString& TC, const QString& Cuenta) {
     return resultado;
 }
 
-void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& Fecha,
-                                bool ConCentroCosto) {
+void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& Fecha, bool ConCentroCosto) {
     const QDate dia = base::CDate(Fecha).date();
     auto rs = data::gBaseDatos().AbreRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO FROM "

@@ -16,6 +16,7 @@
 #include "ui/FmtNroAS400.h"
 
 #include <QFile>
+#include <memory>
 #include <QRegularExpression>
 
 namespace impresion {
@@ -178,12 +179,11 @@ void GeneraQRAfip(const ComprobanteImpreso& c) {
         modo = QStringLiteral("NO");
     }
     const QVariant nulo = QVariant::fromValue(nullptr);
-    // The voucher's earlier row (of any workstation) and the new one go together.
-    ado::Transaction tx(db.Conexion());
-    if (!db.EjecutaConsultaSQL(QStringLiteral("DELETE FROM AUX_MV_CPTEQR WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                               {c.TC, c.IdComprobante}))
-        throw db.ErrorDeSentencia(base::err::InvalidProcedureCall,
-                                  QStringLiteral("No se pudo borrar el código QR anterior del comprobante"));
+    // The voucher's new row replaces its earlier ones (of any workstation) in one transaction: the
+    // print data's own when one is running (a nested one would end it), else one of its own. The
+    // new row goes in first, so a refused insert never leaves the voucher without its row.
+    std::unique_ptr<ado::Transaction> tx;
+    if (!db.EnTransaccion()) tx = std::make_unique<ado::Transaction>(db.Conexion());
     if (!db.EjecutaConsultaSQL(
             QStringLiteral("INSERT INTO AUX_MV_CPTEQR (Usuario, TC, IdComprobante, muestra_logo, QR_AFIP, IMG_AFIP, "
                            "LOGO_EMPRESA) VALUES (?,?,?,?,?,?,?)"),
@@ -191,7 +191,12 @@ void GeneraQRAfip(const ComprobanteImpreso& c) {
              imagenAfip.isValid() ? imagenAfip : nulo, logo.isValid() ? logo : nulo}))
         throw db.ErrorDeSentencia(base::err::InvalidProcedureCall,
                                   QStringLiteral("No se pudo grabar el código QR del comprobante"));
-    tx.commit();
+    if (!db.EjecutaConsultaSQL(QStringLiteral("DELETE FROM AUX_MV_CPTEQR WHERE TC = ? AND IDCOMPROBANTE = ? AND ID < "
+                                              "(SELECT MAX(ID) FROM AUX_MV_CPTEQR WHERE TC = ? AND IDCOMPROBANTE = ?)"),
+                               {c.TC, c.IdComprobante, c.TC, c.IdComprobante}))
+        throw db.ErrorDeSentencia(base::err::InvalidProcedureCall,
+                                  QStringLiteral("No se pudo borrar el código QR anterior del comprobante"));
+    if (tx) tx->commit();
 }
 
 } // namespace impresion

@@ -33,7 +33,13 @@ QString texto(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
 bool hayFila(const std::shared_ptr<ado::Recordset>& rs) { return rs && rs->State() == ado::adStateOpen && !rs->Eof(); }
 
 // A whole number as the settings store it: the number its text begins with, halves to even.
-int entero(const QVariant& v) { return base::CInt(base::Val(util().ValorCampo(v))); }
+int entero(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return 0;
+    const int tipo = v.typeId();
+    if (tipo == QMetaType::Double || tipo == QMetaType::LongLong || tipo == QMetaType::Int || tipo == QMetaType::Float)
+        return base::CInt(v.toDouble());
+    return base::CInt(base::Val(v.toString().trimmed()));
+}
 
 // The SISTEMA of a voucher type ("Compras", "VENTAS"...), "" when the type has no row.
 QString sistemaDe(const QString& tipo) {
@@ -183,8 +189,7 @@ QString VerificaReporte(const QString& Archivo, const QString& Nombre) {
     return archivo;
 }
 
-QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringList* Reportes,
-                      const QString& IdComprobante) {
+QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringList* Reportes, const QString& IdComprobante) {
     data::DB_Dll& db = data::gBaseDatos();
     if (Reportes)
         while (Reportes->size() < 4) Reportes->append(QString());
