@@ -194,14 +194,14 @@ TEST_F(Comandera, KitchenAndBarTicketsOnASerialPrinter) {
     rb.Encabezado1 = QStringLiteral("La Parrilla de Frío Austral");
     ASSERT_NO_FATAL_FAILURE(escribe({rc, rb}));
 
-    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"), QStringLiteral("Comandera : cocina"),
-                                            true, false));
+    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"),
+                                            QStringLiteral("Comandera : cocina"), true, false));
     const QByteArray ticketCocina = cocina.recibido();
-    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"), QStringLiteral("COMANDERA : Barra"),
-                                            false, true));
+    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"),
+                                            QStringLiteral("COMANDERA : Barra"), false, true));
     const QByteArray ticketBarra = barra.recibido();
-    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"), QStringLiteral("Comandera : COCINA"),
-                                            false, false));
+    ASSERT_TRUE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"),
+                                            QStringLiteral("Comandera : COCINA"), false, false));
     const QByteArray ticketCompleto = cocina.recibido();
     if (qEnvironmentVariableIsSet("AGENDA_ACTUALIZA_GOLDEN")) {
         for (auto [nombre, bytes] : {std::pair{"cocina.bin", ticketCocina}, std::pair{"barra.bin", ticketBarra},
@@ -219,23 +219,25 @@ TEST_F(Comandera, KitchenAndBarTicketsOnASerialPrinter) {
 
 TEST_F(Comandera, NoRecordOrNoPortIsToldAndNothingIsSent) {
     creaPedido();
-    ASSERT_NO_FATAL_FAILURE(escribe({registro(QStringLiteral("PC-SALON|MOZO1"), QStringLiteral("COCINA"), QStringLiteral("COM6 "))}));
+    ASSERT_NO_FATAL_FAILURE(
+        escribe({registro(QStringLiteral("PC-SALON|MOZO1"), QStringLiteral("COCINA"), QStringLiteral("COM6 "))}));
     int envios = 0;
     recibos::setEscritorSerie([&](int, const QByteArray&) {
         ++envios;
         return false;
     });
-    EXPECT_FALSE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"), QStringLiteral("Comandera"),
-                                             false, false));
+    EXPECT_FALSE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"),
+                                             QStringLiteral("Comandera"), false, false));
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Aviso al operador!!! - 7"));
     EXPECT_EQ(envios, 0);
 
-    EXPECT_FALSE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"), QStringLiteral("Comandera : COCINA"),
-                                             false, false));
+    EXPECT_FALSE(recibos::ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000100000042X"),
+                                             QStringLiteral("Comandera : COCINA"), false, false));
     ASSERT_EQ(dlg->questions().size(), 2);
-    EXPECT_EQ(dlg->questions()[1].prompt, QStringLiteral("Error de Comunicacion con el Puerto seleccionado (COM6 ) verifiquelo y "
-                                                         "vuelva a intentarlo. EL COMPROBANTE NO SE HA IMPRESO"));
+    EXPECT_EQ(dlg->questions()[1].prompt,
+              QStringLiteral("Error de Comunicacion con el Puerto seleccionado (COM6 ) verifiquelo y "
+                             "vuelva a intentarlo. EL COMPROBANTE NO SE HA IMPRESO"));
     EXPECT_EQ(envios, 1);
     recibos::setEscritorSerie({});
 }

@@ -211,3 +211,27 @@ TEST_F(ReciboImpresion, TemporaryFilesNeverShareAPath) {
     EXPECT_EQ(QFileInfo(e).fileName(), QStringLiteral("x.txt"));
     EXPECT_TRUE(QFileInfo(QFileInfo(e).path()).canonicalFilePath().startsWith(privada));
 }
+
+TEST_F(ReciboImpresion, PaymentOrderSignsAndAdvance) {
+    const QString asiento =
+        QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, [DEBE-HABER], MONEDA, "
+                       "COTIZACION) VALUES ('PG', '0001', ?, 'X', '1110100001', ?, ?, '   1', 1)");
+    sqlite(asiento, {QStringLiteral("00000050"), 800, QStringLiteral("D")});
+    sqlite(asiento, {QStringLiteral("00000051"), 1000, QStringLiteral("H")});
+    struct Caso {
+        const char* numero;
+        const char* importe;
+        const char* anticipo;
+    };
+    for (const Caso& c :
+         {Caso{"00000050", "-800,00", "Anticipo =  '0'"}, Caso{"00000051", "1000,00", "Anticipo =  '1.000,00'"}}) {
+        QStringList f{QString()};
+        int copias = 1, lineas = -1;
+        ASSERT_TRUE(recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), QStringLiteral("0001"),
+                                                               QString::fromLatin1(c.numero), QStringLiteral("X"), QString(),
+                                                               f, copias, lineas)
+                        .ok);
+        EXPECT_EQ(col(filas().value(0), 8), QString::fromLatin1(c.importe)) << c.numero;
+        EXPECT_EQ(f.value(12), QString::fromLatin1(c.anticipo)) << c.numero;
+    }
+}
