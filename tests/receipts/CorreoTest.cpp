@@ -69,6 +69,9 @@ TEST_F(Correo, APreparedReceiptSavedAndExportedToPdf) {
     EXPECT_TRUE(texto.contains(QStringLiteral("FC-000100000101A"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("CAJA CENTRAL")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Trece Mil Quinientos Pesos")));
+    // The totals and the concept come through the formulas in the regional form.
+    EXPECT_TRUE(texto.contains(QStringLiteral("14.000,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cobranza de O'Higgins")));
 
     const QString pdf2 = salida(QStringLiteral("recibo2.pdf"));
     EXPECT_TRUE(recibos::ExportarReporte(rpt, pdf2, 31));
