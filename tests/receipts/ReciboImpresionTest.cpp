@@ -235,3 +235,15 @@ TEST_F(ReciboImpresion, PaymentOrderSignsAndAdvance) {
         EXPECT_EQ(f.value(12), QString::fromLatin1(c.anticipo)) << c.numero;
     }
 }
+
+TEST_F(ReciboImpresion, OtherRetentionsGoToSussByTheirSetting) {
+    sqlite(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, [DEBE-HABER]) VALUES "
+                          "('CB', '0001', '00000013', 'X', '2130100002', 300, 'D')"));
+    for (const bool suss : {true, false}) {
+        cfg(QStringLiteral("CTA_RET_OTRA_2130100002"), suss ? QStringLiteral("SU") : QString());
+        ASSERT_TRUE(genera("00000013").ok);
+        EXPECT_EQ(formulas.value(7), suss ? QStringLiteral("Prm_RetIVA = '0,00'") : QStringLiteral("Prm_RetIVA = '300,00'"));
+        EXPECT_EQ(formulas.value(9),
+                  suss ? QStringLiteral("Prm_RetSUSS = '300,00'") : QStringLiteral("Prm_RetSUSS = '0,00'"));
+    }
+}
