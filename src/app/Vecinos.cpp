@@ -95,7 +95,16 @@ void ControlarCronogramas(frmMain&) {
     if (pasadaCronogramas()) pasadaCronogramas()();
     else ui::gCartel().CartelCerrar();
 }
-void CargarDia(frmMain&) {}
+namespace {
+std::function<void(frmMain&)>& cargaDia() {
+    static std::function<void(frmMain&)> carga;
+    return carga;
+}
+} // namespace
+void setCargarDia(std::function<void(frmMain&)> carga) { cargaDia() = std::move(carga); }
+void CargarDia(frmMain& f) {
+    if (cargaDia()) cargaDia()(f);
+}
 
 void CargarComboAgendas(QComboBox* cbo) {
     if (!cbo) return;

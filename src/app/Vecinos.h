@@ -46,7 +46,9 @@ void ControlarCronogramas(frmMain& f);
 void setControlarCronogramas(std::function<void()> pasada);
 
 // Day agenda and calendar (subsystems 5, 13).
+// Runs the day agenda's load installed by its owner (nothing while none is installed).
 void CargarDia(frmMain& f);
+void setCargarDia(std::function<void(frmMain&)> carga);
 // "Agenda Grupal", "Agenda Personal", "Todos" and the users who share their agenda with the
 // application user; "Agenda Personal" selected.
 void CargarComboAgendas(QComboBox* cbo);
