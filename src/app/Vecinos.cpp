@@ -165,7 +165,10 @@ void CmdBuscaSaldos_Click(frmMain& f) {
     ++f.Cargas;
 }
 
-void LoadInformeTareas(frmMain& f, const QString&) { ++f.Cargas; }
+void LoadInformeTareas(frmMain& f) {
+    ++f.Cargas;
+    if (f.Informe().LoadInformeTareas) f.Informe().LoadInformeTareas();
+}
 
 } // namespace vecinos
 } // namespace app

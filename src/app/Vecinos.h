@@ -65,7 +65,8 @@ void CargarLstCheques(frmMain& f);
 void AjustarAPantalla(frmMain& f);
 // Loads the balances when an option is chosen; refuses with its message otherwise.
 void CmdBuscaSaldos_Click(frmMain& f);
-void LoadInformeTareas(frmMain& f, const QString& conexion);
+// The report page's load; the report runs on the program's open connection.
+void LoadInformeTareas(frmMain& f);
 
 } // namespace vecinos
 } // namespace app

@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "calendar/AgendaDia.h"
+#include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
@@ -18,6 +19,7 @@
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -43,6 +45,11 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
+        auto* informe = new reports::QzInformeTareas(p);
+        p->layout()->addWidget(informe);
+        c.LoadInformeTareas = [informe] { informe->LoadInformeTareas(); };
+    });
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
