@@ -55,8 +55,9 @@ void creaDatos() {
     for (int i = 0; i < kFilas; ++i) {
         const QDate d = inicio.addDays(int(rng() % 365));
         texto(dia, 1, "0001" + QByteArray::number(10000000 + i / 3) + "X");
-        texto(dia, 2, d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " " +
-                          QByteArray::number(8 + rng() % 10).rightJustified(2, '0') + ":00:00");
+        texto(dia, 2,
+              d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " " +
+                  QByteArray::number(8 + rng() % 10).rightJustified(2, '0') + ":00:00");
         texto(dia, 3, QByteArray::number(1120100000LL + rng() % kClientes));
         texto(dia, 4, QByteArray::number(1 + rng() % 6).rightJustified(4, ' '));
         sqlite3_bind_int(dia, 5, int(15 + rng() % 240));
@@ -165,8 +166,8 @@ int main(int argc, char** argv) {
         bare(c.porCliente);
         const double ta = bench::bestOf(5, [&] { a = informe(c.tipo); });
         const double tb = bench::bestOf(5, [&] { b = bare(c.porCliente); });
-        std::printf("%d worked-hours rows, %s: report %.1f ms, bare queries %.1f ms, ratio %.2f%s\n", kFilas, c.nombre,
-                    ta, tb, ta / tb, a == b ? "" : " (totals differ!)");
+        std::printf("%d worked-hours rows, %s: report %.1f ms, bare queries %.1f ms, ratio %.2f%s\n", kFilas, c.nombre, ta,
+                    tb, ta / tb, a == b ? "" : " (totals differ!)");
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

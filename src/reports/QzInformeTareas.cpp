@@ -320,9 +320,10 @@ void QzInformeTareas::Command1_Click() {
 }
 
 void QzInformeTareas::cmdExportar_Click() {
-    const QString archivo = QDir(base::tempDir())
-                                .filePath(QStringLiteral("InformeTareas_%1.xlsx")
-                                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    const QString archivo =
+        QDir(base::tempDir())
+            .filePath(QStringLiteral("InformeTareas_%1.xlsx")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     const office::XlsxExportResult r = m_informe.Exportar(archivo);
     if (!r.ok) {
         if (!r.cancelled) base::MsgBox(r.error, base::vb::Exclamation, QStringLiteral("Aviso al Operador"));

@@ -82,7 +82,8 @@ TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEv
     w.ChkAllTecnicos_Click();
     for (int i = 0; i < w.lstTecnicos->count(); ++i) EXPECT_EQ(w.lstTecnicos->item(i)->checkState(), Qt::Checked);
     EXPECT_TRUE(w.Filtro().todosTecnicos);
-    const QString cuenta = textoCrudo("SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY CUENTA ORDER BY COUNT(*) DESC LIMIT 1");
+    const QString cuenta =
+        textoCrudo("SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY CUENTA ORDER BY COUNT(*) DESC LIMIT 1");
     w.Txtfields0->setText(cuenta);
     w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/2025"), QStringLiteral("05/03/2026"));
     w.OptTipo[4]->setChecked(true); // Cliente
