@@ -13,6 +13,7 @@
 #include "ui/Iconos.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+    app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
