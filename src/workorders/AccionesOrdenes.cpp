@@ -170,9 +170,7 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
 QString TextoCierre(int fallidas) {
     QString t = QStringLiteral("Proceso Finalizado");
     if (fallidas > 0)
-        t += QStringLiteral("\r\n") + QString::number(fallidas) +
-             (fallidas == 1 ? QStringLiteral(" orden no se pudo procesar")
-                            : QStringLiteral(" órdenes no se pudieron procesar"));
+        t += QStringLiteral("\r\n") + QString::number(fallidas) + QStringLiteral(" órdenes no se pudieron procesar");
     return t;
 }
 
