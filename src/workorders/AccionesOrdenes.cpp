@@ -273,7 +273,7 @@ PropuestaOrigen ProponerOrigen(const QString& claveSeleccionada) {
         if (cta && !cta->Eof()) p.Descripcion = texto(cta, "Descripcion");
         auto primera =
             ordenes::Lee(QStringLiteral("Select top 1 * from v_mv_cpte where tc = 'ot' and anulada = 0 and cuenta = "
-                                        "? and sucursalcuenta = ? order by fecha asc"),
+                                        "? and isnull(sucursalcuenta, '') = ? order by fecha asc"),
                          {p.Cuenta, sucursal});
         if (primera && !primera->Eof()) {
             p.Sucursal = texto(primera, "Sucursal");
