@@ -299,13 +299,14 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolTip(QStringLiteral("Exportar"));
     Toolbar1->setIconSize(QSize(20, 20));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     struct B {
         const char* clave;
         const char* icono;
         const char* tip;
     };
-    for (const B& b : {B{"EXCEL", "x-office-spreadsheet", "Exportar a EXCEL"}, B{"HTM", "text-html", "Exportar a HTML"},
-                       B{"BUSCAR", "edit-find", "Buscar texto"}}) {
+    for (const B& b : {B{"EXCEL", "x-office-spreadsheet", "Exportar a EXCEL"},
+                       B{"HTM", "x-office-document", "Exportar a HTML"}, B{"BUSCAR", "edit-find", "Buscar texto"}}) {
         QAction* a = Toolbar1->addAction(ui::Icono(QString::fromLatin1(b.icono)), QString::fromLatin1(b.tip));
         a->setObjectName(QString::fromLatin1(b.clave));
         a->setToolTip(QString::fromLatin1(b.tip));
@@ -744,7 +745,8 @@ void PaginaNotasPedidoLista::construye(QWidget* pagina) {
     Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     Toolbar2->setToolTip(QStringLiteral("Exportar"));
     Toolbar2->setIconSize(QSize(20, 20));
-    for (const auto& [clave, icono, tip] : {std::tuple{"HTM", "text-html", "Exportar a HTML"},
+    Toolbar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const auto& [clave, icono, tip] : {std::tuple{"HTM", "x-office-document", "Exportar a HTML"},
                                             std::tuple{"EXCEL", "x-office-spreadsheet", "Exportar a Excel"}}) {
         QAction* a = Toolbar2->addAction(ui::Icono(QString::fromLatin1(icono)), QString::fromLatin1(tip));
         a->setObjectName(QString::fromLatin1(clave));

@@ -16,6 +16,7 @@
 #include "ui/FrmMenus.h"
 #include "ui/ModExportarExcel.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <algorithm>
 
@@ -83,6 +84,8 @@ std::unique_ptr<app::frmMain> ListasFixture::abre(const QString& usuario, const 
     auto w = std::make_unique<app::frmMain>();
     w->Form_Load();
     w->resize(1280, 800);
+    w->show();
+    QApplication::processEvents();
     return w;
 }
 
