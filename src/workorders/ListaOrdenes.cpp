@@ -13,13 +13,58 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace workorders {
 
 namespace {
 
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
-QString texto(const QVariant& v) { return u().ValorCampo(v); }
+
+// Two digits (or four for the year) written straight into the buffer.
+void dos(QChar*& p, int v) {
+    *p++ = QChar(u'0' + v / 10);
+    *p++ = QChar(u'0' + v % 10);
+}
+
+// A field's text as ValorCampo gives it (Null as empty text, dates in the regional form), with the
+// dates composed directly: a list of tens of thousands of orders shows three dates per row.
+QString texto(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return QString();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d == QDate(1899, 12, 30)) return u().ValorCampo(v);
+        const bool conHora = t != QTime(0, 0);
+        QString r(conHora ? 19 : 10, Qt::Uninitialized);
+        QChar* p = r.data();
+        dos(p, d.day());
+        *p++ = u'/';
+        dos(p, d.month());
+        *p++ = u'/';
+        const int y = d.year();
+        if (y < 1000 || y > 9999) return u().ValorCampo(v);
+        dos(p, y / 100);
+        dos(p, y % 100);
+        if (conHora) {
+            *p++ = u' ';
+            dos(p, t.hour());
+            *p++ = u':';
+            dos(p, t.minute());
+            *p++ = u':';
+            dos(p, t.second());
+        }
+        return r;
+    }
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15) return QString::number(qint64(d));
+    }
+    return u().ValorCampo(v);
+}
 bool verdadero(const QVariant& v) { return !base::IsNullOrEmpty(v) && base::CBool(v); }
 QString mayus(const QString& s) { return s.trimmed().toUpper(); }
 
@@ -86,7 +131,7 @@ QHash<QString, QString> nombres(const QString& sql, const char* campoId) {
 
 struct Estado {
     QString descripcion;
-    QString color;
+    QColor color; // invalid: no colour
 };
 
 QColor colorVB(const QString& numero) {
@@ -97,45 +142,54 @@ QColor colorVB(const QString& numero) {
 // The current state of each order, as EstadoActual reads it: the latest movement of the whole
 // order (no task) with sequence 0, else of the whole order, else of any of its lines.
 QHash<QString, QString> estadosActuales(const QStringList& ids) {
-    struct Mejor {
-        double nro = -1e300;
-        QString estado;
-    };
-    struct Tres {
-        Mejor sec0, orden, cualquiera;
-    };
-    QHash<QString, Tres> t;
-    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, NROMOV, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT' "
-                             "AND IDCOMPROBANTE IN ("),
-              QStringLiteral(")"), ids, [&](const Lector& l) {
-                  const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"),
-                            nro = l.col("NROMOV"), est = l.col("IDESTADO");
-                  for (long f = 0; f < l.filas(); ++f) {
-                      Tres& x = t[tecla(l.t(f, id))];
-                      const double n = base::Val(l.t(f, nro));
-                      const QString e = l.t(f, est);
-                      const QVariant vt = l.v(f, tarea);
-                      const bool sinTarea = !base::IsNullOrEmpty(vt) && texto(vt).trimmed().isEmpty();
-                      const QVariant vs = l.v(f, sec);
-                      auto toma = [&](Mejor& m) {
-                          if (n > m.nro) {
-                              m.nro = n;
-                              m.estado = e;
-                          }
-                      };
-                      toma(x.cualquiera);
-                      if (sinTarea) {
-                          toma(x.orden);
-                          if (!base::IsNullOrEmpty(vs) && base::Val(texto(vs)) == 0) toma(x.sec0);
-                      }
-                  }
-              });
     QHash<QString, QString> r;
-    for (auto it = t.cbegin(); it != t.cend(); ++it) {
-        const Tres& x = it.value();
-        r.insert(it.key(), !x.sec0.estado.isEmpty()    ? x.sec0.estado
-                           : !x.orden.estado.isEmpty() ? x.orden.estado
-                                                       : x.cualquiera.estado);
+    r.reserve(ids.size());
+    const auto lee = [&](const Lector& l) {
+        const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
+        // The rows come by order and newest first: the first row of each category is its latest.
+        QString actual;
+        QString sec0, orden, cualquiera;
+        const auto cierra = [&] {
+            if (actual.isEmpty()) return;
+            r.insert(tecla(actual), !sec0.isEmpty() ? sec0 : !orden.isEmpty() ? orden : cualquiera);
+        };
+        bool vistoSec0 = false, vistoOrden = false, vistoCualquiera = false;
+        for (long f = 0; f < l.filas(); ++f) {
+            const QString este = l.t(f, id);
+            if (este != actual) {
+                cierra();
+                actual = este;
+                sec0.clear(), orden.clear(), cualquiera.clear();
+                vistoSec0 = vistoOrden = vistoCualquiera = false;
+            }
+            const QVariant vt = l.v(f, tarea);
+            const bool sinTarea = !base::IsNullOrEmpty(vt) && texto(vt).trimmed().isEmpty();
+            const QVariant vs = l.v(f, sec);
+            if (!vistoCualquiera) {
+                vistoCualquiera = true;
+                cualquiera = l.t(f, est);
+            }
+            if (sinTarea && !vistoOrden) {
+                vistoOrden = true;
+                orden = l.t(f, est);
+            }
+            if (sinTarea && !vistoSec0 && !base::IsNullOrEmpty(vs) && vs.toDouble() == 0) {
+                vistoSec0 = true;
+                sec0 = l.t(f, est);
+            }
+        }
+        cierra();
+    };
+    const QString sql = QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, NROMOV, IDESTADO FROM V_MV_STATUS WHERE "
+                                       "TC = 'OT'");
+    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
+    if (ids.size() > 2000) {
+        // Most of the orders: one pass over every movement of work orders costs less than the
+        // chunks of keys.
+        auto rs = ordenes::Lee(sql + orden);
+        if (rs) lee(Lector(rs));
+    } else {
+        PorTramos(sql + QStringLiteral(" AND IDCOMPROBANTE IN ("), QStringLiteral(")") + orden, ids, lee);
     }
     return r;
 }
@@ -387,7 +441,9 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             const int c = ls.col("CODIGOESTADO"), d = ls.col("DESCRIPCION"), co = ls.col("COLOR");
             for (long i = 0; i < ls.filas(); ++i) {
                 const QString k = tecla(ls.t(i, c));
-                if (!catalogo.contains(k)) catalogo.insert(k, Estado{ls.t(i, d), ls.t(i, co)});
+                const QString color = ls.t(i, co);
+                if (!catalogo.contains(k))
+                    catalogo.insert(k, Estado{ls.t(i, d), color.trimmed().isEmpty() ? QColor() : colorVB(color)});
             }
         }
     }
@@ -429,6 +485,9 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     }
 
     QHash<QString, size_t> indice;
+    indice.reserve(n + n / 4);
+    r.filas.reserve(size_t(n));
+    QHash<QString, std::pair<QString, QColor>> textosEstado;
     QString grupoAnterior;
     const QString estadoFiltro = f.CodigoEstado.trimmed();
     for (long i = 0; i < n; ++i) {
@@ -477,11 +536,17 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
         const QString actual = estados.value(tecla(id));
         c[OT_CodigoEstado] = actual;
         if (!actual.trimmed().isEmpty()) {
-            const auto e = catalogo.constFind(tecla(actual));
-            if (e != catalogo.cend()) {
-                c[OT_CodigoEstado] = actual.trimmed() + QLatin1Char(' ') + e->descripcion;
-                if (!e->color.trimmed().isEmpty()) fila.colorEstado = colorVB(e->color);
+            // The text of each state is made once per load.
+            auto t = textosEstado.constFind(actual);
+            if (t == textosEstado.cend()) {
+                const auto e = catalogo.constFind(tecla(actual));
+                t = textosEstado.insert(actual,
+                                        e == catalogo.cend()
+                                            ? std::pair{actual, QColor()}
+                                            : std::pair{actual.trimmed() + QLatin1Char(' ') + e->descripcion, e->color});
             }
+            c[OT_CodigoEstado] = t->first;
+            fila.colorEstado = t->second;
         }
         c[OT_Serie] = l.t(i, cSerie);
         if (f.MuestraImportes) {
