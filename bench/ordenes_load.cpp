@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
     bare();
-    const double ta = bench::bestOf(3, [&] { a = cargaPagina(); });
-    const double tb = bench::bestOf(3, [&] { b = bare(); });
+    const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
+    const double tb = bench::bestOf(5, [&] { b = bare(); });
     std::printf("%d orders: page to first painted rows %.1f ms (%lld rows), bare query %.1f ms (%lld rows)\n", kOrdenes, ta,
                 static_cast<long long>(a), tb, static_cast<long long>(b));
     std::printf("ratio page/bare: %.2f\n", ta / tb);

@@ -163,7 +163,7 @@ QHash<QString, QString> estadosActuales(const QStringList& ids) {
                 vistoSec0 = vistoOrden = vistoCualquiera = false;
             }
             const QVariant vt = l.v(f, tarea);
-            const bool sinTarea = !base::IsNullOrEmpty(vt) && texto(vt).trimmed().isEmpty();
+            const bool sinTarea = !base::IsNullOrEmpty(vt) && vt.toString().trimmed().isEmpty();
             const QVariant vs = l.v(f, sec);
             if (!vistoCualquiera) {
                 vistoCualquiera = true;
@@ -180,8 +180,8 @@ QHash<QString, QString> estadosActuales(const QStringList& ids) {
         }
         cierra();
     };
-    const QString sql = QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, NROMOV, IDESTADO FROM V_MV_STATUS WHERE "
-                                       "TC = 'OT'");
+    const QString sql =
+        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
     const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
     if (ids.size() > 2000) {
         // Most of the orders: one pass over every movement of work orders costs less than the
@@ -218,7 +218,8 @@ QString textoEstado(int icono, const QString& aplicado) {
 }
 
 QString claveDe(const QString& tc, const QString& id, const QString& complemento) {
-    return u().AlineaDerecha(tc.trimmed(), 4) + id + QLatin1Char(' ') + complemento;
+    const QString t = tc.trimmed();
+    return (t.size() < 4 ? QString(4 - t.size(), QLatin1Char(' ')) + t : t) + id + QLatin1Char(' ') + complemento;
 }
 
 // Adds the row, or writes its cells over the row already listed under its key (an order applied by
@@ -240,6 +241,16 @@ void agrega(ResultadoLista& r, QHash<QString, size_t>& indice, FilaLista&& fila,
 }
 
 } // namespace
+
+struct FuenteLista {
+    std::function<void(const FilaLista&)> completa; // fills the row's texts
+};
+
+const QString& FilaLista::Celda(int columna) const {
+    if (celdas.empty() && fuente && fuente->completa) fuente->completa(*this);
+    static const QString vacio;
+    return columna >= 0 && size_t(columna) < celdas.size() ? celdas[size_t(columna)] : vacio;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Columns
@@ -415,16 +426,22 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
 
     // What the rows look up, read set-wise.
     QStringList ids, presupuestos;
+    std::vector<QString> idFila(size_t(std::max(0L, n)));
     QSet<QString> vistos, vistosPr;
+    vistos.reserve(n);
+    QString prAnterior[2];
     for (long i = 0; i < n; ++i) {
         const QString id = l.t(i, cId);
+        idFila[size_t(i)] = id;
         if (!vistos.contains(tecla(id))) {
             vistos.insert(tecla(id));
             ids << id;
         }
         if (f.MuestraImportes)
-            for (int c : {cPrc, cPrv}) {
-                const QString pr = l.t(i, c).trimmed();
+            for (int k = 0; k < 2; ++k) {
+                const QString pr = l.t(i, k == 0 ? cPrc : cPrv).trimmed();
+                if (pr == prAnterior[k]) continue;
+                prAnterior[k] = pr;
                 if (!pr.isEmpty() && !vistosPr.contains(tecla(pr))) {
                     vistosPr.insert(tecla(pr));
                     presupuestos << pr;
@@ -484,6 +501,44 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
         }
     }
 
+    // The texts of an order's row, made when the row is first shown, exported or sorted.
+    auto fuente = std::make_shared<FuenteLista>();
+    fuente->completa = [l, tecnicos, importesPr, f, cCom, cNom, cMant, cDescMant, cFecha, cIni, cFinEst, cTec, cSerie, cImp,
+                        cPrc, cPrv, cDom, cLoc, cOrig, cTcOrig, cCpteOrig, cUsu, cTotRep, cRep, cCada, cFrec, cId,
+                        cCompl](const FilaLista& fila) {
+        const long i = fila.filaFuente;
+        std::vector<QString>& c = fila.celdas;
+        c.assign(OT_Columnas, QString());
+        c[OT_Orden] = l.t(i, cId) + QLatin1Char(' ') + l.t(i, cCompl);
+        c[OT_Asunto] = l.t(i, cCom);
+        c[OT_Cliente] = f.OcultaCliente ? QStringLiteral("...") : l.t(i, cNom);
+        c[OT_NroMaquina] = l.t(i, cMant);
+        c[OT_DescMaquina] = l.t(i, cDescMant);
+        c[OT_FhCarga] = l.t(i, cFecha);
+        c[OT_FhInicio] = l.t(i, cIni);
+        c[OT_FhFin] = l.t(i, cFinEst);
+        c[OT_Responsable] = tecnicos.value(tecla(l.t(i, cTec)));
+        c[OT_Estado] = textoEstado(fila.icono, fila.aplicado);
+        c[OT_CodigoEstado] = fila.codigoEstado;
+        c[OT_Serie] = l.t(i, cSerie);
+        if (f.MuestraImportes) {
+            c[OT_Importe] = alinea15(regional().toString(fila.importe, 'f', 2));
+            c[OT_PRCosto] = l.t(i, cPrc);
+            c[OT_PRVenta] = l.t(i, cPrv);
+            for (auto [nro, celda] : {std::pair{OT_PRCosto, OT_ImportePRC}, std::pair{OT_PRVenta, OT_ImportePRV}}) {
+                const QString pr = c[nro].trimmed();
+                c[celda] = alinea15(pr.isEmpty() ? QStringLiteral("0") : importesPr.value(tecla(pr)));
+            }
+        }
+        c[OT_Domicilio] = l.t(i, cDom) + QLatin1Char(' ') + l.t(i, cLoc);
+        if (f.Agrupar) {
+            c[OT_Origen] = l.t(i, cOrig);
+            c[OT_Repeticion] = TextoRepeticion(l.v(i, cRep), l.v(i, cTotRep), l.v(i, cCada), l.v(i, cFrec));
+        } else {
+            c[OT_Origen] = l.t(i, cTcOrig) + QLatin1Char(' ') + l.t(i, cCpteOrig);
+        }
+        c[OT_Usuario] = l.t(i, cUsu);
+    };
     QHash<QString, size_t> indice;
     indice.reserve(n + n / 4);
     r.filas.reserve(size_t(n));
@@ -491,10 +546,13 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     QString grupoAnterior;
     const QString estadoFiltro = f.CodigoEstado.trimmed();
     for (long i = 0; i < n; ++i) {
-        const QString tc = l.t(i, cTC), id = l.t(i, cId), compl_ = l.t(i, cCompl);
-        const QString grupo = l.t(i, cCta) + QLatin1Char('/') + l.t(i, cSucCta);
+        const QString tc = l.t(i, cTC), id = idFila[size_t(i)], compl_ = l.t(i, cCompl);
+        const QString grupo = f.Agrupar ? l.t(i, cCta) + QLatin1Char('/') + l.t(i, cSucCta) : QString();
         if (punto()) return r;
-        const QString aplicado = (l.t(i, cApTc) + QLatin1Char(' ') + l.t(i, cApId)).trimmed();
+        const QVariant apTc = l.v(i, cApTc), apId = l.v(i, cApId);
+        const QString aplicado = base::IsNullOrEmpty(apTc) && base::IsNullOrEmpty(apId)
+                                     ? QString()
+                                     : (texto(apTc) + QLatin1Char(' ') + texto(apId)).trimmed();
         const auto siguiente = [&] { grupoAnterior = grupo; };
         if (busca && !conTexto.contains(tecla(id))) {
             siguiente();
@@ -521,20 +579,11 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
         FilaLista fila;
         fila.clave = claveDe(tc, id, compl_);
         fila.icono = icono;
-        std::vector<QString>& c = fila.celdas;
-        c.assign(OT_Columnas, QString());
-        c[OT_Orden] = id + QLatin1Char(' ') + compl_;
-        c[OT_Asunto] = l.t(i, cCom);
-        c[OT_Cliente] = f.OcultaCliente ? QStringLiteral("...") : l.t(i, cNom);
-        c[OT_NroMaquina] = l.t(i, cMant);
-        c[OT_DescMaquina] = l.t(i, cDescMant);
-        c[OT_FhCarga] = l.t(i, cFecha);
-        c[OT_FhInicio] = l.t(i, cIni);
-        c[OT_FhFin] = l.t(i, cFinEst);
-        c[OT_Responsable] = tecnicos.value(tecla(l.t(i, cTec)));
-        c[OT_Estado] = textoEstado(icono, aplicado);
+        fila.fuente = fuente;
+        fila.filaFuente = i;
+        fila.aplicado = aplicado;
         const QString actual = estados.value(tecla(id));
-        c[OT_CodigoEstado] = actual;
+        fila.codigoEstado = actual;
         if (!actual.trimmed().isEmpty()) {
             // The text of each state is made once per load.
             auto t = textosEstado.constFind(actual);
@@ -545,35 +594,21 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
                                             ? std::pair{actual, QColor()}
                                             : std::pair{actual.trimmed() + QLatin1Char(' ') + e->descripcion, e->color});
             }
-            c[OT_CodigoEstado] = t->first;
+            fila.codigoEstado = t->first;
             fila.colorEstado = t->second;
         }
-        c[OT_Serie] = l.t(i, cSerie);
         if (f.MuestraImportes) {
             const QVariant imp = l.v(i, cImp);
             fila.importe = base::IsNullOrEmpty(imp) ? 0.0 : base::CDbl(imp);
-            c[OT_Importe] = alinea15(regional().toString(fila.importe, 'f', 2));
-            c[OT_PRCosto] = l.t(i, cPrc);
-            c[OT_PRVenta] = l.t(i, cPrv);
-            for (auto [nro, celda] : {std::pair{OT_PRCosto, OT_ImportePRC}, std::pair{OT_PRVenta, OT_ImportePRV}}) {
-                const QString pr = c[nro].trimmed();
-                c[celda] = alinea15(pr.isEmpty() ? QStringLiteral("0") : importesPr.value(tecla(pr)));
-            }
         }
-        c[OT_Domicilio] = l.t(i, cDom) + QLatin1Char(' ') + l.t(i, cLoc);
         if (f.Agrupar) {
-            c[OT_Origen] = l.t(i, cOrig);
             const QVariant rep = l.v(i, cRep);
-            c[OT_Repeticion] = TextoRepeticion(rep, l.v(i, cTotRep), l.v(i, cCada), l.v(i, cFrec));
             if (!(!base::IsNullOrEmpty(rep) && base::Val(texto(rep)) == 0) && verdadero(l.v(i, cPrin)))
                 fila.negritaMaestra = true;
-        } else {
-            c[OT_Origen] = l.t(i, cTcOrig) + QLatin1Char(' ') + l.t(i, cCpteOrig);
         }
-        c[OT_Usuario] = l.t(i, cUsu);
         bool queda = true;
         if (!estadoFiltro.isEmpty()) {
-            const QString& celda = c[OT_CodigoEstado];
+            const QString& celda = fila.codigoEstado;
             const qsizetype blanco = celda.indexOf(QLatin1Char(' '));
             const QString codigo = blanco < 0 ? QString() : celda.left(blanco + 1).trimmed();
             queda = codigo.compare(estadoFiltro, Qt::CaseInsensitive) == 0;
@@ -695,10 +730,7 @@ void ModeloListaV::Carga(std::vector<FilaLista> filas) {
 
 void ModeloListaV::Limpia() { Carga({}); }
 
-QString ModeloListaV::Texto(int fila, int columna) const {
-    const auto& c = m_filas[size_t(fila)].celdas;
-    return columna >= 0 && size_t(columna) < c.size() ? c[size_t(columna)] : QString();
-}
+QString ModeloListaV::Texto(int fila, int columna) const { return m_filas[size_t(fila)].Celda(columna); }
 
 int ModeloListaV::Columna(const QString& caption) const {
     for (int i = 0; i < m_columnas.size(); ++i)
@@ -734,7 +766,7 @@ QVariant ModeloListaV::data(const QModelIndex& index, int role) const {
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return size_t(c) < f.celdas.size() ? f.celdas[size_t(c)] : QString();
+    case Qt::ToolTipRole: return f.Celda(c);
     case Qt::CheckStateRole:
         if (c == 0) return f.marcada ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -779,10 +811,9 @@ Qt::ItemFlags ModeloListaV::flags(const QModelIndex& index) const {
 void ModeloListaV::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= m_columnas.size()) return;
     emit layoutAboutToBeChanged();
-    const size_t c = size_t(column);
     std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaLista& a, const FilaLista& b) {
-        const QString& x = c < a.celdas.size() ? a.celdas[c] : QString();
-        const QString& y = c < b.celdas.size() ? b.celdas[c] : QString();
+        const QString& x = a.Celda(column);
+        const QString& y = b.Celda(column);
         const int k = x.compare(y, Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? k < 0 : k > 0;
     });

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace workorders {
@@ -71,10 +72,19 @@ enum ColumnaNP {
 const QStringList& ColumnasNotasPedido();
 const QList<int>& AnchosNotasPedido();
 
+struct FuenteLista;
+
 // One row of either list.
 struct FilaLista {
     QString clave; // "  OT" + IdComprobante + " " + IdComplemento; a header: "  OT" + row number
-    std::vector<QString> celdas; // by column (0 = the row's own text)
+    // The text of a column (0 = the row's own text). The texts of an order are made from the load's
+    // result when first read, so that a long list shows its first rows without formatting the rest.
+    const QString& Celda(int columna) const;
+    mutable std::vector<QString> celdas; // by column, once made
+    std::shared_ptr<const FuenteLista> fuente; // where the texts come from (none: `celdas` is complete)
+    long filaFuente = -1;
+    QString aplicado; // the voucher that took the order ("FC 0001...")
+    QString codigoEstado; // the "Codigo Estado" text
     int icono = 1; // 1 pending, 2 invoiced, 3 finished, 4 cancelled
     bool marcada = false;
     bool cabecera = false; // a group header of a grouped work-order list

@@ -130,24 +130,24 @@ TEST_F(ListaOrdenesTest, LasFilasLlevanElEstadoSuColorElResponsableYLosImportes)
         const QString estado = ABM_Varios::EstadoActual(QStringLiteral("OT"), k.IdComprobante, QString(), 0);
         if (estado.isEmpty()) {
             // An order without state movements (the placeholder of new tasks): no state, no colour.
-            EXPECT_TRUE(fila.celdas[OT_CodigoEstado].isEmpty());
+            EXPECT_TRUE(fila.Celda(OT_CodigoEstado).isEmpty());
             EXPECT_FALSE(fila.colorEstado.isValid());
         } else {
             const QString desc = valor("SELECT Descripcion FROM V_TA_STATUS WHERE CODIGOESTADO = ?", {estado}).toString();
-            EXPECT_EQ(fila.celdas[OT_CodigoEstado], estado.trimmed() + QLatin1Char(' ') + desc);
+            EXPECT_EQ(fila.Celda(OT_CodigoEstado), estado.trimmed() + QLatin1Char(' ') + desc);
             const qint64 color = valor("SELECT Color FROM V_TA_STATUS WHERE CODIGOESTADO = ?", {estado}).toLongLong();
             EXPECT_EQ(fila.colorEstado, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
             coloreadas += fila.colorEstado.isValid();
         }
-        EXPECT_EQ(fila.celdas[OT_Responsable],
+        EXPECT_EQ(fila.Celda(OT_Responsable),
                   valor("SELECT T.Nombre FROM V_TA_TECNICOS T, V_MV_CPTE C WHERE C.TC = 'OT' AND C.IDCOMPROBANTE = ? AND "
                         "T.IdTecnico = C.IDTECNICO",
                         {k.IdComprobante})
                       .toString());
         const double importe =
             valor("SELECT IMPORTE FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {k.IdComprobante}).toDouble();
-        EXPECT_EQ(fila.celdas[OT_Importe], ar.toString(importe, 'f', 2).rightJustified(15));
-        EXPECT_EQ(fila.celdas[OT_ImportePRC], QStringLiteral("               "));
+        EXPECT_EQ(fila.Celda(OT_Importe), ar.toString(importe, 'f', 2).rightJustified(15));
+        EXPECT_EQ(fila.Celda(OT_ImportePRC), QStringLiteral("               "));
         total += importe;
         const bool aplicada = valor("SELECT COUNT(*) FROM MV_APLICACION WHERE TCO_ORIGEN = 'OT' AND "
                                     "IDCOMPROBANTE_ORIGEN = ?",
@@ -156,7 +156,7 @@ TEST_F(ListaOrdenesTest, LasFilasLlevanElEstadoSuColorElResponsableYLosImportes)
         const bool finalizada =
             valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {k.IdComprobante}).toBool();
         EXPECT_EQ(fila.icono, aplicada ? 2 : finalizada ? 3 : 1);
-        if (aplicada) EXPECT_TRUE(fila.celdas[OT_Estado].startsWith(QStringLiteral("Facturada en FC ")));
+        if (aplicada) EXPECT_TRUE(fila.Celda(OT_Estado).startsWith(QStringLiteral("Facturada en FC ")));
     }
     EXPECT_GT(coloreadas, int(r.filas.size()) - 2);
     EXPECT_NEAR(r.total, total, 0.005);
@@ -196,7 +196,7 @@ TEST_F(ListaOrdenesTest, UnaOrdenAplicadaPorDosComprobantesSeListaYSeSumaUnaVez)
             valor("SELECT IMPORTE FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {fila.clave.mid(4, 13)}).toDouble();
         if (fila.clave.mid(4, 13) != id) continue;
         ++veces;
-        EXPECT_EQ(fila.celdas[OT_Estado], QStringLiteral("Facturada en FC 000100009999A"));
+        EXPECT_EQ(fila.Celda(OT_Estado), QStringLiteral("Facturada en FC 000100009999A"));
     }
     EXPECT_EQ(veces, 1);
     EXPECT_NEAR(r.total, total, 0.005);
@@ -209,7 +209,7 @@ TEST_F(ListaOrdenesTest, SinElDerechoALosImportesNoSeLeeNingunImporte) {
     const ResultadoLista r = CargaOrdenes(f);
     ASSERT_FALSE(r.filas.empty());
     for (const FilaLista& fila : r.filas)
-        for (int c = OT_Importe; c <= OT_ImportePRV; ++c) EXPECT_TRUE(fila.celdas[size_t(c)].isEmpty());
+        for (int c = OT_Importe; c <= OT_ImportePRV; ++c) EXPECT_TRUE(fila.Celda(c).isEmpty());
     EXPECT_EQ(r.total, 0.0);
 }
 
@@ -235,25 +235,25 @@ TEST_F(ListaOrdenesTest, AgrupadaPoneCabecerasPorCuentaYLasRepeticionesDelCronog
         if (fila.cabecera) {
             ++cabeceras;
             EXPECT_FALSE(PartesClave(fila.clave).valida);
-            EXPECT_TRUE(fila.celdas[OT_Orden].startsWith(QLatin1Char('*')) &&
-                        fila.celdas[OT_Orden].endsWith(QLatin1Char('*')));
-            EXPECT_EQ(fila.celdas[OT_Asunto], QStringLiteral("***"));
-            EXPECT_NE(fila.celdas[OT_Orden], grupo) << "una cuenta con dos cabeceras";
-            grupo = fila.celdas[OT_Orden];
+            EXPECT_TRUE(fila.Celda(OT_Orden).startsWith(QLatin1Char('*')) &&
+                        fila.Celda(OT_Orden).endsWith(QLatin1Char('*')));
+            EXPECT_EQ(fila.Celda(OT_Asunto), QStringLiteral("***"));
+            EXPECT_NE(fila.Celda(OT_Orden), grupo) << "una cuenta con dos cabeceras";
+            grupo = fila.Celda(OT_Orden);
             continue;
         }
         const QString id = fila.clave.mid(4, 13);
         if (id == maestra) {
-            EXPECT_EQ(fila.celdas[OT_Repeticion], QStringLiteral("1 de 12 Cada 1 Mes/es"));
+            EXPECT_EQ(fila.Celda(OT_Repeticion), QStringLiteral("1 de 12 Cada 1 Mes/es"));
             EXPECT_TRUE(fila.negritaMaestra);
-            EXPECT_EQ(fila.celdas[OT_Origen], maestra);
+            EXPECT_EQ(fila.Celda(OT_Origen), maestra);
         } else if (id == tercera) {
-            EXPECT_EQ(fila.celdas[OT_Repeticion], QStringLiteral("3 de 12 Cada 1 Mes/es"));
+            EXPECT_EQ(fila.Celda(OT_Repeticion), QStringLiteral("3 de 12 Cada 1 Mes/es"));
             EXPECT_FALSE(fila.negritaMaestra);
-            EXPECT_EQ(fila.celdas[OT_Origen], maestra);
+            EXPECT_EQ(fila.Celda(OT_Origen), maestra);
         } else if (id == sola) {
-            EXPECT_EQ(fila.celdas[OT_Repeticion], QStringLiteral(" de  Cada  "));
-            EXPECT_EQ(fila.celdas[OT_Origen], sola);
+            EXPECT_EQ(fila.Celda(OT_Repeticion), QStringLiteral(" de  Cada  "));
+            EXPECT_EQ(fila.Celda(OT_Origen), sola);
         }
     }
     EXPECT_EQ(cabeceras,
@@ -288,11 +288,11 @@ TEST_F(ListaOrdenesTest, LasNotasDePedidoSeFiltranPorEstadoYVendedor) {
         EXPECT_EQ(idsDe(r.filas), columna(base + c.donde)) << c.opcion;
         listadas += int(r.filas.size());
         for (const FilaLista& fila : r.filas) {
-            EXPECT_EQ(fila.marcada, fila.icono == 3 || fila.celdas[NP_Estado] == QLatin1String("Finalizada") ||
+            EXPECT_EQ(fila.marcada, fila.icono == 3 || fila.Celda(NP_Estado) == QLatin1String("Finalizada") ||
                                         valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = ?",
                                               {fila.clave.mid(4, 13)})
                                             .toBool());
-            if (fila.icono == 2) EXPECT_TRUE(fila.celdas[NP_Estado].startsWith(QStringLiteral("Facturada en ")));
+            if (fila.icono == 2) EXPECT_TRUE(fila.Celda(NP_Estado).startsWith(QStringLiteral("Facturada en ")));
         }
     }
     EXPECT_GT(listadas, 0);
