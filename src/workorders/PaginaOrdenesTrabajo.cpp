@@ -17,6 +17,7 @@
 #include "base/Reentrada.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "base/VbError.h"
 #include "data/ColumnasLista.h"
 #include "data/ConfigForm.h"
 #include "data/Configuracion.h"
@@ -27,6 +28,7 @@
 #include "data/Twips.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/ConsultarTabla.h"
 #include "ui/Dll_Display.h"
 #include "ui/FrmBuscar.h"
 #include "ui/FrmMenus.h"
@@ -344,7 +346,7 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     for (size_t i = 0; i < 4; ++i)
         connect(OptOrdenes[i], &QRadioButton::clicked, this, [this, i] { OptOrdenes_Click(int(i)); });
     connect(lvwDB->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { lvwDB_ColumnClick(c); });
-    TXTSTATUS->installEventFilter(this);
+    for (QLineEdit* c : {TXTSTATUS, FechaDesdeot, FechaHastaot, Clienteot, Contenidoot}) c->installEventFilter(this);
 }
 
 QString PaginaOrdenesTrabajo::CampoOrden() const { return m_f.property("CampoOrden").toString(); }
@@ -524,7 +526,41 @@ void PaginaOrdenesTrabajo::TXTSTATUS_Descripcion() {
                                       QStringLiteral("CodigoEstado"), 8, QString(), true, false)));
 }
 
+void PaginaOrdenesTrabajo::ConsultarCampo(QLineEdit* campo) {
+    if (!campo) return;
+    const QString tag = campo->property("Tag").toString();
+    if (tag.compare(QLatin1String("fecha"), Qt::CaseInsensitive) == 0) {
+        QString fecha = campo->text();
+        inhouse::gUtil().PideFecha(fecha);
+        if (!fecha.trimmed().isEmpty()) campo->setText(fecha);
+        return;
+    }
+    QString tabla = tag, descripcion, clave, extra, condicion;
+    if (campo == TXTSTATUS) {
+        // The states by their description.
+        descripcion = QStringLiteral("descripcion");
+        clave = QStringLiteral("codigoestado");
+        condicion = QStringLiteral(" order by descripcion");
+    }
+    try {
+        ui::ConsultarTabla(tabla, descripcion, clave, extra, true, condicion);
+    } catch (const base::VbError& e) {
+        qCWarning(lcOrdenes) << "consulta del campo:" << e.Description();
+        return;
+    }
+    if (clave.trimmed().isEmpty()) return;
+    campo->setText(clave.trimmed());
+    if (campo == TXTSTATUS) TXTSTATUS_Descripcion();
+}
+
 bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
+        for (QLineEdit* c : {TXTSTATUS, FechaDesdeot, FechaHastaot, Clienteot, Contenidoot})
+            if (o == c) {
+                ConsultarCampo(c);
+                return true;
+            }
+    }
     if (o == TXTSTATUS) {
         if (e->type() == QEvent::FocusOut) TXTSTATUS_Descripcion();
         if (e->type() == QEvent::KeyPress) {

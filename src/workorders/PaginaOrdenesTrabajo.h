@@ -74,6 +74,9 @@ public:
     void lvwDB_ColumnClick(int columna);
     void CmdRestaurar_Click();
     void TXTSTATUS_Descripcion();
+    // F5 in a filter field: the date picker for the dates, the look-up of the field's tag for the
+    // others (the states' list for "Codigo Estado", whose description then shows beside it).
+    void ConsultarCampo(QLineEdit* campo);
     // The pop-up menu over the list (right button): the word chosen runs its action.
     void lvwDB_MouseUp(Qt::MouseButton boton, const QPoint& posicion);
     // The action of a menu word on the selected row (what the menu runs once a word is chosen).

@@ -7,6 +7,7 @@
 
 #include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ExportarListas.h"
@@ -262,6 +263,42 @@ TEST_F(PaginaOrdenesTest, LaPaginaDeNotasDePedidoFinalizaYExporta) {
     const QString pagina = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(pagina.contains(QStringLiteral("<H1 ALIGN = CENTER>Notas de Pedido(Todas)</H1>")));
     EXPECT_EQ(pagina.count(QStringLiteral("<TR> ")), n.Modelo()->rowCount());
+}
+
+TEST_F(PaginaOrdenesTest, CodigoEstadoConF5YCargarTareaSinTocarElTecnicoDelUsuario) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    inhouse::gConsultaCodigos().setLector(
+        [](const QString& sql, const QVariantList& valores) { return data::gBaseDatos().AbreRecordset(sql, valores); });
+    QString elegido;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& filas, const QString&) -> long {
+        for (long f = 0; f < filas.RecordCount(); ++f)
+            for (int c = 0; c < int(filas.data().columns.size()); ++c)
+                if (filas.value(f, c).toString().trimmed() == QLatin1String("3")) return f;
+        return -1;
+    });
+    p.ConsultarCampo(p.TXTSTATUS);
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+    inhouse::gConsultaCodigos().setLector(nullptr);
+    EXPECT_EQ(p.TXTSTATUS->text(), QStringLiteral("3"));
+    EXPECT_EQ(p.LBLCodStatus->text(), QStringLiteral("EN CURSO"));
+    todas(p);
+    for (int f = 0; f < p.Modelo()->rowCount(); ++f)
+        EXPECT_TRUE(p.Modelo()->Texto(f, OT_CodigoEstado).startsWith(QStringLiteral("3 "))) << f;
+
+    // "Cargar Tarea" by a user who is no technician, after a load filtered on two technicians.
+    w->IdTecnicoUsuario.clear();
+    w->FiltroTecnicosVentana = QStringLiteral("'   1','   3'");
+    QStringList recibidas;
+    workorders::setCargaTareaDeOrden([&](app::frmMain&, const QString& id, const QString& compl_, const QString& tecnicos) {
+        recibidas << id << compl_ << tecnicos;
+        return true;
+    });
+    ASSERT_GT(p.Modelo()->rowCount(), 0);
+    p.lvwDB->selectRow(0);
+    p.EjecutaAccion(QStringLiteral("CargarTareasDiarias"));
+    EXPECT_EQ(recibidas, (QStringList{p.Modelo()->Clave(0).mid(4, 13), QStringLiteral("0"), QStringLiteral("1,   3")}));
+    EXPECT_TRUE(w->IdTecnicoUsuario.isEmpty());
 }
 
 TEST_F(PaginaOrdenesTest, CapturasDeAmbasPaginas) {
