@@ -40,6 +40,21 @@ protected:
         inhouse::EstacionTrabajo::setAbridor(nullptr);
         ListasFixture::TearDown();
     }
+    // The header row of the one workbook exported, read with openpyxl.
+    QString encabezadoLibro() {
+        const QStringList libros = QDir(datos.filePath(QStringLiteral("export"))).entryList({QStringLiteral("*.xlsx")});
+        if (libros.size() != 1) return QStringLiteral("libros: %1").arg(libros.size());
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), // the system Python has openpyxl
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import openpyxl,sys\n"
+                      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                      "print('|'.join(str(v) for v in next(ws.iter_rows(values_only=True)) if str(v or '').strip()))\n"),
+                  QDir(datos.filePath(QStringLiteral("export"))).filePath(libros.first())});
+        py.waitForFinished(30000);
+        return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+    }
     static void todas(PaginaOrdenesTrabajo& p) {
         p.OptOrdenes[2]->setChecked(true);
         p.CargarListV();
@@ -116,6 +131,10 @@ TEST_F(PaginaOrdenesTest, SinElDerechoALosImportesNiLaVistaNiLasExportacionesLos
     EXPECT_FALSE(pagina.contains(QStringLiteral("Importe")));
     EXPECT_FALSE(pagina.contains(QStringLiteral("PR.Costo")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("Cliente")));
+    p.Toolbar1_ButtonClick(QStringLiteral("excel"));
+    EXPECT_EQ(encabezadoLibro(), QStringLiteral("Orden Trabajo|Asunto|Cliente|Nro de Máquina|Descripción de Máquina|"
+                                                "Fh.Carga|Fh.Inicio|Fh. Fin|Responsable|Estado|Codigo Estado|Serie|"
+                                                "Domicilio|Origen|Repeticion|Usuario"));
 }
 
 TEST_F(PaginaOrdenesTest, UnaSegundaCargaDuranteLaCargaSeIgnora) {
