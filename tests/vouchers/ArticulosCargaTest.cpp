@@ -28,6 +28,7 @@ struct Caso {
     QString destino;
     bool convertir = false;
     std::function<void(const QString& id)> ademas;
+    const char* rol = ""; // the suite program this one plays
 };
 
 class ArticulosCarga : public voucherstest::VouchersFixture {
@@ -198,8 +199,14 @@ TEST_F(ArticulosCarga, CeldasDeCadaLinea) {
          .ajustes = {"NoConvertirBLaKG=SI"}},
         {.nombre = "precio con IVA de una factura B",
          .cabecera = {{"CONDICIONIVA", "4"}},
-         .linea = {{"IDARTICULO", "A03"}, {"CANTIDAD", 2}, {"IMPORTE", 121}, {"IMPORTE_S_IVA", 100}, {"TOTAL", 200}},
-         .celdas = {{29, "121"}, {16, "121"}, {17, "242"}, {20, "242"}, {9, "1"}, {62, ""}, {99, ""}, {35, "21"}}},
+         .linea = {{"IDARTICULO", "A03"},
+                   {"IDUNIDAD", "UN"},
+                   {"CANTIDAD", 2},
+                   {"IMPORTE", 121},
+                   {"IMPORTE_S_IVA", 100},
+                   {"TOTAL", 200}},
+         .celdas =
+             {{43, "UN"}, {29, "121"}, {16, "121"}, {17, "242"}, {20, "242"}, {9, "1"}, {62, ""}, {99, ""}, {35, "21"}}},
         {.nombre = "precios finales con lista que incluye IVA",
          .linea = {{"IDARTICULO", "A04"},
                    {"IDLISTA", "   1"},
@@ -216,6 +223,18 @@ TEST_F(ArticulosCarga, CeldasDeCadaLinea) {
                  sqlite("INSERT INTO V_MA_PRECIOS (IDARTICULO, idunidad, IDLISTA, TIPOLISTA, CONIVA) VALUES ('A04', 'UN', "
                         "'   1', 'V', 1)");
              }},
+        {.nombre = "factura cargada en una nota de crédito: sus totales quedan",
+         .linea = {{"IDARTICULO", "A04"},
+                   {"IDLISTA", "   1"},
+                   {"CANTIDAD", 2},
+                   {"IMPORTE", 100},
+                   {"IMPORTE_S_IVA", 100},
+                   {"IMPUESTOS", 3},
+                   {"TOTAL", 100},
+                   {"TOTALFINAL", 121}},
+         .celdas = {{28, "-1"}, {17, "194"}, {16, "100"}},
+         .ajustes = {"PreciosFinales=SI"},
+         .destino = "NC"},
         {.nombre = "precios finales de una línea sin cantidad: no divide por cero",
          .linea = {{"IDARTICULO", "A04"},
                    {"IDLISTA", "   2"},
@@ -336,6 +355,33 @@ TEST_F(ArticulosCarga, CeldasDeCadaLinea) {
          .maestro = {{"IDARTICULO", "A16"}, {"TasaIVA", 10.5}},
          .celdas = {{35, "27"}},
          .destino = "NCFP"},
+        {.nombre = "programa de cantidades pendientes: lo pendiente en cantidad y resto",
+         .tc = "RM",
+         .cabecera = {{"IdReparto", -1}},
+         .linea = {{"IDARTICULO", "A18"}, {"CANTIDAD", 10}},
+         .celdas = {{8, "6"}, {11, "6"}, {25, "6"}},
+         .ademas =
+             [this](const QString& id) {
+                 sqlite("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, CANTIDAD) VALUES ('RM', ?, "
+                        "'A18', '   1', 4)",
+                        {id});
+             },
+         .rol = "PENDIENTES"},
+        {.nombre = "programa de reparto: la cantidad equivalente es la cantidad",
+         .linea = {{"IDARTICULO", "A19"}, {"IDUNIDAD", "CJ"}, {"IDUNIDADBASE", "UN"}, {"CANTIDAD", 2}, {"CANTIDADUD", 24}},
+         .celdas = {{8, "2"}, {11, "2"}},
+         .rol = "REPARTO"},
+        {.nombre = "pedido a factura: la tasa cero del artículo queda",
+         .tc = "NP",
+         .linea = {{"IDARTICULO", "A21"}, {"CANTIDAD", 1}, {"ALICIVA", 0}},
+         .maestro = {{"IDARTICULO", "A21"}, {"TasaIVA", 0}},
+         .celdas = {{35, "0"}},
+         .rol = "PEDIDOAFACTURA"},
+        {.nombre = "nota de pedido preparada: la cantidad a facturar",
+         .tc = "NP",
+         .linea = {{"IDARTICULO", "A22"}, {"CANTIDAD", 10}, {"CANTIDADAFACTURAR", 4}},
+         .celdas = {{8, "4"}, {25, "10"}},
+         .ajustes = {"FacturaNPPreparadas=SI"}},
         {.nombre = "comodato y depósito",
          .cabecera = {{"EnComodato", 1}},
          .linea = {{"IDARTICULO", "A17"}, {"CANTIDAD", 1}, {"IDDEPOSITO", "   2"}, {"PORCDTO", 5}},
@@ -349,6 +395,7 @@ TEST_F(ArticulosCarga, CeldasDeCadaLinea) {
              {"PreciosFinales", "PideBultosAPP", "NoConvertirBLaKG", "PideDepositoEnCptes", "FacturaNPPreparadas"})
             configura(clave, "NO");
         for (const QString& a : k.ajustes) configura(a.section('=', 0, 0), a.section('=', 1));
+        setRolPrograma(k.rol);
         const QString id = QStringLiteral("0001%1X").arg(++n, 8, 10, QLatin1Char('0'));
         const bool compras = QLatin1String(k.tc) == QLatin1String("FCC");
         sqlite("DELETE FROM V_MA_ARTICULOS");
