@@ -8,6 +8,7 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
@@ -16,6 +17,7 @@
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -40,6 +42,15 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
+        auto* pagina = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(pagina);
+        c.lblCaption = pagina->lblCaption;
+        c.lblDate = pagina->lblDate;
+        c.cboAgendas = pagina->cboAgendas;
+        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    });
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
