@@ -5,6 +5,7 @@
 #include "platform/calendarcontrol/CalendarControl.h"
 #include <QActionGroup>
 #include <QStyle>
+#include <QToolButton>
 
 namespace calendar {
 
@@ -53,7 +54,13 @@ BarraAgenda::BarraAgenda(PaginaAgenda& pagina, QWidget* parent) : QToolBar(paren
         } else {
             a = addAction(QString::fromUtf8(b.texto));
             a->setToolTip(QString::fromUtf8(b.texto));
-            if (b.icono >= 0) a->setIcon(style()->standardIcon(QStyle::StandardPixmap(b.icono)));
+            if (b.icono >= 0) {
+                // Buttons with a picture show only it (the text is their tool tip), so that the bar
+                // fits beside the agenda chooser.
+                a->setIcon(style()->standardIcon(QStyle::StandardPixmap(b.icono)));
+                if (auto* boton = qobject_cast<QToolButton*>(widgetForAction(a)))
+                    boton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            }
             if (b.grupo) {
                 a->setCheckable(true);
                 vistas->addAction(a);

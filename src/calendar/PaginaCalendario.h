@@ -105,10 +105,12 @@ public:
     // The editor open now (none when closed).
     frmEditEvent* EditorAbierto() const { return m_editor; }
 
+    // The retry of the reminders window (each tick of timerRMDForm).
+    void timerRMDForm_Timer();
+
 private:
     void muestraModal(QDialog& d);
     void muestraRecordatorios();
-    void timerRMDForm_Timer();
     std::unique_ptr<PaginaAgenda> m_pagina;
     QPointer<frmReminders> m_recordatorios;
     frmEditEvent* m_editor = nullptr;

@@ -272,6 +272,9 @@ void frmEditRecurrence::Form_Load() {
     ShowPatternPage(1);
     optPatternNoEnd->setChecked(true);
     btnRemoveRecurrence->setEnabled(!m_bPatternCreated);
+    // Filling the lists is no choice of the user: the pattern keeps its times.
+    cmbEventStartTime->blockSignals(true);
+    cmbEventDuration->blockSignals(true);
     if (cmbEventStartTime->count() == 0)
         for (int m = 0; m <= 1440; m += 30)
             cmbEventStartTime->addItem(
@@ -282,6 +285,10 @@ void frmEditRecurrence::Form_Load() {
                                     QStringLiteral("120 minutos (2 horas)"), QStringLiteral("180 minutos (3 horas)"),
                                     QStringLiteral("240 minutos (4 horas)"), QStringLiteral("1440 minutos (1 dia)"),
                                     QStringLiteral("2880 minutos (2 dias)")});
+    cmbEventStartTime->setCurrentIndex(-1);
+    cmbEventDuration->setCurrentIndex(-1);
+    cmbEventStartTime->blockSignals(false);
+    cmbEventDuration->blockSignals(false);
     FillMonthlyCombos();
     FillYearlyCombos();
     if (m_pEditPattern) UpdateControlsFromPattern();
