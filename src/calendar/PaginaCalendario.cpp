@@ -174,8 +174,26 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
         mnuThemes << a;
     }
     mnuCalendar->addSeparator();
+    mnuCalendar->addAction(QStringLiteral("Toggle Caption Bar - Timeline mode"), this, [this] {
+        if (CalendarControl->showCaptionBar()) {
+            CalendarControl->setViewType(TimelineView);
+            CalendarControl->setShowCaptionBar(false);
+        } else {
+            CalendarControl->setViewType(MonthView);
+            CalendarControl->setShowCaptionBar(true);
+        }
+    });
     mnuCalendar->addAction(QStringLiteral("Toggle RTL-non-RTL mode"), this,
                            [this] { CalendarControl->setRightToLeft(!CalendarControl->isRightToLeft()); });
+    mnuEnableMarkup = mnuCalendar->addAction(QStringLiteral("Enable Markup feature"), this, [this] {
+        CalendarControl->setMarkupEnabled(!CalendarControl->isMarkupEnabled());
+        mnuEnableMarkup->setChecked(CalendarControl->isMarkupEnabled());
+    });
+    mnuEnableMarkup->setCheckable(true);
+    mnuCustomText = mnuCalendar->addAction(QStringLiteral("Show custom text example"), this, [this] {
+        CalendarControl->setAskItemTextFlags(mnuCustomText->isChecked() ? ItemText::All : 0);
+    });
+    mnuCustomText->setCheckable(true);
     mnuCalendar->addSeparator();
     mnuReminders =
         mnuCalendar->addAction(QStringLiteral("&Ventana de Recordatorios"), QKeySequence(QStringLiteral("Ctrl+R")), this,
@@ -344,11 +362,30 @@ void PaginaCalendario::CalendarControl_PrePopulateDay(const QDate&, EventList* e
     for (const EventPtr& e : *events) e->customIcons().removeAll();
 }
 
-void PaginaCalendario::CalendarControl_GetItemText(int kind, QString* text, const ItemTextContext& ctx, int) {
-    if (!text || kind != ItemText::EventToolTip || !ctx.event) return;
+void PaginaCalendario::CalendarControl_GetItemText(int kind, QString* text, const ItemTextContext& ctx, int number) {
+    if (!text) return;
     const EventPtr& e = ctx.event;
-    *text = QStringLiteral("ID = [") + QString::number(e->id()) + QStringLiteral("]  \r\n") + e->subject() +
-            QStringLiteral("\r\n") + e->location() + QStringLiteral("\r\n") + e->body();
+    const QDate dia = ctx.day.isValid() ? ctx.day : (e ? e->startTime().date() : QDate());
+    switch (kind) {
+    case ItemText::EventSubject: *text = QStringLiteral("*Custom subject* ") + *text; break;
+    case ItemText::EventLocation:
+        if (e) *text = QStringLiteral("ScheduleID = ") + QString::number(e->scheduleId());
+        break;
+    case ItemText::DayViewDayHeader:
+    case ItemText::WeekViewDayHeader:
+    case ItemText::MonthViewDayHeader: *text = QStringLiteral("Date:") + dia.toString(QStringLiteral("dd/MM/yyyy")); break;
+    case ItemText::DayHeaderDay: *text = QString::number(dia.day()); break;
+    case ItemText::DayHeaderWeekday: *text = es().dayName(dia.dayOfWeek(), QLocale::LongFormat); break;
+    case ItemText::DayHeaderYear: *text = QString::number(dia.year()); break;
+    case ItemText::MonthViewWeekDayHeader: *text = *text + QStringLiteral(" - ") + QString::number(number); break;
+    case ItemText::EventToolTip:
+        if (e)
+            *text = QStringLiteral("ID = [") + QString::number(e->id()) + QStringLiteral("]  \r\n") + e->subject() +
+                    QStringLiteral("\r\n") + e->location() + QStringLiteral("\r\n") + e->body();
+        break;
+    case ItemText::EventBody: *text = QStringLiteral("custom BODY text."); break;
+    default: break;
+    }
 }
 
 // ---------------------------------------------------------------- commands

@@ -51,6 +51,8 @@ public:
     QMenu* mnuCalendar;
     QAction* mnuReminders;
     QAction* mnuAdvancedOptions;
+    QAction* mnuEnableMarkup;
+    QAction* mnuCustomText;
     QList<QAction*> mnuThemes; // 2000, XP, 2003, 2007, 2007 Silver, 2007 Black
     BarraAgenda* Toolbar4;
     QComboBox* cboAgendas;

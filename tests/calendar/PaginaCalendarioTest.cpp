@@ -619,3 +619,39 @@ TEST_F(PaginaCalendarioTest, PagePermissionsShadingAndMenus) {
     ASSERT_TRUE(e);
     EXPECT_TRUE(cal->eventToolTip(e).startsWith(QStringLiteral("ID = [") + QString::number(e->id()) + QStringLiteral("]")));
 }
+
+TEST_F(PaginaCalendarioTest, DayNotesMigrateOnceAndNotesStayBehind) {
+    sqlite("INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOTASDELDIA, NOMBREAGENDA) VALUES ('2026-03-06 10:00:00', 'Con nota', "
+           "'una nota', 'ADMIN'), ('2026-03-06 11:00:00', 'Cliente O''Brien', NULL, 'ADMIN')");
+    const qint64 huecos =
+        valor(QStringLiteral("SELECT COUNT(*) FROM MV_AGENDA WHERE MENSAJE IS NOT NULL AND NOTASDELDIA IS NULL"))
+            .toLongLong();
+    ASSERT_GE(huecos, 3);
+    // A slot whose agenda already has an event starting then, or a second slot at the same time,
+    // makes none.
+    const qint64 esperadas =
+        valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT NOMBREAGENDA, FECHA FROM MV_AGENDA A WHERE MENSAJE IS NOT "
+                             "NULL AND NOTASDELDIA IS NULL AND NOT EXISTS (SELECT 1 FROM CalendarEvents E WHERE E.NombreAgenda "
+                             "= A.NOMBREAGENDA AND E.StartDateTime = A.FECHA))"))
+            .toLongLong();
+    const calendar::ResultadoMigracion r = calendar::MigrarNotasDelDia();
+    EXPECT_EQ(r.leidas, huecos);
+    EXPECT_EQ(r.errores, 0);
+    EXPECT_EQ(r.creadas, esperadas);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Con nota'")).toInt(), 0);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT IsReminder FROM CalendarEvents WHERE Subject = ?"), {QStringLiteral("Cliente O'Brien")})
+            .toInt(),
+        0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions().last().prompt, QStringLiteral("Proceso finalizado"));
+    // Again: nothing new.
+    const calendar::ResultadoMigracion otra = calendar::MigrarNotasDelDia();
+    EXPECT_EQ(otra.creadas, 0);
+    EXPECT_EQ(dlg->questions().last().prompt, QStringLiteral("Proceso finalizado"));
+    // Nothing to import.
+    sqlite("DELETE FROM MV_AGENDA");
+    dlg->clear();
+    calendar::MigrarNotasDelDia();
+    EXPECT_EQ(dlg->questions().last().prompt, QStringLiteral("No hay datos para importar"));
+}
