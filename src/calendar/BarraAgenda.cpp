@@ -112,6 +112,12 @@ void BarraAgenda::ButtonClick(int indice) {
     ActualizarBotonesEdicion();
 }
 
+void BarraAgenda::MarcaVista() {
+    calendarcontrol::CalendarControl* cal = m_pagina.Calendario();
+    const int v = cal ? cal->viewType() : -1;
+    if (v >= 0 && v <= 3) m_botones[v]->setChecked(true);
+}
+
 void BarraAgenda::ActualizarBotonesEdicion() {
     calendarcontrol::CalendarControl* cal = m_pagina.Calendario();
     m_botones[5]->setEnabled(cal && cal->activeView().canCut());

@@ -21,6 +21,8 @@ public:
     QAction* Boton(int indice) const;
     void ButtonClick(int indice);
     void ActualizarBotonesEdicion();
+    // Shows pressed the view button of the calendar's view (none for the timeline).
+    void MarcaVista();
     // The agenda search (button 18).
     void BuscarEnAgenda();
 

@@ -299,6 +299,7 @@ void PaginaCalendario::CalendarControl_ViewChanged() {
     else if (dias.size() > 1)
         lblDate->setText(es().toString(dias.first(), QLocale::LongFormat) + QStringLiteral(" - ") +
                          es().toString(dias.last(), QLocale::LongFormat));
+    Toolbar4->MarcaVista();
     ActualizarBotonesEdicion();
 }
 
