@@ -61,6 +61,17 @@ bool puedeVerAgenda(const QString& agenda) {
 class ProveedorDeRecurso : public providerSQLServer {
 public:
     ~ProveedorDeRecurso() override { m_pCalendar = nullptr; }
+    QString Agenda;
+
+protected:
+    // A new appointment typed into another user's column would belong to his agenda: refused.
+    bool PermiteEvento(const EventPtr& e, bool nuevo) const override {
+        if (nuevo && !PuedeModificarAgenda(Agenda)) {
+            base::MsgBox(MensajeAgendaSoloLectura(Agenda), base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
+            return false;
+        }
+        return providerSQLServer::PermiteEvento(e, nuevo);
+    }
 };
 
 } // namespace
@@ -75,6 +86,7 @@ calendarcontrol::ResourcesManager& PaginaAgenda::g_DataResourcesMan() {
             if (agenda.isEmpty() || !conexion.startsWith(QStringLiteral("Provider=Custom;"), Qt::CaseInsensitive))
                 return nullptr;
             auto p = std::make_shared<ProveedorDeRecurso>();
+            p->Agenda = agenda;
             p->OpenDB(resto);
             if (puedeVerAgenda(agenda)) {
                 p->FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = ") + data::LiteralTexto(agenda) + QStringLiteral(" ");

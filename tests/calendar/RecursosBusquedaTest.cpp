@@ -161,6 +161,16 @@ TEST_F(RecursosTest, AnAgendaNotSharedWithTheUserShowsNothing) {
     calendario->activeView().showDay(hoy());
     ASSERT_EQ(calendario->model().events(1, hoy()).size(), 1);
     EXPECT_EQ(calendario->model().events(1, hoy()).first()->subject(), QStringLiteral("Privado de Lucía"));
+    // Seen, not written: a new appointment in Lucía's column is refused.
+    dlg->clear();
+    calendarcontrol::DataProvider* deLucia = calendario->resources().at(1).provider;
+    calendarcontrol::EventPtr nuevo = deLucia->createNewEvent();
+    nuevo->setSubject(QStringLiteral("Intruso"));
+    nuevo->setStartTime(QDateTime(hoy(), QTime(16, 0)));
+    nuevo->setEndTime(QDateTime(hoy(), QTime(17, 0)));
+    EXPECT_FALSE(deLucia->addEvent(nuevo));
+    EXPECT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Intruso'")).toInt(), 0);
 }
 
 TEST_F(RecursosTest, AutomaticNameFollowsTheOneTickedSchedule) {
