@@ -11,6 +11,8 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/ResourcesManager.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -356,10 +358,17 @@ TEST_F(DemoAgendaFixture, LabelsOfTheEditorColourTheEventsThatCarryThem) {
     EXPECT_EQ(ed->wndReportControl->topLevelItem(1)->text(0), QStringLiteral("Urgente"));
     EXPECT_EQ(fila->text(0), calendar::FrmEtiquetas::kPrompt);
     EXPECT_EQ(fila->text(1), QStringLiteral("d"));
-    // A second label keeps the default colour text.
-    fila->setText(0, QStringLiteral("Garantía"));
-    ed->KeyDown(13, Qt::NoModifier);
-    ed->EditNotification(fila);
+    // A second label, typed in the cell and taken with Enter, keeps the default colour text.
+    ed->show();
+    ed->wndReportControl->setCurrentItem(fila, 0);
+    ed->wndReportControl->editItem(fila, 0);
+    auto* celda = ed->wndReportControl->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(celda);
+    celda->setText(QStringLiteral("Garantía"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(celda, &enter);
+    QApplication::processEvents();
+    ASSERT_EQ(ed->wndReportControl->topLevelItemCount(), 3);
     EXPECT_EQ(ed->wndReportControl->topLevelItem(2)->text(1), QStringLiteral("d"));
     ASSERT_EQ(calendario->dataProvider()->labels().count(), antes + 2);
     const calendarcontrol::CalendarLabel urgente = calendario->dataProvider()->labels().items().at(antes);
