@@ -630,9 +630,10 @@ TEST_F(PaginaCalendarioTest, DayNotesMigrateOnceAndNotesStayBehind) {
     // A slot whose agenda already has an event starting then, or a second slot at the same time,
     // makes none.
     const qint64 esperadas =
-        valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT NOMBREAGENDA, FECHA FROM MV_AGENDA A WHERE MENSAJE IS NOT "
-                             "NULL AND NOTASDELDIA IS NULL AND NOT EXISTS (SELECT 1 FROM CalendarEvents E WHERE E.NombreAgenda "
-                             "= A.NOMBREAGENDA AND E.StartDateTime = A.FECHA))"))
+        valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM (SELECT DISTINCT NOMBREAGENDA, FECHA FROM MV_AGENDA A WHERE MENSAJE IS NOT "
+                  "NULL AND NOTASDELDIA IS NULL AND NOT EXISTS (SELECT 1 FROM CalendarEvents E WHERE E.NombreAgenda "
+                  "= A.NOMBREAGENDA AND E.StartDateTime = A.FECHA))"))
             .toLongLong();
     const calendar::ResultadoMigracion r = calendar::MigrarNotasDelDia();
     EXPECT_EQ(r.leidas, huecos);
@@ -654,4 +655,59 @@ TEST_F(PaginaCalendarioTest, DayNotesMigrateOnceAndNotesStayBehind) {
     dlg->clear();
     calendar::MigrarNotasDelDia();
     EXPECT_EQ(dlg->questions().last().prompt, QStringLiteral("No hay datos para importar"));
+}
+
+TEST_F(PaginaCalendarioTest, OccurrenceOrSeriesWhenOpeningAndDeleting) {
+    vista->cboAgendas->setCurrentIndex(0); // the group agenda holds the weekly meeting
+    vista->Command1->click();
+    const QDate lunes(2026, 3, 9);
+    cal->activeView().showDay(lunes);
+    auto ocurrencia = [&] { return enModelo(QStringLiteral("Reunión semanal de técnicos"), lunes); };
+    ASSERT_TRUE(ocurrencia());
+    ASSERT_EQ(ocurrencia()->recurrenceState(), RecurrenceOccurrence);
+    struct Caso {
+        bool soloEsta;
+        int estadoEditado;
+    };
+    for (const Caso& c : {Caso{true, RecurrenceException}, Caso{false, RecurrenceMaster}}) {
+        int estado = -1;
+        vista->Pagina().MostrarModal = [&](QDialog& d) {
+            if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) {
+                EXPECT_EQ(ch->txtAction->text(), QStringLiteral("Quiere abrir solo este evento o la serie?"));
+                (c.soloEsta ? static_cast<QRadioButton*>(ch->optOccurrence) : ch->optSeries)->setChecked(true);
+                ch->btnOK->click();
+            } else if (auto* f = dynamic_cast<frmEditEvent*>(&d)) {
+                estado = f->Evento()->recurrenceState();
+                EXPECT_EQ(f->cmbStartDate->isHidden(), c.estadoEditado == RecurrenceMaster);
+                f->cmdCancel->click();
+            }
+        };
+        EventPtr e = ocurrencia();
+        vista->AbrirEvento(e);
+        EXPECT_EQ(estado, c.estadoEditado);
+    }
+    // Deleting only this occurrence leaves the series and removes that Monday; Cancel deletes nothing.
+    const int patron = ocurrencia()->recurrencePatternId();
+    vista->Pagina().MostrarModal = [](QDialog& d) {
+        if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) ch->btnCancel->click();
+    };
+    vista->EventoContexto = ocurrencia();
+    vista->mnuDeleteEvent_Click();
+    EXPECT_TRUE(ocurrencia());
+    vista->Pagina().MostrarModal = [](QDialog& d) {
+        if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) {
+            EXPECT_EQ(ch->optOccurrence->text(), QStringLiteral("Borrar solo este evento"));
+            ch->btnOK->click();
+        }
+    };
+    vista->EventoContexto = ocurrencia();
+    vista->mnuDeleteEvent_Click();
+    EXPECT_FALSE(ocurrencia());
+    cal->activeView().showDay(lunes.addDays(7));
+    EXPECT_TRUE(enModelo(QStringLiteral("Reunión semanal de técnicos"), lunes.addDays(7)));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
+              {patron})
+            .toInt(),
+        1);
 }
