@@ -8,6 +8,7 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
 #include "calendar/AgendaDia.h"
 #include "reports/QzInformeTareas.h"
@@ -21,8 +22,8 @@
 #include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -49,6 +50,15 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
+        auto* pagina = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(pagina);
+        c.lblCaption = pagina->lblCaption;
+        c.lblDate = pagina->lblDate;
+        c.cboAgendas = pagina->cboAgendas;
+        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    });
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
