@@ -8,14 +8,22 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "calendar/AgendaDia.h"
+#include "reports/QzInformeTareas.h"
+#include "data/Sesion.h"
+#include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -40,12 +48,47 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+    app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
+        auto* pagina = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(pagina);
+        c.lblCaption = pagina->lblCaption;
+        c.lblDate = pagina->lblDate;
+        c.cboAgendas = pagina->cboAgendas;
+        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    });
+    app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
+        auto* informe = new reports::QzInformeTareas(p);
+        p->layout()->addWidget(informe);
+        c.LoadInformeTareas = [informe] { informe->LoadInformeTareas(); };
+    });
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
     V_MA_MANT::Instala();
+    // Voucher print data carry the electronic-invoice QR code.
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
+    app::vecinos::setCargarDia([](app::frmMain& f) {
+        static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
+        (void)colores;
+        calendar::EntradaDia e;
+        if (QComboBox* cbo = f.Agenda().cboAgendas) {
+            e.posicion = cbo->currentIndex();
+            e.textoCombo = cbo->currentText();
+        }
+        if (f.Cheques().MonthView1) e.dia = f.Cheques().MonthView1->selectedDate();
+        if (f.Contactos().txtBuscar) e.buscar = f.Contactos().txtBuscar->text();
+        e.usuario = data::sesion().gUsuarioSistema;
+        e.usuarioSistema = inhouse::EstacionTrabajo().UsuarioWindows();
+        calendar::gAgendaDia().CargarDia(e);
+    });
 
     app::frmMain w;
+    // A choice in the agenda list (also the one its filling makes) loads the day agenda.
+    QObject::connect(w.Agenda().cboAgendas, &QComboBox::currentIndexChanged, &w, [&w] { app::vecinos::CargarDia(w); });
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
     // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
     // The time counts from the start, so a start-up still connecting or asking is pictured too; the
