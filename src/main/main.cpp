@@ -16,6 +16,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
+#include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     V_MA_MANT::Instala();
     // Voucher print data carry the electronic-invoice QR code.
     impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    // The lot requests of the voucher services show the program's lot windows.
+    vouchers::lotes::InstalaVentanasLotes();
     // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
     app::vecinos::setCargarDia([](app::frmMain& f) {
         static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
