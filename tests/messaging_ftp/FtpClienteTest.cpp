@@ -17,6 +17,9 @@ using servidorftp::Tls;
 
 namespace {
 
+using servidorftp::contenido;
+using servidorftp::escribe;
+
 QByteArray bytesAlAzar(qsizetype n) {
     QByteArray b(n, Qt::Uninitialized);
     auto* g = QRandomGenerator::global();
@@ -24,17 +27,6 @@ QByteArray bytesAlAzar(qsizetype n) {
     // Line ends of both kinds, so that a text-mode transfer would show.
     if (n > 8) b.replace(0, 4, "\r\n\n\r");
     return b;
-}
-
-QByteArray contenido(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escribe(const QString& ruta, const QByteArray& b) {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
 }
 
 class FtpCliente : public ::testing::TestWithParam<Tls> {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -105,6 +106,17 @@ private:
     QString m_error;
     int m_puerto = 0;
 };
+
+inline void escribe(const QString& ruta, const QByteArray& b) {
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly)) f.write(b);
+}
+
+inline QByteArray contenido(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A port on loopback where nothing listens.
 inline int puertoCerrado() { return 1; }
