@@ -9,6 +9,8 @@ written to --out as NNN.eml, with its envelope in NNN.env (sender, then one reci
 The chosen port is written to --port-file once the server listens.
 """
 import argparse
+import logging
+import warnings
 import asyncio
 import email
 import email.policy
@@ -23,6 +25,8 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 def main():
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    warnings.simplefilter("ignore")
     ap = argparse.ArgumentParser()
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--cert", required=True)

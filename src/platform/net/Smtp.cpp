@@ -224,7 +224,7 @@ ResultadoSmtp EnviaCorreo(const CuentaSmtp& cuenta, const Correo& correo) {
         return r;
     }
     const int puerto = cuenta.puerto > 0 ? cuenta.puerto : 25;
-    const bool tlsDirecto = puerto == 465;
+    const bool tlsDirecto = cuenta.tls == CuentaSmtp::Implicito || (cuenta.tls == CuentaSmtp::PorPuerto && puerto == 465);
     const QByteArray url = QStringLiteral("%1://%2:%3").arg(tlsDirecto ? "smtps" : "smtp", servidor).arg(puerto).toUtf8();
     const QByteArray ca = cuenta.archivoCA.toLocal8Bit();
     const QByteArray usuario = cuenta.usuario.toUtf8();

@@ -16,6 +16,9 @@ namespace net {
 struct CuentaSmtp {
     QString servidor; // host name or address
     int puerto = 0; // 0: 25
+    // How TLS starts: by the port (465 speaks TLS at once, any other requires STARTTLS), or as given.
+    enum Tls { PorPuerto, Implicito, Starttls };
+    Tls tls = PorPuerto;
     QString usuario; // empty: no login
     QString clave; // never logged
     QString archivoCA; // certification-authority file (PEM); empty: the system's store
