@@ -136,8 +136,10 @@ public:
     // The timed message window (message, title, seconds); the default shows FrmMsgBox.
     using AvisoTemporal = std::function<void(const QString&, const QString&, int)>;
     static void setAvisoTemporal(AvisoTemporal f);
-    // Shows the window without waiting (EnviarMail_Especial); set by FrmEnviar.
+    // Shows the window without waiting (EnviarMail_Especial), and modally (the mail of a voucher);
+    // set by FrmEnviar.
     std::function<void()> mostrarVentana;
+    std::function<void()> mostrarModal;
 
     // The name of the running program, as the remembered-message key uses it.
     static QString NombrePrograma();

@@ -2,6 +2,7 @@
 
 #include "base/Dialogs.h"
 #include "data/Twips.h"
+#include "messaging/CorreoComprobante.h"
 #include "messaging/Registro.h"
 
 #include <QApplication>
@@ -194,6 +195,11 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         mostrar();
         show();
     };
+    m_envio.mostrarModal = [this] {
+        mostrar();
+        exec();
+        leer();
+    };
     for (const Extension& e : extensiones()) e(*this);
     mostrar();
 }
@@ -217,6 +223,19 @@ void FrmEnviar::Cargar() {
     m_envio.Form_Load();
     mostrar();
     if (m_envio.Minimizada) setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                              bool& ForzarEnvio, const QString& eMailFijo) {
+    Cargar();
+    leer();
+    mensajeria::VerificaeMail(m_envio, Cuenta, TC, IdComprobante, PorPantalla, ForzarEnvio, eMailFijo);
+    mostrar();
+    if (m_envio.descargar) {
+        m_envio.descargar = false;
+        m_envio.Form_Unload();
+        hide();
+    }
 }
 
 void FrmEnviar::leer() {

@@ -39,6 +39,9 @@ public:
     // The window's load (once); showing the window or sending runs it when the opener did not.
     void Cargar();
     bool cargado() const { return m_cargado; }
+    // The mail of a voucher (CorreoComprobante.h) on this window.
+    void VerificaeMail(QString& Cuenta, QString& TC, const QString& IdComprobante, bool& PorPantalla, bool& ForzarEnvio,
+                       const QString& eMailFijo);
     // Boxes to Envio and back.
     void leer();
     void mostrar();
