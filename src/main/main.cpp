@@ -9,6 +9,7 @@
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "schema/Procedures.h"
 #include "ui/Iconos.h"
 #include "ui/QtDialogs.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    // The sending window's WhatsApp frame, pictures and document uploads.
+    mensajeria::InstalaEnvioDocumentos();
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
