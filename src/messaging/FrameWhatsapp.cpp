@@ -219,7 +219,8 @@ bool FrameWhatsapp::GeneraThumb(QString& Tmp, const QString& ID) {
     if (!hecha || !QFile::exists(miniatura)) {
         espera(false);
         if (!w.envio().pSilencioso)
-            base::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), base::vb::Information, QStringLiteral("Aviso"));
+            base::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), base::vb::Information,
+                         QStringLiteral("Aviso"));
         return false;
     }
     Envio& e = w.envio();
@@ -235,9 +236,10 @@ bool FrameWhatsapp::GeneraThumb(QString& Tmp, const QString& ID) {
     if (!s.ok) {
         // No error text goes into the message in place of a link.
         if (s.intentado && !e.pSilencioso)
-            base::MsgBox(QStringLiteral("No se pudo subir la imagen al servidor de documentos; no se agregó al mensaje.\r\n") +
-                             s.mensaje,
-                         base::vb::Information, QStringLiteral("Aviso"));
+            base::MsgBox(
+                QStringLiteral("No se pudo subir la imagen al servidor de documentos; no se agregó al mensaje.\r\n") +
+                    s.mensaje,
+                base::vb::Information, QStringLiteral("Aviso"));
         w.mostrar();
         return false;
     }
@@ -250,7 +252,8 @@ bool FrameWhatsapp::GeneraThumb(QString& Tmp, const QString& ID) {
 void FrameWhatsapp::PegaImagen(const QImage& imagen) {
     w.leer();
     if (imagen.isNull()) {
-        if (!w.envio().pSilencioso) base::MsgBox(QStringLiteral("Imagen no válida"), base::vb::Critical, QStringLiteral("Aviso"));
+        if (!w.envio().pSilencioso)
+            base::MsgBox(QStringLiteral("Imagen no válida"), base::vb::Critical, QStringLiteral("Aviso"));
         return;
     }
     espera(true);
@@ -260,7 +263,8 @@ void FrameWhatsapp::PegaImagen(const QImage& imagen) {
     if (!imagen.save(tmp, "JPG")) {
         espera(false);
         if (!w.envio().pSilencioso)
-            base::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), base::vb::Information, QStringLiteral("Aviso"));
+            base::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), base::vb::Information,
+                         QStringLiteral("Aviso"));
         return;
     }
     AsignarFoto(tmp);

@@ -46,9 +46,10 @@ void PreparaCorreoPresupuesto(Envio& envio, QString& Suc, QString& Nro, QString&
         QStringLiteral("Select * from MA_CUENTAS_ARCHIVOS_RELACIONADOS where CUENTA = ? AND NroPresupuesto = ?"),
         {envio.Cuenta.trimmed(), clave});
     if (rs && rs->Eof())
-        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO MA_CUENTAS_ARCHIVOS_RELACIONADOS (CUENTA, RUTA_ARCHIVO, OBSERVACIONES, "
-                                             "EsPresupuesto, NroPresupuesto) VALUES (?, ?, ?, ?, ?)"),
-                              {envio.Cuenta.trimmed(), ruta, ruta, condicion ? 1 : 0, clave});
+        db.EjecutaConsultaSQL(
+            QStringLiteral("INSERT INTO MA_CUENTAS_ARCHIVOS_RELACIONADOS (CUENTA, RUTA_ARCHIVO, OBSERVACIONES, "
+                           "EsPresupuesto, NroPresupuesto) VALUES (?, ?, ?, ?, ?)"),
+            {envio.Cuenta.trimmed(), ruta, ruta, condicion ? 1 : 0, clave});
     envio.NavegadorVisible = false;
     const qint64 id = envio.ObtenerIdContacto(QString());
     envio.Mensaje = AnclaLink(GenerarLinkPresupuesto(envio.Cuenta, QString::number(id)), leyenda);

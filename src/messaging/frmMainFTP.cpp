@@ -173,7 +173,7 @@ void frmMainFTP::Ocupado(bool si) {
 }
 
 void frmMainFTP::cmdConnect_Click() {
-    if (!mFTP->OpenConnection(txtServer->text(), txtUser->text(), txtPassword->text(), 21)) {
+    if (!mFTP->OpenConnection(txtServer->text(), txtUser->text(), txtPassword->text(), PuertoConexion)) {
         base::MsgBox(QStringLiteral("No se pudo conectar"), base::vb::Critical, QStringLiteral("Aviso al Operador"));
         return;
     }

@@ -27,6 +27,8 @@ public:
     ~frmMainFTP() override;
 
     net::cFTP* mFTP = nullptr;
+    // The port of every connection (tests point it at a local server).
+    int PuertoConexion = 21;
 
     QGroupBox* Frame1 = nullptr;
     QLineEdit* txtServer = nullptr;

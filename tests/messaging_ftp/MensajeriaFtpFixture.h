@@ -4,10 +4,15 @@
 #include "ServidorFtp.h"
 #include "data/DB_Dll.h"
 #include "data/ModConfiguracion.h"
+#include "messaging/Envio.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "messaging/ServidorDocumentos.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "data/Configuracion.h"
 #include "support/BaseEmpresa.h"
 
 #include <QSettings>
+#include <QUrl>
 
 namespace testsupport {
 
@@ -26,6 +31,15 @@ protected:
         e.gUserPassWord = e.gDBName;
         e.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
         ASSERT_TRUE(e.gOpenFlag);
+        data::CargaConfiguracion();
+        mensajeria::gEnvioAutomatico() = 0;
+        mensajeria::gDestinatarios() = QStringList{QString()};
+        mensajeria::Envio::setNombrePrograma(QStringLiteral("agenda"));
+        mensajeria::InstalaEnvioDocumentos();
+        inhouse::EstacionTrabajo::setAbridor([this](const QUrl& u) {
+            abiertas << u.toString(QUrl::FullyEncoded);
+            return abrir;
+        });
     }
     // Starts the server and makes it the document server of the installation.
     void ServidorDeDocumentos(servidorftp::Tls tls = servidorftp::Tls::No, const QString& codigo = QStringLiteral("C0042")) {
@@ -43,10 +57,17 @@ protected:
         if (!codigo.isNull()) ASSERT_TRUE(ModGlobal::GrabaCfgQZ(QStringLiteral("FTP_CODIGOCTA"), codigo));
     }
     void TearDown() override {
+        inhouse::EstacionTrabajo::setAbridor(nullptr);
+        mensajeria::Envio::setNombrePrograma(QString());
         srv.reset();
         BaseEmpresaFixture::TearDown();
     }
+    void cfg(const QString& clave, const QString& valor) {
+        ASSERT_TRUE(ModGlobal::GrabaDfg(clave, valor.isEmpty() ? QStringLiteral(" ") : valor));
+    }
     QTemporaryDir ajustes;
+    QStringList abiertas; // addresses and files the desktop was asked to open
+    bool abrir = true;
     std::unique_ptr<servidorftp::Servidor> srv;
 };
 
