@@ -57,6 +57,9 @@ TEST_P(FtpCliente, SubeYBajaUnArchivoBinarioConProgresoHastaElFinal) {
         auto c = QObject::connect(&ftp, &net::cFTP::FileTransferProgress, [&](qint64 a, qint64 b) {
             avisos.append({a, b});
         });
+        QStringList textos;
+        auto c2 = QObject::connect(&ftp, &net::cFTP::ProgresoTexto, [&](const QString& t) { textos << t; });
+        ftp.OcultarMsg = true;
         QString remoto = "  datos.bin ";
         ASSERT_TRUE(ftp.FTPUploadFile(origen, remoto)) << ftp.GetLastErrorMessage().toStdString();
         EXPECT_EQ(remoto, "datos.bin"); // trimmed in the caller's variable
@@ -65,6 +68,9 @@ TEST_P(FtpCliente, SubeYBajaUnArchivoBinarioConProgresoHastaElFinal) {
         EXPECT_EQ(avisos.last(), qMakePair(qint64(tam), qint64(tam)));
         for (int i = 1; i < avisos.size(); ++i) EXPECT_LE(avisos[i - 1].first, avisos[i].first);
         EXPECT_EQ(ftp.GetFTPFileSize("datos.bin"), tam);
+        ASSERT_FALSE(textos.isEmpty());
+        EXPECT_EQ(textos.last(), net::cFTP::MuestraMB(tam, tam));
+        QObject::disconnect(c2);
 
         avisos.clear();
         QString destino = QDir(local.path()).filePath("vuelta.bin");
@@ -146,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(SinYConTls, FtpCliente, ::testing::Values(Tls::No, Tls:
                          [](const auto& i) {
                              return i.param == Tls::No ? "Plano" : i.param == Tls::Ofrecido ? "TlsOfrecido" : "TlsRequerido";
                          });
+
+TEST(FtpConexion, ElContadorDeMegabytesUsaLasMarcasRegionales) {
+    EXPECT_EQ(net::cFTP::MuestraMB(1572864, 10485760), "1,50 de 10,00 MB");
+    EXPECT_EQ(net::cFTP::MuestraMB(0, 5368709120LL), ",00 de 5.120,00 MB"); // beyond 32 bits
+}
 
 TEST(FtpConexion, UnServidorInalcanzableFallaLimpioYPronto) {
     net::cFTP ftp;

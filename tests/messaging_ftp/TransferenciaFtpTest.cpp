@@ -97,6 +97,12 @@ TEST_F(Transferencia, SubidaYBajadaDeTodaUnaCarpetaSinSalirDeLaCarpetaLocal) {
     EXPECT_FALSE(QFileInfo::exists(destino + "sub"));
     EXPECT_EQ(QFileInfo(destino).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
 
+    // A remote name that would climb out of the folder is not written; the flag tells.
+    servidorftp::escribe(srv->raiz() + "/arriba/x..y", "?");
+    EjecutarTransferenciaFTP(parametros("SI", "TODOS", "arriba", destino), falla, carpeta);
+    EXPECT_TRUE(falla);
+    EXPECT_FALSE(QFileInfo::exists(destino + "x..y"));
+
     // Never into the program folder.
     EjecutarTransferenciaFTP(parametros("SI", "TODOS", "arriba", base::programDir() + "/"), falla, carpeta);
     EXPECT_TRUE(falla);

@@ -5,6 +5,12 @@
 #include "messaging/EnlacePresupuesto.h"
 #include "messaging/FrameWhatsapp.h"
 #include "messaging/FrmEnviar.h"
+#include "lookups/ModGlobalConsultas.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,6 +57,49 @@ TEST_F(VentanaEnviar, ElEnvioDeWhatsappSeRegistraSoloSiElEscritorioAbrioLaPagina
     ASSERT_EQ(abiertas.size(), 2);
     EXPECT_EQ(abiertas[1], "https://web.whatsapp.com/send?phone=%2B5491145678901&text=Hola%20%26%20chau%20%231%20100%25");
     EXPECT_TRUE(w.envio().pSalir);
+}
+
+TEST_F(VentanaEnviar, LasConsultasLlenanElNumeroYLosDestinatarios) {
+    ModGlobal::ConectaConsultaCodigos();
+    sqlite("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, CELULAR, TELEFONO, EMAIL, CUENTAREL) VALUES "
+           "('Ana O''Brien', '', '4444-5555', 'ana@x.com', '1120100001'), "
+           "('Beto', '11 5555-6666', '4444-0000', 'beto@x.com', '1120100001'), "
+           "('Otra cuenta', '11 1111-1111', '', 'otra@x.com', '1120100002')");
+    QStringList vistas;
+    long elegir = 0;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& filas, const QString&) {
+        vistas << QString::number(filas.RecordCount());
+        return elegir;
+    });
+    mensajeria::FrmEnviar w;
+    w.Cargar();
+    w.envio().Cuenta = "1120100001' OR '1'='1";
+    auto* f = mensajeria::FrameWhatsapp::De(w);
+    f->cmdConsultarContacto_Click(); // the account is a bound value: no rows for this text
+    EXPECT_EQ(w.txtParaWhatsapp->text(), "");
+    w.envio().Cuenta = "1120100001";
+    f->cmdConsultarContacto_Click(); // Ana: no mobile, her telephone
+    EXPECT_EQ(w.txtParaWhatsapp->text(), "4444-5555");
+    elegir = 1;
+    f->cmdConsultarContacto_Click(); // Beto: his mobile
+    EXPECT_EQ(w.txtParaWhatsapp->text(), "11 5555-6666");
+    elegir = -1;
+    f->cmdConsultarContacto_Click(); // left without a choice: emptied
+    EXPECT_EQ(w.txtParaWhatsapp->text(), "");
+    EXPECT_EQ(vistas.mid(0, 3), QStringList({"0", "2", "2"}));
+
+    // The e-mail recipients look-up.
+    elegir = 1;
+    f->CmdConsultar_Click();
+    EXPECT_EQ(w.txtFields[1]->text(), "beto@x.com");
+    EXPECT_EQ(mensajeria::gDestinatarios(), QStringList({"", "beto@x.com"}));
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+
+    // The copy puts the text on the clipboard and shows the notice for a moment.
+    w.txtMensajeWhatsapp->setPlainText("Texto a copiar");
+    f->CmdCopiar_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Texto a copiar");
+    EXPECT_FALSE(f->lblAviso->isVisible());
 }
 
 TEST_F(VentanaEnviar, UnaImagenPegadaSubeSuMiniaturaYSuLinkSeAgregaAlTexto) {
