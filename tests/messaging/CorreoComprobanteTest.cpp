@@ -71,7 +71,9 @@ protected:
         auto rs = data::gBaseDatos().AbreRecordset(sql, v);
         return rs->Eof() ? QVariant() : rs->Fields().Item(0).Value();
     }
-    void sql(const QString& s, const QVariantList& v = {}) { ASSERT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(s, v)) << qPrintable(s); }
+    void sql(const QString& s, const QVariantList& v = {}) {
+        ASSERT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(s, v)) << qPrintable(s);
+    }
     QTemporaryDir dir;
 };
 
@@ -88,9 +90,11 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     ModGlobal::GrabaDfg(QStringLiteral("eMail_formatoadjunto"), QStringLiteral("PDF"));
 
     // A demo invoice and its customer, who gets an address.
-    const QString id = primero("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY FECHA DESC").toString();
+    const QString id =
+        primero("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY FECHA DESC").toString();
     ASSERT_EQ(id.size(), 13);
-    QString cuenta = primero("SELECT CUENTA FROM V_MV_CPTE WHERE TC = 'FC' AND SUCURSAL+NUMERO+LETRA = ?", {id}).toString().trimmed();
+    QString cuenta =
+        primero("SELECT CUENTA FROM V_MV_CPTE WHERE TC = 'FC' AND SUCURSAL+NUMERO+LETRA = ?", {id}).toString().trimmed();
     ASSERT_FALSE(cuenta.isEmpty());
     sql("UPDATE MA_CONTACTOS SET MAILPGCB = 0 WHERE CUENTAREL = ?", {cuenta});
     sql("UPDATE MA_CUENTASADIC SET MAIL = 'compras@cliente.com.ar' WHERE CODIGO = ?", {cuenta});
@@ -111,7 +115,8 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     ASSERT_EQ(srv.mensajes().size(), 1);
     const QJsonObject m = srv.mensaje(1);
     EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({"compras@cliente.com.ar"}));
-    EXPECT_TRUE(m["subject"].toString().startsWith(QStringLiteral("Su factura(FC ") + id + ") ")) << qPrintable(m["subject"].toString());
+    EXPECT_TRUE(m["subject"].toString().startsWith(QStringLiteral("Su factura(FC ") + id + ") "))
+        << qPrintable(m["subject"].toString());
     const QJsonArray adj = m["adjuntos"].toArray();
     ASSERT_EQ(adj.size(), 1);
     EXPECT_EQ(adj[0].toObject()["nombre"].toString(), cuenta + QStringLiteral("_FC1.PDF"));
