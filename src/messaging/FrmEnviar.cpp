@@ -320,6 +320,8 @@ void FrmEnviar::despues() {
 }
 
 void FrmEnviar::showEvent(QShowEvent* e) {
+    // The opener may have filled boxes after the load: they are the window's state from here on.
+    if (m_cargado) leer();
     Cargar();
     QDialog::showEvent(e);
     despues();

@@ -93,6 +93,10 @@ public slots:
     void cmdExit_Click();
     void cmdBrowse_Click();
     void optMetodoEnvio_Click(int Index);
+    // The window's keys, by mode.
+    void teclaF2();
+    void teclaF5();
+    void teclaEsc();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -102,9 +106,6 @@ protected:
 
 private:
     void despues(); // after a command: focus, closing
-    void teclaF2();
-    void teclaF5();
-    void teclaEsc();
     void aplicaModo();
     void muestraCaja(QLineEdit* caja, const CajaContacto& c);
 
