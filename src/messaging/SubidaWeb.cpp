@@ -42,8 +42,8 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     const QString codigo = ModGlobal::CfgQZ(QStringLiteral("FTP_CODIGOCTA"));
     if (EsContrato) MantenerNombre = true;
     if (codigo.trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Zorvi Net Plus.");
-        if (!pSilencioso) base::MsgBox(r.mensaje, base::vb::Information, QStringLiteral("Aviso"));
+        r.aviso = QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Zorvi Net Plus.");
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
     if (NombreArchivo.isEmpty()) NombreArchivo = QStringLiteral("DOCUMENTO_TMP");
@@ -51,8 +51,8 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
 
     const ServidorDocumentos servidor = LeeServidorDocumentos();
     if (!servidor.configurado()) {
-        r.mensaje = QStringLiteral("No está configurado el servidor de documentos, comuniquelo a su proveedor de sistemas.");
-        if (!pSilencioso) base::MsgBox(r.mensaje, base::vb::Information, QStringLiteral("Aviso"));
+        r.aviso = QStringLiteral("No está configurado el servidor de documentos, comuniquelo a su proveedor de sistemas.");
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
     // One reading of the server's clock for the name and the folder.
@@ -62,13 +62,13 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     // The name goes into a remote path and an address: it must stay one plain name.
     if (r.nombreSubido.contains(QLatin1Char('/')) || r.nombreSubido.contains(QLatin1Char('\\')) ||
         r.nombreSubido.contains(QLatin1String(".."))) {
-        r.mensaje = QStringLiteral("El nombre del documento no es válido: ") + r.nombreSubido;
-        if (!pSilencioso) base::MsgBox(r.mensaje, base::vb::Information, QStringLiteral("Aviso"));
+        r.aviso = QStringLiteral("El nombre del documento no es válido: ") + r.nombreSubido;
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
     if (!QFileInfo(archivoOriginal).isFile()) {
-        r.mensaje = QStringLiteral("No se encuentra el archivo ") + archivoOriginal;
-        if (!pSilencioso) base::MsgBox(r.mensaje, base::vb::Information, QStringLiteral("Aviso"));
+        r.aviso = QStringLiteral("No se encuentra el archivo ") + archivoOriginal;
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
 
@@ -76,8 +76,8 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     // read-only, and a fixed shared name could be swapped by another user).
     QTemporaryDir trabajo(base::tempDir() + QStringLiteral("/subida-XXXXXX"));
     if (!trabajo.isValid() || !QFile::copy(archivoOriginal, QDir(trabajo.path()).filePath(r.nombreSubido))) {
-        r.mensaje = QStringLiteral("No se pudo preparar el archivo para subirlo.");
-        if (!pSilencioso) base::MsgBox(r.mensaje, base::vb::Information, QStringLiteral("Aviso"));
+        r.aviso = QStringLiteral("No se pudo preparar el archivo para subirlo.");
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
     QString carpetaWeb, carpetaLink;

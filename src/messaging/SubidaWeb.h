@@ -18,7 +18,10 @@ namespace mensajeria {
 struct ResultadoSubida {
     bool ok = false;
     QString link; // the public link of the uploaded document (empty when not ok)
-    QString mensaje; // for the operator when not ok
+    // The line that stands for a failed transfer ("** Error al subir el archivo " and the name);
+    // empty when the transfer was not tried.
+    QString mensaje;
+    QString aviso; // why the upload could not start (already shown to the operator unless silent)
     // Whether the transfer was tried: false when the upload stopped before it (no account code, no
     // document server configured, missing file); the caller's last link then stays as it was.
     bool intentado = false;

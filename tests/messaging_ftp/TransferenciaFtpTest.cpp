@@ -185,6 +185,7 @@ TEST_F(Subida, SinCodigoSinServidorOConElServidorCaidoNoHayLink) {
     // No document server configured: the operator is told; nothing is tried.
     auto r0 = mensajeria::uploadAdjuntoWeb(pdf, nombre, ext, mantener, false, false);
     EXPECT_FALSE(r0.intentado);
+    EXPECT_TRUE(r0.mensaje.isEmpty()); // nothing stands in for a link
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].prompt,
               "No está configurado el servidor de documentos, comuniquelo a su proveedor de sistemas.");
