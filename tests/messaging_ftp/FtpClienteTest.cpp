@@ -196,6 +196,8 @@ TEST(FtpConexion, ClaveErroneaYCertificadoNoConfiableSeRechazan) {
 
 TEST(AlmacenSecretos, GuardaLeeYBorraEnUnArchivoPrivado) {
     qputenv("AGENDA_SECRETOS", "archivo");
+    QTemporaryDir datos;
+    base::setDataDirForTests(datos.path());
     EXPECT_FALSE(net::LeeSecreto("ftp/prueba").has_value());
     ASSERT_TRUE(net::GuardaSecreto("ftp/prueba", "ñandú;PUERTO=1"));
     EXPECT_EQ(net::LeeSecreto("ftp/prueba").value_or(""), "ñandú;PUERTO=1");
@@ -205,6 +207,7 @@ TEST(AlmacenSecretos, GuardaLeeYBorraEnUnArchivoPrivado) {
     EXPECT_FALSE(contenido(archivo.filePath()).contains("PUERTO"));
     net::BorraSecreto("ftp/prueba");
     EXPECT_FALSE(net::LeeSecreto("ftp/prueba").has_value());
+    base::setDataDirForTests(QString());
 }
 
 } // namespace

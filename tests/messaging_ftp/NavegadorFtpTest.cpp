@@ -23,7 +23,12 @@ protected:
         ScriptedDialogsFixture::SetUp();
         qputenv("AGENDA_SECRETOS", "archivo");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
+        base::setDataDirForTests(ajustes.path());
         ASSERT_TRUE(srv.listo()) << srv.error().toStdString();
+    }
+    void TearDown() override {
+        base::setDataDirForTests(QString());
+        ScriptedDialogsFixture::TearDown();
     }
     QTreeWidgetItem* fila(mensajeria::frmMainFTP& w, const QString& nombre) {
         const auto l = w.lv->findItems(nombre, Qt::MatchExactly);

@@ -112,10 +112,16 @@ TEST(MailI4, ElPedidoLlevaUnaLineaMensajePorLineaYLaDireccionEnMinusculas) {
 
 class MailI4Ventana : public testsupport::ScriptedDialogsFixture {
 protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        base::setDataDirForTests(datos.path());
+    }
     void TearDown() override {
+        base::setDataDirForTests(QString());
         mensajeria::setIniciaProgramaMail(nullptr);
         ScriptedDialogsFixture::TearDown();
     }
+    QTemporaryDir datos;
 };
 
 TEST_F(MailI4Ventana, AceptarEscribeElPedidoIniciaElProgramaYArchivaElZip) {
