@@ -150,6 +150,8 @@ TEST_F(MailI4Ventana, AceptarEscribeElPedidoIniciaElProgramaYArchivaElZip) {
     EXPECT_EQ(w.txtMails0->text(), "ana@x.com");
     w.txtMails1->setText("Asunto");
     w.txtMails2->setPlainText("a\nb");
+    QCoreApplication::processEvents();
+    w.grab().save(QDir(QStringLiteral(AGENDA_BINARY_DIR)).filePath("captura_frmmaili4.png"));
     w.cmdAceptar_Click();
     const QString pedido = QDir(base::dataDir()).filePath("cfgMail.txt");
     ASSERT_EQ(llamada.size(), 3);
