@@ -153,6 +153,24 @@ INSTANTIATE_TEST_SUITE_P(SinYConTls, FtpCliente, ::testing::Values(Tls::No, Tls:
                              return i.param == Tls::No ? "Plano" : i.param == Tls::Ofrecido ? "TlsOfrecido" : "TlsRequerido";
                          });
 
+TEST(FtpConexion, ModoActivoYTextoAscii) {
+    Servidor srv;
+    ASSERT_TRUE(srv.listo()) << srv.error().toStdString();
+    QTemporaryDir local;
+    net::cFTP ftp; // as created: active connections, ASCII transfers
+    EXPECT_FALSE(ftp.ModoPasivo());
+    EXPECT_TRUE(ftp.TransferenciaAscii());
+    ASSERT_TRUE(ftp.OpenConnection("127.0.0.1", Servidor::kUsuario, Servidor::kClave, QString::number(srv.puerto())));
+    const QString origen = QDir(local.path()).filePath("nota.txt");
+    escribe(origen, "linea 1\r\nlinea 2\r\n");
+    ASSERT_TRUE(ftp.SimpleFTPPutFile(origen, "nota.txt")) << ftp.GetLastErrorMessage().toStdString();
+    const QString vuelta = QDir(local.path()).filePath("vuelta.txt");
+    ASSERT_TRUE(ftp.SimpleFTPGetFile(vuelta, "nota.txt")) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(contenido(vuelta).replace("\r\n", "\n"), "linea 1\nlinea 2\n");
+    ASSERT_NE(ftp.GetDirectoryListing("*.txt"), nullptr);
+    EXPECT_EQ(ftp.Directory().Count(), 1);
+}
+
 TEST(FtpConexion, ElContadorDeMegabytesUsaLasMarcasRegionales) {
     EXPECT_EQ(net::cFTP::MuestraMB(1572864, 10485760), "1,50 de 10,00 MB");
     EXPECT_EQ(net::cFTP::MuestraMB(0, 5368709120LL), ",00 de 5.120,00 MB"); // beyond 32 bits

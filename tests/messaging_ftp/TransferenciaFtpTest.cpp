@@ -131,6 +131,14 @@ TEST_F(Transferencia, LaBanderaSigueAlResultadoDeCadaTrabajo) {
     EXPECT_TRUE(falla);
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].title, "Atencion");
+    // A command file that is not there: the same question, with the file's path.
+    dlg->clear();
+    QTemporaryDir vacia;
+    QString sinComandos = vacia.path() + "/";
+    EjecutarTransferenciaFTP(parametros("NO", "ComandosI.txt", "", dest), falla, sinComandos);
+    EXPECT_TRUE(falla);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains("Archivo:" + sinComandos + "ComandosI.txt"));
     // A blank text opens the browser window and runs no job.
     falla = false;
     EjecutarTransferenciaFTP(QStringLiteral("  "), falla, carpeta);
