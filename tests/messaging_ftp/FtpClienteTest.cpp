@@ -198,10 +198,13 @@ TEST(FtpConexion, ClaveErroneaYCertificadoNoConfiableSeRechazan) {
     ASSERT_TRUE(plano.listo()) << plano.error().toStdString();
     net::cFTP ftp;
     EXPECT_FALSE(ftp.OpenConnection("127.0.0.1", Servidor::kUsuario, "otra", plano.puerto()));
+    EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith("530")) << ftp.GetLastErrorMessage().toStdString();
     EXPECT_FALSE(ftp.GetLastErrorMessage().contains("otra"));
     // TLS required by the installation: a server without it is refused.
     ftp.RequiereTls = true;
     EXPECT_FALSE(ftp.OpenConnection("127.0.0.1", Servidor::kUsuario, Servidor::kClave, plano.puerto()));
+    EXPECT_TRUE(ftp.GetLastErrorMessage().endsWith("El servidor no ofrece una conexión segura (TLS)"))
+        << ftp.GetLastErrorMessage().toStdString();
 
     Servidor seguro(Tls::Ofrecido);
     ASSERT_TRUE(seguro.listo()) << seguro.error().toStdString();

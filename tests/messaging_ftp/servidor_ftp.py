@@ -14,7 +14,8 @@ from pyftpdlib.servers import FTPServer
 
 
 def _datos_tls():
-    from pyftpdlib.handlers import TLS_DTPHandler
+    from OpenSSL import SSL
+    from pyftpdlib.handlers import DTPHandler, TLS_DTPHandler
 
     class DatosTls(TLS_DTPHandler):
         # libcurl secures the data connection as soon as it connects, before the transfer command
@@ -23,6 +24,19 @@ def _datos_tls():
             if getattr(self, "_ssl_accepting", False) or getattr(self, "_ssl_want_read", False):
                 return True
             return super().readable()
+
+        # A read takes one TLS record; records already received wait inside the TLS connection
+        # where select() does not see them, and pyftpdlib would close the upload without them.
+        def handle_read_event(self):
+            super().handle_read_event()
+            while (self.receive and self.connected and getattr(self, "_ssl_established", False)
+                   and isinstance(self.socket, SSL.Connection)):
+                try:
+                    if self.socket.pending() <= 0:
+                        break
+                except Exception:
+                    break
+                DTPHandler.handle_read(self)
 
     return DatosTls
 
@@ -38,7 +52,7 @@ def main():
     p.add_argument("--tls-required", action="store_true")
     a = p.parse_args()
 
-    logging.basicConfig(level=logging.ERROR)
+    logging.basicConfig(level=logging.DEBUG if os.environ.get("FTP_PRUEBA_DEPURAR") else logging.ERROR)
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
     handler = FTPHandler

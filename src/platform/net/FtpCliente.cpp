@@ -302,9 +302,10 @@ cFTP::~cFTP() = default;
 
 void cFTP::guardaError(int codigo, const QString& rutina) {
     // A command the server refused: its own reply says why.
-    if (d->codigoRespuesta >= 400 && codigo != CURLE_COULDNT_CONNECT && codigo != CURLE_OPERATION_TIMEDOUT &&
-        codigo != CURLE_PEER_FAILED_VERIFICATION && codigo != CURLE_SSL_CONNECT_ERROR)
-        m_ultimoError = d->ultimaRespuesta;
+    const bool rechazo = codigo == CURLE_REMOTE_ACCESS_DENIED || codigo == CURLE_FTP_COULDNT_RETR_FILE ||
+                         codigo == CURLE_QUOTE_ERROR || codigo == CURLE_UPLOAD_FAILED || codigo == CURLE_LOGIN_DENIED ||
+                         codigo == CURLE_REMOTE_FILE_NOT_FOUND;
+    if (rechazo && d->codigoRespuesta >= 400) m_ultimoError = d->ultimaRespuesta;
     else m_ultimoError = QStringLiteral("%1 error code: %2 Message: %3").arg(rutina).arg(codigo).arg(mensajeCurl(codigo));
 }
 
@@ -353,6 +354,11 @@ int cFTP::realiza(PedidoFtp& p) {
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(RequiereTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.3 servers send session tickets after the handshake, also on a data connection the client
+    // only writes to; libcurl closes an upload's connection with them unread, the system then resets
+    // it and the server may keep a cut file while it still answers "226". TLS 1.2 sends nothing after
+    // the handshake.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(qMax(1, SegundosConexion)));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
@@ -595,19 +601,32 @@ bool cFTP::sube(const QString& sLocal, const QString& sRemote, bool progreso, co
         m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: no se pudo abrir el archivo local ") + sLocal;
         return false;
     }
-    base::Reentrada guarda(m_ocupado);
     PedidoFtp p;
-    p.url = direccion(segs, false);
-    p.sinCuerpo = false;
-    p.origen = &origen;
-    p.tamanoSubida = origen.size();
-    p.total = p.tamanoSubida;
-    p.progreso = progreso;
-    if (progreso) emit FileTransferProgress(0, p.total);
-    const int r = realiza(p);
-    if (r != CURLE_OK) {
-        guardaError(r, p.fallaLocal ? rutina : QStringLiteral("InternetWriteFile"));
-        return false;
+    {
+        base::Reentrada guarda(m_ocupado);
+        p.url = direccion(segs, false);
+        p.sinCuerpo = false;
+        p.origen = &origen;
+        p.tamanoSubida = origen.size();
+        p.total = p.tamanoSubida;
+        p.progreso = progreso;
+        if (progreso) emit FileTransferProgress(0, p.total);
+        const int r = realiza(p);
+        if (r != CURLE_OK) {
+            guardaError(r, p.fallaLocal ? rutina : QStringLiteral("InternetWriteFile"));
+            return false;
+        }
+    }
+    // A binary upload is checked against the size the server kept: a cut file is a failure, not a
+    // success. (Text transfers change line ends, so their sizes differ by design.)
+    if (!m_ascii) {
+        const qint64 kept = GetFTPFileSize(QLatin1Char('/') + segs.join(QLatin1Char('/')));
+        if (kept != p.cuenta) {
+            m_ultimoError = QStringLiteral("InternetWriteFile2 error code: 0 Message: el servidor guardó %1 de %2 bytes")
+                                .arg(kept)
+                                .arg(p.cuenta);
+            return false;
+        }
     }
     if (progreso) {
         emit FileTransferProgress(p.cuenta, p.cuenta);
