@@ -123,7 +123,8 @@ frmMainFTP::frmMainFTP(QWidget* parent) : QDialog(parent) {
     mFTP = new net::cFTP(this);
     mFTP->OcultarMsg = false;
     connect(mFTP, &net::cFTP::FileTransferProgress, this, &frmMainFTP::mFTP_FileTransferProgress);
-    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, kAplicacion, kSeccion);
+    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), kAplicacion);
+    reg.beginGroup(kSeccion);
     txtServer->setText(reg.value(QStringLiteral("Server")).toString());
     txtUser->setText(reg.value(QStringLiteral("User")).toString());
     // A password an older version left in the settings moves to the keyring.
@@ -181,7 +182,8 @@ void frmMainFTP::cmdConnect_Click() {
     setWindowTitle(QStringLiteral("Conectado a ") + txtServer->text() + QStringLiteral(" como ") + txtUser->text() +
                    QStringLiteral(" a la hora: ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     ActualizaListado();
-    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, kAplicacion, kSeccion);
+    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), kAplicacion);
+    reg.beginGroup(kSeccion);
     reg.setValue(QStringLiteral("Server"), txtServer->text());
     reg.setValue(QStringLiteral("User"), txtUser->text());
     net::GuardaSecreto(ClaveSecreto(), txtPassword->text());

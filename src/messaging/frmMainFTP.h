@@ -54,7 +54,8 @@ public:
     QPushButton* cmdCreateDir = nullptr;
     QProgressBar* pb = nullptr;
 
-    // The settings store of the browser ("REDERCliente", "Settings").
+    // The key of the browser's password in the secret store (its other settings: application
+    // "REDERCliente", section "Settings", in the program's settings folder).
     static QString ClaveSecreto();
 
 public slots:

@@ -44,7 +44,8 @@ TEST_F(NavegadorFtp, ConectaListaRecorreTransfiereYRecuerdaLaConexion) {
     servidorftp::escribe(srv.raiz() + "/docs/a.pdf", "pdf");
     {
         // An older version left the password in the settings: it moves to the secret store.
-        QSettings reg(QSettings::NativeFormat, QSettings::UserScope, "REDERCliente", "Settings");
+        QSettings reg(QSettings::NativeFormat, QSettings::UserScope, "agenda", "REDERCliente");
+        reg.beginGroup("Settings");
         reg.setValue("Password", "vieja");
     }
     mensajeria::frmMainFTP w;
@@ -109,7 +110,8 @@ TEST_F(NavegadorFtp, ConectaListaRecorreTransfiereYRecuerdaLaConexion) {
     EXPECT_EQ(w.lv->topLevelItemCount(), 0);
 
     // The password never went back to the settings; the secret store keeps it.
-    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, "REDERCliente", "Settings");
+    QSettings reg(QSettings::NativeFormat, QSettings::UserScope, "agenda", "REDERCliente");
+    reg.beginGroup("Settings");
     EXPECT_FALSE(reg.contains("Password"));
     EXPECT_EQ(reg.value("Server").toString(), "127.0.0.1");
     EXPECT_EQ(net::LeeSecreto(mensajeria::frmMainFTP::ClaveSecreto()).value_or(""), Servidor::kClave);
