@@ -272,3 +272,30 @@ TEST_F(EnvioSmtp, SinCuentaSinAsuntoOSinAdjuntoNoSeEnviaNada) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MensajeSmtp, LosEncabezadosNoSeDejanPartirYUnAdjuntoIlegibleNoArmaNada) {
+    net::Correo c;
+    c.de = QStringLiteral("ventas@prueba.com.ar\r\nBcc: espia@otro.com");
+    c.para = {QStringLiteral("ana@cliente.com.ar\nBcc: espia@otro.com")};
+    c.asunto = QStringLiteral("Hola\r\nBcc: espia@otro.com");
+    c.texto = QStringLiteral("x");
+    const QByteArray m = net::ArmaMensaje(c);
+    EXPECT_FALSE(m.contains("\r\nBcc:")) << m.constData();
+    EXPECT_FALSE(m.contains("\nBcc:"));
+
+    QTemporaryDir d;
+    c.adjuntos = {d.filePath("no-esta.pdf")};
+    QString ilegible;
+    EXPECT_TRUE(net::ArmaMensaje(c, &ilegible).isEmpty());
+    EXPECT_EQ(ilegible, d.filePath("no-esta.pdf"));
+
+    // A host name that would change the address the library is given is refused before connecting.
+    net::CuentaSmtp cuenta;
+    cuenta.servidor = QStringLiteral("evil.com/x@127.0.0.1");
+    c.adjuntos.clear();
+    EXPECT_EQ(net::EnviaCorreo(cuenta, c).estado, net::ResultadoSmtp::Conexion);
+}
+
+} // namespace
