@@ -4,6 +4,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace mensajeria {
 
@@ -17,7 +18,15 @@ bool EsTipoEjecutable(const QString& ruta) {
     const QString ext = fi.suffix().toLower();
     for (const char* t : kTipos)
         if (ext == QLatin1String(t)) return true;
-    return fi.isFile() && fi.isExecutable();
+    if (!fi.isFile() || !fi.isExecutable()) return false;
+    // Files copied from shared or Windows disks often carry the executable mark: only a program or
+    // a script by its content counts.
+    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(fi);
+    for (const char* m :
+         {"application/x-executable", "application/x-sharedlib", "application/x-pie-executable", "application/x-shellscript",
+          "application/x-desktop", "application/x-perl", "text/x-python", "application/x-ms-dos-executable"})
+        if (tipo.inherits(QLatin1String(m))) return true;
+    return false;
 }
 
 bool AbrirAdjunto(const QString& QueArchivo, int MostrarVentana, bool pSilencioso) {

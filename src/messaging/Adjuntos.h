@@ -5,7 +5,8 @@
 
 namespace mensajeria {
 
-// Whether opening the file would run it: an executable or script type, or a file marked executable.
+// Whether opening the file would run it: an executable or script type by its name, or a file marked
+// executable whose content is a program or a script.
 bool EsTipoEjecutable(const QString& ruta);
 
 // Opens the file (the text of the attachment box, as one name). Answers whether it was opened.

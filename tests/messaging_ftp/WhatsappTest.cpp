@@ -97,9 +97,15 @@ TEST_F(WhatsappDireccion, AbrirUnAdjuntoEjecutablePreguntaAntes) {
     dlg->queueAnswer(base::vb::Yes);
     EXPECT_TRUE(mensajeria::AbrirAdjunto(prog, 2));
     EXPECT_EQ(abiertas.size(), 2);
-    // A file marked executable is a program whatever its name.
-    QFile::setPermissions(doc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(mensajeria::EsTipoEjecutable(doc));
+    // A file marked executable: a script is a program whatever its name; a document stays one.
+    const QString guion = d.filePath("leeme");
+    QFile g(guion);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("#!/bin/sh\necho hola\n");
+    g.close();
+    for (const QString& p : {doc, guion}) QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(mensajeria::EsTipoEjecutable(guion));
+    EXPECT_FALSE(mensajeria::EsTipoEjecutable(doc));
 }
 
 TEST(MailI4, ElPedidoLlevaUnaLineaMensajePorLineaYLaDireccionEnMinusculas) {
