@@ -238,11 +238,6 @@ QVariant ObtenerNombreArchivoURL(const QString& Direccion) {
     return nombre;
 }
 
-QString ColorARGB(const QString& Color) {
-    const qint64 n = static_cast<qint64>(base::Val(Color));
-    const QString hex = QStringLiteral("000000") + QString::number(n, 16).toUpper();
-    const QString seis = hex.right(6);
-    return QLatin1Char('#') + seis.mid(4, 2) + seis.mid(2, 2) + seis.mid(0, 2);
-}
+QString ColorARGB(const QString& Color) { return recibos::ColorAHtml(Color); }
 
 } // namespace mensajeria

@@ -2,6 +2,7 @@
 #include "messaging/Envio.h"
 
 #include "base/Dialogs.h"
+#include "base/Paths.h"
 #include "base/VbError.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
@@ -9,6 +10,7 @@
 #include "data/Sesion.h"
 #include "messaging/Registro.h"
 #include "ui/FrmMsgBox.h"
+#include "vouchers/receipts/Recibos.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -59,14 +61,6 @@ QStringList lista(const QString& s) {
     return r;
 }
 
-// Operator text as HTML: escaped, its line breaks as <BR>.
-QString textoHtml(const QString& s) {
-    QString t = s.toHtmlEscaped();
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\n'), QLatin1String("<BR>\r\n"));
-    return t;
-}
 } // namespace
 
 void Envio::setEnviaSmtp(EnviaSmtp f) { enviaSmtp() = f ? std::move(f) : EnviaSmtp(&enviaEnSegundoPlano); }
@@ -93,18 +87,17 @@ QString Envio::CuerpoHtml() const {
     // What the operator typed is escaped; the budget link the program put into the message passes as markup.
     static const QRegularExpression ancla(QStringLiteral("<a href='[^'<>]*'> '[^'<>]*' </a>\\."),
                                           QRegularExpression::CaseInsensitiveOption);
-    QString html = QStringLiteral("<HTML><BODY>");
+    QString texto;
     qsizetype desde = 0;
     auto it = ancla.globalMatch(Mensaje);
     while (it.hasNext()) {
         const auto m = it.next();
-        html += textoHtml(Mensaje.mid(desde, m.capturedStart() - desde));
-        html += m.captured();
+        texto += recibos::EscapaHtml(Mensaje.mid(desde, m.capturedStart() - desde));
+        texto += m.captured();
         desde = m.capturedEnd();
     }
-    html += textoHtml(Mensaje.mid(desde));
-    html += QStringLiteral("</BODY></HTML>");
-    return html;
+    texto += recibos::EscapaHtml(Mensaje.mid(desde));
+    return recibos::TextoAHtml(texto);
 }
 
 bool Envio::EnviarPyMail() {
@@ -248,6 +241,7 @@ void Envio::EnviarMail_Especial(const QString& CuentaDestino, const QString& Arc
     QString pagina = QString::fromUtf8(f.readAll());
     pagina.remove(QLatin1Char('\r'));
     pagina.remove(QLatin1Char('\n'));
+    recibos::GenerarEstiloMail(base::tempDir());
     Adjunto = Arch + QLatin1Char(';');
     Mensaje = pagina;
     MensajeEsHtml = true;

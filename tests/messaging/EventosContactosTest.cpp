@@ -2,6 +2,7 @@
 // sending window.
 #include "MensajeriaFixture.h"
 
+#include "messaging/CorreoComprobante.h"
 #include "messaging/EnlacePresupuesto.h"
 #include "messaging/Envio.h"
 #include "messaging/EventosCorreo.h"
@@ -170,6 +171,56 @@ TEST(EnlacesYNombres, IdentificadorMezcladoYNombresDeArchivoDeLinks) {
     EXPECT_FALSE(ObtenerNombreArchivoURL(QStringLiteral("sin-barra")).isValid());
     EXPECT_EQ(ColorARGB("255"), QStringLiteral("#FF0000"));
     EXPECT_EQ(ColorARGB("16711680"), QStringLiteral("#0000FF"));
+}
+
+} // namespace
+
+namespace {
+
+using CorreoForzado = mensajeriatest::MensajeriaFixture;
+
+// The forced mode of the voucher mail keeps what the caller put in the boxes, fills the rest from
+// the defaults and, after a send with "ENVIO AUTOMATICO" ticked, sends without showing the window.
+TEST_F(CorreoForzado, ConEnvioAutomaticoSeEnviaSinMostrarLaVentana) {
+    QList<net::Correo> enviados;
+    Envio::setEnviaSmtp([&](const net::CuentaSmtp&, const net::Correo& c) {
+        enviados << c;
+        return net::ResultadoSmtp{net::ResultadoSmtp::Enviado, {}, {}};
+    });
+    cuentaLocal(2525, QString());
+    sqlite("UPDATE MA_CUENTASADIC SET MAIL = 'pagos@consorcio.com.ar' WHERE CODIGO = '1120100001'");
+    sqlite("UPDATE MA_CONTACTOS SET MAILPGCB = 0, MAILOT = 0");
+    gEnvioAutomatico() = 1;
+    Envio e;
+    e.Form_Load();
+    e.De = QStringLiteral("tecnica@frioaustral.com.ar"); // put by the caller
+    int mostrada = 0;
+    e.mostrarModal = [&] { ++mostrada; };
+    QString cuenta = QStringLiteral("1120100001"), tc; // no voucher type: no report
+    bool pantalla = true, forzar = true;
+    VerificaeMail(e, cuenta, tc, QStringLiteral("000100000001X"), pantalla, forzar, QString());
+    EXPECT_FALSE(pantalla);
+    EXPECT_EQ(mostrada, 0);
+    ASSERT_EQ(enviados.size(), 1);
+    EXPECT_EQ(enviados[0].de, QStringLiteral("tecnica@frioaustral.com.ar"));
+    EXPECT_EQ(enviados[0].para, QStringList{QStringLiteral("pagos@consorcio.com.ar")});
+    EXPECT_EQ(enviados[0].asunto.compare(QStringLiteral(" 000100000001X Consorcio Av. Rivadavia 5400"), Qt::CaseInsensitive),
+              0)
+        << qPrintable(enviados[0].asunto);
+    EXPECT_TRUE(e.descargar);
+    EXPECT_EQ(registro().size(), 1);
+
+    // Without the mark the window is shown and nothing leaves until the operator sends.
+    gEnvioAutomatico() = 0;
+    Envio otra;
+    otra.Form_Load();
+    otra.mostrarModal = [&] { ++mostrada; };
+    VerificaeMail(otra, cuenta, tc, QStringLiteral("000100000001X"), pantalla, forzar,
+                  QStringLiteral("fijo@cliente.com.ar"));
+    EXPECT_EQ(mostrada, 1);
+    EXPECT_TRUE(otra.MostrarAntes);
+    EXPECT_EQ(otra.Para, QStringLiteral("fijo@cliente.com.ar"));
+    EXPECT_EQ(enviados.size(), 1);
 }
 
 } // namespace
