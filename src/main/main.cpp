@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    // The sending window's WhatsApp frame, pictures and document uploads.
+    mensajeria::InstalaEnvioDocumentos();
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
