@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "schema/Procedures.h"
+#include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
