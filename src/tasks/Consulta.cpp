@@ -37,6 +37,8 @@ std::function<void(PanelTareas&)>& siguienteCampo() {
 // closed without a choice).
 QString muestraLista(const QString& sentencia, const QString& clave, const QString& titulo) {
     auto& cc = inhouse::gConsultaCodigos();
+    // The list reads through the data layer (row security, lost-connection recovery).
+    cc.setLector([](const QString& sql, const QVariantList& valores) { return db().AbreRecordset(sql, valores); });
     cc.CampoClave = clave;
     inhouse::ConsultaCodigos::Pedido pedido;
     pedido.Sentencia = sentencia;

@@ -39,6 +39,7 @@ namespace {
 const QColor kCian(0, 255, 255);
 const QColor kBlanco(255, 255, 255);
 const QColor kVerde(0, 255, 0);
+int QzArribaAbajoAncho() { return 22; }
 
 void fondo(QWidget* w, const QColor& c) {
     QPalette pal = w->palette();
@@ -234,7 +235,7 @@ void FrmCargaTareas::construye() {
         connect(a, &QAction::triggered, this, [this, key] { TBarTareas_ButtonClick(key); });
     }
     Boton(QStringLiteral("Borrar"))->setEnabled(false);
-    f1->addWidget(TBarTareas);
+    v->addWidget(TBarTareas);
     f1->addWidget(etiqueta(QStringLiteral("O.T.:")));
     nuevoCampo(QStringLiteral("SUCURSAL"), 44, this);
     nuevoCampo(QStringLiteral("NUMERO"), 72, this);
@@ -320,6 +321,11 @@ void FrmCargaTareas::construye() {
     // The task line.
     lblTitulo1 = new QLabel(QStringLiteral("Código         Descripción"), this);
     lblTitulo1->setObjectName(QStringLiteral("lblTitulo1"));
+    auto* cabecera = new QHBoxLayout;
+    cabecera->addWidget(lblTitulo1, 1);
+    auto* tiempo = etiqueta(QStringLiteral("Tiempo"));
+    tiempo->setFixedWidth(56 + 46 + QzArribaAbajoAncho());
+    cabecera->addWidget(tiempo);
     auto* f4 = new QHBoxLayout;
     f4->addWidget(nuevoCampo(QStringLiteral("IdTarea"), 56, this));
     f4->addWidget(nuevoCampo(QStringLiteral("Descripcion"), 0, this), 1);
@@ -329,14 +335,14 @@ void FrmCargaTareas::construye() {
     QzArribaAbajo1->setRange(-10, 100000);
     QzArribaAbajo1->setSingleStep(10);
     QzArribaAbajo1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    QzArribaAbajo1->setFixedWidth(18 + QzArribaAbajo1->sizeHint().height());
+    QzArribaAbajo1->setFixedWidth(QzArribaAbajoAncho() + 40);
     QzArribaAbajo1->setToolTip(QStringLiteral("Minutos"));
     connect(QzArribaAbajo1, &QSpinBox::valueChanged, this, [this](int v) {
         QzArribaAbajo_Change(m_modelo, v);
         if (v < 0) QzArribaAbajo1->setValue(0);
     });
     f4->addWidget(QzArribaAbajo1);
-    v->addWidget(lblTitulo1);
+    v->addLayout(cabecera);
     v->addLayout(f4);
 
     // Observations: caption, formatting toolbar with the requester and rate boxes on its right.
@@ -392,13 +398,17 @@ void FrmCargaTareas::construye() {
     BotonPlantilla->setMenu(MenuPlantilla);
     tbToolBar->addWidget(BotonPlantilla);
     f5->addWidget(tbToolBar, 1);
-    f5->addWidget(etiqueta(QStringLiteral("Solicitante:")));
-    f5->addWidget(nuevoCampo(QStringLiteral("Solicitante"), 200, this));
+    v->addLayout(f5);
+    // The requester and the rate, right-aligned under the formatting toolbar.
+    auto* f5b = new QHBoxLayout;
+    f5b->addStretch(1);
+    f5b->addWidget(etiqueta(QStringLiteral("Solicitante:")));
+    f5b->addWidget(nuevoCampo(QStringLiteral("Solicitante"), 200, this));
     TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
     TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
-    f5->addWidget(TxtImporte);
-    f5->addWidget(nuevoCampo(QStringLiteral("VALORHORA_S_IVA"), 80, this));
-    v->addLayout(f5);
+    f5b->addWidget(TxtImporte);
+    f5b->addWidget(nuevoCampo(QStringLiteral("VALORHORA_S_IVA"), 80, this));
+    v->addLayout(f5b);
 
     // The observations box beside the quick-entry frame.
     auto* f6 = new QHBoxLayout;

@@ -83,8 +83,8 @@ PanelTareas::PanelTareas(QObject* parent) : QObject(parent) {
     m_obs = new QTextDocument(this);
     m_obsRapida = new QTextDocument(this);
     // The quick box's text is the observations' text (its change copies it over).
-    connect(m_obsRapida, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (removed == 0 && added == 0) return;
+    connect(m_obsRapida, &QTextDocument::contentsChanged, this, [this] {
+        if (m_obsRapida->isEmpty() && m_obs->isEmpty()) return;
         m_obs->setHtml(m_obsRapida->toHtml());
         emit estadoCambiado();
     });

@@ -8,7 +8,9 @@
 #include "base/Clock.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "app/frmMain.h"
 #include "tasks/CargaTareas.h"
+#include "tasks/FrmCargaTareas.h"
 #include "tasks/PanelTareas.h"
 
 #include <QTemporaryDir>
@@ -34,6 +36,8 @@ protected:
     }
     void TearDown() override {
         p.reset();
+        app::setConstructorPanelTareas(nullptr);
+        app::setDialogoAcceso(nullptr);
         inhouse::ConsultaCodigos::setSelector(nullptr);
         inhouse::UtilidadesComunes::setSelectorFecha(nullptr);
         tasks::setConsultaOrdenes(nullptr);
@@ -45,6 +49,26 @@ protected:
         base::setDataDirForTests(QString());
         base::Clock::reset();
         ScriptedDialogsFixture::TearDown();
+    }
+
+    // The main window started on the test company as ADMIN with this library's panel, shown at
+    // 1280 x 800 on the "Tareas" page.
+    std::unique_ptr<app::frmMain> abreVentana() {
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=ADMIN;@Password=ADMIN;"));
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1280, 800);
+        w->show();
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        return w;
+    }
+    static tasks::FrmCargaTareas* panel(app::frmMain& w) {
+        return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>();
     }
 
     // The texts of the message boxes shown so far ("title|text").

@@ -1,0 +1,82 @@
+// The panel on the "Tareas" page of the main window: docking to each side and back on the saved
+// side at the next start, and pictures of it for a person to look at when AGENDA_CAPTURAS names a
+// folder:
+//   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=offscreen tests/tasks/tasks_tests --gtest_filter='Ventana*'
+#include "TareasFixture.h"
+
+#include "tasks/Acople.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace tareastest;
+
+namespace {
+
+class Ventana : public TareasFixture {
+protected:
+    void foto(QWidget& w, const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        w.grab().save(QDir(dir).filePath(nombre));
+    }
+};
+
+TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    // The task list's zone is shown so that the pictures show where the panel sits.
+    w->Tareas().LvwDiario->setVisible(true);
+    w->Tareas().LvwDiario->setHeaderLabels({QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Tarea")});
+    w->Tareas().MsfgTarea->setVisible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(w->LadoAcople, "Abajo");
+    EXPECT_TRUE(f->Boton(QStringLiteral("Abajo"))->isChecked());
+
+    struct Caso {
+        const char* lado;
+        Qt::Orientation orientacion;
+        int posicionPanel;
+    } const casos[] = {{"Izquierda", Qt::Horizontal, 0},
+                       {"Derecha", Qt::Horizontal, 1},
+                       {"Arriba", Qt::Vertical, 0},
+                       {"Abajo", Qt::Vertical, 1},
+                       {"Derecha", Qt::Horizontal, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lado);
+        const QString lado = QString::fromLatin1(c.lado);
+        f->Boton(lado)->trigger();
+        EXPECT_EQ(w->LadoAcople, lado);
+        EXPECT_EQ(f->Acople->orientation(), c.orientacion);
+        EXPECT_EQ(f->Acople->indexOf(w->Tareas().FrmCargaTareas), c.posicionPanel);
+        for (const char* otro : {"Izquierda", "Derecha", "Arriba", "Abajo"})
+            EXPECT_EQ(f->Boton(QString::fromLatin1(otro))->isChecked(), lado == QLatin1String(otro)) << otro;
+        EXPECT_EQ(tasks::LeeLadoPanel(), lado);
+        foto(*w, QStringLiteral("tareas-%1.png").arg(lado.toLower()));
+    }
+    // A second click on the pressed side leaves it pressed.
+    f->Boton(QStringLiteral("Derecha"))->trigger();
+    EXPECT_TRUE(f->Boton(QStringLiteral("Derecha"))->isChecked());
+    w.reset();
+
+    // The next start reads the side back and docks there.
+    auto w2 = abreVentana();
+    QApplication::processEvents();
+    tasks::FrmCargaTareas* f2 = panel(*w2);
+    EXPECT_EQ(w2->LadoAcople, "Derecha");
+    EXPECT_EQ(f2->Acople->orientation(), Qt::Horizontal);
+    EXPECT_EQ(f2->Acople->indexOf(w2->Tareas().FrmCargaTareas), 1);
+    EXPECT_TRUE(f2->Boton(QStringLiteral("Derecha"))->isChecked());
+    // A resize writes the row once it has settled, not at every step.
+    const qint64 antes = cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("PROPIEDAD = 'Acoplar'"));
+    EXPECT_EQ(antes, 1);
+}
+
+} // namespace
