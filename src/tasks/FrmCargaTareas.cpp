@@ -4,7 +4,15 @@
 #include "app/frmMain.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "tasks/Acople.h"
+#include "app/Vecinos.h"
+#include "base/Dialogs.h"
+#include "data/Emisor.h"
 #include "tasks/CargaTareas.h"
+#include "tasks/Grabacion.h"
+#include "lookups/FrmCliEventual.h"
+#include "ui/FrmBuscar.h"
+#include "ui/ModExportarExcel.h"
+#include "workorders/ABM_Varios.h"
 #include "tasks/Observaciones.h"
 #include "ui/CajaTextoRico.h"
 #include "ui/Iconos.h"
@@ -149,6 +157,27 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     setSiguienteCampo([this](PanelTareas&) {
         if (QWidget* w = QApplication::focusWidget()) w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
     });
+    connect(CmdPantComp, &QPushButton::clicked, this, [this] { CmdPantComp_Click(); });
+    connect(CmdCliente, &QPushButton::clicked, this, [this] { CmdCliente_Click(); });
+    connect(CmdGrabaRapido, &QPushButton::clicked, this, [this] {
+        bool fallo = false;
+        if (ValidarTarea(m_modelo)) GrabaTarea(m_modelo, true, fallo, false);
+        LimpiarTarea(m_modelo);
+    });
+    // A task asked for by another window (the agenda notice) is loaded into the panel.
+    c.AsignarDatos = [this](const QString& id, long fila) {
+        AsignarDatos(m_modelo, id, fila == 0xFFFF00 ? TipoFila::Diario : TipoFila::Tarea);
+    };
+    connect(&f, &app::frmMain::TareaPedida, this,
+            [this](const QString& id) { AsignarDatos(m_modelo, id, TipoFila::Tarea); });
+    // The task list as the panel reaches it, until the list's owner installs its own.
+    if (!Enlaces().CargarListTareas) {
+        EnlacesTareas e;
+        e.CargarListTareas = [this] { app::vecinos::CargarListTareas(m_f, false); };
+        e.RefrescaFila = [this](const QString& id, TipoFila tipo) { RefrescaItemTarea(m_c.LvwDiario, id, tipo); };
+        e.QuitaFila = [this](const QString& id, TipoFila tipo) { delete FilaDeTarea(m_c.LvwDiario, id, tipo); };
+        setEnlacesTareas(e);
+    }
     qApp->installEventFilter(this);
     Refresca();
 }
@@ -160,6 +189,7 @@ FrmCargaTareas::~FrmCargaTareas() {
     m_c.CargaRapida = nullptr;
     m_c.CargaIconos = nullptr;
     m_c.AsignarDatos = nullptr;
+    setEnlacesTareas({});
 }
 
 QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidget* padre) {
@@ -670,6 +700,9 @@ bool FrmCargaTareas::teclaVentana(QKeyEvent* e) {
 void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
     m_modelo.SinAvisos = false;
     const QString k = key.toUpper();
+    QTreeWidget* lista = m_c.LvwDiario;
+    const QString soloRealizadas = QStringLiteral(
+        "No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y editarla");
     if (EsLadoValido(key)) {
         QAction* a = Boton(key);
         if (a->isChecked() || m_f.LadoAcople.compare(key, Qt::CaseInsensitive) != 0) {
@@ -680,7 +713,132 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         }
         return;
     }
-    if (k == QLatin1String("CONSULTAR")) ConsultarCampo(m_modelo);
+    if (k == QLatin1String("NUEVO")) {
+        m_modelo.ModoEdicion = false;
+        m_modelo.ModoAlta = true;
+        LimpiarTarea(m_modelo);
+        PreparaOrdenTarea(m_modelo);
+        for (QWidget* w :
+             {static_cast<QWidget*>(LstCli[4]), static_cast<QWidget*>(LstCli[1]), static_cast<QWidget*>(MsgCli)}) {
+            w->setEnabled(true);
+            w->setVisible(true);
+        }
+    } else if (k == QLatin1String("BORRAR")) {
+        if (Boton(key)->isEnabled()) EliminarTarea(m_modelo);
+    } else if (k == QLatin1String("CONSULTAR")) {
+        ConsultarCampo(m_modelo);
+    } else if (k == QLatin1String("GUARDAR")) {
+        if (m_modelo.Realizadas()) {
+            base::MsgBox(soloRealizadas, base::vb::OKOnly);
+            return;
+        }
+        bool fallo = false;
+        if (ValidarTarea(m_modelo)) GrabaTarea(m_modelo, true, fallo, false);
+    } else if (k == QLatin1String("CANCELAR")) {
+        LimpiarTarea(m_modelo);
+        if (CmdPantComp->text() == QLatin1String("Pant. completa")) CmdPantComp_Click();
+    } else if (k == QLatin1String("BUSCAR")) {
+        if (lista) ui::FrmBuscar::Mostrar(lista, &m_f);
+    } else if (k == QLatin1String("EXPORTAR")) {
+        if (!lista) return;
+        bool marcadas = false;
+        for (int i = 0; i < lista->topLevelItemCount() && !marcadas; ++i)
+            marcadas = lista->topLevelItem(i)->checkState(0) == Qt::Checked;
+        const auto r = ui::ModExportarExcel::ExportarListView(lista, true, marcadas, -1, -1, -1);
+        if (!r.error.isEmpty()) base::MsgBox(r.error, base::vb::Exclamation);
+    } else if (k == QLatin1String("FINALIZAR SELECCIONADAS")) {
+        FinalizarSeleccionadas();
+    } else if (k == QLatin1String("EMAIL")) {
+        // The order is saved first (a new one gets its number), then its mail goes out.
+        m_modelo.SinAvisos = true;
+        bool fallo = false;
+        if (ValidarTarea(m_modelo)) {
+            const QString cuenta = m_modelo.texto(QStringLiteral("CUENTA"));
+            const ResultadoGrabacion r = GrabaTarea(m_modelo, true, fallo, false);
+            if (r.grabada) {
+                const QString anterior = m_modelo.texto(QStringLiteral("CUENTA"));
+                m_modelo.setTexto(QStringLiteral("CUENTA"), cuenta);
+                EnviaMailCliente(m_modelo, r.orden);
+                m_modelo.setTexto(QStringLiteral("CUENTA"), anterior);
+            }
+        }
+        m_modelo.SinAvisos = false;
+    } else if (k == QLatin1String("HORAS")) {
+        LlamarTareasDiarias(m_modelo, lista && lista->currentItem());
+    }
+    // "OutLook" and any other key: nothing.
+}
+
+void FrmCargaTareas::FinalizarSeleccionadas() {
+    QTreeWidget* lista = m_c.LvwDiario;
+    if (m_modelo.Realizadas()) {
+        base::MsgBox(
+            QStringLiteral("No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y "
+                           "editarla"),
+            base::vb::OKOnly);
+        return;
+    }
+    const int colInicio = IndColTareas(lista, QStringLiteral("Fh.Est.Inicio"));
+    const int colId = IndColTareas(lista, QStringLiteral("ID"));
+    for (int i = 0; lista && colId >= 0 && i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lista->topLevelItem(i);
+        if (it->checkState(0) != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
+        const QString clave = it->data(0, kRolClave).toString();
+        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje, tarea,
+                id = it->text(colId).trimmed(), fin;
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) continue;
+        double nro = 0;
+        QString obs, fecha = colInicio >= 0 ? it->text(colInicio) : QString();
+        ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
+                                           QStringLiteral("OT"), 1, fecha);
+    }
+    if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+}
+
+void FrmCargaTareas::CmdPantComp_Click() {
+    QWidget* filtros = m_c.FrmTareas;
+    if (CmdPantComp->text() == QLatin1String("Pant. completa")) {
+        if (m_c.MsfgTarea) m_c.MsfgTarea->setVisible(false);
+        m_f.LadoAcople = QStringLiteral("Abajo");
+        AcoplarPanelTareas(true);
+        ZonaLista->setVisible(false);
+        if (m_c.CmdContraer) m_c.CmdContraer->setVisible(false);
+        for (const char* l : {"Izquierda", "Derecha", "Arriba", "Abajo"}) Boton(QString::fromLatin1(l))->setEnabled(false);
+        CmdPantComp->setText(QStringLiteral("Pant. normal"));
+        ChkRapida->setChecked(true);
+        FrmCargaRapida->setVisible(true);
+        for (int i : {0, 1, 4}) LblCli[size_t(i)]->setVisible(false);
+        RichTextBox1->setVisible(false);
+        if (filtros) filtros->setVisible(false);
+        const bool provisoria = m_modelo.campo(QStringLiteral("CUENTA"))->Habilitado;
+        LstCli[4]->setVisible(provisoria);
+        LstCli[1]->setVisible(provisoria);
+        MsgCli->setVisible(true);
+        // Entering the full-page view ends the worked-hours marking.
+        m_modelo.MarcaDiario = false;
+        m_modelo.avisaEstado();
+    } else if (CmdPantComp->text() == QLatin1String("Pant. normal")) {
+        if (filtros) filtros->setVisible(true);
+        if (m_c.MsfgTarea) m_c.MsfgTarea->setVisible(true);
+        ChkRapida->setChecked(false);
+        ZonaLista->setVisible(true);
+        m_f.LadoAcople = QStringLiteral("Abajo");
+        m_ladoAplicado.clear();
+        AcoplarPanelTareas(true);
+        for (const char* l : {"Izquierda", "Derecha", "Arriba", "Abajo"}) Boton(QString::fromLatin1(l))->setEnabled(true);
+        if (m_c.CmdContraer) m_c.CmdContraer->setVisible(true);
+        CmdPantComp->setText(QStringLiteral("Pant. completa"));
+    }
+}
+
+void FrmCargaTareas::CmdCliente_Click() {
+    try {
+        lookups::FrmCliEventual f(&m_f);
+        f.esCliente = true;
+        if (QLineEdit* c = f.Campo(QStringLiteral("Contacto"))) c->setText(m_modelo.texto(QStringLiteral("razon_social")));
+        f.exec();
+    } catch (...) {
+    }
 }
 
 void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {

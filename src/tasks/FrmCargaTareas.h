@@ -84,6 +84,11 @@ public:
     // has settled (or at once, for a side chosen with its button).
     void AcoplarPanelTareas(bool grabarYa = false);
     void CargaIconos();
+    void FinalizarSeleccionadas();
+    // The full-page view switch ("Pant. completa" / "Pant. normal").
+    void CmdPantComp_Click();
+    // "Datos Cliente": the quick customer entry with the panel's name as contact.
+    void CmdCliente_Click();
     // Shows the model again (texts, captions, states).
     void Refresca();
 
