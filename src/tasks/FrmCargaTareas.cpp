@@ -755,12 +755,7 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         if (ValidarTarea(m_modelo)) {
             const QString cuenta = m_modelo.texto(QStringLiteral("CUENTA"));
             const ResultadoGrabacion r = GrabaTarea(m_modelo, true, fallo, false);
-            if (r.grabada) {
-                const QString anterior = m_modelo.texto(QStringLiteral("CUENTA"));
-                m_modelo.setTexto(QStringLiteral("CUENTA"), cuenta);
-                EnviaMailCliente(m_modelo, r.orden);
-                m_modelo.setTexto(QStringLiteral("CUENTA"), anterior);
-            }
+            if (r.grabada) EnviaMailCliente(cuenta, r.orden);
         }
         m_modelo.SinAvisos = false;
     } else if (k == QLatin1String("HORAS")) {

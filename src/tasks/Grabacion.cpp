@@ -678,8 +678,8 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
 
 void setEnvioMailOrden(EnvioMailOrden f) { envioMail() = std::move(f); }
 
-void EnviaMailCliente(PanelTareas& p, const QString& orden) {
-    const QString cuenta = tx(p, "CUENTA").trimmed();
+void EnviaMailCliente(const QString& cuentaPanel, const QString& orden) {
+    const QString cuenta = cuentaPanel.trimmed();
     const QString para = cuenta.isEmpty() ? QString()
                                           : datoTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("Mail"),
                                                       QStringLiteral("Codigo"))

@@ -91,7 +91,7 @@ void AgendaOT(PanelTareas& p, const QString& orden, const QString& descripcion, 
 using EnvioMailOrden = std::function<bool(const QString& cuenta, const QString& tc, const QString& idComprobante,
                                           const QString& de, const QString& para)>;
 void setEnvioMailOrden(EnvioMailOrden f);
-// The "Email" command after its save: mails the (numbered) order of the saved task.
-void EnviaMailCliente(PanelTareas& p, const QString& orden);
+// The "Email" command after its save: mails the (numbered) order of the saved task to the account.
+void EnviaMailCliente(const QString& cuenta, const QString& orden);
 
 } // namespace tasks
