@@ -1,0 +1,125 @@
+#pragma once
+// The voucher services of one voucher-entry window: one object per window, holding the settings it
+// read when it was made. Its services lay out and check the entry grids, keep the lot, serial and
+// position lists of an article line, and answer stock questions; the stock procedures that need no
+// object live in the Stock namespace (vouchers/stock).
+#include "vouchers/grids/GrillaCpte.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace vouchers {
+
+// An entry box laid over a grid cell: the properties the window's field validation and look-up
+// read (DataField, Tag, MaxLength) and the ones the layout touches.
+struct CajaTexto {
+    QString Name;
+    QString DataField;
+    QString Tag;
+    int MaxLength = 0;
+    bool Visible = true;
+    QString Text;
+};
+
+// Width of a text in twips in the measuring object's font.
+using MedidorTexto = std::function<double(const QString&)>;
+// A measurer over a font, through the program's twips rule.
+MedidorTexto MedidorDeFuente(const QFont& fuente);
+
+// The window's status bar as the row-detail services see it: panels by 1-based index, with keys.
+struct BarraEstado {
+    struct Panel {
+        QString Key;
+        QString Text;
+    };
+    QList<Panel> Panels;
+};
+
+// The three pages of the voucher window's tab control (tasks, articles, other concepts).
+struct PestanasCpte {
+    std::array<bool, 3> visible{true, true, true};
+    std::array<QString, 3> caption;
+    bool TabVisible(int i) const { return i >= 0 && i < 3 && visible[size_t(i)]; }
+    QString TabCaption(int i) const { return i >= 0 && i < 3 ? caption[size_t(i)] : QString(); }
+};
+
+class ClsCmnCptes {
+public:
+    // Reads the object's settings ("PIVA", "AsientosXStock", "LenDescripcion") when a company
+    // connection is open; without one they keep their defaults.
+    ClsCmnCptes();
+
+    double PIVA = 0;
+    bool AsientosXStock = false;
+    qint16 gLenDesc = 100;
+    bool esElectronica = false;
+
+    // ---- lot, serial and position lists of one grid cell: "|A|B|" ----
+    QString StrSerieLote(const QString& Serie_Lote) const;
+    void DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo) const;
+    void DescomponePosicionCantidadLote(const QString& Posicion_Lote, const QString& PIPELotes, QStringList& ArrPosiciones,
+                                        QStringList& ArrCantidades, QStringList& ArrLote) const;
+    qint32 Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar = false) const;
+    QString ExtraeSerieLoteConValor(QString& Serie, QString& Lote) const;
+    QString ExtraeSerieLote(const QString& Serie_Lote, qint32 QuePosicion) const;
+    qint32 Cantidad_Series_Lotes(const QString& Pipes) const;
+    QString InsertaCHR255(const QString& iPipe) const;
+    qint32 Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote) const;
+
+    // ---- stock balances ----
+    void ObtieneStockxEquiv(const QString& IdDeposito, const QString& IdArticulo, QString& UdBase,
+                            const QString& udEquivBuscada, double& StockUdBase, double& StockEquiv) const;
+    double ObtieneStockLOTE(const QString& IdArticulo, const QString& IdDeposito, const QString& NroLote) const;
+    // Every optional argument may be "Ignorar" (any case): not given. The warehouse and unit filled
+    // in for "Ignorar" are written back.
+    double ObtieneStock(const QString& IdArticulo, QString& IdDeposito, const QString& NroLote = QStringLiteral("Ignorar"),
+                        const QString& NroSerie = QStringLiteral("Ignorar"),
+                        const QString& IdPosicion = QStringLiteral("Ignorar"), QString* IdUnidad = nullptr) const;
+
+    // ---- automatic lots and origin checks ----
+    // The next automatic lot as a proposal (digits only); nothing is reserved.
+    QString ObtieneLoteAutomatico() const;
+    // The next automatic lot, claimed inside the caller's open transaction on the company
+    // connection: the lots are read under lock, so a second workstation waits and then sees this
+    // one's rows. Empty with the reason in Mensaje when no transaction is open or the read failed.
+    QString ReclamaLoteAutomatico(QString& Mensaje) const;
+    bool TieneSPNL(const QString& Tcp, const QString& IdCptep) const;
+
+    // ---- grids ----
+    // Lays out the four entry grids of a voucher of type TC (any grid or box may be null).
+    void InicializaGrids(GrillaCpte* MSFlexGrid1, GrillaCpte* MSFlexGrid2, GrillaCpte* MSFlexGrid3, CajaTexto* TxtEdit,
+                         CajaTexto* txtEdit2, CajaTexto* txtEdit3, const MedidorTexto& obj, const QString& TC,
+                         GrillaCpte* MSFlexGrid4) const;
+    // Binds an edit box to the field its column edits (DataField, look-up Tag, MaxLength).
+    void TextPropiedades(CajaTexto& Texto, qint32 Columna) const;
+
+    bool ValidaCantidadLineasCpte(const QString& TC, const QString& Letra, const GrillaCpte* MSFlexGrid1,
+                                  const GrillaCpte* MSFlexGrid2, const GrillaCpte* MSFlexGrid3, qint32& CantLineas,
+                                  qint32& CantLineasUsadas, qint32 Agragarle, bool LineasAnteriores) const;
+    qint32 CuentaItems(const GrillaCpte* MSFlexGrid1, const GrillaCpte* MSFlexGrid2, const GrillaCpte* MSFlexGrid3,
+                       qint32& CantTareas, qint32& CantArticulos, qint32& CantOtrosConceptos, double& TotUnidades) const;
+    void MuestraDetalleTareas(const GrillaCpte& MSFlexGrid1, BarraEstado& StatB) const;
+    void MuestraDetalleArticulos(const GrillaCpte& MSFlexGrid2, BarraEstado& StatB, qint32 Columna) const;
+    void MuestraDetalleOtrosConceptos(const GrillaCpte& MSFlexGrid3, BarraEstado& StatB) const;
+    // Sets the text of panel Columna (1-based); a panel out of reach is left alone (false).
+    bool MuestraDetalle(const QString& Detalle, BarraEstado& StatB, qint32 Columna) const;
+
+    void TotalizadorControl(const GrillaCpte* MSFlexGrid1, const GrillaCpte* MSFlexGrid2, const GrillaCpte* MSFlexGrid3,
+                            GrillaCpte& MSFlexGrid4, const PestanasCpte& SSTab1, bool AbiertoPorRubro,
+                            bool AbiertoPorTipo) const;
+
+    void PintarFila(qint32 Fila, GrillaCpte& MsFlexGrid, qint32 Color) const;
+    void PintarColuma(qint32 Columna, GrillaCpte& MsFlexGrid, qint32 FilaDesde, qint32 FilaHasta, qint32 Color) const;
+    bool ExisteEnGrid(const GrillaCpte& MsFlexGrid, const QString& idArt) const;
+    bool TareaRepetida(const GrillaCpte& MSFlexGrid1, const QString& Tarea, qint32 FilaIgnorar,
+                       qint32& FilaEncontrada) const;
+    bool ArticuloRepetido(const GrillaCpte& MSFlexGrid2, const QString& Articulo, qint32 FilaIgnorar,
+                          qint32& FilaEncontrada) const;
+    bool OtrosConceptosRepetidos(const GrillaCpte& MSFlexGrid3, const QString& OtroConcepto, qint32 FilaIgnorar,
+                                 qint32& FilaEncontrada) const;
+    bool NumeroEsFraccion(const QVariant& Numero) const;
+};
+
+} // namespace vouchers
