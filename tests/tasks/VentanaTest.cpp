@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -74,9 +76,24 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
     EXPECT_EQ(f2->Acople->orientation(), Qt::Horizontal);
     EXPECT_EQ(f2->Acople->indexOf(w2->Tareas().FrmCargaTareas), 1);
     EXPECT_TRUE(f2->Boton(QStringLiteral("Derecha"))->isChecked());
-    // A resize writes the row once it has settled, not at every step.
-    const qint64 antes = cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("PROPIEDAD = 'Acoplar'"));
-    EXPECT_EQ(antes, 1);
+    // A resize writes the row once, when it has settled, not at every step.
+    QApplication::processEvents();
+    QEventLoop espera;
+    QTimer::singleShot(600, &espera, &QEventLoop::quit);
+    espera.exec();
+    sqlite(QStringLiteral("CREATE TABLE escrituras (n INTEGER)"));
+    sqlite(QStringLiteral("CREATE TRIGGER cuenta_lado AFTER INSERT ON TA_CONFIG_FORM WHEN NEW.PROPIEDAD = 'Acoplar' BEGIN "
+                          "INSERT INTO escrituras VALUES (1); END"));
+    for (int i = 0; i < 6; ++i) {
+        w2->resize(1000 + 40 * i, 700 + 10 * i);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("escrituras")), 0);
+    QTimer::singleShot(800, &espera, &QEventLoop::quit);
+    espera.exec();
+    EXPECT_EQ(cuenta(QStringLiteral("escrituras")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("PROPIEDAD = 'Acoplar'")), 1);
+    EXPECT_EQ(tasks::LeeLadoPanel(), "Derecha");
 }
 
 } // namespace
