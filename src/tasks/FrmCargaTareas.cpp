@@ -6,6 +6,7 @@
 #include "tasks/Acople.h"
 #include "app/Vecinos.h"
 #include "base/Dialogs.h"
+#include "data/DB_Dll.h"
 #include "data/Emisor.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Grabacion.h"
@@ -779,8 +780,19 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         QTreeWidgetItem* it = lista->topLevelItem(i);
         if (it->checkState(0) != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
         const QString clave = it->data(0, kRolClave).toString();
-        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje, tarea,
+        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje,
                 id = it->text(colId).trimmed(), fin;
+        // The row's own task code goes with its ID, so that only the ticked row is finished (an
+        // empty code would finish every task of the order).
+        QString tarea;
+        try {
+            auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT IDTAREA FROM V_MV_CPTETAREAS WHERE ID = ?"),
+                                                       {id.toLongLong()});
+            if (!rs || rs->Eof()) continue;
+            tarea = rs->Fields().Item(0).Value().toString();
+        } catch (const base::VbError&) {
+            continue;
+        }
         if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) continue;
         double nro = 0;
         QString obs, fecha = colInicio >= 0 ? it->text(colInicio) : QString();

@@ -97,3 +97,42 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    QTreeWidget* lista = w->Tareas().LvwDiario;
+    lista->setHeaderLabels(
+        {QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Fh.Est.Inicio"), QStringLiteral("ID")});
+    for (const char* id : {"1", "2"}) {
+        auto* it = new QTreeWidgetItem(lista, {QStringLiteral("2"), QStringLiteral("000100000001X"),
+                                               QStringLiteral("02/03/2026 09:00"), QString::fromLatin1(id)});
+        it->setData(0, tasks::kRolClave, QStringLiteral("  OT000100000001X ") + QString::fromLatin1(id));
+        it->setCheckState(0, QString::fromLatin1(id) == QLatin1String("2") ? Qt::Checked : Qt::Unchecked);
+    }
+    const qint64 movimientos =
+        cuenta(QStringLiteral("V_MV_STATUS"), QStringLiteral("IDCOMPROBANTE = '000100000001X' AND IDTAREA = '   1'"));
+    const QVariant fin1 = valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1"));
+    int recargas = 0;
+    tasks::EnlacesTareas e = tasks::Enlaces();
+    e.CargarListTareas = [&] { ++recargas; };
+    tasks::setEnlacesTareas(e);
+    f->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
+    EXPECT_EQ(recargas, 1);
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS"), QStringLiteral("IDCOMPROBANTE = '000100000001X' AND IDTAREA = '   1'")),
+              movimientos + 1);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isValid());
+    EXPECT_FALSE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1")), fin1); // not ticked
+    // Worked hours shown in the list cannot be saved or finished from the panel.
+    f->Modelo().ListaRealizadas = [] { return true; };
+    dlg->clear();
+    f->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes().at(0).endsWith(QStringLiteral(
+        "|No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y editarla")));
+}
+
+} // namespace
