@@ -150,12 +150,21 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     m_grabaLado->setInterval(400);
     connect(m_grabaLado, &QTimer::timeout, this, [this] { GrabaLadoPanel(m_f.LadoAcople); });
 
-    c.Acoplar = [this] { AcoplarPanelTareas(false); };
-    c.LimpiarTarea = [this] { LimpiarTarea(m_modelo); };
-    c.CargaRapida = [this] { CargaRapida(m_modelo); };
-    c.CargaIconos = [this] { CargaIconos(); };
+    const QPointer<FrmCargaTareas> vivo(this);
+    c.Acoplar = [vivo] {
+        if (vivo) vivo->AcoplarPanelTareas(false);
+    };
+    c.LimpiarTarea = [vivo] {
+        if (vivo) LimpiarTarea(vivo->m_modelo);
+    };
+    c.CargaRapida = [vivo] {
+        if (vivo) CargaRapida(vivo->m_modelo);
+    };
+    c.CargaIconos = [vivo] {
+        if (vivo) vivo->CargaIconos();
+    };
     setCorrector(&preguntaPalabra);
-    setSiguienteCampo([this](PanelTareas&) {
+    setSiguienteCampo([](PanelTareas&) {
         if (QWidget* w = QApplication::focusWidget()) w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
     });
     connect(CmdPantComp, &QPushButton::clicked, this, [this] { CmdPantComp_Click(); });
@@ -166,8 +175,8 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
         LimpiarTarea(m_modelo);
     });
     // A task asked for by another window (the agenda notice) is loaded into the panel.
-    c.AsignarDatos = [this](const QString& id, long fila) {
-        AsignarDatos(m_modelo, id, fila == 0xFFFF00 ? TipoFila::Diario : TipoFila::Tarea);
+    c.AsignarDatos = [vivo](const QString& id, long fila) {
+        if (vivo) AsignarDatos(vivo->m_modelo, id, fila == 0xFFFF00 ? TipoFila::Diario : TipoFila::Tarea);
     };
     connect(&f, &app::frmMain::TareaPedida, this,
             [this](const QString& id) { AsignarDatos(m_modelo, id, TipoFila::Tarea); });
@@ -178,19 +187,17 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
         e.RefrescaFila = [this](const QString& id, TipoFila tipo) { RefrescaItemTarea(m_c.LvwDiario, id, tipo); };
         e.QuitaFila = [this](const QString& id, TipoFila tipo) { delete FilaDeTarea(m_c.LvwDiario, id, tipo); };
         setEnlacesTareas(e);
+        m_enlacesPropios = true;
     }
     qApp->installEventFilter(this);
     Refresca();
 }
 
 FrmCargaTareas::~FrmCargaTareas() {
+    // The page's struct may already be gone (the window's members go before its child widgets):
+    // the hooks handed to it check the panel is alive instead.
     qApp->removeEventFilter(this);
-    m_c.Acoplar = nullptr;
-    m_c.LimpiarTarea = nullptr;
-    m_c.CargaRapida = nullptr;
-    m_c.CargaIconos = nullptr;
-    m_c.AsignarDatos = nullptr;
-    setEnlacesTareas({});
+    if (m_enlacesPropios) setEnlacesTareas({});
 }
 
 QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidget* padre) {

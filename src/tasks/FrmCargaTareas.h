@@ -110,6 +110,7 @@ private:
     QHash<QString, QAction*> m_botones; // by key in capitals
     QTimer* m_grabaLado = nullptr;
     QString m_ladoAplicado;
+    bool m_enlacesPropios = false;
 };
 
 } // namespace tasks
