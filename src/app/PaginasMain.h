@@ -131,6 +131,15 @@ void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c);
 using ConstructorPaginaSaldos = std::function<void(frmMain& f, QWidget* p, PaginaSaldos& c)>;
 void setConstructorPaginaSaldos(ConstructorPaginaSaldos constructor);
 
+// 3 "Informe de Tareas": the report control lives in a library above this one; its builder places
+// it in the page and leaves the page's load, which every switch to the page runs.
+struct PaginaInforme {
+    std::function<void()> LoadInformeTareas;
+};
+void ConstruyePaginaInforme(QWidget* p, PaginaInforme& c);
+using ConstructorPaginaInforme = std::function<void(QWidget* p, PaginaInforme& c)>;
+void setConstructorPaginaInforme(ConstructorPaginaInforme constructor);
+
 // 8 "AGENDA"
 struct PaginaAgenda {
     QLabel* lblCaption = nullptr;

@@ -104,7 +104,16 @@ void ControlarCronogramas(frmMain&) {
     if (pasadaCronogramas()) pasadaCronogramas()();
     else ui::gCartel().CartelCerrar();
 }
-void CargarDia(frmMain&) {}
+namespace {
+std::function<void(frmMain&)>& cargaDia() {
+    static std::function<void(frmMain&)> carga;
+    return carga;
+}
+} // namespace
+void setCargarDia(std::function<void(frmMain&)> carga) { cargaDia() = std::move(carga); }
+void CargarDia(frmMain& f) {
+    if (cargaDia()) cargaDia()(f);
+}
 
 void CargarComboAgendas(QComboBox* cbo) {
     if (!cbo) return;
@@ -165,7 +174,10 @@ void CmdBuscaSaldos_Click(frmMain& f) {
     ++f.Cargas;
 }
 
-void LoadInformeTareas(frmMain& f, const QString&) { ++f.Cargas; }
+void LoadInformeTareas(frmMain& f) {
+    ++f.Cargas;
+    if (f.Informe().LoadInformeTareas) f.Informe().LoadInformeTareas();
+}
 
 } // namespace vecinos
 } // namespace app

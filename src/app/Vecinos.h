@@ -46,7 +46,9 @@ void ControlarCronogramas(frmMain& f);
 void setControlarCronogramas(std::function<void()> pasada);
 
 // Day agenda and calendar (subsystems 5, 13).
+// Runs the day agenda's load installed by its owner (nothing while none is installed).
 void CargarDia(frmMain& f);
+void setCargarDia(std::function<void(frmMain&)> carga);
 // "Agenda Grupal", "Agenda Personal", "Todos" and the users who share their agenda with the
 // application user; "Agenda Personal" selected.
 void CargarComboAgendas(QComboBox* cbo);
@@ -63,7 +65,8 @@ void CargarLstCheques(frmMain& f);
 void AjustarAPantalla(frmMain& f);
 // Loads the balances when an option is chosen; refuses with its message otherwise.
 void CmdBuscaSaldos_Click(frmMain& f);
-void LoadInformeTareas(frmMain& f, const QString& conexion);
+// The report page's load; the report runs on the program's open connection.
+void LoadInformeTareas(frmMain& f);
 
 } // namespace vecinos
 } // namespace app

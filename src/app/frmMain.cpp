@@ -160,9 +160,9 @@ void frmMain::construye() {
     ConstruyePaginaTareas(*this, Paginas[pagina::Tareas], m_tareas);
     ConstruyePaginaSaldos(*this, Paginas[pagina::Saldos], m_saldos);
     ConstruyePaginaAgenda(Paginas[pagina::Agenda], m_agenda);
-    // The report page and the news page show their caption until their owners land.
-    for (int i : {pagina::InformeDeTareas, pagina::Novedades})
-        static_cast<QVBoxLayout*>(Paginas[i]->layout())->addStretch(1);
+    ConstruyePaginaInforme(Paginas[pagina::InformeDeTareas], m_informe);
+    // The news page shows its caption until its owner lands.
+    static_cast<QVBoxLayout*>(Paginas[pagina::Novedades]->layout())->addStretch(1);
 
     // The pages' pictures: the desktop theme's, else ours.
     const QStringList iconos = {QStringLiteral("view-list-details"),     QStringLiteral("money"),
@@ -616,7 +616,7 @@ void frmMain::SSTabInforme_Click(int) {
             }
         },
         [&] {
-            if (P == pagina::InformeDeTareas) vecinos::LoadInformeTareas(*this, db().gConnString);
+            if (P == pagina::InformeDeTareas) vecinos::LoadInformeTareas(*this);
         },
         [&] {
             if (P == pagina::Novedades && !NovedadesCargadas) {

@@ -88,6 +88,7 @@ public:
     PaginaTareas& Tareas() { return m_tareas; }
     PaginaSaldos& Saldos() { return m_saldos; }
     PaginaAgenda& Agenda() { return m_agenda; }
+    PaginaInforme& Informe() { return m_informe; }
     // The agenda notice on screen, if any.
     ui::FrmNotificacionAgenda* NotificacionMostrada() const;
 
@@ -161,6 +162,7 @@ private:
     PaginaTareas m_tareas;
     PaginaSaldos m_saldos;
     PaginaAgenda m_agenda;
+    PaginaInforme m_informe;
     QPointer<ui::FrmNotificacionAgenda> Notificacion;
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);

@@ -9,6 +9,10 @@
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
+#include "calendar/AgendaDia.h"
+#include "reports/QzInformeTareas.h"
+#include "data/Sesion.h"
+#include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
 #include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
@@ -16,6 +20,7 @@
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -42,12 +47,34 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+    app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
+        auto* informe = new reports::QzInformeTareas(p);
+        p->layout()->addWidget(informe);
+        c.LoadInformeTareas = [informe] { informe->LoadInformeTareas(); };
+    });
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
     V_MA_MANT::Instala();
+    // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
+    app::vecinos::setCargarDia([](app::frmMain& f) {
+        static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
+        (void)colores;
+        calendar::EntradaDia e;
+        if (QComboBox* cbo = f.Agenda().cboAgendas) {
+            e.posicion = cbo->currentIndex();
+            e.textoCombo = cbo->currentText();
+        }
+        if (f.Cheques().MonthView1) e.dia = f.Cheques().MonthView1->selectedDate();
+        if (f.Contactos().txtBuscar) e.buscar = f.Contactos().txtBuscar->text();
+        e.usuario = data::sesion().gUsuarioSistema;
+        e.usuarioSistema = inhouse::EstacionTrabajo().UsuarioWindows();
+        calendar::gAgendaDia().CargarDia(e);
+    });
 
     app::frmMain w;
+    // A choice in the agenda list (also the one its filling makes) loads the day agenda.
+    QObject::connect(w.Agenda().cboAgendas, &QComboBox::currentIndexChanged, &w, [&w] { app::vecinos::CargarDia(w); });
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
     // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
     // The time counts from the start, so a start-up still connecting or asking is pictured too; the

@@ -3,7 +3,7 @@
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Comun.h"
-#include "vouchers/FrmConsComprobantes.h"
+#include "vouchers/ClsCmnCptes.h"
 
 #include <QApplication>
 
@@ -13,14 +13,13 @@ using namespace detalle;
 
 namespace {
 
+// The voucher class's look-up ("Consulta de Comprobantes"), one object for the program's life.
 std::optional<std::pair<QString, QString>> consultaOrdenesPorDefecto(const QString& TC, const QString& Filtro) {
-    vouchers::FrmConsComprobantes f(QApplication::activeWindow());
-    f.TC = TC;
-    f.Filtro = Filtro;
-    f.NroComprobante.clear();
-    f.exec();
-    if (f.NroComprobante.trimmed().isEmpty()) return std::nullopt;
-    return std::make_pair(f.NroComprobante, f.IdComplemento);
+    static vouchers::ClsCmnCptes cptes;
+    QString respuesta, complemento;
+    cptes.ConsultaComprobante(TC, respuesta, Filtro, &complemento);
+    if (respuesta.trimmed().isEmpty()) return std::nullopt;
+    return std::make_pair(respuesta, complemento);
 }
 
 ConsultaOrdenes& consultaOrdenes() {

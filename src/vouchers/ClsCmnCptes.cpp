@@ -2,6 +2,7 @@
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/stock/Lecturas.h"
 
+#include "base/Runtime.h"
 #include "data/ModConfiguracion.h"
 
 namespace vouchers {
@@ -12,7 +13,9 @@ ClsCmnCptes::ClsCmnCptes() {
     if (!db().Conectada()) return;
     PIVA = util().ValorMoneda(ModGlobal::Cfg(QStringLiteral("PIVA")));
     AsientosXStock = ModGlobal::Cfg(QStringLiteral("AsientosXStock")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-    const double largo = util().ValorDoble(ModGlobal::Cfg(QStringLiteral("LenDescripcion")));
+    // Read as an amount and taken to a whole number as the run time does (halves to even); 0, text
+    // or a number out of range gives the 100 characters of a description.
+    const double largo = base::RoundHalfEven(util().ValorMoneda(ModGlobal::Cfg(QStringLiteral("LenDescripcion"))), 0);
     gLenDesc = largo <= 0 || largo > 32767 ? 100 : qint16(largo);
 }
 

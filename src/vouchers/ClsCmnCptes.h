@@ -5,10 +5,14 @@
 // object live in the Stock namespace (vouchers/stock).
 #include "vouchers/grids/GrillaCpte.h"
 
+#include "platform/ado/Ado.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+
+class QDialog;
 
 namespace vouchers {
 
@@ -45,6 +49,39 @@ struct PestanasCpte {
     QString TabCaption(int i) const { return i >= 0 && i < 3 ? caption[size_t(i)] : QString(); }
 };
 
+// The in/out arguments of a voucher load besides its key and grids.
+struct OpcionesCarga {
+    bool Compras = false; // the purchase tables ("C_"), the voucher found by supplier account
+    QString Proveedor; // supplier account (purchases)
+    qint32 IdRepartoRM = 0; // in: -98 reverses the quantities' sign; out: the header's delivery trip
+    bool ConvertirMoneda = false; // amounts times the header's exchange rate
+    // Extra conditions of the task and article rows: fragments the calling program builds from its
+    // own constants (" AND IDTECNICO = ?"), never from typed text, with their bound values.
+    QString WhrTareas;
+    QVariantList ValoresTareas;
+    QString WhrInsumos;
+    QVariantList ValoresInsumos;
+    QString CpteDestino; // type of the voucher being made from the loaded one
+    QString LetraDestino; // its letter; in/out ("A" for an order note being invoiced)
+    bool esModificacion = false;
+    ado::RecordsetPtr LrcsCpte; // out: the header row, when PideCabecera
+    bool PideCabecera = false;
+};
+
+// What the article loader knows of one article row when its cells are filled: the quantities worked
+// out from the origin vouchers and the article's master row.
+struct FilaArticuloCargada {
+    qint32 fila = 0; // grid row (the grid's last row)
+    QString codigo; // the row's article code as stored
+    double pendiente = 0; // still to deliver or invoice
+    double entregada = 0; // already delivered, applied or prepared
+    double aplicada = 0; // the voucher's stock movements of the article (pending-quantities case)
+    bool pideDeposito = false; // "PideDepositoEnCptes"
+    ado::RecordsetPtr articulo; // the article's master row (null when not found)
+    ado::RecordsetPtr insumo; // the stored article row
+    ado::RecordsetPtr cabecera; // the header row
+};
+
 class ClsCmnCptes {
 public:
     // Reads the object's settings ("PIVA", "AsientosXStock", "LenDescripcion") when a company
@@ -55,6 +92,52 @@ public:
     bool AsientosXStock = false;
     qint16 gLenDesc = 100;
     bool esElectronica = false;
+    bool DebitoProveedor = false; // "ND" is a supplier's debit: -1 in the VAT book
+    QString NPP_Cliente; // order note whose lines need more sheets than the invoice holds
+    QString NPP_IDCpte;
+    bool esCreditoElectronica = false;
+
+    // ---- voucher type, links and audit ----
+    // +1 or -1 of a voucher type for stock or (LibroIVA) for the VAT book; 0, after telling the
+    // operator, when the type does not exist.
+    qint16 ObtieneSignoComprobante(const QString& TC, bool LibroIVA = false) const;
+    bool EstaRelacionadoAOtroComprobante(const QString& TC, const QString& SucNroLetra,
+                                         const QString& Complemento = QStringLiteral("0"),
+                                         bool TenerEnCuentaAnulados = false) const;
+    double ObtieneImporteCptesAsociados(const QString& TC, const QString& SucNroLetra) const;
+    // Quantity of the article still to deliver; Aplicado receives what was delivered.
+    double CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
+                           double* Aplicado = nullptr) const;
+    double ImporteCargosReales(const QString& Cuenta) const;
+    // Hands customer and plate to the caller's real-charges window (properties "Cliente" and
+    // "Matricula") and shows it modally.
+    void ControlDeCargosReales(QDialog& FrmCtrlCargosReales, const QString& Cliente,
+                               const QString& Matricula = QString()) const;
+    // The audit row of an action on a voucher: with GeneraSentencia the statement is handed back in
+    // SentenciaSQL (values written as escaped literals, the server's clock) for the caller's batch;
+    // otherwise it runs at once with bound values. False, with the reason in the statement's place
+    // left empty and a message to the operator, when a value cannot be written (a complement that
+    // is not a whole number, an entry number that is not a number).
+    bool ActualizaBuchon(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento, bool lEsAlta,
+                         bool lEsModificacion, bool GeneraSentencia = true, QString* SentenciaSQL = nullptr,
+                         const QString& NroAsiento = QString(), const QString& Cuenta = QString(),
+                         const QString& ProcesoLote = QString()) const;
+    // The voucher look-up dialog: Respuesta receives the chosen voucher (empty when none).
+    void ConsultaComprobante(const QString& TC, QString& Respuesta, const QString& Filtro = QString(),
+                             QString* IdComplemento = nullptr, QString* Proveedor = nullptr) const;
+
+    // ---- loading a stored or origin voucher into the entry grids ----
+    // Tasks, then articles, then other concepts, each loader adding its rows after the grid's last
+    // row (the caller lays the grids out first). Answers false when the operator left the load at an
+    // error (the grids keep what was loaded).
+    bool AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento,
+                                 GrillaCpte* MSFlexGrid1, GrillaCpte* MSFlexGrid2, GrillaCpte* MSFlexGrid3,
+                                 OpcionesCarga& o);
+    // Fills the cells of an article row once its quantities are worked out (description, units,
+    // quantities, amounts, lots...). Until the cell rules are installed only the article code is
+    // written (column 0).
+    using LlenadoArticulo = std::function<void(ClsCmnCptes&, GrillaCpte&, const FilaArticuloCargada&, OpcionesCarga&)>;
+    LlenadoArticulo LlenaArticulo;
 
     // ---- lot, serial and position lists of one grid cell: "|A|B|" ----
     QString StrSerieLote(const QString& Serie_Lote) const;

@@ -3,14 +3,13 @@
 // of the articles grid are the working record of a voucher line that the other services and the
 // stock posting read back.
 #include "vouchers/ClsCmnCptes.h"
+#include "vouchers/RolPrograma.h"
 #include "vouchers/stock/Lecturas.h"
 
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/Twips.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 
 namespace vouchers {
@@ -23,14 +22,6 @@ bool esSi(const QString& clave) {
     return ModGlobal::Cfg(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-// The running program is the suite's stock-movement program: its name is a setting of the
-// installation (AGENDA_PROGRAMA_STOCK, "MvStock" by default).
-bool esProgramaStock() {
-    QString nombre = qEnvironmentVariable("AGENDA_PROGRAMA_STOCK");
-    if (nombre.isEmpty()) nombre = QStringLiteral("MvStock");
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().compare(nombre, Qt::CaseInsensitive) == 0;
-}
 
 QString tipoPropio(const QString& t) {
     QString r = t.toLower();
@@ -58,7 +49,7 @@ void ClsCmnCptes::InicializaGrids(GrillaCpte* g1, GrillaCpte* g2, GrillaCpte* g3
         auto rs =
             abre(QStringLiteral("SELECT Sistema FROM V_TA_CPTE with(nolock) WHERE CODIGO = ?"), {fijo(TC.trimmed(), 4)});
         if (hayFila(rs)) sistema = texto(rs, QStringLiteral("Sistema")).trimmed();
-        else sistema = esProgramaStock() ? QStringLiteral("STOCK") : QStringLiteral("Ventas");
+        else sistema = esRol(RolPrograma::MovimientosStock) ? QStringLiteral("STOCK") : QStringLiteral("Ventas");
         cierra(rs);
     }
     const bool S = igual(sistema, "STOCK");

@@ -1,0 +1,531 @@
+#include "reports/InformeTareas.h"
+
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include "platform/office/XlsxExport.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+data::DB_Dll& db() { return data::gBaseDatos(); }
+
+const QColor kGris(192, 192, 192); // &HC0C0C0
+const QColor kRojo(255, 0, 0); // 255
+const QColor kVerde(0, 255, 0); // 65280
+
+QString texto(const std::shared_ptr<ado::Recordset>& rs, int i) { return base::ToText(rs->Fields().Item(i).Value()); }
+qint64 entero(const std::shared_ptr<ado::Recordset>& rs, int i) {
+    const QVariant v = rs->Fields().Item(i).Value();
+    return base::IsNullOrEmpty(v) ? 0 : v.toLongLong();
+}
+
+// "20260305" (style 112) as a date.
+QDate diaCompacto(const QString& s) { return QDate::fromString(s.trimmed(), QStringLiteral("yyyyMMdd")); }
+
+QString diaTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+QString CodigoInforme(TipoInforme tipo) {
+    switch (tipo) {
+    case TipoInforme::Cliente:
+    case TipoInforme::ClienteDia: return QStringLiteral("CD");
+    case TipoInforme::TecnicoDia: return QStringLiteral("TD");
+    case TipoInforme::TecnicoCliente: return QStringLiteral("TC");
+    case TipoInforme::ClientePeriodo: return QStringLiteral("CP");
+    }
+    return QString();
+}
+
+QString ObtieneHsMIn(qint64 horas, qint64 minutos) {
+    const qint64 h = horas + minutos / 60;
+    return QString::number(h) + QLatin1Char(':') + QString::number(minutos % 60);
+}
+
+QString TiempoGrupo(qint64 minutos) {
+    auto conBlanco = [](qint64 n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n); };
+    return conBlanco(minutos / 60) + QLatin1Char(':') + conBlanco(minutos % 60);
+}
+
+Sentencia ArmaWhere(const FiltroInforme& f) {
+    Sentencia s;
+    const QDateTime desde = f.desde.isValid() ? QDateTime(f.desde, QTime(0, 0)) : QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    const QDateTime hasta =
+        f.hasta.isValid() ? QDateTime(f.hasta, QTime(23, 59, 59)) : QDateTime(QDate(2200, 1, 1), QTime(23, 59, 59));
+    s.sql = QStringLiteral(" WHERE V_MV_DIARIOS.TC = 'OT' AND V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ?");
+    s.valores = {desde, hasta};
+    if (!f.cuenta.trimmed().isEmpty()) {
+        s.sql += QStringLiteral(" AND V_MV_DIARIOS.CUENTA = ?");
+        s.valores << f.cuenta.trimmed();
+    }
+    if (!f.todosTecnicos && !f.tecnicos.isEmpty()) {
+        QStringList marcas;
+        for (const QString& t : f.tecnicos) {
+            // The diary keeps the code right-aligned in four characters; the list gives it as stored.
+            marcas << QStringLiteral("?");
+            s.valores << t.trimmed().rightJustified(4, QLatin1Char(' '));
+        }
+        s.sql += QStringLiteral(" AND V_MV_DIARIOS.IDTECNICO IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return s;
+}
+
+Sentencia ArmaConsulta(const FiltroInforme& f) {
+    const Sentencia w = ArmaWhere(f);
+    const QString desde = QStringLiteral(" FROM VT_V_MV_DIARIOS_UNSOLOTECNICO AS V_MV_DIARIOS");
+    switch (f.tipo) {
+    case TipoInforme::Cliente:
+    case TipoInforme::ClienteDia:
+        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112) AS FECHA, "
+                               "COUNT(*) AS CANTIDAD, MA_CUENTAS.DESCRIPCION, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") +
+                    desde + QStringLiteral(" LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
+                    w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112), "
+                                   "MA_CUENTAS.DESCRIPCION ORDER BY V_MV_DIARIOS.CUENTA, FECHA"),
+                w.valores};
+    case TipoInforme::TecnicoDia:
+        return {QStringLiteral("SELECT V_MV_DIARIOS.IDTECNICO, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112) AS FECHA, "
+                               "COUNT(*) AS CANTIDAD, V_TA_TECNICOS.NOMBRE, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS") +
+                    desde +
+                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON V_MV_DIARIOS.IDTECNICO = V_TA_TECNICOS.IDTECNICO") +
+                    w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, CONVERT(VARCHAR(8), V_MV_DIARIOS.FECHA, 112), "
+                                   "V_TA_TECNICOS.NOMBRE ORDER BY V_MV_DIARIOS.IDTECNICO, FECHA"),
+                w.valores};
+    case TipoInforme::TecnicoCliente:
+        return {QStringLiteral("SELECT V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, COUNT(*) AS CANTIDAD, "
+                               "V_TA_TECNICOS.NOMBRE, SUM(V_MV_DIARIOS.MINUTOS) AS MINUTOS, MA_CUENTAS.DESCRIPCION") +
+                    desde +
+                    QStringLiteral(" LEFT OUTER JOIN V_TA_TECNICOS ON V_MV_DIARIOS.IDTECNICO = V_TA_TECNICOS.IDTECNICO"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
+                    w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, V_TA_TECNICOS.NOMBRE, "
+                                   "MA_CUENTAS.DESCRIPCION ORDER BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA"),
+                w.valores};
+    case TipoInforme::ClientePeriodo: {
+        // The customer list with the period chosen (not a fixed one) in its two period figures.
+        const QDateTime d = f.desde.isValid() ? QDateTime(f.desde, QTime(0, 0)) : QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        const QDateTime h =
+            f.hasta.isValid() ? QDateTime(f.hasta, QTime(23, 59, 59)) : QDateTime(QDate(2200, 1, 1), QTime(23, 59, 59));
+        return {QStringLiteral(
+                    "SELECT A.CODIGO, A.RAZON_SOCIAL, A.CONTACTO, A.LOCALIDAD, B.DESCRIPCION, A.CLASIFICACION, "
+                    "C.DESCRIPCION AS CATEGORIA,"
+                    " (SELECT MIN(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC = 'FC' OR "
+                    "V_MV_CPTE.TC = 'FP')) AS FH_ALTA,"
+                    " (SELECT MAX(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC = 'FC' OR "
+                    "V_MV_CPTE.TC = 'FP')) AS FH_ULTIMAFPFC,"
+                    " (SELECT SUM(V_MV_CPTETAREAS.HORAS) FROM V_MV_CPTE LEFT JOIN V_MV_CPTETAREAS ON V_MV_CPTE.TC = "
+                    "V_MV_CPTETAREAS.TC AND V_MV_CPTE.IDCOMPROBANTE = V_MV_CPTETAREAS.IDCOMPROBANTE"
+                    " WHERE V_MV_CPTE.TC = 'PR' AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ?"
+                    " AND (NROORDENDETRABAJO = '' OR NROORDENDETRABAJO IS NULL) AND A.CODIGO = V_MV_CPTE.CUENTA) AS "
+                    "MINUTOS_PR,"
+                    " (SELECT SUM(V_MV_DIARIOS.MINUTOS) FROM V_MV_CPTE LEFT JOIN V_MV_DIARIOS ON V_MV_CPTE.TC = "
+                    "V_MV_DIARIOS.TC AND V_MV_CPTE.IDCOMPROBANTE = V_MV_DIARIOS.IDCOMPROBANTE"
+                    " WHERE V_MV_CPTE.TC = 'OT' AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ? AND A.CODIGO = "
+                    "V_MV_CPTE.CUENTA) AS MINUTOS_REALES"
+                    " FROM VT_CLIENTES A LEFT OUTER JOIN TA_ESTADOS B ON A.PROVINCIA = B.CODIGO"
+                    " LEFT OUTER JOIN V_TA_CATEGORIA C ON A.IDCATEGORIA = C.IDCATEGORIA ORDER BY A.CODIGO"),
+                {d, h, d, h}};
+    }
+    }
+    return {};
+}
+
+Sentencia ArmaConsultaGrafico(const FiltroInforme& f) {
+    const Sentencia w = ArmaWhere(f);
+    const QString medida =
+        f.porCantidad ? QStringLiteral("COUNT(*) AS CANTIDAD") : QStringLiteral("SUM(V_MV_DIARIOS.MINUTOS) AS CANTIDAD");
+    const QString codigo = CodigoInforme(f.tipo);
+    // The key's names come with the rows (no look-up per slice); the technician and the customer
+    // stay separate columns, so a key is never split or cut.
+    if (codigo == QLatin1String("CD"))
+        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, ") + medida +
+                    QStringLiteral(", '' AS TECNICO, MA_CUENTAS.DESCRIPCION, '' AS NOMBRE FROM V_MV_DIARIOS"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
+                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.CUENTA, MA_CUENTAS.DESCRIPCION"),
+                w.valores};
+    if (codigo == QLatin1String("TD"))
+        return {QStringLiteral("SELECT '' AS CUENTA, ") + medida +
+                    QStringLiteral(", V_MV_DIARIOS.IDTECNICO, '' AS DESCRIPCION, V_TA_TECNICOS.NOMBRE FROM V_MV_DIARIOS"
+                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = V_MV_DIARIOS.IDTECNICO") +
+                    w.sql + QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_TA_TECNICOS.NOMBRE"),
+                w.valores};
+    if (codigo == QLatin1String("TC"))
+        return {QStringLiteral("SELECT V_MV_DIARIOS.CUENTA, ") + medida +
+                    QStringLiteral(", V_MV_DIARIOS.IDTECNICO, MA_CUENTAS.DESCRIPCION, V_TA_TECNICOS.NOMBRE FROM V_MV_DIARIOS"
+                                   " LEFT OUTER JOIN V_TA_TECNICOS ON V_TA_TECNICOS.IDTECNICO = V_MV_DIARIOS.IDTECNICO"
+                                   " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO") +
+                    w.sql +
+                    QStringLiteral(" GROUP BY V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.CUENTA, V_TA_TECNICOS.NOMBRE, "
+                                   "MA_CUENTAS.DESCRIPCION"),
+                w.valores};
+    return {};
+}
+
+// ---- result grid ----
+
+int ModeloInforme::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloInforme::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
+
+QVariant ModeloInforme::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(m_filas.size())) return {};
+    const Fila& f = m_filas[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return f.celdas[size_t(index.column())];
+    case Qt::BackgroundRole:
+        if (index.column() == 0) return {};
+        if (f.tipo == Cabecera) return kGris;
+        if (f.tipo == Total) return totalMinutos < 480 ? kRojo : kVerde;
+        return {};
+    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case CodigoRole: return f.codigo;
+    case ClaveRole: return f.clave;
+    case SeleccionRole: return f.seleccion;
+    case MinutosRole: return f.minutos;
+    default: return {};
+    }
+}
+
+QVariant ModeloInforme::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_titulos.size()) return {};
+    return m_titulos.at(section);
+}
+
+void ModeloInforme::reemplaza(std::vector<Fila> filas, QStringList titulos) {
+    beginResetModel();
+    m_filas = std::move(filas);
+    m_titulos = std::move(titulos);
+    endResetModel();
+}
+
+void ModeloInforme::Ordena(int columna, bool ascendente) {
+    if (columna < 0 || columna >= 6) return;
+    QCollator col(QLocale(QLocale::Spanish, QLocale::Argentina));
+    col.setCaseSensitivity(Qt::CaseInsensitive);
+    auto clave = [&](const Fila& f) { return f.celdas[size_t(columna)].trimmed(); };
+    auto menor = [&](const Fila& a, const Fila& b) {
+        const QString x = clave(a), y = clave(b);
+        bool nx = false, ny = false;
+        const double dx = x.toDouble(&nx), dy = y.toDouble(&ny);
+        if (nx && ny) return dx < dy;
+        const QDate fx = QDate::fromString(x, QStringLiteral("dd/MM/yyyy")),
+                    fy = QDate::fromString(y, QStringLiteral("dd/MM/yyyy"));
+        if (fx.isValid() && fy.isValid()) return fx < fy;
+        return col.compare(x, y) < 0;
+    };
+    beginResetModel();
+    if (ascendente) std::stable_sort(m_filas.begin(), m_filas.end(), menor);
+    else std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) { return menor(b, a); });
+    endResetModel();
+}
+
+// ---- detail grid ----
+
+int ModeloDetalle::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloDetalle::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
+QVariant ModeloDetalle::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(m_filas.size())) return {};
+    return m_filas[size_t(index.row())].celdas[size_t(index.column())];
+}
+QVariant ModeloDetalle::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const char* const t[] = {"", "Cuenta", "Razon Social", "Fecha", "Tarea", "Tecnico", "Tiempo", ""};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8) return {};
+    return QString::fromUtf8(t[section]);
+}
+void ModeloDetalle::reemplaza(std::vector<Fila> filas) {
+    beginResetModel();
+    m_filas = std::move(filas);
+    endResetModel();
+}
+
+// ---- the report ----
+
+bool InformeTareas::Buscar(const FiltroInforme& f) {
+    m_filtro = f;
+    m_detalle.reemplaza({});
+    const Sentencia s = ArmaConsulta(f);
+    const QString codigo = CodigoInforme(f.tipo);
+    const bool cliente = f.tipo == TipoInforme::Cliente;
+    const bool periodo = f.tipo == TipoInforme::ClientePeriodo;
+    std::vector<ModeloInforme::Fila> filas(1); // the first row stays empty
+    std::shared_ptr<ado::Recordset> rs;
+    if (!db().AbrirRecordset(s.sql, s.valores, rs)) {
+        m_grilla.totalMinutos = m_grilla.totalCantidad = 0;
+        m_grilla.reemplaza(std::move(filas), {});
+        return false;
+    }
+    QStringList titulos;
+    {
+        // Captions: the names of F1, F3, F5, F2 and F0 as the report gives them.
+        static const QHash<QString, QStringList> porCodigo = {
+            {QStringLiteral("CD"),
+             {QString(), QStringLiteral("FECHA"), QStringLiteral("DESCRIPCION"), QStringLiteral("TIEMPO"),
+              QStringLiteral("CANTIDAD"), QStringLiteral("CUENTA")}},
+            {QStringLiteral("TD"),
+             {QString(), QStringLiteral("FECHA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
+              QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
+            {QStringLiteral("TC"),
+             {QString(), QStringLiteral("CUENTA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
+              QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
+            {QStringLiteral("CP"),
+             {QString(), QStringLiteral("RAZON_SOCIAL"), QStringLiteral("LOCALIDAD"), QStringLiteral("CLASIFICACION"),
+              QStringLiteral("CONTACTO"), QStringLiteral("CODIGO")}},
+        };
+        titulos = porCodigo.value(codigo);
+    }
+    QString anterior;
+    size_t cabecera = 0;
+    bool hayGrupo = false;
+    qint64 grupoMinutos = 0, grupoCantidad = 0;
+    auto cierraGrupo = [&] {
+        if (!hayGrupo) return;
+        ModeloInforme::Fila& c = filas[cabecera];
+        c.minutos = grupoMinutos;
+        c.cantidad = grupoCantidad;
+        c.celdas[3] = TiempoGrupo(grupoMinutos);
+        c.celdas[4] = QString::number(grupoCantidad);
+    };
+    while (!rs->Eof()) {
+        QString f0 = texto(rs, 0).trimmed(), f1, f2, f3, f5, desc;
+        qint64 cantidad = 0, minutos = 0;
+        QDate dia;
+        if (periodo) {
+            f1 = texto(rs, 1).trimmed(); // RAZON_SOCIAL
+            f2 = texto(rs, 2).trimmed(); // CONTACTO
+            f3 = texto(rs, 3).trimmed(); // LOCALIDAD
+            f5 = texto(rs, 5).trimmed(); // CLASIFICACION
+        } else if (codigo == QLatin1String("TC")) {
+            f1 = texto(rs, 1).trimmed();
+            cantidad = entero(rs, 2);
+            f3 = texto(rs, 3).trimmed();
+            minutos = entero(rs, 4);
+            desc = texto(rs, 5).trimmed();
+        } else {
+            dia = diaCompacto(texto(rs, 1));
+            f1 = diaTexto(dia);
+            cantidad = entero(rs, 2);
+            f3 = texto(rs, 3).trimmed();
+            minutos = entero(rs, 4);
+        }
+        if (!periodo) f5 = ObtieneHsMIn(0, minutos);
+        const QString clave = f0 + QLatin1Char('-') + f3;
+        if (!hayGrupo || clave.compare(anterior, Qt::CaseInsensitive) != 0) {
+            cierraGrupo();
+            // A new line unless the last one already names this group's first value.
+            if (filas.size() == 1 || filas.back().celdas[1] != f0) filas.emplace_back();
+            cabecera = filas.size() - 1;
+            filas[cabecera].tipo = ModeloInforme::Cabecera;
+            filas[cabecera].celdas[1] = f0;
+            filas[cabecera].celdas[2] = f3;
+            hayGrupo = true;
+            grupoMinutos = grupoCantidad = 0;
+        }
+        if (!cliente) {
+            ModeloInforme::Fila d;
+            d.tipo = ModeloInforme::Detalle;
+            d.celdas[1] = f1;
+            d.celdas[3] = f5;
+            d.celdas[4] = periodo ? f2 : QString::number(cantidad);
+            d.minutos = minutos;
+            d.cantidad = cantidad;
+            d.fecha = dia;
+            if (!periodo) {
+                // The code and the key stay apart; the hidden column shows them together.
+                d.codigo = codigo;
+                d.clave = f0;
+                d.seleccion = f1; // the day ("CD", "TD") or the customer ("TC")
+                d.celdas[5] = codigo + f0;
+            }
+            if (codigo == QLatin1String("TC")) d.celdas[2] = desc;
+            filas.push_back(std::move(d));
+        }
+        if (!periodo) {
+            grupoCantidad += cantidad;
+            grupoMinutos += minutos;
+        }
+        if (!cliente) filas.emplace_back(); // the blank row after the detail line
+        anterior = clave;
+        rs->MoveNext();
+    }
+    db().CierraRecordset(rs);
+    cierraGrupo();
+
+    // The grand total from the header lines, in 64 bits and in minutes.
+    qint64 totalMinutos = 0, totalCantidad = 0;
+    for (const ModeloInforme::Fila& fl : filas)
+        if (fl.tipo == ModeloInforme::Cabecera) {
+            totalMinutos += fl.minutos;
+            totalCantidad += fl.cantidad;
+        }
+    if (filas.back().tipo != ModeloInforme::Vacia || filas.size() == 1) filas.emplace_back();
+    ModeloInforme::Fila& total = filas.back();
+    total.tipo = ModeloInforme::Total;
+    total.celdas[3] = ObtieneHsMIn(0, totalMinutos);
+    total.celdas[4] = QString::number(totalCantidad);
+    total.minutos = totalMinutos;
+    total.cantidad = totalCantidad;
+    m_grilla.totalMinutos = totalMinutos;
+    m_grilla.totalCantidad = totalCantidad;
+    m_grilla.reemplaza(std::move(filas), titulos);
+    return CargarGrafico(f);
+}
+
+bool InformeTareas::CargarGrafico(const FiltroInforme& f) {
+    const QString codigo = CodigoInforme(f.tipo);
+    if (codigo != QLatin1String("CD") && codigo != QLatin1String("TD") && codigo != QLatin1String("TC")) return true;
+    const Sentencia s = ArmaConsultaGrafico(f);
+    std::shared_ptr<ado::Recordset> rs;
+    if (!db().AbrirRecordset(s.sql, s.valores, rs)) return false;
+    std::vector<ItemGrafico> items;
+    qint64 total = 0;
+    while (!rs->Eof()) {
+        ItemGrafico it;
+        const QString cuenta = texto(rs, 0).trimmed();
+        const QString tecnico = texto(rs, 2).trimmed();
+        const QString descripcion = texto(rs, 3).trimmed();
+        const QString nombre = texto(rs, 4).trimmed();
+        it.monto = entero(rs, 1);
+        if (codigo == QLatin1String("CD")) {
+            it.clave = cuenta;
+            it.texto = cuenta + QLatin1Char('-') + descripcion;
+        } else if (codigo == QLatin1String("TD")) {
+            it.clave = tecnico;
+            it.texto = tecnico + QLatin1Char('-') + nombre;
+        } else {
+            it.clave = tecnico + QLatin1Char('-') + cuenta;
+            it.texto = tecnico + QLatin1Char('-') + nombre + QStringLiteral("|-") + descripcion;
+        }
+        total += it.monto;
+        if (it.monto != 0) items.push_back(std::move(it));
+        rs->MoveNext();
+    }
+    db().CierraRecordset(rs);
+    for (ItemGrafico& it : items) {
+        it.porcentaje = total > 0 ? double(it.monto) * 100.0 / double(total) : 0;
+        const QString p =
+            QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 2).remove(QLatin1Char('.'));
+        it.texto = (QStringLiteral("(%") + p + QStringLiteral(") ") + it.texto + QStringLiteral(" (") +
+                    QString::number(it.monto) + QLatin1Char(')'))
+                       .toUpper();
+    }
+    m_grafico = std::move(items);
+    OrdenaGrafico(m_orden);
+    return true;
+}
+
+void InformeTareas::OrdenaGrafico(OrdenGrafico orden) {
+    m_orden = orden;
+    auto& v = m_grafico;
+    switch (orden) {
+    case OrdenGrafico::Alfabetico:
+        std::stable_sort(v.begin(), v.end(), [](const ItemGrafico& a, const ItemGrafico& b) { return a.clave < b.clave; });
+        break;
+    case OrdenGrafico::Ascendiente:
+        std::stable_sort(v.begin(), v.end(), [](const ItemGrafico& a, const ItemGrafico& b) { return a.monto < b.monto; });
+        break;
+    case OrdenGrafico::Descendiente:
+        std::stable_sort(v.begin(), v.end(), [](const ItemGrafico& a, const ItemGrafico& b) { return a.monto > b.monto; });
+        break;
+    }
+}
+
+bool InformeTareas::CargarDetalle(int fila, const QString& cuentaFiltro) {
+    if (fila < 0 || fila >= int(m_grilla.filas().size())) return false;
+    const ModeloInforme::Fila& r = m_grilla.filas()[size_t(fila)];
+    if (r.tipo != ModeloInforme::Detalle || r.codigo.isEmpty()) return false;
+    QString condicion;
+    QVariantList valores;
+    const QString filtro = cuentaFiltro.trimmed();
+    if (r.codigo == QLatin1String("TC")) {
+        condicion = QStringLiteral(" WHERE V_MV_DIARIOS.CUENTA = ? AND V_MV_DIARIOS.IDTECNICO = ?");
+        valores = {r.seleccion, r.clave.rightJustified(4, QLatin1Char(' '))};
+    } else {
+        const QVariant desde = QDateTime(r.fecha, QTime(0, 0));
+        const QVariant hasta = QDateTime(r.fecha, QTime(23, 59, 59));
+        if (r.codigo == QLatin1String("CD")) {
+            condicion =
+                QStringLiteral(" WHERE V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ? AND V_MV_DIARIOS.CUENTA = ?");
+            valores = {desde, hasta, r.clave};
+        } else if (!filtro.isEmpty()) {
+            condicion =
+                QStringLiteral(" WHERE V_MV_DIARIOS.CUENTA = ? AND V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ?");
+            valores = {filtro, desde, hasta};
+        } else {
+            condicion =
+                QStringLiteral(" WHERE V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ? AND V_MV_DIARIOS.IDTECNICO = ?");
+            valores = {desde, hasta, r.clave.rightJustified(4, QLatin1Char(' '))};
+        }
+    }
+    const QString sql =
+        QStringLiteral("SELECT V_MV_DIARIOS.ID AS IDTAREA, V_MV_DIARIOS.CUENTA, MA_CUENTAS.DESCRIPCION, V_MV_DIARIOS.FECHA, "
+                       "V_MV_DIARIOS.DESCRIPCION AS TAREA, V_MV_DIARIOS.IDTECNICO, V_MV_DIARIOS.MINUTOS, "
+                       "V_TA_TECNICOS.NOMBRE FROM VT_V_MV_DIARIOS_UNSOLOTECNICO AS V_MV_DIARIOS"
+                       " LEFT OUTER JOIN MA_CUENTAS ON V_MV_DIARIOS.CUENTA = MA_CUENTAS.CODIGO"
+                       " LEFT OUTER JOIN V_TA_TECNICOS ON V_MV_DIARIOS.IDTECNICO = V_TA_TECNICOS.IDTECNICO") +
+        condicion + QStringLiteral(" ORDER BY V_MV_DIARIOS.CUENTA, V_MV_DIARIOS.FECHA");
+    std::vector<ModeloDetalle::Fila> filas;
+    std::shared_ptr<ado::Recordset> rs;
+    if (!db().AbrirRecordset(sql, valores, rs)) {
+        m_detalle.reemplaza({ModeloDetalle::Fila{}});
+        return false;
+    }
+    while (!rs->Eof()) {
+        ModeloDetalle::Fila d;
+        d.celdas[1] = texto(rs, 1).trimmed();
+        d.celdas[2] = texto(rs, 2).trimmed();
+        const QVariant fecha = rs->Fields().Item(3).Value();
+        d.celdas[3] =
+            base::IsNullOrEmpty(fecha) ? QString() : fecha.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        d.celdas[4] = texto(rs, 4).trimmed();
+        d.celdas[5] = texto(rs, 5).trimmed() + QLatin1Char('-') + texto(rs, 7).trimmed();
+        const QVariant min = rs->Fields().Item(6).Value();
+        if (!base::IsNullOrEmpty(min) && min.toLongLong() > 0) d.celdas[6] = TiempoGrupo(min.toLongLong());
+        else d.celdas[6] = texto(rs, 6).trimmed();
+        d.celdas[7] = texto(rs, 0).trimmed();
+        filas.push_back(std::move(d));
+        rs->MoveNext();
+    }
+    db().CierraRecordset(rs);
+    filas.emplace_back(); // the empty last row
+    m_detalle.reemplaza(std::move(filas));
+    return true;
+}
+
+namespace {
+// The sheet's view of the result grid: columns 1 to 4 under the export's own captions.
+class VistaExportacion : public QAbstractTableModel {
+public:
+    explicit VistaExportacion(const ModeloInforme& m) : m_(m) {}
+    int rowCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : m_.rowCount(); }
+    int columnCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        return m_.index(i.row(), i.column() + 1).data();
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        static const char* const t[] = {"Fecha", "Descripcion", "Tiempo", "Cantidad"};
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || s < 0 || s > 3) return {};
+        return QString::fromLatin1(t[s]);
+    }
+
+private:
+    const ModeloInforme& m_;
+};
+} // namespace
+
+office::XlsxExportResult InformeTareas::Exportar(const QString& archivo) const {
+    VistaExportacion v(m_grilla);
+    office::XlsxExportOptions o;
+    o.defaultKind = office::CellKind::Text;
+    o.kinds[3] = office::CellKind::Number;
+    o.colouredHeader = false;
+    o.widthsChars = {{0, 14}, {1, 40}, {2, 12}, {3, 10}};
+    return office::ExportToXlsx(v, archivo, o);
+}
+
+} // namespace reports

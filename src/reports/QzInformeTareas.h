@@ -1,0 +1,83 @@
+#pragma once
+// "Informe de Tareas": the page control of the task-time report. The filters (period, report type,
+// technicians, customer), the result grid, the detail grid, the pie chart with its legend, the
+// chart and grid orders, printing of the chart and the Excel export. The report runs on the
+// program's open connection; the logic is InformeTareas.
+#include "reports/InformeTareas.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPagedPaintDevice;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+class QChart;
+class QChartView;
+class QPieSeries;
+
+namespace ui {
+class FhOcx;
+}
+
+namespace reports {
+
+class QzInformeTareas : public QWidget {
+    Q_OBJECT
+public:
+    explicit QzInformeTareas(QWidget* parent = nullptr);
+
+    InformeTareas& informe() { return m_informe; }
+
+    // The page was opened: technicians, the two orders and the period "Semana Actual" again.
+    void LoadInformeTareas();
+    // Fills a list with the technicians: the name shown, the code kept in the item's data.
+    static void CargarTecnicos(QListWidget* lst);
+    // The filter the controls hold.
+    FiltroInforme Filtro() const;
+    // Rebuilds the pie and its legend from the loaded chart data.
+    void Mostrar();
+    // The legend beside the pie, scaled to the page (printing and PDF).
+    void ImprimeGrafico(QPagedPaintDevice& destino);
+    bool ImprimeGraficoPdf(const QString& archivo);
+
+    QGroupBox* Frame1 = nullptr;
+    ui::FhOcx* FhOcx1 = nullptr;
+    std::array<QRadioButton*, 5> OptTipo{};
+    QLabel* Label1 = nullptr;
+    QCheckBox* ChkAllTecnicos = nullptr;
+    QListWidget* lstTecnicos = nullptr;
+    QPushButton* CmdBuscar = nullptr;
+    QComboBox* CmbOrden = nullptr;
+    std::array<QRadioButton*, 2> OptGrafico{};
+    QPushButton* Command1 = nullptr;
+    QPushButton* cmdExportar = nullptr;
+    QLineEdit* Txtfields0 = nullptr;
+    QLabel* lbldesc = nullptr;
+    QComboBox* cmdOrdenarList = nullptr;
+    QTableView* MSFlexGrid1 = nullptr;
+    QTableView* MSFlexGrid2 = nullptr;
+    QChartView* picChart = nullptr;
+
+public slots:
+    void CmdBuscar_Click();
+    void ChkAllTecnicos_Click();
+    void CmbOrden_Click();
+    void Command1_Click();
+    void cmdExportar_Click();
+    void MSFlexGrid1_Click(const QModelIndex& i);
+    void MSFlexGrid1_DblClick(const QModelIndex& i);
+
+private:
+    InformeTareas m_informe;
+    QChart* m_chart = nullptr;
+};
+
+} // namespace reports

@@ -1,0 +1,304 @@
+// The task-time report on the demo company: the five queries' grids for a period, a technician
+// and a customer against the diary rows themselves, the detail of a line, the chart data and the
+// Excel export.
+#include "InformeFixture.h"
+#include "reports/InformeTareas.h"
+
+#include "platform/office/XlsxExport.h"
+
+#include <QProcess>
+
+namespace reportstest {
+namespace {
+
+using reports::FiltroInforme;
+using reports::ModeloInforme;
+using reports::TipoInforme;
+
+const QDate kDesde(2025, 9, 1);
+const QDate kHasta(2026, 3, 5);
+
+class InformeTareasTest : public InformeFixture {
+protected:
+    QString iso(const QDate& d, bool fin) {
+        return d.toString(QStringLiteral("yyyy-MM-dd")) + (fin ? " 23:59:59" : " 00:00:00");
+    }
+    // The diary rows of the filter, summed by the raw engine.
+    struct Suma {
+        qint64 filas = 0, minutos = 0, grupos = 0;
+    };
+    Suma suma(const FiltroInforme& f, const char* grupo) {
+        QString where = QStringLiteral(" WHERE TC = 'OT' AND FECHA >= ?1 AND FECHA <= ?2");
+        QVariantList v = {iso(f.desde, false), iso(f.hasta, true)};
+        if (!f.cuenta.isEmpty()) {
+            where += QStringLiteral(" AND CUENTA = ?3");
+            v << f.cuenta;
+        }
+        if (!f.tecnicos.isEmpty()) {
+            where += QStringLiteral(" AND IDTECNICO = ?%1").arg(v.size() + 1);
+            v << f.tecnicos.first();
+        }
+        Suma s;
+        s.filas = numero(QString(QStringLiteral("SELECT COUNT(*) FROM V_MV_DIARIOS") + where).toUtf8().constData(), v);
+        s.minutos = numero(
+            QString(QStringLiteral("SELECT IFNULL(SUM(MINUTOS), 0) FROM V_MV_DIARIOS") + where).toUtf8().constData(), v);
+        s.grupos = numero(
+            QString(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM V_MV_DIARIOS").arg(QString::fromLatin1(grupo)) + where)
+                .toUtf8()
+                .constData(),
+            v);
+        return s;
+    }
+    reports::InformeTareas informe;
+};
+
+TEST_F(InformeTareasTest, EachReportTypeGroupsThePeriodsDiaryRowsAndTotalsThem) {
+    const QString tecnico =
+        textoCrudo("SELECT IDTECNICO FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY IDTECNICO ORDER BY COUNT(*) DESC LIMIT 1");
+    const QString cuenta = textoCrudo(
+        "SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' AND FECHA >= '2025-09-01' GROUP BY CUENTA ORDER BY COUNT(*) DESC LIMIT 1");
+    ASSERT_EQ(tecnico.size(), 4);
+    ASSERT_FALSE(cuenta.isEmpty());
+    ASSERT_GE(numero("SELECT COUNT(DISTINCT IDTECNICO) FROM V_MV_DIARIOS"), 3);
+
+    struct Caso {
+        TipoInforme tipo;
+        const char* grupo; // what a header line stands for
+        bool detalle; // detail lines under the headers
+    };
+    const Caso tipos[] = {{TipoInforme::Cliente, "CUENTA", false},
+                          {TipoInforme::ClienteDia, "CUENTA", true},
+                          {TipoInforme::TecnicoDia, "IDTECNICO", true},
+                          {TipoInforme::TecnicoCliente, "IDTECNICO", true}};
+    struct Filtro {
+        const char* nombre;
+        QString cuenta;
+        QString tecnico;
+    };
+    const Filtro filtros[] = {{"period", {}, {}}, {"technician", {}, tecnico}, {"customer", cuenta, {}}};
+    for (const Caso& c : tipos) {
+        for (const Filtro& fl : filtros) {
+            SCOPED_TRACE(reports::CodigoInforme(c.tipo).toStdString() + " " + fl.nombre +
+                         (c.tipo == TipoInforme::Cliente ? " (Cliente)" : ""));
+            FiltroInforme f;
+            f.tipo = c.tipo;
+            f.desde = kDesde;
+            f.hasta = kHasta;
+            f.cuenta = fl.cuenta;
+            if (!fl.tecnico.isEmpty()) f.tecnicos = {fl.tecnico.trimmed()}; // as the list gives it back
+            ASSERT_TRUE(informe.Buscar(f));
+            if (!fl.tecnico.isEmpty()) f.tecnicos = {fl.tecnico};
+            const Suma esperado = suma(f, c.grupo);
+            ASSERT_GT(esperado.filas, 0);
+            const auto& filas = informe.grilla().filas();
+            ASSERT_GE(filas.size(), 3u);
+            EXPECT_EQ(filas.front().tipo, ModeloInforme::Vacia);
+            EXPECT_TRUE(filas.front().celdas[1].isEmpty()) << "row 1 stays empty";
+            const ModeloInforme::Fila& total = filas.back();
+            ASSERT_EQ(total.tipo, ModeloInforme::Total);
+            EXPECT_EQ(total.minutos, esperado.minutos);
+            EXPECT_EQ(total.cantidad, esperado.filas);
+            EXPECT_EQ(total.celdas[3], reports::ObtieneHsMIn(0, esperado.minutos));
+            EXPECT_EQ(total.celdas[4], QString::number(esperado.filas));
+            const QModelIndex ti = informe.grilla().index(int(filas.size()) - 1, 3);
+            EXPECT_EQ(ti.data(Qt::BackgroundRole).value<QColor>(),
+                      esperado.minutos < 480 ? QColor(255, 0, 0) : QColor(0, 255, 0));
+
+            qint64 cabeceras = 0, detMin = 0, detCant = 0, cabMin = 0;
+            QString grupoActual;
+            QDate ultimo;
+            for (size_t i = 0; i < filas.size(); ++i) {
+                const ModeloInforme::Fila& r = filas[i];
+                if (r.tipo == ModeloInforme::Cabecera) {
+                    ++cabeceras;
+                    cabMin += r.minutos;
+                    EXPECT_EQ(r.celdas[3], reports::TiempoGrupo(r.minutos));
+                    ultimo = QDate();
+                    if (c.detalle && i > 1)
+                        EXPECT_EQ(filas[i - 1].tipo, ModeloInforme::Vacia) << "a blank line between groups";
+                } else if (r.tipo == ModeloInforme::Detalle) {
+                    detMin += r.minutos;
+                    detCant += r.cantidad;
+                    EXPECT_EQ(r.codigo, reports::CodigoInforme(c.tipo));
+                    EXPECT_EQ(r.celdas[5], r.codigo + r.clave);
+                    if (r.fecha.isValid()) {
+                        if (ultimo.isValid()) EXPECT_LT(ultimo, r.fecha) << "days in date order";
+                        ultimo = r.fecha;
+                        EXPECT_GE(r.fecha, kDesde);
+                        EXPECT_LE(r.fecha, kHasta);
+                    }
+                }
+            }
+            EXPECT_EQ(cabeceras, esperado.grupos);
+            EXPECT_EQ(cabMin, esperado.minutos);
+            if (c.detalle) {
+                EXPECT_EQ(detMin, esperado.minutos) << "the total is the sum of the detail lines";
+                EXPECT_EQ(detCant, esperado.filas);
+            }
+            // The chart of the same filter sums to the same minutes, one slice per key.
+            qint64 grafico = 0;
+            for (const auto& it : informe.grafico()) grafico += it.monto;
+            EXPECT_EQ(grafico, esperado.minutos);
+        }
+    }
+}
+
+TEST_F(InformeTareasTest, CustomerPeriodListsEveryCustomerWithTheChosenPeriod) {
+    FiltroInforme f;
+    f.tipo = TipoInforme::ClientePeriodo;
+    f.desde = kDesde;
+    f.hasta = kHasta;
+    const reports::Sentencia s = reports::ArmaConsulta(f);
+    EXPECT_FALSE(s.sql.contains(QStringLiteral("2023")));
+    EXPECT_EQ(s.valores.size(), 4);
+    EXPECT_EQ(s.valores.at(0).toDateTime(), QDateTime(kDesde, QTime(0, 0)));
+    ASSERT_TRUE(informe.Buscar(f));
+    const qint64 clientes = numero("SELECT COUNT(*) FROM VT_CLIENTES");
+    qint64 cabeceras = 0;
+    for (const auto& r : informe.grilla().filas()) {
+        if (r.tipo != ModeloInforme::Cabecera) continue;
+        ++cabeceras;
+        EXPECT_EQ(r.celdas[3], QStringLiteral(" 0: 0"));
+        EXPECT_EQ(r.celdas[4], QStringLiteral("0"));
+    }
+    EXPECT_EQ(cabeceras, clientes);
+    EXPECT_EQ(informe.grilla().headerData(1, Qt::Horizontal).toString(), QStringLiteral("RAZON_SOCIAL"));
+}
+
+TEST_F(InformeTareasTest, DetailOfALineAndKeysThatHoldTheLettersOfACode) {
+    // A customer whose code holds "cd", worked by two technicians; two codes alike in their first
+    // fifteen characters.
+    const char* ins = "INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, DESCRIPCION, MINUTOS) "
+                      "VALUES ('OT', '000100009999X', ?1, ?2, ?3, 'Prueba', ?4)";
+    sqlite3_exec(
+        crudo,
+        "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES ('ACDC0001', 'Acdc S.A.', 'CL', 0), "
+        "('ACDC00010000001', 'Larga Uno', 'CL', 0), ('ACDC00010000002', 'Larga Dos', 'CL', 0)",
+        nullptr, nullptr, nullptr);
+    for (const QVariantList& v : {QVariantList{"2026-02-10 10:00:00", "ACDC0001", "   1", 90},
+                                  QVariantList{"2026-02-10 15:00:00", "ACDC0001", "   2", 0},
+                                  QVariantList{"2026-02-11 10:00:00", "ACDC00010000001", "   9", 40},
+                                  QVariantList{"2026-02-11 11:00:00", "ACDC00010000002", "   9", 50}})
+        numero(ins, v);
+
+    FiltroInforme f;
+    f.tipo = TipoInforme::ClienteDia;
+    f.desde = QDate(2026, 2, 10);
+    f.hasta = QDate(2026, 2, 10);
+    f.cuenta = QStringLiteral("ACDC0001");
+    ASSERT_TRUE(informe.Buscar(f));
+    const auto& filas = informe.grilla().filas();
+    int detalle = -1, cabecera = -1;
+    for (size_t i = 0; i < filas.size(); ++i) {
+        if (filas[i].tipo == ModeloInforme::Detalle) detalle = int(i);
+        if (filas[i].tipo == ModeloInforme::Cabecera) cabecera = int(i);
+    }
+    ASSERT_GE(detalle, 0);
+    EXPECT_EQ(filas[size_t(detalle)].clave, QStringLiteral("ACDC0001")) << "the key keeps its letters";
+    EXPECT_EQ(filas[size_t(detalle)].celdas[1], QStringLiteral("10/02/2026"));
+    EXPECT_EQ(filas.back().celdas[3], QStringLiteral("1:30"));
+    EXPECT_EQ(filas.back().celdas[4], QStringLiteral("2"));
+    EXPECT_EQ(filas[size_t(cabecera)].celdas[3], QStringLiteral(" 1: 30"));
+
+    EXPECT_FALSE(informe.CargarDetalle(cabecera, QString())) << "a header line leaves the detail";
+    EXPECT_EQ(informe.detalle().rowCount(), 0);
+    ASSERT_TRUE(informe.CargarDetalle(detalle, QString()));
+    const auto& det = informe.detalle().filas();
+    ASSERT_EQ(det.size(), 3u) << "two diary rows and the empty last row";
+    EXPECT_EQ(det[0].celdas[1], QStringLiteral("ACDC0001"));
+    EXPECT_EQ(det[0].celdas[2], QStringLiteral("Acdc S.A."));
+    EXPECT_EQ(det[0].celdas[6], QStringLiteral(" 1: 30"));
+    EXPECT_EQ(det[1].celdas[6], QStringLiteral("0"));
+    EXPECT_TRUE(det[0].celdas[5].startsWith(QStringLiteral("1-"))) << det[0].celdas[5].toStdString();
+
+    // Technician and customer: one slice per technician and customer, long codes kept whole.
+    f.tipo = TipoInforme::TecnicoCliente;
+    f.cuenta.clear();
+    f.desde = QDate(2026, 2, 10);
+    f.hasta = QDate(2026, 2, 11);
+    f.tecnicos = {QStringLiteral("9")};
+    ASSERT_TRUE(informe.Buscar(f));
+    ASSERT_EQ(informe.grafico().size(), 2u);
+    EXPECT_EQ(informe.grafico()[0].clave, QStringLiteral("9-ACDC00010000001"));
+    EXPECT_EQ(informe.grafico()[1].clave, QStringLiteral("9-ACDC00010000002"));
+    EXPECT_TRUE(informe.grafico()[0].texto.contains(QStringLiteral("LARGA UNO")))
+        << informe.grafico()[0].texto.toStdString();
+    informe.OrdenaGrafico(reports::OrdenGrafico::Descendiente);
+    EXPECT_EQ(informe.grafico()[0].monto, 50);
+    EXPECT_NEAR(informe.grafico()[0].porcentaje, 55.56, 0.01);
+    EXPECT_TRUE(informe.grafico()[0].texto.startsWith(QStringLiteral("(%55,56) 9-")))
+        << informe.grafico()[0].texto.toStdString();
+    // Its detail: that technician's rows for that customer.
+    int tc = -1;
+    for (size_t i = 0; i < informe.grilla().filas().size(); ++i)
+        if (informe.grilla().filas()[i].tipo == ModeloInforme::Detalle) {
+            tc = int(i);
+            break;
+        }
+    ASSERT_GE(tc, 0);
+    EXPECT_EQ(informe.grilla().filas()[size_t(tc)].seleccion, QStringLiteral("ACDC00010000001"));
+    ASSERT_TRUE(informe.CargarDetalle(tc, QString()));
+    EXPECT_EQ(informe.detalle().rowCount(), 2);
+    f.porCantidad = true;
+    ASSERT_TRUE(informe.Buscar(f));
+    EXPECT_EQ(informe.grafico()[0].monto, 1);
+}
+
+TEST_F(InformeTareasTest, TimesAndThresholds) {
+    EXPECT_EQ(reports::ObtieneHsMIn(8, 65), QStringLiteral("9:5"));
+    EXPECT_EQ(reports::ObtieneHsMIn(0, 125), QStringLiteral("2:5"));
+    EXPECT_EQ(reports::TiempoGrupo(425), QStringLiteral(" 7: 5"));
+    EXPECT_EQ(reports::TiempoGrupo(125), QStringLiteral(" 2: 5"));
+    // Beyond 16 bits: 40000 hours.
+    EXPECT_EQ(reports::ObtieneHsMIn(0, 2400000), QStringLiteral("40000:0"));
+    // An empty period bound is the far past or future; dates travel as dates.
+    FiltroInforme f;
+    const reports::Sentencia w = reports::ArmaWhere(f);
+    EXPECT_EQ(w.valores.at(0).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(w.valores.at(1).toDateTime(), QDateTime(QDate(2200, 1, 1), QTime(23, 59, 59)));
+    // "Todos los técnicos" leaves the selection out; a quote in the customer is a value.
+    f.todosTecnicos = true;
+    f.tecnicos = {QStringLiteral("1")};
+    f.cuenta = QStringLiteral("O'X");
+    const reports::Sentencia w2 = reports::ArmaWhere(f);
+    EXPECT_FALSE(w2.sql.contains(QStringLiteral("IDTECNICO")));
+    EXPECT_FALSE(w2.sql.contains(QStringLiteral("O'X")));
+    EXPECT_EQ(w2.valores.last().toString(), QStringLiteral("O'X"));
+    ASSERT_TRUE(informe.Buscar(f)) << "nothing found is no failure";
+    EXPECT_EQ(informe.grilla().filas().back().celdas[3], QStringLiteral("0:0"));
+}
+
+TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {
+    FiltroInforme f;
+    f.tipo = TipoInforme::Cliente;
+    f.desde = kDesde;
+    f.hasta = kHasta;
+    ASSERT_TRUE(informe.Buscar(f));
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("informe.xlsx"));
+    const office::XlsxExportResult r = informe.Exportar(xlsx);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), // the system Python has openpyxl
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows(values_only=True):\n"
+                             "  print('|'.join('' if v is None else str(v) for v in row))\n"),
+              xlsx});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList lineas = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GT(lineas.size(), 3) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(lineas.at(0), QStringLiteral("Fecha|Descripcion|Tiempo|Cantidad"));
+    EXPECT_EQ(lineas.at(1), QStringLiteral("|||")) << "the grid's empty first row";
+    const auto& filas = informe.grilla().filas();
+    const auto& c = filas[1];
+    ASSERT_EQ(c.tipo, ModeloInforme::Cabecera);
+    EXPECT_EQ(lineas.at(2), c.celdas[1] + QLatin1Char('|') + c.celdas[2] + QLatin1Char('|') + c.celdas[3].trimmed() +
+                                QLatin1Char('|') + c.celdas[4]);
+    const QString total = lineas.at(int(filas.size()));
+    EXPECT_TRUE(total.endsWith(QStringLiteral("|") + filas.back().celdas[4])) << total.toStdString();
+}
+
+} // namespace
+} // namespace reportstest
