@@ -76,9 +76,13 @@ void AcoplarPanelTareas(frmMain& f) {
     f.setProperty("LadoAcople", f.LadoAcople);
     if (f.Tareas().Acoplar) f.Tareas().Acoplar();
 }
-void InicializaListV(frmMain& f) { ++f.Cargas; }
+void InicializaListV(frmMain& f) {
+    ++f.Cargas;
+    if (f.Ordenes().InicializaListV) f.Ordenes().InicializaListV();
+}
 
 void GrabaColumnas(frmMain& f) {
+    if (f.Ordenes().GrabaColumnas) return f.Ordenes().GrabaColumnas();
     grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.Ordenes().ChkMostrar));
     grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.Ordenes().ChkVerTodas));
     const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
@@ -92,7 +96,10 @@ void CargarVendedores(QListWidget* lst) {
     llenaLista(lst, QStringLiteral("select * from v_ta_vendedores order by nombre"), QStringLiteral("Nombre"),
                QStringLiteral("IdVendedor"));
 }
-void CargarNP(frmMain& f) { ++f.Cargas; }
+void CargarNP(frmMain& f) {
+    ++f.Cargas;
+    if (f.NotasPedido().CargarNP) f.NotasPedido().CargarNP();
+}
 namespace {
 std::function<void()>& pasadaCronogramas() {
     static std::function<void()> pasada;

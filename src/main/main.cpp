@@ -16,8 +16,10 @@
 #include "schema/Procedures.h"
 #include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QLayout>
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+    app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+    app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
     V_MA_MANT::Instala();
+    // Voucher print data carry the electronic-invoice QR code.
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
     // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
     app::vecinos::setCargarDia([](app::frmMain& f) {
         static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
