@@ -156,7 +156,15 @@ struct PaginaAgenda {
     QLabel* lblCaption = nullptr;
     QLabel* lblDate = nullptr;
     QComboBox* cboAgendas = nullptr;
+    // The page owner's opening of the calendar data provider (type, connection text) and its
+    // theme by the stored word; unset while the page is the frame's own placeholder.
+    std::function<void(int tipo, const QString& conexion)> OpenProvider;
+    std::function<void(const QString& palabra)> AplicaTema;
 };
 void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c);
+// The calendar page lives in a library above this one, handed over like the balances page: the
+// builder fills the page and the struct's controls.
+using ConstructorPaginaAgenda = std::function<void(QWidget* p, PaginaAgenda& c)>;
+void setConstructorPaginaAgenda(ConstructorPaginaAgenda constructor);
 
 } // namespace app

@@ -140,12 +140,14 @@ void CargarComboAgendas(QComboBox* cbo) {
     cbo->setCurrentIndex(1);
 }
 
-void OpenProvider(frmMain& f, int tipo, const QString&) {
+void OpenProvider(frmMain& f, int tipo, const QString& conexion) {
     if (tipo != 0) f.m_eActiveDataProvider = tipo;
+    if (tipo != 0 && f.Agenda().OpenProvider) f.Agenda().OpenProvider(tipo, conexion);
 }
 
 void AplicaTema(frmMain& f, const QString& palabra) {
     f.setProperty("tema", palabra);
+    if (f.Agenda().AplicaTema) f.Agenda().AplicaTema(palabra);
     ModGlobal::GrabaDfg(QStringLiteral("THEMEMENU_AGENDA_") + data::sesion().gUsuarioSistema, palabra, QString(), false,
                         QStringLiteral("DATOS"), true);
 }

@@ -49,6 +49,7 @@ CargaLotesSeries::CargaLotesSeries() {
 bool CargaLotesSeries::CargaDatos(QString* Mensaje) {
     Aceptado = false;
     EsSerieYLote = EsSerie && EsLote;
+    ArticuloDescripcion = propio(ArticuloDescripcion);
     const QString dep = QStringLiteral(" (Deposito: ") + Deposito + QLatin1Char(')');
     if (EsTalle) {
         Caption = QStringLiteral("Talles, Colores, Sexo") + dep;
