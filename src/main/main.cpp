@@ -16,6 +16,7 @@
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
+#include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
 #include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
+    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
