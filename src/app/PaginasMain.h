@@ -36,21 +36,32 @@ QTreeWidget* NuevaLista(QWidget* padre, const QString& nombre);
 
 // 0 "Ordenes de Trabajo"
 struct PaginaOrdenes {
-    QTreeWidget* lvwDB = nullptr;
+    QAbstractItemView* lvwDB = nullptr;
     QCheckBox* ChkMostrar = nullptr;
     QCheckBox* ChkVerTodas = nullptr;
     QListWidget* LstTecnicos = nullptr;
     QLabel* LblTotal = nullptr;
     QLineEdit* TxtTop = nullptr;
+    // The page owner's column build and list preferences (start-up and every page switch run
+    // them); unset while the page is the frame's own placeholder.
+    std::function<void()> InicializaListV;
+    std::function<void()> GrabaColumnas;
 };
-void ConstruyePaginaOrdenes(QWidget* p, PaginaOrdenes& c);
+void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c);
+// The work-order page lives in a library above this one, handed over like the balances page.
+using ConstructorPaginaOrdenes = std::function<void(frmMain& f, QWidget* p, PaginaOrdenes& c)>;
+void setConstructorPaginaOrdenes(ConstructorPaginaOrdenes constructor);
 
 // 4 "Notas de Pedido"
 struct PaginaNotasPedido {
-    QTreeWidget* LvwNP = nullptr;
+    QAbstractItemView* LvwNP = nullptr;
     QListWidget* LstVen = nullptr;
+    // The page owner's load (the first switch to the page runs it); unset for the placeholder.
+    std::function<void()> CargarNP;
 };
-void ConstruyePaginaNotasPedido(QWidget* p, PaginaNotasPedido& c);
+void ConstruyePaginaNotasPedido(frmMain& f, QWidget* p, PaginaNotasPedido& c);
+using ConstructorPaginaNotasPedido = std::function<void(frmMain& f, QWidget* p, PaginaNotasPedido& c)>;
+void setConstructorPaginaNotasPedido(ConstructorPaginaNotasPedido constructor);
 
 // 1 "Cheques" (with the hidden controls of the day agenda)
 struct PaginaCheques {
@@ -136,7 +147,15 @@ struct PaginaAgenda {
     QLabel* lblCaption = nullptr;
     QLabel* lblDate = nullptr;
     QComboBox* cboAgendas = nullptr;
+    // The page owner's opening of the calendar data provider (type, connection text) and its
+    // theme by the stored word; unset while the page is the frame's own placeholder.
+    std::function<void(int tipo, const QString& conexion)> OpenProvider;
+    std::function<void(const QString& palabra)> AplicaTema;
 };
 void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c);
+// The calendar page lives in a library above this one, handed over like the balances page: the
+// builder fills the page and the struct's controls.
+using ConstructorPaginaAgenda = std::function<void(QWidget* p, PaginaAgenda& c)>;
+void setConstructorPaginaAgenda(ConstructorPaginaAgenda constructor);
 
 } // namespace app
