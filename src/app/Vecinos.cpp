@@ -63,10 +63,19 @@ void CargarListTareas(frmMain& f, bool) {
     ui::gCartel().CartelCerrar();
 }
 void ConfigurarTBarTareas(frmMain&) {}
-void LimpiarTarea(frmMain&) {}
-void CargaRapida(frmMain&) {}
-void CargaIconos(frmMain&) {}
-void AcoplarPanelTareas(frmMain& f) { f.setProperty("LadoAcople", f.LadoAcople); }
+void LimpiarTarea(frmMain& f) {
+    if (f.Tareas().LimpiarTarea) f.Tareas().LimpiarTarea();
+}
+void CargaRapida(frmMain& f) {
+    if (f.Tareas().CargaRapida) f.Tareas().CargaRapida();
+}
+void CargaIconos(frmMain& f) {
+    if (f.Tareas().CargaIconos) f.Tareas().CargaIconos();
+}
+void AcoplarPanelTareas(frmMain& f) {
+    f.setProperty("LadoAcople", f.LadoAcople);
+    if (f.Tareas().Acoplar) f.Tareas().Acoplar();
+}
 void InicializaListV(frmMain& f) {
     ++f.Cargas;
     if (f.Ordenes().InicializaListV) f.Ordenes().InicializaListV();

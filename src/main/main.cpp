@@ -10,11 +10,13 @@
 #include "app/frmMain.h"
 #include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
+#include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
 #include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    // The sending window's WhatsApp frame, pictures and document uploads.
+    mensajeria::InstalaEnvioDocumentos();
+    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
