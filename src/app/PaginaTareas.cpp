@@ -13,9 +13,14 @@ ConstructorPanelTareas& constructorPanel() {
     static ConstructorPanelTareas c;
     return c;
 }
+ConstructorListaTareas& constructorLista() {
+    static ConstructorListaTareas c;
+    return c;
+}
 } // namespace
 
 void setConstructorPanelTareas(ConstructorPanelTareas constructor) { constructorPanel() = std::move(constructor); }
+void setConstructorListaTareas(ConstructorListaTareas constructor) { constructorLista() = std::move(constructor); }
 
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c) {
     QWidget* o = ZonaReservada(p);
@@ -84,6 +89,7 @@ void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c) {
     hc->addStretch(1);
     p->layout()->addWidget(c.FrmCargaTareas);
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    if (constructorLista()) constructorLista()(f, p, c);
     if (constructorPanel()) constructorPanel()(f, p, c);
 }
 

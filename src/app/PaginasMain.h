@@ -97,8 +97,8 @@ void setConstructorPaginaContactos(ConstructorPaginaContactos constructor);
 
 // 5 "Tareas": the presence frame and the server clock are the frame's own.
 struct PaginaTareas {
-    QTreeWidget* LvwDiario = nullptr;
-    QTreeWidget* MsfgTarea = nullptr;
+    QAbstractItemView* LvwDiario = nullptr;
+    QAbstractItemView* MsfgTarea = nullptr;
     QGroupBox* FrmCargaTareas = nullptr;
     QGroupBox* FrmEstadoTecnico = nullptr;
     QRadioButton* optOnline = nullptr;
@@ -117,8 +117,16 @@ struct PaginaTareas {
     // pictures and the template menu, and load a task row into the panel by its ID.
     std::function<void()> Acoplar, LimpiarTarea, CargaRapida, CargaIconos;
     std::function<void(const QString& ID, long Fila)> AsignarDatos;
+    // The task list's owner hands these over (unset while the list is the placeholder): build the
+    // columns, load the list and its summary, and tell whether it shows worked hours.
+    std::function<void()> InicializaListTareas, CargarListTareas;
+    std::function<bool()> ListaRealizadas;
 };
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
+// The task list lives in a library above this one: its builder replaces the placeholder list and
+// summary, places the filters and runs before the task-entry panel's builder.
+using ConstructorListaTareas = std::function<void(frmMain& f, QWidget* p, PaginaTareas& c)>;
+void setConstructorListaTareas(ConstructorListaTareas constructor);
 // The task-entry panel lives in a library above this one, handed over like the balances page: the
 // builder receives the page once the frame's own controls of it are made.
 using ConstructorPanelTareas = std::function<void(frmMain& f, QWidget* p, PaginaTareas& c)>;

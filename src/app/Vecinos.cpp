@@ -47,7 +47,10 @@ void llenaLista(QListWidget* lst, const QString& sql, const QString& campoNombre
 
 namespace vecinos {
 
-void InicializaListTareas(frmMain& f) { ++f.Cargas; }
+void InicializaListTareas(frmMain& f) {
+    ++f.Cargas;
+    if (f.Tareas().InicializaListTareas) f.Tareas().InicializaListTareas();
+}
 
 void CargarTecnicos(QListWidget* lst) {
     llenaLista(lst, QStringLiteral("select * from v_ta_tecnicos order by nombre"), QStringLiteral("Nombre"),
@@ -60,6 +63,7 @@ void CargarTecnicos(QListWidget* lst) {
 void cargarListStatus(frmMain&) {}
 void CargarListTareas(frmMain& f, bool) {
     ++f.Cargas;
+    if (f.Tareas().CargarListTareas) return f.Tareas().CargarListTareas();
     ui::gCartel().CartelCerrar();
 }
 void ConfigurarTBarTareas(frmMain&) {}

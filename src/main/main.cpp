@@ -18,6 +18,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
 #include "tasks/FrmCargaTareas.h"
+#include "tasks/PaginaTareasLista.h"
 #include "tasks/Grabacion.h"
 #include "ui/Iconos.h"
 #include "vouchers/lots/VentanasLotes.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
             return true;
         });
     app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+    app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
     app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {

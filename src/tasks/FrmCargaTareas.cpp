@@ -10,6 +10,7 @@
 #include "data/Emisor.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Grabacion.h"
+#include "tasks/ListaTareas.h"
 #include "lookups/FrmCliEventual.h"
 #include "ui/FrmBuscar.h"
 #include "ui/ModExportarExcel.h"
@@ -38,7 +39,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace tasks {
@@ -111,6 +112,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     : QWidget(c.FrmCargaTareas), m_f(f), m_c(c) {
     setObjectName(QStringLiteral("PanelCargaTareas"));
     m_modelo.TecnicoUsuario = f.IdTecnicoUsuario;
+    m_modelo.ListaRealizadas = [&c] { return c.ListaRealizadas && c.ListaRealizadas(); };
     construye();
 
     // The page: the frame's strip (presence, clock, period) on top of the panel, and the list's
@@ -184,8 +186,14 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     if (!Enlaces().CargarListTareas) {
         EnlacesTareas e;
         e.CargarListTareas = [this] { app::vecinos::CargarListTareas(m_f, false); };
-        e.RefrescaFila = [this](const QString& id, TipoFila tipo) { RefrescaItemTarea(m_c.LvwDiario, id, tipo); };
-        e.QuitaFila = [this](const QString& id, TipoFila tipo) { delete FilaDeTarea(m_c.LvwDiario, id, tipo); };
+        e.RefrescaFila = [this](const QString& id, TipoFila tipo) {
+            if (m_c.LvwDiario) RefrescaItemTarea(m_c.LvwDiario->model(), id, tipo);
+        };
+        e.QuitaFila = [this](const QString& id, TipoFila tipo) {
+            QAbstractItemModel* m = m_c.LvwDiario ? m_c.LvwDiario->model() : nullptr;
+            const int fila = FilaDeTarea(m, id, tipo);
+            if (fila >= 0) m->removeRow(fila);
+        };
         setEnlacesTareas(e);
         m_enlacesPropios = true;
     }
@@ -325,6 +333,11 @@ void FrmCargaTareas::construye() {
         OptPrioridad[size_t(i)] = new QRadioButton(prioridades.at(i), FrmPrioridad);
         OptPrioridad[size_t(i)]->setObjectName(nombres.at(i));
         hp->addWidget(OptPrioridad[size_t(i)]);
+        // The operator's choice changes the loaded row's priority at once and reloads the list.
+        connect(OptPrioridad[size_t(i)], &QRadioButton::clicked, this, [this, i] {
+            m_modelo.Prioridad = i + 1;
+            if (ActualizaPrioridadTarea(m_modelo, i + 1) && Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+        });
         connect(OptPrioridad[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) m_modelo.Prioridad = i + 1;
         });
@@ -708,7 +721,7 @@ bool FrmCargaTareas::teclaVentana(QKeyEvent* e) {
 void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
     m_modelo.SinAvisos = false;
     const QString k = key.toUpper();
-    QTreeWidget* lista = m_c.LvwDiario;
+    QAbstractItemView* lista = m_c.LvwDiario;
     const QString soloRealizadas = QStringLiteral(
         "No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y editarla");
     if (EsLadoValido(key)) {
@@ -750,8 +763,9 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
     } else if (k == QLatin1String("EXPORTAR")) {
         if (!lista) return;
         bool marcadas = false;
-        for (int i = 0; i < lista->topLevelItemCount() && !marcadas; ++i)
-            marcadas = lista->topLevelItem(i)->checkState(0) == Qt::Checked;
+        const QAbstractItemModel* m = lista->model();
+        for (int i = 0; m && i < m->rowCount() && !marcadas; ++i)
+            marcadas = m->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const auto r = ui::ModExportarExcel::ExportarListView(lista, true, marcadas, -1, -1, -1);
         if (!r.error.isEmpty()) base::MsgBox(r.error, base::vb::Exclamation);
     } else if (k == QLatin1String("FINALIZAR SELECCIONADAS")) {
@@ -767,13 +781,13 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         }
         m_modelo.SinAvisos = false;
     } else if (k == QLatin1String("HORAS")) {
-        LlamarTareasDiarias(m_modelo, lista && lista->currentItem());
+        LlamarTareasDiarias(m_modelo, lista && lista->currentIndex().isValid());
     }
     // "OutLook" and any other key: nothing.
 }
 
 void FrmCargaTareas::FinalizarSeleccionadas() {
-    QTreeWidget* lista = m_c.LvwDiario;
+    QAbstractItemModel* lista = m_c.LvwDiario ? m_c.LvwDiario->model() : nullptr;
     if (m_modelo.Realizadas()) {
         base::MsgBox(
             QStringLiteral("No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y "
@@ -783,12 +797,12 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
     }
     const int colInicio = IndColTareas(lista, QStringLiteral("Fh.Est.Inicio"));
     const int colId = IndColTareas(lista, QStringLiteral("ID"));
-    for (int i = 0; lista && colId >= 0 && i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lista->topLevelItem(i);
-        if (it->checkState(0) != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
-        const QString clave = it->data(0, kRolClave).toString();
+    for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
+        const QModelIndex it = lista->index(i, 0);
+        if (it.data(Qt::CheckStateRole).toInt() != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
+        const QString clave = it.data(kRolClave).toString();
         QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje,
-                id = it->text(colId).trimmed(), fin;
+                id = lista->index(i, colId).data().toString().trimmed(), fin;
         // The row's own task code goes with its ID, so that only the ticked row is finished (an
         // empty code would finish every task of the order).
         QString tarea;
@@ -802,7 +816,7 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         }
         if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) continue;
         double nro = 0;
-        QString obs, fecha = colInicio >= 0 ? it->text(colInicio) : QString();
+        QString obs, fecha = colInicio >= 0 ? lista->index(i, colInicio).data().toString() : QString();
         ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
                                            QStringLiteral("OT"), 1, fecha);
     }

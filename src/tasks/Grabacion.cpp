@@ -15,7 +15,7 @@
 #include "workorders/ABM_Varios.h"
 
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
 
 namespace tasks {
 
@@ -183,33 +183,44 @@ void setEnlacesTareas(EnlacesTareas e) { Enlaces() = std::move(e); }
 
 // ---- the task list ----
 
-TipoFila TipoDeFila(const QTreeWidgetItem* fila) {
-    return fila && fila->data(0, kRolTipo).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0
-               ? TipoFila::Diario
-               : TipoFila::Tarea;
+TipoFila TipoDeFila(const QModelIndex& fila) {
+    if (!fila.isValid()) return TipoFila::Tarea;
+    const QModelIndex c0 = fila.sibling(fila.row(), 0);
+    return c0.data(kRolTipo).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0 ? TipoFila::Diario
+                                                                                                       : TipoFila::Tarea;
 }
 
-int IndColTareas(const QTreeWidget* lista, const QString& caption) {
+int IndColTareas(const QAbstractItemModel* lista, const QString& caption) {
     if (!lista) return -1;
-    const QTreeWidgetItem* h = lista->headerItem();
-    for (int i = 0; h && i < h->columnCount(); ++i)
-        if (h->text(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    for (int i = 0; i < lista->columnCount(); ++i)
+        if (lista->headerData(i, Qt::Horizontal).toString().trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-QTreeWidgetItem* FilaDeTarea(const QTreeWidget* lista, const QString& id, TipoFila tipo) {
+int FilaDeTarea(const QAbstractItemModel* lista, const QString& id, TipoFila tipo) {
     const int col = IndColTareas(lista, QStringLiteral("ID"));
-    if (col < 0) return nullptr;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lista->topLevelItem(i);
-        if (it->text(col).trimmed().compare(id.trimmed(), Qt::CaseInsensitive) == 0 && TipoDeFila(it) == tipo) return it;
+    if (col < 0) return -1;
+    for (int i = 0; i < lista->rowCount(); ++i) {
+        const QModelIndex ix = lista->index(i, col);
+        if (ix.data().toString().trimmed().compare(id.trimmed(), Qt::CaseInsensitive) == 0 && TipoDeFila(ix) == tipo)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
-void RefrescaItemTarea(QTreeWidget* lista, const QString& id, TipoFila tipo) {
-    QTreeWidgetItem* it = FilaDeTarea(lista, id, tipo);
-    if (!it) return;
+namespace {
+bool& omitirRecarga() {
+    static bool hold = false;
+    return hold;
+}
+} // namespace
+
+bool OmitirRecarga() { return omitirRecarga(); }
+
+void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila tipo) {
+    const int fila = FilaDeTarea(lista, id, tipo);
+    if (fila < 0) return;
     const bool diario = tipo == TipoFila::Diario;
     auto rs = lee(diario ? QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE ID = ?")
                          : QStringLiteral("SELECT * FROM V_MV_CPTETAREAS WHERE ID = ?"),
@@ -217,12 +228,15 @@ void RefrescaItemTarea(QTreeWidget* lista, const QString& id, TipoFila tipo) {
     if (!hayFila(rs)) return;
     auto celda = [&](const char* caption, const QString& v) {
         const int c = IndColTareas(lista, QString::fromUtf8(caption));
-        if (c >= 0) it->setText(c, v);
+        if (c >= 0) lista->setData(lista->index(fila, c), v, Qt::DisplayRole);
     };
     const QVariant prioridad = valor(*rs, "Prioridad");
-    it->setText(0, base::IsNullOrEmpty(prioridad) ? QStringLiteral("2")
-                                                  : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"));
-    it->setData(0, Qt::UserRole + 2, base::IsNullOrEmpty(prioridad) ? 2 : int(base::Val(texto(*rs, "Prioridad"))));
+    const QModelIndex c0 = lista->index(fila, 0);
+    lista->setData(c0,
+                   base::IsNullOrEmpty(prioridad) ? QStringLiteral("2")
+                                                  : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"),
+                   Qt::DisplayRole);
+    lista->setData(c0, base::IsNullOrEmpty(prioridad) ? 2 : int(base::Val(texto(*rs, "Prioridad"))), Qt::UserRole + 2);
     celda("Orden Trabajo", texto(*rs, "IdComprobante") + QLatin1Char(' ') + texto(*rs, "IdComplemento"));
     const QString adicional = office::RtfToPlainText(texto(*rs, diario ? "Observaciones" : "descripcionadicional"));
     if (diario) {
@@ -430,6 +444,13 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         else if (!p.ModoEdicion) accion = Accion::Nada;
     }
     int secuencia = 0;
+    // While the save runs its steps ask for no reload of the list; the refresh at its end does.
+    struct Hold {
+        bool previo = omitirRecarga();
+        Hold() { omitirRecarga() = true; }
+        ~Hold() { suelta(); }
+        void suelta() { omitirRecarga() = previo; }
+    } hold;
 
     try {
         ado::Transaction t(db().Conexion());
@@ -537,6 +558,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         error(e.Description());
     }
     const QString descripcion = tx(p, "Descripcion");
+    hold.suelta();
     if (Refrescar) {
         if (!idCargada.isEmpty() && Enlaces().RefrescaFila)
             Enlaces().RefrescaFila(idCargada, diario ? TipoFila::Diario : TipoFila::Tarea);

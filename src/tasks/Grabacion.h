@@ -18,8 +18,8 @@
 #include <QString>
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QAbstractItemModel;
+class QModelIndex;
 
 namespace tasks {
 
@@ -28,18 +28,22 @@ namespace tasks {
 enum class TipoFila { Tarea, Diario };
 
 // ---- the task list, as the panel reaches it ----
-// The list's row of a task is found by its "ID" column and its kind, which the list keeps in the
-// first column's data: Qt::UserRole the row key (type, order, blank, ID), Qt::UserRole + 1 "D" for
-// worked hours (anything else a planned task).
+// The list is any item model whose rows keep, in column 0, Qt::UserRole the row key (type, order,
+// blank, ID) and Qt::UserRole + 1 the kind ("D" for worked hours, anything else a planned task);
+// its columns are found by their header captions.
 constexpr int kRolClave = 0x0100; // Qt::UserRole
 constexpr int kRolTipo = 0x0101; // Qt::UserRole + 1
-TipoFila TipoDeFila(const QTreeWidgetItem* fila);
+TipoFila TipoDeFila(const QModelIndex& fila);
 // The 0-based column whose trimmed caption equals the caption (case ignored), -1 when none.
-int IndColTareas(const QTreeWidget* lista, const QString& caption);
-QTreeWidgetItem* FilaDeTarea(const QTreeWidget* lista, const QString& id, TipoFila tipo);
+int IndColTareas(const QAbstractItemModel* lista, const QString& caption);
+// The row of the task of that ID and kind, -1 when it is not listed.
+int FilaDeTarea(const QAbstractItemModel* lista, const QString& id, TipoFila tipo);
 // Rewrites the cells of the task's row from the stored row; nothing when the row is not listed or
 // no longer stored.
-void RefrescaItemTarea(QTreeWidget* lista, const QString& id, TipoFila tipo);
+void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila tipo);
+// The reload hold: held while a save runs, so that the save's own steps do not reload the list
+// half-way; the load returns at once while it is held.
+bool OmitirRecarga();
 
 // What the panel needs from the task list page and from other subsystems; all optional.
 struct EnlacesTareas {

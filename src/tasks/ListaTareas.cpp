@@ -1,0 +1,998 @@
+#include "tasks/ListaTareas.h"
+
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include "data/Emisor.h"
+#include "data/ModFechas.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
+#include "platform/office/Desktop.h"
+#include "platform/office/Rtf.h"
+#include "platform/office/TaskExport.h"
+#include "base/Paths.h"
+#include "tasks/Comun.h"
+#include "ui/PrintRichText.h"
+#include "vouchers/printing/ImpresionComprobantes.h"
+#include "vouchers/printing/ImprimirComprobante.h"
+#include "workorders/ABM_Varios.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace tasks {
+
+using namespace detalle;
+
+namespace {
+
+const QColor kCian(0, 255, 255);
+const QColor kBlanco(255, 255, 255);
+
+QString mayus(const QString& s) { return s.trimmed().toUpper(); }
+
+// Reads a result by column name once; cells are then read by row without moving the cursor.
+class Lector {
+public:
+    explicit Lector(std::shared_ptr<ado::Recordset> rs) : m_rs(std::move(rs)) {
+        ado::Fields& f = m_rs->Fields();
+        for (int i = 0; i < f.Count(); ++i) {
+            const QString n = f.Item(i).Name().toUpper();
+            if (!m_col.contains(n)) m_col.insert(n, i); // a repeated name: the first one
+        }
+        m_filas = std::max(0L, m_rs->RecordCount());
+    }
+    long filas() const { return m_filas; }
+    int col(const char* nombre) const { return m_col.value(QString::fromLatin1(nombre).toUpper(), -1); }
+    QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
+    QString t(long fila, int col) const { return u().ValorCampo(v(fila, col)); }
+
+private:
+    std::shared_ptr<ado::Recordset> m_rs;
+    QHash<QString, int> m_col;
+    long m_filas = 0;
+};
+
+QString marcas(qsizetype n) {
+    QString s;
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+// Runs a select once per chunk of the keys (bound values).
+void PorTramos(const QString& antes, const QString& despues, const QStringList& claves,
+               const std::function<void(const Lector&)>& tramo) {
+    constexpr qsizetype kTramo = 400;
+    for (qsizetype i = 0; i < claves.size(); i += kTramo) {
+        const QStringList parte = claves.mid(i, kTramo);
+        QVariantList valores;
+        for (const QString& c : parte) valores << c;
+        tramo(Lector(lee(antes + marcas(parte.size()) + despues, valores)));
+    }
+}
+
+QString sinRetornos(QString s) { return s.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
+QString textoPlano(const QString& rtf) { return sinRetornos(office::RtfToPlainText(rtf)); }
+
+QColor colorVB(const QString& numero) {
+    const qint64 c = qint64(base::Val(numero.trimmed()));
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QString tipoAlineado(const QString& tc) {
+    const QString t = tc.trimmed();
+    return t.size() < 4 ? QString(4 - t.size(), QLatin1Char(' ')) + t : t;
+}
+
+QHash<QString, QString> tecnicos() {
+    QHash<QString, QString> r;
+    Lector l(lee(QStringLiteral("SELECT IdTecnico, Nombre FROM V_TA_TECNICOS")));
+    const int id = l.col("IdTecnico"), nombre = l.col("Nombre");
+    for (long i = 0; i < l.filas(); ++i) {
+        const QString k = mayus(l.t(i, id));
+        if (!r.contains(k)) r.insert(k, l.t(i, nombre));
+    }
+    return r;
+}
+
+struct Estado {
+    QString descripcion;
+    QColor color;
+};
+
+// The current state of each task as EstadoActual reads it: the newest movement of the task line
+// (code and sequence), else of the task code, else of the whole order.
+struct EstadosActuales {
+    QHash<QString, QString> porLinea, porTarea, porOrden;
+    QString de(const QString& orden, const QString& tarea, double secuencia) const {
+        const QString o = mayus(orden), t = mayus(tarea);
+        auto it = porLinea.constFind(o + QLatin1Char('|') + t + QLatin1Char('|') + QString::number(secuencia));
+        if (it != porLinea.cend() && !it->isEmpty()) return *it;
+        it = porTarea.constFind(o + QLatin1Char('|') + t);
+        if (it != porTarea.cend() && !it->isEmpty()) return *it;
+        return porOrden.value(o);
+    }
+};
+
+EstadosActuales estadosActuales(const QStringList& ordenes) {
+    EstadosActuales r;
+    const auto lee_ = [&](const Lector& l) {
+        const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
+        for (long f = 0; f < l.filas(); ++f) {
+            const QString estado = l.t(f, est);
+            if (estado.isEmpty()) continue;
+            const QString o = mayus(l.t(f, id)), t = mayus(l.t(f, tarea));
+            const QString kt = o + QLatin1Char('|') + t;
+            const QString kl = kt + QLatin1Char('|') + QString::number(base::Val(l.t(f, sec)));
+            if (!r.porLinea.contains(kl)) r.porLinea.insert(kl, estado);
+            if (!r.porTarea.contains(kt)) r.porTarea.insert(kt, estado);
+            if (!r.porOrden.contains(o)) r.porOrden.insert(o, estado);
+        }
+    };
+    const QString sql =
+        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
+    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
+    if (ordenes.size() > 2000) lee_(Lector(lee(sql + orden)));
+    else if (!ordenes.isEmpty())
+        PorTramos(sql + QStringLiteral(" AND IDCOMPROBANTE IN ("), QStringLiteral(")") + orden, ordenes, lee_);
+    return r;
+}
+
+QHash<QString, Estado> catalogoEstados() {
+    QHash<QString, Estado> r;
+    Lector l(lee(QStringLiteral("SELECT CodigoEstado, Descripcion, Color FROM V_TA_STATUS")));
+    const int c = l.col("CodigoEstado"), d = l.col("Descripcion"), co = l.col("Color");
+    for (long i = 0; i < l.filas(); ++i) {
+        const QString k = mayus(l.t(i, c));
+        const QString color = l.t(i, co);
+        if (!r.contains(k)) r.insert(k, Estado{l.t(i, d), color.trimmed().isEmpty() ? QColor() : colorVB(color)});
+    }
+    return r;
+}
+
+QVariant fechaDesde(const QString& t) {
+    if (t.trimmed().isEmpty() || !base::IsDate(t.trimmed())) return QVariant();
+    return QDateTime(base::CDate(t.trimmed()).date(), QTime(0, 0, 0));
+}
+QVariant fechaHasta(const QString& t) {
+    if (t.trimmed().isEmpty() || !base::IsDate(t.trimmed())) return QVariant();
+    return QDateTime(base::CDate(t.trimmed()).date(), QTime(23, 59, 59));
+}
+
+// The technicians' IN list of bound values; empty when every technician shows.
+QStringList tecnicosDelFiltro(const FiltroTareas& f) {
+    QStringList r;
+    if (f.TodosTecnicos) return r;
+    for (const QString& t : f.Tecnicos)
+        if (!t.trimmed().isEmpty()) r << t;
+    return r;
+}
+
+} // namespace
+
+// The texts of a row, made when the row is first read.
+struct FuenteTareas {
+    std::function<void(const FilaTarea&)> completa;
+};
+
+const QString& FilaTarea::Celda(int columna) const {
+    if (celdas.empty() && fuente && fuente->completa) fuente->completa(*this);
+    static const QString vacio;
+    return columna >= 0 && size_t(columna) < celdas.size() ? celdas[size_t(columna)] : vacio;
+}
+
+QColor FilaTarea::ColorEstado() const {
+    if (celdas.empty()) Celda(0);
+    return colorEstado;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns
+
+QStringList ColumnasTareas(bool realizadas, const QString& captionMatricula) {
+    return {QString(),
+            QStringLiteral("Orden Trabajo"),
+            realizadas ? QStringLiteral("Fh.Inicio") : QStringLiteral("Fh.Est.Inicio"),
+            realizadas ? QStringLiteral("Fh. Fin") : QStringLiteral("Fecha Fin"),
+            QStringLiteral("Tarea"),
+            QStringLiteral("Descripcion"),
+            QStringLiteral("Adicional"),
+            QStringLiteral("Responsable"),
+            QStringLiteral("Cliente"),
+            QStringLiteral("Proyecto"),
+            QStringLiteral("ID"),
+            QStringLiteral("USUARIO"),
+            QStringLiteral("Fh. Pres."),
+            QStringLiteral("Fh. Emisión"),
+            QStringLiteral("Nro Exp."),
+            QStringLiteral("Fh. Entrega"),
+            captionMatricula.trimmed(),
+            QStringLiteral("Estado"),
+            QStringLiteral("Factura"),
+            QStringLiteral("Atraso")};
+}
+
+QString ClaveColumnaTareas(int columna, const QString& captionMatricula) {
+    if (columna == CT_Prioridad) return QStringLiteral("Prioridad");
+    return ColumnasTareas(false, captionMatricula).value(columna);
+}
+
+int AnchoColumnaTareas(int columna, bool realizadas) {
+    static const int anchos[CT_Columnas] = {500,  1800, 1100, 1100, 800,  2000, 3000, 1100, 2000, 2000,
+                                            500,  1500, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 550};
+    if (columna == CT_Atraso && realizadas) return 1100;
+    return columna >= 0 && columna < CT_Columnas ? anchos[columna] : 1100;
+}
+
+int PosicionColumnaTareas(int columna) { return columna == CT_Atraso ? 19 : columna + 1; }
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+QStringList ListaPrioridades(const FiltroTareas& f) {
+    QStringList r;
+    if (f.Alta) r << QStringLiteral("1");
+    if (f.Intermedia) r << QStringLiteral("2");
+    if (f.Baja) r << QStringLiteral("3");
+    if (f.Otras) r << QStringLiteral("4");
+    if (r.isEmpty()) r = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("4")};
+    return r;
+}
+
+int TopTareas(const QString& top) {
+    const double n = base::Val(top.trimmed());
+    return n >= 1 ? int(std::min(n, 2e9)) : 500;
+}
+
+QString OrdenServidor(const FiltroTareas& f) {
+    const QString c = mayus(f.CampoOrden);
+    const bool inicio = c == QLatin1String("V_MV_CPTETAREAS.FECHAESTINICIO");
+    // The end-date header stores the real end; the planned end is accepted as well.
+    const bool fin =
+        c == QLatin1String("V_MV_CPTETAREAS.FECHAESTFIN") || c == QLatin1String("V_MV_CPTETAREAS.FECHAREALFIN");
+    if (!inicio && !fin) return QString();
+    if (f.Opcion == VT_Realizadas)
+        return inicio ? QStringLiteral("V_MV_DIARIOS.FECHAINICIO, V_MV_DIARIOS.IDCOMPROBANTE")
+                      : QStringLiteral("V_MV_DIARIOS.FECHAFIN, V_MV_DIARIOS.IDCOMPROBANTE");
+    if (inicio) return QStringLiteral("V_MV_CPTETAREAS.FECHAESTINICIO, V_MV_CPTETAREAS.IDCOMPROBANTE");
+    return c == QLatin1String("V_MV_CPTETAREAS.FECHAESTFIN")
+               ? QStringLiteral("V_MV_CPTETAREAS.FECHAESTFIN, V_MV_CPTETAREAS.IDCOMPROBANTE")
+               : QStringLiteral("V_MV_CPTETAREAS.FECHAREALFIN, V_MV_CPTETAREAS.IDCOMPROBANTE");
+}
+
+SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
+    SentenciaTareas s;
+    const bool realizadas = f.Opcion == VT_Realizadas && !pendientes;
+    const QString t = realizadas ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CpteTareas");
+    s.sql = QStringLiteral("SELECT TOP %1 %2.*, V_TA_Tecnicos.Nombre AS Tecnico, V_MV_Cpte.CUENTA AS Cuenta, "
+                           "V_MV_Cpte.NOMBRE AS Nombre, V_MV_Cpte.COMENTARIOS AS Comentarios, V_MV_Cpte.MATRICULA "
+                           "FROM %2 LEFT OUTER JOIN V_MV_Cpte ON %2.TC = V_MV_Cpte.TC AND %2.IdComprobante = "
+                           "V_MV_Cpte.IdComprobante AND %2.IdComplemento = V_MV_Cpte.IdComplemento "
+                           "LEFT OUTER JOIN V_TA_Tecnicos ON %2.IdTecnico = V_TA_Tecnicos.IdTecnico "
+                           "WHERE (%2.TC = 'OT' AND %2.PRIORIDAD IN (")
+                .arg(TopTareas(f.Top))
+                .arg(t);
+    const QStringList prioridades = ListaPrioridades(f);
+    s.sql += marcas(prioridades.size()) + QStringLiteral(")) AND V_MV_Cpte.ANULADA = 0");
+    for (const QString& p : prioridades) s.valores << p.toInt();
+    // Period (not for the pending statement of the finished-and-pending view).
+    if (!pendientes) {
+        const QString fecha = realizadas ? QStringLiteral("V_MV_DIARIOS.FECHA") : QStringLiteral("V_MV_CpteTareas.FechaEstInicio");
+        const QVariant desde = fechaDesde(f.FechaDesde), hasta = fechaHasta(f.FechaHasta);
+        if (desde.isValid()) s.sql += QStringLiteral(" AND ") + fecha + QStringLiteral(" >= ?"), s.valores << desde;
+        if (hasta.isValid()) s.sql += QStringLiteral(" AND ") + fecha + QStringLiteral(" <= ?"), s.valores << hasta;
+    }
+    if (!f.Cliente.trimmed().isEmpty()) s.sql += QStringLiteral(" AND V_MV_CPTE.CUENTA = ?"), s.valores << f.Cliente;
+    if (!f.Tarea.trimmed().isEmpty())
+        s.sql += QStringLiteral(" AND ") + t + QStringLiteral(".IDTAREA = ?"), s.valores << u().CodigoFijo(f.Tarea.trimmed(), 4);
+    if (!f.Matricula.trimmed().isEmpty())
+        s.sql += QStringLiteral(" AND RTRIM(LTRIM(V_MV_CPTE.MATRICULA)) = ?"), s.valores << f.Matricula.trimmed();
+    const QStringList tec = tecnicosDelFiltro(f);
+    if (!tec.isEmpty()) {
+        if (realizadas) {
+            s.sql += QStringLiteral(" AND (V_MV_DIARIOS.IDTECNICO IN (") + marcas(tec.size()) + QStringLiteral("))");
+            for (const QString& c : tec) s.valores << c;
+        } else {
+            s.sql += QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + marcas(tec.size()) +
+                     QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + marcas(tec.size()) + QStringLiteral("))");
+            for (int k = 0; k < 2; ++k)
+                for (const QString& c : tec) s.valores << c;
+        }
+    }
+    if (pendientes) {
+        s.sql += QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL) ORDER BY V_MV_CPTETAREAS.FECHAREALFIN, "
+                                "V_MV_CPTETAREAS.FechaEstInicio, V_MV_CPTETAREAS.IDCOMPROBANTE");
+        return s;
+    }
+    if (f.Opcion == VT_Pendientes) s.sql += QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL)");
+    else if (f.Opcion == VT_Finalizadas || f.Opcion == VT_FinalizadasYPendientes)
+        s.sql += QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
+    const QString orden = OrdenServidor(f);
+    if (!orden.isEmpty()) s.sql += QStringLiteral(" ORDER BY ") + orden;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+namespace {
+
+ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso,
+                      bool pendientes) {
+    ResultadoTareas r;
+    auto punto = [&] {
+        if (progreso && progreso()) r.cancelado = true;
+        return r.cancelado;
+    };
+    if (punto()) return r;
+    const bool realizadas = f.Opcion == VT_Realizadas && !pendientes;
+    const SentenciaTareas s = ArmaSentenciaTareas(f, pendientes);
+    const Lector l(lee(s.sql, s.valores));
+    if (punto()) return r;
+    const long n = l.filas();
+    const int cTC = l.col("TC"), cId = l.col("IDCOMPROBANTE"), cCompl = l.col("IDCOMPLEMENTO"), cID = l.col("ID"),
+              cPri = l.col("PRIORIDAD"), cTarea = l.col("IDTAREA"), cSec = l.col("SECUENCIA");
+
+    QStringList ordenes;
+    {
+        QSet<QString> vistos;
+        for (long i = 0; i < n; ++i) {
+            const QString o = l.t(i, cId);
+            if (!vistos.contains(mayus(o))) vistos.insert(mayus(o)), ordenes << o;
+        }
+    }
+    const auto nombres = std::make_shared<QHash<QString, QString>>(tecnicos());
+    const auto catalogo = std::make_shared<QHash<QString, Estado>>(catalogoEstados());
+    const auto estados = std::make_shared<EstadosActuales>(realizadas ? EstadosActuales() : estadosActuales(ordenes));
+    if (punto()) return r;
+
+    // The orders' worked hours, shown once under the first listed task of each order.
+    QHash<QString, std::vector<long>> horasDe;
+    std::shared_ptr<Lector> diarios;
+    if (!realizadas && !pendientes && n > 0) {
+        const QString sql = QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE TC = 'OT'");
+        const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, FECHA, ID");
+        std::shared_ptr<ado::Recordset> rs;
+        if (ordenes.size() > 2000) {
+            rs = lee(sql + orden);
+        } else {
+            QVariantList valores;
+            for (const QString& o : ordenes) valores << o;
+            // One statement: the keys of a list of up to 2,000 orders.
+            rs = lee(sql + QStringLiteral(" AND IDCOMPROBANTE IN (") + marcas(ordenes.size()) + QStringLiteral(")") + orden,
+                     valores);
+        }
+        diarios = std::make_shared<Lector>(rs);
+        const int dId = diarios->col("IDCOMPROBANTE");
+        for (long i = 0; i < diarios->filas(); ++i) horasDe[mayus(diarios->t(i, dId))].push_back(i);
+    }
+
+    auto fuente = std::make_shared<FuenteTareas>();
+    const long ahoraDias = ahora.date().toJulianDay();
+    fuente->completa = [l, realizadas, nombres, catalogo, estados, ahora, ahoraDias, cTC, cId, cCompl, cID, cTarea,
+                        cSec](const FilaTarea& fila) {
+        const long i = fila.filaFuente;
+        std::vector<QString>& c = fila.celdas;
+        c.assign(CT_Columnas, QString());
+        c[CT_Prioridad] = QString(100, QLatin1Char(' ')) + l.t(i, l.col("PRIORIDAD"));
+        c[CT_Orden] = l.t(i, cId) + QLatin1Char(' ') + l.t(i, cCompl);
+        c[CT_Inicio] = l.t(i, l.col(realizadas ? "FECHAINICIO" : "FECHAESTINICIO"));
+        c[CT_Fin] = l.t(i, l.col(realizadas ? "FECHAFIN" : "FECHAREALFIN"));
+        c[CT_Tarea] = l.t(i, cTarea);
+        c[CT_Descripcion] = sinRetornos(l.t(i, l.col("DESCRIPCION")));
+        c[CT_Adicional] = textoPlano(l.t(i, l.col(realizadas ? "OBSERVACIONES" : "DESCRIPCIONADICIONAL")));
+        QString resp = l.t(i, l.col("TECNICO"));
+        const QString t2 = l.t(i, l.col("IDTECNICO2")).trimmed();
+        if (resp.trimmed().isEmpty()) resp = nombres->value(mayus(t2));
+        else if (!realizadas && !t2.isEmpty()) resp += QStringLiteral(" y ") + nombres->value(mayus(t2));
+        c[CT_Responsable] = resp;
+        c[CT_Cliente] = l.t(i, l.col("NOMBRE"));
+        c[CT_Proyecto] = sinRetornos(l.t(i, l.col("COMENTARIOS")));
+        c[CT_ID] = l.t(i, cID);
+        c[CT_Usuario] = l.t(i, l.col("USUARIO"));
+        c[CT_FhPres] = l.t(i, l.col("FHPRESENTACION"));
+        c[CT_FhEmision] = l.t(i, l.col("FHEMISION"));
+        c[CT_NroExp] = l.t(i, l.col("NROEXP"));
+        c[CT_FhEntrega] = l.t(i, l.col("FHENTREGA"));
+        c[CT_Matricula] = l.t(i, l.col("MATRICULA"));
+        if (realizadas) return;
+        const QString codigo = estados->de(l.t(i, cId), l.t(i, cTarea), base::Val(l.t(i, cSec))).trimmed();
+        if (!codigo.isEmpty()) {
+            const auto e = catalogo->constFind(mayus(codigo));
+            if (e != catalogo->cend()) {
+                c[CT_Estado] = codigo + QLatin1Char(' ') + e->descripcion;
+                fila.colorEstado = e->color;
+            } else {
+                c[CT_Estado] = codigo;
+            }
+        }
+        c[CT_Factura] = l.t(i, l.col("NROFACTURA"));
+        const QVariant inicio = l.v(i, l.col("FECHAESTINICIO"));
+        QDateTime di;
+        if (!base::IsNullOrEmpty(inicio)) {
+            try {
+                di = base::CDate(inicio);
+            } catch (...) {
+            }
+        }
+        c[CT_Atraso] = di.isValid() && di < ahora ? u().AlineaDerecha(QString::number(ahoraDias - di.date().toJulianDay()), 4)
+                                                  : QStringLiteral("    0");
+        (void)cTC;
+    };
+    std::shared_ptr<FuenteTareas> fuenteHoras;
+    if (diarios) {
+        fuenteHoras = std::make_shared<FuenteTareas>();
+        fuenteHoras->completa = [l, diarios, nombres](const FilaTarea& fila) {
+            const Lector& d = *diarios;
+            const long i = fila.filaFuente;
+            std::vector<QString>& c = fila.celdas;
+            c.assign(CT_Columnas, QString());
+            c[CT_Orden] = tipoAlineado(d.t(i, d.col("TC"))) + d.t(i, d.col("IDCOMPROBANTE"));
+            c[CT_Inicio] = d.t(i, d.col("FECHA"));
+            c[CT_Tarea] = d.t(i, d.col("IDTAREA"));
+            c[CT_Descripcion] = sinRetornos(d.t(i, d.col("DESCRIPCION")));
+            c[CT_Adicional] = textoPlano(d.t(i, d.col("OBSERVACIONES")));
+            c[CT_Responsable] = nombres->value(mayus(d.t(i, d.col("IDTECNICO"))));
+            c[CT_Cliente] = l.t(fila.filaPadre, l.col("NOMBRE"));
+            c[CT_Proyecto] = c[CT_Descripcion];
+            c[CT_ID] = d.t(i, d.col("ID"));
+            c[CT_Usuario] = d.t(i, d.col("USUARIO"));
+        };
+    }
+
+    r.filas.reserve(size_t(n));
+    QSet<QString> conHoras;
+    for (long i = 0; i < n; ++i) {
+        if ((i & 255) == 0 && punto()) return r;
+        FilaTarea fila;
+        fila.tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
+        const QString orden = l.t(i, cId);
+        fila.id = l.t(i, cID);
+        fila.clave = tipoAlineado(l.t(i, cTC)) + orden + QLatin1Char(' ') + fila.id;
+        const QVariant pri = l.v(i, cPri);
+        fila.prioridad = base::IsNullOrEmpty(pri) ? 2 : int(base::Val(u().ValorCampo(pri)));
+        fila.fuente = fuente;
+        fila.filaFuente = i;
+        r.filas.push_back(std::move(fila));
+        if (!diarios) continue;
+        const QString k = mayus(orden);
+        if (conHoras.contains(k)) continue;
+        conHoras.insert(k);
+        const auto it = horasDe.constFind(k);
+        if (it == horasDe.cend()) continue;
+        const int dID = diarios->col("ID");
+        for (long h : *it) {
+            FilaTarea hora;
+            hora.tipo = TipoFila::Diario;
+            hora.horasOrden = true;
+            hora.id = diarios->t(h, dID);
+            hora.clave = tipoAlineado(l.t(i, cTC)) + orden + QLatin1Char(' ') + hora.id;
+            hora.prioridad = 0;
+            hora.fuente = fuenteHoras;
+            hora.filaFuente = h;
+            hora.filaPadre = i;
+            r.filas.push_back(std::move(hora));
+        }
+    }
+    punto();
+    return r;
+}
+
+} // namespace
+
+ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso) {
+    return carga(f, ahora, progreso, false);
+}
+
+ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso) {
+    return carga(f, ahora, progreso, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+ModeloListaTareas::ModeloListaTareas(QObject* parent)
+    : QAbstractTableModel(parent), m_columnas(ColumnasTareas(false, QStringLiteral("Matricula:"))) {}
+
+void ModeloListaTareas::setColumnas(const QStringList& columnas) {
+    beginResetModel();
+    m_columnas = columnas;
+    endResetModel();
+}
+
+void ModeloListaTareas::Carga(std::vector<FilaTarea> filas, bool realizadas) {
+    beginResetModel();
+    m_filas = std::move(filas);
+    m_realizadas = realizadas;
+    endResetModel();
+}
+
+void ModeloListaTareas::Agrega(std::vector<FilaTarea> filas) {
+    if (filas.empty()) return;
+    beginInsertRows(QModelIndex(), int(m_filas.size()), int(m_filas.size() + filas.size()) - 1);
+    for (FilaTarea& f : filas) m_filas.push_back(std::move(f));
+    endInsertRows();
+}
+
+void ModeloListaTareas::Limpia() { Carga({}, m_realizadas); }
+
+QString ModeloListaTareas::Texto(int fila, int columna) const { return m_filas[size_t(fila)].Celda(columna); }
+
+int ModeloListaTareas::Columna(const QString& caption) const {
+    for (int i = 0; i < m_columnas.size(); ++i)
+        if (m_columnas.at(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void ModeloListaTareas::setMarcada(int fila, bool marcada) {
+    if (fila < 0 || size_t(fila) >= m_filas.size() || m_filas[size_t(fila)].marcada == marcada) return;
+    m_filas[size_t(fila)].marcada = marcada;
+    emit dataChanged(index(fila, 0), index(fila, 0), {Qt::CheckStateRole});
+}
+
+QList<int> ModeloListaTareas::Marcadas() const {
+    QList<int> r;
+    for (size_t i = 0; i < m_filas.size(); ++i)
+        if (m_filas[i].marcada) r << int(i);
+    return r;
+}
+
+int ModeloListaTareas::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloListaTareas::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columnas.size());
+}
+
+QVariant ModeloListaTareas::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
+    const FilaTarea& f = m_filas[size_t(index.row())];
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return c == CT_Prioridad && role == Qt::ToolTipRole ? QVariant() : QVariant(f.Celda(c));
+    case Qt::CheckStateRole:
+        if (c == 0) return f.marcada ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::DecorationRole:
+        if (c == 0 && !f.horasOrden) return Icono(f.prioridad);
+        return {};
+    case Qt::FontRole: {
+        const bool negrita = (!f.horasOrden && ((c >= CT_Orden && c <= CT_Inicio) || (c >= CT_Tarea && c <= CT_Usuario))) ||
+                             (c == CT_Estado && f.ColorEstado().isValid());
+        if (!negrita) return {};
+        QFont fuente;
+        fuente.setBold(true);
+        return fuente;
+    }
+    case Qt::ForegroundRole:
+        if (c == CT_Prioridad) return f.horasOrden ? kCian : kBlanco;
+        if (f.horasOrden && (c == CT_Tarea || c == CT_Descripcion)) return kCian;
+        if (c == CT_Estado && f.ColorEstado().isValid()) return f.ColorEstado();
+        return {};
+    case Qt::BackgroundRole:
+        if (m_realizadas) return kCian;
+        return {};
+    case kRolClave: return f.clave;
+    case kRolTipo: return f.tipo == TipoFila::Diario ? QStringLiteral("D") : QStringLiteral("T");
+    case kRolTipo + 1: return f.prioridad;
+    default: return {};
+    }
+}
+
+bool ModeloListaTareas::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return false;
+    FilaTarea& f = m_filas[size_t(index.row())];
+    const int c = index.column();
+    if (role == Qt::CheckStateRole && c == 0) {
+        setMarcada(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role == kRolTipo + 1 && c == 0) {
+        f.prioridad = value.toInt();
+    } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        f.Celda(0); // the row's texts first, then the one written over
+        if (size_t(c) >= f.celdas.size()) return false;
+        f.celdas[size_t(c)] = value.toString();
+    } else {
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant ModeloListaTareas::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnas.size())
+        return m_columnas.at(section);
+    return {};
+}
+
+Qt::ItemFlags ModeloListaTareas::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0) fl |= Qt::ItemIsUserCheckable;
+    return fl;
+}
+
+bool ModeloListaTareas::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || size_t(row + count) > m_filas.size()) return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    m_filas.erase(m_filas.begin() + row, m_filas.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+void ModeloListaTareas::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= m_columnas.size()) return;
+    emit layoutAboutToBeChanged();
+    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaTarea& a, const FilaTarea& b) {
+        const int k = a.Celda(column).compare(b.Celda(column), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? k < 0 : k > 0;
+    });
+    emit layoutChanged();
+}
+
+QPixmap ModeloListaTareas::Icono(int prioridad) {
+    static QHash<int, QPixmap> cache;
+    const auto it = cache.constFind(prioridad);
+    if (it != cache.cend()) return it.value();
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    if (prioridad >= 1 && prioridad <= 4) {
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        const QColor color = prioridad == 1   ? QColor(210, 30, 30)
+                             : prioridad == 2 ? QColor(230, 150, 0)
+                             : prioridad == 3 ? QColor(40, 140, 60)
+                                              : QColor(110, 110, 110);
+        g.setBrush(color);
+        g.setPen(color.darker(150));
+        g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        g.setPen(Qt::white);
+        QFont fuente = g.font();
+        fuente.setPixelSize(10);
+        fuente.setBold(true);
+        g.setFont(fuente);
+        g.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(prioridad));
+    }
+    cache.insert(prioridad, p);
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summary grid
+
+std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& ahora) {
+    std::vector<FilaResumen> r;
+    // Period and technicians on planned tasks; the technicians alone for the pending-and-finished
+    // view's pending sections.
+    QString filtro, filtroTecnicos;
+    QVariantList valores, valoresTecnicos;
+    const QVariant desde = fechaDesde(f.FechaDesde), hasta = fechaHasta(f.FechaHasta);
+    if (desde.isValid()) filtro += QStringLiteral(" AND V_MV_CpteTareas.FechaEstInicio >= ?"), valores << desde;
+    if (hasta.isValid()) filtro += QStringLiteral(" AND V_MV_CpteTareas.FechaEstInicio <= ?"), valores << hasta;
+    const QStringList tec = tecnicosDelFiltro(f);
+    if (!tec.isEmpty()) {
+        filtroTecnicos = QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + marcas(tec.size()) +
+                         QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + marcas(tec.size()) + QStringLiteral("))");
+        for (int k = 0; k < 2; ++k)
+            for (const QString& c : tec) valoresTecnicos << c;
+        filtro += filtroTecnicos;
+        valores += valoresTecnicos;
+    }
+    const bool ambas = f.Opcion == VT_FinalizadasYPendientes;
+    const QString& filtroPend = ambas ? filtroTecnicos : filtro;
+    const QVariantList& valoresPend = ambas ? valoresTecnicos : valores;
+    const QString pendiente = QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL)");
+    const QString finalizada = QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
+    const QString junta = QStringLiteral(" FROM V_MV_CpteTareas INNER JOIN V_MV_Cpte ON V_MV_CpteTareas.TC = V_MV_Cpte.TC "
+                                         "AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_Cpte.IDCOMPROBANTE "
+                                         "WHERE V_MV_Cpte.TC = 'OT' AND V_MV_Cpte.ANULADA = 0");
+    auto cabecera = [&](const QString& a, const QString& b, const QString& c, const QColor& fondo = QColor(1, 0, 0)) {
+        FilaResumen fr;
+        fr.c0 = a, fr.c1 = b, fr.c2 = c, fr.cabecera = true, fr.fondo = fondo;
+        r.push_back(fr);
+    };
+    auto dato = [&](const QString& a, const QString& b, const QString& c, bool conClave = false) {
+        FilaResumen fr;
+        fr.c0 = a, fr.c1 = b, fr.c2 = c, fr.conClave = conClave;
+        r.push_back(fr);
+    };
+
+    // Worked today: the day runs from its midnight to the next one.
+    const QString hoy = ahora.date().toString(QStringLiteral("dd/MM/yy"));
+    const QDateTime dia(ahora.date(), QTime(0, 0)), siguiente(ahora.date().addDays(1), QTime(0, 0));
+    cabecera(QStringLiteral("TRABAJADO HOY ") + hoy, QStringLiteral("TIEMPO"), QStringLiteral("CASOS"), QColor(0, 0, 255));
+    {
+        Lector l(lee(QStringLiteral("SELECT minutos AS totalminutos, minutos / 60 AS horas, minutos % 60 AS minutos, "
+                                    "cantidad FROM (SELECT SUM(MINUTOS) AS minutos, COUNT(*) AS cantidad FROM "
+                                    "V_MV_Diarios WHERE FECHA >= ? AND FECHA < ?) a"),
+                     {dia, siguiente}));
+        for (long i = 0; i < l.filas(); ++i)
+            dato(QStringLiteral("TIEMPO TOTAL  ") + hoy, l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")),
+                 l.t(i, l.col("cantidad")));
+    }
+    {
+        Lector l(lee(QStringLiteral("SELECT a.idtecnico, ISNULL(b.Nombre, 'No asignado') AS Nombre, minutos AS "
+                                    "totalminutos, minutos / 60 AS horas, minutos % 60 AS minutos, cantidad FROM (SELECT "
+                                    "idtecnico, SUM(MINUTOS) AS minutos, COUNT(*) AS cantidad FROM V_MV_Diarios WHERE "
+                                    "FECHA >= ? AND FECHA < ? GROUP BY IDTecnico) a LEFT OUTER JOIN V_TA_Tecnicos b ON "
+                                    "a.IDTecnico = b.IdTecnico"),
+                     {dia, siguiente}));
+        for (long i = 0; i < l.filas(); ++i)
+            dato(l.t(i, l.col("Nombre")), l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")),
+                 l.t(i, l.col("cantidad")));
+    }
+
+    cabecera(QStringLiteral("RESUMEN ESTADOS SEGUN FILTROS"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
+    {
+        Lector l(lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtroPend + pendiente,
+                     valoresPend));
+        if (l.filas() > 0) dato(QStringLiteral("PENDIENTES"), l.t(0, 0), QString());
+    }
+    {
+        Lector l(lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtro + finalizada,
+                     valores));
+        if (l.filas() > 0) dato(QStringLiteral("FINALIZADAS"), l.t(0, 0), QString());
+    }
+
+    cabecera(QStringLiteral("PENDIENTES P/TAREA"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
+    {
+        QHash<QString, QString> descripciones;
+        Lector d(lee(QStringLiteral("SELECT IDTAREA, DESCRIPCION FROM V_TA_TAREAS")));
+        for (long i = 0; i < d.filas(); ++i) descripciones.insert(mayus(d.t(i, 0)), d.t(i, 1));
+        Lector l(lee(QStringLiteral("SELECT IDTAREA, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC = 'OT'") +
+                         filtro + pendiente + QStringLiteral(" GROUP BY IDTAREA"),
+                     valores));
+        for (long i = 0; i < l.filas(); ++i) {
+            const QString codigo = l.t(i, 0);
+            const QString desc = descripciones.value(mayus(codigo));
+            dato(desc.isEmpty() ? QStringLiteral("Sin descripcion") : desc, l.t(i, 1),
+                 codigo + QString(20, QLatin1Char(' ')) + QStringLiteral("P1"), true);
+        }
+    }
+
+    cabecera(QStringLiteral("RESUMEN PENDIENTES P/CLIENTE"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
+    {
+        Lector l(lee(QStringLiteral("SELECT * FROM (SELECT V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA, COUNT(V_MV_CpteTareas.IDTAREA) "
+                                    "AS cantidad") +
+                         junta + filtroPend + pendiente +
+                         QStringLiteral(" GROUP BY V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA) a ORDER BY cantidad DESC"),
+                     valoresPend));
+        for (long i = 0; i < l.filas(); ++i)
+            dato(l.t(i, l.col("NOMBRE")), l.t(i, l.col("cantidad")), l.t(i, l.col("CUENTA")).trimmed(), true);
+    }
+
+    cabecera(QStringLiteral("PENDIENTES P/TECNICO"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
+    {
+        const QHash<QString, QString> nombres = tecnicos();
+        Lector l(lee(QStringLiteral("SELECT IDTECNICO, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC = 'OT'") +
+                         filtroPend + pendiente + QStringLiteral(" GROUP BY IDTECNICO"),
+                     valoresPend));
+        for (long i = 0; i < l.filas(); ++i) {
+            const QString codigo = l.t(i, 0);
+            // An empty code looks up "Sin tecnico asignado", which names nobody.
+            const QString nombre = codigo.trimmed().isEmpty() ? QString() : nombres.value(mayus(codigo));
+            dato(nombre.isEmpty() ? QStringLiteral("Sin Tecnico Asignado") : nombre, l.t(i, 1),
+                 codigo + QString(20, QLatin1Char(' ')) + QStringLiteral("P"), true);
+        }
+    }
+    return r;
+}
+
+PedidoResumen InterpretaResumen(const FilaResumen& fila) {
+    PedidoResumen p;
+    // Headers and the worked-time rows carry captions and counts, not keys: they filter nothing.
+    if (!fila.conClave || fila.cabecera) return p;
+    const QString k = fila.c2;
+    const QString clave = k.left(9).trimmed();
+    p.marca = k.isEmpty() ? QChar() : k.back();
+    if (clave.size() > 4) {
+        p.tipo = PedidoResumen::Cliente;
+        p.valor = clave;
+    } else if (p.marca == QLatin1Char('1')) {
+        p.tipo = PedidoResumen::Tarea;
+        p.valor = clave;
+    } else {
+        p.tipo = PedidoResumen::Tecnico;
+        p.valor = clave;
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
+    if (p.IdTareaCargada.trimmed().isEmpty()) return false;
+    const QString elegida = QString::number(prioridad);
+    if (elegida.compare(p.PrioridadCargada.trimmed(), Qt::CaseInsensitive) == 0) return false;
+    p.PrioridadCargada = elegida;
+    bool ok = false;
+    const qint64 id = p.IdTareaCargada.trimmed().toLongLong(&ok);
+    if (!ok) return false;
+    // The loaded row's own table: worked hours keep their priority in V_MV_DIARIOS.
+    const QString sql = p.MarcaDiario ? QStringLiteral("UPDATE V_MV_DIARIOS SET PRIORIDAD = ? WHERE ID = ?")
+                                      : QStringLiteral("UPDATE V_MV_CPTETAREAS SET PRIORIDAD = ? WHERE ID = ?");
+    if (!db().EjecutaConsultaSQL(sql, {prioridad, id})) {
+        const auto errores = db().ErroresConexion();
+        base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar la prioridad.") : errores.first().Description,
+                     base::vb::OKOnly);
+    }
+    return true;
+}
+
+bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
+    if (respuesta.trimmed().isEmpty()) return false;
+    if (!base::IsDate(respuesta.trimmed())) {
+        base::MsgBox(QStringLiteral("Formato de fecha incorrecta"), base::vb::Information, QStringLiteral("Atencion"));
+        return false;
+    }
+    if (fila.tipo == TipoFila::Diario) {
+        // Worked hours are a record of time spent, not a task line: there is nothing to finish.
+        base::MsgBox(QStringLiteral("Las horas realizadas no se finalizan: seleccione la tarea de la orden."),
+                     base::vb::Information, QStringLiteral("Atencion"));
+        return false;
+    }
+    QString tc = fila.TC(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea, id = fila.id,
+            fin = respuesta;
+    if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) {
+        if (!mensaje.trimmed().isEmpty()) base::MsgBox(mensaje, base::vb::OKOnly);
+        return false;
+    }
+    double nro = 0;
+    QString obs, fecha = respuesta;
+    ABM_Varios::GrabarMovimientoEstado(nro, fila.Orden(), fila.tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
+                                       QStringLiteral("OT"), 1, fecha);
+    return true;
+}
+
+bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
+    if (codigo.trimmed().isEmpty()) return false;
+    bool ok = false;
+    const qint64 id = fila.id.trimmed().toLongLong(&ok);
+    if (!ok) return false;
+    const QString sql = fila.tipo == TipoFila::Diario ? QStringLiteral("UPDATE V_MV_DIARIOS SET IDTECNICO = ? WHERE ID = ?")
+                                                      : QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDTECNICO = ? WHERE ID = ?");
+    if (!db().EjecutaConsultaSQL(sql, {codigo, id})) {
+        const auto errores = db().ErroresConexion();
+        base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar el técnico.") : errores.first().Description,
+                     base::vb::OKOnly);
+        return false;
+    }
+    return true;
+}
+
+bool OrdenAdmiteTareas(const FilaElegida& fila) {
+    auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                  {fila.Orden()});
+    if (!hayFila(rs)) return false;
+    bool rechazo = false;
+    if (verdadero(valor(*rs, "ANULADA"))) {
+        base::MsgBox(QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!"), base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
+        rechazo = true;
+    }
+    if (verdadero(valor(*rs, "FINALIZADA"))) {
+        base::MsgBox(QStringLiteral("La Orden de Trabajo informada fue finalizada, no se pueden cargar datos"),
+                     base::vb::Information, QStringLiteral("Aviso al Usuario"));
+        rechazo = true;
+    }
+    return !rechazo;
+}
+
+QString TablaAdicional(TipoFila tipo) {
+    return tipo == TipoFila::Diario ? QStringLiteral("V_MV_Diarios") : QStringLiteral("V_MV_CpteTareas");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing and exports
+
+void ImprimirOrdenFila(const QString& clave, const QString& tarea) {
+    if (clave.size() < 17) return;
+    const QString suc = clave.mid(4, 4), num = clave.mid(8, 8), letra = clave.mid(16, 1);
+    // Every step is passed over when it fails, as the print command always was.
+    try {
+        QString tc = QStringLiteral("OT");
+        impresion::GeneraAuxiliarComprobantes(tc, suc, num, letra, QStringLiteral("0"), 0, QString(), QString(), QString(),
+                                              QString(), QString(), QString(), tarea, false);
+    } catch (...) {
+    }
+    try {
+        QStringList orden{QString()}, formulas{QString()};
+        QString seleccion;
+        int destino = inhouse::impresionReportes().DestinoImpresion();
+        bool contable = false;
+        impresion::ImprimirComprobante(QStringLiteral("OT"), suc + num + letra, QStringLiteral("0"), QStringLiteral("OT"),
+                                       orden, seleccion, formulas, destino, false, QString(), QString(), contable, false);
+    } catch (...) {
+    }
+}
+
+void ImprimirTarea(PanelTareas& p, const QString& clave, QPrinter* impresora) {
+    if (clave.isEmpty()) return;
+    ui::PrintRichText pr;
+    pr.setHeader(clave.mid(0, 4) + QLatin1Char(' ') + clave.mid(4, 4) + clave.mid(8, 8) + clave.mid(16, 1) +
+                 QStringLiteral(" Fecha: ") + p.texto(QStringLiteral("Fecha")));
+    pr.setHeader1(QStringLiteral("Cliente: ") + p.lblCliente.trimmed());
+    pr.setHeader2(QStringLiteral(" Tarea: ") + p.texto(QStringLiteral("IdTarea")) + QLatin1Char(' ') +
+                  p.texto(QStringLiteral("DESCRIPCION")));
+    pr.setFooter(QStringLiteral("Tecnico Asignado: ") + p.lblTecnico);
+    pr.setMarginTop(1000);
+    pr.setMarginLeft(1000);
+    pr.setMarginRight(1000);
+    pr.setMarginBottom(1000);
+    if (impresora) {
+        pr.Imprimir(*p.rtxtFields(), impresora);
+        return;
+    }
+    QPrinter actual;
+    pr.Imprimir(*p.rtxtFields(), &actual);
+}
+
+bool EscribeParametrosCPorte(const QString& carpeta, const QStringList& ids, QString* ruta) {
+    const QString dir = QDir(carpeta).filePath(QStringLiteral("rpts_personalizados"));
+    QString archivo = base::findFileNoCase(dir, QStringLiteral("CPORTESERV.SQL"));
+    const QString esperado = QDir(dir).filePath(QStringLiteral("CPORTESERV.SQL"));
+    if (ruta) *ruta = archivo.isEmpty() ? esperado : archivo;
+    if (archivo.isEmpty() || !QFileInfo(archivo).isFile()) {
+        base::MsgBox(QStringLiteral("No existe el archivo ") + esperado, base::vb::OKOnly);
+        return false;
+    }
+    // The workbook receives numbers only: an ID that is not a whole number is left out.
+    QByteArray texto;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qint64 n = id.trimmed().toLongLong(&ok);
+        if (ok && n > 0) texto += QByteArray::number(n) + "\r\n";
+    }
+    QSaveFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit()) {
+        base::MsgBox(QStringLiteral("No se pudo escribir el archivo ") + archivo, base::vb::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+int ExportarTareasOutlook(const ModeloListaTareas& m, const QString& archivo, const std::function<bool()>& cancelado) {
+    QVector<office::TaskItem> items;
+    const int cDesc = m.Columna(QStringLiteral("Descripcion")), cAdic = m.Columna(QStringLiteral("Adicional")),
+              cIni = m.Columna(QStringLiteral("Fh.Est.Inicio"));
+    for (int i = 0; i < m.rowCount(); ++i) {
+        const FilaTarea& f = m.Fila(i);
+        if (!f.marcada) continue;
+        if (cancelado && cancelado()) break;
+        office::TaskItem t;
+        t.key = f.clave + (f.tipo == TipoFila::Diario ? QStringLiteral(" D") : QStringLiteral(" T"));
+        t.summary = f.Celda(cDesc);
+        t.description = f.Celda(cAdic);
+        const QString inicio = f.Celda(cIni).trimmed();
+        if (!inicio.isEmpty() && base::IsDate(inicio)) t.start = base::CDate(inicio);
+        t.priority = office::IcalPriority(f.prioridad);
+        items << t;
+    }
+    if (items.isEmpty()) {
+        base::MsgBox(QStringLiteral("No se marcó ninguna tarea para Exportar al OutLook"), base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
+        return 0;
+    }
+    QString error;
+    if (!office::WriteTasksFile(archivo, items, &error)) {
+        base::MsgBox(error, base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
+        return 0;
+    }
+    office::OpenWithDesktop(archivo);
+    base::MsgBox(QStringLiteral("Se crearon ") + QString::number(items.size()) + QStringLiteral(" tareas nuevas en el OutLook!!!"),
+                 base::vb::Information, QStringLiteral("Aviso al Usuario"));
+    return int(items.size());
+}
+
+} // namespace tasks

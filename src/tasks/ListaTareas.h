@@ -1,0 +1,226 @@
+#pragma once
+// The task list of the "Tareas" page without its window: the filters turned into statements with
+// bound values, the rows (planned tasks and worked hours, each carrying its kind), the summary grid
+// beside the list, the priority change, the row actions routed to the table of the row's kind, the
+// waybill's parameter file and the export of tasks to an iCalendar file.
+//
+//   tasks::FiltroTareas f;                 // pending planned tasks, every technician, TOP 500
+//   f.Cliente = "100234";
+//   tasks::ResultadoTareas r = tasks::CargaTareas(f, ModGlobal::FechaServidor());
+//   tasks::ModeloListaTareas m;
+//   m.Carga(std::move(r.filas), false);
+//
+// The load reads each statement once and looks up what the rows need (technician names, the state
+// catalogue, the current states, the orders' worked hours) in a few set-wise queries; the texts of
+// a row are made when the row is first shown, so a list of 100,000 rows paints its first rows
+// without formatting the rest.
+#include "tasks/Grabacion.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDateTime>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+
+namespace tasks {
+
+// Columns of the list, in creation order (the cell of a column is its index).
+enum ColumnaTarea {
+    CT_Prioridad = 0,
+    CT_Orden,
+    CT_Inicio,
+    CT_Fin,
+    CT_Tarea,
+    CT_Descripcion,
+    CT_Adicional,
+    CT_Responsable,
+    CT_Cliente,
+    CT_Proyecto,
+    CT_ID,
+    CT_Usuario,
+    CT_FhPres,
+    CT_FhEmision,
+    CT_NroExp,
+    CT_FhEntrega,
+    CT_Matricula,
+    CT_Estado,
+    CT_Factura,
+    CT_Atraso,
+    CT_Columnas
+};
+
+// The views of the option array OptTareas.
+enum VistaTareas { VT_Pendientes = 0, VT_Finalizadas = 1, VT_Realizadas = 2, VT_FinalizadasYPendientes = 3 };
+
+// Captions of the planned-task layout (worked hours: "Fh.Inicio" and "Fh. Fin" for 3 and 4); the
+// plate column takes the plate label's caption, trimmed.
+QStringList ColumnasTareas(bool realizadas, const QString& captionMatricula);
+// The key a column's width and position are saved under ("Prioridad" for the first one, the
+// planned-task captions for 3 and 4 in both layouts).
+QString ClaveColumnaTareas(int columna, const QString& captionMatricula);
+int AnchoColumnaTareas(int columna, bool realizadas); // twips
+int PosicionColumnaTareas(int columna); // from 1 ("Atraso" 19)
+
+// The page's filters, as its controls hold them.
+struct FiltroTareas {
+    bool Alta = false, Intermedia = false, Baja = false, Otras = false; // the priority boxes
+    int Opcion = VT_Pendientes;
+    bool TodosTecnicos = true; // "&Todos los tecnicos"
+    QStringList Tecnicos; // codes of the ticked technicians
+    QString FechaDesde, FechaHasta; // the period control's texts (day first, no time)
+    QString Cliente, Tarea, Matricula; // as typed
+    QString Top; // rows per statement (500 when empty, 0 or not a number)
+    QString CampoOrden; // the window's sort field
+};
+
+// The priority codes of the IN list: the ticked boxes, or 0 to 4 when none is ticked.
+QStringList ListaPrioridades(const FiltroTareas& f);
+int TopTareas(const QString& top);
+// The sort field as the view accepts it ("" for no server order): the planned start and end
+// columns in the planned views, their worked-hours columns in the worked-hours view.
+QString OrdenServidor(const FiltroTareas& f);
+
+struct SentenciaTareas {
+    QString sql;
+    QVariantList valores;
+};
+// The statement of the view; `pendientes` is the second statement of the finished-and-pending view
+// (pending tasks of any date, by real end, planned start and order).
+SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes = false);
+
+struct FuenteTareas;
+
+// One row of the list.
+struct FilaTarea {
+    TipoFila tipo = TipoFila::Tarea; // the table the row's ID belongs to
+    bool horasOrden = false; // a worked-hours row shown under its order's task (cyan)
+    QString clave; // type right-aligned in four, the 13-character order, a blank, the ID
+    QString id;
+    int prioridad = 2; // the small picture (2 when the priority is empty)
+    bool marcada = false;
+    const QString& Celda(int columna) const;
+    QColor ColorEstado() const; // valid: the state cell bold in that colour
+    mutable std::vector<QString> celdas; // by column, once made
+    mutable QColor colorEstado;
+    std::shared_ptr<const FuenteTareas> fuente;
+    long filaFuente = -1;
+    long filaPadre = -1; // a worked-hours row under a task: the task's row of the statement
+};
+
+struct ResultadoTareas {
+    std::vector<FilaTarea> filas;
+    bool cancelado = false; // the operator cancelled on the progress sign
+};
+
+// Reads the view's rows. `ahora` is the server's date and time (the delay column); `progreso` is
+// called at the progress points and answers true once the operator cancelled: the load ends there
+// with the rows read so far. Raises base::VbError when a statement is refused.
+ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {});
+// The pending rows that follow the finished ones in the finished-and-pending view.
+ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora,
+                                const std::function<bool()>& progreso = {});
+
+// The list model: one row per FilaTarea; column 0 holds the check mark, the priority picture, the
+// key (Qt::UserRole) and the kind ("D" for worked hours, Qt::UserRole + 1).
+class ModeloListaTareas : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ModeloListaTareas(QObject* parent = nullptr);
+
+    void setColumnas(const QStringList& columnas);
+    const QStringList& Columnas() const { return m_columnas; }
+    void Carga(std::vector<FilaTarea> filas, bool realizadas);
+    void Agrega(std::vector<FilaTarea> filas);
+    void Limpia();
+    bool Realizadas() const { return m_realizadas; }
+    const std::vector<FilaTarea>& Filas() const { return m_filas; }
+    const FilaTarea& Fila(int fila) const { return m_filas[size_t(fila)]; }
+    QString Texto(int fila, int columna) const;
+    int Columna(const QString& caption) const; // 0-based, -1 when none (trimmed, any case)
+    void setMarcada(int fila, bool marcada);
+    QList<int> Marcadas() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The small picture of a priority (1 to 4; anything else the plain one).
+    static QPixmap Icono(int prioridad);
+
+private:
+    QStringList m_columnas;
+    std::vector<FilaTarea> m_filas;
+    bool m_realizadas = false;
+};
+
+// ---- summary grid ----
+struct FilaResumen {
+    QString c0, c1, c2;
+    bool cabecera = false; // a section's header (white bold on the header colour)
+    QColor fondo = QColor(255, 255, 255);
+    bool conClave = false; // column 2 is a key the double-click reads (task, customer, technician)
+};
+// The sections "TRABAJADO HOY", "RESUMEN ESTADOS SEGUN FILTROS", "PENDIENTES P/TAREA",
+// "RESUMEN PENDIENTES P/CLIENTE" and "PENDIENTES P/TECNICO" under the period and technicians of
+// the filter; `ahora` is the server's date and time. Raises base::VbError when a statement fails.
+std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& ahora);
+
+// What a double-click on a summary row asks of the page.
+struct PedidoResumen {
+    enum Tipo { Nada, Cliente, Tarea, Tecnico } tipo = Nada;
+    QString valor; // the account, the task code or the technician code
+    QChar marca; // "P": select "Pendientes"; "F": "Finalizadas"
+};
+PedidoResumen InterpretaResumen(const FilaResumen& fila);
+
+// ---- actions on a row ----
+struct FilaElegida {
+    QString clave;
+    TipoFila tipo = TipoFila::Tarea;
+    QString id, tarea, descripcion, adicional;
+    QString TC() const { return clave.mid(0, 4); }
+    QString Orden() const { return clave.mid(4, 13); }
+};
+
+// The priority options of the panel: the loaded row's priority in its own table (1 to 4). Answers
+// whether a change was attempted (the list is then reloaded); nothing for an empty panel or the
+// priority already loaded.
+bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad);
+// "&Finalizar Tarea (Completada)" with the operator's answer to the date question. True when the
+// task was finished and its state movement written (the list is then reloaded).
+bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta);
+// "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written.
+bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo);
+// The order of the row may take another task ("&Insertar Tarea"); the refusals are told.
+bool OrdenAdmiteTareas(const FilaElegida& fila);
+// The table whose additional text the row's description editor writes.
+QString TablaAdicional(TipoFila tipo);
+
+// ---- printing and exports ----
+// Prints the row's work order restricted to its task through the voucher printing (errors are
+// passed over).
+void ImprimirOrdenFila(const QString& clave, const QString& tarea);
+// The task loaded in the panel as rich text with its header (row key for the first line).
+void ImprimirTarea(PanelTareas& p, const QString& clave, QPrinter* impresora = nullptr);
+// The waybill's parameter file "rpts_personalizados/CPORTESERV.SQL" below `carpeta`: the IDs of the
+// planned-task rows given, validated as whole numbers, one per line. A missing file is told; false
+// then or when it cannot be written.
+bool EscribeParametrosCPorte(const QString& carpeta, const QStringList& ids, QString* ruta = nullptr);
+// The ticked rows as VTODO items of an iCalendar file written to `archivo` (summary the
+// description, body the additional text, start the planned start), then told to the operator.
+// Answers the number of tasks written.
+int ExportarTareasOutlook(const ModeloListaTareas& m, const QString& archivo, const std::function<bool()>& cancelado = {});
+
+} // namespace tasks
