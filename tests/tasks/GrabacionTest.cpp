@@ -229,7 +229,10 @@ TEST_F(Grabacion, DeletingRemovesExactlyTheTaskRowAndItsListRow) {
     auto* diario = new QTreeWidgetItem(&lista, {QString(), QString(), QString(), QStringLiteral("2")});
     diario->setData(0, tasks::kRolTipo, QStringLiteral("D"));
     tasks::EnlacesTareas e;
-    e.QuitaFila = [&](const QString& id, TipoFila tipo) { delete tasks::FilaDeTarea(&lista, id, tipo); };
+    e.QuitaFila = [&](const QString& id, TipoFila tipo) {
+        const int fila = tasks::FilaDeTarea(lista.model(), id, tipo);
+        if (fila >= 0) lista.model()->removeRow(fila);
+    };
     tasks::setEnlacesTareas(e);
 
     dlg->clear();
@@ -254,7 +257,7 @@ TEST_F(Grabacion, DeletingRemovesExactlyTheTaskRowAndItsListRow) {
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS")), movimientos);
     ASSERT_EQ(lista.topLevelItemCount(), 2);
     EXPECT_EQ(lista.topLevelItem(0)->text(3), "1");
-    EXPECT_EQ(tasks::TipoDeFila(lista.topLevelItem(1)), TipoFila::Diario);
+    EXPECT_EQ(tasks::TipoDeFila(lista.model()->index(1, 0)), TipoFila::Diario);
     EXPECT_EQ(p->IdTareaCargada, "");
 }
 
@@ -268,7 +271,7 @@ TEST_F(Grabacion, ListRowRefreshAndOrderAmounts) {
                "UPDATE V_MV_CPTETAREAS SET PRIORIDAD = 3, IDTECNICO2 = '   2', DESCRIPCION = ?, DESCRIPCIONADICIONAL = ? "
                "WHERE ID = 1"),
            {QStringLiteral("Linea uno\r\nLinea dos"), QStringLiteral("{\\rtf1\\ansi Ver {\\b filtro}\\par ya}")});
-    tasks::RefrescaItemTarea(&lista, QStringLiteral("1"), TipoFila::Tarea);
+    tasks::RefrescaItemTarea(lista.model(), QStringLiteral("1"), TipoFila::Tarea);
     QTreeWidgetItem* it = lista.topLevelItem(0);
     EXPECT_EQ(it->text(0), QString(100, QLatin1Char(' ')) + QStringLiteral("3"));
     EXPECT_EQ(it->text(1), "000100000001X 0");
@@ -277,7 +280,7 @@ TEST_F(Grabacion, ListRowRefreshAndOrderAmounts) {
     EXPECT_EQ(it->text(4), "Ver filtro ya");
     EXPECT_EQ(it->text(5), "JUAN PEREZ y CARLOS RODRIGUEZ");
     // A task no longer listed is not read.
-    tasks::RefrescaItemTarea(&lista, QStringLiteral("2"), TipoFila::Tarea);
+    tasks::RefrescaItemTarea(lista.model(), QStringLiteral("2"), TipoFila::Tarea);
 
     sqlite(QStringLiteral(
         "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ALICIVA, IMPORTEINSUMOS, IMPORTEOTROSCONCEPTOS, "

@@ -36,7 +36,7 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
     ASSERT_NE(f, nullptr);
     // The task list's zone is shown so that the pictures show where the panel sits.
     w->Tareas().LvwDiario->setVisible(true);
-    w->Tareas().LvwDiario->setHeaderLabels({QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Tarea")});
+    qobject_cast<QTreeWidget*>(w->Tareas().LvwDiario)->setHeaderLabels({QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Tarea")});
     w->Tareas().MsfgTarea->setVisible(true);
     QApplication::processEvents();
     EXPECT_EQ(w->LadoAcople, "Abajo");
@@ -103,7 +103,7 @@ namespace {
 TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     auto w = abreVentana();
     tasks::FrmCargaTareas* f = panel(*w);
-    QTreeWidget* lista = w->Tareas().LvwDiario;
+    auto* lista = qobject_cast<QTreeWidget*>(w->Tareas().LvwDiario);
     lista->setHeaderLabels(
         {QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Fh.Est.Inicio"), QStringLiteral("ID")});
     for (const char* id : {"1", "2"}) {
