@@ -793,6 +793,13 @@ PedidoResumen InterpretaResumen(const FilaResumen& fila) {
     // Headers and the worked-time rows carry captions and counts, not keys: they filter nothing.
     if (!fila.conClave || fila.cabecera) return p;
     const QString k = fila.c2;
+    // A customer row holds the whole account code (longer than nine characters in most
+    // companies); task and technician rows hold the code, 20 blanks and their marker.
+    if (!k.contains(QString(20, QLatin1Char(' ')))) {
+        p.tipo = PedidoResumen::Cliente;
+        p.valor = k.trimmed();
+        return p;
+    }
     const QString clave = k.left(9).trimmed();
     p.marca = k.isEmpty() ? QChar() : k.back();
     if (clave.size() > 4) {
@@ -842,7 +849,7 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
                      base::vb::Information, QStringLiteral("Atencion"));
         return false;
     }
-    QString tc = fila.TC(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea, id = fila.id,
+    QString tc = fila.TC().trimmed(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea, id = fila.id,
             fin = respuesta;
     if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) {
         if (!mensaje.trimmed().isEmpty()) base::MsgBox(mensaje, base::vb::OKOnly);
