@@ -610,6 +610,8 @@ void frmMain::SSTabInforme_Click(int) {
         [&] {
             if (P != pagina::Tareas) return;
             m_tareas.ChkRapida->setChecked(false);
+            m_tareas.MsfgTarea->setVisible(true);
+            m_tareas.LvwDiario->setVisible(true);
             if (!TareasCargadas) {
                 vecinos::CargarListTareas(*this, false);
                 TareasCargadas = true;

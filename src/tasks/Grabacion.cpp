@@ -187,7 +187,7 @@ TipoFila TipoDeFila(const QModelIndex& fila) {
     if (!fila.isValid()) return TipoFila::Tarea;
     const QModelIndex c0 = fila.sibling(fila.row(), 0);
     return c0.data(kRolTipo).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0 ? TipoFila::Diario
-                                                                                                       : TipoFila::Tarea;
+                                                                                                        : TipoFila::Tarea;
 }
 
 int IndColTareas(const QAbstractItemModel* lista, const QString& caption) {
@@ -232,10 +232,9 @@ void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila ti
     };
     const QVariant prioridad = valor(*rs, "Prioridad");
     const QModelIndex c0 = lista->index(fila, 0);
-    lista->setData(c0,
-                   base::IsNullOrEmpty(prioridad) ? QStringLiteral("2")
-                                                  : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"),
-                   Qt::DisplayRole);
+    lista->setData(
+        c0, base::IsNullOrEmpty(prioridad) ? QStringLiteral("2") : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"),
+        Qt::DisplayRole);
     lista->setData(c0, base::IsNullOrEmpty(prioridad) ? 2 : int(base::Val(texto(*rs, "Prioridad"))), Qt::UserRole + 2);
     celda("Orden Trabajo", texto(*rs, "IdComprobante") + QLatin1Char(' ') + texto(*rs, "IdComplemento"));
     const QString adicional = office::RtfToPlainText(texto(*rs, diario ? "Observaciones" : "descripcionadicional"));

@@ -227,8 +227,8 @@ QString ClaveColumnaTareas(int columna, const QString& captionMatricula) {
 }
 
 int AnchoColumnaTareas(int columna, bool realizadas) {
-    static const int anchos[CT_Columnas] = {500,  1800, 1100, 1100, 800,  2000, 3000, 1100, 2000, 2000,
-                                            500,  1500, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 550};
+    static const int anchos[CT_Columnas] = {500, 1800, 1100, 1100, 800,  2000, 3000, 1100, 2000, 2000,
+                                            500, 1500, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 550};
     if (columna == CT_Atraso && realizadas) return 1100;
     return columna >= 0 && columna < CT_Columnas ? anchos[columna] : 1100;
 }
@@ -244,8 +244,8 @@ QStringList ListaPrioridades(const FiltroTareas& f) {
     if (f.Intermedia) r << QStringLiteral("2");
     if (f.Baja) r << QStringLiteral("3");
     if (f.Otras) r << QStringLiteral("4");
-    if (r.isEmpty()) r = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                          QStringLiteral("4")};
+    if (r.isEmpty())
+        r = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     return r;
 }
 
@@ -258,8 +258,7 @@ QString OrdenServidor(const FiltroTareas& f) {
     const QString c = mayus(f.CampoOrden);
     const bool inicio = c == QLatin1String("V_MV_CPTETAREAS.FECHAESTINICIO");
     // The end-date header stores the real end; the planned end is accepted as well.
-    const bool fin =
-        c == QLatin1String("V_MV_CPTETAREAS.FECHAESTFIN") || c == QLatin1String("V_MV_CPTETAREAS.FECHAREALFIN");
+    const bool fin = c == QLatin1String("V_MV_CPTETAREAS.FECHAESTFIN") || c == QLatin1String("V_MV_CPTETAREAS.FECHAREALFIN");
     if (!inicio && !fin) return QString();
     if (f.Opcion == VT_Realizadas)
         return inicio ? QStringLiteral("V_MV_DIARIOS.FECHAINICIO, V_MV_DIARIOS.IDCOMPROBANTE")
@@ -287,14 +286,16 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
     for (const QString& p : prioridades) s.valores << p.toInt();
     // Period (not for the pending statement of the finished-and-pending view).
     if (!pendientes) {
-        const QString fecha = realizadas ? QStringLiteral("V_MV_DIARIOS.FECHA") : QStringLiteral("V_MV_CpteTareas.FechaEstInicio");
+        const QString fecha =
+            realizadas ? QStringLiteral("V_MV_DIARIOS.FECHA") : QStringLiteral("V_MV_CpteTareas.FechaEstInicio");
         const QVariant desde = fechaDesde(f.FechaDesde), hasta = fechaHasta(f.FechaHasta);
         if (desde.isValid()) s.sql += QStringLiteral(" AND ") + fecha + QStringLiteral(" >= ?"), s.valores << desde;
         if (hasta.isValid()) s.sql += QStringLiteral(" AND ") + fecha + QStringLiteral(" <= ?"), s.valores << hasta;
     }
     if (!f.Cliente.trimmed().isEmpty()) s.sql += QStringLiteral(" AND V_MV_CPTE.CUENTA = ?"), s.valores << f.Cliente;
     if (!f.Tarea.trimmed().isEmpty())
-        s.sql += QStringLiteral(" AND ") + t + QStringLiteral(".IDTAREA = ?"), s.valores << u().CodigoFijo(f.Tarea.trimmed(), 4);
+        s.sql += QStringLiteral(" AND ") + t + QStringLiteral(".IDTAREA = ?"),
+            s.valores << u().CodigoFijo(f.Tarea.trimmed(), 4);
     if (!f.Matricula.trimmed().isEmpty())
         s.sql += QStringLiteral(" AND RTRIM(LTRIM(V_MV_CPTE.MATRICULA)) = ?"), s.valores << f.Matricula.trimmed();
     const QStringList tec = tecnicosDelFiltro(f);
@@ -425,8 +426,9 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
             } catch (...) {
             }
         }
-        c[CT_Atraso] = di.isValid() && di < ahora ? u().AlineaDerecha(QString::number(ahoraDias - di.date().toJulianDay()), 4)
-                                                  : QStringLiteral("    0");
+        c[CT_Atraso] = di.isValid() && di < ahora
+                           ? u().AlineaDerecha(QString::number(ahoraDias - di.date().toJulianDay()), 4)
+                           : QStringLiteral("    0");
         (void)cTC;
     };
     std::shared_ptr<FuenteTareas> fuenteHoras;
@@ -548,9 +550,7 @@ QList<int> ModeloListaTareas::Marcadas() const {
 }
 
 int ModeloListaTareas::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
-int ModeloListaTareas::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_columnas.size());
-}
+int ModeloListaTareas::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columnas.size()); }
 
 QVariant ModeloListaTareas::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
@@ -717,8 +717,8 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
                                     "V_MV_Diarios WHERE FECHA >= ? AND FECHA < ?) a"),
                      {dia, siguiente}));
         for (long i = 0; i < l.filas(); ++i)
-            dato(QStringLiteral("TIEMPO TOTAL  ") + hoy, l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")),
-                 l.t(i, l.col("cantidad")));
+            dato(QStringLiteral("TIEMPO TOTAL  ") + hoy,
+                 l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")), l.t(i, l.col("cantidad")));
     }
     {
         Lector l(lee(QStringLiteral("SELECT a.idtecnico, ISNULL(b.Nombre, 'No asignado') AS Nombre, minutos AS "
@@ -739,8 +739,8 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
         if (l.filas() > 0) dato(QStringLiteral("PENDIENTES"), l.t(0, 0), QString());
     }
     {
-        Lector l(lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtro + finalizada,
-                     valores));
+        Lector l(
+            lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtro + finalizada, valores));
         if (l.filas() > 0) dato(QStringLiteral("FINALIZADAS"), l.t(0, 0), QString());
     }
 
@@ -762,11 +762,12 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
 
     cabecera(QStringLiteral("RESUMEN PENDIENTES P/CLIENTE"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
     {
-        Lector l(lee(QStringLiteral("SELECT * FROM (SELECT V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA, COUNT(V_MV_CpteTareas.IDTAREA) "
-                                    "AS cantidad") +
-                         junta + filtroPend + pendiente +
-                         QStringLiteral(" GROUP BY V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA) a ORDER BY cantidad DESC"),
-                     valoresPend));
+        Lector l(
+            lee(QStringLiteral("SELECT * FROM (SELECT V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA, COUNT(V_MV_CpteTareas.IDTAREA) "
+                               "AS cantidad") +
+                    junta + filtroPend + pendiente +
+                    QStringLiteral(" GROUP BY V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA) a ORDER BY cantidad DESC"),
+                valoresPend));
         for (long i = 0; i < l.filas(); ++i)
             dato(l.t(i, l.col("NOMBRE")), l.t(i, l.col("cantidad")), l.t(i, l.col("CUENTA")).trimmed(), true);
     }
@@ -849,8 +850,8 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
                      base::vb::Information, QStringLiteral("Atencion"));
         return false;
     }
-    QString tc = fila.TC().trimmed(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea, id = fila.id,
-            fin = respuesta;
+    QString tc = fila.TC().trimmed(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea,
+            id = fila.id, fin = respuesta;
     if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) {
         if (!mensaje.trimmed().isEmpty()) base::MsgBox(mensaje, base::vb::OKOnly);
         return false;
@@ -867,8 +868,9 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
     bool ok = false;
     const qint64 id = fila.id.trimmed().toLongLong(&ok);
     if (!ok) return false;
-    const QString sql = fila.tipo == TipoFila::Diario ? QStringLiteral("UPDATE V_MV_DIARIOS SET IDTECNICO = ? WHERE ID = ?")
-                                                      : QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDTECNICO = ? WHERE ID = ?");
+    const QString sql = fila.tipo == TipoFila::Diario
+                            ? QStringLiteral("UPDATE V_MV_DIARIOS SET IDTECNICO = ? WHERE ID = ?")
+                            : QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDTECNICO = ? WHERE ID = ?");
     if (!db().EjecutaConsultaSQL(sql, {codigo, id})) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar el técnico.") : errores.first().Description,
@@ -997,7 +999,8 @@ int ExportarTareasOutlook(const ModeloListaTareas& m, const QString& archivo, co
         return 0;
     }
     office::OpenWithDesktop(archivo);
-    base::MsgBox(QStringLiteral("Se crearon ") + QString::number(items.size()) + QStringLiteral(" tareas nuevas en el OutLook!!!"),
+    base::MsgBox(QStringLiteral("Se crearon ") + QString::number(items.size()) +
+                     QStringLiteral(" tareas nuevas en el OutLook!!!"),
                  base::vb::Information, QStringLiteral("Aviso al Usuario"));
     return int(items.size());
 }

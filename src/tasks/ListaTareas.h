@@ -124,8 +124,7 @@ struct ResultadoTareas {
 // with the rows read so far. Raises base::VbError when a statement is refused.
 ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {});
 // The pending rows that follow the finished ones in the finished-and-pending view.
-ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora,
-                                const std::function<bool()>& progreso = {});
+ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {});
 
 // The list model: one row per FilaTarea; column 0 holds the check mark, the priority picture, the
 // key (Qt::UserRole) and the kind ("D" for worked hours, Qt::UserRole + 1).

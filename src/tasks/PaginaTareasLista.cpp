@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,9 +84,9 @@ QLineEdit* caja(QWidget* padre, const QString& dataField, int maximo) {
 // program folder.
 QString carpetaCPorte() {
     for (const QString& d : {base::dataDir(), base::programDir()})
-        if (!d.isEmpty() && !base::findFileNoCase(QDir(d).filePath(QStringLiteral("rpts_personalizados")),
-                                                  QStringLiteral("CPORTESERV.SQL"))
-                                 .isEmpty())
+        if (!d.isEmpty() &&
+            !base::findFileNoCase(QDir(d).filePath(QStringLiteral("rpts_personalizados")), QStringLiteral("CPORTESERV.SQL"))
+                 .isEmpty())
             return d;
     return base::programDir();
 }
@@ -210,9 +211,9 @@ void PaginaTareasLista::construye(QWidget* pagina) {
         const char* texto;
         const char* clave;
     };
-    for (const Item& it : {Item{"Imprimir Detalle", "Detalle"}, Item{"Exportar Excel", "Todos"},
-                           Item{"Imprimir Seleccion", "Seleccion"}, Item{"Imprimir C.Porte Interna", "Cporte"},
-                           Item{"Exportar Tareas al OutLook", "Outlook"}}) {
+    for (const Item& it :
+         {Item{"Imprimir Detalle", "Detalle"}, Item{"Exportar Excel", "Todos"}, Item{"Imprimir Seleccion", "Seleccion"},
+          Item{"Imprimir C.Porte Interna", "Cporte"}, Item{"Exportar Tareas al OutLook", "Outlook"}}) {
         QAction* a = MenuImprimir->addAction(QString::fromUtf8(it.texto));
         const QString clave = QString::fromLatin1(it.clave);
         a->setObjectName(clave);
@@ -264,6 +265,7 @@ void PaginaTareasLista::construye(QWidget* pagina) {
     MsfgTarea->horizontalHeader()->setVisible(false);
     MsfgTarea->verticalHeader()->setVisible(false);
     MsfgTarea->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MsfgTarea->setWordWrap(false);
     MsfgTarea->setSelectionBehavior(QAbstractItemView::SelectRows);
     MsfgTarea->verticalHeader()->setDefaultSectionSize(MsfgTarea->fontMetrics().height() + 4);
     m_c.LvwDiario = LvwDiario;
@@ -279,6 +281,10 @@ void PaginaTareasLista::construye(QWidget* pagina) {
     const int donde = m_c.FrmCargaTareas ? lay->indexOf(m_c.FrmCargaTareas) : lay->count();
     lay->insertWidget(std::max(0, donde), marco);
     lay->insertWidget(std::max(0, donde) + 1, zona, 1);
+    // Once the panel has docked the list and the grid in its splitter the zone is left empty.
+    QTimer::singleShot(0, zona, [zona] {
+        if (zona->layout()->count() == 0) zona->hide();
+    });
 
     connect(ChkTodos, &QCheckBox::toggled, m_c.LstTec, [this](bool on) { m_c.LstTec->setEnabled(!on); });
     for (size_t i = 0; i < 4; ++i)
@@ -309,8 +315,7 @@ void PaginaTareasLista::InicializaListTareas() {
     }
     // The saved positions, in the order that gives the default layout "Atraso" before "Factura".
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
-        const long pos =
-            ModGlobal::LeePosicionColumnas(&m_f, lista, ClaveColumnaTareas(i, plate), PosicionColumnaTareas(i));
+        const long pos = ModGlobal::LeePosicionColumnas(&m_f, lista, ClaveColumnaTareas(i, plate), PosicionColumnaTareas(i));
         h->moveSection(h->visualIndex(i), std::clamp(int(pos) - 1, 0, CT_Columnas - 1));
     }
 }
@@ -364,7 +369,8 @@ void PaginaTareasLista::CargarListTareas() {
     TxtFechaDesde->setText(conHora(f.FechaDesde, "00:00:00"));
     TxtFechaHasta->setText(conHora(f.FechaHasta, "23:59:59"));
     QString tecnicos;
-    for (const QString& t : f.Tecnicos) tecnicos += (tecnicos.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('\'') + t + QLatin1Char('\'');
+    for (const QString& t : f.Tecnicos)
+        tecnicos += (tecnicos.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('\'') + t + QLatin1Char('\'');
     if (!f.TodosTecnicos) m_f.FiltroTecnicosVentana = tecnicos;
     ++Cargas;
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
@@ -600,7 +606,8 @@ void PaginaTareasLista::CmdContraer_Click() {
 
 void PaginaTareasLista::TbarToolsTareas_ButtonClick(const QString& key) {
     if (key.compare(QLatin1String("Refresh"), Qt::CaseInsensitive) == 0) CargarListTareas();
-    else if (key.compare(QLatin1String("Imprimir"), Qt::CaseInsensitive) == 0) TbarToolsTareas_ButtonMenuClick(QStringLiteral("Detalle"));
+    else if (key.compare(QLatin1String("Imprimir"), Qt::CaseInsensitive) == 0)
+        TbarToolsTareas_ButtonMenuClick(QStringLiteral("Detalle"));
 }
 
 void PaginaTareasLista::TbarToolsTareas_ButtonMenuClick(const QString& key) {

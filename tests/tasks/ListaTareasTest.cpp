@@ -130,7 +130,8 @@ TEST_F(ListaTareas, EachFilterNarrowsTheList) {
     // In the worked-hours view the planned-start sort maps to the worked-hours column.
     f.Opcion = tasks::VT_Realizadas;
     f.CampoOrden = QStringLiteral("V_MV_CPTETAREAS.FECHAESTINICIO");
-    EXPECT_TRUE(tasks::ArmaSentenciaTareas(f).sql.endsWith(QLatin1String("ORDER BY V_MV_DIARIOS.FECHAINICIO, V_MV_DIARIOS.IDCOMPROBANTE")));
+    EXPECT_TRUE(tasks::ArmaSentenciaTareas(f).sql.endsWith(
+        QLatin1String("ORDER BY V_MV_DIARIOS.FECHAINICIO, V_MV_DIARIOS.IDCOMPROBANTE")));
 }
 
 TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
@@ -175,8 +176,12 @@ TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
         int fila;
         P::Tipo tipo;
         const char* valor;
-    } dobles[] = {{11, P::Cliente, "1120100001"}, {9, P::Tarea, "6"}, {14, P::Tecnico, "2"},
-                  {0, P::Nada, ""},          {4, P::Nada, ""},     {1, P::Nada, ""}};
+    } dobles[] = {{11, P::Cliente, "1120100001"},
+                  {9, P::Tarea, "6"},
+                  {14, P::Tecnico, "2"},
+                  {0, P::Nada, ""},
+                  {4, P::Nada, ""},
+                  {1, P::Nada, ""}};
     for (const auto& d : dobles) {
         const P p = tasks::InterpretaResumen(r[size_t(d.fila)]);
         EXPECT_EQ(p.tipo, d.tipo) << d.fila;
@@ -202,8 +207,9 @@ TEST_F(ListaTareas, PriorityAndActionsWriteTheTableOfTheRowsKind) {
     EXPECT_EQ(prioridad("V_MV_DIARIOS", 1), 3);
     EXPECT_EQ(prioridad("V_MV_CPTETAREAS", 1), 1);
 
-    tasks::FilaElegida diario{QStringLiteral("  OT000100000001X 1"), TipoFila::Diario, QStringLiteral("1"),
-                              QStringLiteral("   6"), QStringLiteral("DIAGNOSTICO Y PRESUPUESTO"), QString()};
+    tasks::FilaElegida diario{
+        QStringLiteral("  OT000100000001X 1"),       TipoFila::Diario, QStringLiteral("1"), QStringLiteral("   6"),
+        QStringLiteral("DIAGNOSTICO Y PRESUPUESTO"), QString()};
     tasks::FilaElegida tarea = diario;
     tarea.tipo = TipoFila::Tarea;
     tarea.id = QStringLiteral("2");
@@ -276,7 +282,8 @@ TEST_F(ListaTareas, ExportsToExcelAndICalendarAndPrintsTheTask) {
     EXPECT_EQ(r.filas, 3);
     EXPECT_EQ(previas, 1);
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(AGENDA_SOURCE_DIR "/tests/office/read_xlsx.py"), r.archivo});
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(AGENDA_SOURCE_DIR "/tests/office/read_xlsx.py"), r.archivo});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QByteArray json = py.readAllStandardOutput();
     EXPECT_TRUE(json.contains("DIAGNOSTICO Y PRESUPUESTO")) << json.toStdString();

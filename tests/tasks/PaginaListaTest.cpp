@@ -1,0 +1,141 @@
+// The "Tareas" page of the demo company with its task list, summary grid and task-entry panel: the
+// list loads on the page switch, the filters and the summary's double-click reload it, a header
+// click sorts, and a pop-up action on a worked-hours row writes worked hours only. A picture of the
+// page when AGENDA_CAPTURAS names a folder.
+#include "TareasFixture.h"
+
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+#include "tools/demodb/DemoGenerator.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+
+using namespace tareastest;
+
+namespace {
+
+class PaginaLista : public TareasFixture {
+protected:
+    std::unique_ptr<app::frmMain> abreDemo() {
+        demodb::Options o;
+        o.outDir = base::dataDir();
+        o.name = QStringLiteral("DEMO");
+        o.tasks = 80;
+        o.force = true;
+        demodb::Generate(o);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
+        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1400, 900);
+        w->show();
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        QApplication::processEvents();
+        return w;
+    }
+    void TearDown() override {
+        app::setConstructorListaTareas(nullptr);
+        TareasFixture::TearDown();
+    }
+    static void captura(QWidget& w, const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        w.grab().save(QDir(dir).filePath(nombre));
+    }
+    static QVariant valorDemo(const QString& sql, const QString& id) {
+        auto rs = data::gBaseDatos().AbreRecordset(sql, {id.toLongLong()});
+        return rs && !rs->Eof() ? rs->Fields().Item(0).Value() : QVariant();
+    }
+    static int filasDeTipo(const tasks::ModeloListaTareas& m, tasks::TipoFila t) {
+        int n = 0;
+        for (const auto& f : m.Filas()) n += f.tipo == t;
+        return n;
+    }
+};
+
+TEST_F(PaginaLista, TheDemoCompanysTasksListFilterSortAndActByKind) {
+    auto w = abreDemo();
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(w->Tareas().LvwDiario, l->LvwDiario);
+    tasks::ModeloListaTareas& m = *l->Modelo();
+    // The page switch loaded the pending planned tasks with their orders' worked hours.
+    ASSERT_GT(filasDeTipo(m, tasks::TipoFila::Tarea), 0);
+    EXPECT_EQ(m.Columnas().value(tasks::CT_Inicio), "Fh.Est.Inicio");
+    EXPECT_EQ(m.Columnas().value(tasks::CT_Atraso), "Atraso");
+    EXPECT_EQ(l->LvwDiario->horizontalHeader()->visualIndex(tasks::CT_Atraso), 18); // before "Factura"
+    for (const auto& f : m.Filas())
+        if (f.tipo == tasks::TipoFila::Tarea) EXPECT_TRUE(f.Celda(tasks::CT_Fin).isEmpty()) << f.clave.toStdString();
+    ASSERT_FALSE(l->Resumen.empty());
+    EXPECT_TRUE(l->Resumen.front().c0.startsWith(QStringLiteral("TRABAJADO HOY ")));
+    EXPECT_EQ(l->MsfgTarea->rowCount(), int(l->Resumen.size()));
+    captura(*w, QStringLiteral("tareas-lista.png"));
+
+    // The worked-hours view: every row is worked hours, on cyan.
+    l->OptTareas[2]->setChecked(true);
+    l->OptTareas_Click(2);
+    ASSERT_GT(m.rowCount(), 0);
+    EXPECT_EQ(filasDeTipo(m, tasks::TipoFila::Diario), m.rowCount());
+    EXPECT_EQ(m.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 255));
+    captura(*w, QStringLiteral("tareas-realizadas.png"));
+
+    // Changing the technician of a worked-hours row writes that record only.
+    l->LvwDiario->selectRow(0);
+    const tasks::FilaElegida e = l->Elegida(0);
+    const QVariant tarea = valorDemo(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = ?"), e.id);
+    eligeEnLista(QStringLiteral("5"));
+    l->EjecutaAccion(QStringLiteral("CambiaTecnico"));
+    EXPECT_EQ(valorDemo(QStringLiteral("SELECT IDTECNICO FROM V_MV_DIARIOS WHERE ID = ?"), e.id).toString().trimmed(), "5");
+    EXPECT_EQ(valorDemo(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = ?"), e.id), tarea);
+
+    // A customer row of the summary filters the list by that customer.
+    l->OptTareas[0]->setChecked(true);
+    l->OptTareas_Click(0);
+    int cliente = -1;
+    for (size_t i = 0; i < l->Resumen.size() && cliente < 0; ++i)
+        if (tasks::InterpretaResumen(l->Resumen[i]).tipo == tasks::PedidoResumen::Cliente) cliente = int(i);
+    ASSERT_GE(cliente, 0);
+    const QString nombre = l->Resumen[size_t(cliente)].c0, cuenta = l->Resumen[size_t(cliente)].c2;
+    const int cargas = l->Cargas;
+    l->MsfgTarea_DblClick(cliente);
+    EXPECT_GT(l->Cargas, cargas);
+    EXPECT_EQ(l->TxtCliente->text(), cuenta);
+    ASSERT_GT(filasDeTipo(m, tasks::TipoFila::Tarea), 0);
+    for (const auto& f : m.Filas())
+        if (f.tipo == tasks::TipoFila::Tarea) EXPECT_EQ(f.Celda(tasks::CT_Cliente), nombre);
+    // A header row filters nothing and loads nothing.
+    const int antes = l->Cargas;
+    l->MsfgTarea_DblClick(0);
+    EXPECT_EQ(l->Cargas, antes);
+
+    // A header click on "Tarea" sorts the rows on screen without a load; "Fh.Est.Inicio" loads in
+    // the server's order.
+    l->TxtCliente->clear();
+    l->CargarListTareas();
+    const int c = l->Cargas;
+    l->LvwDiario_ColumnClick(tasks::CT_Tarea);
+    EXPECT_EQ(l->Cargas, c);
+    EXPECT_EQ(w->property("CampoOrden").toString(), "");
+    for (int i = 1; i < m.rowCount(); ++i)
+        EXPECT_GE(m.Texto(i - 1, tasks::CT_Tarea).compare(m.Texto(i, tasks::CT_Tarea), Qt::CaseInsensitive), 0);
+    l->LvwDiario_ColumnClick(tasks::CT_Inicio);
+    EXPECT_EQ(l->Cargas, c + 1);
+    EXPECT_EQ(w->property("CampoOrden").toString(), "V_MV_CPTETAREAS.FECHAESTINICIO");
+}
+
+} // namespace
