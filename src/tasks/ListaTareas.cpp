@@ -26,6 +26,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimer>
+#include <utility>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -123,29 +125,55 @@ struct EstadosActuales {
     }
 };
 
-EstadosActuales estadosActuales(const QStringList& ordenes) {
-    EstadosActuales r;
+// The movements of the orders given, newest first, added to the states already read.
+void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
     const auto lee_ = [&](const Lector& l) {
         const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
         for (long f = 0; f < l.filas(); ++f) {
-            const QString estado = l.t(f, est);
-            if (estado.isEmpty()) continue;
-            const QString o = mayus(l.t(f, id)), t = mayus(l.t(f, tarea));
+            const QString estado = l.v(f, est).toString();
+            if (estado.trimmed().isEmpty()) continue;
+            const QString o = mayus(l.v(f, id).toString()), t = mayus(l.v(f, tarea).toString());
             const QString kt = o + QLatin1Char('|') + t;
-            const QString kl = kt + QLatin1Char('|') + QString::number(base::Val(l.t(f, sec)));
+            const QString kl = kt + QLatin1Char('|') + QString::number(l.v(f, sec).toDouble());
             if (!r.porLinea.contains(kl)) r.porLinea.insert(kl, estado);
             if (!r.porTarea.contains(kt)) r.porTarea.insert(kt, estado);
             if (!r.porOrden.contains(o)) r.porOrden.insert(o, estado);
         }
     };
-    const QString sql =
-        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
-    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
-    if (ordenes.size() > 2000) lee_(Lector(lee(sql + orden)));
-    else if (!ordenes.isEmpty())
-        PorTramos(sql + QStringLiteral(" AND IDCOMPROBANTE IN ("), QStringLiteral(")") + orden, ordenes, lee_);
-    return r;
+    if (ordenes.isEmpty()) return;
+    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT' AND "
+                             "IDCOMPROBANTE IN ("),
+              QStringLiteral(") ORDER BY IDCOMPROBANTE, NROMOV DESC"), ordenes, lee_);
 }
+
+// The current states, read when a row first shows its state: the movements of the next few
+// hundred orders of the list in one statement, so that painting the first rows of a long list
+// reads only theirs.
+struct EstadosDeLista {
+    QStringList ordenes; // in the list's order
+    QHash<QString, int> posicion; // by order (capitals) its place in `ordenes`
+    QSet<QString> leidas;
+    EstadosActuales estados;
+    bool leida(const QString& orden) const { return leidas.contains(mayus(orden)); }
+    // Reads the movements of the order and of the next orders of the list not read yet.
+    void lee(const QString& orden) {
+        const QString o = mayus(orden);
+        if (leidas.contains(o)) return;
+        QStringList tramo;
+        for (int i = posicion.value(o, 0); i < ordenes.size() && tramo.size() < 400; ++i) {
+            const QString k = mayus(ordenes.at(i));
+            if (leidas.contains(k)) continue;
+            leidas.insert(k);
+            tramo << ordenes.at(i);
+        }
+        if (!leidas.contains(o)) leidas.insert(o), tramo << orden;
+        try {
+            leeEstados(estados, tramo);
+        } catch (const base::VbError&) {
+            // A state that cannot be read shows empty; the list stays usable.
+        }
+    }
+};
 
 QHash<QString, Estado> catalogoEstados() {
     QHash<QString, Estado> r;
@@ -182,6 +210,9 @@ QStringList tecnicosDelFiltro(const FiltroTareas& f) {
 // The texts of a row, made when the row is first read.
 struct FuenteTareas {
     std::function<void(const FilaTarea&)> completa;
+    // Reads what the rows' texts still lack from the database (the current states), outside any
+    // painting; their texts are then made again.
+    std::function<void(const FilaTarea&)> prepara;
 };
 
 const QString& FilaTarea::Celda(int columna) const {
@@ -348,20 +379,26 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
     {
         QSet<QString> vistos;
         for (long i = 0; i < n; ++i) {
-            const QString o = l.t(i, cId);
-            if (!vistos.contains(mayus(o))) vistos.insert(mayus(o)), ordenes << o;
+            const QString o = l.v(i, cId).toString();
+            const QString k = mayus(o);
+            if (!vistos.contains(k)) vistos.insert(k), ordenes << o;
         }
     }
     const auto nombres = std::make_shared<QHash<QString, QString>>(tecnicos());
     const auto catalogo = std::make_shared<QHash<QString, Estado>>(catalogoEstados());
-    const auto estados = std::make_shared<EstadosActuales>(realizadas ? EstadosActuales() : estadosActuales(ordenes));
+    const auto estados = std::make_shared<EstadosDeLista>();
+    if (!realizadas) {
+        estados->ordenes = ordenes;
+        for (int k = 0; k < ordenes.size(); ++k) estados->posicion.insert(mayus(ordenes.at(k)), k);
+    }
     if (punto()) return r;
 
     // The orders' worked hours, shown once under the first listed task of each order.
     QHash<QString, std::vector<long>> horasDe;
     std::shared_ptr<Lector> diarios;
     if (!realizadas && !pendientes && n > 0) {
-        const QString sql = QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE TC = 'OT'");
+        const QString sql = QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, FECHA, IDTAREA, DESCRIPCION, OBSERVACIONES, "
+                                           "IDTECNICO, USUARIO FROM V_MV_DIARIOS WHERE TC = 'OT'");
         const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, FECHA, ID");
         std::shared_ptr<ado::Recordset> rs;
         if (ordenes.size() > 2000) {
@@ -375,7 +412,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         }
         diarios = std::make_shared<Lector>(rs);
         const int dId = diarios->col("IDCOMPROBANTE");
-        for (long i = 0; i < diarios->filas(); ++i) horasDe[mayus(diarios->t(i, dId))].push_back(i);
+        for (long i = 0; i < diarios->filas(); ++i) horasDe[mayus(diarios->v(i, dId).toString())].push_back(i);
     }
 
     auto fuente = std::make_shared<FuenteTareas>();
@@ -407,7 +444,11 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         c[CT_FhEntrega] = l.t(i, l.col("FHENTREGA"));
         c[CT_Matricula] = l.t(i, l.col("MATRICULA"));
         if (realizadas) return;
-        const QString codigo = estados->de(l.t(i, cId), l.t(i, cTarea), base::Val(l.t(i, cSec))).trimmed();
+        const QString orden = l.v(i, cId).toString();
+        // A row painted before its order's movements are read shows its state once they are.
+        fila.estadoPendiente = !estados->leida(orden);
+        const QString codigo =
+            fila.estadoPendiente ? QString() : estados->estados.de(orden, l.t(i, cTarea), l.v(i, cSec).toDouble()).trimmed();
         if (!codigo.isEmpty()) {
             const auto e = catalogo->constFind(mayus(codigo));
             if (e != catalogo->cend()) {
@@ -431,6 +472,14 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
                            : QStringLiteral("    0");
         (void)cTC;
     };
+    fuente->prepara = [l, estados, cId](const FilaTarea& fila) {
+        estados->lee(l.v(fila.filaFuente, cId).toString());
+        fila.celdas.clear();
+        fila.colorEstado = QColor();
+        fila.estadoPendiente = false;
+    };
+    // The first orders of the list are read now, so that the first rows show complete.
+    if (!realizadas && !ordenes.isEmpty()) estados->lee(ordenes.first());
     std::shared_ptr<FuenteTareas> fuenteHoras;
     if (diarios) {
         fuenteHoras = std::make_shared<FuenteTareas>();
@@ -458,11 +507,11 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         if ((i & 255) == 0 && punto()) return r;
         FilaTarea fila;
         fila.tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
-        const QString orden = l.t(i, cId);
+        const QString orden = l.v(i, cId).toString();
         fila.id = l.t(i, cID);
-        fila.clave = tipoAlineado(l.t(i, cTC)) + orden + QLatin1Char(' ') + fila.id;
+        fila.clave = tipoAlineado(l.v(i, cTC).toString()) + orden + QLatin1Char(' ') + fila.id;
         const QVariant pri = l.v(i, cPri);
-        fila.prioridad = base::IsNullOrEmpty(pri) ? 2 : int(base::Val(u().ValorCampo(pri)));
+        fila.prioridad = base::IsNullOrEmpty(pri) ? 2 : int(pri.toDouble());
         fila.fuente = fuente;
         fila.filaFuente = i;
         r.filas.push_back(std::move(fila));
@@ -478,7 +527,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
             hora.tipo = TipoFila::Diario;
             hora.horasOrden = true;
             hora.id = diarios->t(h, dID);
-            hora.clave = tipoAlineado(l.t(i, cTC)) + orden + QLatin1Char(' ') + hora.id;
+            hora.clave = tipoAlineado(l.v(i, cTC).toString()) + orden + QLatin1Char(' ') + hora.id;
             hora.prioridad = 0;
             hora.fuente = fuenteHoras;
             hora.filaFuente = h;
@@ -514,6 +563,7 @@ void ModeloListaTareas::setColumnas(const QStringList& columnas) {
 
 void ModeloListaTareas::Carga(std::vector<FilaTarea> filas, bool realizadas) {
     beginResetModel();
+    m_pendientes.clear();
     m_filas = std::move(filas);
     m_realizadas = realizadas;
     endResetModel();
@@ -552,10 +602,45 @@ QList<int> ModeloListaTareas::Marcadas() const {
 int ModeloListaTareas::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
 int ModeloListaTareas::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columnas.size()); }
 
+void ModeloListaTareas::pide(int fila) const {
+    // The database is not read while the view paints: the states are read on the next turn of
+    // the event loop and the rows shown again.
+    if (m_pendientes.isEmpty())
+        QTimer::singleShot(0, const_cast<ModeloListaTareas*>(this),
+                           [this] { const_cast<ModeloListaTareas*>(this)->leePendientes(); });
+    m_pendientes.insert(fila);
+}
+
+void ModeloListaTareas::leePendientes() {
+    const QSet<int> filas = std::exchange(m_pendientes, {});
+    int desde = -1, hasta = -1;
+    for (int i : filas) {
+        if (i < 0 || size_t(i) >= m_filas.size()) continue;
+        const FilaTarea& f = m_filas[size_t(i)];
+        if (!f.estadoPendiente || !f.fuente || !f.fuente->prepara) continue;
+        f.fuente->prepara(f);
+        desde = desde < 0 ? i : std::min(desde, i);
+        hasta = std::max(hasta, i);
+    }
+    if (hasta >= 0) emit dataChanged(index(desde, 0), index(hasta, columnCount() - 1));
+}
+
+void ModeloListaTareas::CompletaEstados() {
+    bool alguna = false;
+    for (const FilaTarea& f : m_filas) {
+        f.Celda(0);
+        if (f.estadoPendiente && f.fuente && f.fuente->prepara) f.fuente->prepara(f), alguna = true;
+    }
+    m_pendientes.clear();
+    if (alguna && !m_filas.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QVariant ModeloListaTareas::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
     const FilaTarea& f = m_filas[size_t(index.row())];
     const int c = index.column();
+    f.Celda(0);
+    if (f.estadoPendiente) pide(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return c == CT_Prioridad && role == Qt::ToolTipRole ? QVariant() : QVariant(f.Celda(c));
@@ -625,6 +710,7 @@ Qt::ItemFlags ModeloListaTareas::flags(const QModelIndex& index) const {
 bool ModeloListaTareas::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || size_t(row + count) > m_filas.size()) return false;
     beginRemoveRows(parent, row, row + count - 1);
+    m_pendientes.clear();
     m_filas.erase(m_filas.begin() + row, m_filas.begin() + row + count);
     endRemoveRows();
     return true;
@@ -632,6 +718,7 @@ bool ModeloListaTareas::removeRows(int row, int count, const QModelIndex& parent
 
 void ModeloListaTareas::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= m_columnas.size()) return;
+    if (column == CT_Estado) CompletaEstados();
     emit layoutAboutToBeChanged();
     std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaTarea& a, const FilaTarea& b) {
         const int k = a.Celda(column).compare(b.Celda(column), Qt::CaseInsensitive);

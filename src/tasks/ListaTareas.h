@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -109,6 +110,7 @@ struct FilaTarea {
     QColor ColorEstado() const; // valid: the state cell bold in that colour
     mutable std::vector<QString> celdas; // by column, once made
     mutable QColor colorEstado;
+    mutable bool estadoPendiente = false; // the state is not read yet (the model reads it soon)
     std::shared_ptr<const FuenteTareas> fuente;
     long filaFuente = -1;
     long filaPadre = -1; // a worked-hours row under a task: the task's row of the statement
@@ -157,8 +159,13 @@ public:
 
     // The small picture of a priority (1 to 4; anything else the plain one).
     static QPixmap Icono(int prioridad);
+    // Reads the states of every row that still lacks them (before sorting or exporting).
+    void CompletaEstados();
 
 private:
+    void leePendientes();
+    void pide(int fila) const;
+    mutable QSet<int> m_pendientes; // rows shown without their state, read by the next turn of the loop
     QStringList m_columnas;
     std::vector<FilaTarea> m_filas;
     bool m_realizadas = false;

@@ -618,6 +618,7 @@ void PaginaTareasLista::TbarToolsTareas_ButtonMenuClick(const QString& key) {
         const FilaElegida e = Elegida(fila);
         ImprimirOrdenFila(e.clave, e.tarea);
     } else if (es("Todos") || es("Seleccion")) {
+        m_modelo->CompletaEstados();
         const auto r = ui::ModExportarExcel::ExportarListView(LvwDiario, true, es("Seleccion"), -1, -1, -1);
         if (!r.error.isEmpty()) base::MsgBox(r.error, base::vb::Exclamation);
     } else if (es("Cporte")) {

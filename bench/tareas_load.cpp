@@ -1,0 +1,130 @@
+// bench-deps: agenda_tasks agenda_schema agenda_demodb
+// The demo company with 100,000 planned tasks loaded the way the "Tareas" page loads them with
+// "Pendientes y Finalizadas" (every task: the finished ones, then the pending ones), up to the
+// first painted rows of the list: both statements with their bound values through the data layer,
+// the set-wise look-ups (technicians, state catalogue, current states, the orders' worked hours),
+// the rows with their kind, the summary grid, the model and the paint of the visible rows. Against
+// the bare engine running the list's join over every task and reading every column's native value
+// in its own step loop, in the same run.
+#include "BenchSupport.h"
+#include "support/AbreEmbebida.h"
+#include "base/Paths.h"
+#include "data/DB_Dll.h"
+#include "platform/ado/sqlite/Extensions.h"
+#include "tasks/ListaTareas.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kTareas = 100000;
+
+QString g_archivo;
+std::unique_ptr<QTableView> g_vista;
+
+const char* kBare =
+    "SELECT T.*, E.Nombre AS Tecnico, C.CUENTA AS Cuenta, C.NOMBRE AS Nombre, C.COMENTARIOS AS Comentarios, "
+    "C.MATRICULA FROM V_MV_CPTETAREAS T LEFT JOIN V_MV_CPTE C ON T.TC = C.TC AND T.IDCOMPROBANTE = C.IDCOMPROBANTE AND "
+    "T.IDCOMPLEMENTO = C.IDCOMPLEMENTO LEFT JOIN V_TA_TECNICOS E ON T.IDTECNICO = E.IDTECNICO WHERE T.TC = 'OT' AND "
+    "C.ANULADA = 0 AND T.FECHAREALFIN IS NULL";
+
+// The page's path: statement, look-ups, rows, model, the first rows painted.
+qint64 cargaPagina() {
+    tasks::FiltroTareas f;
+    f.Top = QString::number(kTareas);
+    auto* m = static_cast<tasks::ModeloListaTareas*>(g_vista->model());
+    tasks::ResultadoTareas r = tasks::CargaTareas(f, QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    m->Carga(std::move(r.filas), false);
+    g_vista->viewport()->grab();
+    return m->rowCount();
+}
+
+// The summary grid the load builds after the rows.
+qint64 resumen() {
+    tasks::FiltroTareas f;
+    return qint64(tasks::ArmaResumen(f, QDateTime(QDate(2026, 3, 5), QTime(9, 0))).size());
+}
+
+qint64 bare() {
+    // The data layer's own connection: the engine with the company's collation registered.
+    sqlite3* db = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kBare, -1, &st, nullptr);
+    const int columnas = sqlite3_column_count(st);
+    std::vector<QVariant> celdas;
+    celdas.reserve(size_t(kTareas) * size_t(columnas));
+    qint64 filas = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++filas;
+        for (int c = 0; c < columnas; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: celdas.emplace_back(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: celdas.emplace_back(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: celdas.emplace_back(); break;
+            default:
+                celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                      sqlite3_column_bytes(st, c)));
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return filas;
+}
+
+void BM_PaginaTareas(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
+}
+void BM_ConsultaDesnuda(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bare());
+}
+void BM_Resumen(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(resumen());
+}
+BENCHMARK(BM_Resumen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PaginaTareas)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConsultaDesnuda)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_archivo = bench::demoCompany(dir.path(), kTareas);
+    base::setDataDirForTests(dir.path());
+    if (!testsupport::abreEmbebida(QFileInfo(g_archivo).completeBaseName(), QStringLiteral("ADMIN"), true)) return 1;
+    g_vista = std::make_unique<QTableView>();
+    auto* modelo = new tasks::ModeloListaTareas(g_vista.get());
+    g_vista->setModel(modelo);
+    g_vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    g_vista->verticalHeader()->setDefaultSectionSize(22);
+    g_vista->resize(1200, 700);
+    g_vista->show();
+    // Every task pending, so that the "Pendientes" view lists all of them.
+    sqlite3_exec(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), "UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = NULL",
+                 nullptr, nullptr, nullptr);
+    qint64 a = 0, b = 0;
+    cargaPagina(); // warm the page cache and the translation
+    bare();
+    const double ta = bench::bestOf(3, [&] { a = cargaPagina(); });
+    const double tb = bench::bestOf(3, [&] { b = bare(); });
+    const double tr = bench::bestOf(3, [&] { resumen(); });
+    std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours), bare query "
+                "%.1f ms (%lld rows)\n",
+                kTareas, ta, static_cast<long long>(a), tb, static_cast<long long>(b));
+    std::printf("ratio page/bare: %.2f\n", ta / tb);
+    std::printf("summary grid after the rows: %.1f ms (whole load %.1f ms, ratio %.2f)\n", tr, ta + tr, (ta + tr) / tb);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_vista.reset();
+    data::resetBasesDeDatos();
+    return 0;
+}
