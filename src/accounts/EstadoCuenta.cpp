@@ -197,8 +197,8 @@ void Generador::salidaPorError(const QString& descripcion) {
     db.EjecutaConsultaSQL(QStringLiteral("DELETE AUX_TMP WHERE USUARIO = ?"), {clave});
     cierraCartel();
     if (p.AvisaError)
-        base::MsgBox(QStringLiteral("Se ha detectado un error durante la generacion del reporte...") +
-                         QStringLiteral("\n") + descripcion + QStringLiteral("\n\nPor favor, vuelva a intentarlo"),
+        base::MsgBox(QStringLiteral("Se ha detectado un error durante la generacion del reporte...") + QStringLiteral("\n") +
+                         descripcion + QStringLiteral("\n\nPor favor, vuelva a intentarlo"),
                      base::vb::Critical, QStringLiteral("Aviso al operador"));
 }
 
@@ -206,8 +206,7 @@ void Generador::salidaPorError(const QString& descripcion) {
 
 void Generador::modoSaldos() {
     const bool sinPagos = p.Tipo == CtaCteSaldosSinPagos;
-    const QString filtroVendedor =
-        (!compras() && vendedorUnico()) ? QStringLiteral(" and IdVendedor = ?") : QString();
+    const QString filtroVendedor = (!compras() && vendedorUnico()) ? QStringLiteral(" and IdVendedor = ?") : QString();
     QVariantList valores = {m_clave, m_desde, m_hasta};
     if (!filtroVendedor.isEmpty()) valores << p.VendedorDesde;
 
@@ -262,8 +261,8 @@ void Generador::modoSaldos() {
 
 void Generador::modoMayor() {
     const bool conVendedor = hayRangoVendedor();
-    const QString vendedor = conVendedor ? QStringLiteral("MA_CUENTASADIC.IdVendedor, ")
-                                         : QStringLiteral("MV_ASIENTOS.IdVendedor, ");
+    const QString vendedor =
+        conVendedor ? QStringLiteral("MA_CUENTASADIC.IdVendedor, ") : QStringLiteral("MV_ASIENTOS.IdVendedor, ");
     const QString join = conVendedor ? QStringLiteral("MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO LEFT OUTER JOIN "
                                                       "MA_CUENTASADIC ON MA_CUENTAS.CODIGO = MA_CUENTASADIC.CODIGO ")
                                      : QStringLiteral("MV_ASIENTOS.Cuenta = MA_CUENTAS.CODIGO ");
@@ -348,11 +347,12 @@ void Generador::modoAnalitico() {
         const double saldo = importe(f(QStringLiteral("Saldo")).Value());
         const double debe = std::fabs(igual(lado, QStringLiteral("D")) ? imp : imp - saldo);
         const double haber = std::fabs(igual(lado, QStringLiteral("H")) ? imp : imp - saldo);
-        sql(insert, {f(QStringLiteral("Cuenta")).Value(), f(QStringLiteral("fecha")).Value(), f(QStringLiteral("TC")).Value(),
-                     f(QStringLiteral("Sucursal")).Value(), f(QStringLiteral("Numero")).Value(),
-                     f(QStringLiteral("Letra")).Value(), debe, haber, saldo, f(QStringLiteral("IdVendedor")).Value(),
-                     f(QStringLiteral("vencimiento")).Value(), f(QStringLiteral("Detalle")).Value(), m_clave,
-                     un.isNull() ? QVariant() : QVariant(codigoFijo(un.toString().trimmed(), 4))});
+        sql(insert,
+            {f(QStringLiteral("Cuenta")).Value(), f(QStringLiteral("fecha")).Value(), f(QStringLiteral("TC")).Value(),
+             f(QStringLiteral("Sucursal")).Value(), f(QStringLiteral("Numero")).Value(), f(QStringLiteral("Letra")).Value(),
+             debe, haber, saldo, f(QStringLiteral("IdVendedor")).Value(), f(QStringLiteral("vencimiento")).Value(),
+             f(QStringLiteral("Detalle")).Value(), m_clave,
+             un.isNull() ? QVariant() : QVariant(codigoFijo(un.toString().trimmed(), 4))});
     }
     saldoPorCuenta();
 }
@@ -372,7 +372,8 @@ void Generador::modoLibroIva() {
                        "WHERE LIVA_TIPO = ? and fecha between ? and ? and cuenta >= ? and cuenta <= ?"),
         {m_clave, p.Circuito, m_fd, m_fh, m_desde, m_hasta});
     if (p.IncluyeProforma) {
-        const QString tipos = compras() ? QStringLiteral(" (tc='FPC' or tc='NCCP')") : QStringLiteral(" (tc='NCFP' or tc='FP')");
+        const QString tipos =
+            compras() ? QStringLiteral(" (tc='FPC' or tc='NCCP')") : QStringLiteral(" (tc='NCFP' or tc='FP')");
         sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,[IMPORTE-HABER],[IMPORTE-DEBE],"
                            "[SALDO_PARCIAL],[SALDO_ACTUAL], IdVendedor,Vencimiento,Detalle,USUARIO) SELECT "
                            "MV_ASIENTOS.CUENTA, MV_ASIENTOS.FECHA, MV_ASIENTOS.TC, MV_ASIENTOS.SUCURSAL, "
@@ -573,13 +574,15 @@ void Generador::remitosEnSaldos() {
         const QVariant cuenta = (*rs)(QStringLiteral("CUENTA"));
         const QVariant imp = (*rs)(QStringLiteral("IMPORTE"));
         muestra(cuenta.toString(), QString(), QString());
-        sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = ISNULL(SALDO_ACTUAL,0) + ? WHERE CUENTA = ? AND USUARIO = ?"),
+        sql(QStringLiteral(
+                "UPDATE AUX_MAYORES SET SALDO_ACTUAL = ISNULL(SALDO_ACTUAL,0) + ? WHERE CUENTA = ? AND USUARIO = ?"),
             {imp.isNull() ? 0.0 : imp.toDouble(), cuenta, m_clave});
     }
 }
 
 void Generador::detalleArticulos() {
-    muestra(QStringLiteral("Agregando Detalle de Articulos"), QStringLiteral("..."), QStringLiteral("Por Favor sea Paciente"));
+    muestra(QStringLiteral("Agregando Detalle de Articulos"), QStringLiteral("..."),
+            QStringLiteral("Por Favor sea Paciente"));
     sql(QStringLiteral("EXEC QZInsertaDetalleArticulos ?, ?"), {m_clave, compras() ? 1 : 0});
 }
 
