@@ -213,27 +213,29 @@ void Generador::modoSaldos() {
     progreso(QStringLiteral("5 % Completado"));
     const QString vista = compras() ? QStringLiteral("CO_CPTES_SALDOS_UNEG") : QStringLiteral("VE_CPTES_SALDOS_UNEG");
     sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,") + m_colImporte +
-            QStringLiteral(",") + m_colPago + QStringLiteral(",SALDO_PARCIAL,Vencimiento,usuario") +
+            QStringLiteral(",") + m_colPago + QStringLiteral(",SALDO_PARCIAL,Vencimiento,unegocio,usuario") +
             (compras() ? QString() : QStringLiteral(",IDVENDEDOR")) +
             QStringLiteral(") SELECT CUENTA,FECHA,TC,SUCURSAL,NUMERO,LETRA,IMPORTE,") +
             (sinPagos ? QStringLiteral("0,") : QStringLiteral("PAGO,")) +
-            QStringLiteral("SALDO,isnull(Vencimiento,fecha),?") + (compras() ? QString() : QStringLiteral(",IDVENDEDOR")) +
-            QStringLiteral(" FROM ") + vista + QStringLiteral(" where (Importe > 0) and cuenta >= ? and cuenta <= ?") +
-            filtroVendedor,
+            QStringLiteral("SALDO,isnull(Vencimiento,fecha),UNEGOCIO,?") +
+            (compras() ? QString() : QStringLiteral(",IDVENDEDOR")) + QStringLiteral(" FROM ") + vista +
+            QStringLiteral(" where (Importe > 0) and cuenta >= ? and cuenta <= ?") + filtroVendedor,
         valores);
 
     progreso(QStringLiteral("35 % Completado"));
     if (compras()) {
         sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,") + m_colPago +
-                QStringLiteral(",SALDO_PARCIAL,Vencimiento,usuario) SELECT CUENTA,FECHA,TC,SUCURSAL,NUMERO,LETRA,SALDO,") +
+                QStringLiteral(
+                    ",SALDO_PARCIAL,Vencimiento,unegocio,usuario) SELECT CUENTA,FECHA,TC,SUCURSAL,NUMERO,LETRA,SALDO,") +
                 (sinPagos ? QStringLiteral("0,") : QStringLiteral("SALDO*-1,")) +
-                QStringLiteral("Fecha,? FROM CO_CPTES_CREDITOS_PENDIENTES where cuenta >= ? and cuenta <= ?"),
+                QStringLiteral("Fecha,UNEGOCIO,? FROM CO_CPTES_CREDITOS_PENDIENTES where cuenta >= ? and cuenta <= ?"),
             {m_clave, m_desde, m_hasta});
     } else {
         sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,") + m_colPago +
-                QStringLiteral(",SALDO_PARCIAL,Vencimiento,usuario,IDVENDEDOR) SELECT CUENTA,FECHA,TC,SUCURSAL,NUMERO,"
-                               "LETRA,SALDO,SALDO*-1,Fecha,?,IDVENDEDOR FROM VE_CPTES_CREDITOS_PENDIENTES_SINREMITOS "
-                               "where cuenta >= ? and cuenta <= ?") +
+                QStringLiteral(
+                    ",SALDO_PARCIAL,Vencimiento,unegocio,usuario,IDVENDEDOR) SELECT CUENTA,FECHA,TC,SUCURSAL,"
+                    "NUMERO,LETRA,SALDO,SALDO*-1,Fecha,UNEGOCIO,?,IDVENDEDOR FROM VE_CPTES_CREDITOS_PENDIENTES_SINREMITOS "
+                    "where cuenta >= ? and cuenta <= ?") +
                 filtroVendedor,
             valores);
     }
