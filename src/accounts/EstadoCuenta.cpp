@@ -8,6 +8,7 @@
 #include "data/DB_Dll.h"
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/Dll_Display.h"
@@ -340,6 +341,9 @@ void Generador::modoAnalitico() {
         // An amount with four decimals, as the money columns keep it; Null reads 0.
         return v.isNull() ? 0.0 : std::round(v.toDouble() * 10000.0) / 10000.0;
     };
+    // The open items go in as one unit of work: a refused row leaves none of them behind, and the
+    // rows are written without a commit each.
+    ado::Transaction tx(db.Conexion());
     for (; rs && !rs->Eof(); rs->MoveNext()) {
         auto& f = rs->Fields();
         const QVariant un = f(QStringLiteral("unegocio")).Value();
@@ -355,6 +359,11 @@ void Generador::modoAnalitico() {
              debe, haber, saldo, f(QStringLiteral("IdVendedor")).Value(), f(QStringLiteral("vencimiento")).Value(),
              f(QStringLiteral("Detalle")).Value(), m_clave,
              un.isNull() ? QVariant() : QVariant(codigoFijo(un.toString().trimmed(), 4))});
+    }
+    try {
+        tx.commit();
+    } catch (const base::VbError& e) {
+        throw FalloCtaCte{e.Description()};
     }
     saldoPorCuenta();
 }
@@ -502,26 +511,52 @@ void Generador::saldoPorCuenta() {
         sql(QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA,SALDO_ACTUAL,USUARIO) SELECT CODIGO,0,? FROM MA_CUENTAS WHERE "
                            "(TITULO = 0) AND CODIGO >= ? AND CODIGO <= ?"),
             {m_clave, m_desde, m_hasta});
-        const bool porVendedor = vendedorUnico();
-        for (const char* lado : {"D", "H"}) {
-            const bool debe = lado[0] == 'D';
+        if (vendedorUnico()) {
+            // Each row counts the entry lines of its own seller (balance rows have none and keep 0).
+            for (const char* lado : {"D", "H"}) {
+                const bool debe = lado[0] == 'D';
+                QVariantList v;
+                if (!m_fh.isNull()) v << m_fh;
+                if (hayUnidad()) v << unidad();
+                v << m_clave;
+                if (hayUnidad()) v << unidad();
+                sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = ") +
+                        (debe ? QString() : QStringLiteral("ISNULL(SALDO_ACTUAL,0) - ")) +
+                        QStringLiteral("ISNULL((SELECT SUM(M.IMPORTE) FROM MV_ASIENTOS M WHERE (M.EsResumen = 0) AND "
+                                       "(M.[DEBE-HABER] = '") +
+                        QString::fromLatin1(lado) + QStringLiteral("')") +
+                        (m_fh.isNull() ? QString() : QStringLiteral(" AND (M.FECHA <= ?)")) +
+                        QStringLiteral(" AND M.CUENTA = AUX_MAYORES.CUENTA AND M.IDVENDEDOR = AUX_MAYORES.IDVENDEDOR") +
+                        (hayUnidad() ? QStringLiteral(" AND M.UNEGOCIO = ?") : QString()) +
+                        QStringLiteral("),0) WHERE AUX_MAYORES.USUARIO = ?") +
+                        (hayUnidad() ? QStringLiteral(" AND AUX_MAYORES.UNEGOCIO = ?") : QString()),
+                    v);
+            }
+        } else {
+            // The account's balance is summed once, on its balance row, and carried to the account's
+            // other rows (of the unit, when one is asked for): the sum does not run once per row.
             QVariantList v;
             if (!m_fh.isNull()) v << m_fh;
             if (hayUnidad()) v << unidad();
             v << m_clave;
-            if (hayUnidad()) v << unidad();
-            sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = ") +
-                    (debe ? QStringLiteral("") : QStringLiteral("ISNULL(SALDO_ACTUAL,0) - ")) +
-                    QStringLiteral("ISNULL((SELECT SUM(M.IMPORTE) FROM MV_ASIENTOS M WHERE (M.EsResumen = 0) AND "
-                                   "(M.[DEBE-HABER] = '") +
-                    QString::fromLatin1(lado) + QStringLiteral("')") +
+            sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = ISNULL((SELECT SUM(CASE WHEN M.[DEBE-HABER] = 'D' "
+                               "THEN M.IMPORTE WHEN M.[DEBE-HABER] = 'H' THEN -M.IMPORTE ELSE 0 END) FROM MV_ASIENTOS M "
+                               "WHERE (M.EsResumen = 0)") +
                     (m_fh.isNull() ? QString() : QStringLiteral(" AND (M.FECHA <= ?)")) +
                     QStringLiteral(" AND M.CUENTA = AUX_MAYORES.CUENTA") +
-                    (porVendedor ? QStringLiteral(" AND M.IDVENDEDOR = AUX_MAYORES.IDVENDEDOR") : QString()) +
                     (hayUnidad() ? QStringLiteral(" AND M.UNEGOCIO = ?") : QString()) +
-                    QStringLiteral("),0) WHERE AUX_MAYORES.USUARIO = ?") +
-                    (hayUnidad() ? QStringLiteral(" AND AUX_MAYORES.UNEGOCIO = ?") : QString()),
+                    QStringLiteral("),0) WHERE AUX_MAYORES.USUARIO = ? AND AUX_MAYORES.TC IS NULL"),
                 v);
+            QVariantList w = {m_clave, m_clave};
+            if (hayUnidad()) w << unidad();
+            sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = ISNULL((SELECT MAX(B.SALDO_ACTUAL) FROM AUX_MAYORES B "
+                               "WHERE B.USUARIO = ? AND B.Cuenta = AUX_MAYORES.Cuenta AND B.TC IS NULL),0) WHERE "
+                               "AUX_MAYORES.USUARIO = ? AND AUX_MAYORES.TC IS NOT NULL") +
+                    (hayUnidad() ? QStringLiteral(" AND AUX_MAYORES.UNEGOCIO = ?") : QString()),
+                w);
+            // With a unit the balance rows, which carry no unit, are no rows of the unit: they keep 0.
+            if (hayUnidad())
+                sql(QStringLiteral("UPDATE AUX_MAYORES SET SALDO_ACTUAL = 0 WHERE USUARIO = ? AND TC IS NULL"), {m_clave});
         }
     } else {
         sql(QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA,SALDO_ACTUAL,USUARIO) SELECT CUENTA,SALDO,? FROM VE_SALDOSCTA "
