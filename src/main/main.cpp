@@ -8,19 +8,27 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "messaging/FrmEnviar.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
+#include "tasks/FrmCargaTareas.h"
+#include "tasks/Grabacion.h"
 #include "ui/Iconos.h"
+#include "vouchers/lots/VentanasLotes.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -45,6 +53,33 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    // The sending window's WhatsApp frame, pictures and document uploads.
+    mensajeria::InstalaEnvioDocumentos();
+    // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.
+    tasks::setEnvioMailOrden(
+        [](const QString& cuenta, const QString& tc, const QString& idComprobante, const QString& de, const QString& para) {
+            mensajeria::FrmEnviar ventana;
+            ventana.Cargar();
+            ventana.envio().De = de;
+            ventana.envio().Para = para;
+            ventana.mostrar();
+            QString c = cuenta, t = tc;
+            bool porPantalla = false, forzar = true;
+            ventana.VerificaeMail(c, t, idComprobante, porPantalla, forzar, para);
+            return true;
+        });
+    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+    app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+    app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
+        auto* pagina = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(pagina);
+        c.lblCaption = pagina->lblCaption;
+        c.lblDate = pagina->lblDate;
+        c.cboAgendas = pagina->cboAgendas;
+        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    });
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
@@ -54,6 +89,10 @@ int main(int argc, char** argv) {
     // planned maintenance of their unit.
     app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
     V_MA_MANT::Instala();
+    // Voucher print data carry the electronic-invoice QR code.
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    // The lot requests of the voucher services show the program's lot windows.
+    vouchers::lotes::InstalaVentanasLotes();
     // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
     app::vecinos::setCargarDia([](app::frmMain& f) {
         static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
