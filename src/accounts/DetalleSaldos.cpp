@@ -10,6 +10,7 @@
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "ui/Dll_Display.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 #include "vouchers/receipts/Recibos.h"
 
 #include <QColor>
@@ -144,10 +145,8 @@ ComprobanteClave ComprobanteDeClave(const QString& clave) {
 }
 
 bool ReimprimeComprobante(const ComprobanteClave& c) {
-    auto& rep = inhouse::impresionReportes();
     const QString id = c.Sucursal.trimmed() + c.Numero.trimmed() + c.Letra.trimmed();
     QStringList formulas;
-    QString estacion;
     QString tc = c.TC;
     const bool recibo = c.TC.compare(QStringLiteral("CB"), Qt::CaseInsensitive) == 0 ||
                         c.TC.compare(QStringLiteral("CBCT"), Qt::CaseInsensitive) == 0;
@@ -160,8 +159,6 @@ bool ReimprimeComprobante(const ComprobanteClave& c) {
             base::MsgBox(r.mensaje, base::vb::Exclamation, QStringLiteral("Aviso al operador"));
             return false;
         }
-        formulas.removeFirst();
-        estacion = recibos::ClaveEstacionRecibos();
     } else {
         const auto r = impresion::GeneraAuxiliarComprobantes(tc, c.Sucursal.trimmed(), c.Numero.trimmed(), c.Letra.trimmed(),
                                                              QStringLiteral("0"), 3);
@@ -172,21 +169,14 @@ bool ReimprimeComprobante(const ComprobanteClave& c) {
                          base::vb::Exclamation, QStringLiteral("Aviso al operador"));
             return false;
         }
-        estacion = impresion::TextoEstacion();
     }
-    try {
-        rep.setDestinoImpresion(rep.DestinoPantalla());
-        rep.CargaFormulas(formulas);
-        rep.ImprimeReporte(c.TC.trimmed(), {},
-                           QStringLiteral("{AUX_MV_CPTE.USUARIO} = ") + inhouse::report::formulaText(estacion) +
-                               QStringLiteral(" AND {AUX_MV_CPTE.TC} = ") + inhouse::report::formulaText(c.TC.trimmed()) +
-                               QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPROBANTE} = ") + inhouse::report::formulaText(id));
-        rep.FinImpresion();
-    } catch (const base::VbError& e) {
-        rep.FinImpresion();
-        base::MsgBox(e.Description(), base::vb::Exclamation, QStringLiteral("Aviso al operador"));
-        return false;
-    }
+    // The print chain chooses the layout and the destination configured for the voucher type.
+    QStringList orden;
+    QString seleccion;
+    int destino = -1;
+    bool contable = false;
+    impresion::ImprimirComprobante(c.TC.trimmed(), id, QStringLiteral("0"), QString(), orden, seleccion, formulas, destino,
+                                   false, QString(), QString(), contable, false);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/Expression.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,9 +27,13 @@ EnviaCorreoCtaCte& enviador() {
     static EnviaCorreoCtaCte e;
     return e;
 }
+std::function<int&()>& origenModo() {
+    static std::function<int&()> o;
+    return o;
+}
 int& modo() {
     static int m = 0;
-    return m;
+    return origenModo() ? origenModo()() : m;
 }
 
 const QString kTitulo = QStringLiteral("Aviso al operador!");
@@ -39,18 +44,10 @@ QString sinSaltos(QString t) {
     return t;
 }
 
-// The report file configured for the statement letter, else the shipped layout.
+// The report file configured for the statement letter (TA_REPORTES), else the shipped layout.
 QString reporteCarta() {
-    try {
-        auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT ARCHIVO FROM TA_REPORTES WHERE NOMBRE = ?"),
-                                                   {QStringLiteral("RP_CARTACTACTE")});
-        if (rs && !rs->Eof()) {
-            const QString a = (*rs)(QStringLiteral("ARCHIVO")).toString().trimmed();
-            if (!a.isEmpty()) return a;
-        }
-    } catch (const base::VbError&) {
-    }
-    return QStringLiteral("RP_CARTACTACTE");
+    const QString r = impresion::NombreReporte(QStringLiteral("RP_CARTACTACTE"), QString(), nullptr, QString());
+    return r.trimmed().isEmpty() ? QStringLiteral("RP_CARTACTACTE") : r;
 }
 
 QString emisor(const QString& unidad) {
@@ -76,6 +73,7 @@ void setEnviaCorreoCtaCte(EnviaCorreoCtaCte e) { enviador() = std::move(e); }
 EnviaCorreoCtaCte enviaCorreoCtaCte() { return enviador(); }
 int ModoEnvioMail() { return modo(); }
 void setModoEnvioMail(int m) { modo() = m; }
+void setOrigenModoEnvioMail(std::function<int&()> origen) { origenModo() = std::move(origen); }
 
 int TipoExportacionAdjunto(const QString& formato) {
     const QString f = formato.trimmed().toUpper();

@@ -55,6 +55,8 @@ EnviaCorreoCtaCte enviaCorreoCtaCte();
 // last send had "ENVIO AUTOMATICO" ticked. The program links it to the messaging's own.
 int ModoEnvioMail();
 void setModoEnvioMail(int modo);
+// Where the mode is kept (the mail form's own mark); nullptr: a mark of this library.
+void setOrigenModoEnvioMail(std::function<int&()> origen);
 
 struct ResultadoEnvioCtaCte {
     QString Carpeta; // the run folder ("" when it could not be made)

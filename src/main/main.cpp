@@ -8,6 +8,7 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "main/EnvioEstadoCuenta.h"
 #include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
 #include "messaging/FrmEnviar.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
+    // The statements of the "Saldos" page go out through the same sending window.
+    agenda_main::InstalaEnvioEstadosCuenta();
     // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.
     tasks::setEnvioMailOrden(
         [](const QString& cuenta, const QString& tc, const QString& idComprobante, const QString& de, const QString& para) {

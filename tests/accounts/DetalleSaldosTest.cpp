@@ -73,7 +73,8 @@ TEST_F(DetalleSaldosTest, MergedRowsCurrenciesCreditsAboveDebitsAndSuppliers) {
     sqlite(QStringLiteral("UPDATE V_MV_CPTE SET MONEDA = '   2' WHERE IDCOMPROBANTE = '000100000021A'"));
     sqlite(QStringLiteral("UPDATE V_MV_CPTE SET MONEDA = '  99' WHERE IDCOMPROBANTE = '000100000022A'"));
     // Credits above the debits: a credit note of 1.000 not applied.
-    venta(QStringLiteral("NC"), QStringLiteral("000100000009A"), c2, QDate(2026, 5, 9), 1000, QDate(), QStringLiteral("   1"));
+    venta(QStringLiteral("NC"), QStringLiteral("000100000009A"), c2, QDate(2026, 5, 9), 1000, QDate(),
+          QStringLiteral("   1"));
 
     const accounts::DetalleSaldo d = accounts::CargaDetalleSaldo(c2, false);
     ASSERT_EQ(d.Debitos.size(), 3u);
@@ -167,7 +168,8 @@ TEST_F(DetalleSaldosTest, SummaryStatementReadsTheRowsBuiltForThisWorkstation) {
     EXPECT_FALSE(u.contains(QStringLiteral("FC 0001-00000010 A")));
 
     // The detailed statement lists the account's ledger lines with the running balance.
-    c.ImprimeReporte(QStringLiteral("RP_CTACTE2"), {QString()}, accounts::SeleccionCtaCteDetallada(QStringLiteral("1120100001")),
+    c.ImprimeReporte(QStringLiteral("RP_CTACTE2"), {QString()},
+                     accounts::SeleccionCtaCteDetallada(QStringLiteral("1120100001")),
                      accounts::FormulasCuentaCorriente(QStringLiteral("1120100001")));
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
