@@ -68,18 +68,40 @@ struct OpcionesCarga {
     bool PideCabecera = false;
 };
 
+// The loader's settings and working values that the fill of every article row reads. One object
+// lives for the whole load: the sign reversal, once set by a row, holds for the rows after it.
+struct ContextoCargaArticulos {
+    QString TC; // the loaded voucher's type and number, as passed
+    QString SucNroLetra;
+    bool EsCompras = false; // the type belongs to the purchase system
+    bool InvertirSigno = false; // quantities change sign
+    qint32 CantLineas = 9999;
+    bool PideBultosAPP = false; // settings "SI"
+    bool NoConvertirBLaKG = false;
+    bool FacturaNPPreparadas = false;
+    bool PreciosFinales = false;
+    bool DescargaStockRemitos = false;
+    bool EntregaParcialRemito = true;
+    // Runs one step of the fill under the loader's error protocol (Retry repeats the step, Ignore
+    // goes on with the next one; leaving the load ends the fill). Empty: the step just runs.
+    std::function<void(const std::function<void()>&)> Paso;
+};
+
 // What the article loader knows of one article row when its cells are filled: the quantities worked
 // out from the origin vouchers and the article's master row.
 struct FilaArticuloCargada {
     qint32 fila = 0; // grid row (the grid's last row)
     QString codigo; // the row's article code as stored
     double pendiente = 0; // still to deliver or invoice
-    double entregada = 0; // already delivered, applied or prepared
+    double entregada = 0; // already delivered, applied or prepared (negated by the fill under a sign reversal)
     double aplicada = 0; // the voucher's stock movements of the article (pending-quantities case)
     bool pideDeposito = false; // "PideDepositoEnCptes"
     ado::RecordsetPtr articulo; // the article's master row (null when not found)
     ado::RecordsetPtr insumo; // the stored article row
     ado::RecordsetPtr cabecera; // the header row
+    ContextoCargaArticulos* carga = nullptr; // the load's settings (null: the defaults)
+    // Out: the earlier row a timber line was added into (its own row removed), 0 when it kept its row.
+    qint32 fusionadaEn = 0;
 };
 
 class ClsCmnCptes {
@@ -134,9 +156,9 @@ public:
                                  GrillaCpte* MSFlexGrid1, GrillaCpte* MSFlexGrid2, GrillaCpte* MSFlexGrid3,
                                  OpcionesCarga& o);
     // Fills the cells of an article row once its quantities are worked out (description, units,
-    // quantities, amounts, lots...). Until the cell rules are installed only the article code is
-    // written (column 0).
-    using LlenadoArticulo = std::function<void(ClsCmnCptes&, GrillaCpte&, const FilaArticuloCargada&, OpcionesCarga&)>;
+    // quantities, amounts, lots...). Empty: the cell rules of LlenaCeldasArticulo
+    // (engine/ArticulosCarga.h); tests put a step of their own here.
+    using LlenadoArticulo = std::function<void(ClsCmnCptes&, GrillaCpte&, FilaArticuloCargada&, OpcionesCarga&)>;
     LlenadoArticulo LlenaArticulo;
 
     // ---- lot, serial and position lists of one grid cell: "|A|B|" ----
