@@ -162,7 +162,11 @@ const char* kAbiertos =
 
 qint64 desnudo() {
     sqlite3* db = g_dbs->company();
+    QElapsedTimer reloj;
+    reloj.start();
     auto corre = [&](const char* sql) {
+        if (qEnvironmentVariableIsSet("BENCH_PASOS"))
+            std::printf("  bare %.40s at %lld ms\n", sql, static_cast<long long>(reloj.elapsed()));
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         sqlite3_bind_text(st, 1, kCuenta, -1, SQLITE_STATIC);
@@ -185,6 +189,7 @@ qint64 desnudo() {
                        -1, &ins, nullptr);
     exec(db, "BEGIN IMMEDIATE");
     qint64 filas = 0;
+
     while (sqlite3_step(sel) == SQLITE_ROW) {
         const bool debe = sqlite3_column_text(sel, 6)[0] == 'D';
         const double importe = sqlite3_column_double(sel, 7);
