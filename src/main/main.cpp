@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
 #include "calendar/AgendaDia.h"
+#include "news/PaginaNovedades.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
