@@ -1,4 +1,5 @@
 #include "news/Cronometro.h"
+#include "base/Clock.h"
 #include <QElapsedTimer>
 #include <memory>
 
@@ -19,7 +20,7 @@ void Cronometro::setRelojes(RelojMonotono monotono, RelojHora hora) {
         reloj->start();
         monotono = [reloj] { return reloj->elapsed(); };
     }
-    if (!hora) hora = [] { return QTime::currentTime(); };
+    if (!hora) hora = [] { return base::Clock::workstationNow().time(); };
     m_monotono = std::move(monotono);
     m_hora = std::move(hora);
 }

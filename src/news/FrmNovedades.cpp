@@ -7,6 +7,7 @@
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
 #include "news/Consultas.h"
+#include "news/Iconos.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/Iconos.h"
@@ -56,6 +57,7 @@ bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b),
 QLabel* titulo(const QString& texto, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
     l->setStyleSheet(QStringLiteral("QLabel { background: #1f4e9c; color: white; font-weight: bold; padding: 2px; }"));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -91,6 +93,8 @@ void FrmNovedades::construye() {
         w->setProperty("DataField", QString::fromLatin1(d.campo));
         w->setProperty("Tag", QString::fromLatin1(d.tag));
         w->installEventFilter(this);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && d.largo > 0)
+            e->setMinimumWidth(qBound(48, e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (d.largo + 2), 130));
         txtFields[size_t(d.indice)] = w;
     }
     auto le = [this](const char* c) { return static_cast<QLineEdit*>(Campo(QString::fromLatin1(c))); };
@@ -106,12 +110,13 @@ void FrmNovedades::construye() {
     const struct {
         const char* clave;
         const char* icono;
+        QStyle::StandardPixmap estandar;
         const char* tip;
-    } botones[] = {{"Consultar", "edit-find", "[F5] Consultar"},
-                   {"Guardar", "document-save", "[F2] Guardar"},
-                   {"Salir", "application-exit", "[Esc] Salir"}};
+    } botones[] = {{"Consultar", "edit-find", QStyle::SP_FileDialogContentsView, "[F5] Consultar"},
+                   {"Guardar", "document-save", QStyle::SP_DialogSaveButton, "[F2] Guardar"},
+                   {"Salir", "application-exit", QStyle::SP_DialogCloseButton, "[Esc] Salir"}};
     for (const auto& b : botones) {
-        QAction* a = TBar->addAction(ui::Icono(QString::fromLatin1(b.icono)), QString::fromLatin1(b.clave));
+        QAction* a = TBar->addAction(IconoNovedades(QString::fromLatin1(b.icono), b.estandar), QString::fromLatin1(b.clave));
         a->setObjectName(QString::fromLatin1(b.clave));
         a->setToolTip(QString::fromLatin1(b.tip));
         const QString clave = QString::fromLatin1(b.clave);
@@ -215,12 +220,17 @@ void FrmNovedades::construye() {
     const struct {
         const char* clave;
         const char* icono;
+        QStyle::StandardPixmap estandar;
         const char* tip;
-    } reloj[] = {{"Play", "media-playback-start", "Iniciar"},
-                 {"Stop", "media-playback-stop", "Terminar"},
-                 {"Pausa", "media-playback-pause", "Pausa"}};
+    } reloj[] = {{"Play", "media-playback-start", QStyle::SP_MediaPlay, "Iniciar"},
+                 {"Stop", "media-playback-stop", QStyle::SP_MediaStop, "Terminar"},
+                 {"Pausa", "media-playback-pause", QStyle::SP_MediaPause, "Pausa"}};
+    TbarTimer->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TbarTimer->setIconSize(QSize(20, 20));
+    TbarTimer->setMinimumWidth(3 * 30);
     for (const auto& b : reloj) {
-        QAction* a = TbarTimer->addAction(ui::Icono(QString::fromLatin1(b.icono)), QString::fromLatin1(b.clave));
+        QAction* a =
+            TbarTimer->addAction(IconoNovedades(QString::fromLatin1(b.icono), b.estandar), QString::fromLatin1(b.clave));
         a->setObjectName(QString::fromLatin1(b.clave));
         a->setToolTip(QString::fromLatin1(b.tip));
         const QString clave = QString::fromLatin1(b.clave);

@@ -7,6 +7,7 @@
 #include "base/VbError.h"
 #include "data/Sesion.h"
 #include "news/Consultas.h"
+#include "news/Iconos.h"
 #include "news/FrmNovedades.h"
 #include "news/Novedades.h"
 #include "platform/inhouse/CamposFormulario.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace news {
@@ -31,11 +33,19 @@ std::function<void(const QString&)>& abreEditorInstalado() {
 
 QString hoyTexto() { return base::Clock::workstationNow().date().toString(QStringLiteral("dd/MM/yyyy")); }
 
-// The priority pictures: the desktop theme's, else ours.
-QIcon iconoPrioridad(int p) {
-    static const char* nombres[] = {"emblem-important", "dialog-information", "go-down", "emblem-default"};
-    return ui::Icono(QString::fromLatin1(nombres[qBound(1, p, 4) - 1]));
-}
+QIcon iconoPrioridad(int p) { return IconoPrioridad(p); }
+
+// The first column shows only the priority's picture; its text (blanks and the priority) sorts.
+class SoloIcono : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->text.clear();
+    }
+};
 
 // Columns of the list: caption and default width in twips.
 struct Columna {
@@ -125,10 +135,12 @@ void PaginaNovedades::construye() {
     Toolbar3 = new QToolBar(FrmNov);
     Toolbar3->setObjectName(QStringLiteral("Toolbar3"));
     Toolbar3->setOrientation(Qt::Vertical);
-    QAction* nuevo = Toolbar3->addAction(ui::Icono(QStringLiteral("document-new")), QStringLiteral("Nueva Novedad"));
+    QAction* nuevo = Toolbar3->addAction(IconoNovedades(QStringLiteral("document-new"), QStyle::SP_FileIcon),
+                                         QStringLiteral("Nueva Novedad"));
     nuevo->setObjectName(QStringLiteral("Nuevo"));
     nuevo->setToolTip(QStringLiteral("Nueva Novedad"));
-    QAction* editar = Toolbar3->addAction(ui::Icono(QStringLiteral("document-edit")), QStringLiteral("Editar Novedad"));
+    QAction* editar = Toolbar3->addAction(IconoNovedades(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView),
+                                          QStringLiteral("Editar Novedad"));
     editar->setObjectName(QStringLiteral("Edit"));
     editar->setToolTip(QStringLiteral("Editar Novedad"));
     h->addWidget(Toolbar3);
@@ -146,13 +158,15 @@ void PaginaNovedades::construye() {
     LvwNovedad->setContextMenuPolicy(Qt::CustomContextMenu);
     LvwNovedad->header()->setSectionsClickable(true);
     LvwNovedad->installEventFilter(this);
+    LvwNovedad->setItemDelegateForColumn(0, new SoloIcono(LvwNovedad));
     lv->addWidget(LvwNovedad);
     v->addWidget(FrmNovedad, 1);
 
     connect(cmdEjecutarNov, &QPushButton::clicked, this, [this] { cmdEjecutarNov_Click(); });
     connect(nuevo, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Nuevo")); });
     connect(editar, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Edit")); });
-    connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this, [this](int c) { LvwNovedad_ColumnClick(c); });
+    connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { LvwNovedad_ColumnClick(LvwNovedad->header()->visualIndex(c)); });
     connect(LvwNovedad, &QTreeWidget::itemDoubleClicked, this, [this] { LvwNovedad_DblClick(); });
     connect(LvwNovedad, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup(LvwNovedad->viewport()->mapToGlobal(p)); });
@@ -204,6 +218,11 @@ void PaginaNovedades::cmdEjecutarNov_Click() {
         items << it;
     }
     LvwNovedad->addTopLevelItems(items);
+    // The date and time are read whole, whatever the default width.
+    if (!items.isEmpty()) {
+        const int ancho = LvwNovedad->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
+        LvwNovedad->setColumnWidth(1, qMax(LvwNovedad->columnWidth(1), ancho));
+    }
 }
 
 void PaginaNovedades::InicializaNovedades() {
@@ -308,11 +327,12 @@ void PaginaNovedades::ConsultarCampo() {
 }
 
 void PaginaNovedades::LvwNovedad_ColumnClick(int columna) {
-    // Each click reverses the previous order, whichever column is clicked; the list sorts by text.
-    const Qt::SortOrder orden =
-        LvwNovedad->header()->sortIndicatorOrder() == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
-    LvwNovedad->sortItems(columna, orden);
-    LvwNovedad->header()->setSortIndicator(columna, orden);
+    // Each click reverses the previous order, whichever column is clicked; the list sorts by text,
+    // by the column's display position.
+    m_orden = m_orden == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const int logica = LvwNovedad->header()->logicalIndex(columna);
+    LvwNovedad->sortItems(logica < 0 ? columna : logica, m_orden);
+    LvwNovedad->header()->setSortIndicator(logica < 0 ? columna : logica, m_orden);
     LvwNovedad->header()->setSortIndicatorShown(true);
 }
 

@@ -70,6 +70,7 @@ private:
     void construye();
     void abreEditor(const QString& id);
     void popup(const QPoint& donde);
+    Qt::SortOrder m_orden = Qt::AscendingOrder; // the list's sort order, kept across reloads
 };
 
 // Builds the page into the main window's page 6 (handed over through app::setConstructorPaginaNovedades).

@@ -20,6 +20,7 @@ protected:
         dbs = std::make_unique<schema::TestDatabases>();
         ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
         data::configuracion().gUNegocio = QStringLiteral("   1");
+        data::gBaseDatos().gUsuario = QStringLiteral("EMPRESA"); // the login is the database's name
         base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
     }
 
