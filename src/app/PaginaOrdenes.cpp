@@ -5,7 +5,27 @@
 
 namespace app {
 
-void ConstruyePaginaOrdenes(QWidget* p, PaginaOrdenes& c) {
+namespace {
+ConstructorPaginaOrdenes& constructorOrdenes() {
+    static ConstructorPaginaOrdenes c;
+    return c;
+}
+ConstructorPaginaNotasPedido& constructorNotasPedido() {
+    static ConstructorPaginaNotasPedido c;
+    return c;
+}
+} // namespace
+
+void setConstructorPaginaOrdenes(ConstructorPaginaOrdenes constructor) { constructorOrdenes() = std::move(constructor); }
+void setConstructorPaginaNotasPedido(ConstructorPaginaNotasPedido constructor) {
+    constructorNotasPedido() = std::move(constructor);
+}
+
+void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c) {
+    if (constructorOrdenes()) {
+        constructorOrdenes()(f, p, c);
+        return;
+    }
     QWidget* o = ZonaReservada(p);
     c.lvwDB = NuevaLista(o, QStringLiteral("lvwDB"));
     c.ChkMostrar = new QCheckBox(QStringLiteral("&Mostrar al Inicio"), o);
@@ -29,7 +49,11 @@ void ConstruyePaginaOrdenes(QWidget* p, PaginaOrdenes& c) {
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 
-void ConstruyePaginaNotasPedido(QWidget* p, PaginaNotasPedido& c) {
+void ConstruyePaginaNotasPedido(frmMain& f, QWidget* p, PaginaNotasPedido& c) {
+    if (constructorNotasPedido()) {
+        constructorNotasPedido()(f, p, c);
+        return;
+    }
     QWidget* o = ZonaReservada(p);
     c.LvwNP = NuevaLista(o, QStringLiteral("LvwNP"));
     c.LstVen = new QListWidget(o);

@@ -153,10 +153,10 @@ void frmMain::construye() {
     const QStringList captions = CaptionsPaginas();
 
     for (int i = 0; i < 9; ++i) Paginas[i] = NuevaPagina(i, captions.at(i));
-    ConstruyePaginaOrdenes(Paginas[pagina::OrdenesDeTrabajo], m_ordenes);
+    ConstruyePaginaOrdenes(*this, Paginas[pagina::OrdenesDeTrabajo], m_ordenes);
     ConstruyePaginaCheques(*this, Paginas[pagina::Cheques], m_cheques);
     ConstruyePaginaContactos(Paginas[pagina::Contactos], m_contactos);
-    ConstruyePaginaNotasPedido(Paginas[pagina::NotasDePedido], m_notasPedido);
+    ConstruyePaginaNotasPedido(*this, Paginas[pagina::NotasDePedido], m_notasPedido);
     ConstruyePaginaTareas(*this, Paginas[pagina::Tareas], m_tareas);
     ConstruyePaginaSaldos(*this, Paginas[pagina::Saldos], m_saldos);
     ConstruyePaginaAgenda(Paginas[pagina::Agenda], m_agenda);

@@ -74,25 +74,41 @@ QString FormatearNumeroFijo(double Numero, int Enteros, int Decimales) {
 }
 
 qint16 CodigoComprobanteAfip(const QString& TC, const QString& Letra, bool& Flag) {
-    Q_UNUSED(Flag);
-    const QString tc = TC.trimmed().toUpper();
+    QString tc = TC.trimmed().toUpper();
     const QString l = Letra.trimmed().toUpper();
+    // The electronic credit invoice (FCE MiPyME) and its notes: their own codes by letter.
+    bool credito = Flag;
+    if (tc == u"FCE" || tc == u"NCE" || tc == u"NDE") {
+        tc = tc.left(2);
+        credito = true;
+    }
     static const struct {
         const char* tc;
-        qint16 a, b, c, m;
-    } tabla[] = {{"FC", 1, 6, 11, 51}, {"ND", 2, 7, 12, 52}, {"NC", 3, 8, 13, 53}};
+        qint16 a, b, c, m, e;
+        qint16 creditoA, creditoB, creditoC;
+    } tabla[] = {{"FC", 1, 6, 11, 51, 19, 201, 206, 211},
+                 {"ND", 2, 7, 12, 52, 20, 202, 207, 212},
+                 {"NC", 3, 8, 13, 53, 21, 203, 208, 213}};
     for (const auto& f : tabla) {
         if (tc != QLatin1String(f.tc)) continue;
+        if (credito) {
+            if (l == u"A") return f.creditoA;
+            if (l == u"B") return f.creditoB;
+            if (l == u"C") return f.creditoC;
+        }
         if (l == u"A") return f.a;
         if (l == u"B") return f.b;
         if (l == u"C") return f.c;
         if (l == u"M") return f.m;
+        if (l == u"E") return f.e;
     }
     return 0;
 }
 
 qint16 CodigoDocumentoAfip(const QString& TipoDocumento) {
-    const QString t = TipoDocumento.trimmed().toUpper();
+    // Names are compared without their dots and blanks: "C.U.I.T." and "D. N. I." name CUIT and DNI.
+    QString t = TipoDocumento.trimmed().toUpper();
+    if (t.contains(u'.')) t = t.remove(u'.').remove(u' ');
     bool numero = false;
     const int n = t.toInt(&numero);
     if (numero) {

@@ -43,13 +43,24 @@ TEST_F(ConsultasTest, FixedWidthNumbers) {
     EXPECT_EQ(ui::FormatearNumeroFijo(0.29, 13, 6), "0000000000000290000");
     EXPECT_EQ(ui::FormatearNumeroFijo(1095.5, 13, 6), "0000000001095500000");
 
-    bool flag = true;
+    bool flag = false;
     EXPECT_EQ(ui::CodigoComprobanteAfip("FC", "A", flag), 1);
     EXPECT_EQ(ui::CodigoComprobanteAfip("NC  ", "b", flag), 8);
     EXPECT_EQ(ui::CodigoComprobanteAfip("ND", "C", flag), 12);
+    EXPECT_EQ(ui::CodigoComprobanteAfip("FC", "E", flag), 19);
     EXPECT_EQ(ui::CodigoComprobanteAfip("OT", "X", flag), 0);
-    EXPECT_TRUE(flag);
+    EXPECT_EQ(ui::CodigoComprobanteAfip("FCE", "B", flag), 206);
+    EXPECT_FALSE(flag);
+    // electronic credit invoices and their notes
+    bool credito = true;
+    EXPECT_EQ(ui::CodigoComprobanteAfip("FC", "A", credito), 201);
+    EXPECT_EQ(ui::CodigoComprobanteAfip("ND", "B", credito), 207);
+    EXPECT_EQ(ui::CodigoComprobanteAfip("NC", "C", credito), 213);
+    EXPECT_EQ(ui::CodigoComprobanteAfip("OT", "X", credito), 0);
+    EXPECT_TRUE(credito);
     EXPECT_EQ(ui::CodigoDocumentoAfip("CUIT"), 80);
+    EXPECT_EQ(ui::CodigoDocumentoAfip("C.U.I.T."), 80);
+    EXPECT_EQ(ui::CodigoDocumentoAfip("D.N.I."), 96);
     EXPECT_EQ(ui::CodigoDocumentoAfip("dni"), 96);
     EXPECT_EQ(ui::CodigoDocumentoAfip("99"), 99);
     EXPECT_EQ(ui::CodigoDocumentoAfip("otro"), 0);

@@ -8,9 +8,20 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "support/TestSupport.h"
 #include "tools/demodb/DemoGenerator.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/inhouse/report/Export.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
+#include "vouchers/printing/ImprimirComprobante.h"
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +121,155 @@ TEST_F(DemoImpresionTest, ComprobantesDeCadaClase) {
     EXPECT_TRUE(tipos.contains(QStringLiteral("IN")));
     EXPECT_TRUE(tipos.contains(QStringLiteral("XX")));
     EXPECT_TRUE(tipos.contains(QStringLiteral("OC"))); // the freight of the delivery
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// ---------------------------------------------------------------- printed through the layouts
+
+QString ejecuta(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every print of the run written as a PDF file of its own, with the printer it went to.
+struct Impresiones {
+    QTemporaryDir dir;
+    QStringList pdfs, impresoras;
+    void instala() {
+        inhouse::impresionReportes().setPrinterHandler(
+            [this](const inhouse::report::ReportDocument& d, const inhouse::report::PrinterSettings& s) {
+                const QString pdf = dir.filePath(QStringLiteral("impreso%1.pdf").arg(pdfs.size() + 1));
+                QString error;
+                ASSERT_TRUE(inhouse::report::writePdf(d, pdf, &error)) << error.toStdString();
+                pdfs << pdf;
+                impresoras << s.printerName;
+            });
+    }
+    QString texto(int i) const {
+        return ejecuta(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs.value(i), QStringLiteral("-")});
+    }
+};
+
+TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
+    auto& rep = inhouse::impresionReportes();
+    rep.reset();
+    rep.setConexion(data::gBaseDatos().Conexion());
+    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+    Impresiones impresiones;
+    impresiones.instala();
+    data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    struct Reset {
+        ~Reset() {
+            impresion::setGeneradorQR(nullptr);
+            inhouse::impresionReportes().reset();
+        }
+    } reset;
+    auto& db = data::gBaseDatos();
+    const QString empresa = primero(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
+    const auto imprimeEnPdf = [&](const QString& tc, const QString& id) {
+        impresiones.pdfs.clear();
+        impresiones.impresoras.clear();
+        imprime(tc, id);
+        QStringList orden{QString()}, extra{QString()};
+        QString seleccion;
+        int destino = rep.DestinoImpresora();
+        bool contable = false;
+        impresion::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, extra, destino, false, QString(),
+                                       QString(), contable, false);
+    };
+
+    // A work order in three copies.
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIG_IMP_CPTE SET CANTCOPIAS = 3 WHERE TC = 'OT'"));
+    const QString ot = primero(QStringLiteral(
+        "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'OT' AND V.IDCOMPROBANTE <> '999000000000X' AND EXISTS "
+        "(SELECT 1 FROM V_MV_CPTETAREAS T WHERE T.TC = V.TC AND T.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID"));
+    imprimeEnPdf(QStringLiteral("OT"), ot);
+    ASSERT_EQ(impresiones.pdfs.size(), 3);
+    const char* leyendas[] = {"ORIGINAL", "DUPLICADO", "TRIPLICADO"};
+    for (int i = 0; i < 3; ++i) {
+        const QString t = impresiones.texto(i);
+        EXPECT_TRUE(t.contains(QString::fromLatin1(leyendas[i]))) << t.toStdString();
+        EXPECT_TRUE(t.contains(empresa)) << i;
+        EXPECT_TRUE(t.contains(QStringLiteral("Teléfono: (011) 4941-2288"))) << i;
+        EXPECT_TRUE(t.contains(QStringLiteral("ORDEN DE TRABAJO"))) << i;
+    }
+    EXPECT_EQ(impresiones.impresoras.value(0), QStringLiteral("HP LaserJet Pro M404dn"));
+
+    // An electronic invoice paid at the counter: its agency form, the payment footer and the QR.
+    const QString fc = primero(
+        QStringLiteral("SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V INNER JOIN V_MV_CPTE_ELECTRONICOS E ON E.TC = V.TC AND "
+                       "E.IDCOMPROBANTE = V.IDCOMPROBANTE WHERE V.TC = 'FC' AND V.LETRA = 'A' ORDER BY V.ID"));
+    ASSERT_FALSE(fc.isEmpty());
+    db.EjecutaConsultaSQL(
+        QStringLiteral(
+            "INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+            "NUMERO_ORIGEN, LETRA_ORIGEN) VALUES ('CBCT', '000199999999X', '0001', '99999999', 'X', 'FC', ?, ?, ?)"),
+        {fc.left(4), fc.mid(4, 8), fc.right(1)});
+    db.EjecutaConsultaSQL(
+        QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, SECUENCIA, CUENTA, IMPORTE, [DEBE-HABER]) "
+                       "VALUES ('CBCT', '0001', '99999999', 'X', 1, '1110100001', 1500, 'D'), "
+                       "('CBCT', '0001', '99999999', 'X', 2, '1110200001', 250.5, 'D')"));
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '2' WHERE CLAVE = 'COPIAS_EFACTURA'"));
+    imprimeEnPdf(QStringLiteral("FC"), fc);
+    ASSERT_EQ(impresiones.pdfs.size(), 2); // the copies of electronic vouchers
+    const QString t = impresiones.texto(0);
+    EXPECT_TRUE(t.contains(QStringLiteral("ORIGINAL")));
+    EXPECT_TRUE(impresiones.texto(1).contains(QStringLiteral("DUPLICADO")));
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("Su pago: CAJA CENTRAL 1500 +VALORES EN CARTERA 250,5"))))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Ingresos Brutos: 901-458236-0")));
+    EXPECT_TRUE(t.contains(QStringLiteral("CAE Nº:")));
+
+    // The QR code read back from the printed page.
+    const QString png = impresiones.dir.filePath(QStringLiteral("pagina"));
+    ejecuta(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), impresiones.pdfs.value(0), png});
+    const QString leido =
+        ejecuta(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")})
+            .trimmed();
+    ASSERT_TRUE(leido.startsWith(QStringLiteral("https://www.afip.gob.ar/fe/qr/?p="))) << leido.toStdString();
+    const QUrl url(leido);
+    const QJsonObject j =
+        QJsonDocument::fromJson(QByteArray::fromBase64(QUrlQuery(url).queryItemValue(QStringLiteral("p")).toLatin1()))
+            .object();
+    auto rs = db.gCnn->Execute(QStringLiteral("SELECT V.FECHA, V.IMPORTE, V.DOCUMENTONUMERO, E.CAE FROM V_MV_CPTE V "
+                                              "INNER JOIN V_MV_CPTE_ELECTRONICOS E ON E.TC = V.TC AND E.IDCOMPROBANTE = "
+                                              "V.IDCOMPROBANTE WHERE V.TC = 'FC' AND V.IDCOMPROBANTE = ?"),
+                               {fc});
+    ASSERT_FALSE(rs->Eof());
+    const QString cuit = primero(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CUIT'"))
+                             .remove(QRegularExpression(QStringLiteral("[-/ ]")));
+    EXPECT_EQ(j.value("ver").toInt(), 1);
+    EXPECT_EQ(j.value("fecha").toString(), rs->Fields()(QStringLiteral("FECHA")).Value().toDate().toString(Qt::ISODate));
+    EXPECT_EQ(qint64(j.value("cuit").toDouble()), cuit.toLongLong());
+    EXPECT_EQ(j.value("ptoVta").toInt(), fc.left(4).toInt());
+    EXPECT_EQ(j.value("tipoCmp").toInt(), 1);
+    EXPECT_EQ(j.value("nroCmp").toInt(), fc.mid(4, 8).toInt());
+    EXPECT_NEAR(j.value("importe").toDouble(), rs->Fields()(QStringLiteral("IMPORTE")).Value().toDouble(), 0.005);
+    EXPECT_EQ(j.value("moneda").toString(), QStringLiteral("PES"));
+    EXPECT_EQ(j.value("ctz").toDouble(), 1);
+    EXPECT_EQ(j.value("tipoDocRec").toInt(), 80);
+    EXPECT_EQ(qint64(j.value("nroDocRec").toDouble()), rs->Fields()(QStringLiteral("DOCUMENTONUMERO"))
+                                                           .Value()
+                                                           .toString()
+                                                           .remove(QRegularExpression(QStringLiteral("[-/ ]")))
+                                                           .toLongLong());
+    EXPECT_EQ(j.value("tipoCodAut").toString(), QStringLiteral("E"));
+    EXPECT_EQ(qint64(j.value("codAut").toDouble()), rs->Fields()(QStringLiteral("CAE")).Value().toString().toLongLong());
+
+    // An order note and a delivery note.
+    const QString np = primero(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'NP' ORDER BY ID"));
+    imprimeEnPdf(QStringLiteral("NP"), np);
+    ASSERT_EQ(impresiones.pdfs.size(), 1);
+    EXPECT_TRUE(impresiones.texto(0).contains(QStringLiteral("NOTA DE PEDIDO")));
+    const QString rm = primero(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'RM' ORDER BY ID"));
+    imprimeEnPdf(QStringLiteral("RM"), rm);
+    ASSERT_EQ(impresiones.pdfs.size(), 3);
+    EXPECT_TRUE(impresiones.texto(2).contains(QStringLiteral("TRIPLICADO")));
+    EXPECT_EQ(impresiones.impresoras.value(0), QStringLiteral("Epson LX-350"));
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 

@@ -91,6 +91,9 @@ void WriteSettings(Context& ctx) {
         print.run({QString::fromLatin1(p.tc), QString::fromLatin1(p.letter),
                    p.user ? QVariant(QString::fromLatin1(p.user)) : QVariant(), p.printer, p.copies, p.lines,
                    QString::fromLatin1(p.destination)});
+    // Electronic vouchers print with the agency's forms shipped beside the program.
+    schema::sqlite::exec(db, "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio) "
+                             "VALUES ('DATOS', 'RUTA_FORMULARIOS_EFACTURA', 'reports', 0)");
 
     // Window settings MGOMEZ left: the main window's place and size (twips), a check box of the
     // news page and where the task panel is docked on her workstation.

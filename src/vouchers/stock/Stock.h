@@ -9,7 +9,15 @@
 #include <QList>
 #include <QString>
 
+namespace vouchers {
+class GrillaCpte;
+}
+
 namespace vouchers::Stock {
+
+// Fills the bulk (column 65, unless the article asks for an equivalence), cubic-metre (64) and
+// kilogram (66) quantities of the articles grid's current row from its quantity and units.
+void ActualizaColumnasStock(GrillaCpte& MSFlexGrid2);
 
 // One entry of a lot list (the lot and the quantity taken from it) or of a component list (the
 // component, its unit and quantity). Codes keep their fixed widths: 25 and 4 characters.

@@ -78,7 +78,8 @@ void ImpresionReportes::emitir(const ReportDocument& doc) {
         s.tray = m_options.value(QStringLiteral("BANDEJA")).toString();
         s.outputFile = m_options.value(QStringLiteral("ARCHIVOIMPRESORA")).toString();
         QString error;
-        if (!printDocument(doc, s, &error)) outputFail(error);
+        if (m_printer) m_printer(doc, s);
+        else if (!printDocument(doc, s, &error)) outputFail(error);
     } else if (destino == DestinoArchivo() || destino == DestinoEMail()) {
         QString path = m_options.value(QStringLiteral("PRINTFILENAME")).toString().trimmed();
         int type = m_options.value(QStringLiteral("PRINTFILETYPE")).toString().trimmed().toInt();

@@ -89,6 +89,10 @@ public:
     // Shows a laid-out report on screen. The default opens a preview window; tests install their own.
     using PreviewHandler = std::function<void(std::shared_ptr<const report::ReportDocument>)>;
     void setPreviewHandler(PreviewHandler handler) { m_preview = std::move(handler); }
+    // Sends a laid-out report to the printer destination. The default prints through the system's
+    // printing (report::printDocument); tests install their own to see which printer each job took.
+    using PrinterHandler = std::function<void(const report::ReportDocument&, const report::PrinterSettings&)>;
+    void setPrinterHandler(PrinterHandler handler) { m_printer = std::move(handler); }
 
     // Runs a report to a document, with the component's provider and folder (no output).
     report::ReportDocument ejecutar(const QString& report, const report::RunOptions& options) const;
@@ -115,6 +119,7 @@ private:
     QString m_lastFile;
     int m_emitted = 0;
     PreviewHandler m_preview;
+    PrinterHandler m_printer;
 };
 
 // The one instance of the program.

@@ -1,0 +1,323 @@
+#include "workorders/AccionesOrdenes.h"
+#include "workorders/ABM_Varios.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/Ordenes.h"
+#include "workorders/Registro.h"
+
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "calendar/Rt_Agenda.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
+#include "platform/ado/Transaction.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QRegularExpression>
+
+namespace workorders {
+
+const char* const kConfirmaFinalizar = "Atencion, este proceso FINALIZA las ordenes de trabajo marcadas con un tilde";
+const char* const kConfirmaOrigen =
+    "Atencion, este proceso se utiliza para corregir el comprobante origen de las OT Seleccionadas, (En el caso de OT "
+    "generadas automaticamente por cronograma)";
+const char* const kConfirmaEliminar =
+    "Atencion, este proceso eliminará fisicamente las ordenes de trabajo marcadas con un tilde (solo si estan "
+    "pendientes, no elimina las finalizadas o facturadas)";
+
+namespace {
+
+QString texto(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
+    return inhouse::gUtil().ValorCampo(rs->Fields().Item(QString::fromLatin1(campo)).Value());
+}
+
+qint64 complemento(const ClaveOrden& k) { return k.IdComplemento.toLongLong(); }
+
+// The order of a key, or null when it is no longer there.
+std::shared_ptr<ado::Recordset> buscaOrden(const ClaveOrden& k) {
+    auto rs =
+        ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                     {k.TC, k.IdComprobante, complemento(k)});
+    return rs && !rs->Eof() ? rs : nullptr;
+}
+
+// finalizada "not false": true, or empty.
+bool noFalso(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
+    const QVariant v = rs->Fields().Item(QString::fromLatin1(campo)).Value();
+    return base::IsNullOrEmpty(v) || base::CBool(v);
+}
+
+QString sinBlancos(QString s) {
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+} // namespace
+
+QString ParametroEditarOrden(const QString& clave) {
+    return QStringLiteral("@Opcion:frmmvotrabajo/modificacion|@NroComprobante") + sinBlancos(clave.mid(4)) +
+           QLatin1Char('|');
+}
+
+QString ParametroNuevaOrden() { return QStringLiteral("@ParametroAdicional=@Opcion:frmmvotrabajo|@NroComprobante=|"); }
+
+QString ParametroCargarTarea(const QString& clave, const QString& tecnicoUsuario, const QString& filtroTecnicos) {
+    QString tecnico = tecnicoUsuario.trimmed().isEmpty() ? filtroTecnicos : tecnicoUsuario;
+    tecnico.remove(QLatin1Char('\''));
+    return sinBlancos(clave.mid(4)) + tecnico.trimmed();
+}
+
+bool ValidaFechaHora(const QString& fecha, const QString& hora, QDateTime& inicio, QString& mensaje) {
+    static const QRegularExpression formaFecha(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression formaHora(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    const QRegularExpressionMatch f = formaFecha.match(fecha);
+    QDate d;
+    if (f.hasMatch()) {
+        int anio = f.captured(3).toInt();
+        if (f.captured(3).size() == 2) anio += anio < 30 ? 2000 : 1900;
+        d = QDate(anio, f.captured(2).toInt(), f.captured(1).toInt());
+    }
+    if (!d.isValid()) {
+        mensaje = QStringLiteral("La fecha ingresada no es válida: ") + fecha.trimmed() +
+                  QStringLiteral("\r\nIngrese la fecha en la forma dd/mm/aa.");
+        return false;
+    }
+    QTime t(0, 0);
+    if (!hora.trimmed().isEmpty()) {
+        const QRegularExpressionMatch h = formaHora.match(hora);
+        t = h.hasMatch() ? QTime(h.captured(1).toInt(), h.captured(2).toInt(), h.captured(3).toInt()) : QTime();
+        if (!t.isValid()) {
+            mensaje = QStringLiteral("La hora ingresada no es válida: ") + hora.trimmed() +
+                      QStringLiteral("\r\nIngrese la hora en la forma hh:mm.");
+            return false;
+        }
+    }
+    inicio = QDateTime(d, t);
+    return true;
+}
+
+bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
+    const ClaveOrden k = PartesClave(clave);
+    if (!k.valida) return false;
+    try {
+        auto rs = buscaOrden(k);
+        if (!rs) return false;
+        if (noFalso(rs, "finalizada")) {
+            base::MsgBox(QStringLiteral("Este comprobante se encuentra finalizado, no se puede modificar"),
+                         base::vb::Information, QStringLiteral("Atencion"));
+            return false;
+        }
+        const QVariant inicioActual = rs->Fields().Item(QStringLiteral("FechaEstInicio")).Value();
+        QString F, H;
+        if (!base::IsNullOrEmpty(inicioActual) && base::IsDate(inicioActual)) {
+            F = base::Format(inicioActual, QStringLiteral("dd/mm/yy"));
+            H = base::Format(inicioActual, QStringLiteral("hh:mm"));
+        }
+        if (!pideFechas || !pideFechas(F, H)) return false;
+        QDateTime inicio;
+        QString mensaje;
+        if (!ValidaFechaHora(F, H, inicio, mensaje)) {
+            base::MsgBox(mensaje, base::vb::Exclamation, QStringLiteral("Atencion"));
+            return false;
+        }
+        const QDateTime dia(inicio.date(), QTime(0, 0));
+        // The calendar entry, built before anything is written so that a refusal writes nothing.
+        const bool agendar =
+            ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        QString sqlAgenda;
+        QVariantList valoresAgenda;
+        if (agendar) {
+            const QString comentarios = texto(rs, "COMENTARIOS");
+            const QString hora = H.trimmed().isEmpty() ? QStringLiteral("10:00:00") : H.trimmed();
+            QString error;
+            if (!Rt_Agenda::InsertarEventoAgenda(
+                    texto(rs, "Nombre") + QStringLiteral(" /") + texto(rs, "SucursalCuenta") + QStringLiteral(" (") +
+                        comentarios + QLatin1Char(')'),
+                    comentarios, base::Format(dia, QStringLiteral("dd/mm/yyyy")) + QLatin1Char(' ') + hora,
+                    Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas), QStringLiteral("OT"), k.IdComprobante,
+                    texto(rs, "CodigoMant"), texto(rs, "Cuenta"), true, sqlAgenda, &valoresAgenda, &error)) {
+                base::MsgBox(error.isEmpty() ? QStringLiteral("No se pudo armar la entrada de la agenda.") : error,
+                             base::vb::Exclamation, QStringLiteral("Atencion"));
+                return false;
+            }
+        }
+        rs.reset();
+        try {
+            ado::Transaction tx(data::gBaseDatos().Conexion());
+            ordenes::Ejecuta(
+                QStringLiteral("update v_mv_cpte set FECHA = ?, FECHAESTINICIO = ?, FECHAESTFIN = ? WHERE TC = ? "
+                               "AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                {dia, inicio, dia, k.TC, k.IdComprobante, complemento(k)});
+            ordenes::Ejecuta(QStringLiteral("update v_mv_cronograma set FECHA_INICIO = ? WHERE IDCOMPROBANTE = ?"),
+                             {inicio, k.IdComprobante});
+            ordenes::Ejecuta(QStringLiteral("DELETE CalendarEvents WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                             {k.IdComprobante});
+            if (agendar) ordenes::Ejecuta(sqlAgenda, valoresAgenda);
+            tx.commit();
+        } catch (const base::VbError& e) {
+            qCWarning(lcOrdenes) << "cambio de fechas:" << e.Description();
+            base::MsgBox(e.Description(), base::vb::OKOnly);
+            return false;
+        }
+        return true;
+    } catch (const ordenes::FalloSql& f) {
+        qCWarning(lcOrdenes) << "cambio de fechas:" << f.descripcion;
+        base::MsgBox(f.descripcion, base::vb::OKOnly);
+        return false;
+    }
+}
+
+QString TextoCierre(int fallidas) {
+    QString t = QStringLiteral("Proceso Finalizado");
+    if (fallidas > 0)
+        t += QStringLiteral("\r\n") + QString::number(fallidas) + QStringLiteral(" órdenes no se pudieron procesar");
+    return t;
+}
+
+bool ConfirmaAccion(const QString& t, bool porDefectoNo) {
+    return base::MsgBox(t + QStringLiteral("\r\n-Esta seguro de Continuar...?"),
+                        base::vb::YesNo + base::vb::Question + (porDefectoNo ? base::vb::DefaultButton2 : 0),
+                        QStringLiteral("Aviso al operador!")) == base::vb::Yes;
+}
+
+ResultadoMasivo FinalizarOrdenes(const QStringList& claves) {
+    ResultadoMasivo r;
+    r.confirmado = true;
+    for (const QString& clave : claves) {
+        const ClaveOrden k = PartesClave(clave);
+        if (!k.valida) continue;
+        try {
+            if (!buscaOrden(k)) continue;
+        } catch (const ordenes::FalloSql& f) {
+            base::MsgBox(f.descripcion + QLatin1Char(' ') + k.TC + QLatin1Char(' ') + k.IdComprobante, base::vb::OKOnly);
+            ++r.fallidas;
+            continue;
+        }
+        QString tc = k.TC, id = k.IdComprobante, compl_ = k.IdComplemento, motivo, tarea, idFila, fin;
+        if (ABM_Varios::OtFinalizaTareas(tc, id, compl_, motivo, tarea, idFila, fin, false)) {
+            ++r.procesadas;
+        } else {
+            ++r.fallidas;
+            base::MsgBox(motivo + QLatin1Char(' ') + k.TC + QLatin1Char(' ') + k.IdComprobante, base::vb::OKOnly);
+        }
+    }
+    return r;
+}
+
+ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
+    ResultadoMasivo r;
+    r.confirmado = true;
+    static const char* const tablas[] = {"V_MV_CpteInsumos",  "V_MV_CPTE_OBSERV",    "V_MV_CpteDoc", "V_MV_CpteTareas",
+                                         "V_MV_CpteTerceros", "V_MV_CpteEnComision", "V_MV_Cpte"};
+    for (const QString& clave : claves) {
+        const ClaveOrden k = PartesClave(clave);
+        if (!k.valida) continue;
+        try {
+            auto rs = buscaOrden(k);
+            if (!rs) continue;
+            if (noFalso(rs, "finalizada")) {
+                base::MsgBox(QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave +
+                                 QStringLiteral(" esta finalizada, no se puede eliminar!"),
+                             base::vb::Information, QStringLiteral("Aviso al operador!"));
+                ++r.fallidas;
+                continue;
+            }
+            // An order taken into an invoice is kept, as the confirmation promises.
+            auto ap = ordenes::Lee(QStringLiteral("SELECT TOP 1 TC FROM MV_APLICACION WHERE TCO_ORIGEN = ? AND "
+                                                  "IDCOMPROBANTE_ORIGEN = ?"),
+                                   {k.TC, k.IdComprobante});
+            if (ap && !ap->Eof()) {
+                base::MsgBox(QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave +
+                                 QStringLiteral(" esta facturada, no se puede eliminar!"),
+                             base::vb::Information, QStringLiteral("Aviso al operador!"));
+                ++r.fallidas;
+                continue;
+            }
+        } catch (const ordenes::FalloSql& f) {
+            qCWarning(lcOrdenes) << "eliminar:" << f.descripcion;
+            ++r.fallidas;
+            continue;
+        }
+        try {
+            ado::Transaction tx(data::gBaseDatos().Conexion());
+            for (const char* t : tablas)
+                ordenes::Ejecuta(QStringLiteral("DELETE ") + QString::fromLatin1(t) +
+                                     QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                 {k.TC, k.IdComprobante, complemento(k)});
+            if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
+                ordenes::Ejecuta(QStringLiteral("DELETE V_MV_Cronograma WHERE IDCOMPROBANTE = ?"), {k.IdComprobante});
+            tx.commit();
+            ++r.procesadas;
+        } catch (const ordenes::FalloSql& f) {
+            qCWarning(lcOrdenes) << "eliminar:" << f.descripcion;
+            ++r.fallidas;
+        } catch (const base::VbError& e) {
+            qCWarning(lcOrdenes) << "eliminar:" << e.Description();
+            ++r.fallidas;
+        }
+    }
+    return r;
+}
+
+PropuestaOrigen ProponerOrigen(const QString& claveSeleccionada) {
+    PropuestaOrigen p;
+    const ClaveOrden k = PartesClave(claveSeleccionada);
+    if (!k.valida) return p;
+    try {
+        auto rs = buscaOrden(k);
+        if (!rs) return p;
+        p.hay = true;
+        p.Cuenta = texto(rs, "Cuenta");
+        const QString sucursal = texto(rs, "SucursalCuenta");
+        auto cta = ordenes::Lee(QStringLiteral("SELECT Descripcion FROM MA_CUENTAS WHERE Codigo = ?"), {p.Cuenta});
+        if (cta && !cta->Eof()) p.Descripcion = texto(cta, "Descripcion");
+        auto primera =
+            ordenes::Lee(QStringLiteral("Select top 1 * from v_mv_cpte where tc = 'ot' and anulada = 0 and cuenta = "
+                                        "? and isnull(sucursalcuenta, '') = ? order by fecha asc"),
+                         {p.Cuenta, sucursal});
+        if (primera && !primera->Eof()) {
+            p.Sucursal = texto(primera, "Sucursal");
+            p.Numero = texto(primera, "Numero");
+            p.Letra = texto(primera, "Letra");
+        }
+    } catch (const ordenes::FalloSql& f) {
+        qCWarning(lcOrdenes) << "propuesta de origen:" << f.descripcion;
+    }
+    return p;
+}
+
+ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& origen, const QString& cuenta) {
+    ResultadoMasivo r;
+    r.confirmado = true;
+    const QString cta = cuenta.trimmed();
+    for (const QString& clave : claves) {
+        const ClaveOrden k = PartesClave(clave);
+        if (!k.valida) continue;
+        try {
+            auto rs =
+                ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC = ? AND IDCOMPROBANTE = ? "
+                                            "AND IDCOMPLEMENTO = ?"),
+                             {cta, k.TC, k.IdComprobante, complemento(k)});
+            if (!rs || rs->Eof()) continue;
+            ado::Transaction tx(data::gBaseDatos().Conexion());
+            ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_Cpte SET TCORIGEN = 'OT', COMPROBANTEORIGEN = ? WHERE TC = ? AND "
+                                            "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                             {origen, k.TC, k.IdComprobante, complemento(k)});
+            if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
+                ordenes::Ejecuta(
+                    QStringLiteral("UPDATE V_MV_Cronograma set IDCOMPROBANTEORIGEN = ? WHERE IDCOMPROBANTE = ?"),
+                    {origen, k.IdComprobante});
+            tx.commit();
+            ++r.procesadas;
+        } catch (const ordenes::FalloSql& f) {
+            qCWarning(lcOrdenes) << "cambio de origen:" << f.descripcion;
+            ++r.fallidas;
+        } catch (const base::VbError& e) {
+            qCWarning(lcOrdenes) << "cambio de origen:" << e.Description();
+            ++r.fallidas;
+        }
+    }
+    return r;
+}
+
+} // namespace workorders

@@ -1,0 +1,71 @@
+#pragma once
+// What the pop-up menu of the work-order list does to orders, without the window: the texts handed
+// to the suite's work-order editor and daily-work programs, the change of an order's dates (with
+// its calendar entry), and the three bulk actions on the ticked orders (finish, change origin,
+// delete). Rows are named by their list key ("  OT" + IdComprobante + " " + IdComplemento); the
+// key of a group header names no order and is passed over by every action.
+//
+// Each order is changed in a transaction of its own; an order that is refused or whose change the
+// database refuses is told and counted, and the closing message says how many could not be done.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace workorders {
+
+// "Editar Orden": the extra parameter of the work-order editor for the order of the key.
+QString ParametroEditarOrden(const QString& clave);
+// "Nueva Orden".
+QString ParametroNuevaOrden();
+// "Cargar Tarea": the order's number and complement run together, then the technician code of the
+// user or, when the user is no technician, the technicians of the last filtered load (without
+// quotes, separated by commas). Neither the user's code nor the filter is changed.
+QString ParametroCargarTarea(const QString& clave, const QString& tecnicoUsuario, const QString& filtroTecnicos);
+
+// The date and the hour of the date dialog, checked before anything is written: a date "dd/mm/yy"
+// or "dd/mm/yyyy" and an hour "hh:mm" (or "hh:mm:ss"), the hour may be left blank (midnight).
+// False with the Spanish reason when either is not valid.
+bool ValidaFechaHora(const QString& fecha, const QString& hora, QDateTime& inicio, QString& mensaje);
+
+// "Cambiar Fechas  Cronograma". `pideFechas` shows the date dialog with the order's date and hour
+// and answers false when the operator cancelled (the texts come back as typed). The order's dates,
+// its schedule's start and its calendar entries (a new one in the group agenda when "OTAgendar" is
+// "SI") change in one transaction. Answers true when they were written.
+using PideFechas = std::function<bool(QString& fecha, QString& hora)>;
+bool CambiarFechas(const QString& clave, const PideFechas& pideFechas);
+
+// Bulk actions. `claves`: the keys of the ticked rows, first to last.
+struct ResultadoMasivo {
+    bool confirmado = false; // the operator answered Yes
+    int procesadas = 0; // orders changed
+    int fallidas = 0; // orders refused or whose change failed
+};
+// The closing message: "Proceso Finalizado", and under it "n órdenes no se pudieron procesar" when
+// any could not be done.
+QString TextoCierre(int fallidas);
+// Asks the action's confirmation ("Aviso al operador!", Yes/No, No as default when `porDefectoNo`).
+bool ConfirmaAccion(const QString& texto, bool porDefectoNo);
+
+extern const char* const kConfirmaFinalizar;
+extern const char* const kConfirmaOrigen;
+extern const char* const kConfirmaEliminar;
+
+// "Finalizar Orden" after its confirmation: each order finished through OtFinalizaTareas.
+ResultadoMasivo FinalizarOrdenes(const QStringList& claves);
+// "Eliminar Ordenes Seleccionadas " after its confirmation: each pending order that no voucher has
+// taken (invoiced) is deleted with its lines and schedule rows.
+ResultadoMasivo EliminarOrdenes(const QStringList& claves);
+
+// The origin dialog's proposal for the selected order: its account and name, and the account
+// branch's earliest order that is not cancelled.
+struct PropuestaOrigen {
+    bool hay = false;
+    QString Cuenta, Descripcion, Sucursal, Numero, Letra;
+};
+PropuestaOrigen ProponerOrigen(const QString& claveSeleccionada);
+// "Cambiar Comprobante Origen" once the dialog accepted `origen` (13 characters) for `cuenta`: the
+// ticked orders of that account take it as their origin, their schedule rows too.
+ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& origen, const QString& cuenta);
+
+} // namespace workorders

@@ -1,0 +1,852 @@
+#include "workorders/ListaOrdenes.h"
+#include "workorders/Ordenes.h"
+
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "data/DB_Dll.h"
+#include "platform/ado/Like.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace workorders {
+
+namespace {
+
+inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
+// Two digits (or four for the year) written straight into the buffer.
+void dos(QChar*& p, int v) {
+    *p++ = QChar(u'0' + v / 10);
+    *p++ = QChar(u'0' + v % 10);
+}
+
+// A field's text as ValorCampo gives it (Null as empty text, dates in the regional form), with the
+// dates composed directly: a list of tens of thousands of orders shows three dates per row.
+QString texto(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return QString();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d == QDate(1899, 12, 30)) return u().ValorCampo(v);
+        const bool conHora = t != QTime(0, 0);
+        QString r(conHora ? 19 : 10, Qt::Uninitialized);
+        QChar* p = r.data();
+        dos(p, d.day());
+        *p++ = u'/';
+        dos(p, d.month());
+        *p++ = u'/';
+        const int y = d.year();
+        if (y < 1000 || y > 9999) return u().ValorCampo(v);
+        dos(p, y / 100);
+        dos(p, y % 100);
+        if (conHora) {
+            *p++ = u' ';
+            dos(p, t.hour());
+            *p++ = u':';
+            dos(p, t.minute());
+            *p++ = u':';
+            dos(p, t.second());
+        }
+        return r;
+    }
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15) return QString::number(qint64(d));
+    }
+    return u().ValorCampo(v);
+}
+bool verdadero(const QVariant& v) { return !base::IsNullOrEmpty(v) && base::CBool(v); }
+QString mayus(const QString& s) { return s.trimmed().toUpper(); }
+
+// Reads a result by column name once; cells are then read by row without moving the cursor.
+class Lector {
+public:
+    explicit Lector(const std::shared_ptr<ado::Recordset>& rs) : m_rs(rs) {
+        ado::Fields& f = rs->Fields();
+        for (int i = 0; i < f.Count(); ++i) {
+            const QString n = f.Item(i).Name().toUpper();
+            if (!m_col.contains(n)) m_col.insert(n, i);
+        }
+        m_filas = rs->RecordCount();
+    }
+    long filas() const { return m_filas; }
+    int col(const char* nombre) const { return m_col.value(QString::fromLatin1(nombre).toUpper(), -1); }
+    QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
+    QString t(long fila, int col) const { return texto(v(fila, col)); }
+
+private:
+    std::shared_ptr<ado::Recordset> m_rs;
+    QHash<QString, int> m_col;
+    long m_filas = 0;
+};
+
+// "?,?,?" for n values.
+QString marcas(qsizetype n) {
+    QString s;
+    s.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+// Runs a select once per chunk of the keys (bound values), calling `fila` for every row.
+void PorTramos(const QString& antes, const QString& despues, const QStringList& claves,
+               const std::function<void(const Lector&)>& tramo) {
+    constexpr qsizetype kTramo = 400;
+    for (qsizetype i = 0; i < claves.size(); i += kTramo) {
+        const QStringList parte = claves.mid(i, kTramo);
+        QVariantList valores;
+        valores.reserve(parte.size());
+        for (const QString& c : parte) valores << c;
+        auto rs = ordenes::Lee(antes + marcas(parte.size()) + despues, valores);
+        if (!rs) continue;
+        tramo(Lector(rs));
+    }
+}
+
+QString tecla(const QString& clave) { return mayus(clave); }
+
+// The names of the technicians (or sellers) by trimmed code.
+QHash<QString, QString> nombres(const QString& sql, const char* campoId) {
+    QHash<QString, QString> r;
+    auto rs = ordenes::Lee(sql);
+    if (!rs) return r;
+    Lector l(rs);
+    const int id = l.col(campoId), nombre = l.col("NOMBRE");
+    for (long f = 0; f < l.filas(); ++f) {
+        const QString k = tecla(l.t(f, id));
+        if (!r.contains(k)) r.insert(k, l.t(f, nombre));
+    }
+    return r;
+}
+
+struct Estado {
+    QString descripcion;
+    QColor color; // invalid: no colour
+};
+
+QColor colorVB(const QString& numero) {
+    const qint64 c = qint64(base::Val(numero.trimmed()));
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The current state of each order, as EstadoActual reads it: the latest movement of the whole
+// order (no task) with sequence 0, else of the whole order, else of any of its lines.
+QHash<QString, QString> estadosActuales(const QStringList& ids) {
+    QHash<QString, QString> r;
+    r.reserve(ids.size());
+    const auto lee = [&](const Lector& l) {
+        const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
+        // The rows come by order and newest first: the first row of each category is its latest.
+        QString actual;
+        QString sec0, orden, cualquiera;
+        const auto cierra = [&] {
+            if (actual.isEmpty()) return;
+            r.insert(tecla(actual), !sec0.isEmpty() ? sec0 : !orden.isEmpty() ? orden : cualquiera);
+        };
+        bool vistoSec0 = false, vistoOrden = false, vistoCualquiera = false;
+        for (long f = 0; f < l.filas(); ++f) {
+            const QString este = l.t(f, id);
+            if (este != actual) {
+                cierra();
+                actual = este;
+                sec0.clear(), orden.clear(), cualquiera.clear();
+                vistoSec0 = vistoOrden = vistoCualquiera = false;
+            }
+            const QVariant vt = l.v(f, tarea);
+            const bool sinTarea = !base::IsNullOrEmpty(vt) && vt.toString().trimmed().isEmpty();
+            const QVariant vs = l.v(f, sec);
+            if (!vistoCualquiera) {
+                vistoCualquiera = true;
+                cualquiera = l.t(f, est);
+            }
+            if (sinTarea && !vistoOrden) {
+                vistoOrden = true;
+                orden = l.t(f, est);
+            }
+            if (sinTarea && !vistoSec0 && !base::IsNullOrEmpty(vs) && vs.toDouble() == 0) {
+                vistoSec0 = true;
+                sec0 = l.t(f, est);
+            }
+        }
+        cierra();
+    };
+    const QString sql =
+        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
+    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
+    if (ids.size() > 2000) {
+        // Most of the orders: one pass over every movement of work orders costs less than the
+        // chunks of keys.
+        auto rs = ordenes::Lee(sql + orden);
+        if (rs) lee(Lector(rs));
+    } else {
+        PorTramos(sql + QStringLiteral(" AND IDCOMPROBANTE IN ("), QStringLiteral(")") + orden, ids, lee);
+    }
+    return r;
+}
+
+QString alinea15(const QString& s) { return u().AlineaDerecha(s, 15); }
+
+const QLocale& regional() {
+    static const QLocale l(QLocale::Spanish, QLocale::Argentina);
+    return l;
+}
+
+// The applied voucher text and icon of a row (finished, invoiced, cancelled: the last rule wins).
+int iconoDe(const QVariant& finalizada, const QString& aplicado, const QVariant& anulada) {
+    int icono = verdadero(finalizada) ? 3 : 1;
+    if (!aplicado.isEmpty()) icono = 2;
+    if (verdadero(anulada)) icono = 4;
+    return icono;
+}
+
+QString textoEstado(int icono, const QString& aplicado) {
+    switch (icono) {
+    case 2: return QStringLiteral("Facturada en ") + aplicado;
+    case 3: return QStringLiteral("Finalizada");
+    default: return QStringLiteral("Pendiente");
+    }
+}
+
+QString claveDe(const QString& tc, const QString& id, const QString& complemento) {
+    const QString t = tc.trimmed();
+    return (t.size() < 4 ? QString(4 - t.size(), QLatin1Char(' ')) + t : t) + id + QLatin1Char(' ') + complemento;
+}
+
+// Adds the row, or writes its cells over the row already listed under its key (an order applied by
+// several vouchers comes back once per voucher; it is listed and counted once).
+void agrega(ResultadoLista& r, QHash<QString, size_t>& indice, FilaLista&& fila, bool cuenta) {
+    const auto it = indice.constFind(fila.clave);
+    if (it != indice.cend()) {
+        FilaLista& ya = r.filas[it.value()];
+        const double importe = ya.importe;
+        const bool marcada = ya.marcada;
+        ya = std::move(fila);
+        ya.importe = importe;
+        ya.marcada = marcada;
+        return;
+    }
+    if (cuenta) r.total += fila.importe;
+    indice.insert(fila.clave, r.filas.size());
+    r.filas.push_back(std::move(fila));
+}
+
+} // namespace
+
+struct FuenteLista {
+    std::function<void(const FilaLista&)> completa; // fills the row's texts
+};
+
+const QString& FilaLista::Celda(int columna) const {
+    if (celdas.empty() && fuente && fuente->completa) fuente->completa(*this);
+    static const QString vacio;
+    return columna >= 0 && size_t(columna) < celdas.size() ? celdas[size_t(columna)] : vacio;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns
+
+const QStringList& ColumnasOrdenes() {
+    static const QStringList c = {QStringLiteral("Orden Trabajo"),
+                                  QStringLiteral("Asunto"),
+                                  QStringLiteral("Cliente"),
+                                  QStringLiteral("Nro de Máquina"),
+                                  QStringLiteral("Descripción de Máquina"),
+                                  QStringLiteral("Fh.Carga"),
+                                  QStringLiteral("Fh.Inicio"),
+                                  QStringLiteral("Fh. Fin"),
+                                  QStringLiteral("Responsable"),
+                                  QStringLiteral("Estado"),
+                                  QStringLiteral("Codigo Estado"),
+                                  QStringLiteral("Serie"),
+                                  QStringLiteral("Importe"),
+                                  QStringLiteral("PR.Costo"),
+                                  QStringLiteral("Importe PRC"),
+                                  QStringLiteral("PR.Venta"),
+                                  QStringLiteral("Importe PRV"),
+                                  QStringLiteral("Domicilio"),
+                                  QStringLiteral("Origen"),
+                                  QStringLiteral("Repeticion"),
+                                  QStringLiteral("Usuario"),
+                                  QStringLiteral(" ")};
+    return c;
+}
+
+const QList<int>& AnchosOrdenes() {
+    static const QList<int> a = {1800, 1000, 3400, 1000, 3000, 1100, 1100, 1100, 1100, 1100, 1800,
+                                 1800, 1100, 1100, 1100, 1100, 1100, 1800, 1800, 800,  1800, 100};
+    return a;
+}
+
+bool EsColumnaImporte(int columna) { return columna >= OT_Importe && columna <= OT_ImportePRV; }
+
+const QStringList& ColumnasNotasPedido() {
+    static const QStringList c = {QStringLiteral("Nota de Pedido"), QStringLiteral("Asunto"),    QStringLiteral("Cliente"),
+                                  QStringLiteral("Fh.Carga"),       QStringLiteral("Fh.Inicio"), QStringLiteral("Fh. Fin"),
+                                  QStringLiteral("Responsable"),    QStringLiteral("Estado")};
+    return c;
+}
+
+const QList<int>& AnchosNotasPedido() {
+    static const QList<int> a = {1800, 1000, 3400, 1100, 1100, 1100, 1100, 1100};
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+int TopDeTexto(const QString& t) {
+    const QString s = t.trimmed();
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+)([.,]\\d*)?"));
+    const QRegularExpressionMatch m = numero.match(s);
+    if (!m.hasMatch()) return 500;
+    const bool negativo = s.startsWith(QLatin1Char('-'));
+    const QString fraccion = m.captured(2);
+    const bool fraccionaria = fraccion.size() > 1 && fraccion.mid(1).toLongLong() != 0;
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    if (!ok) return -1;
+    if (n == 0) return 500;
+    if (negativo || fraccionaria || n > 100000000) return -1;
+    return int(n);
+}
+
+QDateTime FechaFiltro(const QString& t) {
+    if (t.trimmed().isEmpty() || !base::IsDate(t)) return QDateTime();
+    return base::CDate(t);
+}
+
+bool EsCampoOrdenFecha(const QString& c) {
+    for (const char* campo : {"V_MV_CPTE.FECHA", "V_MV_CPTE.FECHAESTINICIO", "V_MV_CPTE.FECHAESTFIN"})
+        if (c.compare(QLatin1String(campo), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
+    SentenciaLista s;
+    QString& q = s.sql;
+    const int top = TopDeTexto(f.Top);
+    q = QStringLiteral("SELECT  TOP ") + QString::number(top < 0 ? 500 : top) + QLatin1Char(' ');
+    if (f.Agrupar)
+        q += QStringLiteral(
+            " V_MV_Cpte.*, MV_APLICACION.TC AS AP_TC, MV_APLICACION.IDComprobante AS AP_IDCPTE, v_mv_cronograma.principal, "
+            "v_mv_cronograma.total_repeticiones,v_mv_cronograma.repeticiones,v_mv_cronograma.cada,"
+            "v_mv_cronograma.frecuencia,isnull(v_mv_cronograma.idComprobanteOrigen, v_mv_cpte.idComprobante ) as "
+            "IdComprobanteOrigen, ");
+    else q += QStringLiteral(" V_MV_Cpte.*, MV_APLICACION.TC AS AP_TC, MV_APLICACION.IDComprobante AS AP_IDCPTE, ");
+    q += QStringLiteral("(SELECT V_MA_MANTENIMIENTOS.DESCRIPCION FROM V_MA_MANTENIMIENTOS WHERE V_MV_CPTE.CODIGOMANT = "
+                        "V_MA_MANTENIMIENTOS.CODIGO) AS DESCMANT ");
+    q += QStringLiteral("FROM MV_APLICACION RIGHT OUTER JOIN V_MV_Cpte ON MV_APLICACION.IDComprobante_Origen = "
+                        "V_MV_Cpte.IDCOMPROBANTE ");
+    if (f.Agrupar)
+        q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC left outer join v_mv_cronograma on "
+                            "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante  WHERE (V_MV_Cpte.TC = N'OT') ");
+    else q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'OT')");
+    const QDateTime desde = FechaFiltro(f.FechaDesde), hasta = FechaFiltro(f.FechaHasta);
+    if (desde.isValid()) {
+        q += QStringLiteral(" AND V_MV_Cpte.FECHAESTINICIO >= ? ");
+        s.valores << desde;
+    }
+    if (hasta.isValid()) {
+        q += QStringLiteral(" AND V_MV_Cpte.FECHAESTINICIO <= ? ");
+        s.valores << hasta;
+    }
+    if (!f.Cliente.trimmed().isEmpty()) {
+        q += QStringLiteral(" AND V_MV_CPTE.CUENTA = ? ");
+        s.valores << f.Cliente;
+    }
+    if (!f.TodosTecnicos && !f.Tecnicos.isEmpty()) {
+        q += QStringLiteral(" AND (V_mv_Cpte.IDTECNICO IN (") + marcas(f.Tecnicos.size()) + QStringLiteral(") )");
+        for (const QString& t : f.Tecnicos) s.valores << t;
+    }
+    switch (f.Opcion) {
+    case 0: q += QStringLiteral(" and V_mv_Cpte.Finalizada = 0 AND MV_APLICACION.TC IS NULL "); break;
+    case 1: q += QStringLiteral(" and Finalizada = 1 AND MV_APLICACION.TC IS NULL "); break;
+    case 3: q += QStringLiteral(" and NOT MV_APLICACION.TC IS NULL "); break;
+    default: break;
+    }
+    if (f.Agrupar)
+        q += QStringLiteral(" ORDER BY V_MV_CPTE.CUENTA,V_MV_CPTE.SUCURSALCUENTA,V_MV_Cronograma.IDCOMPROBANTEORIGEN,"
+                            "V_MV_CPTE.Repeticion, V_MV_CPTE.FECHAESTINICIO, V_MV_CPTE.IDCOMPROBANTE");
+    else if (EsCampoOrdenFecha(f.CampoOrden))
+        q += QStringLiteral(" ORDER BY ") + f.CampoOrden.trimmed().toUpper() + QStringLiteral(", V_MV_CPTE.IDCOMPROBANTE");
+    return s;
+}
+
+QString TextoRepeticion(const QVariant& repeticiones, const QVariant& totalRepeticiones, const QVariant& cada,
+                        const QVariant& frecuencia) {
+    if (!base::IsNullOrEmpty(repeticiones) && base::Val(texto(repeticiones)) == 0) return QStringLiteral("Sin repeticiones");
+    const QString fr = texto(frecuencia);
+    QString unidad = fr;
+    if (fr.trimmed().compare(QLatin1String("M"), Qt::CaseInsensitive) == 0) unidad = QStringLiteral("Mes/es");
+    else if (fr.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) unidad = QStringLiteral("Semana/s");
+    else if (fr.trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0) unidad = QStringLiteral("Dia/s");
+    return texto(totalRepeticiones) + QStringLiteral(" de ") + texto(repeticiones) + QStringLiteral(" Cada ") + texto(cada) +
+           QLatin1Char(' ') + unidad;
+}
+
+QString TextoTotal(double total) {
+    QString n = QString::number(total, 'f', 2);
+    n.replace(QLatin1Char('.'), regional().decimalPoint());
+    return QStringLiteral("Total:") + alinea15(n);
+}
+
+ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso) {
+    ResultadoLista r;
+    auto punto = [&] {
+        if (progreso && progreso()) r.cancelado = true;
+        return r.cancelado;
+    };
+    if (punto()) return r;
+    const SentenciaLista s = ArmaSentenciaOrdenes(f);
+    if (punto()) return r;
+    auto rs = ordenes::Lee(s.sql, s.valores);
+    if (punto() || !rs) return r;
+    const Lector l(rs);
+    const long n = l.filas();
+    const int cTC = l.col("TC"), cId = l.col("IDCOMPROBANTE"), cCompl = l.col("IDCOMPLEMENTO"), cCta = l.col("CUENTA"),
+              cSucCta = l.col("SUCURSALCUENTA"), cApTc = l.col("AP_TC"), cApId = l.col("AP_IDCPTE"),
+              cFin = l.col("FINALIZADA"), cAnu = l.col("ANULADA"), cCom = l.col("COMENTARIOS"), cNom = l.col("NOMBRE"),
+              cMant = l.col("CODIGOMANT"), cDescMant = l.col("DESCMANT"), cFecha = l.col("FECHA"),
+              cIni = l.col("FECHAESTINICIO"), cFinEst = l.col("FECHAESTFIN"), cTec = l.col("IDTECNICO"),
+              cSerie = l.col("SERIE"), cImp = l.col("IMPORTE"), cPrc = l.col("PRCOSTO"), cPrv = l.col("PRVENTA"),
+              cDom = l.col("DOMICILIO"), cLoc = l.col("LOCALIDAD"), cOrig = l.col("IDCOMPROBANTEORIGEN"),
+              cTcOrig = l.col("TCORIGEN"), cCpteOrig = l.col("COMPROBANTEORIGEN"), cUsu = l.col("USUARIO"),
+              cPrin = l.col("PRINCIPAL"), cTotRep = l.col("TOTAL_REPETICIONES"), cRep = l.col("REPETICIONES"),
+              cCada = l.col("CADA"), cFrec = l.col("FRECUENCIA");
+
+    // What the rows look up, read set-wise.
+    QStringList ids, presupuestos;
+    std::vector<QString> idFila(size_t(std::max(0L, n)));
+    QSet<QString> vistos, vistosPr;
+    vistos.reserve(n);
+    QString prAnterior[2];
+    for (long i = 0; i < n; ++i) {
+        const QString id = l.t(i, cId);
+        idFila[size_t(i)] = id;
+        if (!vistos.contains(tecla(id))) {
+            vistos.insert(tecla(id));
+            ids << id;
+        }
+        if (f.MuestraImportes)
+            for (int k = 0; k < 2; ++k) {
+                const QString pr = l.t(i, k == 0 ? cPrc : cPrv).trimmed();
+                if (pr == prAnterior[k]) continue;
+                prAnterior[k] = pr;
+                if (!pr.isEmpty() && !vistosPr.contains(tecla(pr))) {
+                    vistosPr.insert(tecla(pr));
+                    presupuestos << pr;
+                }
+            }
+    }
+    const QHash<QString, QString> tecnicos =
+        nombres(QStringLiteral("SELECT IdTecnico, Nombre FROM v_ta_tecnicos"), "IDTECNICO");
+    QHash<QString, Estado> catalogo;
+    {
+        auto st = ordenes::Lee(QStringLiteral("SELECT CodigoEstado, Descripcion, Color FROM v_ta_status"));
+        if (st) {
+            Lector ls(st);
+            const int c = ls.col("CODIGOESTADO"), d = ls.col("DESCRIPCION"), co = ls.col("COLOR");
+            for (long i = 0; i < ls.filas(); ++i) {
+                const QString k = tecla(ls.t(i, c));
+                const QString color = ls.t(i, co);
+                if (!catalogo.contains(k))
+                    catalogo.insert(k, Estado{ls.t(i, d), color.trimmed().isEmpty() ? QColor() : colorVB(color)});
+            }
+        }
+    }
+    const QHash<QString, QString> estados = estadosActuales(ids);
+    QHash<QString, QString> importesPr;
+    if (!presupuestos.isEmpty())
+        PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC = 'PR' AND IDCOMPROBANTE IN ("),
+                  QStringLiteral(")"), presupuestos, [&](const Lector& lp) {
+                      const int ci = lp.col("IDCOMPROBANTE"), cm = lp.col("IMPORTE");
+                      for (long i = 0; i < lp.filas(); ++i) {
+                          const QString k = tecla(lp.t(i, ci));
+                          if (!importesPr.contains(k)) importesPr.insert(k, lp.t(i, cm));
+                      }
+                  });
+    QSet<QString> conTexto;
+    const bool busca = !f.Contenido.trimmed().isEmpty();
+    if (busca) {
+        // The orders whose name, comments, task descriptions or codes, supply descriptions or
+        // article codes, or observations contain the text (taken literally, wildcards included).
+        const QString p = QStringLiteral("%") + ado::EscapaComodines(f.Contenido) + QStringLiteral("%");
+        auto like = [](const QString& col) { return col + QStringLiteral(" LIKE ? ESCAPE '\\'"); };
+        const QString sql =
+            QStringLiteral("SELECT C.IDCOMPROBANTE FROM V_MV_Cpte C WHERE C.TC = 'OT' AND (") + like("C.NOMBRE") +
+            QStringLiteral(" OR ") + like("C.COMENTARIOS") +
+            QStringLiteral(" OR EXISTS (SELECT 1 FROM V_MV_CpteTareas T WHERE T.TC = C.TC AND T.IDCOMPROBANTE = "
+                           "C.IDCOMPROBANTE AND T.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND (") +
+            like("T.DESCRIPCION") + QStringLiteral(" OR ") + like("T.IDTAREA") +
+            QStringLiteral(")) OR EXISTS (SELECT 1 FROM V_MV_CpteInsumos I WHERE I.TC = C.TC AND I.IDCOMPROBANTE = "
+                           "C.IDCOMPROBANTE AND I.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND (") +
+            like("I.DESCRIPCION") + QStringLiteral(" OR ") + like("I.IDARTICULO") +
+            QStringLiteral(")) OR EXISTS (SELECT 1 FROM V_MV_CPTE_OBSERV O WHERE O.TC = C.TC AND O.IDCOMPROBANTE = "
+                           "C.IDCOMPROBANTE AND O.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND ") +
+            like("O.OBSERVACION") + QStringLiteral("))");
+        auto rb = ordenes::Lee(sql, {p, p, p, p, p, p, p});
+        if (rb) {
+            Lector lb(rb);
+            for (long i = 0; i < lb.filas(); ++i) conTexto.insert(tecla(lb.t(i, 0)));
+        }
+    }
+
+    // The texts of an order's row, made when the row is first shown, exported or sorted.
+    auto fuente = std::make_shared<FuenteLista>();
+    fuente->completa = [l, tecnicos, importesPr, f, cCom, cNom, cMant, cDescMant, cFecha, cIni, cFinEst, cTec, cSerie, cImp,
+                        cPrc, cPrv, cDom, cLoc, cOrig, cTcOrig, cCpteOrig, cUsu, cTotRep, cRep, cCada, cFrec, cId,
+                        cCompl](const FilaLista& fila) {
+        const long i = fila.filaFuente;
+        std::vector<QString>& c = fila.celdas;
+        c.assign(OT_Columnas, QString());
+        c[OT_Orden] = l.t(i, cId) + QLatin1Char(' ') + l.t(i, cCompl);
+        c[OT_Asunto] = l.t(i, cCom);
+        c[OT_Cliente] = f.OcultaCliente ? QStringLiteral("...") : l.t(i, cNom);
+        c[OT_NroMaquina] = l.t(i, cMant);
+        c[OT_DescMaquina] = l.t(i, cDescMant);
+        c[OT_FhCarga] = l.t(i, cFecha);
+        c[OT_FhInicio] = l.t(i, cIni);
+        c[OT_FhFin] = l.t(i, cFinEst);
+        c[OT_Responsable] = tecnicos.value(tecla(l.t(i, cTec)));
+        c[OT_Estado] = textoEstado(fila.icono, fila.aplicado);
+        c[OT_CodigoEstado] = fila.codigoEstado;
+        c[OT_Serie] = l.t(i, cSerie);
+        if (f.MuestraImportes) {
+            c[OT_Importe] = alinea15(regional().toString(fila.importe, 'f', 2));
+            c[OT_PRCosto] = l.t(i, cPrc);
+            c[OT_PRVenta] = l.t(i, cPrv);
+            for (auto [nro, celda] : {std::pair{OT_PRCosto, OT_ImportePRC}, std::pair{OT_PRVenta, OT_ImportePRV}}) {
+                const QString pr = c[nro].trimmed();
+                c[celda] = alinea15(pr.isEmpty() ? QStringLiteral("0") : importesPr.value(tecla(pr)));
+            }
+        }
+        c[OT_Domicilio] = l.t(i, cDom) + QLatin1Char(' ') + l.t(i, cLoc);
+        if (f.Agrupar) {
+            c[OT_Origen] = l.t(i, cOrig);
+            c[OT_Repeticion] = TextoRepeticion(l.v(i, cRep), l.v(i, cTotRep), l.v(i, cCada), l.v(i, cFrec));
+        } else {
+            c[OT_Origen] = l.t(i, cTcOrig) + QLatin1Char(' ') + l.t(i, cCpteOrig);
+        }
+        c[OT_Usuario] = l.t(i, cUsu);
+    };
+    QHash<QString, size_t> indice;
+    indice.reserve(n + n / 4);
+    r.filas.reserve(size_t(n));
+    QHash<QString, std::pair<QString, QColor>> textosEstado;
+    QString grupoAnterior;
+    const QString estadoFiltro = f.CodigoEstado.trimmed();
+    for (long i = 0; i < n; ++i) {
+        const QString tc = l.t(i, cTC), id = idFila[size_t(i)], compl_ = l.t(i, cCompl);
+        const QString grupo = f.Agrupar ? l.t(i, cCta) + QLatin1Char('/') + l.t(i, cSucCta) : QString();
+        if (punto()) return r;
+        const QVariant apTc = l.v(i, cApTc), apId = l.v(i, cApId);
+        const QString aplicado = base::IsNullOrEmpty(apTc) && base::IsNullOrEmpty(apId)
+                                     ? QString()
+                                     : (texto(apTc) + QLatin1Char(' ') + texto(apId)).trimmed();
+        const auto siguiente = [&] { grupoAnterior = grupo; };
+        if (busca && !conTexto.contains(tecla(id))) {
+            siguiente();
+            if (punto()) return r;
+            continue;
+        }
+        const QVariant anulada = l.v(i, cAnu);
+        const int icono = iconoDe(l.v(i, cFin), aplicado, anulada);
+        if (f.Agrupar && grupo.compare(grupoAnterior, Qt::CaseInsensitive) != 0) {
+            FilaLista cab;
+            cab.cabecera = true;
+            cab.clave = u().AlineaDerecha(tc.trimmed(), 4) + QString::number(i + 1);
+            cab.celdas.assign(OT_Columnas, QString());
+            cab.celdas[OT_Orden] = QLatin1Char('*') + l.t(i, cCta) + QLatin1Char('/') + l.t(i, cSucCta) + QLatin1Char('*');
+            cab.celdas[OT_Asunto] = cab.celdas[OT_Cliente] = QStringLiteral("***");
+            cab.icono = icono;
+            agrega(r, indice, std::move(cab), false);
+        }
+        if (base::IsNullOrEmpty(anulada) || base::CBool(anulada)) {
+            siguiente();
+            if (punto()) return r;
+            continue;
+        }
+        FilaLista fila;
+        fila.clave = claveDe(tc, id, compl_);
+        fila.icono = icono;
+        fila.fuente = fuente;
+        fila.filaFuente = i;
+        fila.aplicado = aplicado;
+        const QString actual = estados.value(tecla(id));
+        fila.codigoEstado = actual;
+        if (!actual.trimmed().isEmpty()) {
+            // The text of each state is made once per load.
+            auto t = textosEstado.constFind(actual);
+            if (t == textosEstado.cend()) {
+                const auto e = catalogo.constFind(tecla(actual));
+                t = textosEstado.insert(actual,
+                                        e == catalogo.cend()
+                                            ? std::pair{actual, QColor()}
+                                            : std::pair{actual.trimmed() + QLatin1Char(' ') + e->descripcion, e->color});
+            }
+            fila.codigoEstado = t->first;
+            fila.colorEstado = t->second;
+        }
+        if (f.MuestraImportes) {
+            const QVariant imp = l.v(i, cImp);
+            fila.importe = base::IsNullOrEmpty(imp) ? 0.0 : base::CDbl(imp);
+        }
+        if (f.Agrupar) {
+            const QVariant rep = l.v(i, cRep);
+            if (!(!base::IsNullOrEmpty(rep) && base::Val(texto(rep)) == 0) && verdadero(l.v(i, cPrin)))
+                fila.negritaMaestra = true;
+        }
+        bool queda = true;
+        if (!estadoFiltro.isEmpty()) {
+            const QString& celda = fila.codigoEstado;
+            const qsizetype blanco = celda.indexOf(QLatin1Char(' '));
+            const QString codigo = blanco < 0 ? QString() : celda.left(blanco + 1).trimmed();
+            queda = codigo.compare(estadoFiltro, Qt::CaseInsensitive) == 0;
+        }
+        if (queda) agrega(r, indice, std::move(fila), true);
+        siguiente();
+        if (punto()) return r;
+    }
+    punto();
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order notes
+
+SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f) {
+    SentenciaLista s;
+    QString& q = s.sql;
+    q = QStringLiteral("SELECT V_MV_Cpte.*, MV_APLICACION.TC AS AP_TC, MV_APLICACION.IDComprobante AS AP_IDCPTE ") +
+        QStringLiteral("FROM MV_APLICACION RIGHT OUTER JOIN V_MV_Cpte ON MV_APLICACION.IDComprobante_Origen = "
+                       "V_MV_Cpte.IDCOMPROBANTE ") +
+        QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'NP')");
+    if (!f.TodosVendedores && !f.Vendedores.isEmpty()) {
+        q += QStringLiteral(" AND (V_mv_Cpte.idvendedor IN (") + marcas(f.Vendedores.size()) + QStringLiteral(") )");
+        for (const QString& v : f.Vendedores) s.valores << v;
+    }
+    switch (f.Opcion) {
+    case 0: q += QStringLiteral(" and V_mv_Cpte.Finalizada = 0 AND MV_APLICACION.TC IS NULL "); break;
+    case 1: q += QStringLiteral(" and Finalizada = 1 AND MV_APLICACION.TC IS NULL "); break;
+    case 2: q += QStringLiteral(" and NOT MV_APLICACION.TC IS NULL "); break;
+    default: break;
+    }
+    if (EsCampoOrdenFecha(f.CampoOrden))
+        q += QStringLiteral(" ORDER BY ") + f.CampoOrden.trimmed().toUpper() + QStringLiteral(", V_MV_CPTE.IDCOMPROBANTE");
+    return s;
+}
+
+ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso) {
+    ResultadoLista r;
+    auto punto = [&] {
+        if (progreso && progreso()) r.cancelado = true;
+        return r.cancelado;
+    };
+    if (punto()) return r;
+    const SentenciaLista s = ArmaSentenciaNotasPedido(f);
+    auto rs = ordenes::Lee(s.sql, s.valores);
+    if (punto() || !rs) return r;
+    const Lector l(rs);
+    const int cTC = l.col("TC"), cId = l.col("IDCOMPROBANTE"), cCompl = l.col("IDCOMPLEMENTO"), cApTc = l.col("AP_TC"),
+              cApId = l.col("AP_IDCPTE"), cFin = l.col("FINALIZADA"), cAnu = l.col("ANULADA"), cCom = l.col("COMENTARIOS"),
+              cNom = l.col("NOMBRE"), cFecha = l.col("FECHA"), cIni = l.col("FECHAESTINICIO"),
+              cFinEst = l.col("FECHAESTFIN"), cVen = l.col("IDVENDEDOR");
+    const QHash<QString, QString> vendedores =
+        nombres(QStringLiteral("SELECT IdVendedor, Nombre FROM v_ta_vendedores"), "IDVENDEDOR");
+    QHash<QString, size_t> indice;
+    for (long i = 0; i < l.filas(); ++i) {
+        if (punto()) return r;
+        const QVariant anulada = l.v(i, cAnu);
+        if (base::IsNullOrEmpty(anulada) || base::CBool(anulada)) {
+            if (punto()) return r;
+            continue;
+        }
+        const QString id = l.t(i, cId), compl_ = l.t(i, cCompl);
+        const QString aplicado = (l.t(i, cApTc) + QLatin1Char(' ') + l.t(i, cApId)).trimmed();
+        const bool finalizada = verdadero(l.v(i, cFin));
+        FilaLista fila;
+        fila.clave = claveDe(l.t(i, cTC), id, compl_);
+        fila.icono = aplicado.isEmpty() ? (finalizada ? 3 : 1) : 2;
+        fila.marcada = finalizada;
+        std::vector<QString>& c = fila.celdas;
+        c.assign(NP_Columnas, QString());
+        c[NP_Nota] = id + QLatin1Char(' ') + compl_;
+        c[NP_Asunto] = l.t(i, cCom);
+        c[NP_Cliente] = l.t(i, cNom);
+        c[NP_FhCarga] = l.t(i, cFecha);
+        c[NP_FhInicio] = l.t(i, cIni);
+        c[NP_FhFin] = l.t(i, cFinEst);
+        c[NP_Responsable] = vendedores.value(tecla(l.t(i, cVen)));
+        c[NP_Estado] = textoEstado(fila.icono, aplicado);
+        const auto it = indice.constFind(fila.clave);
+        if (it != indice.cend()) {
+            r.filas[it.value()] = std::move(fila);
+        } else {
+            indice.insert(fila.clave, r.filas.size());
+            r.filas.push_back(std::move(fila));
+        }
+        if (punto()) return r;
+    }
+    punto();
+    return r;
+}
+
+ClaveOrden PartesClave(const QString& clave) {
+    ClaveOrden k;
+    k.TC = clave.left(4).trimmed();
+    k.Sucursal = clave.mid(4, 4);
+    k.Numero = clave.mid(8, 8);
+    k.Letra = clave.mid(16, 1);
+    k.IdComprobante = clave.mid(4, 13);
+    k.IdComplemento = clave.mid(17).trimmed();
+    bool entero = false;
+    k.IdComplemento.toLongLong(&entero);
+    k.valida =
+        !k.TC.isEmpty() && k.IdComprobante.size() == 13 && clave.size() > 17 && clave.at(17) == QLatin1Char(' ') && entero;
+    return k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+ModeloListaV::ModeloListaV(QStringList columnas, QObject* parent)
+    : QAbstractTableModel(parent), m_columnas(std::move(columnas)) {}
+
+void ModeloListaV::Carga(std::vector<FilaLista> filas) {
+    beginResetModel();
+    m_filas = std::move(filas);
+    endResetModel();
+}
+
+void ModeloListaV::Limpia() { Carga({}); }
+
+QString ModeloListaV::Texto(int fila, int columna) const { return m_filas[size_t(fila)].Celda(columna); }
+
+int ModeloListaV::Columna(const QString& caption) const {
+    for (int i = 0; i < m_columnas.size(); ++i)
+        if (m_columnas.at(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void ModeloListaV::setMarcada(int fila, bool marcada) {
+    if (fila < 0 || size_t(fila) >= m_filas.size() || m_filas[size_t(fila)].marcada == marcada) return;
+    m_filas[size_t(fila)].marcada = marcada;
+    const QModelIndex ix = index(fila, 0);
+    emit dataChanged(ix, ix, {Qt::CheckStateRole});
+}
+
+void ModeloListaV::InvierteMarcas() {
+    for (FilaLista& f : m_filas) f.marcada = !f.marcada;
+    if (!m_filas.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+QList<int> ModeloListaV::Marcadas() const {
+    QList<int> r;
+    for (size_t i = 0; i < m_filas.size(); ++i)
+        if (m_filas[i].marcada) r << int(i);
+    return r;
+}
+
+int ModeloListaV::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloListaV::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columnas.size()); }
+
+QVariant ModeloListaV::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
+    const FilaLista& f = m_filas[size_t(index.row())];
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return f.Celda(c);
+    case Qt::CheckStateRole:
+        if (c == 0) return f.marcada ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::DecorationRole:
+        if (c == 0) return Icono(f.icono);
+        return {};
+    case Qt::FontRole: {
+        const bool estado = f.colorEstado.isValid() && (c == 0 || c == OT_CodigoEstado);
+        const bool maestra = f.negritaMaestra && c >= 1 && c <= 18;
+        if (!estado && !maestra) return {};
+        QFont fuente;
+        fuente.setBold(true);
+        return fuente;
+    }
+    case Qt::ForegroundRole:
+        if (f.colorEstado.isValid() && (c == 0 || c == OT_CodigoEstado)) return f.colorEstado;
+        return {};
+    case Qt::UserRole: return f.clave;
+    default: return {};
+    }
+}
+
+bool ModeloListaV::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
+    setMarcada(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant ModeloListaV::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnas.size())
+        return m_columnas.at(section);
+    return {};
+}
+
+Qt::ItemFlags ModeloListaV::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0) fl |= Qt::ItemIsUserCheckable;
+    return fl;
+}
+
+void ModeloListaV::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= m_columnas.size()) return;
+    emit layoutAboutToBeChanged();
+    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaLista& a, const FilaLista& b) {
+        const QString& x = a.Celda(column);
+        const QString& y = b.Celda(column);
+        const int k = x.compare(y, Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? k < 0 : k > 0;
+    });
+    emit layoutChanged();
+}
+
+QPixmap ModeloListaV::Icono(int estado) {
+    static QHash<int, QPixmap> cache;
+    const auto it = cache.constFind(estado);
+    if (it != cache.cend()) return it.value();
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QColor color = estado == 2   ? QColor(0, 150, 60)
+                         : estado == 3 ? QColor(90, 90, 90)
+                         : estado == 4 ? QColor(200, 30, 30)
+                                       : QColor(230, 160, 0);
+    g.setBrush(color);
+    g.setPen(color.darker(150));
+    g.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    g.setPen(QPen(Qt::white, 1.6));
+    if (estado == 3) g.drawLine(QPointF(5, 8), QPointF(11, 8));
+    else if (estado == 4) {
+        g.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        g.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    } else if (estado == 2) {
+        g.drawLine(QPointF(5, 8.5), QPointF(7.5, 11));
+        g.drawLine(QPointF(7.5, 11), QPointF(11.5, 5.5));
+    }
+    g.end();
+    cache.insert(estado, p);
+    return p;
+}
+
+} // namespace workorders

@@ -1,0 +1,340 @@
+// The "Ordenes de Trabajo" and "Notas de Pedido" pages in the main window on the demo company:
+// saved layouts and filter choices coming back at the next start, the amounts right, a second load
+// request during a load, the pop-up's bulk action with its closing message, the exports read back
+// (the workbook with openpyxl, the HTML page in Qt's text browser) and the pictures of both pages.
+#include "Captura.h"
+#include "ListasFixture.h"
+
+#include "base/ScriptedDialogs.h"
+#include "data/DB_Dll.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "workorders/AccionesOrdenes.h"
+#include "workorders/ExportarListas.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace workorders;
+
+namespace listastest {
+namespace {
+
+class PaginaOrdenesTest : public ListasFixture {
+protected:
+    void SetUp() override {
+        ListasFixture::SetUp();
+        inhouse::EstacionTrabajo::setAbridor([this](const QUrl& u) {
+            abiertos << u.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override {
+        inhouse::EstacionTrabajo::setAbridor(nullptr);
+        ListasFixture::TearDown();
+    }
+    // The header row of the one workbook exported, read with openpyxl.
+    QString encabezadoLibro() {
+        const QStringList libros = QDir(datos.filePath(QStringLiteral("export"))).entryList({QStringLiteral("*.xlsx")});
+        if (libros.size() != 1) return QStringLiteral("libros: %1").arg(libros.size());
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), // the system Python has openpyxl
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import openpyxl,sys\n"
+                      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                      "print('|'.join(str(v) for v in next(ws.iter_rows(values_only=True)) if str(v or '').strip()))\n"),
+                  QDir(datos.filePath(QStringLiteral("export"))).filePath(libros.first())});
+        py.waitForFinished(30000);
+        return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+    }
+    static void todas(PaginaOrdenesTrabajo& p) {
+        p.OptOrdenes[2]->setChecked(true);
+        p.CargarListV();
+    }
+    QStringList abiertos;
+};
+
+TEST_F(PaginaOrdenesTest, AnchosOrdenYFiltrosVuelvenAlProximoInicio) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    QHeaderView* h = p.lvwDB->horizontalHeader();
+    w->Ordenes().ChkVerTodas->setCheckState(Qt::Unchecked);
+    ASSERT_GE(w->Ordenes().LstTecnicos->count(), 3);
+    w->Ordenes().LstTecnicos->clearSelection();
+    w->Ordenes().LstTecnicos->item(1)->setSelected(true);
+    // The task page's list holds the same entries and is written last at shutdown.
+    w->Tareas().LstTec->clearSelection();
+    w->Tareas().LstTec->item(1)->setSelected(true);
+    p.ChkAgruparCliente->setChecked(false);
+    p.lvwDB_ColumnClick(OT_FhInicio); // orders by the planned start, in the statement
+    // Dragged on screen, then stored by the refresh button (a load alone rebuilds the stored layout).
+    h->resizeSection(OT_Cliente, 333);
+    h->moveSection(h->visualIndex(OT_Cliente), 0);
+    p.cmdRefresh_Click();
+    EXPECT_EQ(h->sectionSize(OT_Cliente), 333);
+    EXPECT_EQ(h->visualIndex(OT_Cliente), 0);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+
+    auto w2 = abre();
+    PaginaOrdenesTrabajo& p2 = ordenes(*w2);
+    QHeaderView* h2 = p2.lvwDB->horizontalHeader();
+    EXPECT_EQ(h2->sectionSize(OT_Cliente), 333);
+    EXPECT_EQ(h2->visualIndex(OT_Cliente), 0);
+    EXPECT_EQ(w2->Ordenes().ChkVerTodas->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(w2->Ordenes().LstTecnicos->isEnabled());
+    for (int i = 0; i < w2->Ordenes().LstTecnicos->count(); ++i)
+        EXPECT_EQ(w2->Ordenes().LstTecnicos->item(i)->isSelected(), i == 1) << i;
+    p2.CargarListV();
+    EXPECT_EQ(p2.CampoOrden(), QStringLiteral("V_MV_CPTE.FECHAESTINICIO"));
+    const QString tecnico = w2->Ordenes().LstTecnicos->item(1)->text().right(4);
+    ASSERT_GT(p2.Modelo()->rowCount(), 0);
+    QDateTime anterior;
+    for (int f = 0; f < p2.Modelo()->rowCount(); ++f) {
+        const QString id = p2.Modelo()->Clave(f).mid(4, 13);
+        EXPECT_EQ(valor("SELECT IDTECNICO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toString(), tecnico);
+        const QDateTime inicio =
+            valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toDateTime();
+        EXPECT_LE(anterior, inicio);
+        anterior = inicio;
+    }
+    // The filter of this load is kept for "Cargar Tarea"; the user's own technician code is not touched.
+    EXPECT_EQ(w2->FiltroTecnicosVentana, QLatin1Char('\'') + tecnico + QLatin1Char('\''));
+}
+
+TEST_F(PaginaOrdenesTest, SinElDerechoALosImportesNiLaVistaNiLasExportacionesLosMuestran) {
+    auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    todas(p);
+    ASSERT_GT(p.Modelo()->rowCount(), 0);
+    EXPECT_TRUE(w->Ordenes().LblTotal->text().isEmpty());
+    for (int c = OT_Importe; c <= OT_ImportePRV; ++c) {
+        EXPECT_TRUE(p.lvwDB->isColumnHidden(c));
+        for (int f = 0; f < p.Modelo()->rowCount(); ++f) EXPECT_TRUE(p.Modelo()->Texto(f, c).isEmpty());
+    }
+    p.CmdRestaurar_Click();
+    for (int c = OT_Importe; c <= OT_ImportePRV; ++c) EXPECT_TRUE(p.lvwDB->isColumnHidden(c));
+    EXPECT_FALSE(p.lvwDB->isColumnHidden(OT_Cliente));
+    const QString html = datos.filePath(QStringLiteral("lista.htm"));
+    ASSERT_TRUE(p.ExportarOTHtml(html));
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString pagina = QString::fromLatin1(f.readAll());
+    EXPECT_FALSE(pagina.contains(QStringLiteral("Importe")));
+    EXPECT_FALSE(pagina.contains(QStringLiteral("PR.Costo")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Cliente")));
+    p.Toolbar1_ButtonClick(QStringLiteral("excel"));
+    EXPECT_EQ(encabezadoLibro(), QStringLiteral("Orden Trabajo|Asunto|Cliente|Nro de Máquina|Descripción de Máquina|"
+                                                "Fh.Carga|Fh.Inicio|Fh. Fin|Responsable|Estado|Codigo Estado|Serie|"
+                                                "Domicilio|Origen|Repeticion|Usuario"));
+}
+
+TEST_F(PaginaOrdenesTest, UnaSegundaCargaDuranteLaCargaSeIgnora) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    w->show();
+    const int antes = p.Cargas;
+    int pedidas = 0;
+    QTimer::singleShot(0, &p, [&] {
+        ++pedidas;
+        p.cmdRefresh->click();
+    });
+    todas(p);
+    QApplication::processEvents();
+    EXPECT_EQ(pedidas, 1);
+    EXPECT_EQ(p.Cargas, antes + 1);
+    EXPECT_GT(p.Modelo()->rowCount(), 0);
+}
+
+TEST_F(PaginaOrdenesTest, EliminarDesdeElMenuInformaLasRechazadasYRecarga) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    p.ChkAgruparCliente->setChecked(true);
+    todas(p);
+    int cabecera = -1, finalizada = -1;
+    for (int f = 0; f < p.Modelo()->rowCount(); ++f) {
+        if (p.Modelo()->Fila(f).cabecera && cabecera < 0) cabecera = f;
+        if (!p.Modelo()->Fila(f).cabecera && p.Modelo()->Fila(f).icono == 3 && finalizada < 0) finalizada = f;
+    }
+    ASSERT_GE(cabecera, 0);
+    ASSERT_GE(finalizada, 0);
+    const int filas = p.Modelo()->rowCount();
+    p.Modelo()->setMarcada(cabecera, true);
+    p.Modelo()->setMarcada(finalizada, true);
+    p.lvwDB->selectRow(cabecera);
+    dlg->queueAnswer(base::vb::Yes);
+    p.EjecutaAccion(QStringLiteral("EliminarOrdenes"));
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 3) << m.join(" | ").toStdString();
+    EXPECT_TRUE(m.at(0).startsWith(QString::fromUtf8(kConfirmaEliminar)));
+    EXPECT_TRUE(m.at(1).endsWith(QStringLiteral(" esta finalizada, no se puede eliminar!")));
+    EXPECT_EQ(m.at(2), QStringLiteral("Proceso Finalizado\r\n1 órdenes no se pudieron procesar"));
+    EXPECT_EQ(p.Modelo()->rowCount(), filas);
+    EXPECT_TRUE(p.Modelo()->Marcadas().isEmpty());
+
+    // "Seleccionar Todas" inverts every mark; a header row's single-order action does nothing.
+    p.Modelo()->setMarcada(0, true);
+    p.EjecutaAccion(QStringLiteral("SeleccionarTodas"));
+    EXPECT_EQ(p.Modelo()->Marcadas().size(), filas - 1);
+    dlg->clear();
+    p.lvwDB->selectRow(cabecera);
+    p.EjecutaAccion(QStringLiteral("CambiarFechas"));
+    EXPECT_TRUE(mensajes().isEmpty());
+}
+
+TEST_F(PaginaOrdenesTest, ExportacionesLeidasConOpenpyxlYConElNavegadorDeTexto) {
+    const QString nombre = QStringLiteral("<b>Pérez & Hijos</b> <script>alert(1)</script>");
+    const QString id = columna("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND ANULADA = 0").value(1);
+    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET NOMBRE = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"), {nombre, id});
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    todas(p);
+    const int filas = p.Modelo()->rowCount();
+    ASSERT_GT(filas, 0);
+
+    // HTML: the name completed with ".htm", every text escaped, the page opened.
+    dlg->queuePath(datos.filePath(QStringLiteral("lista")));
+    p.Toolbar1_ButtonClick(QStringLiteral("htm"));
+    const QString html = datos.filePath(QStringLiteral("lista.htm"));
+    ASSERT_EQ(abiertos, QStringList{html});
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString pagina = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<H1 ALIGN = CENTER>Ordenes de Trabajo (Todas)</H1>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("&lt;b&gt;Pérez &amp; Hijos&lt;/b&gt; &lt;script&gt;")));
+    EXPECT_FALSE(pagina.contains(QStringLiteral("<script>")));
+    EXPECT_EQ(pagina.count(QStringLiteral("<TR> ")), filas);
+    QTextBrowser navegador;
+    navegador.setHtml(pagina);
+    const QString texto = navegador.toPlainText();
+    EXPECT_TRUE(texto.contains(nombre));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Orden Trabajo")));
+    EXPECT_TRUE(texto.contains(p.Modelo()->Texto(0, OT_Orden).trimmed()));
+
+    // A name already ending in ".xls" stays as chosen; cancelling writes nothing.
+    EXPECT_EQ(CompletaNombreExportacion(QStringLiteral("a.HTM"), QStringLiteral(".htm")), QStringLiteral("a.HTM"));
+    EXPECT_EQ(CompletaNombreExportacion(QStringLiteral("a.html"), QStringLiteral(".htm")), QStringLiteral("a.html.htm"));
+    EXPECT_EQ(CompletaNombreExportacion(QStringLiteral("a"), QStringLiteral(".xls")), QStringLiteral("a.xls"));
+    abiertos.clear();
+    p.Toolbar1_ButtonClick(QStringLiteral("htm"));
+    EXPECT_TRUE(abiertos.isEmpty());
+
+    // The workbook: the header and one row per order, read back with openpyxl.
+    p.Toolbar1_ButtonClick(QStringLiteral("excel"));
+    const QStringList libros = QDir(datos.filePath(QStringLiteral("export"))).entryList({QStringLiteral("*.xlsx")});
+    ASSERT_EQ(libros.size(), 1);
+    const QString python = QStringLiteral("/usr/bin/python3"); // the system Python has openpyxl
+    QProcess py;
+    py.start(python, {QStringLiteral("-c"),
+                      QStringLiteral("import openpyxl,sys\n"
+                                     "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                     "rows=[r for r in ws.iter_rows(values_only=True) if any(v is not None for v in r)]\n"
+                                     "print(len(rows)-1)\n"
+                                     "print('|'.join(str(v) for v in rows[0] if v is not None))\n"
+                                     "print(any(str(v).find('P\\u00e9rez & Hijos')>=0 for r in rows for v in r if v))\n"),
+                      QDir(datos.filePath(QStringLiteral("export"))).filePath(libros.first())});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList salida = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(salida.size(), 3) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(salida.at(0).toInt(), filas);
+    EXPECT_TRUE(salida.at(1).startsWith(QStringLiteral("Orden Trabajo|Asunto|Cliente"))) << salida.at(1).toStdString();
+    EXPECT_TRUE(salida.at(1).contains(QStringLiteral("Importe")));
+    EXPECT_EQ(salida.at(2), QStringLiteral("True"));
+}
+
+TEST_F(PaginaOrdenesTest, LaPaginaDeNotasDePedidoFinalizaYExporta) {
+    auto w = abre();
+    PaginaNotasPedidoLista& n = notas(*w);
+    w->MuestraPagina(app::pagina::NotasDePedido, true);
+    w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido); // the first visit loads the list
+    ASSERT_TRUE(n.TieneColumnas());
+    ASSERT_GT(n.Modelo()->rowCount(), 0);
+    EXPECT_GT(w->NotasPedido().LstVen->count(), 0);
+    const QString clave0 = n.Modelo()->Clave(0);
+    const QString id = clave0.mid(4, 13);
+    n.LvwNP->selectRow(0);
+    dlg->queueAnswer(base::vb::Yes);
+    n.EjecutaAccion(QStringLiteral("NP_Finalizar"));
+    EXPECT_EQ(mensajes().value(0), QStringLiteral("Confirma la Finalizacion de la NP ") + id + QStringLiteral(" ?..."));
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = ?", {id}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT FechaFinalizacion FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = ?", {id}).toDateTime(),
+              QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+    for (int f = 0; f < n.Modelo()->rowCount(); ++f) EXPECT_NE(n.Modelo()->Clave(f), clave0);
+    QString motivo;
+    EXPECT_FALSE(n.FinalizarNP(id, motivo));
+    EXPECT_EQ(motivo, QStringLiteral("La nota de pedido seleccionada ya está finalizada.\r\nImposible volver a finalizar."));
+
+    n.OptOrdenesNP[3]->setChecked(true);
+    n.CargarNP();
+    dlg->queuePath(datos.filePath(QStringLiteral("notas")));
+    n.Toolbar2_ButtonClick(QStringLiteral("EXCEL"));
+    ASSERT_EQ(abiertos, QStringList{datos.filePath(QStringLiteral("notas.xls"))});
+    QFile f(abiertos.first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString pagina = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<H1 ALIGN = CENTER>Notas de Pedido(Todas)</H1>")));
+    EXPECT_EQ(pagina.count(QStringLiteral("<TR> ")), n.Modelo()->rowCount());
+}
+
+TEST_F(PaginaOrdenesTest, CodigoEstadoConF5YCargarTareaSinTocarElTecnicoDelUsuario) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    inhouse::gConsultaCodigos().setLector(
+        [](const QString& sql, const QVariantList& valores) { return data::gBaseDatos().AbreRecordset(sql, valores); });
+    QString elegido;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& filas, const QString&) -> long {
+        for (long f = 0; f < filas.RecordCount(); ++f)
+            for (int c = 0; c < int(filas.data().columns.size()); ++c)
+                if (filas.value(f, c).toString().trimmed() == QLatin1String("3")) return f;
+        return -1;
+    });
+    p.ConsultarCampo(p.TXTSTATUS);
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+    inhouse::gConsultaCodigos().setLector(nullptr);
+    EXPECT_EQ(p.TXTSTATUS->text(), QStringLiteral("3"));
+    EXPECT_EQ(p.LBLCodStatus->text(), QStringLiteral("EN CURSO"));
+    todas(p);
+    for (int f = 0; f < p.Modelo()->rowCount(); ++f)
+        EXPECT_TRUE(p.Modelo()->Texto(f, OT_CodigoEstado).startsWith(QStringLiteral("3 "))) << f;
+
+    // "Cargar Tarea" by a user who is no technician, after a load filtered on two technicians.
+    w->IdTecnicoUsuario.clear();
+    w->FiltroTecnicosVentana = QStringLiteral("'   1','   3'");
+    QStringList recibidas;
+    workorders::setCargaTareaDeOrden([&](app::frmMain&, const QString& id, const QString& compl_, const QString& tecnicos) {
+        recibidas << id << compl_ << tecnicos;
+        return true;
+    });
+    ASSERT_GT(p.Modelo()->rowCount(), 0);
+    p.lvwDB->selectRow(0);
+    p.EjecutaAccion(QStringLiteral("CargarTareasDiarias"));
+    EXPECT_EQ(recibidas, (QStringList{p.Modelo()->Clave(0).mid(4, 13), QStringLiteral("0"), QStringLiteral("1,   3")}));
+    EXPECT_TRUE(w->IdTecnicoUsuario.isEmpty());
+}
+
+TEST_F(PaginaOrdenesTest, CapturasDeAmbasPaginas) {
+    auto w = abre();
+    w->show();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    p.ChkAgruparCliente->setChecked(true);
+    todas(p);
+    QApplication::processEvents();
+    ordenestest::Captura(w.get(), QStringLiteral("pagina-ordenes"));
+    w->MuestraPagina(app::pagina::NotasDePedido, true);
+    w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
+    QApplication::processEvents();
+    ordenestest::Captura(w.get(), QStringLiteral("pagina-notas-pedido"));
+    EXPECT_GT(p.Modelo()->rowCount(), 0);
+    EXPECT_GT(notas(*w).Modelo()->rowCount(), 0);
+}
+
+} // namespace
+} // namespace listastest
