@@ -73,14 +73,6 @@ QString horaTexto(const QVariant& v) {
     return h.isValid() ? h.toString(QStringLiteral("HH:mm:ss")) : t;
 }
 
-// A stopwatch caption as the date-time the record stores (on the record's day); "..." (not
-// stopped yet) and an empty caption store Null.
-QVariant horaGuardada(const QDate& dia, const QString& caption) {
-    const std::optional<QTime> h = HoraDeTexto(caption);
-    if (caption.trimmed().isEmpty() || !h) return base::Null();
-    return QDateTime(dia, *h);
-}
-
 long long idNumerico(const QString& id, bool* ok) { return id.trimmed().toLongLong(ok); }
 
 // The business unit's highest number plus 1. Inside a transaction the rows read stay locked until
@@ -159,8 +151,8 @@ QVariantList valoresRegistro(const Novedad& n, const QDateTime& cuando, const QS
             textoGuardado(n.Cuenta),
             textoGuardado(detalle),
             QString(),
-            horaGuardada(cuando.date(), n.Inicio),
-            horaGuardada(cuando.date(), n.Fin),
+            textoGuardado(n.Inicio),
+            textoGuardado(n.Fin),
             prioridad,
             textoGuardado(n.Para.trimmed()),
             textoGuardado(n.Tiempo),
@@ -386,8 +378,6 @@ bool CargarNovedad(const QString& id, Novedad& n) {
     n.Detalle = texto((*rs)("Detalle"));
     n.Inicio = horaTexto((*rs)("Inicio"));
     n.Fin = horaTexto((*rs)("Fin"));
-    // A record saved while its stopwatch was running has a start and no end.
-    if (n.Fin.isEmpty() && !n.Inicio.isEmpty()) n.Fin = QStringLiteral("...");
     n.Tiempo = texto((*rs)("Tiempo")).trimmed();
     n.CodigoMant = texto((*rs)("CodigoMant")).trimmed();
     n.Para = texto((*rs)("Para")).trimmed();

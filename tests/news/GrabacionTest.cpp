@@ -64,7 +64,8 @@ TEST_F(GrabaNovedad, NewRecordWithMemoFollowUpAndUnit) {
     EXPECT_EQ(campo("CodigoEstado", r.ID).toString(), "   5");
     EXPECT_EQ(campo("USUARIO", r.ID).toString(), "ADMIN");
     EXPECT_EQ(campo("Unegocio", r.ID).toString(), "   1");
-    EXPECT_EQ(campo("INICIO", r.ID).toString(), "2026-03-10 11:00:05");
+    EXPECT_EQ(campo("INICIO", r.ID).toString(), "11:00:05");
+    EXPECT_EQ(campo("FIN", r.ID).toString(), "11:20:00");
     EXPECT_EQ(campo("TIEMPO", r.ID).toString(), "00:19:55");
     EXPECT_EQ(campo("ADJUNTO", r.ID).toString(), "");
 
@@ -185,6 +186,26 @@ TEST_F(GrabaNovedad, RefusalsAndAFailedSaveWriteNothing) {
     EXPECT_EQ(cuenta("MV_AGENDANOVEDADES"), 0);
     EXPECT_EQ(cuenta("CalendarEvents", "TC = 'NVDD'"), 0);
     EXPECT_DOUBLE_EQ(valor("SELECT HsActuales FROM V_MA_MANTENIMIENTOS WHERE CODIGO = 'EQ-001'").toDouble(), 100);
+}
+
+TEST_F(GrabaNovedad, StopwatchTextsGoBackAsSaved) {
+    // Saved while the stopwatch ran (F2 still saves): no end yet.
+    Novedad n = nueva();
+    n.Inicio = QStringLiteral("10:00:00");
+    n.Fin = QStringLiteral("...");
+    n.Tiempo = QStringLiteral("00:07:13");
+    const auto r = news::GrabaNovedad(n);
+    ASSERT_TRUE(r.Grabada) << r.Mensaje.toStdString();
+    Novedad leida;
+    ASSERT_TRUE(news::CargarNovedad(r.ID, leida));
+    EXPECT_EQ(leida.Inicio, "10:00:00");
+    EXPECT_EQ(leida.Fin, "...");
+    EXPECT_EQ(leida.Tiempo, "00:07:13");
+    // The demo's rows keep date and time in the start and end: the time shows.
+    sqlite("UPDATE MV_AGENDANOVEDADES SET INICIO = '2026-03-01 08:15:00', FIN = NULL WHERE ID = ?", {r.ID});
+    ASSERT_TRUE(news::CargarNovedad(r.ID, leida));
+    EXPECT_EQ(leida.Inicio, "08:15:00");
+    EXPECT_EQ(leida.Fin, "");
 }
 
 TEST_F(GrabaNovedad, MemoTextIsCutAfter255Characters) {

@@ -147,7 +147,8 @@ TEST_F(EditorNovedades, LoadedRecordShowsItsFieldsAndUnit) {
     sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, HsMantenimiento, HsSemanales, "
            "FhUltimoMantenimiento) VALUES ('EQ-1', '1120100001', 'Split', 250, 40, '2024-03-01 00:00:00')");
     const qint64 id = novedad(9, "2026-03-02 14:05:09", "ADMIN", QStringLiteral("mgomez"), 4, "revisar");
-    sqlite("UPDATE MV_AGENDANOVEDADES SET CodigoMant = 'EQ-1', INICIO = '2026-03-02 14:00:00', TIEMPO = '00:12:34', "
+    sqlite("UPDATE MV_AGENDANOVEDADES SET CodigoMant = 'EQ-1', INICIO = '2026-03-02 14:00:00', FIN = '...', "
+           "TIEMPO = '00:12:34', "
            "CodigoEstado = '   3' WHERE ID = ?",
            {id});
     auto w = abre(QString::number(id));
