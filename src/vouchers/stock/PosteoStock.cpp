@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <optional>
 
@@ -125,6 +126,7 @@ public:
     QString cuenta; // the account of the last row written
     QString serie; // the serial of the current item
     QHash<int, QString> depositoOrigen; // per grid row: the warehouse of its first pass
+    QSet<int> asentadas; // grid rows whose value is in the entry
     std::optional<ado::Transaction> tx;
 
     // discharge
@@ -615,8 +617,11 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
         ejecuta(sql);
         return;
     }
-    // Executing mode: the row and the entry of its grid row, in the posting's transaction.
+    // Executing mode: the row and the entry of its grid row, in the posting's transaction. A grid
+    // row is valued once, whatever its items and passes, as the whole-voucher entry values it.
     ejecuta(sql);
+    if (asentadas.contains(r)) return;
+    asentadas.insert(r);
     QString mot2 = motivoDelGrid ? A.IdMotivoStock : motivo, tc = TC, suc = SucNroLetra.left(4), nro = SucNroLetra.mid(4, 8),
             letra = SucNroLetra.mid(12, 1);
     bool debito = true;
