@@ -93,7 +93,7 @@ struct Grilla {
 std::map<int, QString> linea(const QString& art, const QString& cant, std::map<int, QString> extra = {}) {
     extra[0] = art;
     extra[1] = art + " DE PRUEBA";
-    extra[5] = "UN";
+    if (!extra.count(5)) extra[5] = "UN";
     extra[8] = cant;
     if (!extra.count(43)) extra[43] = "UN";
     return extra;
@@ -299,6 +299,68 @@ TEST_F(PosteoStock, OrdenDeProduccionEnDosPases) {
     EXPECT_EQ(valor("SELECT MAX(SECUENCIA) FROM V_MV_STOCK WHERE TC = 'OP'").toInt(), 5);
     const Asiento as = asiento("OP  ", "000100000040X");
     EXPECT_DOUBLE_EQ(as.debe, as.haber);
+}
+
+// The discharge of components: percentages of a line, a generic component, a component kept in
+// another unit; every row carries one sign and the equivalence it was written with.
+TEST_F(PosteoStock, DescargaDeInsumos) {
+    auto art = [this](const char* id, const char* ud) {
+        sqlite("INSERT OR REPLACE INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, Costo, cuentacontableC) VALUES "
+               "(?, ?, ?, 1, '1140100001')",
+               {id, QString("%1 DE PRUEBA").arg(id), ud});
+    };
+    art("MEZCLA", "KG");
+    art("SELLADO", "UN");
+    art("SILICONA", "GR");
+    auto insumo = [this](const char* a, const char* i, const char* ud, double c) {
+        sqlite("INSERT INTO V_MA_INSUMOS (IDARTICULO, IdArticuloInsumo, IdUnidadInsumo, Cantidad) VALUES (?, ?, ?, ?)",
+               {a, i, ud, c});
+    };
+    insumo("MEZCLA", "CHAPA", "KG", 60);
+    insumo("MEZCLA", "PINTURA", "KG", 40);
+    insumo("SELLADO", "*PEGAMENTO D'AGOSTINO", "UN", 1);
+    insumo("SELLADO", "SILICONA", "GR", 500);
+    sqlite("INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Operador, Coeficiente) VALUES ('SILICONA', "
+           "'UN  ', 'GR  ', '*', 1000)");
+    // sold by the kilogram, kept in units: column 76 is not the line's base quantity
+    Grilla g({linea("MEZCLA", "2", {{5, "KG"}, {70, "1"}, {76, "50"}, {40, "1"}}), linea("SELLADO", "3", {{40, "1"}})});
+    ClsCmnCptes c;
+    ArgumentosStock a;
+    a.IdDeposito = "1";
+    a.GeneraSentenciaSQL = true;
+    QString fecha = "18/03/2026";
+    ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000080X", "0", fecha, a)) << preguntas().join('\n').toStdString();
+    {
+        ado::Transaction tx(db().gCnn);
+        ASSERT_TRUE(db().EjecutaConsultaSQL(a.SqlTemp));
+        tx.commit();
+    }
+    auto fila = [this](const char* art) {
+        return valor("SELECT CANTIDAD || '/' || CANTIDADUD || '/' || trim(IdUnidad) || '/' || trim(IdUnidadBase) || '/' "
+                     "|| EQUIV_UDBASE FROM V_MV_STOCK WHERE TC = 'PE' AND trim(IDARTICULO) = ?",
+                     {art})
+            .toString();
+    };
+    // the percentage line: its own row first (one sign), then its components out of column 76
+    EXPECT_EQ(valor("SELECT trim(IDARTICULO) FROM V_MV_STOCK WHERE TC = 'PE' AND SECUENCIA = 1").toString(), "MEZCLA");
+    EXPECT_EQ(fila("MEZCLA"), "-50/-2/KG/UN/1.0");
+    EXPECT_EQ(fila("CHAPA"), "-30/-30/KG/KG/1.0");
+    EXPECT_EQ(fila("PINTURA"), "-20/-20/KG/KG/1.0");
+    // a generic component is posted under "*" with its own description
+    EXPECT_EQ(valor("SELECT Descripcion FROM V_MV_STOCK WHERE TC = 'PE' AND trim(IDARTICULO) = '*'").toString(),
+              "PEGAMENTO DAGOSTINO");
+    EXPECT_EQ(fila("*"), "-3/-3/UN/UN/1.0");
+    // grams of a component brought into the line's unit
+    EXPECT_EQ(fila("SILICONA"), "-1500/-1.5/GR/UN/1000.0");
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT IDCOMPROBANTE) FROM V_MV_STOCK WHERE TC = 'PE'").toInt(), 1);
+
+    // with the components discharged by production, a voucher discharges none
+    configura("DescargaInsumosProduccion", "si");
+    ArgumentosStock b;
+    b.IdDeposito = "1";
+    b.GeneraSentenciaSQL = true;
+    ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000081X", "0", fecha, b));
+    EXPECT_FALSE(b.SqlTemp.contains("'PE  '"));
 }
 
 // Postings that cannot be completed: the caller sees HayError, the operator the reason, and

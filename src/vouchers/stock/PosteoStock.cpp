@@ -780,7 +780,7 @@ void PosteoStock::movimientoInsumo(int r, bool propio, const QString& codigo, co
             QString oper, base = unidad.trimmed();
             double coef = 0;
             bool sinUnidad = false;
-            coeficiente = 0;
+            // no equivalence found: the quantity stays as it is, so its factor is 1 too
             if (Stock::IdArticuloTieneEquivalencias(fijo(codigo.trimmed(), 25), celda(r, 5).trimmed(), oper, base, coef,
                                                     sinUnidad)) {
                 coeficiente = coef;
