@@ -92,7 +92,7 @@ struct Grilla {
 };
 std::map<int, QString> linea(const QString& art, const QString& cant, std::map<int, QString> extra = {}) {
     extra[0] = art;
-    extra[1] = art + " DE PRUEBA";
+    if (!extra.count(1)) extra[1] = art + " DE PRUEBA";
     if (!extra.count(5)) extra[5] = "UN";
     extra[8] = cant;
     if (!extra.count(43)) extra[43] = "UN";
@@ -299,6 +299,83 @@ TEST_F(PosteoStock, OrdenDeProduccionEnDosPases) {
     EXPECT_EQ(valor("SELECT MAX(SECUENCIA) FROM V_MV_STOCK WHERE TC = 'OP'").toInt(), 5);
     const Asiento as = asiento("OP  ", "000100000040X");
     EXPECT_DOUBLE_EQ(as.debe, as.haber);
+}
+
+// The stock row itself, collected: which lines are posted, the sign and the decimals of the
+// quantities, quoting, the automatic lot, and the reception date going into the caller's batch.
+TEST_F(PosteoStock, FilasRecogidasEnElLoteDelLlamador) {
+    sqlite("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA) VALUES ('OC', '000100000009X', '2110100001')");
+    sqlite("UPDATE V_MA_ARTICULOS SET CuentaProveedor = '2110100077' WHERE IDARTICULO = 'TORNILLO'");
+    configura("AsignacionAutomaticaDeLoteING", "SI");
+    Grilla g({linea("TORNILLO", "1,5", {{19, "2"}, {89, "D'ALESSIO"}}), linea("CHAPA", "0", {{19, "4"}}),
+              linea("PINTURA", "0", {{19, "8"}, {65, "2"}}), linea("", "5"),
+              linea("VINO", "2", {{19, "20"}, {22, "1"}, {1, "VINO 'RESERVA'"}})});
+    ClsCmnCptes c;
+    ArgumentosStock a;
+    a.IdDeposito = "2";
+    a.TcOrigen = "OC";
+    a.ComprobanteOrigen = "000100000009X";
+    a.Cuenta = "PorDefault";
+    a.IdVendedor = "V'1";
+    a.SecuenciaFija = 10;
+    a.GeneraSentenciaSQL = true;
+    QString fecha = "19/03/2026";
+    ado::Transaction tx(db().gCnn);
+    ASSERT_TRUE(c.ActualizaStock(g.g, "RMC", "000100000090X", "0", fecha, a)) << preguntas().join('\n').toStdString();
+    // nothing ran: the order still has no reception date until the batch runs
+    EXPECT_TRUE(valor("SELECT FechaRecepcion FROM C_MV_CPTE WHERE TC = 'OC'").isNull());
+    EXPECT_TRUE(a.SqlTemp.startsWith("\rif exists(select * from c_mv_cpte")) << a.SqlTemp.toStdString();
+    EXPECT_FALSE(a.SqlTemp.contains("IdComplemento")); // a purchase voucher has none
+    EXPECT_EQ(a.LoteFijo, "1"); // the automatic lot, claimed in the caller's transaction
+    ASSERT_TRUE(db().EjecutaConsultaSQL(a.SqlTemp));
+    tx.commit();
+
+    EXPECT_TRUE(valor("SELECT FechaRecepcion FROM C_MV_CPTE WHERE TC = 'OC'").toString().startsWith("2026-03-19"));
+    // a line without quantity or packages, and one without article, are not posted
+    EXPECT_EQ(valor("SELECT group_concat(trim(IDARTICULO) || ':' || SECUENCIA || ':' || CANTIDAD) FROM (SELECT * FROM "
+                    "V_MV_STOCK WHERE TC = 'RMC' ORDER BY SECUENCIA)")
+                  .toString(),
+              "TORNILLO:11:1.5,PINTURA:12:0,VINO:13:2");
+    // every incoming line without a lot takes the automatic one
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'RMC' AND trim(NroLote) = '1'").toInt(), 3);
+    // texts keep their apostrophes where the row keeps them, as values
+    EXPECT_EQ(valor("SELECT ControladoPor FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'TORNILLO'").toString(), "D'ALESSIO");
+    EXPECT_EQ(valor("SELECT IdVendedor FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'TORNILLO'").toString(), "V'1");
+    EXPECT_EQ(valor("SELECT Descripcion FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'VINO'").toString(), "VINO RESERVA");
+    // the article's supplier; none for an article without one
+    EXPECT_EQ(valor("SELECT CUENTAPROVEEDOR FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'TORNILLO'").toString(), "2110100077");
+    EXPECT_TRUE(valor("SELECT CUENTAPROVEEDOR FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'VINO'").isNull());
+    EXPECT_EQ(valor("SELECT CANT_BL FROM V_MV_STOCK WHERE trim(IDARTICULO) = 'PINTURA'").toInt(), 2);
+    EXPECT_EQ(g.g.TextMatrix(1, 9), "1"); // an empty equivalence is 1, in the grid too
+    // reception of the order, valued at the price without VAT
+    const Asiento as = asiento("RMC ", "000100000090X");
+    EXPECT_DOUBLE_EQ(as.debe, 1.5 * 2 + 2 * 20);
+    EXPECT_DOUBLE_EQ(as.haber, as.debe);
+}
+
+// A transfer takes each line out of its own warehouse (column 6, else the voucher's) into the
+// destination; an outgoing remote sign turns an incoming type around.
+TEST_F(PosteoStock, DepositosPorLineaYSignoRemoto) {
+    Grilla g({linea("TORNILLO", "1", {{6, "3"}, {40, "1"}}), linea("CHAPA", "2", {{40, "1"}})});
+    ClsCmnCptes c;
+    ArgumentosStock a;
+    a.IdDeposito = "1";
+    a.IdDepositoDestino = "5";
+    a.EsTransferencia = true;
+    QString fecha = "20/03/2026";
+    ASSERT_TRUE(c.ActualizaStock(g.g, "TR", "000100000095X", "0", fecha, a));
+    EXPECT_EQ(valor("SELECT group_concat(trim(IDARTICULO) || ':' || trim(IDDEPOSITO) || '>' || trim(IDDEPOSITO_DESTINO) "
+                    "|| ':' || CANTIDAD) FROM (SELECT * FROM V_MV_STOCK WHERE TC = 'TR' ORDER BY SECUENCIA)")
+                  .toString(),
+              "TORNILLO:3>5:-1,CHAPA:1>5:-2,TORNILLO:5>3:1,CHAPA:5>1:2");
+
+    Grilla g2({linea("TORNILLO", "4", {{40, "1"}})});
+    ArgumentosStock b;
+    b.IdDeposito = "1";
+    b.SignoRemota = -1;
+    ASSERT_TRUE(c.ActualizaStock(g2.g, "RMC", "000100000096X", "0", fecha, b));
+    EXPECT_EQ(saldo("TORNILLO", "   1"), -4);
+    EXPECT_EQ(g2.g.TextMatrix(1, 63), "0"); // an outgoing line's empty size flag reads "0" afterwards
 }
 
 // The discharge of components: percentages of a line, a generic component, a component kept in
