@@ -64,7 +64,20 @@ void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c) {
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 }
 
+namespace {
+ConstructorPaginaAgenda& constructorAgenda() {
+    static ConstructorPaginaAgenda c;
+    return c;
+}
+} // namespace
+
+void setConstructorPaginaAgenda(ConstructorPaginaAgenda constructor) { constructorAgenda() = std::move(constructor); }
+
 void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c) {
+    if (constructorAgenda()) {
+        constructorAgenda()(p, c);
+        return;
+    }
     auto* cab = new QWidget(p);
     auto* h = new QHBoxLayout(cab);
     h->setContentsMargins(0, 0, 0, 0);

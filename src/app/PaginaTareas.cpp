@@ -8,6 +8,15 @@
 
 namespace app {
 
+namespace {
+ConstructorPanelTareas& constructorPanel() {
+    static ConstructorPanelTareas c;
+    return c;
+}
+} // namespace
+
+void setConstructorPanelTareas(ConstructorPanelTareas constructor) { constructorPanel() = std::move(constructor); }
+
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c) {
     QWidget* o = ZonaReservada(p);
     c.LvwDiario = NuevaLista(o, QStringLiteral("LvwDiario"));
@@ -75,6 +84,7 @@ void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c) {
     hc->addStretch(1);
     p->layout()->addWidget(c.FrmCargaTareas);
     static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+    if (constructorPanel()) constructorPanel()(f, p, c);
 }
 
 } // namespace app

@@ -112,8 +112,17 @@ struct PaginaTareas {
     QCheckBox* ChkRapida = nullptr;
     QWidget* FrmCargaRapida = nullptr;
     QPushButton* CmdContraer = nullptr;
+    // The task-entry panel's owner hands these over (unset while the panel is the placeholder):
+    // lay the page out for f.LadoAcople, clear the panel, fill the quick-entry grids, set the
+    // pictures and the template menu, and load a task row into the panel by its ID.
+    std::function<void()> Acoplar, LimpiarTarea, CargaRapida, CargaIconos;
+    std::function<void(const QString& ID, long Fila)> AsignarDatos;
 };
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
+// The task-entry panel lives in a library above this one, handed over like the balances page: the
+// builder receives the page once the frame's own controls of it are made.
+using ConstructorPanelTareas = std::function<void(frmMain& f, QWidget* p, PaginaTareas& c)>;
+void setConstructorPanelTareas(ConstructorPanelTareas constructor);
 
 // 7 "Saldos": the business-unit combo and the options the rights decide.
 struct PaginaSaldos {
@@ -147,7 +156,15 @@ struct PaginaAgenda {
     QLabel* lblCaption = nullptr;
     QLabel* lblDate = nullptr;
     QComboBox* cboAgendas = nullptr;
+    // The page owner's opening of the calendar data provider (type, connection text) and its
+    // theme by the stored word; unset while the page is the frame's own placeholder.
+    std::function<void(int tipo, const QString& conexion)> OpenProvider;
+    std::function<void(const QString& palabra)> AplicaTema;
 };
 void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c);
+// The calendar page lives in a library above this one, handed over like the balances page: the
+// builder fills the page and the struct's controls.
+using ConstructorPaginaAgenda = std::function<void(QWidget* p, PaginaAgenda& c)>;
+void setConstructorPaginaAgenda(ConstructorPaginaAgenda constructor);
 
 } // namespace app

@@ -63,10 +63,19 @@ void CargarListTareas(frmMain& f, bool) {
     ui::gCartel().CartelCerrar();
 }
 void ConfigurarTBarTareas(frmMain&) {}
-void LimpiarTarea(frmMain&) {}
-void CargaRapida(frmMain&) {}
-void CargaIconos(frmMain&) {}
-void AcoplarPanelTareas(frmMain& f) { f.setProperty("LadoAcople", f.LadoAcople); }
+void LimpiarTarea(frmMain& f) {
+    if (f.Tareas().LimpiarTarea) f.Tareas().LimpiarTarea();
+}
+void CargaRapida(frmMain& f) {
+    if (f.Tareas().CargaRapida) f.Tareas().CargaRapida();
+}
+void CargaIconos(frmMain& f) {
+    if (f.Tareas().CargaIconos) f.Tareas().CargaIconos();
+}
+void AcoplarPanelTareas(frmMain& f) {
+    f.setProperty("LadoAcople", f.LadoAcople);
+    if (f.Tareas().Acoplar) f.Tareas().Acoplar();
+}
 void InicializaListV(frmMain& f) {
     ++f.Cargas;
     if (f.Ordenes().InicializaListV) f.Ordenes().InicializaListV();
@@ -131,12 +140,14 @@ void CargarComboAgendas(QComboBox* cbo) {
     cbo->setCurrentIndex(1);
 }
 
-void OpenProvider(frmMain& f, int tipo, const QString&) {
+void OpenProvider(frmMain& f, int tipo, const QString& conexion) {
     if (tipo != 0) f.m_eActiveDataProvider = tipo;
+    if (tipo != 0 && f.Agenda().OpenProvider) f.Agenda().OpenProvider(tipo, conexion);
 }
 
 void AplicaTema(frmMain& f, const QString& palabra) {
     f.setProperty("tema", palabra);
+    if (f.Agenda().AplicaTema) f.Agenda().AplicaTema(palabra);
     ModGlobal::GrabaDfg(QStringLiteral("THEMEMENU_AGENDA_") + data::sesion().gUsuarioSistema, palabra, QString(), false,
                         QStringLiteral("DATOS"), true);
 }

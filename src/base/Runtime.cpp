@@ -314,6 +314,15 @@ QString RTrim(const QString& s) {
 }
 QString UCase(const QString& s) { return s.toUpper(); }
 QString LCase(const QString& s) { return s.toLower(); }
+QString ProperCase(const QString& s) {
+    QString r = s.toLower();
+    bool inicio = true;
+    for (QChar& c : r) {
+        if (inicio && c.isLetter()) c = c.toUpper();
+        inicio = !c.isLetterOrNumber();
+    }
+    return r;
+}
 QString Space(int n) {
     if (n < 0) RaiseInvalidCall();
     return QString(n, QLatin1Char(' '));

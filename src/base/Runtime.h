@@ -55,6 +55,8 @@ QString LTrim(const QString& s);
 QString RTrim(const QString& s);
 QString UCase(const QString& s);
 QString LCase(const QString& s);
+// Proper case: the first letter of every word in capitals, the rest in small letters.
+QString ProperCase(const QString& s);
 QString Space(int n);
 QString StringOf(int n, QChar c);
 QString StrReverse(const QString& s);

@@ -15,6 +15,13 @@ struct EstadoAgenda {
     QString gNombreAgenda;
 };
 
+// Whether the logged-in user may change or delete the events of that agenda: his own, the group
+// agenda (every user), "Todos" and rows without agenda; another user's agenda, even one shared
+// with him, is read-only.
+bool PuedeModificarAgenda(const QString& agenda);
+// The message for a change refused by that rule.
+QString MensajeAgendaSoloLectura(const QString& agenda);
+
 EstadoAgenda& estadoAgenda();
 inline QString& gNombreAgenda() { return estadoAgenda().gNombreAgenda; }
 // Tests: back to the start values.

@@ -7,10 +7,12 @@
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/DatePicker.h"
+#include "platform/calendarcontrol/ResourcesManager.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include <QComboBox>
 #include <QLabel>
+#include <QWidget>
 
 namespace calendar {
 

@@ -14,11 +14,14 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QLabel;
+class QWidget;
 
 namespace calendarcontrol {
 class CalendarControl;
 class DatePicker;
+class ResourcesManager;
 } // namespace calendarcontrol
 
 namespace calendar {
@@ -50,6 +53,15 @@ public:
     bool DisableDragging_ForRecurrenceEvents = false;
     bool DisableInPlaceCreateEvents_ForSaSu = false;
     bool g_bUseBuiltInCalendarDialogs = false;
+    bool EnableScrollV_DayView = true;
+    bool EnableScrollH_DayView = true;
+    bool EnableScrollV_WeekView = true;
+    bool EnableScrollV_MonthView = true;
+    calendarcontrol::CalendarControl* Calendario() const { return m_calendario; }
+    // The resource manager of the calendar: created, empty, on first use.
+    calendarcontrol::ResourcesManager& g_DataResourcesMan();
+    // The file the resource setup is saved to: "CalMulSchSampleVB.xml" in the data folder.
+    static QString ArchivoRecursos();
     // The provider object made last (none for the control's own stores).
     ProveedorCalendario* Proveedor() const { return m_proveedor.get(); }
 
@@ -70,6 +82,23 @@ public:
     // The day agenda's load (its own subsystem), run by the chooser's Click.
     std::function<void()> CargarDia;
 
+    // --- the calendar's option commands (menus "Calendario" and "&Archivo") ---
+    // The window the dialogs are shown over (may be null).
+    QWidget* Ventana = nullptr;
+    // Shows a dialog modally; tests replace it to answer the dialog.
+    std::function<void(QDialog&)> MostrarModal;
+    void mnuSettings_Click(); // "&Opciones"
+    void mnuAdvancedOptions_Click(); // "&Opciones Avanzadas"
+    void mnuChangeTimeZone_Click(); // "Cambiar la Zona Horaria"
+    // "Abrir Administrador de Recursos": after OK the setup is saved and applied.
+    void mnuResourcesManager_Click();
+    // The setup saved to ArchivoRecursos() and applied to the calendar; false when the file could
+    // not be written (the calendar is still given the setup).
+    bool GuardaYAplicaRecursos();
+    // "Editar Etiquetas": the label editor, without owner, brought forward when already open.
+    void mnuEditarEtiquetas_Click();
+    QWidget* EditorEtiquetas() const;
+
 private:
     calendarcontrol::CalendarControl* m_calendario;
     QComboBox* m_cbo;
@@ -77,6 +106,8 @@ private:
     calendarcontrol::DatePicker* m_picker;
     std::unique_ptr<ProveedorCalendario> m_proveedor;
     int m_toolTipsMode = 0;
+    std::unique_ptr<calendarcontrol::ResourcesManager> m_recursos;
+    std::unique_ptr<QWidget> m_etiquetas;
 };
 
 } // namespace calendar

@@ -1,6 +1,7 @@
 #include "calendar/Proveedores.h"
 #include "base/Dialogs.h"
 #include "base/Variant.h"
+#include "calendar/AgendaGlobal.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Transaction.h"
 #include "platform/calendarcontrol/CalendarControl.h"
@@ -153,7 +154,7 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
 
 void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bool& done) {
     done = false;
-    if (!m_abierto || !event) return;
+    if (!m_abierto || !event || !PermiteEvento(event, true)) return;
     try {
         int id = 0;
         if (!GrabaEvento(event, true, id)) return;
@@ -167,7 +168,7 @@ void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bo
 
 void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
     done = false;
-    if (!m_abierto || !event) return;
+    if (!m_abierto || !event || !PermiteEvento(event, false)) return;
     try {
         int id = 0;
         if (!GrabaEvento(event, false, id)) return;
@@ -180,6 +181,10 @@ void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
 
 void ProveedorCalendario::deleteEvent(const EventPtr& event, bool& done) {
     if (!m_abierto || !event) return;
+    if (!PermiteEvento(event, false)) {
+        done = false;
+        return;
+    }
     try {
         m_cn->Execute(PrefijoDelete() + QStringLiteral("CalendarEvents WHERE EventID = ") + QString::number(event->id()));
         done = true;
@@ -202,7 +207,7 @@ void ProveedorCalendario::createPattern(const PatternPtr& pattern, int& newPatte
 
 void ProveedorCalendario::updatePattern(const PatternPtr& pattern, bool& done) {
     done = false;
-    if (!m_abierto || !pattern) return;
+    if (!m_abierto || !pattern || !PermitePatron(pattern)) return;
     try {
         int id = 0;
         done = GrabaPatron(pattern, false, id);
@@ -212,6 +217,10 @@ void ProveedorCalendario::updatePattern(const PatternPtr& pattern, bool& done) {
 
 void ProveedorCalendario::deletePattern(const PatternPtr& pattern, bool& done) {
     if (!m_abierto || !pattern) return;
+    if (!PermitePatron(pattern)) {
+        done = false;
+        return;
+    }
     try {
         m_cn->Execute(PrefijoDelete() + QStringLiteral("CalendarRecurrencePatterns WHERE RecurrencePatternID = ") +
                       QString::number(pattern->id()));
@@ -251,6 +260,48 @@ ado::RecordsetPtr providerSQLServer::AbreLectura(const QString& sql, const QVari
 }
 
 void providerSQLServer::EventoGrabado(const EventPtr& e) { MueveFechasComprobante(e); }
+
+bool providerSQLServer::Permite(const QString& agenda) const {
+    if (PuedeModificarAgenda(agenda)) return true;
+    base::MsgBox(MensajeAgendaSoloLectura(agenda), base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
+    return false;
+}
+
+QString providerSQLServer::AgendaDeSerie(int patternId) const {
+    auto rs = m_cn->Execute(
+        QStringLiteral("SELECT NombreAgenda FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
+        QVariantList{patternId});
+    return rs && rs->State() == ado::adStateOpen && !rs->Eof() ? rs->Fields().Item(0).Value().toString() : QString();
+}
+
+bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
+    try {
+        QString agenda;
+        if (!nuevo && e->id() > 0) {
+            auto rs = m_cn->Execute(QStringLiteral("SELECT NombreAgenda FROM CalendarEvents WHERE EventID = ?"),
+                                    QVariantList{e->id()});
+            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) agenda = rs->Fields().Item(0).Value().toString();
+        }
+        if (agenda.trimmed().isEmpty() && e->recurrenceState() == calendarcontrol::RecurrenceException)
+            agenda = AgendaDeSerie(e->recurrencePatternId());
+        if (agenda.trimmed().isEmpty() && nuevo) {
+            SQLDataHelper h;
+            h.FiltroAgenda = FiltroAgenda;
+            agenda = h.NombreAgendaNueva();
+        }
+        return Permite(agenda);
+    } catch (const base::VbError&) {
+        return false;
+    }
+}
+
+bool providerSQLServer::PermitePatron(const PatternPtr& p) const {
+    try {
+        return Permite(AgendaDeSerie(p->id()));
+    } catch (const base::VbError&) {
+        return false;
+    }
+}
 
 void MueveFechasComprobante(const EventPtr& evento) {
     if (!evento) return;

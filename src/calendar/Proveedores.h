@@ -82,6 +82,10 @@ protected:
     virtual bool GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId);
     // After an event was stored.
     virtual void EventoGrabado(const EventPtr&) {}
+    // Whether the event (a new one: the agenda it will be filed under) or the series of the
+    // pattern may be written or deleted; a refusal has been shown to the operator.
+    virtual bool PermiteEvento(const EventPtr&, bool nuevo) const { return true; }
+    virtual bool PermitePatron(const PatternPtr&) const { return true; }
 
     ado::ConnectionPtr m_cn;
     SQLDataHelper m_helper;
@@ -107,6 +111,13 @@ protected:
     QString FiltroVigente() const override { return FiltroAgenda; }
     ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params) override;
     void EventoGrabado(const EventPtr& e) override;
+    // Only the owner of an agenda (every user for the group agenda) writes or deletes its events.
+    bool PermiteEvento(const EventPtr& e, bool nuevo) const override;
+    bool PermitePatron(const PatternPtr& p) const override;
+
+private:
+    QString AgendaDeSerie(int patternId) const;
+    bool Permite(const QString& agenda) const;
 };
 
 class providerMySQL : public ProveedorCalendario {

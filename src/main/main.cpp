@@ -8,21 +8,25 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
+#include "tasks/FrmCargaTareas.h"
 #include "ui/Iconos.h"
+#include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
 #include "workorders/ModCronogramasOT.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QApplication>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -47,8 +51,20 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    // The sending window's WhatsApp frame, pictures and document uploads.
+    mensajeria::InstalaEnvioDocumentos();
+    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
+        auto* pagina = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(pagina);
+        c.lblCaption = pagina->lblCaption;
+        c.lblDate = pagina->lblDate;
+        c.cboAgendas = pagina->cboAgendas;
+        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    });
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
@@ -60,6 +76,8 @@ int main(int argc, char** argv) {
     V_MA_MANT::Instala();
     // Voucher print data carry the electronic-invoice QR code.
     impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    // The lot requests of the voucher services show the program's lot windows.
+    vouchers::lotes::InstalaVentanasLotes();
     // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
     app::vecinos::setCargarDia([](app::frmMain& f) {
         static const bool colores = (calendar::gAgendaDia().LeeColores(), true);

@@ -320,6 +320,12 @@ void CalendarControl::removeAllCustomIcons() {
     update();
 }
 
+int CalendarControl::timeScale2Offset(const QDate& day) const {
+    if (!m_options.additionalTimeZone) return 0;
+    const QDateTime utc(day.isValid() ? day : today(), QTime(12, 0), Qt::UTC);
+    return m_options.additionalTimeZone->offsetMinutes(utc) - m_options.currentTimeZone.offsetMinutes(utc);
+}
+
 // ---------------------------------------------------------------- texts
 
 QString CalendarControl::itemText(int kind, const QString& text, const EventPtr& e, const QDate& day, int number) const {

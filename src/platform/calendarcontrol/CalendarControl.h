@@ -146,6 +146,9 @@ public:
     void setWeekViewVScroll(bool on) { m_weekVScroll = on; }
     bool monthViewVScroll() const { return m_monthVScroll; }
     void setMonthViewVScroll(bool on) { m_monthVScroll = on; }
+    // Minutes the second time scale of the day view runs ahead of the first on `day` (the
+    // additional zone's offset less the own zone's, daylight time as each zone applies it).
+    int timeScale2Offset(const QDate& day) const;
     // Scrolls the day view so that the time shows at the top.
     void scrollDayViewTo(const QTime& t);
     void goNext(int steps = 1); // the next day, week or month of the view

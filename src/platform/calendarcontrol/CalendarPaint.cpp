@@ -458,12 +458,7 @@ void CalendarControl::paintDay(QPainter& p, const DayViewLayout& L, int scrollY,
     };
     paintScale(L.timeScale, 0);
     if (!L.timeScale2.isNull()) {
-        int shift = 0;
-        if (m_options.additionalTimeZone) {
-            const QDateTime utc = QDateTime(m_days.value(0, now), QTime(12, 0), Qt::UTC);
-            shift = m_options.additionalTimeZone->offsetMinutes(utc) - m_options.currentTimeZone.offsetMinutes(utc);
-        }
-        paintScale(L.timeScale2, shift);
+        paintScale(L.timeScale2, timeScale2Offset(m_days.value(0, now)));
     }
 }
 

@@ -19,7 +19,11 @@ void CalendarResource::setProvider(ResourceProvider* p, bool keepSchedules) {
 }
 
 ResourcesManager::ResourcesManager(QObject* parent) : QObject(parent) {}
-ResourcesManager::~ResourcesManager() = default;
+ResourcesManager::~ResourcesManager() {
+    // The provider objects go first: no data provider may call one after that.
+    for (const QPointer<DataProvider>& dp : m_dataProviders)
+        if (dp) dp->setCustomProvider(nullptr);
+}
 
 bool ResourcesManager::addProvider(const QString& connection, int flags) {
     Q_UNUSED(flags);
@@ -68,6 +72,30 @@ void ResourcesManager::removeResourceAt(int index) {
     m_resources.erase(m_resources.begin() + index);
 }
 
+void ResourcesManager::assign(const ResourcesManager& other) {
+    if (&other == this) return;
+    m_providers.clear();
+    for (const auto& p : other.m_providers) {
+        auto copy = std::make_unique<ResourceProvider>(p->connection());
+        copy->schedules() = p->schedules();
+        m_providers.push_back(std::move(copy));
+    }
+    m_resources.clear();
+    for (const auto& d : other.m_resources) {
+        auto copy = std::make_unique<ResourceDescription>();
+        copy->checked = d->checked;
+        copy->autoName = d->autoName;
+        if (d->resource) {
+            copy->resource = std::make_unique<CalendarResource>();
+            copy->resource->setName(d->resource->name());
+            if (ResourceProvider* p = d->resource->provider())
+                copy->resource->setProvider(providerAt(other.providerIndex(p->connection())));
+            for (int id : d->resource->scheduleIds()) copy->resource->addId(id);
+        }
+        m_resources.push_back(std::move(copy));
+    }
+}
+
 QString ResourcesManager::withoutSecrets(const QString& connection) {
     // The saved text keeps the key with an empty value.
     return base::OcultaClaves(connection, QString());
@@ -114,7 +142,9 @@ void ResourcesManager::applySetup(CalendarControl* calendar) {
     if (!calendar) return;
     QList<ResourceView> views;
     const QList<QPointer<DataProvider>> previous = m_dataProviders;
+    const QList<std::shared_ptr<CustomProvider>> previousCustom = m_customProviders;
     m_dataProviders.clear();
+    m_customProviders.clear();
     DataProvider* own = calendar->dataProvider();
     for (const auto& d : m_resources) {
         if (!d->checked || !d->resource) continue;
@@ -130,7 +160,9 @@ void ResourcesManager::applySetup(CalendarControl* calendar) {
             if (!data) {
                 auto* dp = new DataProvider(calendar);
                 dp->setConnectionString(rp->connection());
-                dp->setCustomProvider(own->customProvider());
+                std::shared_ptr<CustomProvider> custom = m_factory ? m_factory(rp->connection(), dp) : nullptr;
+                if (custom) m_customProviders << custom;
+                dp->setCustomProvider(custom ? custom.get() : own->customProvider());
                 dp->schedules() = rp->schedules();
                 if (!dp->open()) dp->create();
                 data = dp;
@@ -141,7 +173,11 @@ void ResourcesManager::applySetup(CalendarControl* calendar) {
     }
     calendar->setResources(views);
     for (const QPointer<DataProvider>& dp : previous)
-        if (dp) dp->deleteLater();
+        if (dp) {
+            dp->setCustomProvider(nullptr);
+            dp->deleteLater();
+        }
+    Q_UNUSED(previousCustom); // released after the providers that used them
 }
 
 } // namespace calendarcontrol

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace calendarcontrol {
@@ -80,8 +81,19 @@ public:
     ResourceDescription* resourceAt(int index) const;
     void removeResourceAt(int index);
 
+    // Replaces the providers and resources with copies of those of `other` (a dialog edits a copy
+    // and hands it back on OK); the providers made for a calendar stay.
+    void assign(const ResourcesManager& other);
+
     bool saveSetup(const QString& path) const;
     void applySetup(CalendarControl* calendar);
+
+    // The program's provider object for a "Provider=Custom;" connection text other than the
+    // calendar's own, made for the data provider that will call it; none (or no factory) routes it
+    // to the calendar's own provider object.
+    using CustomProviderFactory =
+        std::function<std::shared_ptr<CustomProvider>(const QString& connection, DataProvider* provider)>;
+    void setCustomProviderFactory(CustomProviderFactory f) { m_factory = std::move(f); }
 
     // A connection text with its password values blanked out.
     static QString withoutSecrets(const QString& connection);
@@ -91,6 +103,8 @@ private:
     std::vector<std::unique_ptr<ResourceDescription>> m_resources;
     // Providers made for other connection texts; the calendar they serve owns them.
     QList<QPointer<DataProvider>> m_dataProviders;
+    QList<std::shared_ptr<CustomProvider>> m_customProviders;
+    CustomProviderFactory m_factory;
 };
 
 } // namespace calendarcontrol

@@ -2,6 +2,7 @@
 // voucher type, and the binding of an edit box to the field its column edits. The hidden columns
 // of the articles grid are the working record of a voucher line that the other services and the
 // stock posting read back.
+#include "base/Runtime.h"
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/RolPrograma.h"
 #include "vouchers/stock/Lecturas.h"
@@ -22,16 +23,6 @@ bool esSi(const QString& clave) {
     return ModGlobal::Cfg(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-QString tipoPropio(const QString& t) {
-    QString r = t.toLower();
-    bool inicio = true;
-    for (QChar& c : r) {
-        if (inicio && c.isLetter()) c = c.toUpper();
-        inicio = !c.isLetterOrNumber();
-    }
-    return r;
-}
 
 } // namespace
 
@@ -111,7 +102,7 @@ void ClsCmnCptes::InicializaGrids(GrillaCpte* g1, GrillaCpte* g2, GrillaCpte* g3
     // 4. The article caption (read even without an articles grid).
     QString nombreArticulos = ModGlobal::Cfg(QStringLiteral("NombreArticulos"));
     if (nombreArticulos.trimmed().isEmpty()) nombreArticulos = QStringLiteral("Código");
-    const QString captionArticulo = tipoPropio(nombreArticulos);
+    const QString captionArticulo = base::ProperCase(nombreArticulos);
 
     // 5 and 6. Articles grid.
     if (g2) {

@@ -19,16 +19,6 @@ const QChar kMarca(0xFF);
 const QString kAviso = QStringLiteral("Aviso al Operador");
 const QString kAvisoFuerte = QStringLiteral("Aviso al Operador!!!");
 
-QString propio(const QString& t) {
-    QString r = t.toLower();
-    bool inicio = true;
-    for (QChar& c : r) {
-        if (inicio && c.isLetter()) c = c.toUpper();
-        inicio = !c.isLetterOrNumber();
-    }
-    return r;
-}
-
 QString claveLote(const TablaLotes& t, int f) { return t.texto(f, 0).trimmed() + kMarca; }
 QString claveFila(const TablaLotes& t, int f) { return t.texto(f, 0).trimmed() + kMarca + t.texto(f, 1).trimmed(); }
 
@@ -49,6 +39,7 @@ CargaLotesSeries::CargaLotesSeries() {
 bool CargaLotesSeries::CargaDatos(QString* Mensaje) {
     Aceptado = false;
     EsSerieYLote = EsSerie && EsLote;
+    ArticuloDescripcion = base::ProperCase(ArticuloDescripcion);
     const QString dep = QStringLiteral(" (Deposito: ") + Deposito + QLatin1Char(')');
     if (EsTalle) {
         Caption = QStringLiteral("Talles, Colores, Sexo") + dep;

@@ -1,3 +1,4 @@
+#include "base/Runtime.h"
 #include "vouchers/lots/LotePosicion.h"
 
 #include "base/Dialogs.h"
@@ -14,16 +15,6 @@ namespace {
 const QString kAviso = QStringLiteral("Aviso al Operador");
 const QString kAvisoFuerte = QStringLiteral("Aviso al Operador!!!");
 
-QString propio(const QString& t) {
-    QString r = t.toLower();
-    bool inicio = true;
-    for (QChar& c : r) {
-        if (inicio && c.isLetter()) c = c.toUpper();
-        inicio = !c.isLetterOrNumber();
-    }
-    return r;
-}
-
 } // namespace
 
 LotePosicion::LotePosicion() {
@@ -38,7 +29,7 @@ void LotePosicion::CargaDatos() {
     else if (EsPosicion) Caption = QStringLiteral("Posiciones") + dep;
     else if (EsLote) Caption = QStringLiteral("Números de Lote") + dep;
     else Caption = QStringLiteral("Posiciones");
-    ArticuloDescripcion = propio(ArticuloDescripcion);
+    ArticuloDescripcion = base::ProperCase(ArticuloDescripcion);
 
     if (EsPosicion)
         tabla.define({QStringLiteral("POSICION"), EsPosicionYLote ? QStringLiteral("LOTE") : QString(),

@@ -19,7 +19,11 @@ MuestraLotePosicion& muestraPosicion() {
 void setMuestraLotesSeries(MuestraLotesSeries f) { muestraLotes() = std::move(f); }
 void setMuestraLotePosicion(MuestraLotePosicion f) { muestraPosicion() = std::move(f); }
 
-bool Muestra(CargaLotesSeries& c) { return muestraLotes() ? muestraLotes()(c) : c.CmdAceptar_Click(); }
+bool Muestra(CargaLotesSeries& c) {
+    // A request that asks for no window accepts the loaded table as it stands.
+    if (!c.MostrarForm || !muestraLotes()) return c.CmdAceptar_Click();
+    return muestraLotes()(c);
+}
 bool Muestra(LotePosicion& c) { return muestraPosicion() ? muestraPosicion()(c) : c.CmdAceptar_Click(); }
 
 } // namespace vouchers::lotes

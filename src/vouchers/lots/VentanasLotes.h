@@ -1,9 +1,9 @@
 #pragma once
 // How the lot requests show the lot windows: a replaceable step per window that shows the loaded
 // table modally and answers whether the operator accepted. The program installs the Qt windows
-// (FrmCargaLotesySeries, FrmLoteyPosicion); tests install their own operator. Without one, the
-// request accepts the loaded table as it stands (CmdAceptar_Click), as when the window is not
-// shown.
+// (FrmCargaLotesySeries, FrmLoteyPosicion); tests install their own operator. Without one, or when
+// the lot request asks for no window (MostrarForm false), the loaded table is accepted as it stands
+// (CmdAceptar_Click).
 #include <functional>
 
 namespace vouchers::lotes {
@@ -20,5 +20,8 @@ void setMuestraLotePosicion(MuestraLotePosicion f);
 // accepted.
 bool Muestra(CargaLotesSeries& c);
 bool Muestra(LotePosicion& c);
+
+// Installs the program's Qt windows.
+void InstalaVentanasLotes();
 
 } // namespace vouchers::lotes

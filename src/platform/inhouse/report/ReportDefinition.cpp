@@ -22,8 +22,10 @@ const QString kSavedFormat = QStringLiteral("agenda-report-data/1");
 bool isOurFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(4096);
-    return head.trimmed().startsWith('{') && head.contains("agenda-report");
+    // The whole file: a saved report writes its definition (keys in order) before its format mark,
+    // so the mark of a large layout lies well past the first block.
+    const QByteArray datos = f.read(64 * 1024 * 1024);
+    return datos.trimmed().startsWith('{') && datos.contains("agenda-report");
 }
 
 QStringList searchDirs(const QString& dir, const QString& folder) {

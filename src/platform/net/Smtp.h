@@ -1,0 +1,66 @@
+#pragma once
+// One e-mail over SMTP through libcurl. The link is always encrypted and the server verified:
+// port 465 speaks TLS from the first byte, any other port must offer STARTTLS (a server that does
+// not is refused); the certificate is checked against the given certification-authority file (else
+// the system's store) and the host name must match it. Connection and whole-transfer time-outs
+// bound every send. The call blocks: run it off the window's thread.
+//
+// The message is built here as MIME: a text and an HTML alternative (UTF-8, base64), then one part
+// per attachment; headers with other than plain ASCII are encoded words.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace net {
+
+struct CuentaSmtp {
+    QString servidor; // host name or address
+    int puerto = 0; // 0: 25
+    // How TLS starts: by the port (465 speaks TLS at once, any other requires STARTTLS), or as given.
+    enum Tls { PorPuerto, Implicito, Starttls };
+    Tls tls = PorPuerto;
+    QString usuario; // empty: no login
+    QString clave; // never logged
+    QString archivoCA; // certification-authority file (PEM); empty: the system's store
+    int segundosConexion = 15;
+    int segundosTotal = 120;
+};
+
+struct Correo {
+    QString de; // sender (also the reply-to address)
+    QStringList para; // recipients, each one address
+    QString asunto;
+    QString texto; // plain-text body
+    QString html; // HTML body (empty: text only)
+    QStringList adjuntos; // file paths
+};
+
+struct ResultadoSmtp {
+    enum Estado {
+        Enviado, // the server accepted the message
+        Conexion, // the server could not be reached, or did not answer in time
+        Seguridad, // TLS could not be set up or the server's certificate was not trusted
+        Autenticacion, // the server refused the login
+        Remitente, // the server refused the sender
+        Destinatario, // the server refused a recipient (see rechazado)
+        Adjunto, // an attachment could not be read (see rechazado); nothing was sent
+        Mensaje, // the server refused the message itself
+        Otro,
+    };
+    Estado estado = Otro;
+    QString rechazado; // the recipient or the attachment refused
+    QString detalle; // the server's answer or the library's description (no password in it)
+    bool ok() const { return estado == Enviado; }
+};
+
+// Sends the message. Never raises.
+ResultadoSmtp EnviaCorreo(const CuentaSmtp& cuenta, const Correo& correo);
+
+// The message as it goes to the server (headers and MIME body, CRLF lines). Fails (empty, with the
+// file in `adjuntoIlegible`) when an attachment cannot be read.
+QByteArray ArmaMensaje(const Correo& correo, QString* adjuntoIlegible = nullptr);
+
+// The address inside "Nombre <a@b>" or the text itself, trimmed.
+QString DireccionDe(const QString& texto);
+
+} // namespace net

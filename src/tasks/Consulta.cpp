@@ -1,0 +1,235 @@
+// The look-up of the focused field (F5, "Consultar") and the quick-entry pick grids.
+#include "data/ModFechas.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "tasks/CargaTareas.h"
+#include "tasks/Comun.h"
+#include "vouchers/ClsCmnCptes.h"
+
+#include <QApplication>
+
+namespace tasks {
+
+using namespace detalle;
+
+namespace {
+
+// The voucher class's look-up ("Consulta de Comprobantes"), one object for the program's life.
+std::optional<std::pair<QString, QString>> consultaOrdenesPorDefecto(const QString& TC, const QString& Filtro) {
+    static vouchers::ClsCmnCptes cptes;
+    QString respuesta, complemento;
+    cptes.ConsultaComprobante(TC, respuesta, Filtro, &complemento);
+    if (respuesta.trimmed().isEmpty()) return std::nullopt;
+    return std::make_pair(respuesta, complemento);
+}
+
+ConsultaOrdenes& consultaOrdenes() {
+    static ConsultaOrdenes c = consultaOrdenesPorDefecto;
+    return c;
+}
+
+std::function<void(PanelTareas&)>& siguienteCampo() {
+    static std::function<void(PanelTareas&)> f;
+    return f;
+}
+
+// Shows the pick list of a statement and answers the key column of the chosen row ("" when
+// closed without a choice).
+QString muestraLista(const QString& sentencia, const QString& clave, const QString& titulo) {
+    auto& cc = inhouse::gConsultaCodigos();
+    // The list reads through the data layer (row security, lost-connection recovery).
+    cc.setLector([](const QString& sql, const QVariantList& valores) { return db().AbreRecordset(sql, valores); });
+    cc.CampoClave = clave;
+    inhouse::ConsultaCodigos::Pedido pedido;
+    pedido.Sentencia = sentencia;
+    pedido.Consulta = titulo;
+    if (!cc.MuestraConsulta(pedido)) return QString();
+    return cc.CodigoSeleccionado();
+}
+
+constexpr int kBlancos = 100;
+
+void agrega(QVector<ItemRapido>& grilla, const QString& texto, const QColor& fondo = QColor(255, 255, 255)) {
+    grilla.push_back({texto, fondo});
+}
+
+QColor colorBgr(const QVariant& v) {
+    if (base::IsNullOrEmpty(v) || !base::IsNumeric(v)) return QColor(255, 255, 255);
+    const qint64 n = qint64(base::CDbl(v));
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+} // namespace
+
+void setConsultaOrdenes(ConsultaOrdenes c) { consultaOrdenes() = c ? std::move(c) : consultaOrdenesPorDefecto; }
+void setSiguienteCampo(std::function<void(PanelTareas&)> f) { siguienteCampo() = std::move(f); }
+
+void ConsultarCampo(PanelTareas& p) {
+    if (p.CampoActivo.isEmpty()) {
+        p.ConsultarHabilitado = false;
+        p.avisaEstado();
+        return;
+    }
+    const Matriz m = p.MatrizActiva;
+    Campo* c = p.campo(p.CampoActivo, m);
+    if (!c) return;
+    const QString tag = c->Tag.trimmed();
+    if (tag.isEmpty()) return;
+    const QString df = c->DataField;
+    auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+    auto escribe = [&](const QString& v) { p.setTexto(df, v, m); };
+    if (es("MATRICULA")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ma_mantenimientos"), QStringLiteral("Matricula"), tag));
+    } else if (es("FECHA")) {
+        QString fecha = c->Texto;
+        if (u().PideFecha(fecha) && base::IsDate(fecha))
+            escribe(base::CDate(fecha).date().toString(QStringLiteral("dd/MM/yyyy")));
+    } else if (es("Cuentas")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE TIPOVISTA ='CL' OR TIPOVISTA = 'PR'"),
+                             QStringLiteral("CODIGO"), tag));
+    } else if (es("Tareas")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM V_TA_TAREAS WHERE CHARINDEX('N',HABILITARPARA) > 0"),
+                             QStringLiteral("IDTAREA"), tag)
+                    .trimmed());
+    } else if (es("vt_clientes")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM VT_CLIENTES"), QStringLiteral("codigo"), tag).trimmed());
+    } else if (es("v_ta_tecnicos")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ta_tecnicos"), QStringLiteral("idTecnico"), tag).trimmed());
+    } else if (es("v_ta_tareas")) {
+        escribe(muestraLista(QStringLiteral("SELECT * FROM v_ta_tareas"), QStringLiteral("IdTarea"), tag).trimmed());
+    } else if (es("v_ta_status")) {
+        escribe(muestraLista(QStringLiteral("select descripcion, codigoestado from  v_ta_status order by descripcion"),
+                             QStringLiteral("CodigoEstado"), tag)
+                    .trimmed());
+    } else if (es("Comprobantes")) {
+        const auto r = consultaOrdenes()(QStringLiteral("OT"), QStringLiteral(" (FINALIZADA = 0)"));
+        const QString nro = r ? r->first : QString();
+        p.setTexto(QStringLiteral("SUCURSAL"), nro.mid(0, 4));
+        p.setTexto(QStringLiteral("NUMERO"), nro.mid(4, 8));
+        p.setTexto(QStringLiteral("LETRA"), nro.mid(12, 1));
+        p.setTexto(QStringLiteral("idcomplemento"), r ? r->second : QString());
+    }
+    // Then the field is checked as Enter checks it, and the focus moves on when it was accepted.
+    Campo_Valida(p, df, m);
+    if (!p.HayError && siguienteCampo()) siguienteCampo()(p);
+}
+
+// ---- quick-entry grids ----
+
+void CargaRapida(PanelTareas& p) {
+    const QDate inicio = ModGlobal::FechaServidor().date().addMonths(-2);
+    const QVariant desde = QDateTime(inicio, QTime(0, 0));
+    const QString blancos(kBlancos, QLatin1Char(' '));
+
+    QVector<ItemRapido>& clientes = p.LstCli[4];
+    clientes.clear();
+    auto rs = lee(QStringLiteral("select * from ( select cuenta,nombre, count(cuenta) as cantidad from v_mv_cpte "
+                                 "where tc = 'ot' and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
+                  {desde});
+    for (; hayFila(rs); rs->MoveNext()) agrega(clientes, texto(*rs, "nombre") + blancos + texto(*rs, "cuenta"));
+    rs = lee(QStringLiteral("select * from vt_clientes order by razon_social"));
+    for (; hayFila(rs); rs->MoveNext()) {
+        const QString nombre = texto(*rs, "razon_social");
+        if (!nombre.isEmpty()) agrega(clientes, nombre + blancos + texto(*rs, "Codigo"));
+    }
+    p.FilaActual[4] = int(clientes.size()) - 1;
+    agrega(clientes, QString());
+
+    QVector<ItemRapido>& tareas = p.LstCli[1];
+    tareas.clear();
+    rs = lee(
+        QStringLiteral(
+            "select * from ( SELECT V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion, COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad "
+            "FROM V_MV_Cpte INNER JOIN V_MV_CpteTareas ON V_MV_Cpte.TC = V_MV_CpteTareas.TC AND "
+            "V_MV_Cpte.IDCOMPROBANTE = V_MV_CpteTareas.IDCOMPROBANTE AND V_MV_Cpte.IDCOMPLEMENTO = V_MV_CpteTareas.IDCOMPLEMENTO "
+            "INNER JOIN V_TA_Tareas ON V_MV_CpteTareas.IDTAREA = V_TA_Tareas.IdTarea WHERE (V_MV_Cpte.FECHA >= ?) "
+            "GROUP BY V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion ) a order by cantidad desc"),
+        {desde});
+    for (int n = 0; hayFila(rs) && n <= 10; rs->MoveNext(), ++n)
+        agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
+    rs = lee(QStringLiteral("Select * from v_ta_tareas  order by descripcion"));
+    for (; hayFila(rs); rs->MoveNext()) agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
+    p.FilaActual[1] = int(tareas.size()) - 1;
+    agrega(tareas, QString());
+
+    p.LstCli[2].clear();
+    for (int h = 0; h <= 24; ++h) agrega(p.LstCli[2], QString::number(h));
+    p.FilaActual[2] = 24;
+    agrega(p.LstCli[2], QString());
+    p.LstCli[3].clear();
+    for (int m = 0; m <= 50; m += 10) agrega(p.LstCli[3], QString::number(m));
+    p.FilaActual[3] = 5;
+    agrega(p.LstCli[3], QString());
+
+    p.MsgCli.clear();
+    rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION"));
+    for (; hayFila(rs); rs->MoveNext())
+        agrega(p.MsgCli,
+               texto(*rs, "Descripcion").trimmed() + QStringLiteral(" -     ") + u().CodigoFijo(valor(*rs, "CODIGOESTADO")),
+               colorBgr(valor(*rs, "Color")));
+    p.avisaEstado();
+}
+
+void LstCli_Click(PanelTareas& p, int indice, int fila) {
+    if (indice < 1 || indice > 4) return;
+    const QVector<ItemRapido>& g = p.LstCli[indice];
+    if (fila < 0 || fila >= g.size()) return;
+    p.FilaActual[indice] = fila;
+    try {
+        if (p.texto(QStringLiteral("IdTecnico")).trimmed().isEmpty())
+            p.setTexto(QStringLiteral("IdTecnico"), p.TecnicoUsuario);
+        const QString celda = g.at(fila).Texto;
+        if (indice == 4) {
+            p.setTexto(QStringLiteral("CUENTA"), celda.right(15).trimmed());
+            Campo_Valida(p, QStringLiteral("CUENTA"));
+        } else if (indice == 1) {
+            p.setTexto(QStringLiteral("IdTarea"), celda.right(4).trimmed());
+            Campo_Valida(p, QStringLiteral("IdTarea"));
+        } else {
+            auto actual = [&](int i) {
+                const int f = p.FilaActual[i];
+                return f >= 0 && f < p.LstCli[i].size() ? p.LstCli[i].at(f).Texto.trimmed() : QString();
+            };
+            p.setTexto(QStringLiteral("TiempoEstimado"), actual(2) + QLatin1Char(':') + actual(3));
+        }
+    } catch (const base::VbError& e) {
+        u().AvisoErrorComun(e, QVariant(), QStringLiteral("LstCli_Click"));
+    }
+    p.avisaEstado();
+}
+
+void MsgCli_Click(PanelTareas& p, int fila) {
+    if (fila < 0 || fila >= p.MsgCli.size()) return;
+    try {
+        p.setTexto(QStringLiteral("CodigoEstado"), p.MsgCli.at(fila).Texto.right(4).trimmed());
+        Campo_Valida(p, QStringLiteral("CodigoEstado"));
+    } catch (...) {
+    }
+}
+
+int LstCli_KeyDown(PanelTareas& p, int indice, int codigoTecla) {
+    if (indice < 1 || indice > 4 || codigoTecla <= 0 || codigoTecla > 0xFFFF) return -1;
+    const QVector<ItemRapido>& g = p.LstCli[indice];
+    const QChar buscado(codigoTecla);
+    auto coincide = [&](int f) {
+        return f != p.UltimaFilaBuscada && !g.at(f).Texto.isEmpty() &&
+               QString(g.at(f).Texto.at(0)).compare(QString(buscado), Qt::CaseInsensitive) == 0;
+    };
+    int hallada = -1;
+    for (int f = p.UltimaFilaBuscada < 0 ? 1 : p.UltimaFilaBuscada + 1; f < g.size() && hallada < 0; ++f)
+        if (coincide(f)) hallada = f;
+    for (int f = 1; f < g.size() && hallada < 0; ++f)
+        if (coincide(f)) hallada = f;
+    if (hallada < 0) return -1;
+    p.FilaActual[indice] = hallada;
+    p.UltimaFilaBuscada = hallada;
+    p.avisaEstado();
+    return hallada;
+}
+
+void QzArribaAbajo_Change(PanelTareas& p, int valor) {
+    if (valor < 0) valor = 0;
+    p.QzArribaAbajoValor = valor;
+    p.setTexto(QStringLiteral("TiempoEstimado"), ModGlobal::FmtHoras(valor, nullptr, nullptr, true));
+}
+
+} // namespace tasks

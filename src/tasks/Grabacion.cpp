@@ -1,0 +1,696 @@
+#include "tasks/Grabacion.h"
+
+#include "app/Inicio.h"
+#include "base/Clock.h"
+#include "calendar/Rt_Agenda.h"
+#include "data/ModArchivos.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "data/Sesion.h"
+#include "platform/ado/Transaction.h"
+#include "platform/office/Rtf.h"
+#include "tasks/CargaTareas.h"
+#include "tasks/Comun.h"
+#include "vouchers/ModNumeracion.h"
+#include "workorders/ABM_Varios.h"
+
+#include <QTextDocument>
+#include <QTreeWidget>
+
+namespace tasks {
+
+using namespace detalle;
+
+namespace {
+
+QString tx(PanelTareas& p, const char* df) { return p.texto(QString::fromLatin1(df)); }
+void pon(PanelTareas& p, const char* df, const QString& v) { p.setTexto(QString::fromLatin1(df), v); }
+
+// Runs one statement inside the caller's transaction; a refusal raises its first error.
+void ejecuta(const QString& sql, const QVariantList& valores) {
+    if (!db().EjecutaConsultaSQL(sql, valores))
+        throw db().ErrorDeSentencia(base::err::StatementError, QStringLiteral("La sentencia fue rechazada."));
+}
+
+// A day-first date (with or without a time) as a date-time, Null when it is not one.
+QVariant fechaONull(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || !base::IsDate(t)) return base::Null();
+    return base::CDate(t);
+}
+
+QString conCeros(const QString& t, int ancho) {
+    const QString v = t.trimmed();
+    if (v.isEmpty() || !base::IsNumeric(v)) return t.trimmed();
+    return QString::number(qint64(base::RoundHalfEven(base::CDbl(v), 0))).rightJustified(ancho, QLatin1Char('0'));
+}
+
+QString textoFecha(const QVariant& v, const QString& patron) {
+    if (base::IsNullOrEmpty(v)) return QString();
+    try {
+        return base::CDate(v).toString(patron);
+    } catch (...) {
+        return u().ValorCampo(v);
+    }
+}
+
+// The technician of an order row: the panel's first technician, else the user's, else none.
+QVariant tecnicoOrden(PanelTareas& p) {
+    QString t = u().CodigoFijo(tx(p, "IdTecnico"), 4);
+    if (t.trimmed().isEmpty()) t = u().CodigoFijo(p.TecnicoUsuario.trimmed(), 4);
+    if (t.trimmed().isEmpty()) return base::Null();
+    return t;
+}
+
+void error(const QString& texto) { base::MsgBox(texto, base::vb::OKOnly); }
+
+// Order mode: the order row with a real number exists (its name and technician follow the panel)
+// or is inserted from the panel's fields. Runs inside the save's transaction.
+void escribeOrden(PanelTareas& p, const QString& orden) {
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                  {orden});
+    const QString nombre = tx(p, "RAZON_SOCIAL").trimmed();
+    if (hayFila(rs)) {
+        // An empty name box keeps the stored name (the box is not filled from an order's number).
+        if (nombre.isEmpty())
+            ejecuta(QStringLiteral(
+                        "UPDATE V_MV_CPTE SET IDTECNICO = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                    {tecnicoOrden(p), orden});
+        else
+            ejecuta(
+                QStringLiteral("UPDATE V_MV_CPTE SET NOMBRE = ?, IDTECNICO = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND "
+                               "IDCOMPLEMENTO = 0"),
+                {nombre, tecnicoOrden(p), orden});
+        return;
+    }
+    const QDateTime hoy = QDateTime(base::Clock::workstationNow().date(), QTime(0, 0));
+    const QDateTime servidor = QDateTime(ModGlobal::FechaServidor().date(), QTime(0, 0));
+    ejecuta(
+        QStringLiteral(
+            "INSERT INTO V_MV_CPTE (TC,IdComprobante,IdComplemento,CUENTA,SucursalCuenta,Fecha,FECHAESTINICIO,FECHAESTFIN,"
+            "TELEFONO,CONDICIONIVA,MATRICULA,MODELO,SERIE,Comentarios,IDTECNICO,CLASEPRECIO,NOMBRE,CODIGOPOSTAL,DOMICILIO,"
+            "LOCALIDAD,IDLISTA,ImporteServicios,ImporteInsumos,ImporteOtrosConceptos,Importe,Importe_S_IVA,AlicIva,"
+            "ImporteIVA,AlicIvaRec,ImporteIVARec,AlicIva2,ImporteIVA2,importeImpuestosInternos,NetoGravado,NetoNoGravado,"
+            "ExentoIvaServicios,ExentoIvaArticulos,ExentoIvaOtros,IDPROVINCIA,DOCUMENTOTIPO,DOCUMENTONUMERO,Moneda,"
+            "Cotizacion,UNEGOCIO,UNEGOCIO_DESTINO,SUCURSAL,NUMERO,LETRA,SOLICITANTE) VALUES "
+            "('OT',?,0,?,0,?,?,?,NULL,'   3',?,NULL,NULL,NULL,?,1,?,'','','','',0,0,0,0,0,21,0,0,0,0,0,0,0,0,0,0,0,"
+            "NULL,NULL,NULL,'1',1,'','',?,?,?,?)"),
+        {orden, tx(p, "CUENTA"), hoy, hoy, servidor, tx(p, "MATRICULA"), tecnicoOrden(p), nombre, orden.mid(0, 4),
+         orden.mid(4, 8), orden.mid(12, 1), tx(p, "Solicitante").trimmed().left(49)});
+}
+
+// The state description of the notice: "Pendiente" for no state.
+QString descripcionEstado(const QString& codigo) {
+    if (codigo.trimmed().isEmpty()) return QStringLiteral("Pendiente");
+    auto rs =
+        lee(QStringLiteral("SELECT TOP 1 Descripcion FROM V_TA_STATUS WHERE CODIGOESTADO = ?"), {u().CodigoFijo(codigo, 4)});
+    return hayFila(rs) ? texto(*rs, "Descripcion") : QString();
+}
+
+// Each technician of the task who is not the user's own gets a notice in the statistics database.
+void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orden, const QString& complemento) {
+    try {
+        app::ConectaEstadisticas();
+    } catch (...) {
+    }
+    data::DB_Dll& est = data::gBaseEstadisticas();
+    const QString cuenta = tx(p, "CUENTA");
+    const QString estado = descripcionEstado(tx(p, "CodigoEstado"));
+    if (tx(p, "IDTecnico").trimmed().isEmpty()) pon(p, "IDTecnico", QStringLiteral("1"));
+    const QString t1 = tx(p, "IDTecnico"), t2 = tx(p, "IDTecnico2");
+    const QString n1 = nombreTecnico(t1), n2 = t2.trimmed().isEmpty() ? QString() : nombreTecnico(t2);
+    const qint64 comp = qint64(base::Val(complemento));
+    auto aviso = [&](const QString& destino) {
+        if (destino.trimmed().isEmpty() || destino.trimmed().compare(p.TecnicoUsuario.trimmed(), Qt::CaseInsensitive) == 0)
+            return;
+        // Every text reaches the statement as a quoted literal; the complement as a number.
+        const QString sql =
+            QStringLiteral("exec sp_InsertaNovedad %1,%2,%3,%4,%5,'OT',%6,%7,%8,%9,%10,%11")
+                .arg(data::LiteralTexto(tipo), data::LiteralTexto(u().CodigoFijo(t1, 4)), data::LiteralTexto(n1),
+                     data::LiteralTexto(u().CodigoFijo(t2, 4)), data::LiteralTexto(n2), data::LiteralTexto(orden),
+                     QString::number(comp), data::LiteralTexto(estado), data::LiteralTexto(cuenta))
+                .arg(data::LiteralTexto(db().gDBName), data::LiteralTexto(destino));
+        if (!est.Conectada() || !est.EjecutaConsultaSQL(sql)) {
+            const auto errores = est.ErroresConexion();
+            error(errores.isEmpty() ? QStringLiteral("No se pudo avisar al técnico %1.").arg(destino.trimmed())
+                                    : errores.first().Description);
+        }
+    };
+    aviso(t1);
+    aviso(t2);
+}
+
+// The state movement of the saved task, and its finishing when the state is final.
+bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva) {
+    float secuencia = float(secuenciaNueva);
+    if (!idCargada.isEmpty()) {
+        auto rs = lee(QStringLiteral("SELECT secuencia FROM v_mv_cptetareas WHERE id = ?"), {idCargada.toLongLong()});
+        secuencia = hayFila(rs) ? float(base::Val(texto(*rs, "secuencia"))) : 0;
+    }
+    const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
+    double nro = 0;
+    QString obs, fecha;
+    ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
+                                       obs, QStringLiteral("OT"), secuencia, fecha);
+    auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE CODIGOESTADO = ?"), {codigo});
+    if (!hayFila(rs)) return false;
+    const QString tipo = texto(*rs, "Tipo").trimmed().toUpper();
+    if (tipo != QLatin1String("F") && tipo != QLatin1String("T")) return false;
+    QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"), id, fin;
+    const bool silencio = p.SinAvisos && !numerada;
+    if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio)) {
+        if (!idCargada.isEmpty() && Enlaces().RefrescaFila) Enlaces().RefrescaFila(idCargada, TipoFila::Tarea);
+        else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+    } else if (!silencio) {
+        base::MsgBox(mensaje + QStringLiteral("\r\n") + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
+                     QStringLiteral("Atención"));
+    }
+    return true;
+}
+
+EnvioMailOrden& envioMail() {
+    static EnvioMailOrden f;
+    return f;
+}
+
+} // namespace
+
+EnlacesTareas& Enlaces() {
+    static EnlacesTareas e;
+    return e;
+}
+void setEnlacesTareas(EnlacesTareas e) { Enlaces() = std::move(e); }
+
+// ---- the task list ----
+
+TipoFila TipoDeFila(const QTreeWidgetItem* fila) {
+    return fila && fila->data(0, kRolTipo).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0
+               ? TipoFila::Diario
+               : TipoFila::Tarea;
+}
+
+int IndColTareas(const QTreeWidget* lista, const QString& caption) {
+    if (!lista) return -1;
+    const QTreeWidgetItem* h = lista->headerItem();
+    for (int i = 0; h && i < h->columnCount(); ++i)
+        if (h->text(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QTreeWidgetItem* FilaDeTarea(const QTreeWidget* lista, const QString& id, TipoFila tipo) {
+    const int col = IndColTareas(lista, QStringLiteral("ID"));
+    if (col < 0) return nullptr;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lista->topLevelItem(i);
+        if (it->text(col).trimmed().compare(id.trimmed(), Qt::CaseInsensitive) == 0 && TipoDeFila(it) == tipo) return it;
+    }
+    return nullptr;
+}
+
+void RefrescaItemTarea(QTreeWidget* lista, const QString& id, TipoFila tipo) {
+    QTreeWidgetItem* it = FilaDeTarea(lista, id, tipo);
+    if (!it) return;
+    const bool diario = tipo == TipoFila::Diario;
+    auto rs = lee(diario ? QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE ID = ?")
+                         : QStringLiteral("SELECT * FROM V_MV_CPTETAREAS WHERE ID = ?"),
+                  {id.toLongLong()});
+    if (!hayFila(rs)) return;
+    auto celda = [&](const char* caption, const QString& v) {
+        const int c = IndColTareas(lista, QString::fromUtf8(caption));
+        if (c >= 0) it->setText(c, v);
+    };
+    const QVariant prioridad = valor(*rs, "Prioridad");
+    it->setText(0, base::IsNullOrEmpty(prioridad) ? QStringLiteral("2")
+                                                  : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"));
+    it->setData(0, Qt::UserRole + 2, base::IsNullOrEmpty(prioridad) ? 2 : int(base::Val(texto(*rs, "Prioridad"))));
+    celda("Orden Trabajo", texto(*rs, "IdComprobante") + QLatin1Char(' ') + texto(*rs, "IdComplemento"));
+    const QString adicional = office::RtfToPlainText(texto(*rs, diario ? "Observaciones" : "descripcionadicional"));
+    if (diario) {
+        celda("Fh.Inicio", texto(*rs, "FechaInicio"));
+        celda("Fh. Fin", texto(*rs, "FechaFin"));
+    } else {
+        celda("Fh.Est.Inicio", texto(*rs, "FechaEstInicio"));
+        celda("Fecha Fin", texto(*rs, "FechaEstFin"));
+    }
+    celda("Adicional",
+          QString(adicional).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    celda("Tarea", texto(*rs, "IDTAREA"));
+    celda("Descripcion", texto(*rs, "Descripcion").replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    QString resp = nombreTecnico(texto(*rs, "IdTecnico"));
+    const QString t2 = texto(*rs, "idTecnico2").trimmed();
+    if (resp.trimmed().isEmpty()) resp = nombreTecnico(t2);
+    else if (!t2.isEmpty()) resp += QStringLiteral(" y ") + nombreTecnico(t2);
+    celda("Responsable", resp);
+    celda("ID", texto(*rs, "ID"));
+    celda("USUARIO", texto(*rs, "Usuario"));
+    celda("Fh. Pres.", texto(*rs, "FHPRESENTACION"));
+    celda("Fh. Emisión", texto(*rs, "FhEmision"));
+    celda("Nro Exp.", texto(*rs, "NroExp"));
+    celda("Fh. Entrega", texto(*rs, "FhEntrega"));
+}
+
+// ---- the work order ----
+
+bool PreparaOrdenTarea(PanelTareas& p) {
+    const QString sql =
+        QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0");
+    auto rs = lee(sql, {OrdenProvisoria()});
+    if (!hayFila(rs)) {
+        const QString cuenta = ModGlobal::Cfg(QStringLiteral("CuentaConsunmidorFinal")).trimmed();
+        if (cuenta.isEmpty()) {
+            base::MsgBox(QStringLiteral("Debe informar la Cuenta de Consumidor Final en la Configuración del Sistema Solapa "
+                                        "Ventas!!!\r\nRevise la configuración y vuelva a intentarlo"),
+                         base::vb::Information, QStringLiteral("Aviso al Usuario"));
+            return false;
+        }
+        const QString nombre =
+            datoTabla(QStringLiteral("VT_CLIENTES"), cuenta, QStringLiteral("RAZON_SOCIAL"), QStringLiteral("CODIGO"));
+        const QDateTime ahora = base::Clock::workstationNow();
+        const bool ok = db().EjecutaConsultaSQL(
+            QStringLiteral(
+                "INSERT INTO V_MV_CPTE (TC,IdComprobante,IdComplemento,CUENTA,SucursalCuenta,Fecha,FECHAESTINICIO,"
+                "FECHAESTFIN,TELEFONO,CONDICIONIVA,MATRICULA,MODELO,SERIE,Comentarios,IDTECNICO,CLASEPRECIO,NOMBRE,"
+                "CODIGOPOSTAL,DOMICILIO,LOCALIDAD,IDLISTA,ImporteServicios,ImporteInsumos,ImporteOtrosConceptos,"
+                "Importe,Importe_S_IVA,AlicIva,ImporteIVA,AlicIvaRec,ImporteIVARec,AlicIva2,ImporteIVA2,"
+                "importeImpuestosInternos,NetoGravado,NetoNoGravado,ExentoIvaServicios,ExentoIvaArticulos,"
+                "ExentoIvaOtros,IDPROVINCIA,DOCUMENTOTIPO,DOCUMENTONUMERO,Moneda,Cotizacion,UNEGOCIO,"
+                "UNEGOCIO_DESTINO,SUCURSAL,NUMERO,LETRA) VALUES ('OT',?,0,?,0,?,?,?,NULL,'   3',NULL,NULL,NULL,NULL,"
+                "?,1,?,'','','','',0,0,0,0,0,21,0,0,0,0,0,0,0,0,0,0,0,NULL,NULL,NULL,'1',1,'','','9990',"
+                "'00000000','X')"),
+            {OrdenProvisoria(), cuenta, ahora, ahora, ahora, tecnicoOrden(p), nombre});
+        rs = ok ? lee(sql, {OrdenProvisoria()}) : nullptr;
+        if (!hayFila(rs)) {
+            // One attempt: a placeholder that cannot be written stops here instead of trying again.
+            const auto errores = db().ErroresConexion();
+            error(QStringLiteral("No se pudo crear la orden de trabajo provisoria.") +
+                  (errores.isEmpty() ? QString() : QStringLiteral("\r\n") + errores.first().Description));
+            return false;
+        }
+    }
+    pon(p, "SUCURSAL", QStringLiteral("9990"));
+    pon(p, "NUMERO", QStringLiteral("00000000"));
+    pon(p, "LETRA", QStringLiteral("X"));
+    pon(p, "IDCOMPLEMENTO", QStringLiteral("0"));
+    Campo_Valida(p, QStringLiteral("LETRA"));
+    p.CuentaActual = texto(*rs, "Cuenta");
+    if (!p.CuentaActual.trimmed().isEmpty()) {
+        pon(p, "Solicitante",
+            datoTabla(QStringLiteral("MA_CUENTASADIC"), p.CuentaActual, QStringLiteral("Mail"), QStringLiteral("Codigo")));
+        pon(p, "RAZON_SOCIAL",
+            datoTabla(QStringLiteral("MA_CUENTAS"), p.CuentaActual, QStringLiteral("DESCRIPCION"),
+                      QStringLiteral("Codigo")));
+    }
+    const QString tarea = ModGlobal::Cfg(QStringLiteral("CodigoTareaDefault")).trimmed();
+    pon(p, "IdTarea", tarea);
+    if (!tarea.isEmpty()) Campo_Valida(p, QStringLiteral("IdTarea"));
+    const QDateTime ahora = ModGlobal::FechaServidor();
+    pon(p, "FECHA", base::Format(ahora, ModGlobal::FmtFecha()));
+    pon(p, "HoraInicio", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtHora()));
+    p.pideFoco(tarea.isEmpty() ? QStringLiteral("IdTarea") : QStringLiteral("Descripcion"), !tarea.isEmpty());
+    p.avisaEstado();
+    return true;
+}
+
+// ---- load ----
+
+bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
+    const bool diario = tipo == TipoFila::Diario;
+    p.IdTareaCargada = ID.trimmed();
+    p.rtxtFields()->clear();
+    pon(p, "CodigoEstado", QString());
+    pon(p, "Solicitante", QString());
+    p.lblEstado.clear();
+    p.lblEstadoFondo = QColor(255, 255, 255);
+    bool ok = false;
+    const qint64 id = ID.trimmed().toLongLong(&ok);
+    std::shared_ptr<ado::Recordset> rs;
+    if (ok)
+        rs = lee(
+            diario ? QStringLiteral(
+                         "SELECT V_MV_Diarios.*,V_MV_CPTE.CUENTA,V_MV_CPTE.SOLICITANTE,V_MV_CPTE.MATRICULA,0 as "
+                         "valorHora_S_Iva, 0 as Secuencia ,V_MV_CPTE.NOMBRE FROM V_MV_Diarios INNER JOIN V_MV_CPTE "
+                         "ON V_MV_DIARIOS.TC = V_MV_CPTE.TC AND V_MV_DIARIOS.IDCOMPROBANTE = V_MV_CPTE.IDCOMPROBANTE "
+                         "AND V_MV_DIARIOS.IDCOMPLEMENTO = V_MV_CPTE.IDCOMPLEMENTO WHERE V_MV_Diarios.ID = ?")
+                   : QStringLiteral("SELECT V_MV_CpteTareas.*,V_MV_CPTE.CUENTA,V_MV_CPTE.MATRICULA,V_MV_CPTE.SOLICITANTE "
+                                    ",V_MV_CPTE.NOMBRE FROM V_MV_CpteTareas INNER JOIN V_MV_CPTE ON V_MV_CpteTareas.TC = "
+                                    "V_MV_CPTE.TC AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_CPTE.IDCOMPROBANTE AND "
+                                    "V_MV_CpteTareas.IDCOMPLEMENTO = V_MV_CPTE.IDCOMPLEMENTO WHERE V_MV_CpteTareas.ID = ?"),
+            {id});
+    p.Timer1 = false;
+    p.lblTareaIn = false;
+    if (!hayFila(rs)) {
+        // A row deleted meanwhile (or no ID): the panel holds nothing stored.
+        LimpiarTarea(p);
+        p.MarcaDiario = false;
+        p.avisaEstado();
+        return false;
+    }
+    const QString orden = texto(*rs, "IdComprobante");
+    pon(p, "SUCURSAL", orden.mid(0, 4));
+    pon(p, "NUMERO", orden.mid(4, 8));
+    pon(p, "LETRA", orden.mid(12, 1));
+    pon(p, "IDCOMPLEMENTO", texto(*rs, "IdComplemento"));
+    pon(p, "CUENTA", texto(*rs, "Cuenta"));
+    p.lblCliente = texto(*rs, "Nombre");
+    pon(p, "RAZON_SOCIAL", p.lblCliente);
+    pon(p, "MATRICULA", texto(*rs, "Matricula"));
+    pon(p, "IDTecnico", texto(*rs, "IdTecnico").trimmed());
+    pon(p, "IDTecnico2", texto(*rs, "idTecnico2").trimmed());
+    p.lblTecnico = nombreTecnico(texto(*rs, "IdTecnico"));
+    pon(p, "Solicitante", texto(*rs, "solicitante").trimmed());
+    const QString n2 = nombreTecnico(texto(*rs, "idTecnico2"));
+    if (p.lblTecnico.trimmed().isEmpty()) p.lblTecnico = n2;
+    else if (!n2.isEmpty()) p.lblTecnico += QStringLiteral(" y ") + n2;
+    QString minutos;
+    if (diario) {
+        pon(p, "FECHA", textoFecha(valor(*rs, "FechaInicio"), QStringLiteral("dd/MM/yy")));
+        minutos = texto(*rs, "Minutos");
+        pon(p, "HoraInicio", textoFecha(valor(*rs, "FechaInicio"), QStringLiteral("HH:mm")));
+        office::RtfToDocument(texto(*rs, "Observaciones"), p.rtxtFields());
+    } else {
+        pon(p, "FECHA", textoFecha(valor(*rs, "FechaEstInicio"), QStringLiteral("dd/MM/yyyy")));
+        minutos = texto(*rs, "Horas");
+        const QString hora = textoFecha(valor(*rs, "FechaEstInicio"), QStringLiteral("HH:mm"));
+        pon(p, "HoraInicio", hora == QLatin1String("00:00") ? QString() : hora);
+        office::RtfToDocument(texto(*rs, "descripcionadicional"), p.rtxtFields());
+    }
+    pon(p, "TiempoEstimado", FormatoDosDigitos(minutos, true));
+    p.QzArribaAbajoValor = int(base::Val(FormatoDosDigitos(tx(p, "TiempoEstimado"), false)));
+    p.QzArribaAbajoIntervalo = 10;
+    pon(p, "IdTarea", texto(*rs, "IDTAREA").trimmed());
+    pon(p, "Descripcion", texto(*rs, "Descripcion"));
+    pon(p, "FhPresentacion", textoFecha(valor(*rs, "FHPRESENTACION"), QStringLiteral("dd/MM/yyyy")));
+    pon(p, "FhEmision", textoFecha(valor(*rs, "FhEmision"), QStringLiteral("dd/MM/yyyy")));
+    pon(p, "NroExp", texto(*rs, "NroExp"));
+    pon(p, "FhEntrega", textoFecha(valor(*rs, "FhEntrega"), QStringLiteral("dd/MM/yyyy")));
+    pon(p, "VALORHORA_S_IVA", diario ? QStringLiteral("0") : texto(*rs, "ValorHora_s_iva"));
+    p.PrioridadCargada = texto(*rs, "Prioridad").trimmed();
+    const int prio = p.PrioridadCargada.toInt();
+    p.Prioridad = prio >= 1 && prio <= 4 ? prio : 0;
+    MostrarDatosAdicionales(p, texto(*rs, "IDTAREA"));
+    p.MarcaDiario = diario;
+    if (!diario)
+        pon(p, "CodigoEstado",
+            ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, texto(*rs, "IDTAREA"),
+                                     float(base::Val(texto(*rs, "Secuencia")))));
+    Campo_Valida(p, QStringLiteral("CodigoEstado"));
+    p.Timer1 = false;
+    p.lblTareaIn = false;
+    p.avisaEstado();
+    return true;
+}
+
+// ---- save ----
+
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario) {
+    ResultadoGrabacion r;
+    const bool diario = p.MarcaDiario || ComoDiario;
+    const QString entrada = conCeros(tx(p, "SUCURSAL"), 4) + conCeros(tx(p, "NUMERO"), 8) + tx(p, "LETRA").trimmed();
+    QString complemento = tx(p, "IDCOMPLEMENTO").trimmed();
+    if (complemento.isEmpty()) complemento = QStringLiteral("0");
+    r.numerada = entrada.compare(OrdenProvisoria(), Qt::CaseInsensitive) == 0;
+    QString orden = entrada;
+    const QString tipoAviso = p.IdTareaCargada.isEmpty() ? QStringLiteral("A") : QStringLiteral("V");
+
+    // The values of the task row.
+    const qint64 minutos =
+        tx(p, "TiempoEstimado").trimmed().isEmpty() ? 0 : FormatoDosDigitos(tx(p, "TiempoEstimado"), false).toLongLong();
+    QString rtf = office::DocumentToRtf(p.rtxtFields());
+    ModGlobal::DecodificaAcentosRtf(rtf);
+    const int prioridad = p.Prioridad >= 1 && p.Prioridad <= 3 ? p.Prioridad : 4;
+    const QString hora = tx(p, "HoraInicio").trimmed();
+    const QVariant fechaTarea =
+        fechaONull(tx(p, "FECHA").trimmed().isEmpty() ? QString() : tx(p, "FECHA") + QLatin1Char(' ') + hora);
+    const QVariant fechaDiario = tx(p, "FECHA").trimmed().isEmpty() ? QVariant(ModGlobal::FechaServidor()) : fechaTarea;
+
+    QString idCargada = p.IdTareaCargada;
+    enum class Accion { Insertar, Actualizar, Nada } accion = idCargada.isEmpty() ? Accion::Insertar : Accion::Actualizar;
+    if (diario && !idCargada.isEmpty()) {
+        if (ComoDiario || (!p.ModoEdicion && p.ModoAlta)) accion = Accion::Insertar, idCargada.clear();
+        else if (!p.ModoEdicion) accion = Accion::Nada;
+    }
+    int secuencia = 0;
+
+    try {
+        ado::Transaction t(db().Conexion());
+        if (r.numerada) {
+            QString suc, num, letra, mensaje;
+            if (!vouchers::ReclamaNroComprobante(QStringLiteral("OT"), suc, num, letra, mensaje))
+                throw base::VbError(base::err::StatementError, mensaje);
+            orden = suc + num + letra;
+        }
+        escribeOrden(p, orden);
+        QStringList columnas = {QStringLiteral("TC"),
+                                QStringLiteral("IDCOMPROBANTE"),
+                                QStringLiteral("IDCOMPLEMENTO"),
+                                QStringLiteral("IDTAREA"),
+                                QStringLiteral("DESCRIPCION"),
+                                diario ? QStringLiteral("MINUTOS") : QStringLiteral("HORAS"),
+                                diario ? QStringLiteral("OBSERVACIONES") : QStringLiteral("DESCRIPCIONADICIONAL"),
+                                QStringLiteral("IDTECNICO"),
+                                QStringLiteral("IDTECNICO2")};
+        QVariantList valores = {QStringLiteral("OT"),
+                                orden,
+                                qint64(base::Val(complemento)),
+                                u().CodigoFijo(tx(p, "IdTarea"), 4),
+                                tx(p, "Descripcion"),
+                                minutos,
+                                rtf,
+                                u().CodigoFijo(tx(p, "IDTecnico"), 4),
+                                u().CodigoFijo(tx(p, "IDTecnico2"), 4)};
+        auto agrega = [&](const QString& c, const QVariant& v) {
+            columnas << c;
+            valores << v;
+        };
+        if (!diario) agrega(QStringLiteral("FechaEstInicio"), fechaTarea);
+        agrega(QStringLiteral("PRIORIDAD"), prioridad);
+        if (diario) {
+            agrega(QStringLiteral("cuenta"), tx(p, "CUENTA").trimmed());
+            agrega(QStringLiteral("matricula"), tx(p, "MATRICULA").trimmed());
+            agrega(QStringLiteral("fecha"), fechaDiario);
+            agrega(QStringLiteral("FECHAINICIO"), fechaDiario);
+        }
+        agrega(QStringLiteral("FhPresentacion"), fechaONull(tx(p, "FhPresentacion")));
+        agrega(QStringLiteral("FhEmision"), fechaONull(tx(p, "FhEmision")));
+        agrega(QStringLiteral("NroExp"), tx(p, "NroExp"));
+        agrega(QStringLiteral("FhEntrega"), fechaONull(tx(p, "FhEntrega")));
+        if (!diario && p.TxtImporteVisible)
+            agrega(QStringLiteral("VALORHORA_S_IVA"), u().ValorMoneda(tx(p, "VALORHORA_S_IVA")));
+        if (accion == Accion::Insertar) agrega(QStringLiteral("USUARIO"), data::sesion().gUsuarioSistema);
+
+        const QString tabla = diario ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CPTETAREAS");
+        if (accion == Accion::Insertar) {
+            if (diario) {
+                auto m = lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
+                agrega(QStringLiteral("IdDiario"), qint64(hayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1);
+            } else {
+                auto m =
+                    lee(QStringLiteral("SELECT MAX(SECUENCIA) AS ULTIMA FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE "
+                                       "TC = 'OT' AND IDCOMPROBANTE = ?"),
+                        {orden});
+                secuencia = int(hayFila(m) ? base::Val(texto(*m, "ULTIMA")) : 0) + 1;
+                agrega(QStringLiteral("Secuencia"), secuencia);
+            }
+            QStringList marcas;
+            for (int i = 0; i < columnas.size(); ++i) marcas << QStringLiteral("?");
+            ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                    valores);
+        } else if (accion == Accion::Actualizar) {
+            QStringList sets;
+            for (const QString& c : columnas) sets << c + QStringLiteral(" = ?");
+            valores << idCargada.toLongLong();
+            ejecuta(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(tabla, sets.join(QLatin1Char(','))), valores);
+            if (!diario)
+                ejecuta(QStringLiteral(
+                            "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                        {tx(p, "Solicitante"), tx(p, "MATRICULA").trimmed(), orden});
+        }
+        t.commit();
+    } catch (const base::VbError& e) {
+        p.HayError = true;
+        ErrorGrabacion = true;
+        base::MsgBox(QStringLiteral("No se pudo grabar la tarea:\r\n") + e.Description(), base::vb::Critical,
+                     QStringLiteral("Aviso al Operador!"));
+        p.avisaEstado();
+        return r;
+    }
+    r.grabada = true;
+    r.orden = orden;
+    p.HayError = false;
+    if (diario && accion == Accion::Insertar) p.IdTareaCargada.clear();
+    idCargada = p.IdTareaCargada;
+    pon(p, "SUCURSAL", orden.mid(0, 4));
+    pon(p, "NUMERO", orden.mid(4, 8));
+    pon(p, "LETRA", orden.mid(12, 1));
+
+    // Follow-up, each step on its own: a failure there leaves the saved task as it is.
+    try {
+        AvisaTecnicosTarea(p, tipoAviso, orden, complemento);
+    } catch (const base::VbError& e) {
+        error(e.Description());
+    }
+    ErrorGrabacion = false;
+    try {
+        r.estadoFinal = RegistraEstadoTarea(p, orden, r.numerada, diario ? QString() : idCargada, diario ? 0 : secuencia);
+    } catch (const base::VbError& e) {
+        error(e.Description());
+    }
+    const QString descripcion = tx(p, "Descripcion");
+    if (Refrescar) {
+        if (!idCargada.isEmpty() && Enlaces().RefrescaFila)
+            Enlaces().RefrescaFila(idCargada, diario ? TipoFila::Diario : TipoFila::Tarea);
+        else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+        p.IdTareaCargada.clear();
+        for (const char* df : {"IdTarea", "Descripcion", "TiempoEstimado", "FhPresentacion", "FhEmision", "VALORHORA_S_IVA",
+                               "NroExp", "FhEntrega", "CodigoEstado"})
+            pon(p, df, QString());
+        p.rtxtFields()->clear();
+        p.lblEstado.clear();
+        p.lblEstadoFondo = QColor(255, 255, 255);
+        p.Timer1 = false;
+        p.lblTareaIn = false;
+    }
+    try {
+        ActualizaImportesOT(orden);
+    } catch (const base::VbError& e) {
+        error(e.Description());
+    }
+    AgendaOT(p, orden, descripcion, r.estadoFinal);
+    if (Refrescar) {
+        if (r.numerada) PreparaOrdenTarea(p);
+        else p.pideFoco(QStringLiteral("IdTarea"));
+    }
+    p.avisaEstado();
+    return r;
+}
+
+bool ActualizaImportesOT(const QString& orden) {
+    auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc='OT' and idcomprobante = ?"), {orden});
+    if (!hayFila(rs)) return false;
+    double suma = 0;
+    QString ultima;
+    for (; hayFila(rs); rs->MoveNext()) {
+        // A row without an amount adds nothing.
+        const QVariant v = valor(*rs, "ValorHora_s_iva");
+        if (!base::IsNullOrEmpty(v) && base::IsNumeric(v)) suma += base::CDbl(v);
+        ultima = texto(*rs, "Descripcion");
+    }
+    try {
+        ado::Transaction t(db().Conexion());
+        ejecuta(QStringLiteral(
+                    "UPDATE V_MV_CPTE SET comentarios = ?, IMPORTESERVICIOS = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                {ultima, suma, orden});
+        ejecuta(
+            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE_S_IVA = ISNULL(IMPORTESERVICIOS,0) + ISNULL(IMPORTEINSUMOS,0) + "
+                           "ISNULL(IMPORTEOTROSCONCEPTOS,0) WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+            {orden});
+        // The amount with VAT from the new amount without VAT (a SET list reads the old columns).
+        ejecuta(QStringLiteral(
+                    "UPDATE V_MV_CPTE SET IMPORTEIVA = IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0, NETOGRAVADO = "
+                    "IMPORTE_S_IVA, IMPORTE = IMPORTE_S_IVA + IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0 WHERE TC = 'OT' "
+                    "AND IDCOMPROBANTE = ?"),
+                {orden});
+        t.commit();
+        return true;
+    } catch (const base::VbError& e) {
+        error(e.Description());
+        return false;
+    }
+}
+
+void AgendaOT(PanelTareas& p, const QString& orden, const QString& descripcion, bool estadoFinal) {
+    if (ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) != 0) return;
+    QString hora = tx(p, "HoraInicio").trimmed();
+    if (hora.isEmpty()) hora = QStringLiteral("10:00:00");
+    QString fecha = tx(p, "FECHA").trimmed();
+    if (fecha.isEmpty()) fecha = ModGlobal::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    try {
+        ado::Transaction t(db().Conexion());
+        ejecuta(QStringLiteral("DELETE CalendarEvents WHERE TC = 'OT' AND IDCOMPROBANTE = ?"), {orden});
+        if (!estadoFinal) {
+            QString sql, motivo;
+            QVariantList valores;
+            if (!Rt_Agenda::InsertarEventoAgenda(descripcion, p.lblCliente, fecha + QLatin1Char(' ') + hora,
+                                                 Rt_Agenda::AgendaPara(Rt_Agenda::Origen::GrabaTarea), QStringLiteral("OT"),
+                                                 orden, QString(), tx(p, "CUENTA").trimmed(), true, sql, &valores, &motivo))
+                throw base::VbError(base::err::InvalidProcedureCall, motivo);
+            ejecuta(sql, valores);
+        }
+        t.commit();
+    } catch (const base::VbError& e) {
+        error(e.Description());
+    }
+}
+
+// ---- delete ----
+
+bool EliminarTarea(PanelTareas& p) {
+    if (p.IdTareaCargada.isEmpty()) {
+        base::MsgBox(
+            QStringLiteral("No ha seleccionado ninguna tarea para eliminar o la tarea actual aun no ha sido guardada"),
+            base::vb::Information, QStringLiteral("Aviso al Usuario"));
+        return false;
+    }
+    if (base::MsgBox(QStringLiteral("¿Está seguro de querer eliminar la tarea actual?"),
+                     base::vb::Question | base::vb::YesNo, QStringLiteral("Atención")) != base::vb::Yes)
+        return false;
+    const TipoFila tipo = p.MarcaDiario ? TipoFila::Diario : TipoFila::Tarea;
+    const QString id = p.IdTareaCargada;
+    const bool ok = db().EjecutaConsultaSQL(tipo == TipoFila::Diario ? QStringLiteral("DELETE V_MV_DIARIOS WHERE ID = ?")
+                                                                     : QStringLiteral("DELETE V_MV_CPTETAREAS WHERE ID = ?"),
+                                            {id.toLongLong()});
+    if (!ok) {
+        const auto errores = db().ErroresConexion();
+        error(errores.isEmpty() ? QStringLiteral("No se pudo eliminar la tarea.") : errores.first().Description);
+        return false;
+    }
+    // The row is gone: the next save of the panel inserts instead of updating nothing.
+    p.IdTareaCargada.clear();
+    if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
+    p.avisaEstado();
+    return true;
+}
+
+// ---- worked hours against a main task ----
+
+void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
+    if (!hayFilaSeleccionada) return;
+    if (tx(p, "IdTarea").trimmed().isEmpty()) {
+        base::MsgBox(QStringLiteral("Seleccione una tarea principal para asignarle subtareas)"), base::vb::OKOnly);
+        return;
+    }
+    p.rtxtFields()->clear();
+    pon(p, "TiempoEstimado", QStringLiteral("00:00"));
+    p.QzArribaAbajoValor = 0;
+    pon(p, "IDTECNICO", p.TecnicoUsuario.trimmed());
+    p.lblTecnico = nombreTecnico(p.TecnicoUsuario);
+    pon(p, "FECHA", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFecha()));
+    pon(p, "HoraInicio", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtHora()));
+    p.MarcaDiario = true;
+    p.rtxtFields()->setPlainText(QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas"));
+    p.ModoAlta = true;
+    p.ModoEdicion = false;
+    p.avisaEstado();
+}
+
+// ---- customer e-mail ----
+
+void setEnvioMailOrden(EnvioMailOrden f) { envioMail() = std::move(f); }
+
+void EnviaMailCliente(const QString& cuentaPanel, const QString& orden) {
+    const QString cuenta = cuentaPanel.trimmed();
+    const QString para = cuenta.isEmpty() ? QString()
+                                          : datoTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("Mail"),
+                                                      QStringLiteral("Codigo"))
+                                                .trimmed();
+    const QString de = ModGlobal::Cfg(QStringLiteral("email_de")).trimmed();
+    if (!envioMail()) {
+        base::MsgBox(QStringLiteral("El envío de correo no está disponible en esta instalación."), base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
+        return;
+    }
+    envioMail()(cuenta, QStringLiteral("OT"), orden, de, para);
+}
+
+} // namespace tasks

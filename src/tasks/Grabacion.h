@@ -1,0 +1,97 @@
+#pragma once
+// Loading, saving and deleting the task of the entry panel, the work order a new task hangs on,
+// the follow-up of a save (technicians' notices, state movement and finishing, order amounts,
+// calendar entry), the refresh of the task's list row, and the worked-hours entry against a main
+// task.
+//
+// What the save writes:
+//   - in one transaction: for a task on the placeholder order, the claimed "OT" number (the book
+//     moved past it and a stale control row removed), the order row (inserted or updated), the
+//     requester and plate of an edited task's order, and the task row; a failure rolls all of it
+//     back, says why and runs none of what follows;
+//   - after a successful save, each in its own unit of work: the technicians' notices
+//     (sp_InsertaNovedad in the statistics database), the state movement (and the finishing of a
+//     task whose state is final), the order's amounts and the order's calendar entry in the group
+//     agenda.
+#include "tasks/PanelTareas.h"
+
+#include <QString>
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tasks {
+
+// Which table a task-list row (and the panel) holds: a planned task (V_MV_CPTETAREAS) or worked
+// hours (V_MV_DIARIOS).
+enum class TipoFila { Tarea, Diario };
+
+// ---- the task list, as the panel reaches it ----
+// The list's row of a task is found by its "ID" column and its kind, which the list keeps in the
+// first column's data: Qt::UserRole the row key (type, order, blank, ID), Qt::UserRole + 1 "D" for
+// worked hours (anything else a planned task).
+constexpr int kRolClave = 0x0100; // Qt::UserRole
+constexpr int kRolTipo = 0x0101; // Qt::UserRole + 1
+TipoFila TipoDeFila(const QTreeWidgetItem* fila);
+// The 0-based column whose trimmed caption equals the caption (case ignored), -1 when none.
+int IndColTareas(const QTreeWidget* lista, const QString& caption);
+QTreeWidgetItem* FilaDeTarea(const QTreeWidget* lista, const QString& id, TipoFila tipo);
+// Rewrites the cells of the task's row from the stored row; nothing when the row is not listed or
+// no longer stored.
+void RefrescaItemTarea(QTreeWidget* lista, const QString& id, TipoFila tipo);
+
+// What the panel needs from the task list page and from other subsystems; all optional.
+struct EnlacesTareas {
+    std::function<void()> CargarListTareas; // reload the whole list
+    std::function<void(const QString& id, TipoFila tipo)> RefrescaFila; // one row again
+    std::function<void(const QString& id, TipoFila tipo)> QuitaFila; // a deleted row
+};
+void setEnlacesTareas(EnlacesTareas e);
+EnlacesTareas& Enlaces();
+
+// ---- the work order of a task entry ----
+// New-task mode: the placeholder order (created once for the final-consumer account when it is
+// missing) in the order fields, the account's e-mail and name, the default task, the server's
+// date and time. Answers false, with the operator told why, when the placeholder is missing and
+// cannot be created; the panel is then left as it was.
+bool PreparaOrdenTarea(PanelTareas& p);
+
+// ---- load, save, delete ----
+// Loads the task row of that kind into the panel. A row that is not found clears the panel and
+// the loaded ID (answers false).
+bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo);
+
+struct ResultadoGrabacion {
+    bool grabada = false; // the transaction committed
+    QString orden; // the order key used (13 characters)
+    bool numerada = false; // the save claimed the order's number
+    bool estadoFinal = false;
+};
+// Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
+// With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
+// task of the same order (after a numbering: back on the placeholder order).
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false);
+
+// Deletes the loaded task row after the operator confirms; its list row goes away.
+bool EliminarTarea(PanelTareas& p);
+
+// Prepares the panel for worked hours against the main task it holds (the next save inserts a
+// V_MV_DIARIOS row). Nothing without a selected list row.
+void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada);
+
+// The order's amounts from its stored task rows, in one transaction.
+bool ActualizaImportesOT(const QString& orden);
+// The order's calendar entries replaced by one at the task's date and start time (none for a
+// final state), in one transaction, when "OTAgendar" is "SI".
+void AgendaOT(PanelTareas& p, const QString& orden, const QString& descripcion, bool estadoFinal);
+
+// The customer e-mail of a work order: (account, voucher type, voucher number, sender, addressee).
+// Installed by messaging; without it the operator is told that mail is not available.
+using EnvioMailOrden = std::function<bool(const QString& cuenta, const QString& tc, const QString& idComprobante,
+                                          const QString& de, const QString& para)>;
+void setEnvioMailOrden(EnvioMailOrden f);
+// The "Email" command after its save: mails the (numbered) order of the saved task to the account.
+void EnviaMailCliente(const QString& cuenta, const QString& orden);
+
+} // namespace tasks

@@ -1,0 +1,139 @@
+#include "tasks/PanelTareas.h"
+
+#include <QTextDocument>
+
+namespace tasks {
+
+namespace {
+
+// The txtFields array of the main window: index, data field, tag, length.
+struct Def {
+    int i;
+    const char* df;
+    const char* tag;
+    int max;
+};
+constexpr Def kCampos[] = {
+    {0, "SUCURSAL", "comprobantes", 0},
+    {1, "NUMERO", "comprobantes", 0},
+    {2, "LETRA", "comprobantes", 1},
+    {3, "IDCOMPLEMENTO", "comprobantes", 1},
+    {4, "FECHA", "fecha", 10},
+    {5, "CUENTA", "Vt_Clientes", 0},
+    {6, "MATRICULA", "MATRICULA", 20},
+    {7, "IDTecnico", "v_ta_tecnicos", 0},
+    {8, "IdTarea", "v_ta_tareas", 4},
+    {9, "Descripcion", "", 100},
+    {10, "TiempoEstimado", "", 5},
+    {11, "FechaDesde", "fecha", 0},
+    {12, "FechaHasta", "fecha", 0},
+    {13, "Cliente", "Cuentas", 0},
+    {14, "IDTecnico2", "v_ta_tecnicos", 0},
+    {15, "FhEmision", "FECHA", 10},
+    {16, "NroExp", "", 50},
+    {17, "FhEntrega", "FECHA", 10},
+    {18, "FhPresentacion", "FECHA", 10},
+    {19, "CodigoEstado", "V_TA_STATUS", 4},
+    {20, "FechaDesdeot", "fecha", 0},
+    {21, "FechaHastaot", "fecha", 0},
+    {22, "Clienteot", "Cuentas", 0},
+    {23, "Contenidoot", "Cuentas", 0},
+    {24, "IGNORAR_SALDO", "", 0},
+    {25, "CLIENTE_NOMBRE", "VT_CLIENTES", 0},
+    {26, "CLIENTE_DESDE", "VT_CLIENTES", 0},
+    {27, "TOP", "", 0},
+    {28, "TareaS", "Tareas", 0},
+    {29, "VALORHORA_S_IVA", "", 0},
+    {30, "HoraInicio", "FMTHORA", 5},
+    {31, "Matri", "MATRICULA", 0},
+    {32, "Solicitante", "", 49},
+    {33, "RAZON_SOCIAL", "Vt_Clientes", 50},
+};
+constexpr Def kNov[] = {
+    {0, "FechaDesde", "fecha", 10},
+    {1, "FechaHasta", "fecha", 10},
+    {2, "Cuenta", "Cuentas", 0},
+    {3, "IdTarea", "tareas", 4},
+};
+
+template <size_t N>
+QVector<Campo> arma(const Def (&defs)[N]) {
+    QVector<Campo> v;
+    for (const Def& d : defs) {
+        Campo c;
+        c.Indice = d.i;
+        c.DataField = QString::fromLatin1(d.df);
+        c.Tag = QString::fromLatin1(d.tag);
+        c.MaxLength = d.max;
+        v.push_back(c);
+    }
+    return v;
+}
+
+} // namespace
+
+PanelTareas::PanelTareas(QObject* parent) : QObject(parent) {
+    m_campos = arma(kCampos);
+    m_nov = arma(kNov);
+    // The account and the plate wait for an order; the extra dates for a task that asks for them.
+    setHabilitado(QStringLiteral("CUENTA"), false);
+    setHabilitado(QStringLiteral("MATRICULA"), false);
+    for (const char* df : {"FhEmision", "NroExp", "FhEntrega", "FhPresentacion"})
+        campo(QString::fromLatin1(df))->Visible = false;
+    m_obs = new QTextDocument(this);
+    m_obsRapida = new QTextDocument(this);
+    // The quick box's text is the observations' text (its change copies it over).
+    connect(m_obsRapida, &QTextDocument::contentsChanged, this, [this] {
+        if (m_obsRapida->isEmpty() && m_obs->isEmpty()) return;
+        m_obs->setHtml(m_obsRapida->toHtml());
+        emit estadoCambiado();
+    });
+}
+
+PanelTareas::~PanelTareas() = default;
+
+Campo* PanelTareas::campo(const QString& dataField, Matriz m) {
+    for (Campo& c : campos(m))
+        if (c.DataField.compare(dataField.trimmed(), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+const Campo* PanelTareas::campo(const QString& dataField, Matriz m) const {
+    return const_cast<PanelTareas*>(this)->campo(dataField, m);
+}
+
+QString PanelTareas::texto(const QString& dataField, Matriz m) const {
+    const Campo* c = campo(dataField, m);
+    return c ? c->Texto : QString();
+}
+
+void PanelTareas::setTexto(const QString& dataField, const QString& t, Matriz m) {
+    Campo* c = campo(dataField, m);
+    if (!c) return;
+    const QString nuevo = c->MaxLength > 0 ? t.left(c->MaxLength) : t;
+    if (nuevo == c->Texto) return;
+    c->Texto = nuevo;
+    emit textoCambiado(c->DataField, int(m));
+    if (m == Matriz::txtFields) alCambiar(*c);
+}
+
+void PanelTareas::setHabilitado(const QString& dataField, bool on) {
+    if (Campo* c = campo(dataField)) c->Habilitado = on;
+}
+
+// Change of any txtFields element: "Borrar" is enabled; the account is typed only for a task on
+// the placeholder order, and the plate is open once an order number has been touched.
+void PanelTareas::alCambiar(const Campo& c) {
+    const QString df = c.DataField.toUpper();
+    if (df == QLatin1String("SUCURSAL") || df == QLatin1String("NUMERO") || df == QLatin1String("LETRA")) {
+        const bool provisoria = texto(QStringLiteral("SUCURSAL")) == QLatin1String("9990") &&
+                                texto(QStringLiteral("NUMERO")) == QLatin1String("00000000") &&
+                                texto(QStringLiteral("LETRA")).compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
+        setHabilitado(QStringLiteral("CUENTA"), provisoria);
+        setHabilitado(QStringLiteral("MATRICULA"), true);
+    }
+    BorrarHabilitado = true;
+    emit estadoCambiado();
+}
+
+} // namespace tasks

@@ -1,0 +1,130 @@
+#pragma once
+// The task-entry panel of the "Tareas" page as data: its entry fields addressed by the data field
+// each is bound to, the captions and flags the checks set, the observations document, the
+// quick-entry grids and the panel state the load, the save and the delete share. The window
+// (FrmCargaTareas) shows it and writes the operator's typing into it; everything that checks,
+// loads or saves works on this object, so it runs and is tested without a window.
+//
+//   tasks::PanelTareas p;
+//   p.setTexto("IdTarea", "1");
+//   tasks::Campo_Valida(p, "IdTarea");   // fills Descripcion, TiempoEstimado, ...
+//   p.HayError;                          // the outcome
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QTextDocument;
+
+namespace tasks {
+
+// One entry field (an element of the window's txtFields array).
+struct Campo {
+    QString DataField;
+    QString Tag; // names the table of its look-up (F5)
+    int Indice = 0; // its index in txtFields
+    int MaxLength = 0; // 0: no limit
+    QString Texto;
+    bool Habilitado = true;
+    bool Visible = true;
+};
+
+// A row of a quick-entry grid: the cell text (name, blanks, code) and its background.
+struct ItemRapido {
+    QString Texto;
+    QColor Fondo = QColor(255, 255, 255);
+};
+
+// Which array a field belongs to: the panel's and the other pages' filters (txtFields), or the
+// "Novedades" filters (txtFieldsNov). Any other control is accepted untouched by the checks.
+enum class Matriz { txtFields, txtFieldsNov, Otra };
+
+class PanelTareas : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelTareas(QObject* parent = nullptr);
+    ~PanelTareas() override;
+
+    // ---- fields ----
+    // The field bound to the data field (case ignored), or null.
+    Campo* campo(const QString& dataField, Matriz m = Matriz::txtFields);
+    const Campo* campo(const QString& dataField, Matriz m = Matriz::txtFields) const;
+    QString texto(const QString& dataField, Matriz m = Matriz::txtFields) const;
+    // Writes the text (cut to the field's length) and runs the array's change handling.
+    void setTexto(const QString& dataField, const QString& t, Matriz m = Matriz::txtFields);
+    void setHabilitado(const QString& dataField, bool on);
+    // All fields of an array in index order.
+    QVector<Campo>& campos(Matriz m = Matriz::txtFields) { return m == Matriz::txtFieldsNov ? m_nov : m_campos; }
+    const QVector<Campo>& campos(Matriz m = Matriz::txtFields) const { return m == Matriz::txtFieldsNov ? m_nov : m_campos; }
+
+    // ---- captions and signs ----
+    QString lblCliente = QStringLiteral("...");
+    QString lblTecnico = QStringLiteral("...");
+    QString lblEstado; // state caption
+    QColor lblEstadoFondo = QColor(255, 255, 255);
+    bool Timer1 = false; // the running-task sign blinks
+    bool lblTareaIn = false; // "TAREA INICIADA" shown
+    QString lblCuenta = QStringLiteral("..."), lbltarea = QStringLiteral("..."); // "Novedades" filters
+    bool frmDatosAdic = false; // the extra-date frame is shown
+    bool BorrarHabilitado = false; // toolbar "Borrar" (starts disabled)
+    bool ConsultarHabilitado = true; // toolbar "Consultar"
+    // Priority options: 1 "Alta", 2 "Intermedia", 3 "Baja", 4 "Otras"; 0 none chosen.
+    int Prioridad = 0;
+    // The observations box (rtxtFields) and the quick-entry one (RichTextBox1).
+    QTextDocument* rtxtFields() const { return m_obs; }
+    QTextDocument* RichTextBox1() const { return m_obsRapida; }
+    // The worked-hours marker: the observations box's back colour is cyan while the panel holds
+    // worked hours (a V_MV_DIARIOS row), white for a planned task.
+    bool MarcaDiario = false;
+    int QzArribaAbajoValor = 0; // the up/down control's minutes
+    int QzArribaAbajoIntervalo = 10;
+
+    // ---- panel state shared by the checks, the load, the save and the delete ----
+    bool HayError = false;
+    bool ValidandoTarea = false;
+    bool SinAvisos = false; // the e-mail command is running (the "finished order" notice is silent)
+    QString CampoActivo; // data field of the entry field that last had the focus
+    Matriz MatrizActiva = Matriz::txtFields;
+    QString IdTareaCargada; // ID of the row loaded into the panel; empty for a new entry
+    QString PrioridadCargada;
+    QString CuentaActual;
+    QString TecnicoUsuario; // the application user's technician
+    bool ModoAlta = false, ModoEdicion = false;
+    // The task list shows worked hours ("&Tareas Realizadas"): the list tells the panel.
+    std::function<bool()> ListaRealizadas;
+    bool Realizadas() const { return ListaRealizadas && ListaRealizadas(); }
+    // The rate box ("Importe sin IVA") is shown: the save writes VALORHORA_S_IVA.
+    bool TxtImporteVisible = true;
+    // The dock side ("Abajo", "Arriba", "Izquierda", "Derecha").
+    QString LadoAcople = QStringLiteral("Abajo");
+
+    // ---- quick-entry grids (index 1 tasks, 2 hours, 3 minutes, 4 customers) and states ----
+    QVector<ItemRapido> LstCli[5];
+    QVector<ItemRapido> MsgCli;
+    int FilaActual[5] = {-1, -1, -1, -1, -1}; // current row of each LstCli grid
+    int UltimaFilaBuscada = -1; // type-ahead: shared by the four grids
+
+    // Tells the window to show the state again (captions, enabled states, observations).
+    void avisaEstado() { emit estadoCambiado(); }
+    // Asks the window to give the focus to a field (with its whole text selected).
+    void pideFoco(const QString& dataField, bool selecciona = false) { emit focoPedido(dataField, selecciona); }
+
+signals:
+    void textoCambiado(const QString& dataField, int matriz);
+    void estadoCambiado();
+    void focoPedido(const QString& dataField, bool selecciona);
+
+private:
+    void alCambiar(const Campo& c);
+    QVector<Campo> m_campos;
+    QVector<Campo> m_nov;
+    QTextDocument* m_obs = nullptr;
+    QTextDocument* m_obsRapida = nullptr;
+};
+
+// The placeholder work order a task without an order hangs on.
+inline QString OrdenProvisoria() { return QStringLiteral("999000000000X"); }
+
+} // namespace tasks

@@ -1,0 +1,357 @@
+// Checks of the task-entry fields by data field, the hourly rate by price class, the extra date
+// fields of a task type, clearing the panel and the whole-task check before a save.
+#include "accounts/Alertas.h"
+#include "base/Clock.h"
+#include "data/ModConfiguracion.h"
+#include "data/ModFechas.h"
+#include "lookups/ModGlobalCuentas.h"
+#include "platform/office/Rtf.h"
+#include "tasks/CargaTareas.h"
+#include "tasks/Comun.h"
+#include "workorders/ABM_Varios.h"
+
+#include <QDate>
+#include <cmath>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+namespace tasks {
+
+using namespace detalle;
+
+namespace detalle {
+
+QString datoTabla(const QString& tabla, const QString& valorBuscado, const QString& campoDevuelto, const QString& campo) {
+    auto rs =
+        lee(QStringLiteral("SELECT TOP 1 * FROM %1 WHERE LTRIM(RTRIM(%2)) = ?").arg(tabla, campo), {valorBuscado.trimmed()});
+    if (!hayFila(rs)) return QString();
+    return u().ValorCampo(rs->Fields().Item(campoDevuelto).Value());
+}
+
+QString nombreTecnico(const QString& codigo) {
+    if (codigo.trimmed().isEmpty()) return QString();
+    return datoTabla(QStringLiteral("V_TA_TECNICOS"), codigo, QStringLiteral("NOMBRE"), QStringLiteral("IDTECNICO"));
+}
+
+} // namespace detalle
+
+namespace {
+
+constexpr auto kTitulo = "Aviso al operador!!!";
+
+void rechaza(PanelTareas& p, const QString& mensaje) {
+    p.HayError = true;
+    base::MsgBox(mensaje, base::vb::Critical | base::vb::OKOnly, QString::fromUtf8(kTitulo));
+}
+
+bool esFecha(const QString& t) { return base::IsDate(t); }
+QString hoy() { return base::Clock::workstationNow().date().toString(QStringLiteral("dd/MM/yyyy")); }
+
+// A number rewritten with leading zeros to the width; other text stays as typed.
+QString conCeros(const QString& t, int ancho) {
+    const QString v = t.trimmed();
+    if (v.isEmpty() || !base::IsNumeric(v)) return t;
+    const double n = base::RoundHalfEven(base::CDbl(v), 0);
+    return QString::number(qint64(n)).rightJustified(ancho, QLatin1Char('0'));
+}
+
+// "1:5" -> "01:05"; whole hours "2" -> "02:00"; anything else stays as typed.
+QString horaMinutos(const QString& t) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,3})\\s*[:.]\\s*(\\d{1,2})\\s*$"));
+    const auto m = re.match(t);
+    if (m.hasMatch())
+        return m.captured(1).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') +
+               m.captured(2).rightJustified(2, QLatin1Char('0'));
+    const QString v = t.trimmed();
+    if (!v.isEmpty() && v.size() <= 3 && v.toInt() >= 0 && QRegularExpression(QStringLiteral("^\\d+$")).match(v).hasMatch())
+        return v.rightJustified(2, QLatin1Char('0')) + QStringLiteral(":00");
+    return t;
+}
+
+// A BGR colour number of the suite as a colour (a Null or unreadable colour is white).
+QColor colorBgr(const QVariant& v) {
+    if (base::IsNullOrEmpty(v) || !base::IsNumeric(v)) return QColor(255, 255, 255);
+    const qint64 n = qint64(base::CDbl(v));
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+// The observations box takes a text: RTF as RTF, anything else as plain text.
+void ponObservaciones(QTextDocument* d, const QString& t) { office::RtfToDocument(t, d); }
+
+void validaNovedades(PanelTareas& p, const QString& df, const QString& val) {
+    Campo* c = p.campo(df, Matriz::txtFieldsNov);
+    const QString d = df.toUpper();
+    if (d == QLatin1String("FECHADESDE") || d == QLatin1String("FECHAHASTA")) {
+        if (val.isEmpty()) {
+            p.setTexto(c->DataField, hoy(), Matriz::txtFieldsNov);
+            return;
+        }
+        if (!esFecha(val)) return rechaza(p, QStringLiteral("Debe Ingresar un formato de fecha válido"));
+        if (d == QLatin1String("FECHAHASTA")) {
+            const QString desde = p.texto(QStringLiteral("FechaDesde"), Matriz::txtFieldsNov).trimmed();
+            if (esFecha(desde) && base::CDate(desde).date() > base::CDate(val).date())
+                return rechaza(p, QStringLiteral("La fecha desde no puede ser posterior a la fecha hasta"));
+        }
+    } else if (d == QLatin1String("CUENTA")) {
+        p.CuentaActual.clear();
+        if (val.isEmpty()) {
+            p.lblCuenta = QStringLiteral("...");
+            accounts::MostrarAlertasCliente(QString());
+            return;
+        }
+        QString codigo = val;
+        std::shared_ptr<ado::Recordset> rs;
+        bool porOpcional = false;
+        if (!ModGlobal::ExisteCuenta(codigo, rs, true, porOpcional) || !hayFila(rs)) {
+            p.lblCuenta = QStringLiteral("...");
+            return rechaza(p, QStringLiteral("La cuenta ingresada es inexistente."));
+        }
+        p.lblCuenta = texto(*rs, "Descripcion");
+        const QString principal = texto(*rs, "Codigo").trimmed();
+        p.setTexto(c->DataField, principal, Matriz::txtFieldsNov);
+        p.CuentaActual = principal;
+        accounts::MostrarAlertasCliente(principal);
+    } else if (d == QLatin1String("IDTAREA")) {
+        if (val.isEmpty()) {
+            p.lbltarea = QStringLiteral("...");
+            return;
+        }
+        auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TAREAS WHERE IDTAREA = ? AND CHARINDEX('N',HABILITARPARA)>0"),
+                      {u().CodigoFijo(val, 4)});
+        if (!hayFila(rs)) {
+            p.lbltarea = QStringLiteral("...");
+            return rechaza(p, QStringLiteral("La tarea ingresada es inexistente."));
+        }
+        p.lbltarea = texto(*rs, "Descripcion");
+    }
+}
+
+void validaOrden(PanelTareas& p) {
+    const QString orden = conCeros(p.texto(QStringLiteral("SUCURSAL")), 4) + conCeros(p.texto(QStringLiteral("NUMERO")), 8) +
+                          p.texto(QStringLiteral("LETRA")).trimmed();
+    const qint64 complemento = qint64(base::Val(p.texto(QStringLiteral("IDCOMPLEMENTO"))));
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC = ?"),
+                  {orden, complemento, QStringLiteral("OT")});
+    if (!hayFila(rs)) {
+        p.setTexto(QStringLiteral("MATRICULA"), QString());
+        p.setTexto(QStringLiteral("CUENTA"), QString());
+        p.lblCliente = QStringLiteral("...");
+        return rechaza(p, QStringLiteral("La Orden de Trabajo informada no existe!!!"));
+    }
+    if (verdadero(valor(*rs, "anulada")))
+        return rechaza(p, QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!"));
+    if (verdadero(valor(*rs, "finalizada")) && orden.compare(OrdenProvisoria(), Qt::CaseInsensitive) != 0 && !p.SinAvisos)
+        base::MsgBox(QStringLiteral("La Orden de trabajo se encuentra finalizada.."), base::vb::Information,
+                     QStringLiteral("Aviso al operador"));
+    if (p.ValidandoTarea) return;
+    p.setTexto(QStringLiteral("MATRICULA"), texto(*rs, "Matricula").trimmed());
+    p.setTexto(QStringLiteral("CUENTA"), texto(*rs, "Cuenta").trimmed());
+    p.lblCliente = texto(*rs, "Nombre").trimmed();
+    p.setTexto(QStringLiteral("IDTecnico"), p.TecnicoUsuario.trimmed());
+    p.lblTecnico = nombreTecnico(p.TecnicoUsuario);
+    // A new task on this order: the next save inserts a row.
+    for (const char* df : {"IdTarea", "Descripcion", "TiempoEstimado"}) p.setTexto(QString::fromLatin1(df), QString());
+    p.rtxtFields()->clear();
+    p.IdTareaCargada.clear();
+}
+
+void validaTecnicos(PanelTareas& p) {
+    p.lblTecnico = QStringLiteral("...");
+    const QString t1 = p.texto(QStringLiteral("IDTecnico")).trimmed();
+    if (!t1.isEmpty()) {
+        auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t1});
+        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+        p.lblTecnico = texto(*rs, "Nombre");
+    }
+    const QString t2 = p.texto(QStringLiteral("IDTecnico2")).trimmed();
+    if (t2.isEmpty()) return;
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t2});
+    if (!hayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+    const QString n2 = texto(*rs, "Nombre");
+    if (p.lblTecnico != QLatin1String("...") && !p.lblTecnico.isEmpty()) p.lblTecnico += QStringLiteral(" y ") + n2;
+    else p.lblTecnico = n2;
+}
+
+void validaTarea(PanelTareas& p, const QString& val) {
+    if (!p.ValidandoTarea) {
+        p.setTexto(QStringLiteral("Descripcion"), QString());
+        p.setTexto(QStringLiteral("TiempoEstimado"), QString());
+    }
+    if (val.isEmpty()) return rechaza(p, QStringLiteral("Debe informar un código de tarea!!!"));
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TAREAS WHERE LTRIM(RTRIM(IDTAREA)) = ?"), {val});
+    if (!hayFila(rs)) return rechaza(p, QStringLiteral("El código de tarea informado es inexistente!!!"));
+    if (p.ValidandoTarea) return;
+    p.setTexto(QStringLiteral("Descripcion"), texto(*rs, "Descripcion"));
+    // A Null estimate counts as 0 minutes.
+    const QVariant est = valor(*rs, "HorasEstimadas");
+    const double minutos = base::IsNullOrEmpty(est) || !base::IsNumeric(est) ? 0 : base::CDbl(est);
+    p.setTexto(QStringLiteral("TiempoEstimado"), ModGlobal::FmtHoras(qint64(minutos)));
+    p.setTexto(
+        QStringLiteral("VALORHORA_S_IVA"),
+        ModGlobal::FmtMoneda(QString::number(ValorHoraT(*rs, p.texto(QStringLiteral("CUENTA"))), 'f', 4), -1, false, 0));
+    MostrarDatosAdicionales(p, texto(*rs, "IDTAREA"));
+    ponObservaciones(p.rtxtFields(), texto(*rs, "descripcionadicional"));
+}
+
+void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
+    const QString d = df.toUpper();
+    auto fechaExtra = [&](const char* mensaje) {
+        if (!val.isEmpty() && !esFecha(val)) rechaza(p, QString::fromUtf8(mensaje));
+    };
+    if (d == QLatin1String("SUCURSAL")) p.setTexto(df, conCeros(p.texto(df), 4));
+    else if (d == QLatin1String("NUMERO")) p.setTexto(df, conCeros(p.texto(df), 8));
+    else if (d == QLatin1String("IDCOMPLEMENTO")) {
+        if (val.isEmpty()) p.setTexto(df, QStringLiteral("0"));
+    } else if (d == QLatin1String("FECHA")) {
+        if (val.isEmpty()) p.setTexto(df, hoy());
+        else if (!esFecha(val)) rechaza(p, QStringLiteral("El formato de fecha informado es incorrecto!!!"));
+    } else if (d == QLatin1String("TIEMPOESTIMADO")) p.setTexto(df, horaMinutos(p.texto(df)));
+    else if (d == QLatin1String("FHPRESENTACION"))
+        fechaExtra("El valor informado para la fecha de presentación es incorrecto!!!");
+    else if (d == QLatin1String("FHEMISION")) fechaExtra("El valor informado para la fecha de emisión es incorrecto!!!");
+    else if (d == QLatin1String("FHENTREGA")) fechaExtra("El valor informado para la fecha de entrega es incorrecto!!!");
+    else if (d == QLatin1String("CODIGOESTADO")) {
+        if (val.isEmpty()) return;
+        auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {val});
+        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El codigo de estado ingresado no existe!"));
+        p.lblEstadoFondo = colorBgr(valor(*rs, "Color"));
+        p.lblEstado = texto(*rs, "Descripcion");
+        p.Timer1 = texto(*rs, "Tipo").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+    } else if (d == QLatin1String("LETRA")) validaOrden(p);
+    else if (d == QLatin1String("CUENTA")) {
+        p.lblCliente = QStringLiteral("...");
+        if (val.isEmpty()) return;
+        auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM VT_CLIENTES WHERE LTRIM(RTRIM(CODIGO)) = ?"), {val});
+        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El cliente informado es inexistente!!!"));
+        p.lblCliente = texto(*rs, "razon_social");
+        if (!p.ValidandoTarea) {
+            p.setTexto(QStringLiteral("RAZON_SOCIAL"), p.lblCliente);
+            p.setTexto(QStringLiteral("Solicitante"), texto(*rs, "Mail"));
+        }
+    } else if (d == QLatin1String("IDTECNICO") || d == QLatin1String("IDTECNICO2")) validaTecnicos(p);
+    else if (d == QLatin1String("IDTAREA")) validaTarea(p, val);
+}
+
+} // namespace
+
+void Campo_Valida(PanelTareas& p, const QString& dataField, Matriz m) {
+    p.HayError = false;
+    if (m == Matriz::Otra) return;
+    const Campo* c = p.campo(dataField, m);
+    if (!c) return;
+    const QString df = c->DataField;
+    const QString val = c->Texto.trimmed();
+    if (m == Matriz::txtFieldsNov) validaNovedades(p, df, val);
+    else validaPanel(p, df, val);
+    p.avisaEstado();
+}
+
+double ValorHoraT(ado::Recordset& tarea, const QString& cuenta) {
+    double tarifa = 0;
+    try {
+        tarifa = u().ValorMoneda(valor(tarea, "ValorHora"));
+    } catch (...) {
+    }
+    QString clase;
+    try {
+        clase =
+            datoTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("CLASE"), QStringLiteral("CODIGO")).trimmed();
+    } catch (...) {
+    }
+    // A class that is no number (none, empty) keeps the hourly rate, like any class outside 0..8.
+    if (clase.isEmpty() || !base::IsNumeric(clase)) return tarifa;
+    const double n = base::CDbl(clase);
+    if (n != std::floor(n) || n < 0 || n > 8) return tarifa;
+    static const char* columnas[] = {"VALORCosto", "ValorHora",  "ValorHora2", "ValorHora3", "ValorHora4",
+                                     "ValorHora5", "ValorHora6", "ValorHora7", "ValorHora8"};
+    try {
+        return u().ValorMoneda(valor(tarea, columnas[int(n)]));
+    } catch (...) {
+        return tarifa;
+    }
+}
+
+void MostrarDatosAdicionales(PanelTareas& p, const QString& IdTarea) {
+    auto rs = lee(QStringLiteral("SELECT * FROM V_TA_TAREAS WHERE IDTAREA = ?"), {u().CodigoFijo(IdTarea, 4)});
+    if (!hayFila(rs)) return;
+    const std::pair<const char*, const char*> pares[] = {{"pidefhpresentacion", "FhPresentacion"},
+                                                         {"pidefhemision", "FhEmision"},
+                                                         {"pidenroexp", "NroExp"},
+                                                         {"pidefhentrega", "FhEntrega"}};
+    bool alguno = false;
+    for (const auto& [bandera, df] : pares) {
+        const QVariant v = valor(*rs, bandera);
+        Campo* c = p.campo(QString::fromLatin1(df));
+        if (base::IsNullOrEmpty(v)) {
+            c->Visible = false;
+            p.setTexto(c->DataField, QString());
+        } else {
+            c->Habilitado = verdadero(v);
+            c->Visible = true;
+            alguno = true;
+        }
+    }
+    p.frmDatosAdic = alguno;
+    p.avisaEstado();
+}
+
+void LimpiarTarea(PanelTareas& p) {
+    for (Campo& c : p.campos()) {
+        const QString d = c.DataField.toUpper();
+        if (d == QLatin1String("FECHADESDE") || d == QLatin1String("FECHAHASTA") || d == QLatin1String("CLIENTE")) continue;
+        p.setTexto(c.DataField, QString());
+    }
+    p.rtxtFields()->clear();
+    p.RichTextBox1()->clear();
+    p.pideFoco(QStringLiteral("SUCURSAL"));
+    p.lblCliente = QStringLiteral("...");
+    p.lblTecnico = QStringLiteral("...");
+    p.IdTareaCargada.clear();
+    p.CuentaActual.clear();
+    p.avisaEstado();
+}
+
+bool ValidarTarea(PanelTareas& p) {
+    p.ValidandoTarea = true;
+    struct Fin {
+        PanelTareas& p;
+        ~Fin() { p.ValidandoTarea = false; }
+    } fin{p};
+    QStringList orden;
+    for (const Campo& c : p.campos()) orden << c.DataField;
+    for (const QString& df : orden) {
+        Campo_Valida(p, df);
+        if (p.HayError) return false;
+    }
+    const QString numero =
+        p.texto(QStringLiteral("SUCURSAL")) + p.texto(QStringLiteral("NUMERO")) + p.texto(QStringLiteral("LETRA"));
+    const QString refusal = ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), numero, p.texto(QStringLiteral("IdTarea")),
+                                                            p.texto(QStringLiteral("CodigoEstado")));
+    if (!refusal.isEmpty()) {
+        p.HayError = true;
+        base::MsgBox(refusal, base::vb::Information | base::vb::OKOnly, QStringLiteral("Atención"));
+        return false;
+    }
+    const QString pideKm = datoTabla(QStringLiteral("V_TA_TAREAS"), p.texto(QStringLiteral("IdTarea")),
+                                     QStringLiteral("PideKM"), QStringLiteral("IDTAREA"));
+    if (verdadero(pideKm) && p.texto(QStringLiteral("MATRICULA")).trimmed().isEmpty()) {
+        p.HayError = true;
+        base::MsgBox(QStringLiteral("Debe informar la matricula para esta tarea"), base::vb::Information | base::vb::OKOnly,
+                     QStringLiteral("Atención"));
+    }
+    return !p.HayError;
+}
+
+QString FormatoDosDigitos(const QString& texto, bool aHoras) {
+    if (aHoras) {
+        const qint64 minutos = qint64(base::RoundHalfEven(base::Val(texto), 0));
+        return QStringLiteral("%1:%2").arg(QString::number(minutos / 60).rightJustified(2, QLatin1Char('0')),
+                                           QString::number(minutos % 60).rightJustified(2, QLatin1Char('0')));
+    }
+    const int dos = texto.indexOf(QLatin1Char(':'));
+    const double horas = base::Val(dos < 0 ? texto : texto.left(dos));
+    const double minutos = dos < 0 ? 0 : base::Val(texto.mid(dos + 1));
+    return QString::number(qint64(horas * 60 + minutos));
+}
+
+} // namespace tasks

@@ -1,0 +1,54 @@
+// The AGENDA page inside the main window on the demo company, handed over as the program does it:
+// the start-up opens the provider for the personal agenda and the page shows its appointments.
+#include "DemoAgenda.h"
+#include "app/Inicio.h"
+#include "app/frmMain.h"
+#include "calendar/AgendaGlobal.h"
+#include "calendar/PaginaCalendario.h"
+#include "data/DB_Dll.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include <QApplication>
+#include <QLayout>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+
+TEST_F(DemoAgendaFixture, TheMainWindowShowsTheAgendaPage) {
+    pagina.reset(); // the main window's page is the one under test
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
+           "('Entrega de presupuesto', '2026-03-05 11:00:00', '2026-03-05 12:00:00', 'ADMIN')");
+    calendar::PaginaCalendario* vista = nullptr;
+    app::setConstructorPaginaAgenda([&vista](QWidget* p, app::PaginaAgenda& c) {
+        vista = new calendar::PaginaCalendario(p);
+        p->layout()->addWidget(vista);
+        c.lblCaption = vista->lblCaption;
+        c.lblDate = vista->lblDate;
+        c.cboAgendas = vista->cboAgendas;
+        c.OpenProvider = [vista](int tipo, const QString& conexion) { vista->Pagina().OpenProvider(tipo, conexion); };
+        c.AplicaTema = [vista](const QString& palabra) { vista->AplicaTema(palabra, false); };
+    });
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    data::resetBasesDeDatos();
+    {
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1280, 860);
+        w->show();
+        ASSERT_TRUE(vista);
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        EXPECT_EQ(calendar::gNombreAgenda(), QStringLiteral("ADMIN"));
+        EXPECT_EQ(vista->cboAgendas->currentText(), QStringLiteral("Agenda Personal"));
+        vista->CalendarControl->setViewType(calendarcontrol::WorkWeekView);
+        vista->CalendarControl->activeView().showDay(hoy());
+        vista->CalendarControl->scrollDayViewTo(QTime(8, 0));
+        QApplication::processEvents();
+        bool visto = false;
+        for (const calendarcontrol::EventPtr& e : vista->CalendarControl->model().events(0, hoy()))
+            visto = visto || e->subject() == QStringLiteral("Entrega de presupuesto");
+        EXPECT_TRUE(visto);
+        captura(w.get(), QStringLiteral("ventana-principal-agenda"));
+        w->close();
+    }
+    app::setConstructorPaginaAgenda(nullptr);
+}

@@ -1,0 +1,143 @@
+// The mail of a demo invoice by its trigger code: the event of the demo company that fires on "FC"
+// prints the invoice to a PDF, mails it through the local SMTP server and logs it.
+#include "SmtpPeer.h"
+
+#include "base/Paths.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/ModConfiguracion.h"
+#include "data/Sesion.h"
+#include "messaging/CorreoComprobante.h"
+#include "messaging/Envio.h"
+#include "platform/inhouse/EstacionTrabajo.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
+#include "support/TestSupport.h"
+#include "tools/demodb/DemoGenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CorreoDemo : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        base::setDataDirForTests(dir.path());
+        data::resetSesion();
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        demodb::Options o;
+        o.outDir = dir.path();
+        o.name = QStringLiteral("DEMO");
+        o.tasks = 50;
+        o.seed = 7;
+        o.today = QDate(2026, 3, 5);
+        demodb::Generate(o);
+        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+        data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
+        auto& b = data::gBaseDatos();
+        b.gServidor = QStringLiteral("sqlite");
+        b.gDBName = QStringLiteral("DEMO");
+        b.gUsuario = b.gDBName;
+        b.gUserPassWord = b.gDBName;
+        b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
+        ASSERT_TRUE(b.gOpenFlag);
+        data::CargaConfiguracion();
+        inhouse::EstacionTrabajo::setNombresParaPruebas(QStringLiteral("PC-DEMO"), QStringLiteral("demo"));
+        auto& rep = inhouse::impresionReportes();
+        rep.reset();
+        rep.setConexion(b.Conexion());
+        rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+        mensajeria::Envio::setAvisoTemporal([](const QString&, const QString&, int) {});
+        mensajeria::Envio::setNombrePrograma(QStringLiteral("agenda"));
+        mensajeria::gEnvioAutomatico() = 0;
+    }
+    void TearDown() override {
+        inhouse::impresionReportes().reset();
+        mensajeria::Envio::setAvisoTemporal(nullptr);
+        mensajeria::Envio::setNombrePrograma(QString());
+        inhouse::EstacionTrabajo::setNombresParaPruebas(QString(), QString());
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        data::resetSesion();
+        base::setDataDirForTests(QString());
+        ScriptedDialogsFixture::TearDown();
+    }
+    QVariant primero(const QString& sql, const QVariantList& v = {}) {
+        auto rs = data::gBaseDatos().AbreRecordset(sql, v);
+        return rs->Eof() ? QVariant() : rs->Fields().Item(0).Value();
+    }
+    void sql(const QString& s, const QVariantList& v = {}) {
+        ASSERT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(s, v)) << qPrintable(s);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
+#if !__has_include("vouchers/printing/ImprimirComprobante.h")
+    GTEST_SKIP() << "the voucher print dispatcher is not part of this build";
+#endif
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    sql("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', EMAIL_PASSWORD = "
+        "'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'");
+    ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
+    ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
+    ModGlobal::GrabaDfg(QStringLiteral("eMail_formatoadjunto"), QStringLiteral("PDF"));
+
+    // A demo invoice and its customer, who gets an address.
+    const QString id =
+        primero("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY FECHA DESC").toString();
+    ASSERT_EQ(id.size(), 13);
+    QString cuenta =
+        primero("SELECT CUENTA FROM V_MV_CPTE WHERE TC = 'FC' AND SUCURSAL+NUMERO+LETRA = ?", {id}).toString().trimmed();
+    ASSERT_FALSE(cuenta.isEmpty());
+    sql("UPDATE MA_CONTACTOS SET MAILPGCB = 0 WHERE CUENTAREL = ?", {cuenta});
+    sql("UPDATE MA_CUENTASADIC SET MAIL = 'compras@cliente.com.ar' WHERE CODIGO = ?", {cuenta});
+    // The demo's event that fires on invoices, without confirmation.
+    ASSERT_TRUE(primero("SELECT CODIGOACTIVADOR FROM V_MA_EMAIL WHERE EVENTO = 'FACTURACION'").toString().contains("FC"));
+    const qint64 filas = primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong();
+
+    mensajeria::Envio envio;
+    envio.Form_Load();
+    bool mostrada = false;
+    envio.mostrarModal = [&] { mostrada = true; };
+    QString tc = QStringLiteral("FC");
+    bool porPantalla = false, forzar = false;
+    mensajeria::VerificaeMail(envio, cuenta, tc, id, porPantalla, forzar, QString());
+
+    EXPECT_FALSE(mostrada);
+    for (const auto& q : dlg->questions()) ADD_FAILURE() << qPrintable(q.title) << ": " << qPrintable(q.prompt);
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    const QJsonObject m = srv.mensaje(1);
+    EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({"compras@cliente.com.ar"}));
+    EXPECT_TRUE(m["subject"].toString().startsWith(QStringLiteral("Su factura(FC ") + id + ") "))
+        << qPrintable(m["subject"].toString());
+    const QJsonArray adj = m["adjuntos"].toArray();
+    ASSERT_EQ(adj.size(), 1);
+    EXPECT_EQ(adj[0].toObject()["nombre"].toString(), cuenta + QStringLiteral("_FC1.PDF"));
+    EXPECT_EQ(adj[0].toObject()["tipo"].toString(), QStringLiteral("application/pdf"));
+    EXPECT_GT(adj[0].toObject()["largo"].toInt(), 1000);
+
+    // The PDF stays in its owner-only run folder; the body file of the run does not.
+    const QFileInfo pdf(envio.Adjunto);
+    ASSERT_TRUE(pdf.exists()) << qPrintable(envio.Adjunto);
+    EXPECT_TRUE(pdf.absolutePath().startsWith(QFileInfo(base::tempDir()).absoluteFilePath()));
+    EXPECT_EQ(QFile::permissions(pdf.absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_FALSE(QFile::exists(QDir(pdf.absolutePath()).filePath(cuenta + QStringLiteral("_FC.htm"))));
+
+    ASSERT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas + 1);
+    auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT * FROM V_MA_EMAILMOV ORDER BY ID DESC"));
+    EXPECT_EQ((*rs)("TC").toString().trimmed(), QStringLiteral("FC"));
+    EXPECT_EQ((*rs)("IdComprobante").toString(), id);
+    EXPECT_EQ((*rs)("Cuenta").toString(), cuenta);
+    EXPECT_EQ((*rs)("Status").toString(), QStringLiteral("OK"));
+    EXPECT_EQ((*rs)("Adjunto").toString(), envio.Adjunto);
+    EXPECT_TRUE(envio.descargar);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The e-mail of the sending window against a local SMTP server with TLS: what arrives, and what
+// the operator and the message log see when the server or the network refuses.
+#include "MensajeriaFixture.h"
+#include "SmtpPeer.h"
+
+#include "data/ModConfiguracion.h"
+#include "messaging/Envio.h"
+#include "platform/net/Smtp.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mensajeriatest;
+using mensajeria::Envio;
+
+namespace {
+
+QString sinCr(QString s) { return s.remove(QLatin1Char('\r')); }
+
+QString sha256(const QByteArray& b) {
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
+
+class EnvioSmtp : public MensajeriaFixture {
+protected:
+    // A window as an opener leaves it: loaded, boxes filled.
+    void prepara(Envio& e, const QString& para, const QString& asunto, const QString& mensaje, const QString& adjunto = {}) {
+        e.Form_Load();
+        e.Para = para;
+        e.Asunto = asunto;
+        e.Mensaje = mensaje;
+        e.Adjunto = adjunto;
+    }
+    QTemporaryDir archivos;
+};
+
+TEST_F(EnvioSmtp, UnMensajeConDosDestinatariosHtmlYDosAdjuntosLlegaTalCual) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+
+    QByteArray pdf(5000, Qt::Uninitialized);
+    for (char& c : pdf) c = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray csv = "código;descripción\r\n1;Válvula de paso\r\n";
+    const QString a1 = escribeArchivo(archivos.path(), "informe.pdf", pdf);
+    const QString a2 = escribeArchivo(archivos.path(), "planilla año.csv", csv);
+    const QString texto = QStringLiteral("Estimado cliente:\r\nLe enviamos el presupuesto de reparación del compresor.\r\n"
+                                         "Saludos, d'Artagnan & Cía. <técnica>");
+
+    Envio e;
+    e.MostrarAntes = true;
+    e.TC = QStringLiteral("FC");
+    e.IdComprobante = QStringLiteral("000100000001A");
+    e.Cuenta = QStringLiteral("1120100001");
+    prepara(e, QStringLiteral("ana@cliente.com.ar; beto@cliente.com.ar"), QStringLiteral("Presupuesto de reparación Nº 12"),
+            texto, a1 + QLatin1Char(';') + a2);
+    EXPECT_EQ(e.De, QStringLiteral("ventas@prueba.com.ar")); // the account's default sender
+    e.cmdSend_Click();
+
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    const QJsonObject m = srv.mensaje(1);
+    EXPECT_TRUE(m["defectos"].toArray().isEmpty()) << QJsonDocument(m).toJson().constData();
+    EXPECT_EQ(m["mail_from"].toString(), QStringLiteral("ventas@prueba.com.ar"));
+    EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({"ana@cliente.com.ar", "beto@cliente.com.ar"}));
+    EXPECT_EQ(m["from"].toString(), QStringLiteral("ventas@prueba.com.ar"));
+    EXPECT_EQ(m["reply_to"].toString(), QStringLiteral("ventas@prueba.com.ar"));
+    EXPECT_EQ(m["subject"].toString(), QStringLiteral("Presupuesto de reparación Nº 12"));
+    EXPECT_EQ(sinCr(m["text"].toString()), sinCr(texto));
+    const QString html = m["html"].toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("presupuesto de reparación del compresor."))) << qPrintable(html);
+    EXPECT_TRUE(html.contains(QStringLiteral("d'Artagnan &amp; Cía. &lt;técnica&gt;"))) << qPrintable(html);
+    EXPECT_TRUE(html.contains(QStringLiteral("<BR>")));
+    const QJsonArray adj = m["adjuntos"].toArray();
+    ASSERT_EQ(adj.size(), 2);
+    EXPECT_EQ(adj[0].toObject()["nombre"].toString(), QStringLiteral("informe.pdf"));
+    EXPECT_EQ(adj[0].toObject()["tipo"].toString(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(adj[0].toObject()["sha256"].toString(), sha256(pdf));
+    EXPECT_EQ(adj[1].toObject()["nombre"].toString(), QStringLiteral("planilla año.csv"));
+    EXPECT_EQ(adj[1].toObject()["sha256"].toString(), sha256(csv));
+
+    // The outcome: the confirmation, one log row, the window closes, the message is remembered.
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Aviso del mail|Mensaje Enviado correctamente")});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_TRUE(e.descargar);
+    EXPECT_TRUE(e.pSalir);
+    EXPECT_TRUE(e.cmdSendHabilitado);
+    const auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    const QVariantMap& f = filas[0];
+    EXPECT_EQ(f["Status"].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(f["De"].toString(), QStringLiteral("ventas@prueba.com.ar"));
+    EXPECT_EQ(f["Para"].toString(), QStringLiteral("ana@cliente.com.ar; beto@cliente.com.ar"));
+    EXPECT_EQ(f["Mensaje"].toString(), texto);
+    EXPECT_EQ(f["Adjunto"].toString(), a1 + QLatin1Char(';') + a2);
+    EXPECT_EQ(f["CuentaEmail"].toString(), QStringLiteral("usuario@prueba.com.ar"));
+    EXPECT_EQ(f["Usuario"].toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(f["TC"].toString(), QStringLiteral("FC"));
+    EXPECT_EQ(f["IdComprobante"].toString(), QStringLiteral("000100000001A"));
+    EXPECT_EQ(f["Cuenta"].toString(), QStringLiteral("1120100001"));
+    EXPECT_EQ(f["Tipo"].toString(), QStringLiteral("E"));
+    EXPECT_FALSE(f["FechaHora"].isNull());
+    QString aux;
+    ModGlobal::Cfg(QStringLiteral("UM_ADMINagenda"), aux);
+    EXPECT_EQ(aux, texto.trimmed());
+}
+
+TEST_F(EnvioSmtp, TlsImplicitoDesdeElPrimerByte) {
+    smtppeer::Servidor srv(QStringLiteral("implicito"));
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    net::CuentaSmtp c;
+    c.servidor = QStringLiteral("127.0.0.1");
+    c.puerto = srv.puerto();
+    c.tls = net::CuentaSmtp::Implicito;
+    c.usuario = QStringLiteral("usuario@prueba.com.ar");
+    c.clave = QStringLiteral("clave-correcta");
+    c.archivoCA = srv.archivoCA();
+    net::Correo m;
+    m.de = QStringLiteral("ventas@prueba.com.ar");
+    m.para = {QStringLiteral("ana@cliente.com.ar")};
+    m.asunto = QStringLiteral("Prueba");
+    m.texto = QStringLiteral("Hola");
+    const net::ResultadoSmtp r = net::EnviaCorreo(c, m);
+    EXPECT_TRUE(r.ok()) << qPrintable(r.detalle);
+    EXPECT_EQ(srv.mensajes().size(), 1);
+}
+
+// Each refusal: its message, no log row, nothing delivered, the window open with the send button back.
+TEST_F(EnvioSmtp, RechazosAntesDeEntregarNoDejanFilaYDevuelvenElBoton) {
+    struct Caso {
+        const char* nombre;
+        const char* modo;
+        enum { Clave, Cerrado, Destinatario, SinCA } ajuste;
+        const char* titulo;
+        const char* comienzo;
+        const char* contiene;
+    };
+    const Caso casos[] = {
+        {"clave rechazada", "starttls", Caso::Clave, "Aviso al operador",
+         "No se ha podido autenticar en el server SMTP con los parametros indicados\r\nVerifique los puertos habituales "
+         "son: 587 465 25 verifique tambien usuario y contraseña\r\ny vuelva a intentarlo",
+         ""},
+        {"servidor inalcanzable", "starttls", Caso::Cerrado, "Error al enviar correo",
+         " No hay conexión a internet. Proceso cancelado.", ""},
+        {"destinatario rechazado", "starttls", Caso::Destinatario, "Aviso al operador",
+         "No se ha podido agregar los destinatarios el correo con los parametros indicados, verifiquelo y vuelva a "
+         "intentarlo",
+         "rechazado@cliente.com.ar"},
+        {"servidor sin STARTTLS", "sintls", Caso::Destinatario, " No se envió el correo. ",
+         "No se pudo establecer una conexión segura", ""},
+        {"certificado no confiable", "starttls", Caso::SinCA, " No se envió el correo. ",
+         "No se pudo establecer una conexión segura", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        smtppeer::Servidor srv(QString::fromLatin1(c.modo));
+        ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+        const int puerto = c.ajuste == Caso::Cerrado ? smtppeer::puertoCerrado() : srv.puerto();
+        cuentaLocal(puerto, c.ajuste == Caso::SinCA ? QString() : srv.archivoCA(),
+                    c.ajuste == Caso::Clave ? QStringLiteral("otra-clave") : QStringLiteral("clave-correcta"));
+        dlg->clear();
+        avisos.clear();
+
+        Envio e;
+        e.MostrarAntes = true;
+        e.Form_Load();
+        e.Para = c.ajuste == Caso::Destinatario ? QStringLiteral("ana@cliente.com.ar;rechazado@cliente.com.ar")
+                                                : QStringLiteral("ana@cliente.com.ar");
+        e.Asunto = QStringLiteral("Aviso");
+        e.Mensaje = QStringLiteral("Texto");
+        e.cmdSend_Click();
+
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].title, QString::fromUtf8(c.titulo));
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QString::fromUtf8(c.comienzo)))
+            << qPrintable(dlg->questions()[0].prompt);
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QString::fromUtf8(c.contiene)));
+        EXPECT_TRUE(avisos.isEmpty());
+        EXPECT_TRUE(srv.mensajes().isEmpty());
+        EXPECT_TRUE(registro().isEmpty());
+        EXPECT_TRUE(e.cmdSendHabilitado);
+        EXPECT_FALSE(e.descargar);
+    }
+}
+
+TEST_F(EnvioSmtp, MensajeRechazadoPorElServidorQuedaEnElRegistroComoFallido) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+    Envio e;
+    e.MostrarAntes = true;
+    e.Form_Load();
+    e.Para = QStringLiteral("ana@cliente.com.ar");
+    e.Asunto = QStringLiteral("RECHAZAR este mensaje");
+    e.Mensaje = QStringLiteral("Texto");
+    e.cmdSend_Click();
+
+    const QString falla = QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt,
+              QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + falla);
+    EXPECT_TRUE(avisos.isEmpty());
+    const auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0]["Status"].toString(), falla);
+    EXPECT_TRUE(e.cmdSendHabilitado);
+}
+
+TEST_F(EnvioSmtp, SinCuentaSinAsuntoOSinAdjuntoNoSeEnviaNada) {
+    int llamadas = 0;
+    Envio::setEnviaSmtp([&](const net::CuentaSmtp&, const net::Correo&) {
+        ++llamadas;
+        return net::ResultadoSmtp{net::ResultadoSmtp::Enviado, {}, {}};
+    });
+
+    // No account at all: there is no built-in one.
+    for (const char* k : {"email_server", "email_usuario", "email_password", "eMail_OtroServer"}) cfg(k, QString());
+    {
+        Envio e;
+        e.Form_Load();
+        e.Para = QStringLiteral("ana@cliente.com.ar");
+        e.Asunto = QStringLiteral("Aviso");
+        e.cmdSend_Click();
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("No hay una cuenta de correo configurada")));
+        EXPECT_FALSE(e.descargar);
+    }
+    // The installation's fallback account, once set, is used.
+    cfg("email_respaldo_usuario", "envios@instalacion.com.ar");
+    cfg("email_respaldo_password", "secreto");
+    cfg("email_respaldo_servidor", "smtp.instalacion.com.ar");
+    {
+        Envio e;
+        e.Form_Load();
+        EXPECT_EQ(e.cuentaCorreo.Servidor, QStringLiteral("Otro"));
+        EXPECT_EQ(e.CuentaSmtp().servidor, QStringLiteral("smtp.instalacion.com.ar"));
+        EXPECT_EQ(e.CuentaSmtp().usuario, QStringLiteral("envios@instalacion.com.ar"));
+    }
+    cuentaLocal(25, QString());
+    dlg->clear();
+    // A subject of blanks.
+    {
+        Envio e;
+        e.Form_Load();
+        e.Para = QStringLiteral("ana@cliente.com.ar");
+        e.Asunto = QStringLiteral("   ");
+        e.cmdSend_Click();
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].prompt, QStringLiteral("Debe informar el asunto del mensaje"));
+        EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Aviso al operador!"));
+        EXPECT_EQ(e.campoFoco, QStringLiteral("Asunto"));
+    }
+    dlg->clear();
+    // An attachment that is not there.
+    {
+        Envio e;
+        e.Form_Load();
+        e.Para = QStringLiteral("ana@cliente.com.ar");
+        e.Asunto = QStringLiteral("Aviso");
+        const QString falta = archivos.filePath("no_existe.pdf");
+        e.Adjunto = escribeArchivo(archivos.path(), "si.pdf", "x") + QLatin1Char(';') + falta;
+        e.cmdSend_Click();
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_TRUE(dlg->questions()[0].prompt.endsWith(falta)) << qPrintable(dlg->questions()[0].prompt);
+        EXPECT_TRUE(e.cmdSendHabilitado);
+        EXPECT_FALSE(e.descargar);
+    }
+    EXPECT_EQ(llamadas, 0);
+    EXPECT_TRUE(registro().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MensajeSmtp, LosEncabezadosNoSeDejanPartirYUnAdjuntoIlegibleNoArmaNada) {
+    net::Correo c;
+    c.de = QStringLiteral("ventas@prueba.com.ar\r\nBcc: espia@otro.com");
+    c.para = {QStringLiteral("ana@cliente.com.ar\nBcc: espia@otro.com")};
+    c.asunto = QStringLiteral("Hola\r\nBcc: espia@otro.com");
+    c.texto = QStringLiteral("x");
+    const QByteArray m = net::ArmaMensaje(c);
+    EXPECT_FALSE(m.contains("\r\nBcc:")) << m.constData();
+    EXPECT_FALSE(m.contains("\nBcc:"));
+
+    QTemporaryDir d;
+    c.adjuntos = {d.filePath("no-esta.pdf")};
+    QString ilegible;
+    EXPECT_TRUE(net::ArmaMensaje(c, &ilegible).isEmpty());
+    EXPECT_EQ(ilegible, d.filePath("no-esta.pdf"));
+
+    // A host name that would change the address the library is given is refused before connecting.
+    net::CuentaSmtp cuenta;
+    cuenta.servidor = QStringLiteral("evil.com/x@127.0.0.1");
+    c.adjuntos.clear();
+    EXPECT_EQ(net::EnviaCorreo(cuenta, c).estado, net::ResultadoSmtp::Conexion);
+}
+
+} // namespace

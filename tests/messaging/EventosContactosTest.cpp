@@ -1,0 +1,226 @@
+// The automatic e-mail events (stored and read back, whole trigger codes) and the contacts of the
+// sending window.
+#include "MensajeriaFixture.h"
+
+#include "messaging/CorreoComprobante.h"
+#include "messaging/EnlacePresupuesto.h"
+#include "messaging/Envio.h"
+#include "messaging/EventosCorreo.h"
+#include "messaging/frmeMail.h"
+
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+using namespace mensajeriatest;
+using namespace mensajeria;
+
+namespace {
+
+using Eventos = MensajeriaFixture;
+
+int linea(const EventosCorreo& ev, const QString& codigo) {
+    for (int i = 0; i < ev.LstCpte.size(); ++i)
+        if (ev.LstCpte[i].codigo().trimmed() == codigo) return i;
+    return -1;
+}
+
+TEST_F(Eventos, GuardaYReleeLosCodigosActivadores) {
+    sqlite("DELETE FROM V_MA_EMAIL"); // the demo's events
+    EventosCorreo ev;
+    ev.Inicializa();
+    ASSERT_GE(linea(ev, "FC"), 0);
+    ASSERT_GE(linea(ev, "NC"), 0);
+    EXPECT_EQ(ev.LstCpte.last().texto, QStringLiteral("CIERRE DE CAJA /    @CJA"));
+    EXPECT_EQ(ev.TxtFields[1], QStringLiteral("servicio@frioaustral.com.ar")); // the defaults of the settings
+
+    // A new event: name confirmed, boxes filled, two types and the cash-box closing ticked.
+    ev.Accion("NUEVO");
+    ev.TxtFields[0] = QStringLiteral("Factura d'Ana");
+    ASSERT_TRUE(ev.CampoValida(0));
+    EXPECT_TRUE(ev.nuevo);
+    ev.TxtFields[3] = QStringLiteral("Su factura");
+    ev.TxtFields[4] = QStringLiteral("Adjuntamos la factura.");
+    ev.ChkFields[1] = true;
+    ev.LstCpte[linea(ev, "FC")].marcada = true;
+    ev.LstCpte[linea(ev, "NC")].marcada = true;
+    ev.LstCpte.last().marcada = true;
+    ASSERT_TRUE(ev.Accion("GRABAR")) << qPrintable(ev.mensajeError);
+    EXPECT_FALSE(ev.nuevo || ev.existente); // back to browsing
+    EXPECT_EQ(valor("SELECT CodigoActivador FROM V_MA_EMAIL WHERE Evento = 'Factura d''Ana'").toString(),
+              QStringLiteral("  FC,  NC,@CJA"));
+
+    // Read back: the same lines ticked; saved again unchanged, the same text.
+    EventosCorreo otra;
+    otra.Inicializa();
+    otra.TxtFields[0] = QStringLiteral("Factura d'Ana");
+    ASSERT_TRUE(otra.CampoValida(0));
+    EXPECT_TRUE(otra.existente);
+    EXPECT_EQ(otra.TxtFields[3], QStringLiteral("Su factura"));
+    EXPECT_TRUE(otra.ChkFields[1]);
+    EXPECT_FALSE(otra.ChkFields[0]);
+    QStringList marcadas;
+    for (const auto& l : otra.LstCpte)
+        if (l.marcada) marcadas << l.codigo().trimmed();
+    EXPECT_EQ(marcadas, (QStringList{"FC", "NC", "@CJA"}));
+    ASSERT_TRUE(otra.Accion("GRABAR"));
+    EXPECT_EQ(valor("SELECT CodigoActivador FROM V_MA_EMAIL WHERE Evento = 'Factura d''Ana'").toString(),
+              QStringLiteral("  FC,  NC,@CJA"));
+    EXPECT_EQ(cuenta("V_MA_EMAIL"), 1);
+
+    // Whole codes fire: "NC" and "FC" do, "NCC" (a code that contains "NC") does not.
+    EXPECT_EQ(EventosDeComprobante("NC").size(), 1);
+    EXPECT_EQ(EventosDeComprobante(" fc").size(), 1);
+    EXPECT_TRUE(EventosDeComprobante("NCC").isEmpty());
+    EXPECT_TRUE(EventosDeComprobante("C").isEmpty());
+
+    // Deleting removes the row; an empty name is refused with the message.
+    EventosCorreo borra;
+    borra.Inicializa();
+    borra.TxtFields[0] = QStringLiteral("Factura d'Ana");
+    ASSERT_TRUE(borra.Accion("BORRAR"));
+    EXPECT_EQ(cuenta("V_MA_EMAIL"), 0);
+    EXPECT_FALSE(borra.Accion("GRABAR"));
+    EXPECT_EQ(borra.mensajeError, QStringLiteral(" Debe informar el Nombre del evento!"));
+}
+
+TEST_F(Eventos, VentanaMarcaLasLineasDelEventoYNoBorraSinConfirmar) {
+    sqlite("DELETE FROM V_MA_EMAIL");
+    sqlite("INSERT INTO V_MA_EMAIL (EVENTO, DE, PARA, ASUNTO, MENSAJE, BAJA, SINCONFIRMACION, CODIGOACTIVADOR) "
+           "VALUES ('Notas', 'a@b.com', NULL, 'Nota', NULL, NULL, NULL, '  NC')");
+    frmeMail w;
+    w.TxtFields[0]->setText(QStringLiteral("Notas"));
+    w.Confirma(0);
+    QStringList marcadas;
+    for (int i = 0; i < w.LstCpte->count(); ++i)
+        if (w.LstCpte->item(i)->checkState() == Qt::Checked) marcadas << w.LstCpte->item(i)->text().right(4).trimmed();
+    EXPECT_EQ(marcadas, QStringList{"NC"});
+    EXPECT_FALSE(w.ChkFields[0]->isChecked()); // a Null Baja shows unticked
+    EXPECT_EQ(w.TxtFields[1]->text(), QStringLiteral("a@b.com"));
+
+    dlg->queueAnswer(base::vb::No);
+    w.AccionBarra("BORRAR");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt, QStringLiteral("Confirma la baja de este registro?"));
+    EXPECT_EQ(dlg->questions()[0].flags & base::vb::DefaultButton2, base::vb::DefaultButton2);
+    EXPECT_EQ(cuenta("V_MA_EMAIL"), 1);
+}
+
+using Contactos = MensajeriaFixture;
+
+TEST_F(Contactos, UnaDireccionDesconocidaSeGuardaComoContactoNuevo) {
+    const qint64 antes = cuenta("MA_CONTACTOS");
+    Envio e;
+    e.Para = QStringLiteral("nuevo@cliente.com.ar");
+    e.VerificarContacto();
+    // Unknown: an empty name box, placeholders in the others.
+    EXPECT_EQ(e.TxtNombre.texto, QString());
+    EXPECT_EQ(e.TxtCargo.texto, PlaceholderCargo());
+    EXPECT_TRUE(e.TxtCargo.gris);
+    e.TxtNombre = {QStringLiteral("Juan O'Connor"), false};
+    QString a, b, c;
+    e.GrabarContacto(a, b, c);
+    ASSERT_EQ(cuenta("MA_CONTACTOS"), antes + 1);
+    EXPECT_EQ(valor("SELECT NOMBRE_Y_APELLIDO FROM MA_CONTACTOS WHERE EMAIL = 'nuevo@cliente.com.ar'").toString(),
+              QStringLiteral("Juan OConnor")); // the master keeps names without apostrophes
+    EXPECT_EQ(valor("SELECT CARGO FROM MA_CONTACTOS WHERE EMAIL = 'nuevo@cliente.com.ar'").toString(), QString());
+    EXPECT_GT(e.ObtenerIdContacto(QString()), 0);
+
+    // Known now: the boxes show it, and a second save changes nothing.
+    Envio otra;
+    otra.Para = QStringLiteral("nuevo@cliente.com.ar");
+    otra.VerificarContacto();
+    EXPECT_EQ(otra.TxtNombre.texto, QStringLiteral("Juan OConnor"));
+    otra.TxtNombre = {QStringLiteral("Otro Nombre"), false};
+    otra.GrabarContacto(a, b, c);
+    EXPECT_EQ(cuenta("MA_CONTACTOS"), antes + 1);
+    EXPECT_EQ(valor("SELECT NOMBRE_Y_APELLIDO FROM MA_CONTACTOS WHERE EMAIL = 'nuevo@cliente.com.ar'").toString(),
+              QStringLiteral("Juan OConnor"));
+
+    // Several addresses chosen in the look-up: nothing is saved.
+    Envio varias;
+    varias.Para = QStringLiteral("Seleccion Multiple");
+    varias.GrabarContacto(a, b, c);
+    EXPECT_EQ(cuenta("MA_CONTACTOS"), antes + 1);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST(EnlacesYNombres, IdentificadorMezcladoYNombresDeArchivoDeLinks) {
+    const QString m = MezclarIdentificador(QStringLiteral("112010"));
+    EXPECT_EQ(m.size(), 18);
+    EXPECT_EQ(DesmezclarIdentificador(m), QStringLiteral("112010"));
+    for (int i = 0; i < 6; ++i) {
+        QString grupo = m.mid(i * 3, 3);
+        grupo.remove(grupo.indexOf(QStringLiteral("112010").at(i)), 1);
+        EXPECT_FALSE(grupo.contains(QLatin1Char('0'))) << qPrintable(m);
+    }
+
+    const struct {
+        const char* url;
+        const char* nombre;
+    } casos[] = {
+        {"http://h/docs/Presupuesto%20N%C2%BA%2012.pdf", "Presupuesto_Nº_12.pdf"},
+        {"http://h/a/b+c.pdf", "b_c.pdf"},
+        {"http://h/a/100%25.txt", "100%.txt"},
+        {"http://h/a/..", ""},
+        {"http://h/a/..%2F..%2Fetc%2Fpasswd", ""},
+        {"http://h/a/x%5Cy.pdf", ""},
+        {"http://h/a/", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ObtenerNombreArchivoURL(QString::fromUtf8(c.url)).toString(), QString::fromUtf8(c.nombre)) << c.url;
+    EXPECT_FALSE(ObtenerNombreArchivoURL(QStringLiteral("sin-barra")).isValid());
+    EXPECT_EQ(ColorARGB("255"), QStringLiteral("#FF0000"));
+    EXPECT_EQ(ColorARGB("16711680"), QStringLiteral("#0000FF"));
+}
+
+} // namespace
+
+namespace {
+
+using CorreoForzado = mensajeriatest::MensajeriaFixture;
+
+// The forced mode of the voucher mail keeps what the caller put in the boxes, fills the rest from
+// the defaults and, after a send with "ENVIO AUTOMATICO" ticked, sends without showing the window.
+TEST_F(CorreoForzado, ConEnvioAutomaticoSeEnviaSinMostrarLaVentana) {
+    QList<net::Correo> enviados;
+    Envio::setEnviaSmtp([&](const net::CuentaSmtp&, const net::Correo& c) {
+        enviados << c;
+        return net::ResultadoSmtp{net::ResultadoSmtp::Enviado, {}, {}};
+    });
+    cuentaLocal(2525, QString());
+    sqlite("UPDATE MA_CUENTASADIC SET MAIL = 'pagos@consorcio.com.ar' WHERE CODIGO = '1120100001'");
+    sqlite("UPDATE MA_CONTACTOS SET MAILPGCB = 0, MAILOT = 0");
+    gEnvioAutomatico() = 1;
+    Envio e;
+    e.Form_Load();
+    e.De = QStringLiteral("tecnica@frioaustral.com.ar"); // put by the caller
+    int mostrada = 0;
+    e.mostrarModal = [&] { ++mostrada; };
+    QString cuenta = QStringLiteral("1120100001"), tc; // no voucher type: no report
+    bool pantalla = true, forzar = true;
+    VerificaeMail(e, cuenta, tc, QStringLiteral("000100000001X"), pantalla, forzar, QString());
+    EXPECT_FALSE(pantalla);
+    EXPECT_EQ(mostrada, 0);
+    ASSERT_EQ(enviados.size(), 1);
+    EXPECT_EQ(enviados[0].de, QStringLiteral("tecnica@frioaustral.com.ar"));
+    EXPECT_EQ(enviados[0].para, QStringList{QStringLiteral("pagos@consorcio.com.ar")});
+    EXPECT_EQ(enviados[0].asunto.compare(QStringLiteral(" 000100000001X Consorcio Av. Rivadavia 5400"), Qt::CaseInsensitive),
+              0)
+        << qPrintable(enviados[0].asunto);
+    EXPECT_TRUE(e.descargar);
+    EXPECT_EQ(registro().size(), 1);
+
+    // Without the mark the window is shown and nothing leaves until the operator sends.
+    gEnvioAutomatico() = 0;
+    Envio otra;
+    otra.Form_Load();
+    otra.mostrarModal = [&] { ++mostrada; };
+    VerificaeMail(otra, cuenta, tc, QStringLiteral("000100000001X"), pantalla, forzar,
+                  QStringLiteral("fijo@cliente.com.ar"));
+    EXPECT_EQ(mostrada, 1);
+    EXPECT_TRUE(otra.MostrarAntes);
+    EXPECT_EQ(otra.Para, QStringLiteral("fijo@cliente.com.ar"));
+    EXPECT_EQ(enviados.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The test company (and its statistics database) as files in a private data folder, gBaseDatos
+// open on it as ADMIN, both clocks fixed on 10/03/2026 09:00, the scripted operator dialogs, and
+// a task-entry panel whose user's technician is ADMIN's ("   6", SERGIO MARTINEZ).
+#include "support/BaseEmpresa.h"
+#include "support/ProgramaEnCarpeta.h"
+
+#include "base/Clock.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "app/frmMain.h"
+#include "tasks/CargaTareas.h"
+#include "tasks/FrmCargaTareas.h"
+#include "tasks/PanelTareas.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tareastest {
+
+class TareasFixture : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        dbs = testsupport::iniciaProgramaEnCarpeta(datos);
+        ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
+        const QDateTime ahora(QDate(2026, 3, 10), QTime(9, 0));
+        base::Clock::setWorkstationNow(ahora);
+        base::Clock::setServerNow(ahora);
+        p = std::make_unique<tasks::PanelTareas>();
+        p->TecnicoUsuario = QStringLiteral("   6");
+    }
+    void TearDown() override {
+        p.reset();
+        app::setConstructorPanelTareas(nullptr);
+        app::setDialogoAcceso(nullptr);
+        inhouse::ConsultaCodigos::setSelector(nullptr);
+        inhouse::UtilidadesComunes::setSelectorFecha(nullptr);
+        tasks::setConsultaOrdenes(nullptr);
+        tasks::setSiguienteCampo(nullptr);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        dbs.reset();
+        base::setDataDirForTests(QString());
+        base::Clock::reset();
+        ScriptedDialogsFixture::TearDown();
+    }
+
+    // The main window started on the test company as ADMIN with this library's panel, shown at
+    // 1280 x 800 on the "Tareas" page.
+    std::unique_ptr<app::frmMain> abreVentana() {
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=ADMIN;@Password=ADMIN;"));
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1280, 800);
+        w->show();
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        return w;
+    }
+    static tasks::FrmCargaTareas* panel(app::frmMain& w) {
+        return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>();
+    }
+
+    // The texts of the message boxes shown so far ("title|text").
+    QStringList mensajes() const {
+        QStringList r;
+        for (const auto& q : dlg->questions()) r << q.title + QLatin1Char('|') + q.prompt;
+        return r;
+    }
+    void sqlite(const QString& sql, const QVariantList& params = {}) { dbs->exec(dbs->company(), sql, params); }
+    QVariant valor(const QString& sql, const QVariantList& params = {}) { return dbs->scalar(dbs->company(), sql, params); }
+    qint64 cuenta(const QString& tabla, const QString& where = QString()) {
+        return dbs->count(dbs->company(), tabla, where);
+    }
+
+    // The look-up list answers the row whose key column equals `clave` (trimmed), or cancels.
+    void eligeEnLista(const QString& clave) {
+        inhouse::ConsultaCodigos::setSelector([clave](const ado::Recordset& filas, const QString&) -> long {
+            auto& rs = const_cast<ado::Recordset&>(filas);
+            const int col = rs.Fields().indexOf(inhouse::gConsultaCodigos().CampoClave);
+            for (long r = 0; col >= 0 && r < filas.data().rowCount(); ++r)
+                if (filas.value(r, col).toString().trimmed() == clave) return r;
+            return -1;
+        });
+    }
+
+    QTemporaryDir datos;
+    std::unique_ptr<schema::TestDatabases> dbs;
+    std::unique_ptr<tasks::PanelTareas> p;
+};
+
+} // namespace tareastest
