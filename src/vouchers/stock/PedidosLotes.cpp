@@ -77,9 +77,8 @@ void ClsCmnCptes::PideSerieLote_Salidas(const GrillaCpte& Grilla, const QString&
     w.SeriesExistentes = cantidadesEnGrid;
     if (carga(w)) {
         w.ArticuloDescripcion = Articulo + QStringLiteral(" - ") + Descripcion;
-        w.MostrarForm = MostrarForm;
-        if (MostrarForm) lotes::Muestra(w);
-        else w.CmdAceptar_Click(); // accepted unseen, on what the load prepared
+        w.MostrarForm = MostrarForm; // false: accepted unseen, on what the load prepared
+        lotes::Muestra(w);
     }
     SeriesLoteNvo = w.Lotes;
     CantidadesNvo = w.Series;
