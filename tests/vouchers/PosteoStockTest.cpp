@@ -202,7 +202,9 @@ TEST_F(PosteoStock, VentaConLoteYComponentesEnLaTransaccionDelLlamador) {
     libro({"PE", 1, "X", "X", "0001", 1, 99999999, 4, {}, {}, "STOCK"});
     Grilla g({linea("TORNILLO", "4", {{40, "10"}}),
               linea("VINO", "2", {{40, "20"}, {22, "1"}, {23, QString("|L01") + M + "|"}, {24, "|2|"}}),
-              linea("KIT", "3", {{40, "50"}})});
+              linea("KIT", "3", {{40, "50"}}),
+              // two units out of two lots, the first with a serial: the second names none
+              linea("MOTOR", "2", {{40, "300"}, {23, QString("|L1") + M + "S1|L2|"}, {24, "|1|1|"}})});
     ClsCmnCptes c;
     ArgumentosStock a;
     a.IdDeposito = "1";
@@ -216,8 +218,8 @@ TEST_F(PosteoStock, VentaConLoteYComponentesEnLaTransaccionDelLlamador) {
         // after what the caller had: the stock rows, the discharge rows, the discharge voucher's
         // number, and the entry last
         EXPECT_TRUE(a.SqlTemp.startsWith("-- cabecera\rINSERT INTO V_MV_STOCK")) << a.SqlTemp.toStdString();
-        EXPECT_EQ(a.SqlTemp.count("INSERT INTO V_MV_STOCK"), 5);
-        EXPECT_EQ(a.SqlTemp.count("INSERT INTO MV_ASIENTOS"), 3);
+        EXPECT_EQ(a.SqlTemp.count("INSERT INTO V_MV_STOCK"), 7);
+        EXPECT_EQ(a.SqlTemp.count("INSERT INTO MV_ASIENTOS"), 4);
         EXPECT_LT(a.SqlTemp.indexOf("V_TA_CPTE"), a.SqlTemp.indexOf("MV_ASIENTOS"));
         EXPECT_GT(a.SqlTemp.indexOf("MV_ASIENTOS"), a.SqlTemp.lastIndexOf("V_MV_STOCK"));
         ASSERT_TRUE(db().EjecutaConsultaSQL(a.SqlTemp.mid(QString("-- cabecera").size())));
@@ -235,10 +237,14 @@ TEST_F(PosteoStock, VentaConLoteYComponentesEnLaTransaccionDelLlamador) {
               "000100000004X/RM000100000020X/KIT");
     EXPECT_EQ(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PE'").toInt(), 5);
     // an absent origin is NULL, not a text
-    EXPECT_EQ(cuenta("V_MV_STOCK", "TC = 'RM' AND TC_ORIGEN IS NULL AND IDCOMPROBANTE_ORIGEN IS NULL"), 3);
+    EXPECT_EQ(cuenta("V_MV_STOCK", "TC = 'RM' AND TC_ORIGEN IS NULL AND IDCOMPROBANTE_ORIGEN IS NULL"), 5);
+    EXPECT_EQ(valor("SELECT group_concat(trim(NroLote) || '/' || IFNULL(trim(NroSerie), '-') || '/' || CANTIDAD) FROM "
+                    "(SELECT * FROM V_MV_STOCK WHERE IDARTICULO = 'MOTOR' ORDER BY SECUENCIA)")
+                  .toString(),
+              "L1/S1/-1,L2/-/-1");
     // delivery note: the motive "MotivoStockRemito" on the debit side
     const Asiento as = asiento("RM  ", "000100000020X");
-    EXPECT_DOUBLE_EQ(as.debe, 4 * 10 + 2 * 20 + 3 * 50);
+    EXPECT_DOUBLE_EQ(as.debe, 4 * 10 + 2 * 20 + 3 * 50 + 2 * 300);
     EXPECT_DOUBLE_EQ(as.haber, as.debe);
     EXPECT_EQ(valor("SELECT CUENTA FROM MV_ASIENTOS WHERE [DEBE-HABER] = 'D'").toString(), "5110100002");
 }
