@@ -5,6 +5,7 @@
 // day and per technician and day. Against the bare engine running the same two queries, written
 // for SQLite, and reading every column's native value in its own step loop, in the same run.
 #include "BenchSupport.h"
+#include "support/AbreEmbebida.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "reports/InformeTareas.h"
@@ -70,15 +71,7 @@ void creaDatos() {
     exec(db, "ANALYZE");
 }
 
-void conecta() {
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    data::DB_Dll& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = g_dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-}
+void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }
 
 reports::FiltroInforme filtro(reports::TipoInforme tipo) {
     reports::FiltroInforme f;

@@ -6,6 +6,7 @@
 // running the same join and reading every column's native value in its own step loop, in the same
 // run.
 #include "BenchSupport.h"
+#include "support/AbreEmbebida.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -106,15 +107,7 @@ void creaDatos() {
     exec(db, "COMMIT");
 }
 
-void conecta() {
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    data::DB_Dll& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = g_dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-}
+void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }
 
 // The page's path: statement, look-ups, rows, model, the first rows painted.
 qint64 cargaPagina() {

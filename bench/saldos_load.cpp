@@ -6,6 +6,7 @@
 // every column's native value in its own step loop, in the same run.
 #include "accounts/Saldos.h"
 #include "BenchSupport.h"
+#include "support/AbreEmbebida.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
@@ -84,15 +85,7 @@ void creaDatos() {
     exec(db, "COMMIT");
 }
 
-void conecta() {
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    data::DB_Dll& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = g_dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-}
+void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }
 
 accounts::VistaSaldos g_vistaSaldos = accounts::VistaSaldos::Lista;
 

@@ -5,6 +5,7 @@
 // master. Against the bare engine reaching the same result, in the same run.
 #include "base/Clock.h"
 #include "BenchSupport.h"
+#include "support/AbreEmbebida.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
@@ -66,15 +67,7 @@ void creaDatos() {
     exec(db, "COMMIT");
 }
 
-void conecta() {
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    data::DB_Dll& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = g_dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-}
+void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }
 
 qint64 pasada() {
     ModCronogramasOT::ControlarCronogramas();

@@ -64,6 +64,25 @@ QString MinutesToDurationText(int minutos) {
     return QString();
 }
 
+double NumeroInicial(const QString& texto) {
+    const QString t = texto.trimmed();
+    int i = 0;
+    QString leido;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) leido += t.at(i++);
+    bool punto = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit()) leido += c;
+        else if (c == u'.' && !punto) {
+            punto = true;
+            leido += c;
+        } else break;
+    }
+    bool ok = false;
+    const double v = leido.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
 bool ParseDuration(const QString& texto, int& minutos) {
     minutos = 0;
     const QString t = texto.trimmed();
@@ -85,21 +104,7 @@ bool ParseDuration(const QString& texto, int& minutos) {
         }
     }
     // The leading number: a sign, digits and at most one point; a comma ends it.
-    int i = 0;
-    QString leido;
-    if (i < numero.size() && (numero.at(i) == u'-' || numero.at(i) == u'+')) leido += numero.at(i++);
-    bool punto = false;
-    for (; i < numero.size(); ++i) {
-        const QChar c = numero.at(i);
-        if (c.isDigit()) leido += c;
-        else if (c == u'.' && !punto) {
-            punto = true;
-            leido += c;
-        } else break;
-    }
-    bool ok = false;
-    const double valor = leido.toDouble(&ok);
-    minutos = ok ? redondea(valor * factor) : 0;
+    minutos = redondea(NumeroInicial(numero) * factor);
     return true;
 }
 

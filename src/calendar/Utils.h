@@ -18,6 +18,9 @@ int DurationToMinutes(const QString& texto);
 QString MinutesToDurationText(int minutos);
 // A number with an optional unit word ("90", "1.5h", "2 hours", "0.5 Dia", "2 Semanas"); false
 // and 0 when the text does not begin with a number.
+// The number at the start of a text: a sign, digits and at most one point (a comma ends it); 0 when
+// the text does not begin with one.
+double NumeroInicial(const QString& texto);
 bool ParseDuration(const QString& texto, int& minutos);
 // "2 hours", "1 week", "90 minutes": exact with `redondear` off, the largest unit with it on.
 QString FormatDuration(int minutos, bool redondear);

@@ -1,4 +1,5 @@
 #include "calendar/frmEditRecurrence.h"
+#include "calendar/Utils.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
@@ -37,25 +38,6 @@ QString fecha(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy"));
 int entero(double v) { return int(std::nearbyint(v)); } // half to even under the default rounding mode
 
 } // namespace
-
-double NumeroInicial(const QString& texto) {
-    const QString t = texto.trimmed();
-    int i = 0;
-    QString leido;
-    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) leido += t.at(i++);
-    bool punto = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c.isDigit()) leido += c;
-        else if (c == u'.' && !punto) {
-            punto = true;
-            leido += c;
-        } else break;
-    }
-    bool ok = false;
-    const double v = leido.toDouble(&ok);
-    return ok ? v : 0.0;
-}
 
 int frmEditRecurrence::WhichDayMask2index(int nWDay) {
     const int m = nWDay & 127;
@@ -313,7 +295,7 @@ void frmEditRecurrence::ActualizaFin() {
     }
     if (!inicio.isValid()) return;
     if (m_pEditPattern) m_pEditPattern->setStartTime(inicio);
-    const int duracion = int(NumeroInicial(cmbEventDuration->currentText()));
+    const int duracion = int(Utils::NumeroInicial(cmbEventDuration->currentText()));
     txtEventEndTime->setText(inicio.addSecs(qint64(duracion) * 60).toString(QStringLiteral("HH:mm")));
 }
 
@@ -429,7 +411,7 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
         ddPatternStartDate->setFocus();
         return false;
     }
-    if (optPatternEndAfter->isChecked() && NumeroInicial(txtPatternEndAfter->text()) < 1) {
+    if (optPatternEndAfter->isChecked() && Utils::NumeroInicial(txtPatternEndAfter->text()) < 1) {
         base::MsgBox(QStringLiteral("La cantidad de repeticiones debe ser 1 o más."), base::vb::Exclamation,
                      QStringLiteral("Aviso al Operador"));
         txtPatternEndAfter->setFocus();
@@ -443,9 +425,9 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
         return false;
     }
     ActualizaFin();
-    p->setDuration(qMax(0, int(NumeroInicial(cmbEventDuration->currentText()))));
+    p->setDuration(qMax(0, int(Utils::NumeroInicial(cmbEventDuration->currentText()))));
     // Every interval below 1 counts as 1 (an interval of 0 would repeat on no day).
-    auto intervalo = [](const QString& t) { return qMax(1, entero(NumeroInicial(t))); };
+    auto intervalo = [](const QString& t) { return qMax(1, entero(Utils::NumeroInicial(t))); };
     if (optRecDaily->isChecked()) {
         p->setRecurrenceType(RecurrenceDaily);
         if (optDailyEveryWorkDay->isChecked()) p->setEveryWorkDay(true);
@@ -484,7 +466,7 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
     if (optPatternNoEnd->isChecked()) p->setEndMethod(EndNone);
     else if (optPatternEndAfter->isChecked()) {
         p->setEndMethod(EndAfterOccurrences);
-        p->setEndAfterOccurrences(entero(NumeroInicial(txtPatternEndAfter->text())));
+        p->setEndAfterOccurrences(entero(Utils::NumeroInicial(txtPatternEndAfter->text())));
     } else {
         p->setEndMethod(EndByDate);
         p->setEndDate(base::CDate(finTexto).date());

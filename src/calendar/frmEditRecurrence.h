@@ -107,7 +107,4 @@ private:
     bool m_bPatternCreated = false;
 };
 
-// The number a text begins with (blanks skipped; sign, digits, one point; 0 when none).
-double NumeroInicial(const QString& texto);
-
 } // namespace calendar

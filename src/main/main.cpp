@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
+#include "messaging/FrmEnviar.h"
 #include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
 #include "main/ConversionNovedades.h"
@@ -19,6 +20,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "schema/Procedures.h"
 #include "tasks/FrmCargaTareas.h"
+#include "tasks/Grabacion.h"
 #include "ui/Iconos.h"
 #include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
@@ -56,6 +58,19 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
+    // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.
+    tasks::setEnvioMailOrden(
+        [](const QString& cuenta, const QString& tc, const QString& idComprobante, const QString& de, const QString& para) {
+            mensajeria::FrmEnviar ventana;
+            ventana.Cargar();
+            ventana.envio().De = de;
+            ventana.envio().Para = para;
+            ventana.mostrar();
+            QString c = cuenta, t = tc;
+            bool porPantalla = false, forzar = true;
+            ventana.VerificaeMail(c, t, idComprobante, porPantalla, forzar, para);
+            return true;
+        });
     app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);

@@ -1,4 +1,5 @@
 #include "DemoAgenda.h"
+#include "support/AbreEmbebida.h"
 #include "base/Clock.h"
 #include "base/Paths.h"
 #include "calendar/AgendaGlobal.h"
@@ -43,14 +44,7 @@ void DemoAgendaFixture::SetUp() {
     data::resetBasesDeDatos();
     data::resetConfiguracion();
     calendar::resetEstadoAgenda();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = QStringLiteral("DEMO");
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_TRUE(testsupport::abreEmbebida(QStringLiteral("DEMO"), QStringLiteral("ADMIN"), true));
     ventana = std::make_unique<QWidget>();
     ventana->resize(1000, 700);
     auto* l = new QVBoxLayout(ventana.get());

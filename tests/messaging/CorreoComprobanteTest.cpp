@@ -1,6 +1,7 @@
 // The mail of a demo invoice by its trigger code: the event of the demo company that fires on "FC"
 // prints the invoice to a PDF, mails it through the local SMTP server and logs it.
 #include "SmtpPeer.h"
+#include "support/AbreEmbebida.h"
 
 #include "base/Paths.h"
 #include "data/Configuracion.h"
@@ -39,18 +40,12 @@ protected:
         demodb::Generate(o);
         data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
         data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
-        auto& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("sqlite");
-        b.gDBName = QStringLiteral("DEMO");
-        b.gUsuario = b.gDBName;
-        b.gUserPassWord = b.gDBName;
-        b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-        ASSERT_TRUE(b.gOpenFlag);
+        ASSERT_TRUE(testsupport::abreEmbebida(QStringLiteral("DEMO"), QStringLiteral("ADMIN"), true));
         data::CargaConfiguracion();
         inhouse::EstacionTrabajo::setNombresParaPruebas(QStringLiteral("PC-DEMO"), QStringLiteral("demo"));
         auto& rep = inhouse::impresionReportes();
         rep.reset();
-        rep.setConexion(b.Conexion());
+        rep.setConexion(data::gBaseDatos().Conexion());
         rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
         mensajeria::Envio::setAvisoTemporal([](const QString&, const QString&, int) {});
         mensajeria::Envio::setNombrePrograma(QStringLiteral("agenda"));

@@ -3,6 +3,7 @@
 // throwaway certificate made at test time with openssl, which the client trusts as its CA file.
 // Accepted messages are kept as files and read back through python's email module.
 #include <QByteArray>
+#include "support/PeerLocal.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,71 +17,26 @@
 
 namespace smtppeer {
 
-// The system's python, which carries the Debian modules the peers need.
-inline QString python() {
-    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
-
-struct Certificado {
-    QString crt, key, error;
-};
-
-inline const Certificado& certificado() {
-    static QTemporaryDir* dir = new QTemporaryDir;
-    static const Certificado c = [] {
-        Certificado r;
-        r.crt = QDir(dir->path()).filePath("smtp.crt");
-        r.key = QDir(dir->path()).filePath("smtp.key");
-        QProcess p;
-        p.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                            r.key, "-out", r.crt, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                            "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) r.error = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
-    }();
-    return c;
-}
+using testsupport::python;
 
 class Servidor {
 public:
     // modo: "starttls", "implicito" or "sintls".
     explicit Servidor(const QString& modo = QStringLiteral("starttls")) {
-        const Certificado& c = certificado();
+        const auto& c = testsupport::certificadoLocal();
         if (!c.error.isEmpty()) {
             m_error = c.error;
             return;
         }
         QDir(m_dir.path()).mkdir("out");
-        const QString pf = QDir(m_dir.path()).filePath("puerto");
-        m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proceso.start(python(), {QStringLiteral(AGENDA_SOURCE_DIR) + "/tests/messaging/smtp_peer.py", "--port-file", pf,
-                                   "--cert", c.crt, "--key", c.key, "--out", carpeta(), "--mode", modo});
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
-            QFile f(pf);
-            if (f.open(QIODevice::ReadOnly)) {
-                m_puerto = f.readAll().trimmed().toInt();
-                if (m_puerto > 0) return;
-            }
-            if (m_proceso.state() == QProcess::NotRunning) break;
-            QThread::msleep(30);
-        }
-        m_error = QStringLiteral("el servidor SMTP de prueba no arrancó");
+        if (!m_peer.inicia(python(), {QStringLiteral(AGENDA_SOURCE_DIR) + "/tests/messaging/smtp_peer.py", "--cert", c.crt,
+                                      "--key", c.key, "--out", carpeta(), "--mode", modo}))
+            m_error = QStringLiteral("el servidor SMTP de prueba no arrancó");
     }
-    ~Servidor() {
-        if (m_proceso.state() != QProcess::NotRunning) {
-            m_proceso.terminate();
-            if (!m_proceso.waitForFinished(3000)) {
-                m_proceso.kill();
-                m_proceso.waitForFinished(3000);
-            }
-        }
-    }
-    bool listo() const { return m_puerto > 0; }
+    bool listo() const { return m_peer.puerto() > 0; }
     QString error() const { return m_error; }
-    int puerto() const { return m_puerto; }
-    QString archivoCA() const { return certificado().crt; }
+    int puerto() const { return m_peer.puerto(); }
+    QString archivoCA() const { return testsupport::certificadoLocal().crt; }
     QString carpeta() const { return QDir(m_dir.path()).filePath("out"); }
     QStringList mensajes() const { return QDir(carpeta()).entryList({"*.eml"}, QDir::Files, QDir::Name); }
 
@@ -96,9 +52,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_proceso;
+    testsupport::ProcesoPeer m_peer;
     QString m_error;
-    int m_puerto = 0;
 };
 
 // A loopback port nobody listens on.

@@ -4,6 +4,7 @@
 // the openssl command (no key is ever committed). The client trusts that certificate through its
 // certification-authority file.
 #include <QCoreApplication>
+#include "support/PeerLocal.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,32 +18,7 @@ namespace servidorftp {
 
 enum class Tls { No, Ofrecido, Requerido };
 
-struct Certificado {
-    QString crt, key, error;
-};
-
-// Made once per test program.
-inline const Certificado& certificado() {
-    static QTemporaryDir* dir = new QTemporaryDir;
-    static const Certificado c = [] {
-        Certificado r;
-        r.crt = QDir(dir->path()).filePath("ftp.crt");
-        r.key = QDir(dir->path()).filePath("ftp.key");
-        QProcess p;
-        p.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                            "-nodes", "-keyout", r.key, "-out", r.crt, "-days", "2", "-subj",
-                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) r.error = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
-    }();
-    return c;
-}
-
-// The Python that sees Debian's packages (a user's own Python may come first in the path).
-inline QString python() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
+using testsupport::python;
 
 class Servidor {
 public:
@@ -53,18 +29,15 @@ public:
         const QDir d(m_dir.path());
         d.mkpath(QStringLiteral("raiz"));
         m_raiz = d.filePath(QStringLiteral("raiz"));
-        const QString archivoPuerto = d.filePath(QStringLiteral("puerto"));
         QStringList args{QStringLiteral(AGENDA_SOURCE_DIR "/tests/messaging_ftp/servidor_ftp.py"),
                          "--root",
                          m_raiz,
                          "--user",
                          kUsuario,
                          "--password",
-                         kClave,
-                         "--port-file",
-                         archivoPuerto};
+                         kClave};
         if (tls != Tls::No) {
-            const Certificado& c = certificado();
+            const auto& c = testsupport::certificadoLocal();
             if (!c.error.isEmpty()) {
                 m_error = c.error;
                 return;
@@ -72,39 +45,19 @@ public:
             args << "--cert" << c.crt << "--key" << c.key;
             if (tls == Tls::Requerido) args << "--tls-required";
         }
-        m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proceso.start(python(), args);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
-            QFile f(archivoPuerto);
-            if (f.open(QIODevice::ReadOnly)) {
-                m_puerto = QString::fromLatin1(f.readAll()).trimmed().toInt();
-                if (m_puerto > 0) return;
-            }
-            if (m_proceso.state() == QProcess::NotRunning) break;
-            QThread::msleep(20);
-        }
-        m_error = QStringLiteral("el servidor FTP de prueba no arrancó");
+        if (!m_peer.inicia(python(), args)) m_error = QStringLiteral("el servidor FTP de prueba no arrancó");
     }
-    ~Servidor() {
-        if (m_proceso.state() != QProcess::NotRunning) {
-            m_proceso.kill();
-            m_proceso.waitForFinished(5000);
-        }
-    }
-    bool listo() const { return m_puerto > 0; }
+    bool listo() const { return m_peer.puerto() > 0; }
     QString error() const { return m_error; }
-    int puerto() const { return m_puerto; }
+    int puerto() const { return m_peer.puerto(); }
     QString raiz() const { return m_raiz; }
-    static QString archivoCA() { return certificado().crt; }
+    static QString archivoCA() { return testsupport::certificadoLocal().crt; }
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_proceso;
+    testsupport::ProcesoPeer m_peer;
     QString m_raiz;
     QString m_error;
-    int m_puerto = 0;
 };
 
 inline void escribe(const QString& ruta, const QByteArray& b) {

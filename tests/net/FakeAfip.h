@@ -3,6 +3,7 @@
 // on 127.0.0.1 with a self-signed server certificate, and a client certificate and key for the
 // system, all made at test time with the openssl command (no key is ever committed).
 #include <QCoreApplication>
+#include "support/PeerLocal.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,36 +74,16 @@ public:
             return;
         }
         const QDir d(m_dir.path());
-        const QString archivoPuerto = d.filePath("puerto");
         m_log = d.filePath("pedidos.log");
         const QString fuente = QStringLiteral(AGENDA_SOURCE_DIR) + "/tests/net";
-        m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proceso.start(QStringLiteral("python3"),
-                        {fuente + "/fake_afip.py", "--port-file", archivoPuerto, "--cert", c.servidorCrt, "--key",
-                         c.servidorKey, "--fixtures", fuente + "/fixtures", "--mode", modo, "--delay",
-                         QString::number(demora), "--log", m_log});
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
-            QFile f(archivoPuerto);
-            if (f.open(QIODevice::ReadOnly)) {
-                m_puerto = QString::fromLatin1(f.readAll()).trimmed().toInt();
-                if (m_puerto > 0) return;
-            }
-            if (m_proceso.state() == QProcess::NotRunning) break;
-            QThread::msleep(30);
-        }
-        m_error = QStringLiteral("el servicio de prueba no arrancó");
+        if (!m_peer.inicia(testsupport::python(),
+                           {fuente + "/fake_afip.py", "--cert", c.servidorCrt, "--key", c.servidorKey, "--fixtures",
+                            fuente + "/fixtures", "--mode", modo, "--delay", QString::number(demora), "--log", m_log}))
+            m_error = QStringLiteral("el servicio de prueba no arrancó");
     }
-    ~Servidor() {
-        if (m_proceso.state() != QProcess::NotRunning) {
-            m_proceso.kill();
-            m_proceso.waitForFinished(5000);
-        }
-    }
-    bool listo() const { return m_puerto > 0; }
+    bool listo() const { return m_peer.puerto() > 0; }
     QString error() const { return m_error; }
-    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_puerto); }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_peer.puerto()); }
     QString urlLogin() const { return base() + "/ws/services/LoginCms"; }
     QString urlPadron() const { return base() + "/sr-padron/webservices/personaServiceA5"; }
     QString archivoCA() const { return certificados().servidorCrt; }
@@ -116,10 +97,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_proceso;
+    testsupport::ProcesoPeer m_peer;
     QString m_log;
     QString m_error;
-    int m_puerto = 0;
 };
 
 } // namespace fakeafip

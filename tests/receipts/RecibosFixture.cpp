@@ -1,4 +1,5 @@
 #include "RecibosFixture.h"
+#include "support/FilasImpresion.h"
 
 #include "base/Clock.h"
 #include "data/Configuracion.h"
@@ -26,23 +27,9 @@ void RecibosFixture::cfg(const QString& clave, const QString& valor) {
            {clave.toUpper(), valor});
 }
 
-QList<Fila> RecibosFixture::filas(const QString& usuario) {
-    auto rs = db().gCnn->Execute(QStringLiteral("SELECT * FROM AUX_MV_CPTE WHERE USUARIO = ? ORDER BY ID"), {usuario});
-    QList<Fila> r;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        Fila f;
-        for (int i = 0; i < rs->Fields().Count(); ++i)
-            f.insert(rs->Fields().Item(i).Name().toUpper(), rs->Fields().Item(i).Value());
-        r << f;
-    }
-    return r;
-}
+QList<Fila> RecibosFixture::filas(const QString& usuario) { return testsupport::filasImpresion(usuario); }
 
-QString RecibosFixture::campo(const Fila& f, const char* nombre) {
-    const QVariant v = f.value(QString::fromLatin1(nombre).toUpper());
-    if (!v.isValid() || v.isNull()) return QStringLiteral("<NULL>");
-    return v.toString();
-}
+QString RecibosFixture::campo(const Fila& f, const char* nombre) { return testsupport::textoFila(f, nombre); }
 
 QString RecibosFixture::col(const Fila& f, int n) {
     return campo(f, QStringLiteral("COLUMNA%1").arg(n).toLatin1().constData());

@@ -3,6 +3,7 @@
 // a private data folder, gBaseDatos opened on it, and the raw engine beside it for the expected
 // figures.
 #include "base/Paths.h"
+#include "support/AbreEmbebida.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -38,14 +39,7 @@ protected:
         data::resetSesion();
         data::resetBasesDeDatos();
         data::resetConfiguracion();
-        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-        auto& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("sqlite");
-        b.gDBName = QStringLiteral("DEMO");
-        b.gUsuario = b.gDBName;
-        b.gUserPassWord = b.gDBName;
-        b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-        ASSERT_TRUE(b.gOpenFlag);
+        ASSERT_TRUE(testsupport::abreEmbebida(QStringLiteral("DEMO"), QStringLiteral("ADMIN"), true));
         ASSERT_EQ(sqlite3_open_v2(QString(carpeta->path() + QStringLiteral("/DEMO.db")).toUtf8().constData(), &crudo,
                                   SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);

@@ -3,6 +3,7 @@
 // way the start-up opens it. Header-only, so that only the test programs that use it need the data
 // layer and the schema's test databases linked in.
 #include "base/Paths.h"
+#include "support/AbreEmbebida.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -19,14 +20,7 @@ namespace testsupport {
 // name as login and password). A failed opening is a fatal failure: call it under
 // ASSERT_NO_FATAL_FAILURE so that the set-up stops there.
 inline void abreBaseEmpresa(schema::TestDatabases& dbs, const QString& usuario) {
-    data::sesion().gUsuarioSistema = usuario;
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = dbs.companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_TRUE(testsupport::abreEmbebida(dbs.companyDatabase(), usuario, true));
 }
 
 // A private data folder and the company database, with statements in the SQLite dialect run

@@ -232,8 +232,8 @@ TEST_F(GrillasCpte, TotalesPintadosYDesglosePorRubro) {
     c.TotalizadorControl(&g1, &g2, &g3, g4, pestanas, true, false);
     QStringList filas;
     for (int f = 1; f < g4.Rows(); ++f) filas << g4.TextMatrix(f, 0) + "|" + g4.TextMatrix(f, 1) + "|" + g4.TextMatrix(f, 2);
-    EXPECT_EQ(filas,
-              (QStringList{"Tareas|3|4:15", "Artículos|4|10,5", "-||4", "a-Bebidas||3,5", "B-Almacén||3", "Otros|1|", "||"}));
+    EXPECT_EQ(filas, (QStringList{"Tareas|3|4:15", "Artículos|4|10,5", "-||4", "a-Bebidas||3,5", "B-Almacén||3", "Otros|1|",
+                                  "||"}));
     const qint32 amarillo = 255 | (255 << 8) | (192 << 16), naranja = 255 | (224 << 8) | (192 << 16);
     EXPECT_EQ(g4.ColorCelda(1, 0), amarillo);
     EXPECT_EQ(g4.ColorCelda(3, 2), naranja);

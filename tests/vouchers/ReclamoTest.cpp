@@ -19,27 +19,6 @@
 using namespace vouchers;
 using namespace voucherstest;
 
-namespace {
-
-// Opens gBaseDatos as the administrator on a company database of the data folder, by its name.
-bool abreArchivo(const QString& archivo) {
-    data::resetBasesDeDatos();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = archivo;
-    b.gUsuario = archivo;
-    b.gUserPassWord = archivo;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-    if (b.gOpenFlag) data::CargaConfiguracion();
-    else if (b.gCnn && b.gCnn->Errors().Count() > 0)
-        std::cerr << "no se pudo abrir " << archivo.toStdString() << ": "
-                  << b.gCnn->Errors().Item(0).Description.toStdString() << std::endl;
-    return b.gOpenFlag;
-}
-
-} // namespace
-
 // The worker a claiming process runs: claims work-order numbers one after the other, each in its
 // own transaction that also stores the order, holding the transaction a moment so that the other
 // process has to wait for it. Runs only when started by the test below.
@@ -50,8 +29,8 @@ TEST(ReclamoConcurrente, Proceso) {
     base::setDataDirForTests(carpeta);
     const QString archivo = QStringLiteral("EMPRESA");
     auto& preguntas = testsupport::ScriptedDialogsFixture::installScripted();
-    ASSERT_TRUE(abreArchivo(archivo)) << (preguntas.questions().isEmpty() ? std::string("?")
-                                                                          : preguntas.questions()[0].prompt.toStdString());
+    ASSERT_TRUE(voucherstest::abreArchivo(archivo))
+        << (preguntas.questions().isEmpty() ? std::string("?") : preguntas.questions()[0].prompt.toStdString());
     const int cantidad = qEnvironmentVariableIntValue("AGENDA_RECLAMA_CANT");
     auto& db = data::gBaseDatos();
     for (int i = 0; i < cantidad; ++i) {
@@ -121,7 +100,7 @@ TEST(NumeracionDemo, TablaDeCasos) {
     o.tasks = 60;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    ASSERT_TRUE(abreArchivo(o.name));
+    ASSERT_TRUE(voucherstest::abreArchivo(o.name));
     auto& db = data::gBaseDatos();
     auto ejecuta = [&](const QString& sql) { ASSERT_TRUE(db.EjecutaConsultaSQL(sql)) << sql.toStdString(); };
     // A used-up book, a range whose next number is its last, a lagging book.

@@ -172,23 +172,6 @@ TEST_F(SaldosStock, NumerosDeStockYLotesAutomaticos) {
 
 } // namespace
 
-namespace {
-
-bool abreArchivoStock(const QString& archivo) {
-    data::resetBasesDeDatos();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = archivo;
-    b.gUsuario = archivo;
-    b.gUserPassWord = archivo;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-    if (b.gOpenFlag) data::CargaConfiguracion();
-    return b.gOpenFlag;
-}
-
-} // namespace
-
 // The worker of the test below: claims a stock voucher number and an automatic lot in each
 // transaction that stores the stock row, holding the transaction a moment so that the other
 // process has to wait.
@@ -197,7 +180,7 @@ TEST(ReclamoStockConcurrente, Proceso) {
     if (carpeta.isEmpty()) GTEST_SKIP() << "runs as a child process of SaldosStock.DosPuestosReclamanNumerosYLotesDistintos";
     base::setDataDirForTests(carpeta);
     testsupport::ScriptedDialogsFixture::installScripted();
-    ASSERT_TRUE(abreArchivoStock(QStringLiteral("EMPRESA")));
+    ASSERT_TRUE(voucherstest::abreArchivo(QStringLiteral("EMPRESA")));
     auto& db = data::gBaseDatos();
     ClsCmnCptes c;
     for (int i = 0; i < 5; ++i) {

@@ -1,4 +1,5 @@
 #include "VouchersFixture.h"
+#include "support/AbreEmbebida.h"
 
 #include "base/Paths.h"
 #include "data/Configuracion.h"
@@ -10,6 +11,13 @@
 #include <gtest/gtest.h>
 
 namespace voucherstest {
+
+bool abreArchivo(const QString& archivo) {
+    data::resetBasesDeDatos();
+    if (!testsupport::abreEmbebida(archivo, QStringLiteral("ADMIN"), false)) return false;
+    data::CargaConfiguracion();
+    return true;
+}
 
 void VouchersFixture::SetUp() {
     BaseEmpresaFixture::SetUp();

@@ -26,6 +26,10 @@ struct Libro {
     int externo = 0;
 };
 
+// Opens gBaseDatos as the administrator on a company database of the data folder, by its name, and
+// loads the business settings (the worker processes of the concurrency tests).
+bool abreArchivo(const QString& archivo);
+
 class VouchersFixture : public testsupport::BaseEmpresaFixture {
 protected:
     void SetUp() override;

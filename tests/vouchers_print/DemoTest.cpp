@@ -1,6 +1,7 @@
 // The print data of the demo company's vouchers of each kind: every run complete, with the rows
 // each kind carries.
 #include "base/Paths.h"
+#include "support/AbreEmbebida.h"
 #include "base/Variant.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
@@ -42,14 +43,7 @@ protected:
         o.seed = 7;
         o.today = QDate(2026, 3, 5);
         demodb::Generate(o);
-        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-        auto& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("sqlite");
-        b.gDBName = QStringLiteral("DEMO");
-        b.gUsuario = b.gDBName;
-        b.gUserPassWord = b.gDBName;
-        b.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
-        ASSERT_TRUE(b.gOpenFlag);
+        ASSERT_TRUE(testsupport::abreEmbebida(QStringLiteral("DEMO"), QStringLiteral("ADMIN"), true));
         data::configuracion().gCantidadDecimales = QStringLiteral("2");
         inhouse::EstacionTrabajo::setNombresParaPruebas(QStringLiteral("PC-DEMO"), QStringLiteral("demo"));
     }

@@ -1,4 +1,5 @@
 #include "ImpresionFixture.h"
+#include "support/FilasImpresion.h"
 #include "support/BaseEmpresa.h"
 
 #include "base/Paths.h"
@@ -44,24 +45,9 @@ void ImpresionFixture::estacion(const QString& equipo, const QString& usuario) c
     inhouse::EstacionTrabajo::setNombresParaPruebas(equipo, usuario);
 }
 
-QList<Fila> ImpresionFixture::filas(const QString& usuario) const {
-    auto rs = data::gBaseDatos().gCnn->Execute(QStringLiteral("SELECT * FROM AUX_MV_CPTE WHERE USUARIO = ? ORDER BY ID"),
-                                               {usuario});
-    QList<Fila> r;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        Fila f;
-        for (int i = 0; i < rs->Fields().Count(); ++i)
-            f.insert(rs->Fields().Item(i).Name().toUpper(), rs->Fields().Item(i).Value());
-        r << f;
-    }
-    return r;
-}
+QList<Fila> ImpresionFixture::filas(const QString& usuario) const { return testsupport::filasImpresion(usuario); }
 
-QString ImpresionFixture::texto(const Fila& f, const char* columna) {
-    const QVariant v = f.value(QString::fromLatin1(columna).toUpper());
-    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) return QStringLiteral("<NULL>");
-    return v.toString();
-}
+QString ImpresionFixture::texto(const Fila& f, const char* columna) { return testsupport::textoFila(f, columna); }
 
 void ImpresionFixture::creaOrdenDeTrabajo() const {
     sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "

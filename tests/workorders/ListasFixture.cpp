@@ -1,4 +1,5 @@
 #include "ListasFixture.h"
+#include "support/AbreEmbebida.h"
 
 #include "app/ConfigRegional.h"
 #include "app/Inicio.h"
@@ -46,14 +47,7 @@ void ListasFixture::SetUp() {
     o.today = QDate(2026, 3, 5);
     o.force = true;
     demodb::Generate(o);
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    auto& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = QStringLiteral("DEMO");
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-    ASSERT_TRUE(b.gOpenFlag);
+    ASSERT_TRUE(testsupport::abreEmbebida(QStringLiteral("DEMO"), QStringLiteral("ADMIN"), false));
     data::CargaConfiguracion();
 }
 

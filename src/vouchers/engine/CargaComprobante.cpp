@@ -10,6 +10,7 @@
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/ModNumeracion.h"
 #include "vouchers/RolPrograma.h"
+#include "vouchers/engine/ArticulosCarga.h"
 #include "vouchers/stock/Lecturas.h"
 
 #include "base/Dialogs.h"
@@ -87,6 +88,7 @@ struct Carga {
     QString prefijo, where;
     QVariantList claves;
     ado::RecordsetPtr cabecera, tareas, insumos, observaciones;
+    ContextoCargaArticulos contexto; // what the fill of each article row reads and keeps
 
     QString tabla(const char* t) const { return QStringLiteral("SELECT * FROM ") + prefijo + QLatin1String(t); }
     double cotizacion() const { return util().ValorDoble(valor(cabecera, QStringLiteral("Cotizacion"))); }
@@ -317,6 +319,18 @@ struct Carga {
     // ---- article lines ----
     void cargaArticulos() {
         if (!hayFila(insumos)) return;
+        contexto.TC = TC;
+        contexto.SucNroLetra = SucNroLetra;
+        contexto.EsCompras = esCompras;
+        contexto.InvertirSigno = invertirSigno;
+        contexto.CantLineas = cantLineas;
+        contexto.PideBultosAPP = pideBultosAPP;
+        contexto.NoConvertirBLaKG = noConvertirBLaKG;
+        contexto.FacturaNPPreparadas = facturaNPPreparadas;
+        contexto.PreciosFinales = preciosFinales;
+        contexto.DescargaStockRemitos = descargaStockRemitos;
+        contexto.EntregaParcialRemito = entregaParcialRemito;
+        contexto.Paso = [](const std::function<void()>& f) { paso(f); };
         qint32 lineas = 0;
         int avisoUNegocio = 0;
         QString cargados;
@@ -374,6 +388,7 @@ struct Carga {
         fila.codigo = codigo;
         fila.insumo = insumos;
         fila.cabecera = cabecera;
+        fila.carga = &contexto;
         bool seguir = true;
         paso([&] { fila.pideDeposito = esSi(QStringLiteral("PideDepositoEnCptes")); });
         // Delivery mode: a second line of the same article is dropped (and frees its place in the
@@ -419,10 +434,16 @@ struct Carga {
         });
         if (!seguir) return;
         fila.fila = g2->Rows() - 1;
+        // The fill runs its own steps under the error protocol. A timber line it adds into an
+        // earlier row leaves the grid one row shorter: the walk's next row is then added after
+        // that earlier line, nothing more is written for this line, and the line takes no place
+        // of its own in the destination's line limit.
         paso([&] {
             if (cls.LlenaArticulo) cls.LlenaArticulo(cls, *g2, fila, o);
-            else g2->setTextMatrix(fila.fila, 0, codigo.trimmed());
+            else LlenaCeldasArticulo(cls, *g2, fila, o);
         });
+        invertirSigno = contexto.InvertirSigno;
+        if (fila.fusionadaEn > 0) --lineas;
     }
 
     // The quantity still to deliver or invoice and the quantity already delivered, by the kind of

@@ -40,6 +40,9 @@ void GrillaCpte::setRows(qint32 filas) {
     filas = qMax(filas, 1);
     beginResetModel();
     while (m_texto.size() > filas) m_texto.removeLast();
+    // Removed rows take their cell colours with them: a row added later starts plain.
+    for (auto* colores : {&m_colores, &m_coloresLetra})
+        colores->removeIf([filas](const QHash<qint64, qint32>::iterator& it) { return (it.key() >> 32) >= filas; });
     while (m_texto.size() < filas) {
         QStringList fila;
         for (int c = 0; c < m_cols; ++c) fila << QString();
@@ -121,6 +124,15 @@ void GrillaCpte::setCellBackColor(qint32 color) {
 
 qint32 GrillaCpte::ColorCelda(qint32 fila, qint32 columna) const { return m_colores.value(clave(fila, columna), -1); }
 
+void GrillaCpte::setCellForeColor(qint32 color) {
+    m_coloresLetra.insert(clave(m_fila, m_col), color & 0xFFFFFF);
+    if (m_fila > 0) emit dataChanged(index(m_fila - 1, m_col), index(m_fila - 1, m_col), {Qt::ForegroundRole});
+}
+
+qint32 GrillaCpte::ColorLetraCelda(qint32 fila, qint32 columna) const {
+    return m_coloresLetra.value(clave(fila, columna), -1);
+}
+
 void GrillaCpte::setFontSize(double puntos) { m_tamanoFuente = puntos; }
 
 void GrillaCpte::Refresh() { emit disposicionCambiada(); }
@@ -136,6 +148,10 @@ QVariant GrillaCpte::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: return m_texto[fila][col];
     case Qt::BackgroundRole: {
         const qint32 c = ColorCelda(fila, col);
+        return c < 0 ? QVariant() : QVariant(colorWindows(c));
+    }
+    case Qt::ForegroundRole: {
+        const qint32 c = ColorLetraCelda(fila, col);
         return c < 0 ? QVariant() : QVariant(colorWindows(c));
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(alineacionQt(m_alineaciones[col]));

@@ -47,6 +47,10 @@ public:
     qint32 CellBackColor() const { return ColorCelda(m_fila, m_col); }
     void setCellBackColor(qint32 color);
     qint32 ColorCelda(qint32 fila, qint32 columna) const;
+    // Text colour of the current cell (-1 when never set).
+    qint32 CellForeColor() const { return ColorLetraCelda(m_fila, m_col); }
+    void setCellForeColor(qint32 color);
+    qint32 ColorLetraCelda(qint32 fila, qint32 columna) const;
 
     // The control's width in twips (the layout's width limit reads it).
     double Width() const { return m_ancho; }
@@ -81,6 +85,7 @@ private:
     QList<double> m_anchos;
     QList<int> m_alineaciones;
     QHash<qint64, qint32> m_colores;
+    QHash<qint64, qint32> m_coloresLetra;
     qint32 m_fila = 0;
     qint32 m_col = 0;
     double m_ancho = 12000;
