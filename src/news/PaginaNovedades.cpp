@@ -1,4 +1,5 @@
 #include "news/PaginaNovedades.h"
+
 #include "accounts/Alertas.h"
 #include "app/PaginasMain.h"
 #include "app/frmMain.h"
@@ -19,6 +20,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace news {
 
@@ -149,7 +151,10 @@ void PaginaNovedades::construye() {
     FrmNovedad = new QGroupBox(this);
     FrmNovedad->setObjectName(QStringLiteral("FrmNovedad"));
     auto* lv = new QVBoxLayout(FrmNovedad);
-    LvwNovedad = new QTreeWidget(FrmNovedad);
+    LvwNovedad = new QTreeView(FrmNovedad);
+    Modelo = new ModeloNovedades(LvwNovedad);
+    LvwNovedad->setModel(Modelo);
+    LvwNovedad->setSelectionBehavior(QAbstractItemView::SelectRows);
     LvwNovedad->setObjectName(QStringLiteral("LvwNovedad"));
     LvwNovedad->setRootIsDecorated(false);
     LvwNovedad->setUniformRowHeights(true);
@@ -167,7 +172,7 @@ void PaginaNovedades::construye() {
     connect(editar, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Edit")); });
     connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { LvwNovedad_ColumnClick(LvwNovedad->header()->visualIndex(c)); });
-    connect(LvwNovedad, &QTreeWidget::itemDoubleClicked, this, [this] { LvwNovedad_DblClick(); });
+    connect(LvwNovedad, &QTreeView::doubleClicked, this, [this] { LvwNovedad_DblClick(); });
     connect(LvwNovedad, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup(LvwNovedad->viewport()->mapToGlobal(p)); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -181,12 +186,9 @@ QLineEdit* PaginaNovedades::Campo(const QString& dataField) const {
 }
 
 void PaginaNovedades::InicializaListNov() {
-    LvwNovedad->clear();
-    LvwNovedad->setSortingEnabled(false);
     QStringList captions;
     for (const Columna& c : kColumnas) captions << QString::fromLatin1(c.caption);
-    LvwNovedad->setColumnCount(int(captions.size()));
-    LvwNovedad->setHeaderLabels(captions);
+    Modelo->columnas(captions);
     for (int i = 0; i < int(captions.size()); ++i) {
         LvwNovedad->setColumnWidth(i, pixeles(kColumnas[i].twips));
         LvwNovedad->setColumnHidden(i, kColumnas[i].twips == 0);
@@ -210,16 +212,9 @@ void PaginaNovedades::cmdEjecutarNov_Click() {
         base::MsgBox(e.Description(), base::vb::Critical, kAviso);
         return;
     }
-    QList<QTreeWidgetItem*> items;
-    items.reserve(filas.size());
-    for (const FilaNovedad& r : filas) {
-        auto* it = new QTreeWidgetItem(r.Textos());
-        if (r.Prioridad >= 1 && r.Prioridad <= 4) it->setIcon(0, iconoPrioridad(r.Prioridad));
-        items << it;
-    }
-    LvwNovedad->addTopLevelItems(items);
+    Modelo->carga(filas);
     // The date and time are read whole, whatever the default width.
-    if (!items.isEmpty()) {
+    if (!filas.isEmpty()) {
         const int ancho = LvwNovedad->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
         LvwNovedad->setColumnWidth(1, qMax(LvwNovedad->columnWidth(1), ancho));
     }
@@ -239,9 +234,10 @@ void PaginaNovedades::InicializaNovedades() {
 }
 
 QString PaginaNovedades::IdSeleccionado() const {
-    const QTreeWidgetItem* it = LvwNovedad->currentItem();
-    if (!it || LvwNovedad->topLevelItemCount() == 0 || !it->isSelected()) return QString();
-    return it->text(LvwNovedad->columnCount() - 1);
+    const QModelIndex i = LvwNovedad->currentIndex();
+    if (!i.isValid() || Modelo->rowCount() == 0 || !LvwNovedad->selectionModel()->isRowSelected(i.row(), {}))
+        return QString();
+    return Modelo->texto(i.row(), Modelo->columnCount() - 1);
 }
 
 void PaginaNovedades::abreEditor(const QString& id) {
@@ -331,7 +327,7 @@ void PaginaNovedades::LvwNovedad_ColumnClick(int columna) {
     // by the column's display position.
     m_orden = m_orden == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
     const int logica = LvwNovedad->header()->logicalIndex(columna);
-    LvwNovedad->sortItems(logica < 0 ? columna : logica, m_orden);
+    Modelo->sort(logica < 0 ? columna : logica, m_orden);
     LvwNovedad->header()->setSortIndicator(logica < 0 ? columna : logica, m_orden);
     LvwNovedad->header()->setSortIndicatorShown(true);
 }
@@ -385,6 +381,60 @@ bool PaginaNovedades::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QWidget::eventFilter(o, e);
+}
+
+void ModeloNovedades::columnas(const QStringList& titulos) {
+    beginResetModel();
+    m_titulos = titulos;
+    m_filas.clear();
+    endResetModel();
+}
+
+void ModeloNovedades::carga(const QList<FilaNovedad>& filas) {
+    beginResetModel();
+    m_filas.clear();
+    m_filas.reserve(filas.size());
+    for (const FilaNovedad& r : filas) m_filas.append(Fila{r.Textos(), r.Prioridad, r.FechaHora});
+    endResetModel();
+}
+
+void ModeloNovedades::limpia() {
+    beginResetModel();
+    m_filas.clear();
+    endResetModel();
+}
+
+QString ModeloNovedades::texto(int fila, int columna) const {
+    return fila >= 0 && fila < m_filas.size() ? m_filas[fila].textos.value(columna) : QString();
+}
+
+int ModeloNovedades::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloNovedades::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_titulos.size()); }
+
+QVariant ModeloNovedades::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const Fila& f = m_filas[index.row()];
+    if (role == Qt::DisplayRole) return f.textos.value(index.column());
+    if (role == Qt::DecorationRole && index.column() == 0 && f.prioridad >= 1 && f.prioridad <= 4)
+        return iconoPrioridad(f.prioridad);
+    return {};
+}
+
+QVariant ModeloNovedades::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_titulos.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ModeloNovedades::sort(int column, Qt::SortOrder order) {
+    beginResetModel();
+    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) {
+        const bool menor = column == 1 ? a.fechaHora < b.fechaHora
+                                       : a.textos.value(column).compare(b.textos.value(column), Qt::CaseInsensitive) < 0;
+        const bool mayor = column == 1 ? b.fechaHora < a.fechaHora
+                                       : b.textos.value(column).compare(a.textos.value(column), Qt::CaseInsensitive) < 0;
+        return order == Qt::AscendingOrder ? menor : mayor;
+    });
+    endResetModel();
 }
 
 void ConstruyePaginaNovedades(app::frmMain& f, QWidget* p, app::PaginaNovedades& c) {

@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QAbstractTableModel>
+#include <QTreeView>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -20,6 +21,36 @@ struct PaginaNovedades;
 } // namespace app
 
 namespace news {
+
+struct FilaNovedad;
+
+// The rows of the news list: the ten column texts of each record (the last one its ID, hidden) and
+// the priority's picture in the first column. Sorting is by the clicked column's text, except the
+// date, which sorts by its value.
+class ModeloNovedades : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void columnas(const QStringList& titulos);
+    void carga(const QList<FilaNovedad>& filas);
+    void limpia();
+    QString texto(int fila, int columna) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    struct Fila {
+        QStringList textos;
+        int prioridad = 0;
+        QDateTime fechaHora;
+    };
+    QStringList m_titulos;
+    QList<Fila> m_filas;
+};
 
 class PaginaNovedades : public QWidget {
     Q_OBJECT
@@ -36,7 +67,8 @@ public:
     QPushButton* cmdEjecutarNov = nullptr;
     QToolBar* Toolbar3 = nullptr;
     QGroupBox* FrmNovedad = nullptr;
-    QTreeWidget* LvwNovedad = nullptr;
+    QTreeView* LvwNovedad = nullptr;
+    ModeloNovedades* Modelo = nullptr;
 
     // A filter field by its data field.
     QLineEdit* Campo(const QString& dataField) const;

@@ -202,17 +202,17 @@ TEST_F(PaginaNovedadesTest, FiltersRowActionsAndChecks) {
     p.InicializaNovedades();
     EXPECT_EQ(p.Campo("FechaDesde")->text(), "01/12/2025"); // the oldest open record
     EXPECT_EQ(p.Campo("FechaHasta")->text(), "10/03/2026");
-    ASSERT_EQ(p.LvwNovedad->topLevelItemCount(), 2);
-    EXPECT_EQ(p.LvwNovedad->topLevelItem(0)->text(5), "primera");
-    EXPECT_EQ(p.LvwNovedad->columnCount(), 10);
+    ASSERT_EQ(p.Modelo->rowCount(), 2);
+    EXPECT_EQ(p.Modelo->texto(0, 5), "primera");
+    EXPECT_EQ(p.Modelo->columnCount(), 10);
     EXPECT_TRUE(p.LvwNovedad->isColumnHidden(9));
 
     p.chkPri3->setChecked(true);
     p.cmdEjecutarNov->click();
-    ASSERT_EQ(p.LvwNovedad->topLevelItemCount(), 1);
+    ASSERT_EQ(p.Modelo->rowCount(), 1);
     // "Edit" and Enter open the selected row's hidden ID, whatever the order of the columns.
     p.LvwNovedad->header()->moveSection(9, 0);
-    p.LvwNovedad->setCurrentItem(p.LvwNovedad->topLevelItem(0));
+    p.LvwNovedad->setCurrentIndex(p.Modelo->index(0, 0));
     p.Toolbar3_ButtonClick("edit");
     p.Toolbar3_ButtonClick("Nuevo");
     tecla(p.LvwNovedad, Qt::Key_Return);
@@ -222,9 +222,9 @@ TEST_F(PaginaNovedadesTest, FiltersRowActionsAndChecks) {
     p.chkPri3->setChecked(false);
     p.cmdEjecutarNov->click();
     p.LvwNovedad_ColumnClick(1);
-    EXPECT_EQ(p.LvwNovedad->topLevelItem(0)->text(5), "segunda");
+    EXPECT_EQ(p.Modelo->texto(0, 5), "segunda");
     p.LvwNovedad_ColumnClick(1);
-    EXPECT_EQ(p.LvwNovedad->topLevelItem(0)->text(5), "primera");
+    EXPECT_EQ(p.Modelo->texto(0, 5), "primera");
 
     // The filter fields' checks.
     struct Caso {
@@ -279,7 +279,7 @@ TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
         w->show();
         news::PaginaNovedades* p = news::PaginaDeNovedades(*w);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->LvwNovedad->topLevelItemCount(), 0); // columns only, until the page is shown
+        EXPECT_EQ(p->Modelo->rowCount(), 0); // columns only, until the page is shown
         w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
         QApplication::processEvents();
         news::FiltroNovedades f;
@@ -287,15 +287,15 @@ TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
         f.FechaHasta = o.today.toString("dd/MM/yyyy");
         f.Usuario = QStringLiteral("ADMIN");
         f.Hoy = o.today;
-        EXPECT_EQ(p->LvwNovedad->topLevelItemCount(), news::ConsultaNovedades(f).size());
-        EXPECT_GT(p->LvwNovedad->topLevelItemCount(), 0);
+        EXPECT_EQ(p->Modelo->rowCount(), news::ConsultaNovedades(f).size());
+        EXPECT_GT(p->Modelo->rowCount(), 0);
 
         const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             w->grab().save(QDir(dir).filePath(QStringLiteral("novedades.png")));
             auto* e = new FrmNovedades;
-            e->ID = p->LvwNovedad->topLevelItem(0)->text(9);
+            e->ID = p->Modelo->texto(0, 9);
             e->Form_Load();
             e->show();
             QApplication::processEvents();
