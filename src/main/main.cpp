@@ -14,6 +14,8 @@
 #include "messaging/FrmEnviar.h"
 #include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
+#include "main/ConversionNovedades.h"
+#include "news/PaginaNovedades.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
     // The statements of the "Saldos" page go out through the same sending window.
@@ -113,6 +116,12 @@ int main(int argc, char** argv) {
     });
 
     app::frmMain w;
+    // A news record turned into a task goes through the task-entry panel of the "Tareas" page.
+    news::setEnlaceTareas(programa::EnlaceConversionNovedades([&w]() -> tasks::PanelTareas* {
+        QWidget* pagina = w.Pagina(app::pagina::Tareas);
+        auto* panel = pagina ? pagina->findChild<tasks::FrmCargaTareas*>() : nullptr;
+        return panel ? &panel->Modelo() : nullptr;
+    }));
     // A choice in the agenda list (also the one its filling makes) loads the day agenda.
     QObject::connect(w.Agenda().cboAgendas, &QComboBox::currentIndexChanged, &w, [&w] { app::vecinos::CargarDia(w); });
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
