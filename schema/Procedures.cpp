@@ -205,7 +205,9 @@ ado::StatementResult affected(int rows) {
     return r;
 }
 
-// The open items of customers' and suppliers' current accounts.
+// The open items of customers' and suppliers' current accounts. Amounts carry their effect on the
+// account's balance (debit positive): a credit's amount and open part come negative, so the open
+// parts of an account add up to its balance.
 ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantList& args) {
     const QString accountFrom = unquoted(args.value(0));
     QString accountTo = unquoted(args.value(1));
@@ -217,7 +219,7 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
     if (sellerTo.trimmed().isEmpty()) sellerTo = QStringLiteral("ZZZZ");
     const QString cols =
         QStringLiteral("V.CUENTA AS Cuenta, V.FECHA AS fecha, V.TC AS TC, V.SUCURSAL AS Sucursal, V.NUMERO AS Numero, "
-                       "V.LETRA AS Letra, '%1' AS [debe-haber], V.IMPORTE AS Importe, V.SALDO AS Saldo, %2 AS IdVendedor, "
+                       "V.LETRA AS Letra, '%1' AS [debe-haber], %4 AS Importe, %5 AS Saldo, %2 AS IdVendedor, "
                        "%3 AS vencimiento, T.DESCRIPCION AS Detalle, V.UNEGOCIO AS UNegocio ");
     const QString where =
         QStringLiteral("WHERE V.CUENTA >= ? AND V.CUENTA <= ? AND V.FECHA >= ? AND V.FECHA <= ? AND V.SALDO > 0.005 ");
@@ -225,12 +227,15 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
     const QString join = QStringLiteral("LEFT JOIN V_TA_CPTE T ON T.CODIGO = V.TC AND T.TALONARIO = 1 ");
     const QString sql =
         QStringLiteral("SELECT ") +
-        cols.arg(QStringLiteral("D"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("V.Vencimiento")) +
+        cols.arg(QStringLiteral("D"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("V.Vencimiento"),
+                 QStringLiteral("V.IMPORTE"), QStringLiteral("V.SALDO")) +
         QStringLiteral("FROM VE_CPTES_SALDOS_UNEG V ") + join + where + sellerCond + QStringLiteral("UNION ALL SELECT ") +
-        cols.arg(QStringLiteral("H"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("NULL")) +
-        QStringLiteral("FROM (SELECT C.*, C.SALDO AS IMPORTE FROM VE_CPTES_CREDITOS_PENDIENTES C) V ") + join + where +
-        sellerCond + QStringLiteral("UNION ALL SELECT ") +
-        cols.arg(QStringLiteral("H"), QStringLiteral("NULL"), QStringLiteral("V.Vencimiento")) +
+        cols.arg(QStringLiteral("H"), QStringLiteral("V.IDVENDEDOR"), QStringLiteral("NULL"), QStringLiteral("-V.SALDO"),
+                 QStringLiteral("-V.SALDO")) +
+        QStringLiteral("FROM VE_CPTES_CREDITOS_PENDIENTES V ") + join + where + sellerCond +
+        QStringLiteral("UNION ALL SELECT ") +
+        cols.arg(QStringLiteral("H"), QStringLiteral("NULL"), QStringLiteral("V.Vencimiento"), QStringLiteral("-V.IMPORTE"),
+                 QStringLiteral("-V.SALDO")) +
         QStringLiteral("FROM CO_CPTES_SALDOS_UNEG V ") + join + where + QStringLiteral("ORDER BY 1, 2, 3, 5");
     const QVariantList range = {accountFrom, accountTo, from, to};
     return ctx.execute(sql, range + QVariantList{sellerFrom, sellerTo} + range + QVariantList{sellerFrom, sellerTo} + range);

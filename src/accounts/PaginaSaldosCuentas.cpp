@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -171,8 +172,6 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
         new QPushButton(ui::Icono(QStringLiteral("mail-message-new")), QStringLiteral("Enviar Mensaje Cta.Cte"), botones);
     CmdMail->setObjectName(QStringLiteral("CmdMail"));
     CmdMail->setToolTip(QStringLiteral("Envia la Cta Cte Resumida a todas las cuentas seleccionadas"));
-    // The statement mailing is not part of this program yet.
-    CmdMail->setEnabled(false);
     for (QPushButton* b : {m_c.CmdBuscaSaldos, CmdExportarExcel, CmdMarcarTodos, CmdDesmarcarTodos, CmdMail})
         hb->addWidget(b);
     auto* vistas = new QWidget(botones);
@@ -247,6 +246,7 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     MSFGSaldo->horizontalHeader()->setSectionsClickable(true);
     MSFGSaldo->horizontalHeader()->setHighlightSections(false);
     MSFGSaldo->installEventFilter(this);
+    MSFGSaldo->viewport()->installEventFilter(this);
     vm->addWidget(MSFGSaldo);
     pagina->layout()->addWidget(marco);
     static_cast<QVBoxLayout*>(pagina->layout())->setStretchFactor(marco, 1);
@@ -257,6 +257,7 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     connect(m_c.CmdBuscaSaldos, &QPushButton::clicked, this, [this] { CmdBuscaSaldos_Click(); });
     connect(CmdExportarExcel, &QPushButton::clicked, this, [this] { CmdExportarExcel_Click(); });
     connect(CmdMarcarTodos, &QPushButton::clicked, this, [this] { CmdMarcarTodos_Click(); });
+    connect(CmdMail, &QPushButton::clicked, this, [this] { CmdMail_Click(); });
     connect(CmdDesmarcarTodos, &QPushButton::clicked, this, [this] { CmdDesmarcarTodos_Click(); });
     connect(OptIconos, &QRadioButton::clicked, this, [this] { OptIconos_Click(); });
     connect(OptLista, &QRadioButton::clicked, this, [this] { OptLista_Click(); });
@@ -424,6 +425,11 @@ bool PaginaSaldosCuentas::eventFilter(QObject* o, QEvent* e) {
         if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason &&
             QApplication::focusWidget() != m_c.lstClientes)
             NombrePerdioFoco();
+    } else if (o == MSFGSaldo->viewport() && e->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        // The menu acts on the selected row; the press itself selects nothing.
+        MSFGSaldo_MouseDown(2);
+        return true;
     } else if (o == MSFGSaldo && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {

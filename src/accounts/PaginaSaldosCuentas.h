@@ -79,6 +79,14 @@ public:
     void OrdenarColumnaSaldos(int columna);
     void CmdExportarExcel_Click();
 
+    // "Enviar Mensaje Cta.Cte": every ticked account, in grid order, gets its statement by e-mail.
+    void CmdMail_Click();
+    // The grid's mouse press: the right button pops the balances menu up and runs the chosen action
+    // for the selected row (the press does not move the selection).
+    void MSFGSaldo_MouseDown(int boton);
+    // Runs the action of a command word of the balances menu for the selected row.
+    void AccionMenuSaldos(const QString& palabra);
+
     // How many loads reached the database (tests).
     int Cargas = 0;
 
@@ -90,6 +98,7 @@ private:
     void aplicaVista();
     bool autorizado();
     void preparaCarpetaImagenes();
+    QString celdaSeleccionada(int columna) const;
 
     app::frmMain& m_f;
     app::PaginaSaldos& m_c;

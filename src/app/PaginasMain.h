@@ -159,6 +159,17 @@ void ConstruyePaginaInforme(QWidget* p, PaginaInforme& c);
 using ConstructorPaginaInforme = std::function<void(QWidget* p, PaginaInforme& c)>;
 void setConstructorPaginaInforme(ConstructorPaginaInforme constructor);
 
+// 6 "Novedades": the news page lives in a library above this one; its builder places it in the page
+// and leaves the list's set-up (start-up runs it) and the first visit's query (the first switch to
+// the page runs it).
+struct PaginaNovedades {
+    std::function<void()> InicializaListNov;
+    std::function<void()> InicializaNovedades;
+};
+void ConstruyePaginaNovedades(frmMain& f, QWidget* p, PaginaNovedades& c);
+using ConstructorPaginaNovedades = std::function<void(frmMain& f, QWidget* p, PaginaNovedades& c)>;
+void setConstructorPaginaNovedades(ConstructorPaginaNovedades constructor);
+
 // 8 "AGENDA"
 struct PaginaAgenda {
     QLabel* lblCaption = nullptr;

@@ -166,8 +166,14 @@ void ChkAviso_Click(frmMain& f) {
     }
 }
 
-void InicializaListNov(frmMain& f) { ++f.Cargas; }
-void InicializaNovedades(frmMain& f) { ++f.Cargas; }
+void InicializaListNov(frmMain& f) {
+    ++f.Cargas;
+    if (f.Novedades().InicializaListNov) f.Novedades().InicializaListNov();
+}
+void InicializaNovedades(frmMain& f) {
+    ++f.Cargas;
+    if (f.Novedades().InicializaNovedades) f.Novedades().InicializaNovedades();
+}
 void CargarLstCheques(frmMain& f) {
     ++f.Cargas;
     if (f.Cheques().CargarLstCheques) f.Cheques().CargarLstCheques();

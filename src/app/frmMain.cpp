@@ -161,8 +161,7 @@ void frmMain::construye() {
     ConstruyePaginaSaldos(*this, Paginas[pagina::Saldos], m_saldos);
     ConstruyePaginaAgenda(Paginas[pagina::Agenda], m_agenda);
     ConstruyePaginaInforme(Paginas[pagina::InformeDeTareas], m_informe);
-    // The news page shows its caption until its owner lands.
-    static_cast<QVBoxLayout*>(Paginas[pagina::Novedades]->layout())->addStretch(1);
+    ConstruyePaginaNovedades(*this, Paginas[pagina::Novedades], m_novedades);
 
     // The pages' pictures: the desktop theme's, else ours.
     const QStringList iconos = {QStringLiteral("view-list-details"),     QStringLiteral("money"),

@@ -89,6 +89,7 @@ public:
     PaginaSaldos& Saldos() { return m_saldos; }
     PaginaAgenda& Agenda() { return m_agenda; }
     PaginaInforme& Informe() { return m_informe; }
+    PaginaNovedades& Novedades() { return m_novedades; }
     // The agenda notice on screen, if any.
     ui::FrmNotificacionAgenda* NotificacionMostrada() const;
 
@@ -163,6 +164,7 @@ private:
     PaginaSaldos m_saldos;
     PaginaAgenda m_agenda;
     PaginaInforme m_informe;
+    PaginaNovedades m_novedades;
     QPointer<ui::FrmNotificacionAgenda> Notificacion;
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);

@@ -8,11 +8,14 @@
 #include "app/Vecinos.h"
 #include "app/frmAcceso.h"
 #include "app/frmMain.h"
+#include "main/EnvioEstadoCuenta.h"
 #include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
 #include "messaging/FrmEnviar.h"
 #include "messaging/PreparacionPresupuesto.h"
 #include "calendar/AgendaDia.h"
+#include "main/ConversionNovedades.h"
+#include "news/PaginaNovedades.h"
 #include "reports/QzInformeTareas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -54,8 +57,11 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
     app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
+    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
+    // The statements of the "Saldos" page go out through the same sending window.
+    agenda_main::InstalaEnvioEstadosCuenta();
     // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.
     tasks::setEnvioMailOrden(
         [](const QString& cuenta, const QString& tc, const QString& idComprobante, const QString& de, const QString& para) {
@@ -112,6 +118,12 @@ int main(int argc, char** argv) {
     });
 
     app::frmMain w;
+    // A news record turned into a task goes through the task-entry panel of the "Tareas" page.
+    news::setEnlaceTareas(programa::EnlaceConversionNovedades([&w]() -> tasks::PanelTareas* {
+        QWidget* pagina = w.Pagina(app::pagina::Tareas);
+        auto* panel = pagina ? pagina->findChild<tasks::FrmCargaTareas*>() : nullptr;
+        return panel ? &panel->Modelo() : nullptr;
+    }));
     // A choice in the agenda list (also the one its filling makes) loads the day agenda.
     QObject::connect(w.Agenda().cboAgendas, &QComboBox::currentIndexChanged, &w, [&w] { app::vecinos::CargarDia(w); });
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds

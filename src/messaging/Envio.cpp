@@ -111,6 +111,7 @@ void Envio::CargaMensaje() {
 
 void Envio::cmdSend_Click() {
     gEnvioAutomatico() = ChkAutomatico ? 1 : 0;
+    Enviado = false;
     if (Asunto.trimmed().isEmpty()) {
         if (!pSilencioso)
             base::MsgBox(QStringLiteral("Debe informar el asunto del mensaje"), base::vb::Information,

@@ -82,6 +82,8 @@ public:
     bool descargar = false; // the window should close
     // The message box holds a ready HTML page (EnviarMail_Especial): it goes as the HTML body as it is.
     bool MensajeEsHtml = false;
+    // The last send command got the message accepted by the server.
+    bool Enviado = false;
 
     // ---- private state ----
     CuentaCorreo cuentaCorreo;

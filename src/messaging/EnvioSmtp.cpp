@@ -160,6 +160,7 @@ bool Envio::EnviarPyMail() {
     switch (r.estado) {
     case net::ResultadoSmtp::Enviado:
         enviado = true;
+        Enviado = true;
         ConfirmarEnvio();
         break;
     case net::ResultadoSmtp::Remitente:

@@ -104,6 +104,32 @@ struct FilaArticuloCargada {
     qint32 fusionadaEn = 0;
 };
 
+// The optional arguments of a stock posting, which the voucher programs pass by reference: the
+// posting rewrites some of them (warehouses, motive and origin as SQL literals, the automatic lot)
+// and reports through HayError and SqlTemp.
+struct ArgumentosStock {
+    QString IdDeposito; // "ELDELGRID": each line's warehouse (column 6)
+    QString IdDepositoDestino; // the other warehouse of a transfer
+    QString IdMotivoStock; // "ELDELGRID": each line's motive (column 88)
+    QString TcOrigen; // "ELDELGRID": each line's origin (column 36)
+    QString ComprobanteOrigen;
+    bool EsTransferencia = false;
+    QString Cuenta; // "PorDefault": each article's supplier
+    bool GeneraSentenciaSQL = false; // collect the statements in SqlTemp instead of running them
+    QString SqlTemp;
+    bool HayError = false;
+    QString IdTecnico;
+    QString LoteFijo; // lot of incoming lines without one; receives the automatic lot
+    QString Aduana;
+    QString LoteOrigen;
+    qint16 SignoRemota = 0; // +1 or -1 instead of the voucher type's sign; 0: not given
+    bool MuestraCartel = false;
+    QString IdVendedor;
+    double SecuenciaFija = 0;
+    QString ArtMoneda;
+    double ArtCotizacion = 0;
+};
+
 class ClsCmnCptes {
 public:
     // Reads the object's settings ("PIVA", "AsientosXStock", "LenDescripcion") when a company
@@ -225,6 +251,42 @@ public:
     bool OtrosConceptosRepetidos(const GrillaCpte& MSFlexGrid3, const QString& OtroConcepto, qint32 FilaIgnorar,
                                  qint32& FilaEncontrada) const;
     bool NumeroEsFraccion(const QVariant& Numero) const;
+
+    // ---- stock posting ----
+    // Posts the articles grid of a voucher as stock movements (V_MV_STOCK), with the component
+    // discharge and, with "AsientosXStock", the accounting entry. Executing mode runs everything in
+    // one transaction (the caller's when one is open on the company connection, else its own), so
+    // a failure leaves nothing behind; collecting mode appends every statement, the reception date
+    // of a purchase order included, to SqlTemp for the caller's transaction. Answers !HayError.
+    bool ActualizaStock(GrillaCpte& MSFlexGrid2, const QString& TC, const QString& SucNroLetra, const QString& IdComplemento,
+                        QString& fecha, ArgumentosStock& a);
+    // The accounting entry of a stock movement: the statements, each after CR LF, for the whole grid
+    // (SoloRegistro 0) or one grid row (a grid whose objectName is "MSFlexGridDif" reverses the sides). Empty when there is
+    // nothing to post; Mensaje receives the reason when the books could not be written (no motive account, no register type,
+    // an entry already there), so a caller can refuse to post stock without its books.
+    QString GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivoStock, QString& TC, QString& Suc, QString& Nro,
+                               QString& Letra, const QString& fecha, bool& EsDebito, qint16 TipoMov, qint32 SoloRegistro,
+                               qint32& Secuencia, QString* Mensaje = nullptr);
+    // The entry number of the last stock entry this object built.
+    double NroAsientoStock() const { return m_nroAsiento; }
+
+    // ---- lot, serial and position requests (through the lot windows) ----
+    void PideSerieLote(const QString& Articulo, double Cantidad, const QString& SerieAnt, const QString& LoteAnt,
+                       QString& SerieNvo, QString& LoteNvo, bool Serie = false, bool Lote = false, bool Talle = false) const;
+    void PideSerieLote_Salidas(const GrillaCpte& Grilla, const QString& Articulo, const QString& Descripcion,
+                               double& Cantidad, const QString& SeriesLoteAnt, const QString& CantidadANT,
+                               QString& SeriesLoteNvo, QString& CantidadesNvo, bool Lote, bool Serie, bool Talle,
+                               QString* Deposito = nullptr, bool MostrarForm = true) const;
+    void CuentaLotesEnGrilla(const GrillaCpte& Grilla, const QString& Articulo, QString& LotesEnGrid,
+                             QString& CantidadesEnGrid) const;
+    void PidePosicionLote(const QString& Articulo, const QString& IdUnidad, double Cantidad, const QString& Deposito,
+                          const QString& PosicionAnt, const QString& LoteAnt, QString& PosicionNVO, QString& LoteNvo,
+                          bool Posicion = true, bool Lote = false) const;
+
+private:
+    double m_nroAsiento = 0; // entry number of the last stock entry
+    bool m_posteando = false; // a posting is running (its yields must not start a second one)
+    bool m_asientoLeido = false; // the running posting has read its entry number
 };
 
 } // namespace vouchers

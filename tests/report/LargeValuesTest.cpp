@@ -161,6 +161,22 @@ MemoryDataProvider bigEntry() {
     return data;
 }
 
+// An account statement: one work row of the workstation at its largest, with its account.
+MemoryDataProvider bigStatement() {
+    MemoryDataProvider data;
+    RowSource m({"USUARIO", "Cuenta", "Fecha", "TC", "Sucursal", "Numero", "Letra", "IMPORTE-DEBE", "IMPORTE-HABER",
+                 "SALDO_PARCIAL", "SALDO_ACTUAL", "SALDO_ANTERIOR", "Vencimiento", "Detalle", "unegocio"});
+    m.addRow({QStringLiteral("PC-CAJA|ANA"), QStringLiteral("C12345"), QDateTime(QDate(2025, 3, 14), QTime(0, 0)),
+              QStringLiteral("FC"), QStringLiteral("0001"), QStringLiteral("00001234"), QStringLiteral("A"), 999999999.99,
+              0.0, 999999999.99, 999999999.99, 999999999.99, QDateTime(QDate(2025, 4, 14), QTime(0, 0)), kItem,
+              QStringLiteral("   1")});
+    data.setTable(QStringLiteral("AUX_MAYORES"), m);
+    RowSource c({"CODIGO", "DESCRIPCION"});
+    c.addRow({QStringLiteral("C12345"), kName});
+    data.setTable(QStringLiteral("MA_CUENTAS"), c);
+    return data;
+}
+
 const QString kEntrySelection = QStringLiteral("{MV_ASIENTOS.TC} = 'FC  ' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND "
                                                "{MV_ASIENTOS.NUMERO} = '00001234' AND {MV_ASIENTOS.LETRA} = 'A'");
 
@@ -214,6 +230,8 @@ TEST(LargeValues, EveryLayoutShowsItsLargestAmountsAndLongestNamesWhole) {
         if (table == QLatin1String("MV_ASIENTOS")) {
             // Debit line, both totals.
             f = {bigEntry, bigCompany(), kEntrySelection, 3, {kAccount, kCompany}};
+        } else if (table == QLatin1String("AUX_MAYORES")) {
+            f = {bigStatement, bigCompany(), QStringLiteral("{AUX_MAYORES.USUARIO} = 'PC-CAJA|ANA'"), 3, {kName, kCompany}};
         } else if (table == QLatin1String("AUX_MV_CPTE")) {
             f = {bigReceipt,
                  bigCompany() + receiptFormulas(),

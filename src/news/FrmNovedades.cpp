@@ -1,0 +1,693 @@
+#include "news/FrmNovedades.h"
+#include "accounts/Alertas.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
+#include "base/Variant.h"
+#include "base/VbError.h"
+#include "data/DB_Dll.h"
+#include "news/Consultas.h"
+#include "news/Iconos.h"
+#include "platform/inhouse/CamposFormulario.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Iconos.h"
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace news {
+
+namespace {
+
+const QString kAtencion = QStringLiteral("Atención");
+
+struct DefCampo {
+    int indice;
+    const char* campo;
+    const char* tag;
+    int largo;
+};
+const DefCampo kCampos[] = {
+    {0, "Fecha", "fecha", 10},
+    {4, "Hora", "", 10},
+    {6, "Numero", "", 15},
+    {1, "Cuenta", "Cuentas", 15},
+    {2, "IdTarea", "Tareas", 4},
+    {3, "Detalle", "", 0},
+    {15, "CodigoMant", "Mantenimiento", 25},
+    {14, "FhUltimoMantenimiento", "FECHA", 10},
+    {10, "HsActuales", "", 15},
+    {11, "HsMantenimiento", "", 15},
+    {12, "HsSemanales", "", 15},
+    {13, "FhProximoMantenimiento", "FECHA", 10},
+    {17, "FhUltimoMantenimientoEsp", "FECHA", 10},
+    {16, "HsMantenimientoEsp", "", 15},
+    {18, "FhProximoMantenimientoEsp", "FECHA", 10},
+    {5, "CodigoEstado", "V_TA_STATUS", 4},
+    {8, "ConceptoNuevo", "", 150},
+    {7, "FechaNueva", "fecha", 10},
+    {9, "HoraNueva", "FMTHORA", 5},
+};
+
+bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+QLabel* titulo(const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setStyleSheet(QStringLiteral("QLabel { background: #1f4e9c; color: white; font-weight: bold; padding: 2px; }"));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return l;
+}
+
+QString textoDe(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
+
+// A Windows colour number (red in the lowest byte).
+QColor colorWindows(qint64 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+} // namespace
+
+FrmNovedades::FrmNovedades(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmNovedades"));
+    setWindowTitle(QStringLiteral("Novedades"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setModal(false);
+    construye();
+}
+
+void FrmNovedades::construye() {
+    for (const DefCampo& d : kCampos) {
+        QWidget* w = nullptr;
+        if (d.indice == 3) {
+            auto* t = new QPlainTextEdit(this);
+            t->setLineWrapMode(QPlainTextEdit::NoWrap);
+            w = t;
+        } else {
+            auto* e = new QLineEdit(this);
+            if (d.largo > 0) e->setMaxLength(d.largo);
+            w = e;
+        }
+        w->setObjectName(QStringLiteral("txtFields"));
+        w->setProperty("index", d.indice);
+        w->setProperty("DataField", QString::fromLatin1(d.campo));
+        w->setProperty("Tag", QString::fromLatin1(d.tag));
+        w->installEventFilter(this);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && d.largo > 0)
+            e->setMinimumWidth(qBound(48, e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (d.largo + 2), 130));
+        txtFields[size_t(d.indice)] = w;
+    }
+    auto le = [this](const char* c) { return static_cast<QLineEdit*>(Campo(QString::fromLatin1(c))); };
+    le("Numero")->setEnabled(false);
+    for (const char* c : {"HsActuales", "HsMantenimiento", "HsSemanales"}) le(c)->setEnabled(false);
+    le("ConceptoNuevo")->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe0; }"));
+
+    auto* raiz = new QHBoxLayout(this);
+    TBar = new QToolBar(this);
+    TBar->setObjectName(QStringLiteral("TBar"));
+    TBar->setOrientation(Qt::Vertical);
+    TBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const struct {
+        const char* clave;
+        const char* icono;
+        QStyle::StandardPixmap estandar;
+        const char* tip;
+    } botones[] = {{"Consultar", "edit-find", QStyle::SP_FileDialogContentsView, "[F5] Consultar"},
+                   {"Guardar", "document-save", QStyle::SP_DialogSaveButton, "[F2] Guardar"},
+                   {"Salir", "application-exit", QStyle::SP_DialogCloseButton, "[Esc] Salir"}};
+    for (const auto& b : botones) {
+        QAction* a = TBar->addAction(IconoNovedades(QString::fromLatin1(b.icono), b.estandar), QString::fromLatin1(b.clave));
+        a->setObjectName(QString::fromLatin1(b.clave));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        const QString clave = QString::fromLatin1(b.clave);
+        connect(a, &QAction::triggered, this, [this, clave] { TBar_ButtonClick(clave); });
+    }
+    raiz->addWidget(TBar);
+
+    auto* cuerpo = new QGridLayout;
+    raiz->addLayout(cuerpo, 1);
+    // Datos generales
+    auto* datos = new QGridLayout;
+    datos->addWidget(titulo(QStringLiteral("  Datos Generales"), this), 0, 0, 1, 6);
+    datos->addWidget(new QLabel(QStringLiteral("Fecha:"), this), 1, 0);
+    datos->addWidget(Campo(QStringLiteral("Fecha")), 1, 1);
+    datos->addWidget(new QLabel(QStringLiteral("Hora:"), this), 1, 2);
+    datos->addWidget(Campo(QStringLiteral("Hora")), 1, 3);
+    datos->addWidget(new QLabel(QStringLiteral("Numero:"), this), 1, 4);
+    datos->addWidget(Campo(QStringLiteral("Numero")), 1, 5);
+    datos->addWidget(new QLabel(QStringLiteral("Cuenta:"), this), 2, 0);
+    datos->addWidget(Campo(QStringLiteral("Cuenta")), 2, 1);
+    LblCuenta = new QLabel(QStringLiteral("..."), this);
+    LblCuenta->setObjectName(QStringLiteral("LblCuenta"));
+    datos->addWidget(LblCuenta, 2, 2, 1, 4);
+    datos->addWidget(new QLabel(QStringLiteral("Novedad:"), this), 3, 0);
+    datos->addWidget(Campo(QStringLiteral("IdTarea")), 3, 1);
+    lblTarea = new QLabel(QStringLiteral("..."), this);
+    lblTarea->setObjectName(QStringLiteral("lblTarea"));
+    datos->addWidget(lblTarea, 3, 2, 1, 4);
+    cuerpo->addLayout(datos, 0, 0);
+
+    // Detalle and the maintenance block below it
+    auto* detalle = new QVBoxLayout;
+    detalle->addWidget(titulo(QStringLiteral("  Detalle"), this));
+    detalle->addWidget(Campo(QStringLiteral("Detalle")), 1);
+    FrmMantenimiento = new QGroupBox(this);
+    FrmMantenimiento->setObjectName(QStringLiteral("FrmMantenimiento"));
+    auto* m = new QGridLayout(FrmMantenimiento);
+    m->addWidget(new QLabel(QStringLiteral("Mantenimiento de equipo"), this), 0, 0, 1, 2);
+    m->addWidget(Campo(QStringLiteral("CodigoMant")), 0, 2, 1, 3);
+    const char* etiquetas[] = {"Ultima Visita", "Hs.Actuales", "Hs.Mant", "Hs. Sem"};
+    const char* campos[] = {"FhUltimoMantenimiento", "HsActuales", "HsMantenimiento", "HsSemanales"};
+    for (int i = 0; i < 4; ++i) {
+        m->addWidget(new QLabel(QString::fromLatin1(etiquetas[i]), this), 1, i);
+        m->addWidget(Campo(QString::fromLatin1(campos[i])), 2, i);
+    }
+    Campo(QStringLiteral("HsMantenimiento"))->setToolTip(QStringLiteral("Hs. para Mantenimiento"));
+    Campo(QStringLiteral("HsSemanales"))->setToolTip(QStringLiteral("Hs. Semanales"));
+    CmdCalcularVisita = new QPushButton(QStringLiteral("Calcular Vst"), this);
+    CmdCalcularVisita->setObjectName(QStringLiteral("CmdCalcularVisita"));
+    CmdCalcularVisita->setToolTip(QStringLiteral("Calcula la Fecha estimada para el proximo mantenimiento"));
+    m->addWidget(CmdCalcularVisita, 1, 4);
+    m->addWidget(Campo(QStringLiteral("FhProximoMantenimiento")), 2, 4);
+    m->addWidget(new QLabel(QStringLiteral("Tipo de Mantenimiento completo"), this), 3, 0, 1, 2);
+    m->addWidget(Campo(QStringLiteral("FhUltimoMantenimientoEsp")), 4, 0);
+    m->addWidget(Campo(QStringLiteral("HsMantenimientoEsp")), 4, 2);
+    Campo(QStringLiteral("HsMantenimientoEsp"))->setToolTip(QStringLiteral("Hs. para Mantenimiento"));
+    m->addWidget(Campo(QStringLiteral("FhProximoMantenimientoEsp")), 4, 4);
+    detalle->addWidget(FrmMantenimiento);
+    cuerpo->addLayout(detalle, 1, 0, 2, 1);
+
+    // Right column: state, priority, assigned user, stopwatch
+    auto* derecha = new QVBoxLayout;
+    derecha->addWidget(titulo(QStringLiteral(" ESTADO"), this));
+    auto* est = new QHBoxLayout;
+    est->addWidget(Campo(QStringLiteral("CodigoEstado")));
+    lblEstado = new QLabel(QStringLiteral("..."), this);
+    lblEstado->setObjectName(QStringLiteral("lblEstado"));
+    est->addWidget(lblEstado, 1);
+    derecha->addLayout(est);
+    MSFlexGrid1 = new QTableWidget(this);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setColumnCount(1);
+    MSFlexGrid1->horizontalHeader()->setVisible(false);
+    MSFlexGrid1->verticalHeader()->setVisible(false);
+    MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
+    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFlexGrid1->setMinimumHeight(120);
+    MSFlexGrid1->installEventFilter(this);
+    derecha->addWidget(MSFlexGrid1, 1);
+    derecha->addWidget(titulo(QStringLiteral("  Prioridad"), this));
+    auto* pri = new QHBoxLayout;
+    QRadioButton** opciones[] = {&optPri1, &optPri2, &optPri3, &optPri4};
+    const char* textos[] = {"Alta", "Intermedia", "Baja", "Finalizado"};
+    for (int i = 0; i < 4; ++i) {
+        *opciones[i] = new QRadioButton(QString::fromLatin1(textos[i]), this);
+        (*opciones[i])->setObjectName(QStringLiteral("optPri%1").arg(i + 1));
+        pri->addWidget(*opciones[i]);
+    }
+    optPri4->setVisible(false);
+    optPri2->setChecked(true);
+    derecha->addLayout(pri);
+    derecha->addWidget(titulo(QStringLiteral("  Asignado a:"), this));
+    cboUsuarios = new QComboBox(this);
+    cboUsuarios->setObjectName(QStringLiteral("cboUsuarios"));
+    derecha->addWidget(cboUsuarios);
+    derecha->addWidget(titulo(QStringLiteral("  Timer"), this));
+    TbarTimer = new QToolBar(this);
+    TbarTimer->setObjectName(QStringLiteral("TbarTimer"));
+    const struct {
+        const char* clave;
+        const char* icono;
+        QStyle::StandardPixmap estandar;
+        const char* tip;
+    } reloj[] = {{"Play", "media-playback-start", QStyle::SP_MediaPlay, "Iniciar"},
+                 {"Stop", "media-playback-stop", QStyle::SP_MediaStop, "Terminar"},
+                 {"Pausa", "media-playback-pause", QStyle::SP_MediaPause, "Pausa"}};
+    TbarTimer->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TbarTimer->setIconSize(QSize(20, 20));
+    TbarTimer->setMinimumWidth(3 * 30);
+    for (const auto& b : reloj) {
+        QAction* a =
+            TbarTimer->addAction(IconoNovedades(QString::fromLatin1(b.icono), b.estandar), QString::fromLatin1(b.clave));
+        a->setObjectName(QString::fromLatin1(b.clave));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        const QString clave = QString::fromLatin1(b.clave);
+        connect(a, &QAction::triggered, this, [this, clave] { TbarTimer_ButtonClick(clave); });
+    }
+    auto* tiempos = new QGridLayout;
+    tiempos->addWidget(TbarTimer, 0, 0, 2, 1);
+    tiempos->addWidget(new QLabel(QStringLiteral("Inicio:"), this), 0, 1);
+    lblInicio = new QLabel(this);
+    lblInicio->setObjectName(QStringLiteral("lblInicio"));
+    tiempos->addWidget(lblInicio, 0, 2);
+    tiempos->addWidget(new QLabel(QStringLiteral("Finalización:"), this), 1, 1);
+    lblFin = new QLabel(this);
+    lblFin->setObjectName(QStringLiteral("lblFin"));
+    tiempos->addWidget(lblFin, 1, 2);
+    lblTimer = new QLabel(QStringLiteral("00:00:00"), this);
+    lblTimer->setObjectName(QStringLiteral("lblTimer"));
+    lblTimer->setAlignment(Qt::AlignCenter);
+    lblTimer->setMinimumHeight(28);
+    lblTimer->setStyleSheet(
+        QStringLiteral("QLabel { background: #404040; color: #00e000; font-weight: bold; font-size: 14pt; }"));
+    tiempos->addWidget(lblTimer, 2, 0, 1, 3);
+    derecha->addLayout(tiempos);
+    cuerpo->addLayout(derecha, 0, 1, 2, 1);
+
+    // Agendar
+    auto* agendar = new QGridLayout;
+    agendar->addWidget(new QLabel(QStringLiteral("Agendar:"), this), 0, 0);
+    agendar->addWidget(Campo(QStringLiteral("ConceptoNuevo")), 0, 1, 1, 3);
+    agendar->addWidget(new QLabel(QStringLiteral("Fecha y hora:"), this), 1, 0);
+    agendar->addWidget(Campo(QStringLiteral("FechaNueva")), 1, 1);
+    agendar->addWidget(Campo(QStringLiteral("HoraNueva")), 1, 2);
+    auto* nota =
+        new QLabel(QStringLiteral(" Completando el Campo Agendar, Fecha y hora, se agrega en su agenda y genera una "
+                                  "nueva entrada en novedades"),
+                   this);
+    nota->setWordWrap(true);
+    agendar->addWidget(nota, 2, 0, 1, 4);
+    cuerpo->addLayout(agendar, 2, 1);
+    cuerpo->setColumnStretch(0, 3);
+    cuerpo->setColumnStretch(1, 2);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int fila, int) { MSFlexGrid1_Click(fila); });
+    connect(CmdCalcularVisita, &QPushButton::clicked, this, [this] { CmdCalcularVisita_Click(); });
+    resize(10560 * 96 / 1440, 6015 * 96 / 1440);
+}
+
+QWidget* FrmNovedades::Campo(const QString& dataField) const {
+    const int i = inhouse::gCampos().IndiceCampo(dataField, txtFields);
+    return i >= 0 ? txtFields[size_t(i)] : nullptr;
+}
+
+QString FrmNovedades::Texto(const QString& dataField) const {
+    QWidget* w = Campo(dataField);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText();
+    return QString();
+}
+
+void FrmNovedades::PonTexto(const QString& dataField, const QString& texto) {
+    QWidget* w = Campo(dataField);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(texto);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(texto);
+}
+
+QAction* FrmNovedades::Boton(QToolBar* barra, const QString& clave) const {
+    for (QAction* a : barra->actions())
+        if (a->objectName().compare(clave, Qt::CaseInsensitive) == 0) return a;
+    return nullptr;
+}
+
+void FrmNovedades::Form_Load() {
+    data::DB_Dll& b = data::gBaseDatos();
+    if (!b.gOpenFlag) return; // the program opens the editor only once connected
+    CargarUsuarios();
+    LimpiarNovedad();
+    CargarEstados();
+    if (ID != QLatin1String("0")) CargarNovedad();
+    bloqueMantenimiento();
+    Timer1->start();
+}
+
+void FrmNovedades::LimpiarNovedad() {
+    const std::vector<base::Step> pasos = {
+        [&] {
+            inhouse::gCampos().LimpiaCampos(this, QStringLiteral("txtFields"));
+            for (QWidget* w : txtFields)
+                if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->clear();
+        },
+        [&] {
+            m_cronometro.Reinicia();
+            Boton(TbarTimer, QStringLiteral("Stop"))->setEnabled(false);
+            Boton(TbarTimer, QStringLiteral("Pausa"))->setEnabled(false);
+            muestraCronometro();
+        },
+        [&] { setWindowTitle(QStringLiteral("Novedades")); },
+        [&] { cboUsuarios->setCurrentIndex(0); },
+        [&] {
+            LblCuenta->setText(QStringLiteral("..."));
+            lblTarea->setText(QStringLiteral("..."));
+            lblEstado->setText(QStringLiteral("..."));
+        },
+        [&] {
+            const QDateTime ahora = base::Clock::workstationNow();
+            PonTexto(QStringLiteral("Fecha"), ahora.toString(QStringLiteral("dd/MM/yyyy")));
+            PonTexto(QStringLiteral("Hora"), ahora.toString(QStringLiteral("HH:mm:ss")));
+        },
+        [&] {
+            if (isVisible()) Campo(QStringLiteral("Fecha"))->setFocus();
+        },
+        [&] { PonTexto(QStringLiteral("Numero"), UltimoEvento()); },
+        [&] {
+            if (ObligatorioMantenimiento) Campo(QStringLiteral("FhUltimoMantenimiento"))->setEnabled(true);
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+}
+
+void FrmNovedades::CargarUsuarios() {
+    cboUsuarios->clear();
+    cboUsuarios->addItem(QString());
+    try {
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS WHERE ESGRUPO = 0 OR ESGRUPO IS NULL ORDER BY NOMBRE"));
+        while (rs && !rs->Eof()) {
+            cboUsuarios->addItem(textoDe((*rs)("NOMBRE")).trimmed());
+            rs->MoveNext();
+        }
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, kAtencion);
+    }
+}
+
+void FrmNovedades::CargarEstados() {
+    MSFlexGrid1->clearContents();
+    MSFlexGrid1->setRowCount(0);
+    try {
+        auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION"));
+        QFont negrita = MSFlexGrid1->font();
+        negrita.setBold(true);
+        while (rs && !rs->Eof()) {
+            const int fila = MSFlexGrid1->rowCount();
+            MSFlexGrid1->insertRow(fila);
+            auto* it = new QTableWidgetItem(inhouse::gUtil().CodigoFijo(textoDe((*rs)("CODIGOESTADO")).trimmed(), 4) +
+                                            QStringLiteral(" - ") + textoDe((*rs)("Descripcion")));
+            const QVariant color = (*rs)("Color");
+            if (!base::IsNullOrEmpty(color)) it->setBackground(colorWindows(color.toLongLong()));
+            it->setForeground(Qt::black);
+            it->setFont(negrita);
+            MSFlexGrid1->setItem(fila, 0, it);
+            rs->MoveNext();
+        }
+    } catch (const base::VbError&) {
+        // A state list that cannot be read stays empty: the code can still be typed.
+    }
+}
+
+void FrmNovedades::MSFlexGrid1_Click(int fila) {
+    const QTableWidgetItem* it = MSFlexGrid1->item(fila, 0);
+    if (!it) return;
+    const QString t = it->text();
+    const int i = t.indexOf(QStringLiteral(" - "), 0, Qt::CaseInsensitive);
+    if (i < 0) return;
+    PonTexto(QStringLiteral("CodigoEstado"), t.left(i).trimmed());
+    lblEstado->setText(t.mid(i + 3).trimmed());
+}
+
+void FrmNovedades::CargarNovedad() {
+    Novedad n;
+    try {
+        if (!news::CargarNovedad(ID, n)) return;
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, kAtencion);
+        return;
+    }
+    PonTexto(QStringLiteral("Fecha"), n.Fecha);
+    PonTexto(QStringLiteral("Hora"), n.Hora);
+    PonTexto(QStringLiteral("Cuenta"), n.Cuenta);
+    ValidarCampo(Campo(QStringLiteral("Cuenta")));
+    PonTexto(QStringLiteral("IdTarea"), n.IdTarea);
+    ValidarCampo(Campo(QStringLiteral("IdTarea")));
+    PonTexto(QStringLiteral("Numero"), n.Numero);
+    PonTexto(QStringLiteral("CodigoEstado"), n.CodigoEstado);
+    ValidarCampo(Campo(QStringLiteral("CodigoEstado")));
+    PonTexto(QStringLiteral("Detalle"), n.Detalle);
+    m_cronometro.Muestra(n.Inicio, n.Fin, n.Tiempo);
+    muestraCronometro();
+    PonTexto(QStringLiteral("CodigoMant"), n.CodigoMant);
+    CodigoMant = n.CodigoMant;
+    const int u = cboUsuarios->findText(n.Para, Qt::MatchFixedString);
+    if (u >= 0) cboUsuarios->setCurrentIndex(u);
+    QRadioButton* op[] = {optPri1, optPri2, optPri3, optPri4};
+    op[qBound(1, n.OpcionPrioridad, 4) - 1]->setChecked(true);
+    if (!n.CodigoMant.isEmpty()) {
+        PonTexto(QStringLiteral("HsActuales"), n.Unidad.HsActuales);
+        PonTexto(QStringLiteral("HsMantenimiento"), n.Unidad.HsMantenimiento);
+        PonTexto(QStringLiteral("HsSemanales"), n.Unidad.HsSemanales);
+        PonTexto(QStringLiteral("FhProximoMantenimiento"), n.Unidad.FhProximoMantenimiento);
+        PonTexto(QStringLiteral("FhUltimoMantenimiento"), n.Unidad.FhUltimoMantenimiento);
+        PonTexto(QStringLiteral("HsMantenimientoEsp"), n.Unidad.HsMantenimientoEsp);
+        PonTexto(QStringLiteral("FhProximoMantenimientoEsp"), n.Unidad.FhProximoMantenimientoEsp);
+        PonTexto(QStringLiteral("FhUltimoMantenimientoEsp"), n.Unidad.FhUltimoMantenimientoEsp);
+    }
+}
+
+void FrmNovedades::bloqueMantenimiento() {
+    const bool abierto = ObligatorioMantenimiento || !CodigoMant.trimmed().isEmpty();
+    const QStringList basicos = {QStringLiteral("HsActuales"), QStringLiteral("HsMantenimiento"),
+                                 QStringLiteral("HsSemanales"), QStringLiteral("FhProximoMantenimiento"),
+                                 QStringLiteral("FhUltimoMantenimiento")};
+    // Collapsed, the detail reaches down over the block.
+    FrmMantenimiento->setVisible(abierto);
+    for (const QString& c : basicos) Campo(c)->setEnabled(abierto);
+    if (!abierto) return;
+    for (const char* c : {"CodigoMant", "HsMantenimientoEsp", "FhUltimoMantenimientoEsp"})
+        Campo(QString::fromLatin1(c))->setEnabled(true);
+    const QVariant* valores[] = {&HsActuales, &HsMantenimiento, &HsSemanales, &FhProximoMantenimiento,
+                                 &FhUltimoMantenimiento};
+    for (int i = 0; i < basicos.size(); ++i) PonTexto(basicos.at(i), textoDe(*valores[i]));
+    PonTexto(QStringLiteral("CodigoMant"), CodigoMant);
+    Mantenimiento m;
+    QString cuenta;
+    try {
+        if (!LeeMantenimiento(CodigoMant, m, &cuenta)) return;
+    } catch (const base::VbError&) {
+        return;
+    }
+    PonTexto(QStringLiteral("HsActuales"), m.HsActuales);
+    PonTexto(QStringLiteral("HsMantenimiento"), m.HsMantenimiento);
+    PonTexto(QStringLiteral("HsSemanales"), m.HsSemanales);
+    PonTexto(QStringLiteral("FhProximoMantenimiento"), m.FhProximoMantenimiento);
+    PonTexto(QStringLiteral("FhUltimoMantenimiento"), m.FhUltimoMantenimiento);
+    PonTexto(QStringLiteral("HsMantenimientoEsp"), m.HsMantenimientoEsp);
+    PonTexto(QStringLiteral("FhProximoMantenimientoEsp"), m.FhProximoMantenimientoEsp);
+    PonTexto(QStringLiteral("FhUltimoMantenimientoEsp"), m.FhUltimoMantenimientoEsp);
+    PonTexto(QStringLiteral("Cuenta"), cuenta);
+}
+
+bool FrmNovedades::ValidarCampo(QWidget* campo) {
+    HuboError = false;
+    if (!campo) return true;
+    const QString dato = campo->property("DataField").toString();
+    auto* e = qobject_cast<QLineEdit*>(campo);
+    const QString t = e ? e->text().trimmed() : QString();
+    QString mensaje;
+    try {
+        if (igual(dato, "Fecha")) {
+            if (t.isEmpty()) mensaje = QStringLiteral("Debe ingresar una fecha!!!");
+            else if (!FechaDeTexto(t).isValid()) mensaje = QStringLiteral("Debe ingresar un formato de fecha válido!!!");
+        } else if (igual(dato, "Cuenta")) {
+            LblCuenta->setText(QStringLiteral("..."));
+            setWindowTitle(QStringLiteral("Novedades"));
+            if (!t.isEmpty()) {
+                QString codigo = t;
+                const std::optional<QString> nombre = BuscaCuenta(codigo);
+                if (!nombre) {
+                    mensaje = QStringLiteral("La cuenta ingresada es inexistente.");
+                } else {
+                    LblCuenta->setText(*nombre);
+                    e->setText(codigo);
+                    setWindowTitle(*nombre + QStringLiteral(" (Novedades)"));
+                    if (ObligatorioMantenimiento && Texto(QStringLiteral("CodigoMant")).trimmed().isEmpty())
+                        PonTexto(QStringLiteral("CodigoMant"), PrimerMantenimientoDeCuenta(codigo));
+                    accounts::MostrarAlertasCliente(codigo);
+                }
+            }
+        } else if (igual(dato, "IdTarea")) {
+            lblTarea->setText(QStringLiteral("..."));
+            if (!t.isEmpty()) {
+                const std::optional<QString> d = DescripcionTareaNovedad(t);
+                if (d) lblTarea->setText(*d);
+                else mensaje = QStringLiteral("La tarea ingresada es inexistente.");
+            }
+        } else if (igual(dato, "CodigoMant")) {
+            if (t.isEmpty()) {
+                if (ObligatorioMantenimiento) mensaje = QStringLiteral("Debe ingresar el codigo de mantenimiento.");
+            } else {
+                const std::optional<QString> cuenta = CuentaDeMantenimiento(t);
+                if (!cuenta) mensaje = QStringLiteral("El codigo de mantenimiento ingresado es inexistente.");
+                else if (cuenta->compare(Texto(QStringLiteral("Cuenta")).trimmed(), Qt::CaseInsensitive) != 0)
+                    mensaje = QStringLiteral("El codigo de cliente asociado (") + *cuenta +
+                              QStringLiteral(") al mantenimiento es distinto al codigo de cliente ingresado!");
+            }
+        } else if (igual(dato, "CodigoEstado")) {
+            lblEstado->setText(QStringLiteral("..."));
+            if (!t.isEmpty()) {
+                const std::optional<QString> d = DescripcionEstado(t);
+                if (d) lblEstado->setText(*d);
+                else mensaje = QStringLiteral("El codigo de estado ingresado es inexistente.");
+            }
+        }
+    } catch (const base::VbError& err) {
+        mensaje = err.Description();
+    }
+    if (mensaje.isEmpty()) return true;
+    HuboError = true;
+    base::MsgBox(mensaje, base::vb::Critical, kAtencion);
+    campo->setFocus();
+    return false;
+}
+
+void FrmNovedades::ConsultarCampo() {
+    QWidget* c = CampoActual;
+    if (!c) return;
+    const QString tag = c->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) return;
+    auto* e = qobject_cast<QLineEdit*>(c);
+    if (!e) return;
+    try {
+        if (igual(tag, "FECHA")) e->setText(ConsultaFecha(e->text()));
+        else if (igual(tag, "Cuentas")) e->setText(ConsultaCuentas());
+        else if (igual(tag, "Tareas")) e->setText(ConsultaTareas());
+        else if (igual(tag, "mantenimiento")) e->setText(ConsultaMantenimientos(Texto(QStringLiteral("Cuenta"))));
+    } catch (const base::VbError& err) {
+        base::MsgBox(err.Description(), base::vb::Critical, kAtencion);
+        return;
+    }
+    if (ValidarCampo(c)) inhouse::gCampos().SiguienteCampo(13);
+}
+
+Novedad FrmNovedades::Registro() const {
+    Novedad n;
+    n.ID = ID;
+    n.Fecha = Texto(QStringLiteral("Fecha"));
+    n.Hora = Texto(QStringLiteral("Hora"));
+    n.Numero = Texto(QStringLiteral("Numero"));
+    n.Cuenta = Texto(QStringLiteral("Cuenta"));
+    n.IdTarea = Texto(QStringLiteral("IdTarea"));
+    n.Detalle = Texto(QStringLiteral("Detalle"));
+    n.CodigoEstado = Texto(QStringLiteral("CodigoEstado"));
+    n.Para = cboUsuarios->currentText().trimmed();
+    n.OpcionPrioridad = optPri1->isChecked() ? 1 : optPri2->isChecked() ? 2 : optPri3->isChecked() ? 3 : 4;
+    n.Inicio = m_cronometro.Inicio();
+    n.Fin = m_cronometro.Fin();
+    n.Tiempo = m_cronometro.Tiempo();
+    n.CodigoMant = ObligatorioMantenimiento ? Texto(QStringLiteral("CodigoMant")).trimmed() : CodigoMant;
+    n.Unidad.HsActuales = Texto(QStringLiteral("HsActuales"));
+    n.Unidad.HsMantenimiento = Texto(QStringLiteral("HsMantenimiento"));
+    n.Unidad.HsSemanales = Texto(QStringLiteral("HsSemanales"));
+    n.Unidad.FhProximoMantenimiento = Texto(QStringLiteral("FhProximoMantenimiento"));
+    n.Unidad.FhUltimoMantenimiento = Texto(QStringLiteral("FhUltimoMantenimiento"));
+    n.Unidad.FhProximoMantenimientoEsp = Texto(QStringLiteral("FhProximoMantenimientoEsp"));
+    n.Unidad.FhUltimoMantenimientoEsp = Texto(QStringLiteral("FhUltimoMantenimientoEsp"));
+    n.Unidad.HsMantenimientoEsp = Texto(QStringLiteral("HsMantenimientoEsp"));
+    n.ConceptoNuevo = Texto(QStringLiteral("ConceptoNuevo"));
+    n.FechaNueva = Texto(QStringLiteral("FechaNueva"));
+    n.HoraNueva = Texto(QStringLiteral("HoraNueva"));
+    return n;
+}
+
+bool FrmNovedades::GrabaNovedad() {
+    const Novedad n = Registro();
+    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento);
+    if (!r.Grabada) {
+        // Nothing was written: the window keeps what the operator typed.
+        HuboError = true;
+        base::MsgBox(r.Mensaje, base::vb::OKOnly | r.Icono, r.Titulo);
+        return false;
+    }
+    HuboError = false;
+    if (ObligatorioMantenimiento) CodigoMant = n.CodigoMant;
+    ID = QStringLiteral("0");
+    LimpiarNovedad();
+    return true;
+}
+
+void FrmNovedades::CmdCalcularVisita_Click() {
+    Mantenimiento m = Registro().Unidad;
+    CalculaVisita(m);
+    PonTexto(QStringLiteral("FhProximoMantenimiento"), m.FhProximoMantenimiento);
+    PonTexto(QStringLiteral("FhProximoMantenimientoEsp"), m.FhProximoMantenimientoEsp);
+}
+
+void FrmNovedades::TbarTimer_ButtonClick(const QString& clave) {
+    QAction* guardar = Boton(TBar, QStringLiteral("Guardar"));
+    if (igual(clave, "Play")) {
+        m_cronometro.Play();
+        Boton(TbarTimer, QStringLiteral("Play"))->setEnabled(false);
+        guardar->setEnabled(false);
+        Boton(TbarTimer, QStringLiteral("Stop"))->setEnabled(true);
+        Boton(TbarTimer, QStringLiteral("Pausa"))->setEnabled(true);
+    } else if (igual(clave, "Stop")) {
+        m_cronometro.Stop();
+        Boton(TbarTimer, QStringLiteral("Stop"))->setEnabled(false);
+        guardar->setEnabled(true);
+        Boton(TbarTimer, QStringLiteral("Play"))->setEnabled(true);
+        Boton(TbarTimer, QStringLiteral("Pausa"))->setEnabled(false);
+    } else if (igual(clave, "Pausa")) {
+        m_cronometro.Pausa();
+    }
+    muestraCronometro();
+}
+
+void FrmNovedades::Timer1_Timer() {
+    m_cronometro.Tick();
+    muestraCronometro();
+}
+
+void FrmNovedades::muestraCronometro() {
+    lblInicio->setText(m_cronometro.Inicio());
+    lblFin->setText(m_cronometro.Fin());
+    lblTimer->setText(m_cronometro.Tiempo());
+}
+
+void FrmNovedades::TBar_ButtonClick(const QString& clave) {
+    if (igual(clave, "Consultar")) ConsultarCampo();
+    else if (igual(clave, "Guardar")) GrabaNovedad();
+    else if (igual(clave, "Salir")) close();
+}
+
+void FrmNovedades::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_F2: GrabaNovedad(); return;
+    case Qt::Key_F5: ConsultarCampo(); return;
+    case Qt::Key_Escape: close(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+bool FrmNovedades::eventFilter(QObject* o, QEvent* e) {
+    if (o == MSFlexGrid1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            MSFlexGrid1_Click(MSFlexGrid1->currentRow());
+            return true;
+        }
+    }
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->objectName() != QLatin1String("txtFields")) return QDialog::eventFilter(o, e);
+    const bool detalle = w->property("index").toInt() == 3;
+    if (e->type() == QEvent::FocusIn) {
+        CampoActual = w;
+        Boton(TBar, QStringLiteral("Consultar"))->setEnabled(!w->property("Tag").toString().isEmpty());
+        if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // The window sees its keys before the fields.
+        if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F5 || k->key() == Qt::Key_Escape) {
+            keyPressEvent(k);
+            return true;
+        }
+        if (detalle) return false;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (ValidarCampo(w)) inhouse::gCampos().SiguienteCampo(13);
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+            int codigo = k->text().at(0).unicode();
+            inhouse::gCampos().FiltraTecla(w, codigo);
+            if (codigo == 0) return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace news

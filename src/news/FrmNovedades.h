@@ -1,0 +1,93 @@
+#pragma once
+// The news editor "Novedades": one news record with its account, task, state, priority, detail,
+// assigned user, maintained unit (with the visit calculator) and work stopwatch, and the
+// follow-up entry ("Agendar:"). Opened without waiting, a new window each time; after a
+// successful save it stays open, cleared for the next record.
+//
+//   auto* w = new news::FrmNovedades;   // w->ID = "0" for a new record, or a stored ID
+//   w->Form_Load();
+//   w->show();
+#include "news/Cronometro.h"
+#include "news/Novedades.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVariant>
+#include <array>
+
+namespace news {
+
+class FrmNovedades : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmNovedades(QWidget* parent = nullptr);
+
+    // ---- inputs ----
+    QString ID = QStringLiteral("0");
+    QString CodigoMant;
+    QVariant FhUltimoMantenimiento, HsActuales, HsMantenimiento, HsSemanales, FhProximoMantenimiento,
+        FhProximoMantenimientoEsp, FhUltimoMantenimientoEsp, HsMantenimientoEsp;
+    bool ObligatorioMantenimiento = false;
+
+    // ---- controls ----
+    std::array<QWidget*, 19> txtFields{}; // by index; reach them by data field with Campo()
+    QLabel *LblCuenta = nullptr, *lblTarea = nullptr, *lblEstado = nullptr;
+    QRadioButton *optPri1 = nullptr, *optPri2 = nullptr, *optPri3 = nullptr, *optPri4 = nullptr;
+    QComboBox* cboUsuarios = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QToolBar* TBar = nullptr;
+    QToolBar* TbarTimer = nullptr;
+    QLabel *lblInicio = nullptr, *lblFin = nullptr, *lblTimer = nullptr;
+    QPushButton* CmdCalcularVisita = nullptr;
+    QGroupBox* FrmMantenimiento = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QWidget* Campo(const QString& dataField) const;
+    QString Texto(const QString& dataField) const;
+    void PonTexto(const QString& dataField, const QString& texto);
+    QAction* Boton(QToolBar* barra, const QString& clave) const;
+
+    // ---- operations ----
+    void Form_Load();
+    void LimpiarNovedad();
+    void CargarUsuarios();
+    void CargarEstados();
+    void CargarNovedad();
+    void MSFlexGrid1_Click(int fila);
+    // Checks one field (Enter); answers false, with the operator told why, when it refuses.
+    bool ValidarCampo(QWidget* campo);
+    void ConsultarCampo();
+    // F2: answers whether the record was saved.
+    bool GrabaNovedad();
+    void CmdCalcularVisita_Click();
+    void TbarTimer_ButtonClick(const QString& clave);
+    void Timer1_Timer();
+    void TBar_ButtonClick(const QString& clave);
+
+    // What the window holds, as the save takes it.
+    Novedad Registro() const;
+
+    QWidget* CampoActual = nullptr;
+    bool HuboError = false;
+    Cronometro& Reloj() { return m_cronometro; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void construye();
+    void bloqueMantenimiento();
+    void muestraCronometro();
+    Cronometro m_cronometro;
+};
+
+} // namespace news

@@ -1,0 +1,602 @@
+#include "news/Novedades.h"
+#include "base/Dialogs.h"
+#include "base/Runtime.h"
+#include "base/Variant.h"
+#include "base/VbError.h"
+#include "calendar/Rt_Agenda.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "lookups/ModGlobalCuentas.h"
+#include "platform/ado/Transaction.h"
+#include "platform/inhouse/UtilidadesComunes.h"
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace news {
+
+namespace {
+
+data::DB_Dll& db() { return data::gBaseDatos(); }
+
+const QString kAvisoOperador = QStringLiteral("Aviso al operador!!!");
+
+EnlaceTareas& enlace() {
+    static EnlaceTareas e;
+    return e;
+}
+
+// A value as the statement builder stores it: without apostrophes, and the word NULL (any case)
+// as Null.
+QVariant textoGuardado(const QString& valor) {
+    QString v = valor;
+    v.remove(QLatin1Char('\''));
+    if (v.toUpper() == QLatin1String("NULL")) return base::Null();
+    return v;
+}
+
+QString texto(const QVariant& v) { return base::IsNullOrEmpty(v) ? QString() : v.toString(); }
+
+QString numeroTexto(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QString();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return v.toString().trimmed();
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+    return inhouse::gUtil().ValorCampo(v).trimmed();
+}
+
+QDateTime fechaHora(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    const QString t = v.toString().trimmed();
+    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = Rt_Agenda::FechaHoraAgenda(t);
+    return d;
+}
+
+QString fechaTexto(const QVariant& v) {
+    const QDateTime d = fechaHora(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// A stopwatch time stored as a date-time, back to its "hh:mm:ss" caption.
+QString horaTexto(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QString();
+    const QDateTime d = fechaHora(v);
+    if (d.isValid()) return d.toString(QStringLiteral("HH:mm:ss"));
+    const QString t = v.toString().trimmed();
+    const QTime h = QTime::fromString(t, QStringLiteral("H:mm:ss"));
+    return h.isValid() ? h.toString(QStringLiteral("HH:mm:ss")) : t;
+}
+
+long long idNumerico(const QString& id, bool* ok) { return id.trimmed().toLongLong(ok); }
+
+// The business unit's highest number plus 1. Inside a transaction the rows read stay locked until
+// it ends, so two saves cannot claim the same number.
+long long siguienteNumero(const QString& unidad, bool bloquea) {
+    const QString pista = bloquea ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) ") : QStringLiteral(" WITH(NOLOCK) ");
+    auto rs = db().AbreRecordset(QStringLiteral("SELECT MAX(Numero) AS ultimo FROM MV_AGENDANOVEDADES") + pista +
+                                     QStringLiteral("WHERE Unegocio = ?"),
+                                 {unidad});
+    if (!rs || rs->Eof()) return 0;
+    return static_cast<long long>(std::llround(inhouse::gUtil().ValorMoneda(inhouse::gUtil().ValorCampo((*rs)("ultimo"))))) +
+           1;
+}
+
+struct Prioridad {
+    int numero = 2;
+    QString palabra;
+};
+
+Prioridad prioridadDe(const Novedad& n) {
+    Prioridad p;
+    p.numero = n.OpcionPrioridad >= 1 && n.OpcionPrioridad <= 3 ? n.OpcionPrioridad : 4;
+    p.palabra = PalabraPrioridad(p.numero);
+    const QString codigo = n.CodigoEstado.trimmed();
+    if (!codigo.isEmpty()) {
+        auto rs = db().AbreRecordset(
+            QStringLiteral("SELECT TOP 1 Tipo FROM V_TA_STATUS WITH(NOLOCK) WHERE LTRIM(RTRIM(CodigoEstado)) = ?"),
+            {codigo});
+        if (rs && !rs->Eof() && texto((*rs)("Tipo")).trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0)
+            p.numero = 4;
+    }
+    return p;
+}
+
+struct Fallo {
+    QString mensaje;
+};
+
+// The unit's hours and dates as the update binds them: only the fields that hold something, so a
+// cleared block never wipes the unit.
+QList<QPair<QString, QVariant>> valoresUnidad(const Mantenimiento& m) {
+    QList<QPair<QString, QVariant>> r;
+    auto horas = [&](const char* col, const QString& t) {
+        if (!t.trimmed().isEmpty()) r.append({QString::fromLatin1(col), inhouse::gUtil().ValorMoneda(t)});
+    };
+    auto fecha = [&](const char* col, const QString& t) {
+        if (t.trimmed().isEmpty()) return;
+        const QDate d = FechaDeTexto(t);
+        if (!d.isValid()) throw Fallo{QStringLiteral("La fecha \"%1\" del mantenimiento no es válida.").arg(t.trimmed())};
+        r.append({QString::fromLatin1(col), QDateTime(d, QTime(0, 0))});
+    };
+    horas("HsActuales", m.HsActuales);
+    horas("HsSemanales", m.HsSemanales);
+    horas("HsMantenimiento", m.HsMantenimiento);
+    fecha("FhUltimoMantenimiento", m.FhUltimoMantenimiento);
+    fecha("FhProximoMantenimiento", m.FhProximoMantenimiento);
+    fecha("FhProximoMantenimientoEsp", m.FhProximoMantenimientoEsp);
+    fecha("FhUltimoMantenimientoEsp", m.FhUltimoMantenimientoEsp);
+    horas("HsMantenimientoEsp", m.HsMantenimientoEsp);
+    return r;
+}
+
+const QStringList kColumnas = {QStringLiteral("FECHAHORA"), QStringLiteral("USUARIO"),  QStringLiteral("IDTAREA"),
+                               QStringLiteral("CUENTA"),    QStringLiteral("DETALLE"),  QStringLiteral("ADJUNTO"),
+                               QStringLiteral("INICIO"),    QStringLiteral("FIN"),      QStringLiteral("PRIORIDAD"),
+                               QStringLiteral("PARA"),      QStringLiteral("TIEMPO"),   QStringLiteral("CodigoEstado"),
+                               QStringLiteral("Numero"),    QStringLiteral("Unegocio"), QStringLiteral("CodigoMant")};
+
+// The fifteen values of a record, in the columns' order.
+QVariantList valoresRegistro(const Novedad& n, const QDateTime& cuando, const QString& detalle, long long numero,
+                             int prioridad) {
+    auto& u = inhouse::gUtil();
+    return {cuando,
+            textoGuardado(data::sesion().gUsuarioSistema),
+            textoGuardado(u.CodigoFijo(n.IdTarea, 4)),
+            textoGuardado(n.Cuenta),
+            textoGuardado(detalle),
+            QString(),
+            textoGuardado(n.Inicio),
+            textoGuardado(n.Fin),
+            prioridad,
+            textoGuardado(n.Para.trimmed()),
+            textoGuardado(n.Tiempo),
+            textoGuardado(u.CodigoFijo(n.CodigoEstado.trimmed(), 4)),
+            numero,
+            UnidadNegocio(),
+            textoGuardado(u.CodigoFijo(n.CodigoMant.trimmed(), 25))};
+}
+
+QString sentenciaInsert() {
+    QStringList marcas;
+    for (int i = 0; i < kColumnas.size(); ++i) marcas << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO MV_AGENDANOVEDADES (") + kColumnas.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void memo(const Novedad& n, const Prioridad& p) {
+    if (n.Para.trimmed().isEmpty()) return;
+    // The memo keeps the detail as typed: its four values are bound.
+    db().AbreRecordset(QStringLiteral("EXEC QZ_ENVIAR_MEMO_ADMIN ?, ?, ?, ?"),
+                       {data::sesion().gUsuarioSistema, n.Para.trimmed(),
+                        QStringLiteral("Nueva Novedad (Prioridad: ") + p.palabra + QLatin1Char(')'), TextoMemo(n.Detalle)});
+}
+
+} // namespace
+
+QString PalabraPrioridad(int prioridad) {
+    switch (prioridad) {
+    case 1: return QStringLiteral("Alta");
+    case 2: return QStringLiteral("Intermedia");
+    case 3: return QStringLiteral("Baja");
+    default: return QStringLiteral("Finalizada");
+    }
+}
+
+// ---- list ----
+
+QStringList FilaNovedad::Textos() const {
+    QString detalle = Detalle;
+    detalle.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return {QString(100, QLatin1Char(' ')) + (Prioridad > 0 ? QString::number(Prioridad) : QString()),
+            FechaHora.isValid() ? FechaHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString(),
+            Para,
+            NombreCuenta,
+            NombreTarea,
+            detalle,
+            De,
+            Numero,
+            CodigoEstado + QLatin1Char(' ') + NombreEstado,
+            ID};
+}
+
+QDate FechaDeTexto(const QString& texto) {
+    const QString t = texto.trimmed();
+    static const QRegularExpression forma(QStringLiteral("^\\d{1,2}[/-]\\d{1,2}[/-](\\d{2}|\\d{4})$"));
+    if (!forma.match(t).hasMatch()) return QDate();
+    return Rt_Agenda::FechaHoraAgenda(t).date();
+}
+
+std::optional<QTime> HoraDeTexto(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QTime(0, 0);
+    static const QRegularExpression forma(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch m = forma.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const QTime h(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    if (!h.isValid()) return std::nullopt;
+    return h;
+}
+
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f) {
+    QString sql = QStringLiteral(
+        "SELECT N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
+        "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO "
+        "FROM MV_AGENDANOVEDADES N "
+        "LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) "
+        "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) "
+        "LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) "
+        "WHERE (N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
+    QVariantList v{f.Usuario, f.Usuario};
+    auto dia = [&](const QString& t) { return t.trimmed().isEmpty() ? f.Hoy : FechaDeTexto(t); };
+    const QDate desde = dia(f.FechaDesde), hasta = dia(f.FechaHasta);
+    if (desde.isValid()) {
+        sql += QStringLiteral(" AND N.FECHAHORA >= ?");
+        v << QDateTime(desde, QTime(0, 0));
+    }
+    if (hasta.isValid()) {
+        sql += QStringLiteral(" AND N.FECHAHORA <= ?");
+        v << QDateTime(hasta, QTime(23, 59, 59));
+    }
+    if (!f.Cuenta.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND N.CUENTA = ?");
+        v << f.Cuenta.trimmed();
+    }
+    if (!f.IdTarea.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND N.IDTAREA = ?");
+        v << inhouse::gUtil().CodigoFijo(f.IdTarea.trimmed(), 4);
+    }
+    QStringList prioridades;
+    for (int i = 0; i < 4; ++i)
+        if (f.Prioridades[size_t(i)]) prioridades << QString::number(i + 1);
+    if (!prioridades.isEmpty()) sql += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
+    sql += QStringLiteral(" ORDER BY N.FECHAHORA, N.ID");
+
+    QList<FilaNovedad> filas;
+    auto rs = db().AbreRecordset(sql, v);
+    while (rs && !rs->Eof()) {
+        FilaNovedad r;
+        r.ID = numeroTexto((*rs)("ID"));
+        const QVariant pri = (*rs)("PRIORIDAD");
+        r.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
+        r.FechaHora = fechaHora((*rs)("FECHAHORA"));
+        r.Para = texto((*rs)("PARA"));
+        r.NombreCuenta = texto((*rs)("NOMBRECUENTA"));
+        r.NombreTarea = texto((*rs)("NOMBRETAREA"));
+        r.Detalle = texto((*rs)("DETALLE"));
+        r.De = texto((*rs)("USUARIO"));
+        r.Numero = numeroTexto((*rs)("NUMERO"));
+        r.CodigoEstado = texto((*rs)("CODIGOESTADO"));
+        r.NombreEstado = texto((*rs)("NOMBREESTADO"));
+        filas.append(r);
+        rs->MoveNext();
+    }
+    return filas;
+}
+
+QDate FechaDesdePrimeraVisita(const QDate& hoy) {
+    auto rs = db().AbreRecordset(
+        QStringLiteral("SELECT TOP 1 FECHAHORA FROM MV_AGENDANOVEDADES WHERE prioridad <> 4 ORDER BY FECHAHORA"));
+    if (!rs || rs->Eof()) return hoy;
+    const QDateTime d = fechaHora((*rs)("FECHAHORA"));
+    return d.isValid() ? d.date() : hoy;
+}
+
+// ---- single fields ----
+
+std::optional<QString> DescripcionTareaNovedad(const QString& codigo) {
+    auto rs = db().AbreRecordset(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_TAREAS WITH(NOLOCK) WHERE IDTAREA = ? "
+                                                "AND CHARINDEX('N',HABILITARPARA)>0"),
+                                 {inhouse::gUtil().CodigoFijo(codigo.trimmed(), 4)});
+    if (!rs || rs->Eof()) return std::nullopt;
+    return texto((*rs)("DESCRIPCION"));
+}
+
+std::optional<QString> DescripcionEstado(const QString& codigo) {
+    auto rs =
+        db().AbreRecordset(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_STATUS WITH(NOLOCK) WHERE CODIGOESTADO = ?"),
+                           {inhouse::gUtil().CodigoFijo(codigo.trimmed(), 4)});
+    if (!rs || rs->Eof()) return std::nullopt;
+    return texto((*rs)("DESCRIPCION"));
+}
+
+std::optional<QString> CuentaDeMantenimiento(const QString& codigo) {
+    auto rs = db().AbreRecordset(
+        QStringLiteral("SELECT TOP 1 CUENTA FROM V_MA_MANTENIMIENTOS WITH(NOLOCK) WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+        {codigo.trimmed()});
+    if (!rs || rs->Eof()) return std::nullopt;
+    return texto((*rs)("CUENTA")).trimmed();
+}
+
+QString PrimerMantenimientoDeCuenta(const QString& cuenta) {
+    auto rs = db().AbreRecordset(
+        QStringLiteral("SELECT TOP 1 CODIGO FROM V_MA_MANTENIMIENTOS WITH(NOLOCK) WHERE cuenta = ?"), {cuenta.trimmed()});
+    if (!rs || rs->Eof()) return QString();
+    return texto((*rs)("CODIGO")).trimmed();
+}
+
+std::optional<QString> BuscaCuenta(QString& codigo) {
+    QString buscado = codigo.trimmed();
+    if (buscado.isEmpty()) return std::nullopt;
+    std::shared_ptr<ado::Recordset> rs;
+    bool opcional = false;
+    if (!ModGlobal::ExisteCuenta(buscado, rs, true, opcional) || !rs || rs->Eof()) return std::nullopt;
+    codigo = texto((*rs)("Codigo"));
+    return texto((*rs)("Descripcion"));
+}
+
+// ---- numbering ----
+
+QString UnidadNegocio() {
+    const QString u = data::configuracion().gUNegocio;
+    return u.trimmed().isEmpty() ? QStringLiteral("   1") : u;
+}
+
+QString UltimoEvento() { return QString::number(siguienteNumero(UnidadNegocio(), false)); }
+
+// ---- load ----
+
+bool LeeMantenimiento(const QString& codigo, Mantenimiento& m, QString* cuenta) {
+    if (codigo.trimmed().isEmpty()) return false;
+    auto rs = db().AbreRecordset(
+        QStringLiteral("SELECT TOP 1 * FROM V_MA_MANTENIMIENTOS WITH(NOLOCK) WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+        {codigo.trimmed()});
+    if (!rs || rs->Eof()) return false;
+    auto horas = [&](const char* c) { return numeroTexto((*rs)(QString::fromLatin1(c))); };
+    auto fecha = [&](const char* c) { return fechaTexto((*rs)(QString::fromLatin1(c))); };
+    m.HsActuales = horas("HsActuales");
+    m.HsMantenimiento = horas("HsMantenimiento");
+    m.HsSemanales = horas("HsSemanales");
+    m.HsMantenimientoEsp = horas("HsMantenimientoEsp");
+    m.FhProximoMantenimiento = fecha("FhProximoMantenimiento");
+    m.FhUltimoMantenimiento = fecha("FhUltimoMantenimiento");
+    m.FhProximoMantenimientoEsp = fecha("FhProximoMantenimientoEsp");
+    m.FhUltimoMantenimientoEsp = fecha("FhUltimoMantenimientoEsp");
+    if (cuenta) *cuenta = texto((*rs)("CUENTA")).trimmed();
+    return true;
+}
+
+bool CargarNovedad(const QString& id, Novedad& n) {
+    bool ok = false;
+    const long long clave = idNumerico(id, &ok);
+    if (!ok) return false;
+    auto rs = db().AbreRecordset(QStringLiteral("SELECT * FROM MV_AGENDANOVEDADES WHERE ID = ?"), {clave});
+    if (!rs || rs->Eof()) return false;
+    n.ID = QString::number(clave);
+    const QDateTime cuando = fechaHora((*rs)("FECHAHORA"));
+    n.Fecha = cuando.isValid() ? cuando.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    n.Hora = cuando.isValid() ? cuando.toString(QStringLiteral("HH:mm:ss")) : QString();
+    n.Cuenta = texto((*rs)("CUENTA"));
+    n.IdTarea = texto((*rs)("IDTAREA")).trimmed();
+    n.Numero = numeroTexto((*rs)("Numero"));
+    n.CodigoEstado = texto((*rs)("CODIGOESTADO")).trimmed();
+    n.Detalle = texto((*rs)("Detalle"));
+    n.Inicio = horaTexto((*rs)("Inicio"));
+    n.Fin = horaTexto((*rs)("Fin"));
+    n.Tiempo = texto((*rs)("Tiempo")).trimmed();
+    n.CodigoMant = texto((*rs)("CodigoMant")).trimmed();
+    n.Para = texto((*rs)("Para")).trimmed();
+    const QVariant pri = (*rs)("Prioridad");
+    const int p = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
+    n.OpcionPrioridad = p >= 1 && p <= 3 ? p : 4;
+    n.Unidad = Mantenimiento{};
+    if (!n.CodigoMant.isEmpty()) LeeMantenimiento(n.CodigoMant, n.Unidad);
+    return true;
+}
+
+// ---- save ----
+
+QString TextoMemo(const QString& detalle) {
+    if (detalle.size() <= 255) return detalle;
+    return detalle.left(240) + QStringLiteral(" ...");
+}
+
+ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento) {
+    ResultadoGrabacion r;
+    auto rehusa = [&](const QString& mensaje, const QString& titulo, int icono) {
+        r.Mensaje = mensaje;
+        r.Titulo = titulo;
+        r.Icono = icono;
+        return r;
+    };
+    if (ObligatorioMantenimiento && n.CodigoMant.trimmed().isEmpty())
+        return rehusa(QStringLiteral("Debe informar el Codigo de Mantenimiento"), QString(), 0);
+    if (n.Detalle.trimmed().isEmpty())
+        return rehusa(QStringLiteral("Debe completar el Detalle."), QStringLiteral("Aviso al Usuario"),
+                      base::vb::Information);
+    // Dates are stored as dates: what is not one is said before anything is written.
+    const QDate dia = FechaDeTexto(n.Fecha);
+    const std::optional<QTime> hora = HoraDeTexto(n.Hora);
+    if (!dia.isValid() || !hora)
+        return rehusa(
+            QStringLiteral("La fecha y hora de la novedad (%1 %2) no son válidas.").arg(n.Fecha.trimmed(), n.Hora.trimmed()),
+            QStringLiteral("Atención"), base::vb::Critical);
+    const QDateTime cuando(dia, *hora);
+    const bool seguimiento = !n.ConceptoNuevo.trimmed().isEmpty() && !n.FechaNueva.trimmed().isEmpty();
+    QDateTime cuandoNuevo;
+    if (seguimiento) {
+        const QDate d = FechaDeTexto(n.FechaNueva);
+        const std::optional<QTime> h = HoraDeTexto(n.HoraNueva);
+        if (!d.isValid() || !h)
+            return rehusa(QStringLiteral("La fecha y hora para agendar (%1 %2) no son válidas.")
+                              .arg(n.FechaNueva.trimmed(), n.HoraNueva.trimmed()),
+                          QStringLiteral("Atención"), base::vb::Critical);
+        cuandoNuevo = QDateTime(d, *h);
+    }
+    QList<QPair<QString, QVariant>> unidad;
+    try {
+        if (!n.CodigoMant.trimmed().isEmpty()) unidad = valoresUnidad(n.Unidad);
+    } catch (const Fallo& f) {
+        return rehusa(f.mensaje, QStringLiteral("Atención"), base::vb::Critical);
+    }
+
+    data::DB_Dll& b = db();
+    if (!b.Conectada())
+        return rehusa(QStringLiteral("No hay conexión con la base de datos."), QStringLiteral("Atención"),
+                      base::vb::Critical);
+    try {
+        const Prioridad p = prioridadDe(n);
+        ado::Transaction tx(b.Conexion());
+        // Update when the record is stored, else insert with the unit's next number.
+        bool esNumero = false;
+        const long long clave = idNumerico(n.ID, &esNumero);
+        bool existe = false;
+        long long numero = 0;
+        if (esNumero && clave != 0) {
+            auto rs = b.AbreRecordset(QStringLiteral("SELECT ID, Numero FROM MV_AGENDANOVEDADES WHERE ID = ?"), {clave});
+            existe = rs && !rs->Eof();
+            if (existe) numero = static_cast<long long>(std::llround((*rs)("Numero").toDouble()));
+        }
+        if (existe) {
+            QVariantList v = valoresRegistro(n, cuando, n.Detalle, numero, p.numero);
+            QStringList pares;
+            for (const QString& c : kColumnas)
+                if (c != QLatin1String("Numero")) pares << c + QStringLiteral(" = ?");
+            v.removeAt(kColumnas.indexOf(QStringLiteral("Numero")));
+            v << clave;
+            b.AbreRecordset(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET ") + pares.join(QLatin1Char(',')) +
+                                QStringLiteral(" WHERE ID = ?"),
+                            v);
+            r.ID = QString::number(clave);
+        } else {
+            numero = siguienteNumero(UnidadNegocio(), true);
+            b.AbreRecordset(sentenciaInsert(), valoresRegistro(n, cuando, n.Detalle, numero, p.numero));
+            auto rs = b.AbreRecordset(QStringLiteral("SELECT ID FROM MV_AGENDANOVEDADES WHERE Unegocio = ? AND Numero = ?"),
+                                      {UnidadNegocio(), numero});
+            if (rs && !rs->Eof()) r.ID = numeroTexto((*rs)("ID"));
+        }
+        r.Numero = QString::number(numero);
+        memo(n, p);
+        if (!unidad.isEmpty()) {
+            QStringList pares;
+            QVariantList v;
+            for (const auto& [columna, valor] : unidad) {
+                pares << columna + QStringLiteral(" = ?");
+                v << valor;
+            }
+            v << inhouse::gUtil().CodigoFijo(n.CodigoMant.trimmed(), 25);
+            b.AbreRecordset(QStringLiteral("UPDATE V_MA_MANTENIMIENTOS SET ") + pares.join(QLatin1Char(',')) +
+                                QStringLiteral(" WHERE CODIGO = ?"),
+                            v);
+        }
+        if (seguimiento) {
+            // The follow-up is always a new record, with the unit's next number.
+            const long long nuevo = siguienteNumero(UnidadNegocio(), true);
+            b.AbreRecordset(sentenciaInsert(), valoresRegistro(n, cuandoNuevo, n.ConceptoNuevo, nuevo, p.numero));
+            memo(n, p);
+            QString sql, error;
+            QVariantList params;
+            const QString fechaHoraTexto = cuandoNuevo.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            if (!Rt_Agenda::InsertarEventoAgenda(n.ConceptoNuevo, n.ConceptoNuevo, fechaHoraTexto,
+                                                 Rt_Agenda::AgendaPara(Rt_Agenda::Origen::Novedad), QStringLiteral("NVDD"),
+                                                 QString::number(nuevo), n.CodigoMant, n.Cuenta.trimmed(), true, sql,
+                                                 &params, &error))
+                throw base::VbError(base::err::TypeMismatch, error);
+            b.AbreRecordset(sql, params);
+            r.NumeroSeguimiento = QString::number(nuevo);
+        }
+        tx.commit();
+        r.Grabada = true;
+        return r;
+    } catch (const base::VbError& e) {
+        r.ID.clear();
+        r.Numero.clear();
+        r.NumeroSeguimiento.clear();
+        return rehusa(e.Description(), QStringLiteral("Atención"), base::vb::Critical);
+    }
+}
+
+// ---- conversion ----
+
+void setEnlaceTareas(EnlaceTareas e) { enlace() = std::move(e); }
+
+Conversion ConvertirEnTarea(const QString& id) {
+    const EnlaceTareas& e = enlace();
+    if (!e.Preparar || !e.Grabar) {
+        base::MsgBox(QStringLiteral("La carga de tareas no está disponible."), base::vb::Information, kAvisoOperador);
+        return Conversion::SinEnlace;
+    }
+    // A task that cannot be placed on the placeholder order is not saved, and the news stays.
+    if (!e.Preparar()) return Conversion::NoPreparada;
+    try {
+        bool ok = false;
+        const long long clave = idNumerico(id, &ok);
+        if (!ok) return Conversion::NoEncontrada;
+        auto rs = db().AbreRecordset(
+            QStringLiteral("SELECT N.*, T.DESCRIPCION AS DESCRIPCIONTAREA FROM MV_AGENDANOVEDADES N "
+                           "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) WHERE N.ID = ?"),
+            {clave});
+        if (!rs || rs->Eof()) return Conversion::NoEncontrada;
+        const QString para = texto((*rs)("PARA")).trimmed();
+        if (para.isEmpty()) {
+            base::MsgBox(QStringLiteral("Para convertir una novedad en tarea deberá asignarle un usuario"),
+                         base::vb::Information, kAvisoOperador);
+            return Conversion::SinUsuario;
+        }
+        auto tec = db().AbreRecordset(
+            QStringLiteral("SELECT TOP 1 IDTECNICO FROM V_TA_TECNICOS WITH(NOLOCK) WHERE LTRIM(RTRIM(NOMBRE)) = ?"), {para});
+        const QString idTecnico = tec && !tec->Eof() ? texto((*tec)("IDTECNICO")).trimmed() : QString();
+        if (idTecnico.isEmpty()) {
+            base::MsgBox(QStringLiteral("No hay un tecnico u operador asociado al usuario ") + para +
+                             QStringLiteral("\r\n-Desde Maestros, Tecnicos, deberá relacionar un tecnico con un usuario del "
+                                            "sistema"),
+                         base::vb::Information, kAvisoOperador);
+            return Conversion::SinTecnico;
+        }
+        TareaDesdeNovedad t;
+        t.Fecha = fechaTexto((*rs)("FECHAHORA"));
+        t.Cuenta = texto((*rs)("CUENTA"));
+        t.IdTarea = texto((*rs)("IDTAREA"));
+        t.Descripcion = texto((*rs)("DESCRIPCIONTAREA"));
+        t.IdTecnico = inhouse::gUtil().CodigoFijo(idTecnico, 4);
+        t.Detalle = texto((*rs)("DETALLE"));
+        t.TiempoEstimado = texto((*rs)("TIEMPO"));
+        const QVariant pri = (*rs)("PRIORIDAD");
+        t.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
+        // Only a task the save reported as stored takes the news away.
+        if (!e.Grabar(t)) return Conversion::NoGrabada;
+        db().AbreRecordset(QStringLiteral("DELETE FROM MV_AGENDANOVEDADES WHERE ID = ?"), {clave});
+        return Conversion::Convertida;
+    } catch (const base::VbError& err) {
+        base::MsgBox(err.Description(), base::vb::Critical, kAvisoOperador);
+        return Conversion::NoGrabada;
+    }
+}
+
+// ---- visit calculator ----
+
+void CalculaVisita(Mantenimiento& m) {
+    auto& u = inhouse::gUtil();
+    const float semanales = float(u.ValorMoneda(m.HsSemanales));
+    bool avisoHoras = false;
+    // The next visit: the hours between maintenances at the unit's hours per day, rounded to whole
+    // days half to even, after the last visit.
+    auto proxima = [&](const QString& ultima, const QString& horasMant, QString& destino) {
+        if (semanales <= 0) {
+            if (!avisoHoras)
+                base::MsgBox(QStringLiteral("Debe informar las horas semanales de uso del equipo."), base::vb::Information,
+                             QStringLiteral("Atencion"));
+            avisoHoras = true;
+            return;
+        }
+        const float dias = float(u.ValorMoneda(horasMant)) / (semanales / 7.0f);
+        // Rounded as the single-precision quotient reads, not its binary tail.
+        const double leido = QString::number(double(dias), 'g', 7).toDouble();
+        const QDate d = FechaDeTexto(ultima).addDays(qint64(base::RoundHalfEven(leido)));
+        destino = d.toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    if (FechaDeTexto(m.FhUltimoMantenimiento).isValid())
+        proxima(m.FhUltimoMantenimiento, m.HsMantenimiento, m.FhProximoMantenimiento);
+    else
+        base::MsgBox(QStringLiteral("debe informar la fecha de la ultima visita, o fecha inicial"), base::vb::Information,
+                     QStringLiteral("Atencion"));
+    if (FechaDeTexto(m.FhUltimoMantenimientoEsp).isValid())
+        proxima(m.FhUltimoMantenimientoEsp, m.HsMantenimientoEsp, m.FhProximoMantenimientoEsp);
+}
+
+} // namespace news

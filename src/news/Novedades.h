@@ -1,0 +1,143 @@
+#pragma once
+// The news records of MV_AGENDANOVEDADES: the page's list, the numbering per business unit, the
+// loading and saving of one record with its memo to the assigned user, the maintained unit and
+// the follow-up with its calendar entry, and the conversion of a record into a task. None of it
+// needs a window: the page and the editor call these and show what they answer.
+//
+// Every value reaches the database bound; dates are stored and compared as dates. A save runs in
+// one transaction of the company connection: the record (its number claimed inside the
+// transaction), the memo, the maintained unit's hours and dates and, when asked, the follow-up
+// record with its own memo and its calendar entry. Any failure undoes all of it.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace news {
+
+// The priorities' words, 1 to 4.
+QString PalabraPrioridad(int prioridad);
+
+// ---- the page's list ----
+struct FiltroNovedades {
+    QString FechaDesde, FechaHasta, Cuenta, IdTarea; // the filter fields as typed
+    std::array<bool, 4> Prioridades{}; // "Alta", "Intermedia", "Baja", "Finalizado"
+    QString Usuario; // the application user whose news are listed
+    QDate Hoy; // the workstation's date: an empty date field stands for it
+};
+
+struct FilaNovedad {
+    QString ID;
+    int Prioridad = 0; // 0 when the record has none
+    QDateTime FechaHora;
+    QString Para, NombreCuenta, NombreTarea, Detalle, De, Numero, CodigoEstado, NombreEstado;
+    // The ten column texts of the list, in column order (the first is 100 blanks and the priority).
+    QStringList Textos() const;
+};
+
+// The news the user may see (addressed to the user, written by the user, or addressed to nobody)
+// within the filter, oldest first: one statement with its names joined. Raises base::VbError.
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f);
+// The first visit's "FechaDesde": the date of the oldest record whose priority is not 4, else today.
+QDate FechaDesdePrimeraVisita(const QDate& hoy);
+
+// A day-first date typed in a field ("d/m/yy", "dd/mm/yyyy"); invalid for anything else.
+QDate FechaDeTexto(const QString& texto);
+// A time typed in a field ("hh:mm" or "hh:mm:ss"); an empty text is midnight; invalid otherwise.
+std::optional<QTime> HoraDeTexto(const QString& texto);
+
+// ---- checks of single fields ----
+// The description of a task enabled for news (its code brought to width 4); nullopt when there is
+// no such task or it is not enabled for news.
+std::optional<QString> DescripcionTareaNovedad(const QString& codigo);
+// The description of a state (code brought to width 4); nullopt when there is none.
+std::optional<QString> DescripcionEstado(const QString& codigo);
+// The account of a maintained unit; nullopt when there is no such unit.
+std::optional<QString> CuentaDeMantenimiento(const QString& codigo);
+// The first maintained unit of an account ("" when it has none).
+QString PrimerMantenimientoDeCuenta(const QString& cuenta);
+// The account's name when MA_CUENTAS has it by its code or its optional code; the code receives
+// the account's stored code.
+std::optional<QString> BuscaCuenta(QString& codigo);
+
+// ---- numbering ----
+// The business unit the records are numbered in: the user's, "   1" when empty.
+QString UnidadNegocio();
+// The next number of the user's business unit as text ("1" for a unit without records). What the
+// editor shows before saving; the save claims the number again inside its transaction.
+QString UltimoEvento();
+
+// ---- one record ----
+struct Mantenimiento {
+    QString HsActuales, HsMantenimiento, HsSemanales, FhUltimoMantenimiento, FhProximoMantenimiento, HsMantenimientoEsp,
+        FhUltimoMantenimientoEsp, FhProximoMantenimientoEsp;
+};
+
+struct Novedad {
+    QString ID = QStringLiteral("0"); // "0" for a new record
+    QString Fecha, Hora; // as in the editor's fields
+    QString Numero;
+    QString Cuenta, IdTarea, Detalle, CodigoEstado;
+    QString Para; // the assigned user ("" nobody)
+    int OpcionPrioridad = 2; // the chosen option: 1 to 3, 4 the hidden "Finalizado"
+    QString Inicio, Fin, Tiempo; // the stopwatch's captions
+    QString CodigoMant; // the maintained unit ("" none)
+    Mantenimiento Unidad; // the block's fields
+    QString ConceptoNuevo, FechaNueva, HoraNueva; // the follow-up ("Agendar:")
+};
+
+// Loads the record of that ID (stopwatch times as "hh:mm:ss"; the maintained unit's current
+// values when it names one). Answers false when there is no such record. Raises base::VbError.
+bool CargarNovedad(const QString& id, Novedad& n);
+// The unit's hours and dates, when the unit exists.
+bool LeeMantenimiento(const QString& codigo, Mantenimiento& m, QString* cuenta = nullptr);
+
+struct ResultadoGrabacion {
+    bool Grabada = false; // the transaction committed
+    QString Mensaje; // why not (for the operator), empty when saved
+    QString Titulo; // the message's title
+    int Icono = 0; // the message's icon flag
+    QString ID; // the saved record's ID
+    QString Numero; // its number (claimed in the transaction for a new record)
+    QString NumeroSeguimiento; // the follow-up's number, when one was written
+};
+// Saves the record: insert for ID "0" (or an ID that is not stored), update otherwise, with the
+// memo to the assigned user, the maintained unit's values and the follow-up. Refusals and
+// failures write nothing and answer why.
+ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento = false);
+
+// The memo text of a detail: whole up to 255 characters, else its first 240 and " ...".
+QString TextoMemo(const QString& detalle);
+
+// ---- conversion into a task ----
+// What the task-entry panel receives from a news record.
+struct TareaDesdeNovedad {
+    QString Fecha; // "dd/mm/yyyy"
+    QString Cuenta, IdTarea, Descripcion, IdTecnico, Detalle, TiempoEstimado;
+    int Prioridad = 0; // 1 "Alta" .. 4 "Finalizada"; another value leaves the panel's choice
+};
+// The task-entry panel's steps, installed by the program (the task library lives beside this one):
+// Preparar clears the panel and prepares a new task on the placeholder work order, answering false
+// when it refused (it has told the operator why); Grabar fills the panel and saves the task,
+// answering true only when the task was stored.
+struct EnlaceTareas {
+    std::function<bool()> Preparar;
+    std::function<bool(const TareaDesdeNovedad&)> Grabar;
+};
+void setEnlaceTareas(EnlaceTareas enlace);
+
+enum class Conversion { Convertida, SinEnlace, NoPreparada, NoEncontrada, SinUsuario, SinTecnico, NoGrabada };
+// Turns the record into a task and deletes it once the task was stored.
+Conversion ConvertirEnTarea(const QString& id);
+
+// ---- maintenance visit calculator ----
+// Estimates the next ordinary and complete visits from the block's fields (read as they stand);
+// writes the estimated dates into m and tells the operator what is missing.
+void CalculaVisita(Mantenimiento& m);
+
+} // namespace news

@@ -1,0 +1,454 @@
+#include "news/PaginaNovedades.h"
+
+#include "accounts/Alertas.h"
+#include "app/PaginasMain.h"
+#include "app/frmMain.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/VbError.h"
+#include "data/Sesion.h"
+#include "news/Consultas.h"
+#include "news/Iconos.h"
+#include "news/FrmNovedades.h"
+#include "news/Novedades.h"
+#include "platform/inhouse/CamposFormulario.h"
+#include "ui/FrmMenus.h"
+#include "ui/Iconos.h"
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace news {
+
+namespace {
+
+const QString kAviso = QStringLiteral("Aviso al operador!!!");
+
+std::function<void(const QString&)>& abreEditorInstalado() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+QString hoyTexto() { return base::Clock::workstationNow().date().toString(QStringLiteral("dd/MM/yyyy")); }
+
+QIcon iconoPrioridad(int p) { return IconoPrioridad(p); }
+
+// The first column shows only the priority's picture; its text (blanks and the priority) sorts.
+class SoloIcono : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->text.clear();
+    }
+};
+
+// Columns of the list: caption and default width in twips.
+struct Columna {
+    const char* caption;
+    int twips;
+};
+const Columna kColumnas[] = {
+    {"", 300},         {"Hora", 1000}, {"Asignado a", 1500}, {"Cuenta", 2000},       {"Tarea", 2000},
+    {"Detalle", 3500}, {"De", 1500},   {"Numero", 1000},     {"CodigoEstado", 1000}, {"ID", 0}};
+
+int pixeles(int twips) { return twips * 96 / 1440; }
+
+} // namespace
+
+void PaginaNovedades::setAbreEditor(std::function<void(const QString& id)> abre) { abreEditorInstalado() = std::move(abre); }
+
+PaginaNovedades::PaginaNovedades(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PaginaNovedades"));
+    construye();
+}
+
+void PaginaNovedades::construye() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    FrmNov = new QGroupBox(this);
+    FrmNov->setObjectName(QStringLiteral("FrmNov"));
+    auto* h = new QHBoxLayout(FrmNov);
+    const struct {
+        const char* campo;
+        const char* tag;
+        int largo;
+        const char* etiqueta;
+    } campos[] = {{"FechaDesde", "fecha", 10, "Fecha Desde"},
+                  {"FechaHasta", "fecha", 10, "Hasta"},
+                  {"Cuenta", "Cuentas", 15, "Cuenta"},
+                  {"IdTarea", "tareas", 4, "Tarea"}};
+    auto* fechas = new QVBoxLayout;
+    auto* codigos = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* e = new QLineEdit(FrmNov);
+        e->setObjectName(QStringLiteral("txtFieldsNov"));
+        e->setProperty("index", i);
+        e->setProperty("DataField", QString::fromLatin1(campos[i].campo));
+        e->setProperty("Tag", QString::fromLatin1(campos[i].tag));
+        e->setMaxLength(campos[i].largo);
+        e->setFixedWidth(i < 2 ? 90 : (i == 2 ? 120 : 60));
+        e->installEventFilter(this);
+        txtFieldsNov[size_t(i)] = e;
+        auto* fila = new QHBoxLayout;
+        auto* l = new QLabel(QString::fromLatin1(campos[i].etiqueta), FrmNov);
+        l->setFixedWidth(75);
+        fila->addWidget(l);
+        fila->addWidget(e);
+        if (i == 2) {
+            lblCuenta = new QLabel(QStringLiteral("..."), FrmNov);
+            lblCuenta->setObjectName(QStringLiteral("lblCuenta"));
+            lblCuenta->setMinimumWidth(260);
+            fila->addWidget(lblCuenta, 1);
+        } else if (i == 3) {
+            lbltarea = new QLabel(QStringLiteral("..."), FrmNov);
+            lbltarea->setObjectName(QStringLiteral("lbltarea"));
+            lbltarea->setMinimumWidth(260);
+            fila->addWidget(lbltarea, 1);
+        } else {
+            fila->addStretch(1);
+        }
+        (i < 2 ? fechas : codigos)->addLayout(fila);
+    }
+    h->addLayout(fechas);
+    h->addLayout(codigos, 1);
+    auto* pri = new QGridLayout;
+    const char* textos[] = {"Alta", "Intermedia", "Baja", "Finalizado"};
+    QCheckBox** cajas[] = {&chkPri1, &chkPri2, &chkPri3, &chkPri4};
+    for (int i = 0; i < 4; ++i) {
+        *cajas[i] = new QCheckBox(QString::fromLatin1(textos[i]), FrmNov);
+        (*cajas[i])->setObjectName(QStringLiteral("chkPri%1").arg(i + 1));
+        Image[size_t(i)] = new QLabel(FrmNov);
+        Image[size_t(i)]->setObjectName(QStringLiteral("Image%1").arg(i + 2));
+        Image[size_t(i)]->setPixmap(iconoPrioridad(i + 1).pixmap(16, 16));
+        pri->addWidget(Image[size_t(i)], i % 2, (i / 2) * 2);
+        pri->addWidget(*cajas[i], i % 2, (i / 2) * 2 + 1);
+    }
+    h->addLayout(pri);
+    cmdEjecutarNov = new QPushButton(ui::Icono(QStringLiteral("system-run")), QStringLiteral("&Ejecutar"), FrmNov);
+    cmdEjecutarNov->setObjectName(QStringLiteral("cmdEjecutarNov"));
+    h->addWidget(cmdEjecutarNov);
+    Toolbar3 = new QToolBar(FrmNov);
+    Toolbar3->setObjectName(QStringLiteral("Toolbar3"));
+    Toolbar3->setOrientation(Qt::Vertical);
+    QAction* nuevo = Toolbar3->addAction(IconoNovedades(QStringLiteral("document-new"), QStyle::SP_FileIcon),
+                                         QStringLiteral("Nueva Novedad"));
+    nuevo->setObjectName(QStringLiteral("Nuevo"));
+    nuevo->setToolTip(QStringLiteral("Nueva Novedad"));
+    QAction* editar = Toolbar3->addAction(IconoNovedades(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView),
+                                          QStringLiteral("Editar Novedad"));
+    editar->setObjectName(QStringLiteral("Edit"));
+    editar->setToolTip(QStringLiteral("Editar Novedad"));
+    h->addWidget(Toolbar3);
+    v->addWidget(FrmNov);
+
+    FrmNovedad = new QGroupBox(this);
+    FrmNovedad->setObjectName(QStringLiteral("FrmNovedad"));
+    auto* lv = new QVBoxLayout(FrmNovedad);
+    LvwNovedad = new QTreeView(FrmNovedad);
+    Modelo = new ModeloNovedades(LvwNovedad);
+    LvwNovedad->setModel(Modelo);
+    LvwNovedad->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LvwNovedad->setObjectName(QStringLiteral("LvwNovedad"));
+    LvwNovedad->setRootIsDecorated(false);
+    LvwNovedad->setUniformRowHeights(true);
+    LvwNovedad->setAllColumnsShowFocus(true);
+    LvwNovedad->setAlternatingRowColors(false);
+    LvwNovedad->setContextMenuPolicy(Qt::CustomContextMenu);
+    LvwNovedad->header()->setSectionsClickable(true);
+    LvwNovedad->installEventFilter(this);
+    LvwNovedad->setItemDelegateForColumn(0, new SoloIcono(LvwNovedad));
+    lv->addWidget(LvwNovedad);
+    v->addWidget(FrmNovedad, 1);
+
+    connect(cmdEjecutarNov, &QPushButton::clicked, this, [this] { cmdEjecutarNov_Click(); });
+    connect(nuevo, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Nuevo")); });
+    connect(editar, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Edit")); });
+    connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { LvwNovedad_ColumnClick(LvwNovedad->header()->visualIndex(c)); });
+    connect(LvwNovedad, &QTreeView::doubleClicked, this, [this] { LvwNovedad_DblClick(); });
+    connect(LvwNovedad, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup(LvwNovedad->viewport()->mapToGlobal(p)); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { ConsultarCampo(); });
+    InicializaListNov();
+}
+
+QLineEdit* PaginaNovedades::Campo(const QString& dataField) const {
+    const int i = inhouse::gCampos().IndiceCampo(dataField, txtFieldsNov);
+    return i >= 0 ? txtFieldsNov[size_t(i)] : nullptr;
+}
+
+void PaginaNovedades::InicializaListNov() {
+    QStringList captions;
+    for (const Columna& c : kColumnas) captions << QString::fromLatin1(c.caption);
+    Modelo->columnas(captions);
+    for (int i = 0; i < int(captions.size()); ++i) {
+        LvwNovedad->setColumnWidth(i, pixeles(kColumnas[i].twips));
+        LvwNovedad->setColumnHidden(i, kColumnas[i].twips == 0);
+    }
+}
+
+void PaginaNovedades::cmdEjecutarNov_Click() {
+    InicializaListNov();
+    FiltroNovedades f;
+    f.FechaDesde = Campo(QStringLiteral("FechaDesde"))->text().trimmed();
+    f.FechaHasta = Campo(QStringLiteral("FechaHasta"))->text().trimmed();
+    f.Cuenta = Campo(QStringLiteral("Cuenta"))->text().trimmed();
+    f.IdTarea = Campo(QStringLiteral("IdTarea"))->text().trimmed();
+    f.Prioridades = {chkPri1->isChecked(), chkPri2->isChecked(), chkPri3->isChecked(), chkPri4->isChecked()};
+    f.Usuario = data::sesion().gUsuarioSistema;
+    f.Hoy = base::Clock::workstationNow().date();
+    QList<FilaNovedad> filas;
+    try {
+        filas = ConsultaNovedades(f);
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, kAviso);
+        return;
+    }
+    Modelo->carga(filas);
+    // The date and time are read whole, whatever the default width.
+    if (!filas.isEmpty()) {
+        const int ancho = LvwNovedad->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
+        LvwNovedad->setColumnWidth(1, qMax(LvwNovedad->columnWidth(1), ancho));
+    }
+}
+
+void PaginaNovedades::InicializaNovedades() {
+    const QDate hoy = base::Clock::workstationNow().date();
+    QDate desde = hoy;
+    try {
+        desde = FechaDesdePrimeraVisita(hoy);
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, kAviso);
+    }
+    Campo(QStringLiteral("FechaDesde"))->setText(desde.toString(QStringLiteral("dd/MM/yyyy")));
+    Campo(QStringLiteral("FechaHasta"))->setText(hoy.toString(QStringLiteral("dd/MM/yyyy")));
+    cmdEjecutarNov_Click();
+}
+
+QString PaginaNovedades::IdSeleccionado() const {
+    const QModelIndex i = LvwNovedad->currentIndex();
+    if (!i.isValid() || Modelo->rowCount() == 0 || !LvwNovedad->selectionModel()->isRowSelected(i.row(), {}))
+        return QString();
+    return Modelo->texto(i.row(), Modelo->columnCount() - 1);
+}
+
+void PaginaNovedades::abreEditor(const QString& id) {
+    if (abreEditorInstalado()) return abreEditorInstalado()(id);
+    auto* w = new FrmNovedades(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->ID = id;
+    w->Form_Load();
+    w->show();
+}
+
+void PaginaNovedades::Toolbar3_ButtonClick(const QString& clave) {
+    if (clave.compare(QLatin1String("Nuevo"), Qt::CaseInsensitive) == 0) {
+        abreEditor(QStringLiteral("0"));
+    } else if (clave.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0) {
+        const QString id = IdSeleccionado();
+        if (!id.isEmpty()) abreEditor(id);
+    }
+}
+
+bool PaginaNovedades::Campo_Valida(QLineEdit* campo) {
+    HuboError = false;
+    const QString dato = campo->property("DataField").toString();
+    const QString t = campo->text().trimmed();
+    QString mensaje;
+    if (dato.compare(QLatin1String("FechaDesde"), Qt::CaseInsensitive) == 0) {
+        if (t.isEmpty()) campo->setText(hoyTexto());
+        else if (!FechaDeTexto(t).isValid()) mensaje = QStringLiteral("Debe Ingresar un formato de fecha válido");
+    } else if (dato.compare(QLatin1String("FechaHasta"), Qt::CaseInsensitive) == 0) {
+        if (t.isEmpty()) {
+            campo->setText(hoyTexto());
+        } else if (!FechaDeTexto(t).isValid()) {
+            mensaje = QStringLiteral("Debe Ingresar un formato de fecha válido");
+        } else {
+            const QDate desde = FechaDeTexto(Campo(QStringLiteral("FechaDesde"))->text());
+            if (desde.isValid() && FechaDeTexto(t) < desde)
+                mensaje = QStringLiteral("La fecha hasta no puede ser anterior a la fecha desde");
+        }
+    } else if (dato.compare(QLatin1String("Cuenta"), Qt::CaseInsensitive) == 0) {
+        lblCuenta->setText(QStringLiteral("..."));
+        if (!t.isEmpty()) {
+            QString codigo = t;
+            const std::optional<QString> nombre = BuscaCuenta(codigo);
+            if (nombre) {
+                lblCuenta->setText(*nombre);
+                campo->setText(codigo);
+                accounts::MostrarAlertasCliente(codigo);
+            } else {
+                mensaje = QStringLiteral("La cuenta ingresada es inexistente.");
+            }
+        }
+    } else if (dato.compare(QLatin1String("IdTarea"), Qt::CaseInsensitive) == 0) {
+        lbltarea->setText(QStringLiteral("..."));
+        if (!t.isEmpty()) {
+            const std::optional<QString> d = DescripcionTareaNovedad(t);
+            if (d) lbltarea->setText(*d);
+            else mensaje = QStringLiteral("La tarea ingresada es inexistente.");
+        }
+    }
+    if (mensaje.isEmpty()) return true;
+    HuboError = true;
+    base::MsgBox(mensaje, base::vb::Critical, kAviso);
+    campo->setFocus();
+    return false;
+}
+
+void PaginaNovedades::ConsultarCampo() {
+    QLineEdit* c = CampoActual;
+    if (!c) return;
+    const QString tag = c->property("Tag").toString();
+    QString valor;
+    try {
+        if (tag.compare(QLatin1String("fecha"), Qt::CaseInsensitive) == 0) valor = ConsultaFecha(c->text());
+        else if (tag.compare(QLatin1String("Cuentas"), Qt::CaseInsensitive) == 0) valor = ConsultaCuentas();
+        else if (tag.compare(QLatin1String("tareas"), Qt::CaseInsensitive) == 0) valor = ConsultaTareas();
+        else return;
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, kAviso);
+        return;
+    }
+    c->setText(valor);
+    if (Campo_Valida(c)) inhouse::gCampos().SiguienteCampo(13);
+}
+
+void PaginaNovedades::LvwNovedad_ColumnClick(int columna) {
+    // Each click reverses the previous order, whichever column is clicked; the list sorts by text,
+    // by the column's display position.
+    m_orden = m_orden == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const int logica = LvwNovedad->header()->logicalIndex(columna);
+    Modelo->sort(logica < 0 ? columna : logica, m_orden);
+    LvwNovedad->header()->setSortIndicator(logica < 0 ? columna : logica, m_orden);
+    LvwNovedad->header()->setSortIndicatorShown(true);
+}
+
+void PaginaNovedades::LvwNovedad_DblClick() {
+    const QString id = IdSeleccionado();
+    if (!id.isEmpty()) abreEditor(id);
+}
+
+void PaginaNovedades::popup(const QPoint& donde) {
+    if (IdSeleccionado().isEmpty()) return;
+    EjecutaComando(ui::gFrmMenus().MostrarMenu(QStringLiteral("mnu_EmergenteXXXIIV"), donde));
+}
+
+void PaginaNovedades::EjecutaComando(const QString& palabra) {
+    if (palabra.compare(QLatin1String("Nuevo"), Qt::CaseInsensitive) == 0) {
+        abreEditor(QStringLiteral("0"));
+    } else if (palabra.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0) {
+        const QString id = IdSeleccionado();
+        if (!id.isEmpty()) abreEditor(id);
+    } else if (palabra.compare(QLatin1String("ConvertirTarea"), Qt::CaseInsensitive) == 0) {
+        const QString id = IdSeleccionado();
+        if (!id.isEmpty()) ConvertirEnTarea(id);
+    }
+}
+
+bool PaginaNovedades::eventFilter(QObject* o, QEvent* e) {
+    if (o == LvwNovedad && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            LvwNovedad_DblClick();
+            return true;
+        }
+        return false;
+    }
+    auto* campo = qobject_cast<QLineEdit*>(o);
+    if (!campo || campo->objectName() != QLatin1String("txtFieldsNov")) return QWidget::eventFilter(o, e);
+    if (e->type() == QEvent::FocusIn) {
+        CampoActual = campo;
+        campo->selectAll();
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (Campo_Valida(campo)) inhouse::gCampos().SiguienteCampo(13);
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+            int codigo = k->text().at(0).unicode();
+            inhouse::gCampos().FiltraTecla(campo, codigo);
+            if (codigo == 0) return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void ModeloNovedades::columnas(const QStringList& titulos) {
+    beginResetModel();
+    m_titulos = titulos;
+    m_filas.clear();
+    endResetModel();
+}
+
+void ModeloNovedades::carga(const QList<FilaNovedad>& filas) {
+    beginResetModel();
+    m_filas.clear();
+    m_filas.reserve(filas.size());
+    for (const FilaNovedad& r : filas) m_filas.append(Fila{r.Textos(), r.Prioridad, r.FechaHora});
+    endResetModel();
+}
+
+void ModeloNovedades::limpia() {
+    beginResetModel();
+    m_filas.clear();
+    endResetModel();
+}
+
+QString ModeloNovedades::texto(int fila, int columna) const {
+    return fila >= 0 && fila < m_filas.size() ? m_filas[fila].textos.value(columna) : QString();
+}
+
+int ModeloNovedades::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
+int ModeloNovedades::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_titulos.size()); }
+
+QVariant ModeloNovedades::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const Fila& f = m_filas[index.row()];
+    if (role == Qt::DisplayRole) return f.textos.value(index.column());
+    if (role == Qt::DecorationRole && index.column() == 0 && f.prioridad >= 1 && f.prioridad <= 4)
+        return iconoPrioridad(f.prioridad);
+    return {};
+}
+
+QVariant ModeloNovedades::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_titulos.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ModeloNovedades::sort(int column, Qt::SortOrder order) {
+    beginResetModel();
+    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) {
+        const bool menor = column == 1 ? a.fechaHora < b.fechaHora
+                                       : a.textos.value(column).compare(b.textos.value(column), Qt::CaseInsensitive) < 0;
+        const bool mayor = column == 1 ? b.fechaHora < a.fechaHora
+                                       : b.textos.value(column).compare(a.textos.value(column), Qt::CaseInsensitive) < 0;
+        return order == Qt::AscendingOrder ? menor : mayor;
+    });
+    endResetModel();
+}
+
+void ConstruyePaginaNovedades(app::frmMain& f, QWidget* p, app::PaginaNovedades& c) {
+    Q_UNUSED(f);
+    auto* pagina = new PaginaNovedades(p);
+    p->layout()->addWidget(pagina);
+    static_cast<QVBoxLayout*>(p->layout())->setStretchFactor(pagina, 1);
+    c.InicializaListNov = [pagina] { pagina->InicializaListNov(); };
+    c.InicializaNovedades = [pagina] { pagina->InicializaNovedades(); };
+}
+
+PaginaNovedades* PaginaDeNovedades(app::frmMain& f) {
+    QWidget* p = f.Pagina(app::pagina::Novedades);
+    return p ? p->findChild<PaginaNovedades*>() : nullptr;
+}
+
+} // namespace news

@@ -1,0 +1,329 @@
+// The news editor and the news page as the operator uses them: defaults of a new record, the field
+// checks, a save refused by the database that keeps what was typed, a save that clears the window
+// for the next record, the stopwatch buttons; the page's filters, its row actions and the main
+// window's page on the demo company (with pictures when AGENDA_CAPTURAS names a folder).
+#include "NovedadesFixture.h"
+
+#include "app/Inicio.h"
+#include "app/frmMain.h"
+#include "base/Paths.h"
+#include "news/FrmNovedades.h"
+#include "news/Novedades.h"
+#include "news/PaginaNovedades.h"
+#include "tools/demodb/DemoGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+using namespace newstest;
+using news::FrmNovedades;
+
+namespace {
+
+void tecla(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class EditorNovedades : public NovedadesFixture {
+protected:
+    std::unique_ptr<FrmNovedades> abre(const QString& id = QStringLiteral("0")) {
+        auto w = std::make_unique<FrmNovedades>();
+        w->ID = id;
+        w->Form_Load();
+        return w;
+    }
+    static void escribe(FrmNovedades& w, const QString& campo, const QString& texto) { w.PonTexto(campo, texto); }
+    static void enter(FrmNovedades& w, const QString& campo) { tecla(w.Campo(campo), Qt::Key_Return); }
+};
+
+TEST_F(EditorNovedades, NewRecordDefaults) {
+    novedad(4, "2026-03-01 08:00:00", "ADMIN", QStringLiteral(""), 2);
+    auto w = abre();
+    EXPECT_EQ(w->windowTitle(), "Novedades");
+    EXPECT_EQ(w->Texto("Numero"), "5");
+    EXPECT_EQ(w->Texto("Fecha"), "10/03/2026");
+    EXPECT_EQ(w->Texto("Hora"), "11:30:00");
+    EXPECT_EQ(w->lblTimer->text(), "00:00:00");
+    EXPECT_EQ(w->lblInicio->text(), "00:00:00");
+    EXPECT_EQ(w->lblFin->text(), "00:00:00");
+    EXPECT_EQ(w->LblCuenta->text(), "...");
+    EXPECT_EQ(w->lblTarea->text(), "...");
+    EXPECT_EQ(w->lblEstado->text(), "...");
+    EXPECT_TRUE(w->optPri2->isChecked());
+    EXPECT_FALSE(w->optPri4->isVisibleTo(w.get()));
+    EXPECT_EQ(w->cboUsuarios->currentText(), "");
+    EXPECT_EQ(w->cboUsuarios->findText("TECNICOS"), -1); // groups are not listed
+    EXPECT_GE(w->cboUsuarios->findText("MGOMEZ"), 1);
+    EXPECT_FALSE(w->FrmMantenimiento->isVisibleTo(w.get())); // a new record has no unit
+    EXPECT_EQ(w->MSFlexGrid1->item(0, 0)->text(), "   2 - ASIGNADA"); // states by description
+    w->MSFlexGrid1_Click(5);
+    EXPECT_EQ(w->Texto("CodigoEstado"), "5");
+    EXPECT_EQ(w->lblEstado->text(), "FINALIZADA");
+}
+
+TEST_F(EditorNovedades, FieldChecksOnEnter) {
+    sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION) VALUES ('EQ-9', '1120100002', 'Camara')");
+    auto w = abre();
+    w->show();
+    struct Caso {
+        const char* campo;
+        QString texto;
+        QString mensaje; // "" accepted
+    };
+    const QList<Caso> casos = {
+        {"Fecha", "", "Debe ingresar una fecha!!!"},
+        {"Fecha", "30/02/2026", "Debe ingresar un formato de fecha válido!!!"},
+        {"Cuenta", "999", "La cuenta ingresada es inexistente."},
+        {"Cuenta", "1120100001", ""},
+        {"IdTarea", "2", "La tarea ingresada es inexistente."}, // exists, but not for news
+        {"IdTarea", "12", ""},
+        {"CodigoEstado", "9", "El codigo de estado ingresado es inexistente."},
+        {"CodigoEstado", "3", ""},
+        {"CodigoMant", "NOEXISTE", "El codigo de mantenimiento ingresado es inexistente."},
+        {"CodigoMant", "EQ-9",
+         "El codigo de cliente asociado (1120100002) al mantenimiento es distinto al codigo de cliente ingresado!"},
+    };
+    for (const Caso& c : casos) {
+        dlg->clear();
+        escribe(*w, c.campo, c.texto);
+        enter(*w, c.campo);
+        QStringList esperado;
+        if (!c.mensaje.isEmpty()) esperado << c.mensaje;
+        EXPECT_EQ(mensajes(), esperado) << c.campo << " " << c.texto.toStdString();
+        EXPECT_EQ(w->HuboError, !c.mensaje.isEmpty()) << c.campo;
+    }
+    EXPECT_EQ(w->LblCuenta->text(), "CONSORCIO AV. RIVADAVIA 5400");
+    EXPECT_EQ(w->windowTitle(), "CONSORCIO AV. RIVADAVIA 5400 (Novedades)");
+    EXPECT_EQ(w->lblTarea->text(), "LLAMADO DE SEGUIMIENTO AL CLIENTE");
+    EXPECT_EQ(w->lblEstado->text(), "EN CURSO");
+    EXPECT_EQ(dlg->questions().last().title, "Atención");
+}
+
+TEST_F(EditorNovedades, RefusedSaveKeepsTheInputAndASavedOneClearsTheWindow) {
+    auto w = abre();
+    w->show();
+    escribe(*w, "Cuenta", "1120100001");
+    escribe(*w, "IdTarea", "12");
+    escribe(*w, "Detalle", "Llamar a D'Angelo por el presupuesto");
+    escribe(*w, "ConceptoNuevo", "Volver a llamar");
+    escribe(*w, "FechaNueva", "12/03/2026");
+    escribe(*w, "HoraNueva", "10:00");
+    w->cboUsuarios->setCurrentIndex(w->cboUsuarios->findText("MGOMEZ"));
+    w->optPri3->setChecked(true);
+
+    sqlite("CREATE TRIGGER rechaza BEFORE INSERT ON CalendarEvents BEGIN SELECT RAISE(ABORT, 'agenda rechazada'); END");
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES"), 0);
+    EXPECT_EQ(cuenta("MV_AGENDAMEMO"), 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().at(0).prompt.contains("agenda rechazada"));
+    EXPECT_EQ(w->Texto("Detalle"), "Llamar a D'Angelo por el presupuesto");
+    EXPECT_EQ(w->Texto("ConceptoNuevo"), "Volver a llamar");
+    EXPECT_EQ(w->cboUsuarios->currentText(), "MGOMEZ");
+    EXPECT_EQ(w->ID, "0");
+
+    sqlite("DROP TRIGGER rechaza");
+    dlg->clear();
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES"), 2);
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "Numero = 1 AND PRIORIDAD = 3 AND PARA = 'MGOMEZ' AND "
+                                           "DETALLE = 'Llamar a DAngelo por el presupuesto'"),
+              1);
+    EXPECT_EQ(cuenta("CalendarEvents", "TC = 'NVDD' AND IdComprobante = '2'"), 1);
+    // Cleared for the next record, with a fresh number; F2 again finds no detail.
+    EXPECT_EQ(w->Texto("Detalle"), "");
+    EXPECT_EQ(w->Texto("Numero"), "3");
+    EXPECT_EQ(w->ID, "0");
+    tecla(w->Campo("Fecha"), Qt::Key_F2);
+    EXPECT_EQ(mensajes(), QStringList{"Debe completar el Detalle."});
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(EditorNovedades, LoadedRecordShowsItsFieldsAndUnit) {
+    sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, HsMantenimiento, HsSemanales, "
+           "FhUltimoMantenimiento) VALUES ('EQ-1', '1120100001', 'Split', 250, 40, '2024-03-01 00:00:00')");
+    const qint64 id = novedad(9, "2026-03-02 14:05:09", "ADMIN", QStringLiteral("mgomez"), 4, "revisar");
+    sqlite("UPDATE MV_AGENDANOVEDADES SET CodigoMant = 'EQ-1', INICIO = '2026-03-02 14:00:00', FIN = '...', "
+           "TIEMPO = '00:12:34', "
+           "CodigoEstado = '   3' WHERE ID = ?",
+           {id});
+    auto w = abre(QString::number(id));
+    EXPECT_EQ(w->Texto("Fecha"), "02/03/2026");
+    EXPECT_EQ(w->Texto("Hora"), "14:05:09");
+    EXPECT_EQ(w->Texto("Numero"), "9");
+    EXPECT_EQ(w->Texto("IdTarea"), "1");
+    EXPECT_EQ(w->lblEstado->text(), "EN CURSO");
+    EXPECT_EQ(w->windowTitle(), "CONSORCIO AV. RIVADAVIA 5400 (Novedades)");
+    EXPECT_EQ(w->cboUsuarios->currentText(), "MGOMEZ");
+    EXPECT_TRUE(w->optPri4->isChecked());
+    EXPECT_EQ(w->lblInicio->text(), "14:00:00");
+    EXPECT_EQ(w->lblFin->text(), "...");
+    EXPECT_EQ(w->lblTimer->text(), "00:12:34");
+    EXPECT_TRUE(w->FrmMantenimiento->isVisibleTo(w.get()));
+    EXPECT_EQ(w->Texto("HsMantenimiento"), "250");
+    // The calculator reads the block as it stands.
+    w->CmdCalcularVisita->click();
+    EXPECT_EQ(w->Texto("FhProximoMantenimiento"), "14/04/2024");
+    // Play restarts the count and holds "Guardar" back until Stop.
+    w->TbarTimer_ButtonClick("Play");
+    EXPECT_EQ(w->lblTimer->text(), "00:00:00");
+    EXPECT_FALSE(w->Boton(w->TBar, "Guardar")->isEnabled());
+    EXPECT_FALSE(w->Boton(w->TbarTimer, "Play")->isEnabled());
+    EXPECT_TRUE(w->Boton(w->TbarTimer, "Pausa")->isEnabled());
+    w->TbarTimer_ButtonClick("Stop");
+    EXPECT_TRUE(w->Boton(w->TBar, "Guardar")->isEnabled());
+    EXPECT_FALSE(w->Boton(w->TbarTimer, "Stop")->isEnabled());
+    EXPECT_EQ(w->lblFin->text(), "11:30:00");
+}
+
+class PaginaNovedadesTest : public NovedadesFixture {
+protected:
+    void SetUp() override {
+        NovedadesFixture::SetUp();
+        news::PaginaNovedades::setAbreEditor([this](const QString& id) { abiertos << id; });
+    }
+    void TearDown() override {
+        news::PaginaNovedades::setAbreEditor(nullptr);
+        NovedadesFixture::TearDown();
+    }
+    QStringList abiertos;
+};
+
+TEST_F(PaginaNovedadesTest, FiltersRowActionsAndChecks) {
+    data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ");
+    novedad(1, "2026-01-09 10:00:00", "ADMIN", QStringLiteral("MGOMEZ"), 1, "primera");
+    const qint64 segunda = novedad(2, "2026-02-09 10:00:00", "MGOMEZ", QStringLiteral(""), 3, "segunda");
+    novedad(3, "2025-12-01 10:00:00", "ADMIN", QStringLiteral("JPEREZ"), 2, "ajena");
+    news::PaginaNovedades p;
+    p.InicializaNovedades();
+    EXPECT_EQ(p.Campo("FechaDesde")->text(), "01/12/2025"); // the oldest open record
+    EXPECT_EQ(p.Campo("FechaHasta")->text(), "10/03/2026");
+    ASSERT_EQ(p.Modelo->rowCount(), 2);
+    EXPECT_EQ(p.Modelo->texto(0, 5), "primera");
+    EXPECT_EQ(p.Modelo->columnCount(), 10);
+    EXPECT_TRUE(p.LvwNovedad->isColumnHidden(9));
+
+    p.chkPri3->setChecked(true);
+    p.cmdEjecutarNov->click();
+    ASSERT_EQ(p.Modelo->rowCount(), 1);
+    // "Edit" and Enter open the selected row's hidden ID, whatever the order of the columns.
+    p.LvwNovedad->header()->moveSection(9, 0);
+    p.LvwNovedad->setCurrentIndex(p.Modelo->index(0, 0));
+    p.Toolbar3_ButtonClick("edit");
+    p.Toolbar3_ButtonClick("Nuevo");
+    tecla(p.LvwNovedad, Qt::Key_Return);
+    EXPECT_EQ(abiertos, (QStringList{QString::number(segunda), "0", QString::number(segunda)}));
+
+    // Sorting alternates the order on every click.
+    p.chkPri3->setChecked(false);
+    p.cmdEjecutarNov->click();
+    p.LvwNovedad_ColumnClick(1);
+    EXPECT_EQ(p.Modelo->texto(0, 5), "segunda");
+    p.LvwNovedad_ColumnClick(1);
+    EXPECT_EQ(p.Modelo->texto(0, 5), "primera");
+
+    // The filter fields' checks.
+    struct Caso {
+        const char* campo;
+        QString texto, mensaje, queda;
+    };
+    const QList<Caso> casos = {
+        {"FechaDesde", "", "", "10/03/2026"},
+        {"FechaDesde", "99/99", "Debe Ingresar un formato de fecha válido", "99/99"},
+        {"FechaDesde", "05/03/2026", "", "05/03/2026"},
+        {"FechaHasta", "01/03/2026", "La fecha hasta no puede ser anterior a la fecha desde", "01/03/2026"},
+        {"Cuenta", "2110100002", "", "2110100002"},
+        {"Cuenta", "123", "La cuenta ingresada es inexistente.", "123"},
+        {"IdTarea", "3", "La tarea ingresada es inexistente.", "3"},
+        {"IdTarea", "5", "", "5"},
+    };
+    for (const Caso& c : casos) {
+        dlg->clear();
+        p.Campo(c.campo)->setText(c.texto);
+        p.Campo_Valida(p.Campo(c.campo));
+        EXPECT_EQ(mensajes(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje}) << c.campo;
+        EXPECT_EQ(p.Campo(c.campo)->text(), c.queda) << c.campo;
+        if (!c.mensaje.isEmpty()) EXPECT_EQ(dlg->questions().at(0).title, "Aviso al operador!!!");
+    }
+    EXPECT_EQ(p.lbltarea->text(), "LIMPIEZA DE FILTROS Y SERPENTINAS");
+    EXPECT_EQ(p.lblCuenta->text(), "...");
+}
+
+// The main window's page 6 on the demo company, handed over as the program does.
+class PaginaNovedadesDemo : public testsupport::ScriptedDialogsFixture {};
+
+TEST_F(PaginaNovedadesDemo, MainWindowPageAndEditorOnTheDemoCompany) {
+    QTemporaryDir datos;
+    base::setDataDirForTests(datos.path());
+    data::resetSesion();
+    data::resetBasesDeDatos();
+    data::resetConfiguracion();
+    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
+    demodb::Options o;
+    o.outDir = base::dataDir();
+    o.name = QStringLiteral("DEMO");
+    o.tasks = 200;
+    o.today = QDate(2026, 3, 10);
+    o.force = true;
+    demodb::Generate(o);
+    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    {
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(1280, 800);
+        w->show();
+        news::PaginaNovedades* p = news::PaginaDeNovedades(*w);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Modelo->rowCount(), 0); // columns only, until the page is shown
+        w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
+        QApplication::processEvents();
+        news::FiltroNovedades f;
+        f.FechaDesde = news::FechaDesdePrimeraVisita(o.today).toString("dd/MM/yyyy");
+        f.FechaHasta = o.today.toString("dd/MM/yyyy");
+        f.Usuario = QStringLiteral("ADMIN");
+        f.Hoy = o.today;
+        EXPECT_EQ(p->Modelo->rowCount(), news::ConsultaNovedades(f).size());
+        EXPECT_GT(p->Modelo->rowCount(), 0);
+
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            w->grab().save(QDir(dir).filePath(QStringLiteral("novedades.png")));
+            auto* e = new FrmNovedades;
+            e->ID = p->Modelo->texto(0, 9);
+            e->Form_Load();
+            e->show();
+            QApplication::processEvents();
+            e->grab().save(QDir(dir).filePath(QStringLiteral("novedades-editor.png")));
+            delete e;
+            // A record of a maintained unit, with the block open.
+            auto* m = new FrmNovedades;
+            m->CodigoMant = data::gBaseDatos()
+                                .AbreRecordset(QStringLiteral("SELECT TOP 1 CODIGO FROM V_MA_MANTENIMIENTOS"))
+                                ->
+                                operator()(QStringLiteral("CODIGO"))
+                                .toString();
+            m->Form_Load();
+            m->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Se revisó el equipo; próxima visita a calcular."));
+            m->TbarTimer_ButtonClick(QStringLiteral("Play"));
+            m->show();
+            m->CmdCalcularVisita->click();
+            QApplication::processEvents();
+            m->grab().save(QDir(dir).filePath(QStringLiteral("novedades-mantenimiento.png")));
+            delete m;
+        }
+    }
+    app::setConstructorPaginaNovedades(nullptr);
+    data::resetBasesDeDatos();
+    data::resetConfiguracion();
+    data::resetSesion();
+    base::setDataDirForTests(QString());
+    base::Clock::reset();
+}
+
+} // namespace
