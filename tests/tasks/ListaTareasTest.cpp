@@ -4,6 +4,8 @@
 #include "TareasFixture.h"
 
 #include "data/Emisor.h"
+#include "platform/inhouse/report/Export.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
 #include "platform/office/Desktop.h"
 #include "tasks/Grabacion.h"
 #include "tasks/ListaTareas.h"
@@ -324,6 +326,42 @@ TEST_F(ListaTareas, ExportsToExcelAndICalendarAndPrintsTheTask) {
     EXPECT_TRUE(impreso.contains(QStringLiteral("Tarea: 1 MANTENIMIENTO PREVENTIVO")));
     EXPECT_TRUE(impreso.contains(QStringLiteral("Se limpiaron las serpentinas del equipo."))) << impreso.toStdString();
     EXPECT_TRUE(impreso.contains(QStringLiteral("Tecnico Asignado: CARLOS RODRIGUEZ")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListaTareas, PrintingARowPrintsItsWorkOrderRestrictedToItsTask) {
+    auto& rep = inhouse::impresionReportes();
+    rep.reset();
+    rep.setConexion(data::gBaseDatos().Conexion());
+    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+    rep.setDestinoImpresion(rep.DestinoImpresora());
+    data::sesion().gSeccionEstacion = QStringLiteral("PC-TAREAS|ADMIN");
+    QTemporaryDir dir;
+    QStringList pdfs;
+    rep.setPrinterHandler([&](const inhouse::report::ReportDocument& d, const inhouse::report::PrinterSettings&) {
+        const QString pdf = dir.filePath(QStringLiteral("ot%1.pdf").arg(pdfs.size() + 1));
+        QString error;
+        ASSERT_TRUE(inhouse::report::writePdf(d, pdf, &error)) << error.toStdString();
+        pdfs << pdf;
+    });
+    struct Reset {
+        ~Reset() { inhouse::impresionReportes().reset(); }
+    } reset;
+    tasks::ImprimirOrdenFila(QStringLiteral("  OT000100000001X 2"), QStringLiteral("   1"));
+    ASSERT_GE(pdfs.size(), 1);
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs.first(), QStringLiteral("-")});
+    ASSERT_TRUE(pt.waitForFinished(30000));
+    const QString impreso = QString::fromUtf8(pt.readAllStandardOutput());
+    EXPECT_TRUE(impreso.contains(QStringLiteral("MANTENIMIENTO PREVENTIVO"))) << impreso.toStdString();
+    EXPECT_FALSE(impreso.contains(QStringLiteral("DIAGNOSTICO Y PRESUPUESTO"))) << impreso.toStdString();
+    // No row selected: nothing printed.
+    pdfs.clear();
+    tasks::ImprimirOrdenFila(QString(), QString());
+    EXPECT_TRUE(pdfs.isEmpty());
 }
 
 } // namespace
