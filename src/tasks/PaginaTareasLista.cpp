@@ -4,6 +4,7 @@
 #include "app/Vecinos.h"
 #include "app/frmMain.h"
 #include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
 #include "base/Paths.h"
 #include "base/Reentrada.h"
 #include "base/Runtime.h"
@@ -14,6 +15,7 @@
 #include "data/ModFechas.h"
 #include "data/Twips.h"
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "tasks/FrmCargaTareas.h"
 #include "ui/Dll_Display.h"
 #include "ui/FhOcx.h"
@@ -375,26 +377,31 @@ void PaginaTareasLista::CargarListTareas() {
     ++Cargas;
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
     Progreso progreso;
-    try {
-        const QDateTime ahora = ModGlobal::FechaServidor();
-        ResultadoTareas r = CargaTareas(f, ahora, progreso);
-        m_modelo->Carga(std::move(r.filas), f.Opcion == VT_Realizadas);
-        if (r.cancelado) {
-            cartel.CartelCerrar();
-            return;
-        }
-        Resumen = ArmaResumen(f, ahora);
-        muestraResumen();
-        if (f.Opcion == VT_FinalizadasYPendientes) {
+    QDateTime ahora;
+    bool cortada = false;
+    const std::vector<base::Step> pasos = {
+        [&] { ahora = ModGlobal::FechaServidor(); },
+        [&] {
+            ResultadoTareas r = CargaTareas(f, ahora, progreso);
+            m_modelo->Carga(std::move(r.filas), f.Opcion == VT_Realizadas);
+            cortada = r.cancelado;
+        },
+        [&] {
+            if (cortada) return;
+            Resumen = ArmaResumen(f, ahora);
+            muestraResumen();
+        },
+        [&] {
+            if (cortada || f.Opcion != VT_FinalizadasYPendientes) return;
             ResultadoTareas p = CargaPendientes(f, ahora, progreso);
             m_modelo->Agrega(std::move(p.filas));
-        }
-    } catch (const base::VbError& e) {
+        },
+    };
+    // A failure closes the sign and asks the operator: retry the step, go on with the next, or leave.
+    base::RunSteps(pasos, [&](const base::VbError& e, int) {
         cartel.CartelCerrar();
-        base::MsgBox(QStringLiteral("No se pudo cargar la lista de tareas:\r\n") + e.Description(), base::vb::Exclamation,
-                     QStringLiteral("Aviso al Operador"));
-        return;
-    }
+        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
+    });
     cartel.CartelCerrar();
 }
 

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace tareastest;
 
@@ -136,6 +137,18 @@ TEST_F(PaginaLista, TheDemoCompanysTasksListFilterSortAndActByKind) {
     l->LvwDiario_ColumnClick(tasks::CT_Inicio);
     EXPECT_EQ(l->Cargas, c + 1);
     EXPECT_EQ(w->property("CampoOrden").toString(), "V_MV_CPTETAREAS.FECHAESTINICIO");
+
+    // The progress sign lets events run: a request that comes while a load runs is ignored.
+    const int n = l->Cargas;
+    int pedidas = 0;
+    QTimer::singleShot(0, l, [&] {
+        ++pedidas;
+        l->CargarListTareas();
+    });
+    l->CargarListTareas();
+    QApplication::processEvents();
+    EXPECT_EQ(pedidas, 1);
+    EXPECT_EQ(l->Cargas, n + 1);
 }
 
 } // namespace
