@@ -553,7 +553,7 @@ ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, c
 // Model
 
 ModeloListaTareas::ModeloListaTareas(QObject* parent)
-    : QAbstractTableModel(parent), m_columnas(ColumnasTareas(false, QStringLiteral("Matricula:"))) {}
+    : ModeloFilas(ColumnasTareas(false, QStringLiteral("Matricula:")), parent) {}
 
 void ModeloListaTareas::setColumnas(const QStringList& columnas) {
     beginResetModel();
@@ -577,30 +577,6 @@ void ModeloListaTareas::Agrega(std::vector<FilaTarea> filas) {
 }
 
 void ModeloListaTareas::Limpia() { Carga({}, m_realizadas); }
-
-QString ModeloListaTareas::Texto(int fila, int columna) const { return m_filas[size_t(fila)].Celda(columna); }
-
-int ModeloListaTareas::Columna(const QString& caption) const {
-    for (int i = 0; i < m_columnas.size(); ++i)
-        if (m_columnas.at(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-void ModeloListaTareas::setMarcada(int fila, bool marcada) {
-    if (fila < 0 || size_t(fila) >= m_filas.size() || m_filas[size_t(fila)].marcada == marcada) return;
-    m_filas[size_t(fila)].marcada = marcada;
-    emit dataChanged(index(fila, 0), index(fila, 0), {Qt::CheckStateRole});
-}
-
-QList<int> ModeloListaTareas::Marcadas() const {
-    QList<int> r;
-    for (size_t i = 0; i < m_filas.size(); ++i)
-        if (m_filas[i].marcada) r << int(i);
-    return r;
-}
-
-int ModeloListaTareas::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
-int ModeloListaTareas::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columnas.size()); }
 
 void ModeloListaTareas::pide(int fila) const {
     // The database is not read while the view paints: the states are read on the next turn of
@@ -694,19 +670,6 @@ bool ModeloListaTareas::setData(const QModelIndex& index, const QVariant& value,
     return true;
 }
 
-QVariant ModeloListaTareas::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnas.size())
-        return m_columnas.at(section);
-    return {};
-}
-
-Qt::ItemFlags ModeloListaTareas::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0) fl |= Qt::ItemIsUserCheckable;
-    return fl;
-}
-
 bool ModeloListaTareas::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || size_t(row + count) > m_filas.size()) return false;
     beginRemoveRows(parent, row, row + count - 1);
@@ -717,14 +680,8 @@ bool ModeloListaTareas::removeRows(int row, int count, const QModelIndex& parent
 }
 
 void ModeloListaTareas::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= m_columnas.size()) return;
     if (column == CT_Estado) CompletaEstados();
-    emit layoutAboutToBeChanged();
-    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaTarea& a, const FilaTarea& b) {
-        const int k = a.Celda(column).compare(b.Celda(column), Qt::CaseInsensitive);
-        return order == Qt::AscendingOrder ? k < 0 : k > 0;
-    });
-    emit layoutChanged();
+    ordenaPorTexto(column, order);
 }
 
 QPixmap ModeloListaTareas::Icono(int prioridad) {

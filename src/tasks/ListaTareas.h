@@ -15,6 +15,7 @@
 // a row are made when the row is first shown, so a list of 100,000 rows paints its first rows
 // without formatting the rest.
 #include "tasks/Grabacion.h"
+#include "ui/ModeloFilas.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -130,30 +131,19 @@ ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, c
 
 // The list model: one row per FilaTarea; column 0 holds the check mark, the priority picture, the
 // key (Qt::UserRole) and the kind ("D" for worked hours, Qt::UserRole + 1).
-class ModeloListaTareas : public QAbstractTableModel {
+class ModeloListaTareas : public ui::ModeloFilas<FilaTarea> {
     Q_OBJECT
 public:
     explicit ModeloListaTareas(QObject* parent = nullptr);
 
     void setColumnas(const QStringList& columnas);
-    const QStringList& Columnas() const { return m_columnas; }
     void Carga(std::vector<FilaTarea> filas, bool realizadas);
     void Agrega(std::vector<FilaTarea> filas);
     void Limpia();
     bool Realizadas() const { return m_realizadas; }
-    const std::vector<FilaTarea>& Filas() const { return m_filas; }
-    const FilaTarea& Fila(int fila) const { return m_filas[size_t(fila)]; }
-    QString Texto(int fila, int columna) const;
-    int Columna(const QString& caption) const; // 0-based, -1 when none (trimmed, any case)
-    void setMarcada(int fila, bool marcada);
-    QList<int> Marcadas() const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -166,8 +156,6 @@ private:
     void leePendientes();
     void pide(int fila) const;
     mutable QSet<int> m_pendientes; // rows shown without their state, read by the next turn of the loop
-    QStringList m_columnas;
-    std::vector<FilaTarea> m_filas;
     bool m_realizadas = false;
 };
 

@@ -719,8 +719,7 @@ ClaveOrden PartesClave(const QString& clave) {
 // ---------------------------------------------------------------------------------------------
 // Model
 
-ModeloListaV::ModeloListaV(QStringList columnas, QObject* parent)
-    : QAbstractTableModel(parent), m_columnas(std::move(columnas)) {}
+ModeloListaV::ModeloListaV(QStringList columnas, QObject* parent) : ModeloFilas(std::move(columnas), parent) {}
 
 void ModeloListaV::Carga(std::vector<FilaLista> filas) {
     beginResetModel();
@@ -729,36 +728,6 @@ void ModeloListaV::Carga(std::vector<FilaLista> filas) {
 }
 
 void ModeloListaV::Limpia() { Carga({}); }
-
-QString ModeloListaV::Texto(int fila, int columna) const { return m_filas[size_t(fila)].Celda(columna); }
-
-int ModeloListaV::Columna(const QString& caption) const {
-    for (int i = 0; i < m_columnas.size(); ++i)
-        if (m_columnas.at(i).trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-void ModeloListaV::setMarcada(int fila, bool marcada) {
-    if (fila < 0 || size_t(fila) >= m_filas.size() || m_filas[size_t(fila)].marcada == marcada) return;
-    m_filas[size_t(fila)].marcada = marcada;
-    const QModelIndex ix = index(fila, 0);
-    emit dataChanged(ix, ix, {Qt::CheckStateRole});
-}
-
-void ModeloListaV::InvierteMarcas() {
-    for (FilaLista& f : m_filas) f.marcada = !f.marcada;
-    if (!m_filas.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
-}
-
-QList<int> ModeloListaV::Marcadas() const {
-    QList<int> r;
-    for (size_t i = 0; i < m_filas.size(); ++i)
-        if (m_filas[i].marcada) r << int(i);
-    return r;
-}
-
-int ModeloListaV::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }
-int ModeloListaV::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columnas.size()); }
 
 QVariant ModeloListaV::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
@@ -795,30 +764,7 @@ bool ModeloListaV::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-QVariant ModeloListaV::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnas.size())
-        return m_columnas.at(section);
-    return {};
-}
-
-Qt::ItemFlags ModeloListaV::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0) fl |= Qt::ItemIsUserCheckable;
-    return fl;
-}
-
-void ModeloListaV::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= m_columnas.size()) return;
-    emit layoutAboutToBeChanged();
-    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaLista& a, const FilaLista& b) {
-        const QString& x = a.Celda(column);
-        const QString& y = b.Celda(column);
-        const int k = x.compare(y, Qt::CaseInsensitive);
-        return order == Qt::AscendingOrder ? k < 0 : k > 0;
-    });
-    emit layoutChanged();
-}
+void ModeloListaV::sort(int column, Qt::SortOrder order) { ordenaPorTexto(column, order); }
 
 QPixmap ModeloListaV::Icono(int estado) {
     static QHash<int, QPixmap> cache;

@@ -13,6 +13,7 @@
 // catalogue, current states, budget amounts) in a few set-wise queries, so that a list of tens of
 // thousands of orders fills without one statement per row.
 #include <QAbstractTableModel>
+#include "ui/ModeloFilas.h"
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
@@ -163,40 +164,21 @@ ClaveOrden PartesClave(const QString& clave);
 
 // The list model: one row per FilaLista, the check mark and the state icon in column 0, bold and
 // coloured cells as the rows say. Sorting (by a column's text) reorders the rows in place.
-class ModeloListaV : public QAbstractTableModel {
+class ModeloListaV : public ui::ModeloFilas<FilaLista> {
     Q_OBJECT
 public:
     explicit ModeloListaV(QStringList columnas, QObject* parent = nullptr);
 
     void Carga(std::vector<FilaLista> filas);
     void Limpia();
-    const std::vector<FilaLista>& Filas() const { return m_filas; }
-    const FilaLista& Fila(int fila) const { return m_filas[size_t(fila)]; }
     QString Clave(int fila) const { return m_filas[size_t(fila)].clave; }
-    QString Texto(int fila, int columna) const;
-    int Columna(const QString& caption) const; // 0-based, -1 when none (trimmed, any case)
-    const QStringList& Columnas() const { return m_columnas; }
 
-    void setMarcada(int fila, bool marcada);
-    // "Seleccionar Todas": every mark inverted.
-    void InvierteMarcas();
-    // The rows ticked, first to last.
-    QList<int> Marcadas() const;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The small picture of a state (1 to 4).
     static QPixmap Icono(int estado);
-
-private:
-    QStringList m_columnas;
-    std::vector<FilaLista> m_filas;
 };
 
 } // namespace workorders
