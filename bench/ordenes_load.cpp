@@ -6,6 +6,7 @@
 // running the same join and reading every column's native value in its own step loop, in the same
 // run.
 #include "BenchSupport.h"
+#include "ConsultaDesnuda.h"
 #include "support/AbreEmbebida.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
@@ -122,30 +123,7 @@ qint64 cargaPagina() {
     return n;
 }
 
-qint64 bare() {
-    sqlite3* db = g_dbs->company();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kBare, -1, &st, nullptr);
-    const int columnas = sqlite3_column_count(st);
-    std::vector<QVariant> celdas;
-    celdas.reserve(size_t(kOrdenes) * size_t(columnas));
-    qint64 filas = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++filas;
-        for (int c = 0; c < columnas; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: celdas.emplace_back(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: celdas.emplace_back(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: celdas.emplace_back(); break;
-            default:
-                celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                      sqlite3_column_bytes(st, c)));
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    return filas;
-}
+qint64 bare() { return bench::leeFilasDesnudas(g_dbs->company(), kBare, size_t(kOrdenes)); }
 
 void BM_PaginaOrdenes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
