@@ -2,6 +2,7 @@
 // pop-up runs without the page: the summary statement built for this workstation, the detailed
 // statement's selection, and the sender of a single mail.
 #include "EstadoCuentaFixture.h"
+#include "support/Impresion.h"
 
 #include "accounts/AccionesSaldos.h"
 #include "accounts/DetalleSaldos.h"
@@ -25,10 +26,7 @@ class DetalleSaldosTest : public EstadoCuentaFixture {
 protected:
     void SetUp() override {
         EstadoCuentaFixture::SetUp();
-        auto& c = inhouse::impresionReportes();
-        c.reset();
-        c.setConexion(db().Conexion());
-        c.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+        testsupport::preparaImpresion();
     }
     void TearDown() override {
         inhouse::impresionReportes().reset();

@@ -2,6 +2,7 @@
 // attachment format, the statement letter as the PDF prints it, the mails handed to the sender,
 // accounts skipped and reported, automatic sending with its one question, and no ticked account.
 #include "EstadoCuentaFixture.h"
+#include "support/Impresion.h"
 
 #include "accounts/EnvioCtaCte.h"
 #include "accounts/EstadoCuenta.h"
@@ -28,10 +29,7 @@ class EnvioCtaCteTest : public EstadoCuentaFixture {
 protected:
     void SetUp() override {
         EstadoCuentaFixture::SetUp();
-        auto& c = inhouse::impresionReportes();
-        c.reset();
-        c.setConexion(db().Conexion());
-        c.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+        testsupport::preparaImpresion();
         base::Clock::setWorkstationNow(QDateTime(kHoyCtaCte, QTime(18, 5, 9)));
         config(QStringLiteral("EMAIL_ASUNTO"), QStringLiteral("  Estado de cuenta  "));
         config(QStringLiteral("email_de"), QStringLiteral(" cobranzas@quorvel.com.ar "));

@@ -2,6 +2,7 @@
 // SMTP server, in automatic mode: three messages, each to its account's address with its own
 // statement attached as a PDF; an account whose statement cannot be built is skipped and told.
 #include "../messaging/SmtpPeer.h"
+#include "support/Impresion.h"
 #include "EstadoCuentaFixture.h"
 
 #include "accounts/EnvioCtaCte.h"
@@ -22,10 +23,7 @@ class EnvioSmtpCtaCteTest : public EstadoCuentaFixture {
 protected:
     void SetUp() override {
         EstadoCuentaFixture::SetUp();
-        auto& c = inhouse::impresionReportes();
-        c.reset();
-        c.setConexion(db().Conexion());
-        c.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+        testsupport::preparaImpresion();
         mensajeria::Envio::setAvisoTemporal([](const QString&, const QString&, int) {});
         mensajeria::Envio::setNombrePrograma(QStringLiteral("agenda"));
         mensajeria::gEnvioAutomatico() = 1; // the operator's last send was automatic

@@ -1,5 +1,6 @@
 // Report export to files for mail attachments, and the mail HTML and style sheet.
 #include "RecibosFixture.h"
+#include "support/Impresion.h"
 
 #include "base/Runtime.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -27,10 +28,7 @@ class Correo : public RecibosFixture {
 protected:
     void SetUp() override {
         RecibosFixture::SetUp();
-        auto& c = inhouse::impresionReportes();
-        c.reset();
-        c.setConexion(db().Conexion());
-        c.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+        testsupport::preparaImpresion();
     }
     void TearDown() override {
         inhouse::impresionReportes().reset();

@@ -1,5 +1,5 @@
 #include "RecibosFixture.h"
-#include "support/FilasImpresion.h"
+#include "support/Impresion.h"
 
 #include "base/Clock.h"
 #include "data/Configuracion.h"

@@ -1,5 +1,5 @@
 #include "ImpresionFixture.h"
-#include "support/FilasImpresion.h"
+#include "support/Impresion.h"
 #include "support/BaseEmpresa.h"
 
 #include "base/Paths.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The rows of the print work table AUX_MV_CPTE that a workstation key owns, as the print tests read
-// them: one hash per row by upper-case column name, in insert order.
+// What the print tests share: the report-print component set up as the program sets it up, and the
+// rows of the print work table AUX_MV_CPTE that a workstation key owns.
 #include "data/DB_Dll.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
 
 #include <QHash>
 #include <QList>
@@ -9,6 +10,15 @@
 
 namespace testsupport {
 
+// The report-print component on the company connection, with the shipped layouts.
+inline void preparaImpresion() {
+    auto& c = inhouse::impresionReportes();
+    c.reset();
+    c.setConexion(data::gBaseDatos().Conexion());
+    c.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+}
+
+// One hash per row by upper-case column name, in insert order.
 using FilaImpresion = QHash<QString, QVariant>;
 
 inline QList<FilaImpresion> filasImpresion(const QString& usuario) {
