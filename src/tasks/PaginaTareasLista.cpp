@@ -54,26 +54,6 @@ namespace tasks {
 
 namespace {
 
-// The progress sign at the load's progress points, refreshed at most every 60 ms.
-class Progreso {
-public:
-    Progreso() { m_reloj.start(); }
-    bool operator()() {
-        if (m_primera || m_reloj.elapsed() >= 60) {
-            m_primera = false;
-            m_reloj.restart();
-            bool cancelado = false;
-            ui::gCartel().CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
-            if (cancelado) m_cancelado = true;
-        }
-        return m_cancelado;
-    }
-
-private:
-    bool m_primera = true, m_cancelado = false;
-    QElapsedTimer m_reloj;
-};
-
 QLineEdit* caja(QWidget* padre, const QString& dataField, int maximo) {
     auto* t = new QLineEdit(padre);
     t->setObjectName(QStringLiteral("txtFields"));
@@ -376,7 +356,7 @@ void PaginaTareasLista::CargarListTareas() {
     if (!f.TodosTecnicos) m_f.FiltroTecnicosVentana = tecnicos;
     ++Cargas;
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
-    Progreso progreso;
+    ui::ProgresoCarga progreso;
     QDateTime ahora;
     bool cortada = false;
     const std::vector<base::Step> pasos = {

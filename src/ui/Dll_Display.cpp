@@ -160,4 +160,15 @@ void Dll_Display::setSiempre_Visible(bool valor) {
 
 Dll_Display& gCartel() { return base::Unica<Dll_Display>::Obtener(); }
 
+bool ProgresoCarga::operator()() {
+    if (m_primera || m_reloj.elapsed() >= 60) {
+        m_primera = false;
+        m_reloj.restart();
+        bool cancelado = false;
+        gCartel().CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
+        if (cancelado) m_cancelado = true;
+    }
+    return m_cancelado;
+}
+
 } // namespace ui

@@ -18,6 +18,7 @@
 // cancelled state lasts until CartelCerrar.
 #include <QLabel>
 #include <QPixmap>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -90,5 +91,19 @@ private:
 
 // The program-wide sign, created on first use.
 Dll_Display& gCartel();
+
+// The sign refreshed at a long load's progress points, at most every 60 ms, so that the window
+// stays alive without spending the load's time on repaints. Call it at each point; it answers true
+// once the operator pressed Cancel.
+class ProgresoCarga {
+public:
+    ProgresoCarga() { m_reloj.start(); }
+    bool operator()();
+
+private:
+    bool m_primera = true;
+    bool m_cancelado = false;
+    QElapsedTimer m_reloj;
+};
 
 } // namespace ui

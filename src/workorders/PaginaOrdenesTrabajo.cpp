@@ -87,30 +87,6 @@ QString listaIn(const QListWidget* lst) {
     return t;
 }
 
-// The progress sign, refreshed at the load's progress points at most every 60 ms so that a long
-// load keeps the window alive without spending its time on repaints.
-class Progreso {
-public:
-    explicit Progreso(bool abierto) : m_abierto(abierto) { m_reloj.start(); }
-    bool operator()() {
-        if (!m_abierto) return false;
-        if (m_primera || m_reloj.elapsed() >= 60) {
-            m_primera = false;
-            m_reloj.restart();
-            bool cancelado = false;
-            ui::gCartel().CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
-            if (cancelado) m_cancelado = true;
-        }
-        return m_cancelado;
-    }
-
-private:
-    bool m_abierto;
-    bool m_primera = true;
-    bool m_cancelado = false;
-    QElapsedTimer m_reloj;
-};
-
 QTableView* nuevaVista(QWidget* padre, const QString& nombre, QAbstractItemModel* modelo) {
     auto* v = new QTableView(padre);
     v->setObjectName(nombre);
@@ -411,7 +387,7 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     cartel.CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
     InicializaListV();
     ++Cargas;
-    Progreso progreso(true);
+    ui::ProgresoCarga progreso;
     ResultadoLista r;
     try {
         r = CargaOrdenes(f, progreso);
@@ -837,7 +813,7 @@ void PaginaNotasPedidoLista::CargarNP() {
         }
     f.CampoOrden = m_f.property("CampoOrden").toString();
     ++Cargas;
-    Progreso progreso(true);
+    ui::ProgresoCarga progreso;
     ResultadoLista r;
     try {
         r = CargaNotasPedido(f, progreso);
