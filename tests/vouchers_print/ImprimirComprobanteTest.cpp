@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -529,3 +530,24 @@ TEST_F(DespachoTest, DatosDelQRDeFacturaElectronica) {
 }
 
 } // namespace
+
+// An installed program keeps its layouts in share/agenda/reports beside bin/: a form named
+// relative to the program folder ("reports/eFC-A.RPT", as the demo configures the e-invoice forms)
+// is found there; a form of another folder is not.
+TEST(FormularioInstalado, LaRutaRelativaNombraLosFormulariosDelPrograma) {
+    QTemporaryDir prefijo;
+    ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("share/agenda/reports")));
+    QFile f(prefijo.filePath(QStringLiteral("share/agenda/reports/eFC-A.rpd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "agenda-report/1", "base": "Comprobante"})");
+    f.close();
+    auto& c = inhouse::impresionReportes();
+    c.reset();
+    c.setPathSistema(prefijo.filePath(QStringLiteral("bin")));
+    EXPECT_TRUE(impresion::ExisteFormulario(QStringLiteral("reports/eFC-A.RPT")));
+    EXPECT_FALSE(impresion::ExisteFormulario(QStringLiteral("reports/eNC-A.RPT")));
+    QTemporaryDir otra;
+    EXPECT_FALSE(impresion::ExisteFormulario(otra.filePath(QStringLiteral("eFC-A.RPT"))));
+    c.reset();
+}

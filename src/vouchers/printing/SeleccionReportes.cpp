@@ -119,6 +119,9 @@ bool ExisteFormulario(const QString& ruta) {
     QString p = QString(ruta).remove(QLatin1Char('"')).trimmed();
     if (p.isEmpty()) return false;
     const QString carpeta = CarpetaReportes();
+    // Relative as stored: neither rooted nor a Windows drive path.
+    const bool relativa = QDir::isRelativePath(p) && !(p.size() > 1 && p.at(1) == QLatin1Char(':')) &&
+                          !p.startsWith(QLatin1Char('\\'));
     p = base::localPath(p, carpeta);
     if (QDir::isRelativePath(p)) p = carpeta + p;
     const QFileInfo fi(p);
@@ -133,6 +136,12 @@ bool ExisteFormulario(const QString& ruta) {
     QStringList carpetas{dir, dir + QStringLiteral("/reports")};
     const QString propios = inhouse::report::reportFolderFor(dir);
     if (!propios.isEmpty()) carpetas << propios;
+    // A path relative to the program folder ("reports/FC-A.rpt") names the program's own layouts,
+    // which an installed program keeps in its share folder.
+    if (relativa) {
+        const QString delPrograma = inhouse::report::reportFolderFor(QDir(carpeta).absolutePath());
+        if (!delPrograma.isEmpty()) carpetas << delPrograma;
+    }
     for (const QString& d : carpetas)
         for (const QString& n : nombres)
             if (QFileInfo(base::findFileNoCase(d, n)).isFile()) return true;
