@@ -53,13 +53,12 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                                     bool NoActualizar = false);
 
 // Claims the number of a new voucher of type TC inside the transaction the caller has begun on the
-// company connection (an ado::Transaction on gBaseDatos().gCnn) and in which it stores the voucher: chooses the book as
-// Obtener_Nro_Comprobante_Contable does (Sucursal, Letra and UNegocio ask as there), locks it,
-// passes over the numbers already used by stored vouchers of the type, moves the book past the
-// number claimed, removes a stale control row of that number and records the control row of an
-// accounting book. Answers true with Sucursal (4 digits), Numero (8 digits) and Letra set; false
-// with the reason in Mensaje (no transaction open, every book used up, a letter no book can serve,
-// a statement the database refused), after which the caller rolls its transaction back.
+// company connection (an ado::Transaction on gBaseDatos().Conexion()) and in which it stores the voucher: chooses the book
+// as Obtener_Nro_Comprobante_Contable does (Sucursal, Letra and UNegocio ask as there), locks it, passes over the numbers
+// already used by stored vouchers of the type, moves the book past the number claimed, removes a stale control row of that
+// number and records the control row of an accounting book. Answers true with Sucursal (4 digits), Numero (8 digits) and
+// Letra set; false with the reason in Mensaje (no transaction open, every book used up, a letter no book can serve, a
+// statement the database refused), after which the caller rolls its transaction back.
 bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra, QString& Mensaje,
                            const QString& UNegocio = QString(), bool SinAlias = false);
 

@@ -133,6 +133,16 @@ TEST_F(Transactions, ScopedTransactionCommitsOnlyWhenAsked) {
         cn->RollbackTrans();
     }
     EXPECT_EQ(cn->TransactionLevel(), 0);
+    {
+        // A released transaction outlives its scope: the code it was handed to ends it.
+        ado::Transaction tx(*cn);
+        cn->Execute(QStringLiteral("INSERT INTO AUX_TMP (NUMERO) VALUES (3)"));
+        tx.release();
+        EXPECT_FALSE(tx.active());
+    }
+    EXPECT_EQ(cn->TransactionLevel(), 1);
+    cn->CommitTrans();
+    EXPECT_EQ(count(QStringLiteral("AUX_TMP")), 2);
 }
 
 // Another writer holds the lock longer than the command time-out: the transaction cannot start.

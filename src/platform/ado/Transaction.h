@@ -30,6 +30,9 @@ public:
     void commit();
     // Undoes the work now (also done by the destructor when commit() was not reached).
     void rollback();
+    // Leaves the transaction open for other code to end (a script that begins a transaction which
+    // a later call commits): the scope no longer undoes it.
+    void release() { m_active = false; }
     // Still open: begun, and neither committed nor rolled back.
     bool active() const { return m_active; }
 

@@ -210,7 +210,7 @@ struct Carga {
             auto filas = consulta(tabla("MV_CPTEINSUMOS  ") + where, claves);
             const bool letraA = LetraComprobante(ModGlobal::Cfg(QStringLiteral("CONDIVA")), campo(cab, "CondicionIva")) ==
                                 QLatin1String("A");
-            ado::Transaction tx(db().gCnn);
+            ado::Transaction tx(db().Conexion());
             QString fallo;
             auto ejecuta = [&](const QString& sql, const QVariantList& params) {
                 if (!fallo.isEmpty()) return;

@@ -183,7 +183,7 @@ void PosteoStock::corre() {
     }
 
     // Executing mode: one transaction for the whole posting, the caller's when it has one open.
-    if (!A.GeneraSentenciaSQL && !db().EnTransaccion()) tx.emplace(db().gCnn);
+    if (!A.GeneraSentenciaSQL && !db().EnTransaccion()) tx.emplace(db().Conexion());
 
     // 4. progress sign
     if (A.MuestraCartel) ui::gCartel().CartelInicio(QStringLiteral("Grabando Stock...."), false);
