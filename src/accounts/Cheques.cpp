@@ -58,7 +58,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     };
     const QString p = l.Cartera ? QStringLiteral(".") : QString();
     bool dejo = false;
-    while (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+    while (data::HayFila(rs)) {
         if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
                               rs->Fields().Item(QStringLiteral("Detalle")).Value(), lineas))
             break;
@@ -168,7 +168,7 @@ QStringList ObtieneBancosPropios() {
     QStringList cuentas;
     auto rs = data::gBaseDatos().AbreRecordset(
         QStringLiteral("select cuentabancodiferido from v_ta_ctrl_chequeras group by cuentabancodiferido "));
-    while (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+    while (data::HayFila(rs)) {
         cuentas << inhouse::gUtil().ValorCampo(rs->Fields().Item(0).Value());
         rs->MoveNext();
     }

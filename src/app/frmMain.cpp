@@ -511,7 +511,7 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
         [&] {
             db().AbrirRecordset(QStringLiteral("SELECT * FROM TA_USUARIOS WITH(NOLOCK) WHERE SISTEMA = 'KV000LM'"), rs,
                                 nullptr, ado::adOpenKeyset, ado::adLockOptimistic);
-            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+            if (data::HayFila(rs)) {
                 rs->MoveLast();
                 if (rs->RecordCount() == 1) {
                     respuesta = true;
@@ -538,7 +538,7 @@ bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
                 QStringLiteral(
                     "SELECT * FROM TA_TAREAS with(nolock) WHERE USUARIO = ? AND SISTEMA = 'KV000LM' AND TAREA = ?"),
                 QVariantList{ses().gUsuarioSistema, clave}, rs);
-            respuesta = rs && rs->State() == ado::adStateOpen && !rs->Eof();
+            respuesta = data::HayFila(rs);
         },
     };
     const bool completo = base::RunSteps(pasos, [](const base::VbError& e, int) {

@@ -23,6 +23,11 @@ QString programDir() {
     return QDir::currentPath();
 }
 
+QString programName() {
+    if (!QCoreApplication::instance()) return QString();
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
 namespace {
 
 // The data folder holds the registered connections, the error log and the company database of the

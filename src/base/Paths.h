@@ -12,6 +12,8 @@
 namespace base {
 
 QString programDir();
+// The executable's name without folder or extension (the suite tells its programs apart by it).
+QString programName();
 QString dataDir();
 QString tempDir();
 void setDataDirForTests(const QString& dir); // empty restores the default

@@ -271,7 +271,7 @@ QString providerSQLServer::AgendaDeSerie(int patternId) const {
     auto rs = m_cn->Execute(
         QStringLiteral("SELECT NombreAgenda FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
         QVariantList{patternId});
-    return rs && rs->State() == ado::adStateOpen && !rs->Eof() ? rs->Fields().Item(0).Value().toString() : QString();
+    return data::HayFila(rs) ? rs->Fields().Item(0).Value().toString() : QString();
 }
 
 bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
@@ -280,7 +280,7 @@ bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
         if (!nuevo && e->id() > 0) {
             auto rs = m_cn->Execute(QStringLiteral("SELECT NombreAgenda FROM CalendarEvents WHERE EventID = ?"),
                                     QVariantList{e->id()});
-            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) agenda = rs->Fields().Item(0).Value().toString();
+            if (data::HayFila(rs)) agenda = rs->Fields().Item(0).Value().toString();
         }
         if (agenda.trimmed().isEmpty() && e->recurrenceState() == calendarcontrol::RecurrenceException)
             agenda = AgendaDeSerie(e->recurrencePatternId());

@@ -1,4 +1,6 @@
 #include "calendar/SQLDataHelper.h"
+
+#include "data/DB_Dll.h"
 #include "base/Variant.h"
 #include "calendar/AgendaGlobal.h"
 #include "platform/calendarcontrol/CalendarControl.h"
@@ -307,8 +309,7 @@ bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {
                 QStringLiteral(
                     "SELECT NombreAgenda FROM CalendarEvents WHERE RecurrenceState = 1 AND RecurrencePatternID = ?"),
                 QVariantList{patronDe(*e)});
-            if (m && m->State() == ado::adStateOpen && !m->Eof())
-                nombre = m->Fields()(QStringLiteral("NombreAgenda")).Value().toString();
+            if (data::HayFila(m)) nombre = m->Fields()(QStringLiteral("NombreAgenda")).Value().toString();
         }
         if (nombre.trimmed().isEmpty()) nombre = NombreAgendaNueva();
         agenda.setValue(nombre);

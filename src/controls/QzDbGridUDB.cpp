@@ -1,5 +1,6 @@
 #include "controls/QzDbGridUDB.h"
 
+#include "base/Paths.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "controls/FrmCampos.h"
@@ -1001,7 +1002,7 @@ bool QzDbGridUDB::eventFilter(QObject* objeto, QEvent* evento) {
 // ---- the column chooser and the saved column set
 
 QString QzDbGridUDB::ClaveFormulario() const {
-    const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString programa = base::programName();
     return inhouse::gUtil().AlineaIzquierda(programa + QLatin1Char(':') + m_tablaOrigen, 100);
 }
 

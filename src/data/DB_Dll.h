@@ -278,4 +278,9 @@ QString SQLLike(const QString& texto, bool alInicio = false);
 // Hides passwords in a text meant for a person or a log (the program's one routine for it).
 using base::OcultaClaves;
 
+// The recordset is open and stands on a row (a statement "found" something).
+inline bool HayFila(const std::shared_ptr<ado::Recordset>& rs) {
+    return rs && rs->State() == ado::adStateOpen && !rs->Eof();
+}
+
 } // namespace data

@@ -143,7 +143,7 @@ QDateTime FechaServidor() {
         auto& db = data::gBaseDatos();
         if (db.gCnn && db.gCnn->State() == ado::adStateOpen) {
             auto rs = db.gCnn->Execute(QStringLiteral("select  getDate() as fecha"));
-            if (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
+            if (data::HayFila(rs)) {
                 const QVariant v = rs->Fields()(QStringLiteral("fecha")).Value();
                 QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : base::CDate(v);
                 rs->Close();

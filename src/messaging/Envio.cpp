@@ -63,7 +63,7 @@ Envio::Envio() = default;
 
 QString Envio::NombrePrograma() {
     if (!nombreProgramaFijo().isEmpty()) return nombreProgramaFijo();
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().trimmed();
+    return base::programName().trimmed();
 }
 
 void Envio::setNombrePrograma(const QString& nombre) { nombreProgramaFijo() = nombre; }

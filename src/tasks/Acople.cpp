@@ -28,7 +28,7 @@ QString ClaveEstacionUsuario() {
 QString LeeLadoPanel() {
     try {
         auto rs = lee(QStringLiteral("SELECT * FROM TA_CONFIG_FORM WHERE USUARIO = ?") + kClave, {ClaveEstacionUsuario()});
-        if (hayFila(rs)) return texto(*rs, "Valor");
+        if (HayFila(rs)) return texto(*rs, "Valor");
     } catch (...) {
     }
     return QStringLiteral("Abajo");

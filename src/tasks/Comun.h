@@ -18,7 +18,7 @@ inline const inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
 inline std::shared_ptr<ado::Recordset> lee(const QString& sql, const QVariantList& valores = {}) {
     return db().AbreRecordset(sql, valores, ado::adOpenStatic);
 }
-inline bool hayFila(const std::shared_ptr<ado::Recordset>& rs) { return rs && !rs->Eof(); }
+using data::HayFila;
 // A column's value (null when the column is missing).
 inline QVariant valor(ado::Recordset& rs, const char* campo) {
     try {

@@ -125,9 +125,9 @@ void CargaRapida(PanelTareas& p) {
     auto rs = lee(QStringLiteral("select * from ( select cuenta,nombre, count(cuenta) as cantidad from v_mv_cpte "
                                  "where tc = 'ot' and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
                   {desde});
-    for (; hayFila(rs); rs->MoveNext()) agrega(clientes, texto(*rs, "nombre") + blancos + texto(*rs, "cuenta"));
+    for (; HayFila(rs); rs->MoveNext()) agrega(clientes, texto(*rs, "nombre") + blancos + texto(*rs, "cuenta"));
     rs = lee(QStringLiteral("select * from vt_clientes order by razon_social"));
-    for (; hayFila(rs); rs->MoveNext()) {
+    for (; HayFila(rs); rs->MoveNext()) {
         const QString nombre = texto(*rs, "razon_social");
         if (!nombre.isEmpty()) agrega(clientes, nombre + blancos + texto(*rs, "Codigo"));
     }
@@ -144,10 +144,10 @@ void CargaRapida(PanelTareas& p) {
             "INNER JOIN V_TA_Tareas ON V_MV_CpteTareas.IDTAREA = V_TA_Tareas.IdTarea WHERE (V_MV_Cpte.FECHA >= ?) "
             "GROUP BY V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion ) a order by cantidad desc"),
         {desde});
-    for (int n = 0; hayFila(rs) && n <= 10; rs->MoveNext(), ++n)
+    for (int n = 0; HayFila(rs) && n <= 10; rs->MoveNext(), ++n)
         agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
     rs = lee(QStringLiteral("Select * from v_ta_tareas  order by descripcion"));
-    for (; hayFila(rs); rs->MoveNext()) agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
+    for (; HayFila(rs); rs->MoveNext()) agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
     p.FilaActual[1] = int(tareas.size()) - 1;
     agrega(tareas, QString());
 
@@ -162,7 +162,7 @@ void CargaRapida(PanelTareas& p) {
 
     p.MsgCli.clear();
     rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION"));
-    for (; hayFila(rs); rs->MoveNext())
+    for (; HayFila(rs); rs->MoveNext())
         agrega(p.MsgCli,
                texto(*rs, "Descripcion").trimmed() + QStringLiteral(" -     ") + u().CodigoFijo(valor(*rs, "CODIGOESTADO")),
                colorBgr(valor(*rs, "Color")));

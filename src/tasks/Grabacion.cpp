@@ -70,7 +70,7 @@ void escribeOrden(PanelTareas& p, const QString& orden) {
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
                   {orden});
     const QString nombre = tx(p, "RAZON_SOCIAL").trimmed();
-    if (hayFila(rs)) {
+    if (HayFila(rs)) {
         // An empty name box keeps the stored name (the box is not filled from an order's number).
         if (nombre.isEmpty())
             ejecuta(QStringLiteral(
@@ -104,7 +104,7 @@ QString descripcionEstado(const QString& codigo) {
     if (codigo.trimmed().isEmpty()) return QStringLiteral("Pendiente");
     auto rs =
         lee(QStringLiteral("SELECT TOP 1 Descripcion FROM V_TA_STATUS WHERE CODIGOESTADO = ?"), {u().CodigoFijo(codigo, 4)});
-    return hayFila(rs) ? texto(*rs, "Descripcion") : QString();
+    return HayFila(rs) ? texto(*rs, "Descripcion") : QString();
 }
 
 // Each technician of the task who is not the user's own gets a notice in the statistics database.
@@ -145,7 +145,7 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     float secuencia = float(secuenciaNueva);
     if (!idCargada.isEmpty()) {
         auto rs = lee(QStringLiteral("SELECT secuencia FROM v_mv_cptetareas WHERE id = ?"), {idCargada.toLongLong()});
-        secuencia = hayFila(rs) ? float(base::Val(texto(*rs, "secuencia"))) : 0;
+        secuencia = HayFila(rs) ? float(base::Val(texto(*rs, "secuencia"))) : 0;
     }
     const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
     double nro = 0;
@@ -153,7 +153,7 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
                                        obs, QStringLiteral("OT"), secuencia, fecha);
     auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE CODIGOESTADO = ?"), {codigo});
-    if (!hayFila(rs)) return false;
+    if (!HayFila(rs)) return false;
     const QString tipo = texto(*rs, "Tipo").trimmed().toUpper();
     if (tipo != QLatin1String("F") && tipo != QLatin1String("T")) return false;
     QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"), id, fin;
@@ -225,7 +225,7 @@ void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila ti
     auto rs = lee(diario ? QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE ID = ?")
                          : QStringLiteral("SELECT * FROM V_MV_CPTETAREAS WHERE ID = ?"),
                   {id.toLongLong()});
-    if (!hayFila(rs)) return;
+    if (!HayFila(rs)) return;
     auto celda = [&](const char* caption, const QString& v) {
         const int c = IndColTareas(lista, QString::fromUtf8(caption));
         if (c >= 0) lista->setData(lista->index(fila, c), v, Qt::DisplayRole);
@@ -268,7 +268,7 @@ bool PreparaOrdenTarea(PanelTareas& p) {
     const QString sql =
         QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0");
     auto rs = lee(sql, {OrdenProvisoria()});
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         const QString cuenta = ModGlobal::Cfg(QStringLiteral("CuentaConsunmidorFinal")).trimmed();
         if (cuenta.isEmpty()) {
             base::MsgBox(QStringLiteral("Debe informar la Cuenta de Consumidor Final en la Configuración del Sistema Solapa "
@@ -292,7 +292,7 @@ bool PreparaOrdenTarea(PanelTareas& p) {
                 "'00000000','X')"),
             {OrdenProvisoria(), cuenta, ahora, ahora, ahora, tecnicoOrden(p), nombre});
         rs = ok ? lee(sql, {OrdenProvisoria()}) : nullptr;
-        if (!hayFila(rs)) {
+        if (!HayFila(rs)) {
             // One attempt: a placeholder that cannot be written stops here instead of trying again.
             const auto errores = db().ErroresConexion();
             error(QStringLiteral("No se pudo crear la orden de trabajo provisoria.") +
@@ -351,7 +351,7 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
             {id});
     p.Timer1 = false;
     p.lblTareaIn = false;
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         // A row deleted meanwhile (or no ID): the panel holds nothing stored.
         LimpiarTarea(p);
         p.MarcaDiario = false;
@@ -502,13 +502,13 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         if (accion == Accion::Insertar) {
             if (diario) {
                 auto m = lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
-                agrega(QStringLiteral("IdDiario"), qint64(hayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1);
+                agrega(QStringLiteral("IdDiario"), qint64(HayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1);
             } else {
                 auto m =
                     lee(QStringLiteral("SELECT MAX(SECUENCIA) AS ULTIMA FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE "
                                        "TC = 'OT' AND IDCOMPROBANTE = ?"),
                         {orden});
-                secuencia = int(hayFila(m) ? base::Val(texto(*m, "ULTIMA")) : 0) + 1;
+                secuencia = int(HayFila(m) ? base::Val(texto(*m, "ULTIMA")) : 0) + 1;
                 agrega(QStringLiteral("Secuencia"), secuencia);
             }
             QStringList marcas;
@@ -588,10 +588,10 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
 
 bool ActualizaImportesOT(const QString& orden) {
     auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc='OT' and idcomprobante = ?"), {orden});
-    if (!hayFila(rs)) return false;
+    if (!HayFila(rs)) return false;
     double suma = 0;
     QString ultima;
-    for (; hayFila(rs); rs->MoveNext()) {
+    for (; HayFila(rs); rs->MoveNext()) {
         // A row without an amount adds nothing.
         const QVariant v = valor(*rs, "ValorHora_s_iva");
         if (!base::IsNullOrEmpty(v) && base::IsNumeric(v)) suma += base::CDbl(v);

@@ -927,7 +927,7 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
 bool OrdenAdmiteTareas(const FilaElegida& fila) {
     auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
                   {fila.Orden()});
-    if (!hayFila(rs)) return false;
+    if (!HayFila(rs)) return false;
     bool rechazo = false;
     if (verdadero(valor(*rs, "ANULADA"))) {
         base::MsgBox(QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!"), base::vb::Information,

@@ -196,7 +196,7 @@ QStringList CargaPlantillas() {
     QStringList menu;
     try {
         auto rs = lee(QStringLiteral("select * from ta_tipicos"));
-        for (; hayFila(rs); rs->MoveNext()) {
+        for (; HayFila(rs); rs->MoveNext()) {
             const int codigo = int(base::Val(texto(*rs, "CODIGO")));
             // An entry goes in at its code's position; a code beyond the next position ends the menu.
             if (codigo < 1 || codigo > menu.size() + 1) break;
@@ -209,7 +209,7 @@ QStringList CargaPlantillas() {
 
 bool AplicaPlantilla(QTextDocument* doc, int posicion) {
     auto rs = lee(QStringLiteral("SELECT * FROM TA_TIPICOS WHERE CODIGO = ?"), {posicion});
-    if (!hayFila(rs)) return false;
+    if (!HayFila(rs)) return false;
     office::RtfToDocument(texto(*rs, "Campo"), doc);
     return true;
 }

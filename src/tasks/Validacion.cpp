@@ -24,7 +24,7 @@ namespace detalle {
 QString datoTabla(const QString& tabla, const QString& valorBuscado, const QString& campoDevuelto, const QString& campo) {
     auto rs =
         lee(QStringLiteral("SELECT TOP 1 * FROM %1 WHERE LTRIM(RTRIM(%2)) = ?").arg(tabla, campo), {valorBuscado.trimmed()});
-    if (!hayFila(rs)) return QString();
+    if (!HayFila(rs)) return QString();
     return u().ValorCampo(rs->Fields().Item(campoDevuelto).Value());
 }
 
@@ -102,7 +102,7 @@ void validaNovedades(PanelTareas& p, const QString& df, const QString& val) {
         QString codigo = val;
         std::shared_ptr<ado::Recordset> rs;
         bool porOpcional = false;
-        if (!ModGlobal::ExisteCuenta(codigo, rs, true, porOpcional) || !hayFila(rs)) {
+        if (!ModGlobal::ExisteCuenta(codigo, rs, true, porOpcional) || !HayFila(rs)) {
             p.lblCuenta = QStringLiteral("...");
             return rechaza(p, QStringLiteral("La cuenta ingresada es inexistente."));
         }
@@ -118,7 +118,7 @@ void validaNovedades(PanelTareas& p, const QString& df, const QString& val) {
         }
         auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TAREAS WHERE IDTAREA = ? AND CHARINDEX('N',HABILITARPARA)>0"),
                       {u().CodigoFijo(val, 4)});
-        if (!hayFila(rs)) {
+        if (!HayFila(rs)) {
             p.lbltarea = QStringLiteral("...");
             return rechaza(p, QStringLiteral("La tarea ingresada es inexistente."));
         }
@@ -132,7 +132,7 @@ void validaOrden(PanelTareas& p) {
     const qint64 complemento = qint64(base::Val(p.texto(QStringLiteral("IDCOMPLEMENTO"))));
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC = ?"),
                   {orden, complemento, QStringLiteral("OT")});
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         p.setTexto(QStringLiteral("MATRICULA"), QString());
         p.setTexto(QStringLiteral("CUENTA"), QString());
         p.lblCliente = QStringLiteral("...");
@@ -160,13 +160,13 @@ void validaTecnicos(PanelTareas& p) {
     const QString t1 = p.texto(QStringLiteral("IDTecnico")).trimmed();
     if (!t1.isEmpty()) {
         auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t1});
-        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+        if (!HayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
         p.lblTecnico = texto(*rs, "Nombre");
     }
     const QString t2 = p.texto(QStringLiteral("IDTecnico2")).trimmed();
     if (t2.isEmpty()) return;
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t2});
-    if (!hayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+    if (!HayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
     const QString n2 = texto(*rs, "Nombre");
     if (p.lblTecnico != QLatin1String("...") && !p.lblTecnico.isEmpty()) p.lblTecnico += QStringLiteral(" y ") + n2;
     else p.lblTecnico = n2;
@@ -179,7 +179,7 @@ void validaTarea(PanelTareas& p, const QString& val) {
     }
     if (val.isEmpty()) return rechaza(p, QStringLiteral("Debe informar un código de tarea!!!"));
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TAREAS WHERE LTRIM(RTRIM(IDTAREA)) = ?"), {val});
-    if (!hayFila(rs)) return rechaza(p, QStringLiteral("El código de tarea informado es inexistente!!!"));
+    if (!HayFila(rs)) return rechaza(p, QStringLiteral("El código de tarea informado es inexistente!!!"));
     if (p.ValidandoTarea) return;
     p.setTexto(QStringLiteral("Descripcion"), texto(*rs, "Descripcion"));
     // A Null estimate counts as 0 minutes.
@@ -213,7 +213,7 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
     else if (d == QLatin1String("CODIGOESTADO")) {
         if (val.isEmpty()) return;
         auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {val});
-        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El codigo de estado ingresado no existe!"));
+        if (!HayFila(rs)) return rechaza(p, QStringLiteral("El codigo de estado ingresado no existe!"));
         p.lblEstadoFondo = colorBgr(valor(*rs, "Color"));
         p.lblEstado = texto(*rs, "Descripcion");
         p.Timer1 = texto(*rs, "Tipo").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
@@ -222,7 +222,7 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
         p.lblCliente = QStringLiteral("...");
         if (val.isEmpty()) return;
         auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM VT_CLIENTES WHERE LTRIM(RTRIM(CODIGO)) = ?"), {val});
-        if (!hayFila(rs)) return rechaza(p, QStringLiteral("El cliente informado es inexistente!!!"));
+        if (!HayFila(rs)) return rechaza(p, QStringLiteral("El cliente informado es inexistente!!!"));
         p.lblCliente = texto(*rs, "razon_social");
         if (!p.ValidandoTarea) {
             p.setTexto(QStringLiteral("RAZON_SOCIAL"), p.lblCliente);
@@ -273,7 +273,7 @@ double ValorHoraT(ado::Recordset& tarea, const QString& cuenta) {
 
 void MostrarDatosAdicionales(PanelTareas& p, const QString& IdTarea) {
     auto rs = lee(QStringLiteral("SELECT * FROM V_TA_TAREAS WHERE IDTAREA = ?"), {u().CodigoFijo(IdTarea, 4)});
-    if (!hayFila(rs)) return;
+    if (!HayFila(rs)) return;
     const std::pair<const char*, const char*> pares[] = {{"pidefhpresentacion", "FhPresentacion"},
                                                          {"pidefhemision", "FhEmision"},
                                                          {"pidenroexp", "NroExp"},

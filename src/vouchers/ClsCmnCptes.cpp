@@ -1,6 +1,6 @@
 // The settings a voucher object reads once, when its window makes it.
 #include "vouchers/ClsCmnCptes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include "base/Runtime.h"
 #include "data/ModConfiguracion.h"

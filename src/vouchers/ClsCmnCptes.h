@@ -187,17 +187,17 @@ public:
     using LlenadoArticulo = std::function<void(ClsCmnCptes&, GrillaCpte&, FilaArticuloCargada&, OpcionesCarga&)>;
     LlenadoArticulo LlenaArticulo;
 
-    // ---- lot, serial and position lists of one grid cell: "|A|B|" ----
-    QString StrSerieLote(const QString& Serie_Lote) const;
-    void DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo) const;
-    void DescomponePosicionCantidadLote(const QString& Posicion_Lote, const QString& PIPELotes, QStringList& ArrPosiciones,
-                                        QStringList& ArrCantidades, QStringList& ArrLote) const;
-    qint32 Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar = false) const;
-    QString ExtraeSerieLoteConValor(QString& Serie, QString& Lote) const;
-    QString ExtraeSerieLote(const QString& Serie_Lote, qint32 QuePosicion) const;
-    qint32 Cantidad_Series_Lotes(const QString& Pipes) const;
-    QString InsertaCHR255(const QString& iPipe) const;
-    qint32 Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote) const;
+    // ---- lot, serial and position lists of one grid cell: "|A|B|" (no object state) ----
+    static QString StrSerieLote(const QString& Serie_Lote);
+    static void DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo);
+    static void DescomponePosicionCantidadLote(const QString& Posicion_Lote, const QString& PIPELotes,
+                                               QStringList& ArrPosiciones, QStringList& ArrCantidades, QStringList& ArrLote);
+    static qint32 Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar = false);
+    static QString ExtraeSerieLoteConValor(QString& Serie, QString& Lote);
+    static QString ExtraeSerieLote(const QString& Serie_Lote, qint32 QuePosicion);
+    static qint32 Cantidad_Series_Lotes(const QString& Pipes);
+    static QString InsertaCHR255(const QString& iPipe);
+    static qint32 Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote);
 
     // ---- stock balances ----
     void ObtieneStockxEquiv(const QString& IdDeposito, const QString& IdArticulo, QString& UdBase,

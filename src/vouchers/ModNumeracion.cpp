@@ -66,7 +66,7 @@ void cierra(const ado::RecordsetPtr& rs) {
     if (rs && rs->State() == ado::adStateOpen) db().CierraRecordset(rs);
 }
 
-bool hayFila(const ado::RecordsetPtr& rs) { return rs && rs->State() == ado::adStateOpen && !rs->Eof(); }
+using data::HayFila;
 
 QVariant valor(const ado::RecordsetPtr& rs, const QString& campo) { return rs->Fields().Item(campo).Value(); }
 QString texto(const ado::RecordsetPtr& rs, const QString& campo) { return util().ValorCampo(valor(rs, campo)); }
@@ -118,7 +118,7 @@ void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, co
         sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC = ? AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
                   .arg(tabla);
     auto rs = abre(sql, {tc, suc, letra, desde});
-    while (hayFila(rs)) {
+    while (HayFila(rs)) {
         usados.insert(texto(rs, QStringLiteral("NRO")).trimmed());
         rs->MoveNext();
     }
@@ -170,7 +170,7 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
             ado::RecordsetPtr rs;
             if (ModGlobal::BuscaRegistro(QStringLiteral("TA_Usuarios"), data::sesion().gUsuarioSistema,
                                          QStringLiteral("Nombre"), &rs, 8, QString(), true) &&
-                hayFila(rs)) {
+                HayFila(rs)) {
                 const QString suc = texto(rs, QStringLiteral("sucot")).trimmed();
                 if (!suc.isEmpty() && suc != QLatin1String("0000")) {
                     Sucursal = QStringLiteral("*") + suc;
@@ -201,7 +201,7 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? ") + condicion,
                            QVariantList{codigo} + paramsCondicion);
-            if (!hayFila(rs)) {
+            if (!HayFila(rs)) {
                 condicion.clear();
                 paramsCondicion.clear();
             }
@@ -220,12 +220,12 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
                                      "UNEGOCIO is null) ) ") +
                           condicion + QStringLiteral("  ORDER BY UNEGOCIO DESC, TALONARIO"),
                       QVariantList{codigo, util().CodigoFijo(UNegocio, 4)} + paramsCondicion);
-        if (!hayFila(rs)) {
+        if (!HayFila(rs)) {
             cierra(rs);
             rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? ORDER BY TALONARIO"), {codigo});
         }
     });
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         cierra(rs);
         Sucursal = QStringLiteral("1");
         Numero = QStringLiteral("1");
@@ -237,7 +237,7 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
     QString sucursalAlternativa, numeroAlternativo;
     const bool controlaSucursal =
         QStringList{"FP", "FC", "NC", "ND", "OT", "PR"}.contains(tc) && !Sucursal.trimmed().isEmpty();
-    while (hayFila(rs) && !e.elegido) {
+    while (HayFila(rs) && !e.elegido) {
         paso(R, [&] {
             const QVariant letras = valor(rs, QStringLiteral("LETRAS"));
             const bool contiene = letras.isNull() || util().ValorCampo(letras).contains(Letra.trimmed(), CI);
@@ -303,7 +303,7 @@ QString ObtieneTCNumeracion(const QString& TC) {
     bool conLibros = true;
     try {
         auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO = ?"), {util().CodigoFijo(alias, 4)});
-        conLibros = hayFila(rs);
+        conLibros = HayFila(rs);
         cierra(rs);
     } catch (const base::VbError&) {
         // The choice of book reports a database that cannot be read.
@@ -344,14 +344,14 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             paso(R, [&] {
                 auto rs = abre(QStringLiteral("SELECT * FROM %1 WHERE TC = ? AND IDCOMPROBANTE = ?").arg(tabla),
                                {TC, Sucursal + Numero + Letra});
-                const bool existe = hayFila(rs);
+                const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
                 rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM %1 WHERE TC = ? AND "
                                          "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?")
                               .arg(tabla),
                           {TC, Sucursal, Letra});
-                if (hayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
+                if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
                     ultimo = texto(rs, QStringLiteral("ULTIMO"));
                 cierra(rs);
             });
@@ -377,7 +377,7 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
                 auto rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? "
                                               "AND LETRA = ?"),
                                {util().CodigoFijo(tc, 4), Sucursal, Letra});
-                if (!hayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
+                if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
             });
@@ -386,7 +386,7 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
                     auto rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM V_MV_CPTE WHERE TC = ? AND "
                                                   "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?"),
                                    {TC, Sucursal, Letra});
-                    if (hayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) {
+                    if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) {
                         const QString parte = base::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8);
                         if (monto(Numero) <= monto(parte)) Numero = ocho(monto(parte) + 1);
                     }
@@ -397,13 +397,13 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             paso(R, [&] {
                 auto rs = abre(QStringLiteral("SELECT * FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
                                {TC, Sucursal + Numero + Letra});
-                const bool existe = hayFila(rs);
+                const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
                 rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM C_MV_CPTE WHERE TC = ? AND SUCURSAL = ? AND "
                                          "NUMERO < ? AND LETRA = ? "),
                           {TC, Sucursal, QStringLiteral("99999999"), Letra});
-                if (!hayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
+                if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
             });
@@ -446,7 +446,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     bool ultimoExterno = false;
     // The branch is compared as a number, so a book whose branch is stored as "0001" serves 1.
     auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo});
-    while (hayFila(rs)) {
+    while (HayFila(rs)) {
         if (numero(valor(rs, columna(L, QStringLiteral("_SUC_DEFAULT")))) == sucursal) {
             const QVariant ext = valor(rs, QStringLiteral("Externo"));
             ultimoExterno = !ext.isNull() && ModGlobal::ValorLogico(util().ValorCampo(ext), true);
@@ -461,7 +461,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     cierra(rs);
 
     rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? and Talonario = ?"), {codigo, gTalonario()});
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         cierra(rs);
         Mensaje = QStringLiteral("Debe configurar la numeracióN de Comprobantes");
         return false;
@@ -539,7 +539,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         paso(R, [&] {
             rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? AND TALONARIO = ?"), {codigo, gTalonario()});
         });
-        if (hayFila(rs)) {
+        if (HayFila(rs)) {
             if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
             const QString L = columna(Letra, QString());
             Letra = L;
@@ -572,7 +572,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                 rs = abre(QStringLiteral("SELECT * FROM TA_Comprobantes WHERE CODIGO = ? AND SISTEMA = ? AND TALONARIO = ?"),
                           {codigo, Sistema.trimmed(), gTalonario()});
             });
-            if (hayFila(rs)) {
+            if (HayFila(rs)) {
                 if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
                 const QString L = columna(Letra, QString());
                 Letra = L;
@@ -599,7 +599,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
             } else {
                 cierra(rs);
                 paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo}); });
-                if (hayFila(rs)) {
+                if (HayFila(rs)) {
                     if (verdad(valor(rs, QStringLiteral("Externo")))) SQL.clear();
                 } else {
                     base::MsgBox(
@@ -724,7 +724,7 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
         params << Cuenta;
     }
     auto rs = abre(sql, params);
-    const bool existe = hayFila(rs);
+    const bool existe = HayFila(rs);
     if (existe)
         Asiento = relleno(numero(valor(rs, QStringLiteral("Mes_Operativo"))), 2) + QStringLiteral(" - ") +
                   relleno(numero(valor(rs, QStringLiteral("numero asiento"))), 6);
@@ -742,7 +742,7 @@ QString ObtieneTipoRegCont(const QString& TC) {
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  WHERE TC = ?"),
                            {util().CodigoFijo(TC.trimmed())});
-            mapeado = hayFila(rs);
+            mapeado = HayFila(rs);
             if (mapeado) subdiario = valor(rs, QStringLiteral("Subdiario"));
             cierra(rs);
         });
@@ -750,7 +750,7 @@ QString ObtieneTipoRegCont(const QString& TC) {
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOS  with(nolock)  WHERE CODIGO = ?"),
                            {subdiario.isNull() ? QVariant() : QVariant(util().ValorCampo(subdiario))});
-            if (hayFila(rs)) resultado = util().ValorCampo(subdiario);
+            if (HayFila(rs)) resultado = util().ValorCampo(subdiario);
             cierra(rs);
         });
         return resultado;
@@ -788,7 +788,7 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
                 auto rs = abre(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM ") + tabla + pista +
                                    QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion,
                                params);
-                if (hayFila(rs)) m = valor(rs, QStringLiteral("NRO_ASIENTO"));
+                if (HayFila(rs)) m = valor(rs, QStringLiteral("NRO_ASIENTO"));
                 cierra(rs);
             });
             return m;
@@ -801,7 +801,7 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
                                QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion +
                                QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
                            params + QVariantList{candidato});
-            tomado = hayFila(rs) && !valor(rs, QStringLiteral("NRO_ASIENTO")).isNull();
+            tomado = HayFila(rs) && !valor(rs, QStringLiteral("NRO_ASIENTO")).isNull();
             cierra(rs);
         });
         if (tomado) {

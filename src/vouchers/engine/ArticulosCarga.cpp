@@ -10,7 +10,7 @@
 
 #include "vouchers/ModNumeracion.h"
 #include "vouchers/RolPrograma.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 #include "vouchers/stock/Stock.h"
 
 #include "base/Runtime.h"
@@ -104,7 +104,7 @@ struct Llenado {
     double cotizacion() const { return exigido(cab, "Cotizacion"); }
     // A stored amount times the header's exchange rate, unrounded.
     QString convertido(const char* campo) const { return numTxt(exigido(ins, campo) * cotizacion()).trimmed(); }
-    bool existeArticulo() const { return art && hayFila(art); }
+    bool existeArticulo() const { return art && HayFila(art); }
     const data::ConfiguracionNegocio& cfg() const { return data::configuracion(); }
 
     void corre() {
@@ -279,7 +279,7 @@ struct Llenado {
                     auto rs = abre(QStringLiteral("SELECT TOP 1 NROLOTE FROM V_MV_STOCK WHERE idarticulo = ? AND TC = ? AND "
                                                   "IDCOMPROBANTE = ? ORDER BY ID"),
                                    {fijo(celda(0).trimmed(), 25), c.TC, c.SucNroLetra});
-                    pon(23, hayFila(rs) ? texto(rs, QStringLiteral("NROLOTE")) : QString());
+                    pon(23, HayFila(rs) ? texto(rs, QStringLiteral("NROLOTE")) : QString());
                     cierra(rs);
                 }
                 pon(24, txt(ins, "Nro_Serie"));
@@ -311,7 +311,7 @@ struct Llenado {
             auto rs = abre(QStringLiteral("SELECT CONIVA FROM  VT_MA_PRECIOS_ARTICULOS WHERE IDARTICULO = ? AND IDLISTA = ? "
                                           "AND TIPOLISTA = 'V'"),
                            {crudo(ins, "IdArticulo"), fijo(crudo(ins, "IdLista"), 4)});
-            pon(28, bandera(hayFila(rs) && verdadero(rs, "ConIva")));
+            pon(28, bandera(HayFila(rs) && verdadero(rs, "ConIva")));
             cierra(rs);
             // An invoice loaded into a credit note keeps its own totals.
             if (igual(o.CpteDestino.trimmed(), "NC") && igual(tc, "FC")) return;

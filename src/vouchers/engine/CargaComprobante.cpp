@@ -11,7 +11,7 @@
 #include "vouchers/ModNumeracion.h"
 #include "vouchers/RolPrograma.h"
 #include "vouchers/engine/ArticulosCarga.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
@@ -116,7 +116,7 @@ struct Carga {
             auto rs =
                 consulta(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC=? AND LETRA=? ORDER BY ID"),
                          {o.CpteDestino, o.LetraDestino});
-            cantLineas = hayFila(rs)
+            cantLineas = HayFila(rs)
                              ? qint32(base::RoundHalfEven(util().ValorMoneda(valor(rs, QStringLiteral("CantLineas"))), 0))
                              : 9999;
             cierra(rs);
@@ -179,7 +179,7 @@ struct Carga {
         // 11. The header's delivery trip.
         if (!esCompras)
             paso([&] {
-                if (!hayFila(cabecera))
+                if (!HayFila(cabecera))
                     throw base::VbError(base::err::InvalidProcedureCall,
                                         QStringLiteral("El comprobante %1 %2 no existe").arg(TC.trimmed(), SucNroLetra),
                                         kRutina);
@@ -203,7 +203,7 @@ struct Carga {
     void corrigeNotaPedido() {
         paso([&] {
             auto cab = consulta(tabla("MV_CPTE  ") + where + QStringLiteral(" ORDER BY ID "), claves);
-            if (!hayFila(cab))
+            if (!HayFila(cab))
                 throw base::VbError(base::err::InvalidProcedureCall,
                                     QStringLiteral("El comprobante %1 %2 no existe").arg(TC.trimmed(), SucNroLetra),
                                     kRutina);
@@ -219,7 +219,7 @@ struct Carga {
                                                         : db().Errores().Item(0).Description;
                 }
             };
-            while (hayFila(filas)) {
+            while (HayFila(filas)) {
                 QString codigo = fijo(campo(filas, "IdArticulo").trimmed(), 25), descripcion, udBase, lote;
                 bool primeroBarra = false;
                 double cantidad = 0, importe = 0;
@@ -228,7 +228,7 @@ struct Carga {
                 const bool existe = ModGlobal::ExisteArticulo(codigo, maestro, true, primeroBarra, descripcion, QString(),
                                                               udBase, QString(), cantidad, importe, lote, QString(), aviso);
                 const QVariant id = valor(filas, QStringLiteral("ID"));
-                if (existe && hayFila(maestro) && numero(maestro, QStringLiteral("Impuestos")) > 0 &&
+                if (existe && HayFila(maestro) && numero(maestro, QStringLiteral("Impuestos")) > 0 &&
                     !nulo(filas, "Impuestos") && numero(filas, QStringLiteral("Impuestos")) == 0)
                     ejecuta(QStringLiteral("update v_mv_cpteinsumos set impuestos = ? where id = ?"),
                             {numero(maestro, QStringLiteral("Impuestos")), id});
@@ -250,9 +250,9 @@ struct Carga {
     }
 
     void cargaTareas() {
-        if (!hayFila(tareas)) return;
+        if (!HayFila(tareas)) return;
         bool primera = true;
-        while (hayFila(tareas)) {
+        while (HayFila(tareas)) {
             if (primera) primera = false;
             else g1->setRows(g1->Rows() + 1);
             const qint32 f = g1->Rows() - 1;
@@ -284,10 +284,10 @@ struct Carga {
     }
 
     void cargaOtrosConceptos() {
-        if (!hayFila(observaciones)) return;
+        if (!HayFila(observaciones)) return;
         bool primera = true;
         const bool soloReparto = esRol(RolPrograma::VentasSoloReparto) && igual(TC.trimmed(), "RM");
-        while (hayFila(observaciones)) {
+        while (HayFila(observaciones)) {
             if (primera) primera = false;
             else g3->setRows(g3->Rows() + 1);
             const qint32 f = g3->Rows() - 1;
@@ -311,14 +311,14 @@ struct Carga {
         QString codigo = t.left(blanco + 1);
         ado::RecordsetPtr rs;
         bool porOpcional = false;
-        if (!ModGlobal::ExisteCuenta(codigo, rs, true, porOpcional) || !hayFila(rs)) return;
+        if (!ModGlobal::ExisteCuenta(codigo, rs, true, porOpcional) || !HayFila(rs)) return;
         const QVariant titulo = valor(rs, QStringLiteral("Titulo"));
         if (!titulo.isNull() && titulo.isValid() && !base::CBool(titulo)) g3->setTextMatrix(f, 3, codigo.trimmed());
     }
 
     // ---- article lines ----
     void cargaArticulos() {
-        if (!hayFila(insumos)) return;
+        if (!HayFila(insumos)) return;
         contexto.TC = TC;
         contexto.SucNroLetra = SucNroLetra;
         contexto.EsCompras = esCompras;
@@ -354,7 +354,7 @@ struct Carga {
                 cls.NPP_IDCpte.clear();
             }
         });
-        while (hayFila(insumos)) {
+        while (HayFila(insumos)) {
             const QString codigo = campo(insumos, "IdArticulo");
             if (base::Val(campo(insumos, "Recepcion")) == -999 && !cls.NPP_Cliente.isEmpty()) {
                 insumos->MoveNext();
@@ -378,7 +378,7 @@ struct Carga {
         auto rs = consulta(QStringLiteral("SELECT CantidadAplicada FROM VT_V_MV_INSUMOS_APLICACION WHERE (TCO_ORIGEN = 'RM' "
                                           "or TCO_ORIGEN = 'NP') AND IDCOMPROBANTEORIGEN = ? AND IDARTICULO = ?"),
                            {SucNroLetra.trimmed(), fijo(codigo.trimmed(), 25)});
-        const double v = hayFila(rs) ? util().ValorMoneda(valor(rs, QStringLiteral("CantidadAplicada"))) : 0;
+        const double v = HayFila(rs) ? util().ValorMoneda(valor(rs, QStringLiteral("CantidadAplicada"))) : 0;
         cierra(rs);
         return v;
     }

@@ -3,8 +3,9 @@
 // audit row, and the voucher look-up.
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/FrmConsComprobantes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
+#include "base/Paths.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "data/ModFechas.h"
@@ -29,14 +30,14 @@ bool entre(const QString& tc, std::initializer_list<const char*> codigos) {
     return false;
 }
 
-QString ejecutable() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString ejecutable() { return base::programName(); }
 
 } // namespace
 
 qint16 ClsCmnCptes::ObtieneSignoComprobante(const QString& TC, bool LibroIVA) const {
     if (LibroIVA && entre(TC, {"NC", "ENC"})) return -1;
     auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE  with(nolock)  WHERE CODIGO=?"), {fijo(TC.trimmed(), 4)});
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         cierra(rs);
         if (rs) // a refused statement has been reported by the data layer already
             base::MsgBox(QStringLiteral("El Tipo de Comprobante informado no existe en la tabla de comprobantes"),
@@ -72,7 +73,7 @@ bool ClsCmnCptes::EstaRelacionadoAOtroComprobante(const QString& TC, const QStri
                                   "AND COMPLEMENTOORIGEN = ? ") +
                        (TenerEnCuentaAnulados ? QString() : QStringLiteral(" AND ANULADA = 0")),
                    {fijo(TC.trimmed(), 4), SucNroLetra.trimmed(), Complemento});
-    const bool hay = hayFila(rs);
+    const bool hay = HayFila(rs);
     cierra(rs);
     return hay;
 }
@@ -82,7 +83,7 @@ double ClsCmnCptes::ObtieneImporteCptesAsociados(const QString& TC, const QStrin
                                   "AND ANULADA = 0"),
                    {fijo(TC.trimmed(), 4), SucNroLetra.trimmed()});
     qint64 total = 0; // fixed point with four decimals, as a currency sum
-    while (hayFila(rs)) {
+    while (HayFila(rs)) {
         total += std::llround(util().ValorMoneda(valor(rs, QStringLiteral("Importe"))) * 10000.0);
         rs->MoveNext();
     }
@@ -96,7 +97,7 @@ double ClsCmnCptes::CantRepartoPend(const QString& TC, const QString& SucNroLetr
     auto pedido = abre(QStringLiteral("SELECT * FROM VT_V_MV_CPTEINSUMOS_CONS2  with(nolock)  WHERE (TC = ?) AND "
                                       "IDCOMPROBANTE = ? AND IDARTICULO = ?"),
                        {TC, SucNroLetra.trimmed(), articulo});
-    const double pedida = hayFila(pedido) ? numero(pedido, QStringLiteral("Cantidad")) : 0;
+    const double pedida = HayFila(pedido) ? numero(pedido, QStringLiteral("Cantidad")) : 0;
     cierra(pedido);
     const double entregada =
         escalar(QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD FROM VT_V_MV_Stock_Cons WHERE (TC = ?) AND "
@@ -109,7 +110,7 @@ double ClsCmnCptes::CantRepartoPend(const QString& TC, const QString& SucNroLetr
 double ClsCmnCptes::ImporteCargosReales(const QString& Cuenta) const {
     auto rs =
         abre(QStringLiteral("SELECT SUM (SALDO) AS IMPORTE FROM V_MV_CargosAplicados WHERE CUENTA = ?"), {Cuenta.trimmed()});
-    const double v = hayFila(rs) ? util().ValorMoneda(valor(rs, QStringLiteral("Importe"))) : 0;
+    const double v = HayFila(rs) ? util().ValorMoneda(valor(rs, QStringLiteral("Importe"))) : 0;
     cierra(rs);
     return v;
 }

@@ -5,7 +5,7 @@
 #include "base/Runtime.h"
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/RolPrograma.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
@@ -39,7 +39,7 @@ void ClsCmnCptes::InicializaGrids(GrillaCpte* g1, GrillaCpte* g2, GrillaCpte* g3
     {
         auto rs =
             abre(QStringLiteral("SELECT Sistema FROM V_TA_CPTE with(nolock) WHERE CODIGO = ?"), {fijo(TC.trimmed(), 4)});
-        if (hayFila(rs)) sistema = texto(rs, QStringLiteral("Sistema")).trimmed();
+        if (HayFila(rs)) sistema = texto(rs, QStringLiteral("Sistema")).trimmed();
         else sistema = esRol(RolPrograma::MovimientosStock) ? QStringLiteral("STOCK") : QStringLiteral("Ventas");
         cierra(rs);
     }

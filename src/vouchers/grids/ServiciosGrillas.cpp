@@ -2,7 +2,7 @@
 // item counts, the row detail in the status bar, the totals grid, row painting and duplicate
 // checks.
 #include "vouchers/ClsCmnCptes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include "base/Runtime.h"
 #include "data/ModFechas.h"
@@ -60,7 +60,7 @@ bool ClsCmnCptes::ValidaCantidadLineasCpte(const QString& TC, const QString& Let
     if (!LineasAnteriores) {
         auto rs = abre(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC=? AND LETRA=? ORDER BY ID"),
                        {TC, Letra});
-        CantLineas = hayFila(rs) ? qint32(std::llround(util().ValorMoneda(valor(rs, QStringLiteral("CantLineas"))))) : 0;
+        CantLineas = HayFila(rs) ? qint32(std::llround(util().ValorMoneda(valor(rs, QStringLiteral("CantLineas"))))) : 0;
         cierra(rs);
     }
     if (CantLineas == 0) return true;

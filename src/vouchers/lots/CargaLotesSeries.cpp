@@ -4,7 +4,7 @@
 #include "base/Runtime.h"
 #include "data/ModConfiguracion.h"
 #include "vouchers/ClsCmnCptes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include <QHash>
 #include <cmath>
@@ -73,11 +73,10 @@ bool CargaLotesSeries::CargaDatos(QString* Mensaje) {
     for (int i = 0; i < filas; ++i) tabla.agregaFila();
     // The line's earlier identifiers come back down the column: serials (then lots) for a serial
     // article, lots for a lot article.
-    ClsCmnCptes cls;
     QStringList previos;
     auto agrega = [&](const QString& l) {
         QStringList a;
-        cls.DescomponeSerieLote(l, a);
+        ClsCmnCptes::DescomponeSerieLote(l, a);
         a.removeLast();
         previos += a;
     };
@@ -93,12 +92,11 @@ bool CargaLotesSeries::CargaDatos(QString* Mensaje) {
 }
 
 void CargaLotesSeries::cargaSalidas() {
-    ClsCmnCptes cls;
     auto rs = abre(QStringLiteral("SELECT * FROM STK_SERIES_Y_LOTES WHERE IdArticulo = ? AND CANTIDAD > 0  AND IDDEPOSITO "
                                   "= ? ORDER BY NROLOTE, NROSERIE "),
                    {fijo(Articulo, 25), Deposito});
     bool hubo = false;
-    while (hayFila(rs)) {
+    while (HayFila(rs)) {
         hubo = true;
         const int f = tabla.agregaFila();
         if (EsSerie) tabla.setTexto(f, 1, texto(rs, QStringLiteral("NROSERIE")).trimmed());
@@ -113,7 +111,7 @@ void CargaLotesSeries::cargaSalidas() {
 
     // Earlier choices that no longer have stock are shown again, with nothing available.
     QStringList anteriores;
-    cls.DescomponeSerieLote(Lotes, anteriores);
+    ClsCmnCptes::DescomponeSerieLote(Lotes, anteriores);
     anteriores.removeLast();
     QStringList claves;
     for (int f = 0; f < tabla.filas(); ++f) claves << claveLote(tabla, f).toUpper();
@@ -128,9 +126,9 @@ void CargaLotesSeries::cargaSalidas() {
 
     if (hubo && !Lotes.isEmpty())
         for (int f = 0; f < tabla.filas(); ++f) {
-            const int pos = cls.Busca_Lotes_Series(Lotes, claveFila(tabla, f));
-            if (pos > 0 && pos <= cls.Cantidad_Series_Lotes(Lotes))
-                tabla.setNumero(f, 3, LeeCantidad(cls.ExtraeSerieLote(Series, pos)));
+            const int pos = ClsCmnCptes::Busca_Lotes_Series(Lotes, claveFila(tabla, f));
+            if (pos > 0 && pos <= ClsCmnCptes::Cantidad_Series_Lotes(Lotes))
+                tabla.setNumero(f, 3, LeeCantidad(ClsCmnCptes::ExtraeSerieLote(Series, pos)));
         }
 
     // What the voucher's lines of the article already take leaves less in stock, except what this
@@ -138,8 +136,8 @@ void CargaLotesSeries::cargaSalidas() {
     QHash<QString, double> tomado;
     auto suma = [&](const QString& lotes, const QString& cantidades, double signo) {
         QStringList l, q;
-        cls.DescomponeSerieLote(lotes, l);
-        cls.DescomponeSerieLote(cantidades, q);
+        ClsCmnCptes::DescomponeSerieLote(lotes, l);
+        ClsCmnCptes::DescomponeSerieLote(cantidades, q);
         for (int i = 0; i + 1 < l.size(); ++i) tomado[l[i].toUpper()] += signo * LeeCantidad(q.value(i));
     };
     if (!LotesExistentes.isEmpty()) {

@@ -3,7 +3,7 @@
 
 #include "base/Dialogs.h"
 #include "vouchers/ClsCmnCptes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 #include "vouchers/stock/Stock.h"
 
 namespace vouchers::lotes {
@@ -64,7 +64,7 @@ void LotePosicion::filasDeSaldo() {
                                       "ac_saldoslayout.saldo > 0 order by ac_saldoslayout.nrolote,ma_posiciones."
                                       "ordeningreso,ac_saldoslayout.idposicion  "),
                    {fijo(Deposito, 4), fijo(Articulo, 25)});
-    while (hayFila(rs)) {
+    while (HayFila(rs)) {
         const int f = tabla.agregaFila();
         tabla.setTexto(f, 0, texto(rs, QStringLiteral("IdPosicion")).trimmed());
         if (EsPosicionYLote) tabla.setTexto(f, 1, texto(rs, QStringLiteral("NroLote")).trimmed());
@@ -82,7 +82,7 @@ void LotePosicion::filaDeposito_() {
     auto rs = abre(QStringLiteral("SELECT (ISNULL(SALDO,0)) AS SALDO FROM AC_SALDOSLAYOUT WHERE IDDEPOSITO=? AND "
                                   "IDARTICULO=? and idposicion is null"),
                    {fijo(Deposito, 4), fijo(Articulo, 25)});
-    if (hayFila(rs)) {
+    if (HayFila(rs)) {
         const int f = tabla.agregaFila();
         tabla.setTexto(f, 0, QStringLiteral("DEPOSITO ") + Deposito);
         tabla.setNumero(f, 3, numero(rs, QStringLiteral("SALDO")));
@@ -93,9 +93,8 @@ void LotePosicion::filaDeposito_() {
 }
 
 void LotePosicion::restaura() {
-    ClsCmnCptes cls;
     QStringList posiciones, cantidades, lotes;
-    cls.DescomponePosicionCantidadLote(PosicionesAnteriores, LotesAnteriores, posiciones, cantidades, lotes);
+    ClsCmnCptes::DescomponePosicionCantidadLote(PosicionesAnteriores, LotesAnteriores, posiciones, cantidades, lotes);
     for (int i = 0; i + 1 < posiciones.size(); ++i) {
         const QString pos = posiciones[i].trimmed();
         const double cantidad = LeeCantidad(cantidades.value(i));

@@ -3,6 +3,7 @@
 // printer group.
 #include "vouchers/printing/ImprimirComprobante.h"
 
+#include "base/Paths.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
@@ -96,8 +97,8 @@ void faltaFormulario(const QString& formulario) {
 bool esProgramaDiferido() {
     QString programa = ModGlobal::Cfg(QStringLiteral("ProgramaImpresionDiferida")).trimmed();
     if (programa.isEmpty()) programa = QStringLiteral("ImpresionDiferida");
-    if (!QCoreApplication::instance()) return false;
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().compare(programa, Qt::CaseInsensitive) == 0;
+    const QString nombre = base::programName();
+    return !nombre.isEmpty() && nombre.compare(programa, Qt::CaseInsensitive) == 0;
 }
 
 // Appends a clause to a selection formula with " AND " when it already says something.

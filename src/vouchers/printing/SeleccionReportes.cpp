@@ -30,7 +30,7 @@ QString texto(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
     return util().ValorCampo(rs->Fields()(QString::fromLatin1(campo)).Value());
 }
 
-bool hayFila(const std::shared_ptr<ado::Recordset>& rs) { return rs && rs->State() == ado::adStateOpen && !rs->Eof(); }
+using data::HayFila;
 
 // A whole number as the settings store it: the number its text begins with, halves to even.
 int entero(const QVariant& v) {
@@ -45,7 +45,7 @@ int entero(const QVariant& v) {
 QString sistemaDe(const QString& tipo) {
     auto rs = data::gBaseDatos().AbreRecordset(
         QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE LTRIM(RTRIM(CODIGO)) = ?"), {tipo.trimmed()});
-    return hayFila(rs) ? texto(rs, "SISTEMA").trimmed() : QString();
+    return HayFila(rs) ? texto(rs, "SISTEMA").trimmed() : QString();
 }
 
 } // namespace
@@ -78,12 +78,12 @@ void ObtieneImpresoraComprobante(const QString& TC, const QString& Letra, QStrin
         },
         [&] {
             rs = db.AbreRecordset(sql + QStringLiteral("USUARIO = ? ORDER BY ID"), {TC, Letra, Estacion});
-            encontrada = hayFila(rs);
+            encontrada = HayFila(rs);
         },
         [&] {
             if (encontrada) return;
             rs = db.AbreRecordset(sql + QStringLiteral("USUARIO IS NULL ORDER BY ID"), {TC, Letra});
-            encontrada = hayFila(rs);
+            encontrada = HayFila(rs);
         },
         [&] {
             if (encontrada) return;
@@ -120,8 +120,8 @@ bool ExisteFormulario(const QString& ruta) {
     if (p.isEmpty()) return false;
     const QString carpeta = CarpetaReportes();
     // Relative as stored: neither rooted nor a Windows drive path.
-    const bool relativa = QDir::isRelativePath(p) && !(p.size() > 1 && p.at(1) == QLatin1Char(':')) &&
-                          !p.startsWith(QLatin1Char('\\'));
+    const bool relativa =
+        QDir::isRelativePath(p) && !(p.size() > 1 && p.at(1) == QLatin1Char(':')) && !p.startsWith(QLatin1Char('\\'));
     p = base::localPath(p, carpeta);
     if (QDir::isRelativePath(p)) p = carpeta + p;
     const QFileInfo fi(p);
@@ -220,7 +220,7 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
             if (tipo.isEmpty()) return;
             rs = db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
                                   {tipo, id});
-            electronico = hayFila(rs);
+            electronico = HayFila(rs);
             if (electronico) fechaComprobante = rs->Fields()(QStringLiteral("FECHA_CPTE")).Value();
         },
         // export names are looked up without their first two characters
@@ -233,7 +233,7 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
         [&] {
             const QString buscado = Estacion.trimmed().isEmpty() ? TextoEstacion() + QLatin1Char('|') + base : base;
             rs = db.AbreRecordset(QStringLiteral("SELECT * FROM TA_REPORTES WHERE NOMBRE = ?"), {buscado.trimmed()});
-            if (!hayFila(rs)) return;
+            if (!HayFila(rs)) return;
             elegido = true;
             resultado = VerificaReporte(texto(rs, "ARCHIVO"), base);
             if (!Reportes) return;
@@ -244,7 +244,7 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
         [&] {
             if (elegido) return;
             rs = db.AbreRecordset(QStringLiteral("SELECT * FROM TA_REPORTES WHERE NOMBRE = ?"), {base.trimmed()});
-            if (!hayFila(rs)) return;
+            if (!HayFila(rs)) return;
             elegido = true;
             resultado = VerificaReporte(texto(rs, "ARCHIVO"), base);
             if (!Reportes) return;
@@ -260,7 +260,7 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
             if (base.compare(QLatin1String("LiqOpg"), Qt::CaseInsensitive) == 0) {
                 rs = db.AbreRecordset(
                     QStringLiteral("SELECT * FROM TA_REPORTES WHERE NOMBRE = 'OPG-X' OR NOMBRE = 'PG-X' ORDER BY NOMBRE"));
-                if (hayFila(rs)) {
+                if (HayFila(rs)) {
                     elegido = true;
                     resultado = VerificaReporte(texto(rs, "ARCHIVO"), base);
                     if (Reportes)
@@ -277,11 +277,11 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
             if (!igual(tipo, "RM") || !id.endsWith(QLatin1Char('R'), Qt::CaseInsensitive)) return;
             auto cpte = db.AbreRecordset(
                 QStringLiteral("SELECT TOP 1 UNEGOCIO FROM V_MV_CPTE WHERE TC = 'RM' AND IDCOMPROBANTE = ?"), {id});
-            const QString unidad = hayFila(cpte) ? texto(cpte, "UNEGOCIO").trimmed() : QString();
+            const QString unidad = HayFila(cpte) ? texto(cpte, "UNEGOCIO").trimmed() : QString();
             if (unidad.isEmpty()) return;
             auto un = db.AbreRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE CODIGO = ?"),
                                        {util().CodigoFijo(unidad, 4)});
-            const QString ruta = hayFila(un) ? texto(un, "RUTA_REPORTE").trimmed() : QString();
+            const QString ruta = HayFila(un) ? texto(un, "RUTA_REPORTE").trimmed() : QString();
             if (!ruta.isEmpty()) {
                 const QString archivo = util().AgregaBarra(ruta) + QStringLiteral("RM-R.rpt");
                 if (ExisteFormulario(archivo) && Reportes)
@@ -309,7 +309,7 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
             } else {
                 auto un = db.AbreRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE LTRIM(PDV) = ?"),
                                            {id.left(4).trimmed()});
-                if (hayFila(un)) {
+                if (HayFila(un)) {
                     const QVariant usa = un->Fields()(QStringLiteral("USAEFC")).Value();
                     const QString ruta = texto(un, "RUTA_REPORTE").trimmed();
                     const bool efc = !base::IsNullOrEmpty(usa) && base::Val(util().ValorCampo(usa)) != 0;

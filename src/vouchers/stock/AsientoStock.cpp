@@ -107,7 +107,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
                                           "V_TA_MotivoVta ON V_TA_Input_Ventas.IdMotivoVta = V_TA_MotivoVta.IdMotivoVta "
                                           "WHERE V_TA_MotivoVta.IdMotivoVta = ?"),
                            {codMotivo});
-            if (!hayFila(rs)) {
+            if (!HayFila(rs)) {
                 cierra(rs);
                 return informa(QStringLiteral("No se puede generar el asiento de stock: no existe el motivo de venta ") +
                                eMotivoStock.trimmed() + QLatin1Char('.'));
@@ -122,7 +122,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
             auto rs =
                 abre(QStringLiteral("SELECT CUENTACONTABLE, Descripcion FROM V_TA_MOTIVOSTOCK WHERE IDMOTIVOSTOCK = ?"),
                      {codMotivo});
-            if (!hayFila(rs)) {
+            if (!HayFila(rs)) {
                 cierra(rs);
                 return informa(QStringLiteral("No se puede generar el asiento de stock: no existe el motivo de stock '") +
                                eMotivoStock.trimmed() + QStringLiteral("'."));
@@ -192,7 +192,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
                                marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
                            params);
             QHash<QString, QString> cuentaDe;
-            while (hayFila(rs)) {
+            while (HayFila(rs)) {
                 cuentaDe.insert(texto(rs, QStringLiteral("idarticulo")).trimmed().toUpper(),
                                 texto(rs, QStringLiteral("cuentacontableC")).trimmed());
                 rs->MoveNext();
@@ -245,7 +245,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
                 auto rs = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = ? AND SUCURSAL = ? AND "
                                               "NUMERO = ? AND LETRA = ? AND CUENTA = ? AND [DEBE-HABER] = ?"),
                                {tc4, Suc, Nro, Letra, l.cuenta, l.lado});
-                const bool hay = hayFila(rs);
+                const bool hay = HayFila(rs);
                 cierra(rs);
                 if (hay)
                     sql = QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = IMPORTE + ") + importe(l.importe) +

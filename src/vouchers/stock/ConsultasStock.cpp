@@ -2,7 +2,7 @@
 // unit and kilogram balances), by lot, serial and position from STK_SERIES_Y_LOTES. Nothing is
 // written.
 #include "vouchers/ClsCmnCptes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 #include "vouchers/stock/Stock.h"
 
 #include "data/Configuracion.h"
@@ -39,7 +39,7 @@ void Stock::ControlStock(const QString& IdDeposito, const QString& IdArticulo, c
     }
     auto rs = abre(sql, params);
     if (!rs) return; // refused (shown by the data layer): the balance stays as it was
-    Saldo = hayFila(rs) ? numero(rs, QStringLiteral("Stock")) : 0;
+    Saldo = HayFila(rs) ? numero(rs, QStringLiteral("Stock")) : 0;
     cierra(rs);
 }
 
@@ -82,7 +82,7 @@ double ClsCmnCptes::ObtieneStock(const QString& IdArticulo, QString& IdDeposito,
 
     const QString articulo = fijo(IdArticulo.trimmed(), 25);
     auto marcas = abre(QStringLiteral("SELECT USASERIE, USALOTE FROM V_MA_ARTICULOS WHERE IDARTICULO = ? "), {articulo});
-    if (!hayFila(marcas)) {
+    if (!HayFila(marcas)) {
         cierra(marcas);
         return 0; // an unknown article has no lot or serial stock
     }

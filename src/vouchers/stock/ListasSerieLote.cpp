@@ -44,7 +44,7 @@ bool iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseI
 
 } // namespace
 
-QString ClsCmnCptes::StrSerieLote(const QString& Serie_Lote) const {
+QString ClsCmnCptes::StrSerieLote(const QString& Serie_Lote) {
     const Lista l = leeLista(Serie_Lote);
     if (!l.conBarras) return {};
     QStringList vistos;
@@ -61,7 +61,7 @@ QString ClsCmnCptes::StrSerieLote(const QString& Serie_Lote) const {
     return r;
 }
 
-void ClsCmnCptes::DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo) const {
+void ClsCmnCptes::DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo) {
     arreglo.clear();
     for (const QString& item : leeLista(Serie_Lote).items) arreglo << item.trimmed();
     arreglo << QString(); // the spare element: the upper bound is the number of items
@@ -69,7 +69,7 @@ void ClsCmnCptes::DescomponeSerieLote(const QString& Serie_Lote, QStringList& ar
 
 void ClsCmnCptes::DescomponePosicionCantidadLote(const QString& Posicion_Lote, const QString& PIPELotes,
                                                  QStringList& ArrPosiciones, QStringList& ArrCantidades,
-                                                 QStringList& ArrLote) const {
+                                                 QStringList& ArrLote) {
     ArrPosiciones = {QString()};
     ArrCantidades = {QString()};
     const Lista l = leeLista(Posicion_Lote);
@@ -90,7 +90,7 @@ void ClsCmnCptes::DescomponePosicionCantidadLote(const QString& Posicion_Lote, c
     DescomponeSerieLote(PIPELotes, ArrLote);
 }
 
-qint32 ClsCmnCptes::Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar) const {
+qint32 ClsCmnCptes::Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar) {
     QStringList series, lotes;
     DescomponeSerieLote(PipeSeries, series);
     DescomponeSerieLote(PIPELotes, lotes);
@@ -113,7 +113,7 @@ qint32 ClsCmnCptes::Cuenta_Series_Lotes(const QString& PipeSeries, const QString
     return qint32(contadas.size());
 }
 
-QString ClsCmnCptes::ExtraeSerieLoteConValor(QString& Serie, QString& Lote) const {
+QString ClsCmnCptes::ExtraeSerieLoteConValor(QString& Serie, QString& Lote) {
     Lote.remove(kMarca);
     Serie.remove(kMarca);
     QStringList lotes, valores;
@@ -126,26 +126,26 @@ QString ClsCmnCptes::ExtraeSerieLoteConValor(QString& Serie, QString& Lote) cons
     return {};
 }
 
-QString ClsCmnCptes::ExtraeSerieLote(const QString& Serie_Lote, qint32 QuePosicion) const {
+QString ClsCmnCptes::ExtraeSerieLote(const QString& Serie_Lote, qint32 QuePosicion) {
     const Lista l = leeLista(Serie_Lote);
     if (QuePosicion < 1 || QuePosicion > l.items.size()) return {};
     return l.items[QuePosicion - 1];
 }
 
-qint32 ClsCmnCptes::Cantidad_Series_Lotes(const QString& Pipes) const {
+qint32 ClsCmnCptes::Cantidad_Series_Lotes(const QString& Pipes) {
     if (Pipes.isEmpty()) return 0;
     QStringList a;
     DescomponeSerieLote(Pipes, a);
     return qint32(a.size() - 1);
 }
 
-QString ClsCmnCptes::InsertaCHR255(const QString& iPipe) const {
+QString ClsCmnCptes::InsertaCHR255(const QString& iPipe) {
     QString resto = iPipe.mid(1);
     resto.replace(QLatin1Char('|'), QString(kMarca) + QLatin1Char('|'));
     return QLatin1Char('|') + resto;
 }
 
-qint32 ClsCmnCptes::Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote) const {
+qint32 ClsCmnCptes::Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote) {
     const Lista l = leeLista(PipeSeriesLotes);
     if (!l.conBarras) return 0;
     const QString buscado = QueSerieLote.trimmed();

@@ -7,7 +7,7 @@
 // claiming at the same moment waits until the first has stored its rows and then sees them.
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/ModNumeracion.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 #include "vouchers/stock/Stock.h"
 
 #include "data/Configuracion.h"
@@ -64,7 +64,7 @@ QString numeroStock(const QString& TC, const QString& Sucursal, const QString& L
         Mensaje = QStringLiteral("No se pudo leer la numeración de los comprobantes de stock");
         return {};
     }
-    const bool tomado = hayFila(usado);
+    const bool tomado = HayFila(usado);
     cierra(usado);
     if (!tomado) return Sucursal + numero + Letra;
     auto ultimo = abre(QStringLiteral("SELECT MAX(IDCOMPROBANTE) AS ULTIMO From V_MV_STOCK") + pista +
@@ -76,7 +76,7 @@ QString numeroStock(const QString& TC, const QString& Sucursal, const QString& L
         return {};
     }
     qint64 siguiente = 1;
-    if (hayFila(ultimo) && !valor(ultimo, QStringLiteral("Ultimo")).isNull())
+    if (HayFila(ultimo) && !valor(ultimo, QStringLiteral("Ultimo")).isNull())
         siguiente = digitos(texto(ultimo, QStringLiteral("Ultimo")).mid(4, 8)) + 1;
     cierra(ultimo);
     if (siguiente > kMayorNumero) return agotada();
@@ -92,7 +92,7 @@ QString loteAutomatico(bool bloqueo, QString& Mensaje) {
         return {};
     }
     qint64 mayor = 0;
-    if (hayFila(rs) && !valor(rs, QStringLiteral("Maximo")).isNull()) mayor = digitos(texto(rs, QStringLiteral("Maximo")));
+    if (HayFila(rs) && !valor(rs, QStringLiteral("Maximo")).isNull()) mayor = digitos(texto(rs, QStringLiteral("Maximo")));
     cierra(rs);
     if (mayor >= 999999999999999999LL) {
         Mensaje = QStringLiteral("Se agotó la numeración de los lotes automáticos");
@@ -135,7 +135,7 @@ bool ClsCmnCptes::TieneSPNL(const QString& Tcp, const QString& IdCptep) const {
     auto rs = abre(QStringLiteral("Select * from v_mv_stock where tc = 'spnl' and tc_origen = ? and "
                                   "idcomprobante_origen = ?"),
                    {Tcp, IdCptep});
-    const bool hay = hayFila(rs);
+    const bool hay = HayFila(rs);
     cierra(rs);
     return hay;
 }
@@ -149,8 +149,8 @@ bool Stock::ArticuloTieneLotes(const QString& IdArticulo, const QString& IdDepos
     Lotes.clear();
     const qint64 pedido = fijo4(Cantidad);
     qint64 tomado = 0;
-    const bool hay = hayFila(rs);
-    while (hayFila(rs) && tomado < pedido) {
+    const bool hay = HayFila(rs);
+    while (HayFila(rs) && tomado < pedido) {
         const QString lote = texto(rs, QStringLiteral("NroLote"));
         const qint64 enLote = fijo4(numero(rs, QStringLiteral("Cantidad")));
         const qint64 toma = qMin(enLote, pedido - tomado);
@@ -168,9 +168,9 @@ bool Stock::IdArticuloTieneInsumos(const QString& IdArticulo, QList<ItemStock>& 
     auto rs = abre(QStringLiteral("SELECT * FROM V_MA_INSUMOS  with(nolock)  WHERE IDARTICULO = ?"),
                    {fijo(IdArticulo.trimmed(), 25)});
     Insumos.clear();
-    const bool hay = hayFila(rs);
+    const bool hay = HayFila(rs);
     if (hay && !SoloVerificar) {
-        while (hayFila(rs)) {
+        while (HayFila(rs)) {
             Insumos << item(texto(rs, QStringLiteral("IdArticuloInsumo")), texto(rs, QStringLiteral("IdUnidadInsumo")),
                             numero(rs, QStringLiteral("Cantidad")));
             rs->MoveNext();

@@ -5,7 +5,7 @@
 #include "vouchers/lots/CargaLotesSeries.h"
 #include "vouchers/lots/LotePosicion.h"
 #include "vouchers/lots/VentanasLotes.h"
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include "base/Dialogs.h"
 #include "data/ModConfiguracion.h"

@@ -2,7 +2,7 @@
 // Pieces shared by the stock posting, its component discharge and its accounting entry: literals
 // made by the data layer (apostrophes doubled, amounts with a decimal point and four decimals), a
 // row of a table built column by column, and the end of a posting that failed.
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 // Units and unit equivalences of an article. A row of S_TA_EQUIV reads "one IDUNIDAD equals
 // Coeficiente units IDUNIDAD_EQUIV"; found from the base unit towards the unit sought it gives the
 // operator "/" (multiply by the coefficient), found the other way "*" (divide by it).
-#include "vouchers/stock/Lecturas.h"
+#include "vouchers/Lecturas.h"
 #include "vouchers/stock/Stock.h"
 
 #include "base/Runtime.h"
@@ -21,7 +21,7 @@ std::optional<double> coeficiente(const QString& articulo, const QString& base, 
                                   "IDUNIDAD_EQUIV = ?"),
                    {articulo, fijo(base.trimmed(), 4), fijo(equiv.trimmed(), 4)});
     std::optional<double> c;
-    if (hayFila(rs)) {
+    if (HayFila(rs)) {
         const double v = numero(rs, QStringLiteral("Coeficiente"));
         if (v != 0) c = v; // a zero coefficient converts nothing: it would divide by zero
     }
@@ -33,7 +33,7 @@ std::optional<double> coeficiente(const QString& articulo, const QString& base, 
 
 QString UnidadArticulo(const QString& IdArticulo) {
     auto rs = abre(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = ?"), {fijo(IdArticulo, 25)});
-    const QString u = hayFila(rs) ? texto(rs, QStringLiteral("IdUnidad")).trimmed() : QString();
+    const QString u = HayFila(rs) ? texto(rs, QStringLiteral("IdUnidad")).trimmed() : QString();
     cierra(rs);
     return u;
 }
@@ -62,7 +62,7 @@ bool IdArticuloTieneEquivalencias(const QString& IdArticulo, const QString& UdEq
     const QString kg = data::configuracion().gUnidadKG.trimmed();
     if (kg.isEmpty() || !iguales(UdEquiv.trimmed(), kg)) return false;
     auto rs = abre(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS  with(nolock)  WHERE IdArticulo = ?"), {articulo});
-    if (!hayFila(rs)) {
+    if (!HayFila(rs)) {
         cierra(rs);
         return false;
     }

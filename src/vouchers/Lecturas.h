@@ -1,5 +1,5 @@
 #pragma once
-// Read-only look-ups of the stock and grid services: forward-only recordsets with bound values on
+// Read-only look-ups of the voucher services: forward-only recordsets with bound values on
 // the company connection. A statement the server refuses has been shown to the operator inside the
 // data layer already; the caller then answers as if nothing was found.
 #include "data/DB_Dll.h"
@@ -16,7 +16,7 @@ inline ado::RecordsetPtr abre(const QString& sql, const QVariantList& params = {
     if (!db().Conectada() || !db().AbrirRecordset(sql, params, rs)) return nullptr;
     return rs;
 }
-inline bool hayFila(const ado::RecordsetPtr& rs) { return rs && rs->State() == ado::adStateOpen && !rs->Eof(); }
+using data::HayFila;
 inline QVariant valor(const ado::RecordsetPtr& rs, const QString& campo) { return rs->Fields().Item(campo).Value(); }
 // A field as text, Null as "".
 inline QString texto(const ado::RecordsetPtr& rs, const QString& campo) { return util().ValorCampo(valor(rs, campo)); }
@@ -28,7 +28,7 @@ inline void cierra(const ado::RecordsetPtr& rs) {
 // The first field of the first row as a number (0 when no row or Null).
 inline double escalar(const QString& sql, const QVariantList& params, const QString& campo) {
     auto rs = abre(sql, params);
-    const double v = hayFila(rs) ? numero(rs, campo) : 0;
+    const double v = HayFila(rs) ? numero(rs, campo) : 0;
     cierra(rs);
     return v;
 }
