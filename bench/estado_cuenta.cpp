@@ -5,6 +5,7 @@
 // not yet due. Against the bare engine running the same statements (the open-items query read in
 // its own step loop and each row written by one prepared insert, in one transaction), in the same
 // run.
+#include "MotorBench.h"
 #include "BenchSupport.h"
 #include "accounts/EstadoCuenta.h"
 #include "data/DB_Dll.h"
@@ -28,13 +29,11 @@ const char* kClave = "PC1|ADMIN";
 
 std::unique_ptr<schema::TestDatabases> g_dbs;
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 void creaDatos() {
     g_dbs = std::make_unique<schema::TestDatabases>();
     sqlite3* db = g_dbs->company();
-    exec(db, "DELETE FROM V_MV_CPTE; DELETE FROM MV_ASIENTOS; DELETE FROM MV_APLICACION; DELETE FROM MV_CHEQUES");
-    exec(db, "BEGIN");
+    bench::ejecuta(db, "DELETE FROM V_MV_CPTE; DELETE FROM MV_ASIENTOS; DELETE FROM MV_APLICACION; DELETE FROM MV_CHEQUES");
+    bench::ejecuta(db, "BEGIN");
     sqlite3_stmt* cpte = nullptr;
     sqlite3_stmt* asi = nullptr;
     sqlite3_stmt* apl = nullptr;
@@ -102,16 +101,17 @@ void creaDatos() {
         }
     }
     for (int i = 0; i < 50; ++i)
-        exec(db, QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, Importe, Estado, "
-                                "UNEGOCIO) VALUES ('R', '1110300001', '%1', '2026-01-01 00:00:00', '%2', 150, 'C', '   1')")
-                     .arg(QString::fromLatin1(kCuenta),
-                          QDate(2026, 1, 1).addDays(i * 7).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                     .toUtf8()
-                     .constData());
+        bench::ejecuta(
+            db, QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, Importe, Estado, "
+                               "UNEGOCIO) VALUES ('R', '1110300001', '%1', '2026-01-01 00:00:00', '%2', 150, 'C', '   1')")
+                    .arg(QString::fromLatin1(kCuenta),
+                         QDate(2026, 1, 1).addDays(i * 7).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                    .toUtf8()
+                    .constData());
     sqlite3_finalize(cpte);
     sqlite3_finalize(asi);
     sqlite3_finalize(apl);
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
 }
 
 void conecta() {
@@ -187,7 +187,7 @@ qint64 desnudo() {
                        "[IMPORTE-HABER], SALDO_PARCIAL, IdVendedor, Vencimiento, Detalle, USUARIO, unegocio) VALUES "
                        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &ins, nullptr);
-    exec(db, "BEGIN IMMEDIATE");
+    bench::ejecuta(db, "BEGIN IMMEDIATE");
     qint64 filas = 0;
 
     while (sqlite3_step(sel) == SQLITE_ROW) {
@@ -207,7 +207,7 @@ qint64 desnudo() {
         sqlite3_reset(ins);
         ++filas;
     }
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
     sqlite3_finalize(sel);
     sqlite3_finalize(ins);
     corre("SELECT CUENTA FROM MV_ASIENTOS WHERE FECHA > '2050-12-31 00:00:00' LIMIT 1");

@@ -4,6 +4,7 @@
 // the data layer, the grouped grid with its totals, the chart's query and slices), per customer and
 // day and per technician and day. Against the bare engine running the same two queries, written
 // for SQLite, and reading every column's native value in its own step loop, in the same run.
+#include "MotorBench.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
 #include "data/DB_Dll.h"
@@ -26,14 +27,10 @@ constexpr int kClientes = 300;
 
 std::unique_ptr<schema::TestDatabases> g_dbs;
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 void creaDatos() {
-    schema::TestDatabases::Options o;
-    o.sampleRows = false;
-    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    g_dbs = bench::empresaSinFilas();
     sqlite3* db = g_dbs->company();
-    exec(db, "BEGIN");
+    bench::ejecuta(db, "BEGIN");
     sqlite3_stmt* cta = nullptr;
     sqlite3_stmt* dia = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)", -1,
@@ -67,8 +64,8 @@ void creaDatos() {
     }
     sqlite3_finalize(cta);
     sqlite3_finalize(dia);
-    exec(db, "COMMIT");
-    exec(db, "ANALYZE");
+    bench::ejecuta(db, "COMMIT");
+    bench::ejecuta(db, "ANALYZE");
 }
 
 void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }

@@ -6,7 +6,7 @@
 // running the same join and reading every column's native value in its own step loop, in the same
 // run.
 #include "BenchSupport.h"
-#include "ConsultaDesnuda.h"
+#include "MotorBench.h"
 #include "support/AbreEmbebida.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
@@ -35,21 +35,17 @@ const char* kBare =
     "WHERE C.CODIGOMANT = M.CODIGO) AS DESCMANT FROM V_MV_CPTE C LEFT JOIN MV_APLICACION A ON "
     "A.IDCOMPROBANTE_ORIGEN = C.IDCOMPROBANTE AND A.TCO_ORIGEN = C.TC WHERE C.TC = 'OT' LIMIT 50000";
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 void creaDatos() {
-    schema::TestDatabases::Options o;
-    o.sampleRows = false;
-    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    g_dbs = bench::empresaSinFilas();
     sqlite3* db = g_dbs->company();
-    exec(db, "BEGIN");
+    bench::ejecuta(db, "BEGIN");
     for (int t = 1; t <= 8; ++t) {
         const QByteArray sql = "INSERT INTO V_TA_TECNICOS (IdTecnico, Nombre) VALUES ('   " + QByteArray::number(t) +
                                "', 'TECNICO NUMERO " + QByteArray::number(t) + "')";
-        exec(db, sql.constData());
+        bench::ejecuta(db, sql.constData());
     }
-    exec(db, "INSERT INTO V_TA_STATUS (CODIGOESTADO, Descripcion, Color) VALUES ('   1', 'PENDIENTE', 8454143), "
-             "('   2', 'ASIGNADA', 16765056), ('   3', 'EN CURSO', 8454016), ('   5', 'FINALIZADA', 12632256)");
+    bench::ejecuta(db, "INSERT INTO V_TA_STATUS (CODIGOESTADO, Descripcion, Color) VALUES ('   1', 'PENDIENTE', 8454143), "
+                       "('   2', 'ASIGNADA', 16765056), ('   3', 'EN CURSO', 8454016), ('   5', 'FINALIZADA', 12632256)");
     sqlite3_stmt* ot = nullptr;
     sqlite3_stmt* st = nullptr;
     sqlite3_stmt* ap = nullptr;
@@ -105,7 +101,7 @@ void creaDatos() {
     sqlite3_finalize(ot);
     sqlite3_finalize(st);
     sqlite3_finalize(ap);
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
 }
 
 void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }

@@ -4,6 +4,7 @@
 // with its bound values through the data layer, the grid's model over the result, the totals and
 // the paint of the visible rows. Against the bare engine running the same statement and reading
 // every column's native value in its own step loop, in the same run.
+#include "MotorBench.h"
 #include "accounts/Saldos.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
@@ -34,14 +35,10 @@ const char* kBare =
     "TIPOVISTA FROM VE_SALDOSCTA_UNEG GROUP BY CUENTA, DESCRIPCION, TIPOVISTA) AS A "
     "INNER JOIN MA_CUENTASADIC AS B ON A.CUENTA = B.CODIGO WHERE TIPOVISTA = 'CL' ORDER BY CUENTA";
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 void creaDatos() {
-    schema::TestDatabases::Options o;
-    o.sampleRows = false;
-    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    g_dbs = bench::empresaSinFilas();
     sqlite3* db = g_dbs->company();
-    exec(db, "BEGIN");
+    bench::ejecuta(db, "BEGIN");
     sqlite3_stmt* cta = nullptr;
     sqlite3_stmt* adic = nullptr;
     sqlite3_stmt* asi = nullptr;
@@ -82,7 +79,7 @@ void creaDatos() {
     sqlite3_finalize(cta);
     sqlite3_finalize(adic);
     sqlite3_finalize(asi);
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
 }
 
 void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }

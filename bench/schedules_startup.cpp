@@ -3,6 +3,7 @@
 // written, as at every program start after the first): the masters read, with their template
 // orders and their existing occurrences read up front, the series walked, and the stamp of each
 // master. Against the bare engine reaching the same result, in the same run.
+#include "MotorBench.h"
 #include "base/Clock.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
@@ -28,15 +29,12 @@ constexpr int kRepeticiones = 12;
 
 std::unique_ptr<schema::TestDatabases> g_dbs;
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 QByteArray numeroOt(int i) { return "0009" + QByteArray::number(i).rightJustified(8, '0') + "X"; }
 
 void creaDatos() {
-    schema::TestDatabases::Options o;
-    o.sampleRows = false;
-    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    g_dbs = bench::empresaSinFilas();
     sqlite3* db = g_dbs->company();
-    exec(db, "BEGIN");
+    bench::ejecuta(db, "BEGIN");
     sqlite3_stmt* ot = nullptr;
     sqlite3_stmt* cr = nullptr;
     sqlite3_prepare_v2(db,
@@ -64,7 +62,7 @@ void creaDatos() {
     }
     sqlite3_finalize(ot);
     sqlite3_finalize(cr);
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
 }
 
 void conecta() { testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false); }
@@ -116,7 +114,7 @@ qint64 bare() {
     while (sqlite3_step(ocurrencias) == SQLITE_ROW)
         existentes.insert({textoDe(ocurrencias, 0), sqlite3_column_int(ocurrencias, 1)}, textoDe(ocurrencias, 2));
     const QDate limite = QDate(2027, 12, 14);
-    exec(db, "BEGIN IMMEDIATE");
+    bench::ejecuta(db, "BEGIN IMMEDIATE");
     qint64 n = 0;
     for (const Maestro& m : lista) {
         if (conPlantilla.contains(m.ot)) {
@@ -146,7 +144,7 @@ qint64 bare() {
         sqlite3_reset(sello);
         ++n;
     }
-    exec(db, "COMMIT");
+    bench::ejecuta(db, "COMMIT");
     for (sqlite3_stmt* s : {maestros, plantillas, ocurrencias, inserta, sello}) sqlite3_finalize(s);
     return n;
 }

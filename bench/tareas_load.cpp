@@ -7,7 +7,7 @@
 // the bare engine running the list's join over every task and reading every column's native value
 // in its own step loop, in the same run.
 #include "BenchSupport.h"
-#include "ConsultaDesnuda.h"
+#include "MotorBench.h"
 #include "support/AbreEmbebida.h"
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
