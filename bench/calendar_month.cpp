@@ -8,6 +8,7 @@
 // does; the baseline is that one range query with every column of its rows read and nothing else.
 // The provider's day query (the per-day request, kept for providers that read day by day) is
 // measured too, for a week read day by day.
+#include "support/SinPantalla.h"
 #include "CalendarBench.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
@@ -255,7 +256,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

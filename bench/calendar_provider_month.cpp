@@ -12,6 +12,7 @@
 //    through the shared connection into a recordset): the parts of Provider/N.
 // N is 2,000 and 20,000 events of the agenda shown in those six weeks (and as many of another
 // agenda that the filter leaves out).
+#include "support/SinPantalla.h"
 #include "CalendarBench.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Proveedores.h"
@@ -185,7 +186,7 @@ BENCHMARK(BM_MonthView)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@
 // not yet due. Against the bare engine running the same statements (the open-items query read in
 // its own step loop and each row written by one prepared insert, in one transaction), in the same
 // run.
+#include "support/AbreEmbebida.h"
+#include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "BenchSupport.h"
 #include "accounts/EstadoCuenta.h"
@@ -116,14 +118,8 @@ void creaDatos() {
 
 void conecta() {
     schema::RegisterProcedures();
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
     data::sesion().gSeccionEstacion = QString::fromLatin1(kClave);
-    data::DB_Dll& b = data::gBaseDatos();
-    b.gServidor = QStringLiteral("sqlite");
-    b.gDBName = g_dbs->companyDatabase();
-    b.gUsuario = b.gDBName;
-    b.gUserPassWord = b.gDBName;
-    b.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+    testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false);
 }
 
 // The program's path.
@@ -245,7 +241,7 @@ BENCHMARK(BM_SentenciasDesnudas)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     creaDatos();
     conecta();

@@ -3,6 +3,7 @@
 // dates, hours) exported with ExportarListView — recognition of amounts and dates, the progress
 // sign, the workbook — against libxlsxwriter writing the same typed cells directly, in the same
 // run. Also the find dialog's search over the same list (a text found only in the last row).
+#include "support/SinPantalla.h"
 #include "XlsxBench.h"
 #include "ui/FrmBuscar.h"
 #include "ui/ModExportarExcel.h"
@@ -154,7 +155,7 @@ BENCHMARK(BM_BuscarEnLista)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

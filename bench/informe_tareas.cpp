@@ -4,6 +4,7 @@
 // the data layer, the grouped grid with its totals, the chart's query and slices), per customer and
 // day and per technician and day. Against the bare engine running the same two queries, written
 // for SQLite, and reading every column's native value in its own step loop, in the same run.
+#include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
@@ -140,7 +141,7 @@ BENCHMARK(BM_DesnudoPorClienteDia)->Unit(benchmark::kMillisecond)->Iterations(3)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     creaDatos();
     conecta();

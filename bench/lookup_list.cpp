@@ -6,6 +6,7 @@
 // the first page of the same statement is printed as the floor.
 //
 //   bench_lookup_list [--customers N]
+#include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/sqlite/Extensions.h"
@@ -63,7 +64,7 @@ void addCustomers(sqlite3* db, int wanted) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     int customers = 100000;
     const QStringList args = app.arguments();

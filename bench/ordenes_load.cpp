@@ -5,6 +5,7 @@
 // texts, colours and amounts, the model and the paint of the visible rows. Against the bare engine
 // running the same join and reading every column's native value in its own step loop, in the same
 // run.
+#include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "MotorBench.h"
 #include "support/AbreEmbebida.h"
@@ -133,7 +134,7 @@ BENCHMARK(BM_ConsultaDesnuda)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     creaDatos();
     conecta();

@@ -5,6 +5,7 @@
 // (its own step loop reading native values), and against QSqlQuery doing the same.
 //
 //   bench_paged_grid [--tasks N] [--captura archivo.png]
+#include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "controls/QzDbGridUDB.h"
 #include "platform/ado/Ado.h"
@@ -60,7 +61,7 @@ void addTasks(sqlite3* db, int wanted) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     int tareas = 100000;
     QString captura;

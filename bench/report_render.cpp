@@ -1,6 +1,7 @@
 // bench-deps: agenda_inhouse
 // Renders a 50-page work order (layout and PDF) and reports pages per second, and as a ratio
 // ("x_bare_painter") against the bare painter drawing the same texts into a PDF in the same run.
+#include "support/SinPantalla.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
 #include <QDir>
@@ -128,7 +129,7 @@ BENCHMARK(BM_BarePainter50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

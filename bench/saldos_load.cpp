@@ -4,6 +4,7 @@
 // with its bound values through the data layer, the grid's model over the result, the totals and
 // the paint of the visible rows. Against the bare engine running the same statement and reading
 // every column's native value in its own step loop, in the same run.
+#include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "accounts/Saldos.h"
 #include "BenchSupport.h"
@@ -131,7 +132,7 @@ BENCHMARK(BM_ConsultaDesnuda)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     creaDatos();
     conecta();

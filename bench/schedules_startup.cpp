@@ -3,6 +3,7 @@
 // written, as at every program start after the first): the masters read, with their template
 // orders and their existing occurrences read up front, the series walked, and the stamp of each
 // master. Against the bare engine reaching the same result, in the same run.
+#include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "base/Clock.h"
 #include "BenchSupport.h"
@@ -161,7 +162,7 @@ BENCHMARK(BM_ConsultasDesnudas)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
     creaDatos();

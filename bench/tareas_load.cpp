@@ -6,6 +6,7 @@
 // the rows with their kind, the summary grid, the model and the paint of the visible rows. Against
 // the bare engine running the list's join over every task and reading every column's native value
 // in its own step loop, in the same run.
+#include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "MotorBench.h"
 #include "support/AbreEmbebida.h"
@@ -75,7 +76,7 @@ BENCHMARK(BM_ConsultaDesnuda)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_archivo = bench::demoCompany(dir.path(), kTareas);

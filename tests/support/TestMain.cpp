@@ -1,5 +1,6 @@
 // The main of every test program: a QApplication on the offscreen platform, the scripted dialogs,
 // a private data folder, and the Argentine regional forms.
+#include "support/SinPantalla.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::sinPantalla();
     QApplication app(argc, argv);
     QTemporaryDir dataDir;
     base::setDataDirForTests(dataDir.path());
