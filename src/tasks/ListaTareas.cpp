@@ -4,6 +4,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/LectorFilas.h"
 #include "data/Emisor.h"
 #include "data/ModFechas.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -42,44 +43,18 @@ const QColor kBlanco(255, 255, 255);
 
 QString mayus(const QString& s) { return s.trimmed().toUpper(); }
 
-// Reads a result by column name once; cells are then read by row without moving the cursor.
-class Lector {
+// The list's reader, its cells as text the way the list shows them.
+class Lector : public data::LectorFilas {
 public:
-    explicit Lector(std::shared_ptr<ado::Recordset> rs) : m_rs(std::move(rs)) {
-        ado::Fields& f = m_rs->Fields();
-        for (int i = 0; i < f.Count(); ++i) {
-            const QString n = f.Item(i).Name().toUpper();
-            if (!m_col.contains(n)) m_col.insert(n, i); // a repeated name: the first one
-        }
-        m_filas = std::max(0L, m_rs->RecordCount());
-    }
-    long filas() const { return m_filas; }
-    int col(const char* nombre) const { return m_col.value(QString::fromLatin1(nombre).toUpper(), -1); }
-    QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
+    using LectorFilas::LectorFilas;
     QString t(long fila, int col) const { return u().ValorCampo(v(fila, col)); }
-
-private:
-    std::shared_ptr<ado::Recordset> m_rs;
-    QHash<QString, int> m_col;
-    long m_filas = 0;
 };
-
-QString marcas(qsizetype n) {
-    QString s;
-    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
-}
 
 // Runs a select once per chunk of the keys (bound values).
 void PorTramos(const QString& antes, const QString& despues, const QStringList& claves,
                const std::function<void(const Lector&)>& tramo) {
-    constexpr qsizetype kTramo = 400;
-    for (qsizetype i = 0; i < claves.size(); i += kTramo) {
-        const QStringList parte = claves.mid(i, kTramo);
-        QVariantList valores;
-        for (const QString& c : parte) valores << c;
-        tramo(Lector(lee(antes + marcas(parte.size()) + despues, valores)));
-    }
+    const auto abre = [](const QString& sql, const QVariantList& v) { return lee(sql, v); };
+    data::PorTramos<Lector>(antes, despues, claves, abre, tramo);
 }
 
 QString sinRetornos(QString s) { return s.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
@@ -313,7 +288,7 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
                 .arg(TopTareas(f.Top))
                 .arg(t);
     const QStringList prioridades = ListaPrioridades(f);
-    s.sql += marcas(prioridades.size()) + QStringLiteral(")) AND V_MV_Cpte.ANULADA = 0");
+    s.sql += data::Marcas(prioridades.size()) + QStringLiteral(")) AND V_MV_Cpte.ANULADA = 0");
     for (const QString& p : prioridades) s.valores << p.toInt();
     // Period (not for the pending statement of the finished-and-pending view).
     if (!pendientes) {
@@ -332,11 +307,12 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
     const QStringList tec = tecnicosDelFiltro(f);
     if (!tec.isEmpty()) {
         if (realizadas) {
-            s.sql += QStringLiteral(" AND (V_MV_DIARIOS.IDTECNICO IN (") + marcas(tec.size()) + QStringLiteral("))");
+            s.sql += QStringLiteral(" AND (V_MV_DIARIOS.IDTECNICO IN (") + data::Marcas(tec.size()) + QStringLiteral("))");
             for (const QString& c : tec) s.valores << c;
         } else {
-            s.sql += QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + marcas(tec.size()) +
-                     QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + marcas(tec.size()) + QStringLiteral("))");
+            s.sql += QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + data::Marcas(tec.size()) +
+                     QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + data::Marcas(tec.size()) +
+                     QStringLiteral("))");
             for (int k = 0; k < 2; ++k)
                 for (const QString& c : tec) s.valores << c;
         }
@@ -407,7 +383,8 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
             QVariantList valores;
             for (const QString& o : ordenes) valores << o;
             // One statement: the keys of a list of up to 2,000 orders.
-            rs = lee(sql + QStringLiteral(" AND IDCOMPROBANTE IN (") + marcas(ordenes.size()) + QStringLiteral(")") + orden,
+            rs = lee(sql + QStringLiteral(" AND IDCOMPROBANTE IN (") + data::Marcas(ordenes.size()) + QStringLiteral(")") +
+                         orden,
                      valores);
         }
         diarios = std::make_shared<Lector>(rs);
@@ -725,8 +702,9 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
     if (hasta.isValid()) filtro += QStringLiteral(" AND V_MV_CpteTareas.FechaEstInicio <= ?"), valores << hasta;
     const QStringList tec = tecnicosDelFiltro(f);
     if (!tec.isEmpty()) {
-        filtroTecnicos = QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + marcas(tec.size()) +
-                         QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + marcas(tec.size()) + QStringLiteral("))");
+        filtroTecnicos = QStringLiteral(" AND (V_MV_CpteTareas.IDTECNICO IN (") + data::Marcas(tec.size()) +
+                         QStringLiteral(") OR V_MV_CpteTareas.IDTECNICO2 IN (") + data::Marcas(tec.size()) +
+                         QStringLiteral("))");
         for (int k = 0; k < 2; ++k)
             for (const QString& c : tec) valoresTecnicos << c;
         filtro += filtroTecnicos;

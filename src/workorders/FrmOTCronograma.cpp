@@ -8,6 +8,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/Configuracion.h"
+#include "data/LectorFilas.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -259,8 +260,7 @@ bool FrmOTCronograma::ActualizaCronograma() {
                              vals + QVariantList{nroOt});
         } else {
             ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (") + cols.join(QLatin1Char(',')) +
-                                 QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(',') +
-                                 QStringLiteral(")"),
+                                 QStringLiteral(") VALUES (") + data::Marcas(cols.size()) + QStringLiteral(")"),
                              vals);
         }
     } catch (const ordenes::FalloSql& f) {

@@ -4,6 +4,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/LectorFilas.h"
 #include "platform/ado/Like.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -68,49 +69,18 @@ QString texto(const QVariant& v) {
 bool verdadero(const QVariant& v) { return !base::IsNullOrEmpty(v) && base::CBool(v); }
 QString mayus(const QString& s) { return s.trimmed().toUpper(); }
 
-// Reads a result by column name once; cells are then read by row without moving the cursor.
-class Lector {
+// The list's reader, its cells as text the way the list shows them.
+class Lector : public data::LectorFilas {
 public:
-    explicit Lector(const std::shared_ptr<ado::Recordset>& rs) : m_rs(rs) {
-        ado::Fields& f = rs->Fields();
-        for (int i = 0; i < f.Count(); ++i) {
-            const QString n = f.Item(i).Name().toUpper();
-            if (!m_col.contains(n)) m_col.insert(n, i);
-        }
-        m_filas = rs->RecordCount();
-    }
-    long filas() const { return m_filas; }
-    int col(const char* nombre) const { return m_col.value(QString::fromLatin1(nombre).toUpper(), -1); }
-    QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
+    using LectorFilas::LectorFilas;
     QString t(long fila, int col) const { return texto(v(fila, col)); }
-
-private:
-    std::shared_ptr<ado::Recordset> m_rs;
-    QHash<QString, int> m_col;
-    long m_filas = 0;
 };
 
-// "?,?,?" for n values.
-QString marcas(qsizetype n) {
-    QString s;
-    s.reserve(n * 2);
-    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
-}
-
-// Runs a select once per chunk of the keys (bound values), calling `fila` for every row.
+// Runs a select once per chunk of the keys (bound values).
 void PorTramos(const QString& antes, const QString& despues, const QStringList& claves,
                const std::function<void(const Lector&)>& tramo) {
-    constexpr qsizetype kTramo = 400;
-    for (qsizetype i = 0; i < claves.size(); i += kTramo) {
-        const QStringList parte = claves.mid(i, kTramo);
-        QVariantList valores;
-        valores.reserve(parte.size());
-        for (const QString& c : parte) valores << c;
-        auto rs = ordenes::Lee(antes + marcas(parte.size()) + despues, valores);
-        if (!rs) continue;
-        tramo(Lector(rs));
-    }
+    const auto abre = [](const QString& sql, const QVariantList& v) { return ordenes::Lee(sql, v); };
+    data::PorTramos<Lector>(antes, despues, claves, abre, tramo);
 }
 
 QString tecla(const QString& clave) { return mayus(clave); }
@@ -365,7 +335,7 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
         s.valores << f.Cliente;
     }
     if (!f.TodosTecnicos && !f.Tecnicos.isEmpty()) {
-        q += QStringLiteral(" AND (V_mv_Cpte.IDTECNICO IN (") + marcas(f.Tecnicos.size()) + QStringLiteral(") )");
+        q += QStringLiteral(" AND (V_mv_Cpte.IDTECNICO IN (") + data::Marcas(f.Tecnicos.size()) + QStringLiteral(") )");
         for (const QString& t : f.Tecnicos) s.valores << t;
     }
     switch (f.Opcion) {
@@ -632,7 +602,7 @@ SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f) {
                        "V_MV_Cpte.IDCOMPROBANTE ") +
         QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'NP')");
     if (!f.TodosVendedores && !f.Vendedores.isEmpty()) {
-        q += QStringLiteral(" AND (V_mv_Cpte.idvendedor IN (") + marcas(f.Vendedores.size()) + QStringLiteral(") )");
+        q += QStringLiteral(" AND (V_mv_Cpte.idvendedor IN (") + data::Marcas(f.Vendedores.size()) + QStringLiteral(") )");
         for (const QString& v : f.Vendedores) s.valores << v;
     }
     switch (f.Opcion) {

@@ -10,6 +10,7 @@
 #include "base/VbError.h"
 #include "calendar/Rt_Agenda.h"
 #include "data/DB_Dll.h"
+#include "data/LectorFilas.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "platform/ado/Transaction.h"
@@ -295,8 +296,7 @@ void ControlarCronogramas() {
         const Paso p = protegido(
             [&] {
                 ordenes::Ejecuta(QStringLiteral("UPDATE v_mv_cronograma SET usuarios_si_fin = ? WHERE ID IN (") +
-                                     QStringList(sellos.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                                     QStringLiteral(")"),
+                                     data::Marcas(sellos.size()) + QStringLiteral(")"),
                                  QVariantList{sello} + sellos);
             },
             cierraCartel);

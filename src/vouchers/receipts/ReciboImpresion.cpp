@@ -7,6 +7,7 @@
 #include "base/Runtime.h"
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
+#include "data/LectorFilas.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "data/Sesion.h"
@@ -150,10 +151,8 @@ void Recibo::guarda(const Fila& fila) const {
     for (const char* c : kColumnas) columnas << QString::fromLatin1(c);
     QVariantList valores;
     for (const QString& c : columnas) valores << fila.value(c);
-    QString marcas;
-    for (qsizetype i = 0; i < columnas.size(); ++i) marcas += i ? QStringLiteral(",?") : QStringLiteral("?");
     ejecuta(QStringLiteral("INSERT INTO AUX_MV_CPTE (") + columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                marcas + QLatin1Char(')'),
+                data::Marcas(columnas.size()) + QLatin1Char(')'),
             valores);
 }
 
@@ -387,11 +386,8 @@ void Recibo::cierre(QStringList& Formulas) {
         QString sql = QStringLiteral("SELECT TC, IDCOMPROBANTE, IMPORTE FROM MV_APLICACION WHERE TC_PRINT = ? AND "
                                      "IDCOMPROBANTE_PRINT = ? AND TC IN (");
         QVariantList valores = {TCFijo, IdComprobante};
-        for (qsizetype i = 0; i < tipos.size(); ++i) {
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-            valores << tipos.at(i);
-        }
-        sql += QLatin1Char(')');
+        sql += data::Marcas(tipos.size()) + QLatin1Char(')');
+        for (const QString& t : tipos) valores << t;
         if (!Cuenta.trimmed().isEmpty()) {
             sql += QStringLiteral(" AND CUENTA = ?");
             valores << Cuenta.trimmed();
