@@ -1,4 +1,5 @@
 #include "calendar/AgendaDia.h"
+#include "data/Configuracion.h"
 #include "calendar/AgendaGlobal.h"
 
 #include "base/Dialogs.h"
@@ -61,7 +62,7 @@ int MinutosDeSlot(const QString& valorSetting) {
 
 QColor ColorDeNumero(qint64 numero, QColor porDefecto) {
     if (numero == 0) return porDefecto;
-    return QColor(int(numero & 0xFF), int((numero >> 8) & 0xFF), int((numero >> 16) & 0xFF));
+    return data::ColorWindows(numero);
 }
 
 // ---- grid model ----

@@ -3,6 +3,7 @@
 // user's row in ta_usuarios, read once at start-up (CargaConfiguracion) into one process-wide
 // object that the rest of the program consults instead of querying the database again. Changes to
 // these keys take effect at the next start.
+#include <QColor>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,6 +56,10 @@ struct ConfiguracionNegocio {
 // configuration table name).
 ConfiguracionNegocio& configuracion();
 void resetConfiguracion();
+
+// The colours the suite stores (these settings, states, priorities, menus) are Windows colour
+// numbers: 0x00BBGGRR.
+inline QColor ColorWindows(qint64 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
 // Start-up colours before the load: black text on white.
 constexpr qint32 kColorFondoCian = 16776960;

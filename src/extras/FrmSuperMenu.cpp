@@ -1,4 +1,5 @@
 #include "extras/FrmSuperMenu.h"
+#include "data/Configuracion.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,7 +23,6 @@ const char* const kFuentes[9] = {"Arial",  "Bookman Old Style", "Courier", "Gara
 const int kTamanos[7] = {7, 8, 10, 14, 18, 24, 38};
 const int kAlturas[7][2] = {{2, 14}, {16, 30}, {32, 48}, {50, 72}, {74, 100}, {102, 138}, {140, 196}};
 
-QColor deColorRef(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 QRect caja(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 } // namespace
 
@@ -160,7 +160,7 @@ void FrmSuperMenu::DrawColorMenu(QPainter* p, int x, int y) {
         }
         if (i < 40) {
             p->setPen(kLinea);
-            p->setBrush(deColorRef(kColores[i]));
+            p->setBrush(data::ColorWindows(kColores[i]));
             p->drawRect(r.adjusted(3, 3, -4, -4));
         }
     }
@@ -175,7 +175,7 @@ void FrmSuperMenu::DrawColorMenu(QPainter* p, int x, int y) {
                     i == 40 ? QStringLiteral("Automático") : QStringLiteral("Más Colores..."));
     }
     p->setPen(kLinea);
-    p->setBrush(deColorRef(kColores[0]));
+    p->setBrush(data::ColorWindows(kColores[0]));
     p->drawRect(m_entradas[42].adjusted(0, 0, -1, -1));
 }
 

@@ -1,4 +1,5 @@
 #include "news/FrmNovedades.h"
+#include "data/Configuracion.h"
 #include "accounts/Alertas.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -62,9 +63,6 @@ QLabel* titulo(const QString& texto, QWidget* padre) {
 }
 
 QString textoDe(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
-
-// A Windows colour number (red in the lowest byte).
-QColor colorWindows(qint64 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 } // namespace
 
@@ -381,7 +379,7 @@ void FrmNovedades::CargarEstados() {
             auto* it = new QTableWidgetItem(inhouse::gUtil().CodigoFijo(textoDe((*rs)("CODIGOESTADO")).trimmed(), 4) +
                                             QStringLiteral(" - ") + textoDe((*rs)("Descripcion")));
             const QVariant color = (*rs)("Color");
-            if (!base::IsNullOrEmpty(color)) it->setBackground(colorWindows(color.toLongLong()));
+            if (!base::IsNullOrEmpty(color)) it->setBackground(data::ColorWindows(color.toLongLong()));
             it->setForeground(Qt::black);
             it->setFont(negrita);
             MSFlexGrid1->setItem(fila, 0, it);

@@ -3,6 +3,7 @@
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -13,6 +14,12 @@ namespace tasks::detalle {
 
 inline data::DB_Dll& db() { return data::gBaseDatos(); }
 inline const inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
+// A colour number of the suite read from a row as a colour (a Null or unreadable colour is white).
+inline QColor colorBgr(const QVariant& v) {
+    if (base::IsNullOrEmpty(v) || !base::IsNumeric(v)) return QColor(255, 255, 255);
+    return data::ColorWindows(qint64(base::CDbl(v)));
+}
 
 // Rows of a statement with bound values; raises base::VbError when it is refused.
 inline std::shared_ptr<ado::Recordset> lee(const QString& sql, const QVariantList& valores = {}) {

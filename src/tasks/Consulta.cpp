@@ -52,12 +52,6 @@ void agrega(QVector<ItemRapido>& grilla, const QString& texto, const QColor& fon
     grilla.push_back({texto, fondo});
 }
 
-QColor colorBgr(const QVariant& v) {
-    if (base::IsNullOrEmpty(v) || !base::IsNumeric(v)) return QColor(255, 255, 255);
-    const qint64 n = qint64(base::CDbl(v));
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
 } // namespace
 
 void setConsultaOrdenes(ConsultaOrdenes c) { consultaOrdenes() = c ? std::move(c) : consultaOrdenesPorDefecto; }

@@ -1,4 +1,5 @@
 #include "tasks/ListaTareas.h"
+#include "data/Configuracion.h"
 
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
@@ -62,7 +63,7 @@ QString textoPlano(const QString& rtf) { return sinRetornos(office::RtfToPlainTe
 
 QColor colorVB(const QString& numero) {
     const qint64 c = qint64(base::Val(numero.trimmed()));
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return data::ColorWindows(c);
 }
 
 QString tipoAlineado(const QString& tc) {

@@ -68,13 +68,6 @@ QString horaMinutos(const QString& t) {
     return t;
 }
 
-// A BGR colour number of the suite as a colour (a Null or unreadable colour is white).
-QColor colorBgr(const QVariant& v) {
-    if (base::IsNullOrEmpty(v) || !base::IsNumeric(v)) return QColor(255, 255, 255);
-    const qint64 n = qint64(base::CDbl(v));
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
 // The observations box takes a text: RTF as RTF, anything else as plain text.
 void ponObservaciones(QTextDocument* d, const QString& t) { office::RtfToDocument(t, d); }
 

@@ -1,4 +1,5 @@
 #include "ui/FhOcx.h"
+#include "data/Configuracion.h"
 #include "data/ModFechas.h"
 #include "ui/Geometria.h"
 
@@ -175,7 +176,7 @@ void FhOcx::DefineColorFondo(qint32& Color) {
     } else if (quint32(Color) & 0x80000000u) {
         c = palette().color(QPalette::Button); // a system colour number
     } else {
-        c = QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+        c = data::ColorWindows(Color);
     }
     QPalette p = m_PicFondo->palette();
     p.setColor(QPalette::Window, c);

@@ -22,7 +22,7 @@ namespace workorders {
 namespace {
 QColor colorVB(qint32 bgr) {
     if (bgr == 0) bgr = 16776960;
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return data::ColorWindows(bgr);
 }
 void fondo(QWidget* w, const QColor& c) {
     QPalette p = w->palette();

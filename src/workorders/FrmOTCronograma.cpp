@@ -350,7 +350,7 @@ bool FrmOTCronograma::eventFilter(QObject* o, QEvent* e) {
             l->setSelection(0, int(l->text().trimmed().size()));
             const qint32 bgr = data::configuracion().gColorFondo ? data::configuracion().gColorFondo : 16776960;
             QPalette p = l->palette();
-            p.setColor(QPalette::Base, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+            p.setColor(QPalette::Base, data::ColorWindows(bgr));
             l->setPalette(p);
         } else if (e->type() == QEvent::FocusOut) {
             QPalette p = l->palette();

@@ -29,7 +29,7 @@ QString campoDato(const QWidget* w) { return w->property("DataField").toString()
 bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 QColor colorVB(qint32 bgr) {
     if (bgr == 0) bgr = 16776960;
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return data::ColorWindows(bgr);
 }
 void fondo(QWidget* w, const QColor& c) {
     QPalette p = w->palette();

@@ -1,4 +1,5 @@
 #include "workorders/FrmStatusChange.h"
+#include "data/Configuracion.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/FrmVerHistorialEstados.h"
 #include "workorders/Ordenes.h"
@@ -21,8 +22,6 @@ namespace {
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
 // Places in twips, as the window was drawn (15 twips to a pixel).
 QRect tw(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
-// A colour stored red in the lowest byte, then green, then blue.
-QColor colorBgr(qint64 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 } // namespace
 
 FrmStatusChange::FrmStatusChange(QWidget* parent) : QDialog(parent) {
@@ -148,7 +147,7 @@ void FrmStatusChange::LlenaLista() {
                 u().CodigoFijo(u().ValorCampo(rs->Fields().Item(QStringLiteral("CODIGOESTADO")).Value()), 4) +
                 QStringLiteral(" - ") + u().ValorCampo(rs->Fields().Item(QStringLiteral("Descripcion")).Value()));
             const QVariant color = rs->Fields().Item(QStringLiteral("Color")).Value();
-            if (!color.isNull()) item->setBackground(colorBgr(color.toLongLong()));
+            if (!color.isNull()) item->setBackground(data::ColorWindows(color.toLongLong()));
             item->setForeground(Qt::black);
             MSFlexGrid1->setItem(fila, 0, item);
         }

@@ -1,4 +1,5 @@
 #include "workorders/ListaOrdenes.h"
+#include "data/Configuracion.h"
 #include "workorders/Ordenes.h"
 
 #include "base/Runtime.h"
@@ -106,7 +107,7 @@ struct Estado {
 
 QColor colorVB(const QString& numero) {
     const qint64 c = qint64(base::Val(numero.trimmed()));
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return data::ColorWindows(c);
 }
 
 // The current state of each order, as EstadoActual reads it: the latest movement of the whole

@@ -1,4 +1,5 @@
 #include "vouchers/grids/GrillaCpte.h"
+#include "data/Configuracion.h"
 
 #include "base/VbError.h"
 #include "data/Twips.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr double kAnchoInicial = 1000; // twips of a column the layout never set
 
 qint64 clave(qint32 fila, qint32 columna) { return (qint64(fila) << 32) | quint32(columna); }
-
-QColor colorWindows(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 Qt::Alignment alineacionQt(int a) {
     // The flex grid's column alignments: 0-2 left, 3-5 centre, 6-8 right (top, centre, bottom).
@@ -148,11 +147,11 @@ QVariant GrillaCpte::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: return m_texto[fila][col];
     case Qt::BackgroundRole: {
         const qint32 c = ColorCelda(fila, col);
-        return c < 0 ? QVariant() : QVariant(colorWindows(c));
+        return c < 0 ? QVariant() : QVariant(data::ColorWindows(c));
     }
     case Qt::ForegroundRole: {
         const qint32 c = ColorLetraCelda(fila, col);
-        return c < 0 ? QVariant() : QVariant(colorWindows(c));
+        return c < 0 ? QVariant() : QVariant(data::ColorWindows(c));
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(alineacionQt(m_alineaciones[col]));
     default: return {};
