@@ -68,10 +68,15 @@ endfunction()
 # other files of the batch; GCC warns about that linkage, which is harmless within one program.
 set(AGENDA_TEST_OPTIONS -O0 -Wno-subobject-linkage)
 
-# agenda_test(<name> [DEPS targets...] [WIDGETS])
-# One GoogleTest program per test folder; each test case becomes its own CTest test.
+# agenda_test(<name> [DEPS targets...] [PANTALLA json])
+# One GoogleTest program per test folder; each test case becomes its own CTest test. PANTALLA names
+# a screen description of the offscreen platform (size, frame margins) for tests of how windows fit.
 function(agenda_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PANTALLA" "DEPS" ${ARGN})
+  set(plataforma "offscreen")
+  if(ARG_PANTALLA)
+    set(plataforma "offscreen:configfile=${ARG_PANTALLA}")
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -90,5 +95,5 @@ function(agenda_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma};LC_ALL=C.UTF-8" TIMEOUT 300)
 endfunction()

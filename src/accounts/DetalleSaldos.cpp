@@ -170,10 +170,11 @@ bool ReimprimeComprobante(const ComprobanteClave& c) {
             return false;
         }
     }
-    // The print chain chooses the layout and the destination configured for the voucher type.
+    // The print chain chooses the layout for the voucher type; the reprint is "por Pantalla": the
+    // preview, whatever printer the voucher type prints to (it may not be installed here).
     QStringList orden;
     QString seleccion;
-    int destino = -1;
+    int destino = inhouse::impresionReportes().DestinoPantalla();
     bool contable = false;
     impresion::ImprimirComprobante(c.TC.trimmed(), id, QStringLiteral("0"), QString(), orden, seleccion, formulas, destino,
                                    false, QString(), QString(), contable, false);

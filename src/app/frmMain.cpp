@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "platform/office/Desktop.h"
 #include "app/ConfigRegional.h"
 #include "app/Frm_LoginV.h"
 #include "app/Inicio.h"
@@ -122,7 +123,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     construye();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() { office::SetAvisoArchivoGuardado(nullptr); }
 
 ui::FrmNotificacionAgenda* frmMain::NotificacionMostrada() const { return Notificacion.data(); }
 
@@ -149,6 +150,8 @@ void frmMain::construye() {
 
     sbStatusBar = new BarraEstado(this);
     setStatusBar(sbStatusBar);
+    // Where an export was written, on the status line for a while, without a message to close.
+    office::SetAvisoArchivoGuardado([this](const QString& texto) { sbStatusBar->showMessage(texto, 20000); });
 
     const QStringList captions = CaptionsPaginas();
 

@@ -348,8 +348,11 @@ void PaginaCalendario::CalendarControl_Reminders(int action, const ReminderPtr&)
 
 void PaginaCalendario::muestraRecordatorios() {
     if (!m_recordatorios || m_recordatorios->ctrlReminders == nullptr) return;
+    // A reminder that fires while the operator works in the main window must be seen: in front,
+    // and the active window, whatever the window manager did with a window shown behind.
     m_recordatorios->show();
     m_recordatorios->raise();
+    m_recordatorios->activateWindow();
 }
 
 void PaginaCalendario::timerRMDForm_Timer() {

@@ -29,8 +29,9 @@ using namespace data::errlog;
 int AvisoError(const base::VbError& CodErr, const QVariant& Botones, const QVariant& Rutina) {
     int respuesta = 0;
     try {
-        // The private per-user temporary folder (never a shared one under a fixed name).
-        const QString ruta = base::findFileNoCase(base::tempDir(), QStringLiteral("QZERR.LOG"));
+        // One error log per user, in the data folder beside the program's other files, so that
+        // it survives the temporary folder's clean-ups and is where the operator is told to look.
+        const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG"));
         // The log is opened (and so created) before the error is looked at.
         AnexaLinea(ruta, QString());
         const QString mensaje = MensajeError(CodErr);

@@ -11,7 +11,7 @@
 namespace ModGlobal {
 
 // Abort/Retry/Ignore dialog for the error (unless Botones says otherwise), one log line per answer
-// in "QZERR.LOG" of the private temporary folder. Answers the code, 0 when the error number is 0.
+// in "QZERR.LOG" of the data folder. Answers the code, 0 when the error number is 0.
 int AvisoError(const base::VbError& CodErr, const QVariant& Botones = {}, const QVariant& Rutina = {});
 
 // The message for a failed save, worded by the server's native error of the shared connection:

@@ -1,35 +1,11 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
-#include "accounts/PaginaChequesCuentas.h"
-#include "accounts/PaginaContactosCuentas.h"
-#include "accounts/PaginaSaldosCuentas.h"
-#include "app/ConexionEspera.h"
+#include "main/Instalacion.h"
 #include "app/Inicio.h"
-#include "app/Vecinos.h"
-#include "app/frmAcceso.h"
-#include "app/frmMain.h"
-#include "main/EnvioEstadoCuenta.h"
-#include "calendar/PaginaCalendario.h"
 #include "base/Dialogs.h"
-#include "messaging/FrmEnviar.h"
-#include "messaging/PreparacionPresupuesto.h"
-#include "calendar/AgendaDia.h"
-#include "main/ConversionNovedades.h"
-#include "news/PaginaNovedades.h"
-#include "reports/QzInformeTareas.h"
-#include "data/Sesion.h"
-#include "platform/inhouse/EstacionTrabajo.h"
-#include "schema/Procedures.h"
-#include "tasks/FrmCargaTareas.h"
-#include "tasks/PaginaTareasLista.h"
-#include "tasks/Grabacion.h"
+#include "ui/AjusteVentanas.h"
 #include "ui/Iconos.h"
-#include "vouchers/lots/VentanasLotes.h"
-#include "vouchers/printing/ImprimirComprobante.h"
 #include "ui/QtDialogs.h"
-#include "workorders/ModCronogramasOT.h"
-#include "workorders/PaginaOrdenesTrabajo.h"
-#include "workorders/V_MA_MANT.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
@@ -48,84 +24,12 @@ int main(int argc, char** argv) {
     // Qt's own texts (context menus of the text boxes, file dialogs, standard buttons) in Spanish.
     ui::CargaTraduccionesQt();
     base::setDialogs(std::make_unique<ui::QtDialogs>());
-    schema::RegisterProcedures();
-    app::setDialogoAcceso(&app::frmAcceso::Mostrar);
-    // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
-    data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);
+    ui::InstalaAjusteVentanas();
+    agenda_main::InstalaPrograma();
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
-    // The pages of the libraries above the frame's own.
-    app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
-    app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);
-    app::setConstructorPaginaContactos(&accounts::ConstruyePaginaContactos);
-    app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
-    // The sending window's WhatsApp frame, pictures and document uploads.
-    mensajeria::InstalaEnvioDocumentos();
-    // The statements of the "Saldos" page go out through the same sending window.
-    agenda_main::InstalaEnvioEstadosCuenta();
-    // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.
-    tasks::setEnvioMailOrden(
-        [](const QString& cuenta, const QString& tc, const QString& idComprobante, const QString& de, const QString& para) {
-            mensajeria::FrmEnviar ventana;
-            ventana.Cargar();
-            ventana.envio().De = de;
-            ventana.envio().Para = para;
-            ventana.mostrar();
-            QString c = cuenta, t = tc;
-            bool porPantalla = false, forzar = true;
-            ventana.VerificaeMail(c, t, idComprobante, porPantalla, forzar, para);
-            return true;
-        });
-    app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
-    app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
-    app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
-    app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
-    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
-        auto* pagina = new calendar::PaginaCalendario(p);
-        p->layout()->addWidget(pagina);
-        c.lblCaption = pagina->lblCaption;
-        c.lblDate = pagina->lblDate;
-        c.cboAgendas = pagina->cboAgendas;
-        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
-        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
-    });
-    app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
-        auto* informe = new reports::QzInformeTareas(p);
-        p->layout()->addWidget(informe);
-        c.LoadInformeTareas = [informe] { informe->LoadInformeTareas(); };
-    });
-    // Schedules brought up to date at every start; finished orders pass their reading on to the
-    // planned maintenance of their unit.
-    app::vecinos::setControlarCronogramas(&ModCronogramasOT::ControlarCronogramas);
-    V_MA_MANT::Instala();
-    // Voucher print data carry the electronic-invoice QR code.
-    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
-    // The lot requests of the voucher services show the program's lot windows.
-    vouchers::lotes::InstalaVentanasLotes();
-    // The day agenda on the cheques page's hidden controls: its load lives in the calendar library.
-    app::vecinos::setCargarDia([](app::frmMain& f) {
-        static const bool colores = (calendar::gAgendaDia().LeeColores(), true);
-        (void)colores;
-        calendar::EntradaDia e;
-        if (QComboBox* cbo = f.Agenda().cboAgendas) {
-            e.posicion = cbo->currentIndex();
-            e.textoCombo = cbo->currentText();
-        }
-        if (f.Cheques().MonthView1) e.dia = f.Cheques().MonthView1->selectedDate();
-        if (f.Contactos().txtBuscar) e.buscar = f.Contactos().txtBuscar->text();
-        e.usuario = data::sesion().gUsuarioSistema;
-        e.usuarioSistema = inhouse::EstacionTrabajo().UsuarioWindows();
-        calendar::gAgendaDia().CargarDia(e);
-    });
 
     app::frmMain w;
-    // A news record turned into a task goes through the task-entry panel of the "Tareas" page.
-    news::setEnlaceTareas(programa::EnlaceConversionNovedades([&w]() -> tasks::PanelTareas* {
-        QWidget* pagina = w.Pagina(app::pagina::Tareas);
-        auto* panel = pagina ? pagina->findChild<tasks::FrmCargaTareas*>() : nullptr;
-        return panel ? &panel->Modelo() : nullptr;
-    }));
-    // A choice in the agenda list (also the one its filling makes) loads the day agenda.
-    QObject::connect(w.Agenda().cboAgendas, &QComboBox::currentIndexChanged, &w, [&w] { app::vecinos::CargarDia(w); });
+    agenda_main::EnlazaVentanaPrincipal(w);
     // AGENDA_CAPTURA=file.png: saves a picture of the screen after AGENDA_CAPTURA_MS milliseconds
     // (3000 by default) and closes the window as the operator would (used by scripts/screenshot).
     // The time counts from the start, so a start-up still connecting or asking is pictured too; the

@@ -329,7 +329,7 @@ void QzInformeTareas::cmdExportar_Click() {
         if (!r.cancelled) base::MsgBox(r.error, base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
         return;
     }
-    office::OpenWithDesktop(archivo);
+    office::AbreArchivoExportado(archivo);
 }
 
 void QzInformeTareas::MSFlexGrid1_Click(const QModelIndex& i) {

@@ -1021,10 +1021,13 @@ int ExportarTareasOutlook(const ModeloListaTareas& m, const QString& archivo, co
         base::MsgBox(error, base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
         return 0;
     }
-    office::OpenWithDesktop(archivo);
-    base::MsgBox(QStringLiteral("Se crearon ") + QString::number(items.size()) +
-                     QStringLiteral(" tareas nuevas en el OutLook!!!"),
+    // The tasks go to a calendar file that the desktop's calendar or mail program imports: say so,
+    // and where the file is, rather than claim they were created in a mail program.
+    base::MsgBox(QStringLiteral("Se exportaron ") + QString::number(items.size()) +
+                     QStringLiteral(" tareas al archivo de calendario \"") +
+                     QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath()) + QStringLiteral("\"."),
                  base::vb::Information, QStringLiteral("Aviso al Usuario"));
+    office::AbreArchivoExportado(archivo);
     return int(items.size());
 }
 

@@ -99,12 +99,7 @@ Resultado exporta(QAbstractItemView* vista, Origen origen, bool VistaPrevia, boo
         return res;
     }
     res.ok = true;
-    if (!office::OpenWithDesktop(res.archivo)) {
-        base::MsgBox(QStringLiteral("El archivo Excel se generó en \"%1\", pero no se pudo abrir con el programa del "
-                                    "escritorio.")
-                         .arg(QDir::toNativeSeparators(res.archivo)),
-                     base::vb::Information, QStringLiteral("Aviso al Operador"));
-    }
+    office::AbreArchivoExportado(res.archivo);
     if (VistaPrevia) {
         o.progress = nullptr;
         if (vistaPrevia()) vistaPrevia()(modelo, o);

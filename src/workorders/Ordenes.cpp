@@ -42,7 +42,7 @@ long Ejecuta(const QString& sql, const QVariantList& parametros) {
 }
 
 void AnotaEnLog(const QString& rutina, const QString& mensaje) {
-    const QString ruta = base::findFileNoCase(base::tempDir(), QStringLiteral("QZERR.LOG"));
+    const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG"));
     data::errlog::AnexaLinea(ruta, data::errlog::LineaLog(QDateTime::currentDateTime(), rutina, mensaje, 0));
 }
 

@@ -20,7 +20,7 @@ std::shared_ptr<ado::Recordset> Lee(const QString& sql, const QVariantList& para
 // Runs one statement; raises FalloSql when it is refused. Answers the rows affected.
 long Ejecuta(const QString& sql, const QVariantList& parametros = {});
 
-// Appends one line to the error log "QZERR.LOG" of the private temporary folder.
+// Appends one line to the error log "QZERR.LOG" of the data folder.
 void AnotaEnLog(const QString& rutina, const QString& mensaje);
 
 } // namespace ordenes

@@ -57,6 +57,20 @@ TEST_F(DetalleSaldosTest, PendingDebitsAndCreditsOfACustomer) {
     EXPECT_EQ(c.Letra, QStringLiteral("A"));
 }
 
+// The reprint from the pending list is a preview: the printer the voucher type prints to is not
+// needed, even when it is not installed on this machine.
+TEST_F(DetalleSaldosTest, ReprintIsAPreviewWhateverPrinterTheTypeNames) {
+    sqlite("DELETE FROM TA_CONFIG_IMP_CPTE WHERE TC = 'FC'");
+    sqlite("INSERT INTO TA_CONFIG_IMP_CPTE (ID, TC, LETRA, USUARIO, IMPRESORA, CANTCOPIAS, CANTLINEAS, DESTINODEFAULT) "
+           "VALUES (9001, 'FC', 'A', NULL, 'HP LaserJet Pro M404dn no instalada', 1, 0, 'Impresora')");
+    std::vector<std::shared_ptr<const inhouse::report::ReportDocument>> vistas;
+    inhouse::impresionReportes().setPreviewHandler(
+        [&vistas](std::shared_ptr<const inhouse::report::ReportDocument> d) { vistas.push_back(d); });
+    EXPECT_TRUE(accounts::ReimprimeComprobante(accounts::ComprobanteDeClave(QStringLiteral("FC  000100000010A"))));
+    EXPECT_EQ(vistas.size(), 1u);
+    for (const auto& q : dlg->questions()) ADD_FAILURE() << q.title.toStdString() << ": " << q.prompt.toStdString();
+}
+
 TEST_F(DetalleSaldosTest, MergedRowsCurrenciesCreditsAboveDebitsAndSuppliers) {
     const QString c2 = QStringLiteral("1120100002");
     // A second row of the same voucher (another complement) adds to its pending amount.

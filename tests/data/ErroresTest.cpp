@@ -83,8 +83,10 @@ TEST_F(ErroresFixture, ArchivoErroresReemplazaElLogYSinRutinaQuedanDosBlancos) {
     EXPECT_FALSE(QFile::exists(logDatos()));
 }
 
-TEST_F(ErroresFixture, AvisoErrorEscribeEnLaCarpetaTemporalPrivada) {
-    const QString ruta = base::findFileNoCase(base::tempDir(), QStringLiteral("QZERR.LOG"));
+TEST_F(ErroresFixture, AvisoErrorEscribeEnLaCarpetaDeDatos) {
+    const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("QZERR.LOG"));
+    const QString temporal = base::findFileNoCase(base::tempDir(), QStringLiteral("QZERR.LOG"));
+    const qint64 antesTemporal = QFileInfo(temporal).size();
     const qint64 antes = QFileInfo(ruta).size();
     EXPECT_EQ(ModGlobal::AvisoError(base::VbError(0, QString())), 0);
     EXPECT_TRUE(QFile::exists(ruta));
@@ -97,6 +99,8 @@ TEST_F(ErroresFixture, AvisoErrorEscribeEnLaCarpetaTemporalPrivada) {
     EXPECT_TRUE(leeArchivo(ruta).endsWith(
         QStringLiteral("Rutina: FmtMoneda - Mensaje Ha ocurrido el Siguiente Error (13) No coinciden los tipos "
                        "Respondió : Reintentar\r\n")));
+    // Nothing goes to the temporary folder shared by every run of the program.
+    EXPECT_EQ(QFileInfo(temporal).size(), antesTemporal);
 }
 
 TEST_F(ErroresFixture, MensajeErrorGrabacionSegunElErrorNativo) {

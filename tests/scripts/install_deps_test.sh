@@ -53,10 +53,21 @@ case "$install_line" in
   *) fail "installed more than the missing package: $install_line" ;;
 esac
 
-# 3. On this machine, once the script has run, nothing it names is missing. A virtual package in
+# 3. The program's packages are a part of the tests' ones: a test package missing is installed
+#    only with --pruebas.
+: >"$log"
+echo "libgtest-dev" >"$dir/missing"
+[ -z "$(run --faltantes)" ] || fail "the program's list names a package only the tests need"
+[ "$(run --pruebas --faltantes)" = "libgtest-dev" ] || fail "--pruebas did not list libgtest-dev"
+run >/dev/null || fail "install-deps failed"
+grep -q "apt-get" "$log" && fail "apt-get ran for a package only the tests need"
+run --pruebas >/dev/null || fail "install-deps --pruebas failed"
+grep -q "apt-get install.* libgtest-dev" "$log" || fail "--pruebas did not install libgtest-dev"
+
+# 4. On this machine, once the script has run, nothing it names is missing. A virtual package in
 #    the list would be reported missing on every run (dpkg never sees it installed).
 if command -v dpkg-query >/dev/null && [ "${AGENDA_SIN_PAQUETES_REALES:-}" = "" ]; then
-  missing_here=$(bash "$script" --faltantes)
+  missing_here=$(bash "$script" --pruebas --faltantes)
   [ -z "$missing_here" ] || fail "packages still missing after install-deps (virtual names?): $missing_here"
 fi
 echo "ok"

@@ -300,7 +300,9 @@ TEST_F(ListaTareas, ExportsToExcelAndICalendarAndPrintsTheTask) {
     m.setMarcada(2, true);
     dlg->clear();
     EXPECT_EQ(tasks::ExportarTareasOutlook(m, ics), 2);
-    EXPECT_EQ(mensajes(), QStringList{"Aviso al Usuario|Se crearon 2 tareas nuevas en el OutLook!!!"});
+    // It says it wrote a calendar file, and where, not that a mail program got the tasks.
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al Usuario|Se exportaron 2 tareas al archivo de calendario \"%1\".")
+                                          .arg(QFileInfo(ics).absoluteFilePath())});
     QFile f(ics);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(f.readAll());

@@ -59,8 +59,9 @@ protected:
         X::setCarpetaExportacion(dir.path());
         office::SetDesktopOpener([this](const QUrl& u) {
             abiertos << u.toLocalFile();
-            return true;
+            return abre;
         });
+        office::SetAvisoArchivoGuardado([this](const QString& t) { avisos << t; });
         X::setVistaPrevia([this](const QAbstractItemModel&, const office::XlsxExportOptions& o) {
             ++previas;
             apaisada = o.landscape;
@@ -72,6 +73,7 @@ protected:
         X::setCarpetaExportacion(QString());
         X::setVistaPrevia(nullptr);
         office::SetDesktopOpener(nullptr);
+        office::SetAvisoArchivoGuardado(nullptr);
         ScriptedDialogsFixture::TearDown();
     }
 
@@ -94,6 +96,8 @@ protected:
 
     QTemporaryDir dir;
     QStringList abiertos;
+    QStringList avisos; // what the status line said
+    bool abre = true; // whether the desktop opens the file
     int previas = 0;
     bool apaisada = false;
 };
@@ -116,6 +120,8 @@ TEST_F(ExportarExcelTest, ListOpensAsWorkbookWithCaptionsAndTypedValues) {
     ASSERT_EQ(abiertos.size(), 1);
     EXPECT_EQ(abiertos[0], r.archivo);
     EXPECT_TRUE(dlg->questions().isEmpty());
+    // Opened, and the operator is told where it was written without a message to close.
+    EXPECT_EQ(avisos, QStringList{"Archivo guardado en " + QDir::toNativeSeparators(r.archivo)});
 
     const QJsonObject l = leeLibro(r.archivo);
     // Header: every wide column's caption, in screen order, right after each other.
@@ -231,6 +237,21 @@ TEST_F(ExportarExcelTest, GridsWithTitlesDateColumnsAndBands) {
     EXPECT_EQ(tipo(lh, 2, 0), "n"); // an account number reads as a number, as the lists always did
     EXPECT_DOUBLE_EQ(valor(lh, 3, 1).toDouble(), -500.0);
     EXPECT_EQ(valor(lh, 4, 0).toString(), "Proveedores");
+}
+
+TEST_F(ExportarExcelTest, WorkbookTheDesktopCannotOpenSaysWhereItIs) {
+    abre = false;
+    QStandardItemModel m;
+    llenaLista(m);
+    QTreeView v;
+    v.setModel(&m);
+    const X::Resultado r = X::ExportarListView(&v, false, false);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt,
+              "El archivo se guardó en \"" + QDir::toNativeSeparators(r.archivo) +
+                  "\", pero no se pudo abrir con el programa del escritorio.");
+    EXPECT_TRUE(avisos.isEmpty());
 }
 
 TEST_F(ExportarExcelTest, WorkbookThatCannotBeWrittenIsReported) {
