@@ -334,3 +334,36 @@ TEST_F(Numeracion, ClaimInsideTheSavingTransaction) {
     EXPECT_EQ(num, "00000009");
     EXPECT_EQ(cuenta("V_MV_CTROL_CPTE", "TC = 'AS' AND NUMERO = '00000009'"), 1);
 }
+
+// Another program of the suite may store a voucher-type code right-aligned: the book, its stale
+// control row and an accounting entry are found in either form, and stored codes keep their form.
+TEST_F(Numeracion, CodesStoredInEitherAlignment) {
+    for (const char* forma : {"ZZ  ", "  ZZ"}) {
+        SCOPED_TRACE(forma);
+        sqlite("DELETE FROM V_TA_CPTE WHERE trim(CODIGO) = 'ZZ'");
+        sqlite("DELETE FROM V_MV_CTROL_CPTE");
+        sqlite("DELETE FROM MV_ASIENTOS");
+        libro({.codigo = forma, .ultimo = 30, .sistema = "Contable"});
+        sqlite("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?, '0001', '00000031', 'X')", {forma});
+        QString suc, num, letra, mensaje;
+        {
+            ado::Transaction tx(db().gCnn);
+            ASSERT_TRUE(ReclamaNroComprobante("ZZ", suc, num, letra, mensaje)) << mensaje.toStdString();
+            tx.commit();
+        }
+        EXPECT_EQ(suc + "-" + num + letra, "0001-00000031X");
+        EXPECT_EQ(valor("SELECT CODIGO || '/' || X_ULTIMO_NRO FROM V_TA_CPTE WHERE trim(CODIGO) = 'ZZ'").toString(),
+                  QString(forma) + "/32");
+        // The stale row is gone; the number's control row is written in the program's own form.
+        EXPECT_EQ(valor("SELECT group_concat(TC || '/' || NUMERO) FROM V_MV_CTROL_CPTE").toString(), "ZZ  /00000031");
+
+        QString asiento;
+        EXPECT_FALSE(ExisteAsientoComprobante("ZZ", "0001", "00000031", "X", asiento));
+        sqlite("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, SECUENCIA, "
+               "FECHA, CUENTA, IMPORTE, [DEBE-HABER]) VALUES (?, '0001', '00000031', 'X', 7, 3, 2026, 1, '2026-03-10 00:00:00', "
+               "'1110100001', 10, 'D')",
+               {forma});
+        EXPECT_TRUE(ExisteAsientoComprobante("ZZ", "0001", "00000031", "X", asiento));
+        EXPECT_EQ(asiento, "03 - 000007");
+    }
+}
