@@ -36,6 +36,8 @@ protected:
         cfg.gUNegocio = "   1";
         cfg.gMadTiras = "TI";
         data::sesion().gCaja = "1";
+        // Made once the company's settings are in place, as the voucher window makes it.
+        c = std::make_unique<ClsCmnCptes>();
         for (const char* m : {"M1", "M4"})
             sqlite("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, PIDEMEDIDAS, Costo) VALUES (?, ?, 'UN', "
                    "'SI', 5)",
@@ -71,18 +73,18 @@ protected:
                const QString& letra = QString()) {
         if (nueva) {
             g2.setWidth(30000);
-            c.InicializaGrids(
+            c->InicializaGrids(
                 &g1, &g2, &g3, nullptr, nullptr, nullptr, [](const QString& t) { return t.size() * 100.0; },
                 destino.isEmpty() ? QString(tc) : destino, nullptr);
         }
         OpcionesCarga o;
         o.CpteDestino = destino;
         o.LetraDestino = letra;
-        return c.AsignarDatosComprobante(tc, id, "0", &g1, &g2, &g3, o);
+        return c->AsignarDatosComprobante(tc, id, "0", &g1, &g2, &g3, o);
     }
     bool postea(const char* tc, const QString& id, ArgumentosStock& a) {
         QString fecha = "11/03/2026";
-        return c.ActualizaStock(g2, tc, id, "0", fecha, a);
+        return c->ActualizaStock(g2, tc, id, "0", fecha, a);
     }
     testsupport::Instantanea foto() {
         return testsupport::Instantanea::toma(
@@ -98,7 +100,7 @@ protected:
         return valor("SELECT IFNULL(SUM(CANTIDAD), 0) FROM V_MV_STOCK WHERE IDARTICULO = ?", {art}).toDouble();
     }
 
-    ClsCmnCptes c;
+    std::unique_ptr<ClsCmnCptes> c;
     GrillaCpte g1, g2, g3;
 };
 
@@ -119,7 +121,7 @@ TEST_F(SecuenciasComprobante, UnRemitoEntregadoNoSeEntregaDeNuevo) {
     EXPECT_EQ(d.tablas(), (QStringList{"MV_ASIENTOS", "V_MV_STOCK"})) << d.texto().toStdString();
     EXPECT_EQ(saldo("TORNILLO"), -5);
     double aplicado = -1;
-    EXPECT_EQ(c.CantRepartoPend("RM", kA, "TORNILLO", &aplicado), 0);
+    EXPECT_EQ(c->CantRepartoPend("RM", kA, "TORNILLO", &aplicado), 0);
     EXPECT_EQ(aplicado, 5);
 
     ASSERT_TRUE(carga("RM", kA, ""));

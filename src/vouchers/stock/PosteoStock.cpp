@@ -585,13 +585,13 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
     if (tcOrigenDelGrid) {
         const QString t = celda(r, 36).left(4).trimmed();
         tcOrigenLinea = t;
-        f.agrega(QStringLiteral("Tc_Origen"), texto(t));
+        f.agrega(QStringLiteral("Tc_Origen"), t.isEmpty() ? QStringLiteral("NULL") : texto(t));
     } else {
         f.agrega(QStringLiteral("Tc_Origen"), tcOrigen ? texto(tcOrigen->trimmed()) : QStringLiteral("NULL"));
     }
     if (cpteOrigenDelGrid) {
         const QString c = celda(r, 36).mid(4, 13).trimmed();
-        f.agrega(QStringLiteral("IdComprobante_Origen"), texto(c));
+        f.agrega(QStringLiteral("IdComprobante_Origen"), c.isEmpty() ? QStringLiteral("NULL") : texto(c));
     } else {
         f.agrega(QStringLiteral("IdComprobante_Origen"), cpteOrigen ? texto(*cpteOrigen) : QStringLiteral("NULL"));
     }
