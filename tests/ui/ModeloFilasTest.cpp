@@ -5,18 +5,18 @@
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
-namespace {
+namespace modelofilastest {
 
-struct Fila {
+struct FilaPrueba {
     QStringList textos; // by column
     bool cabecera = false;
     bool marcada = false;
     const QString& Celda(int c) const { return textos[c]; }
 };
 
-class Modelo : public ui::ModeloFilas<Fila> {
+class ModeloPrueba : public ui::ModeloFilas<FilaPrueba> {
 public:
-    explicit Modelo(std::vector<Fila> filas) : ModeloFilas({"Clave", "Descripcion", "Fecha", "Importe"}) {
+    explicit ModeloPrueba(std::vector<FilaPrueba> filas) : ui::ModeloFilas<FilaPrueba>({"Clave", "Descripcion", "Fecha", "Importe"}) {
         m_filas = std::move(filas);
     }
     QVariant data(const QModelIndex& ix, int role) const override {
@@ -25,17 +25,17 @@ public:
     void sort(int column, Qt::SortOrder order) override { ordenaPorTexto(column, order); }
 
 protected:
-    bool esCabecera(const Fila& f) const override { return f.cabecera; }
+    bool esCabecera(const FilaPrueba& f) const override { return f.cabecera; }
 };
 
-QString claveActual(const Modelo& m, const QItemSelectionModel& s) {
+QString claveActual(const ModeloPrueba& m, const QItemSelectionModel& s) {
     const QModelIndexList sel = s.selectedRows();
     if (sel.size() != 1 || s.currentIndex().row() != sel.first().row()) return QStringLiteral("?");
     return m.Texto(sel.first().row(), 0);
 }
 
 TEST(ModeloFilas, LaSeleccionSigueASuRegistroEnCadaOrden) {
-    Modelo m({{{"A", "zeta", "05/03/2026", "1.200,00"}},
+    ModeloPrueba m({{{"A", "zeta", "05/03/2026", "1.200,00"}},
               {{"B", "alfa", "01/01/2026", "15,50"}},
               {{"C", "Medio", "28/02/2026", "300,00"}},
               {{"D", "beta", "05/03/2026", "7,00"}}});
@@ -63,7 +63,7 @@ TEST(ModeloFilas, LaSeleccionSigueASuRegistroEnCadaOrden) {
 }
 
 TEST(ModeloFilas, UnaListaAgrupadaOrdenaDentroDeCadaGrupo) {
-    Modelo m({{{"cliente 2", "", "", ""}, true},
+    ModeloPrueba m({{{"cliente 2", "", "", ""}, true},
               {{"2a", "Zeta", "", ""}},
               {{"2b", "Alfa", "", ""}},
               {{"cliente 1", "", "", ""}, true},
@@ -82,4 +82,4 @@ TEST(ModeloFilas, UnaListaAgrupadaOrdenaDentroDeCadaGrupo) {
     EXPECT_EQ(m.Texto(m.Marcadas().first(), 0), "1a");
 }
 
-} // namespace
+} // namespace modelofilastest
