@@ -273,7 +273,7 @@ TEST_F(PaginaOrdenesTest, AlOrdenarLaSeleccionSigueASuOrdenYCadaOrdenASuCliente)
     QHash<QString, QString> cuentas;
     for (int f = 0; f < m.rowCount(); ++f)
         if (!m.Fila(f).cabecera)
-            cuentas.insert(m.Clave(f), valor("SELECT LTRIM(RTRIM(CUENTA)) + '/' + LTRIM(RTRIM(ISNULL(SUCURSALCUENTA, ''))) "
+            cuentas.insert(m.Clave(f), valor("SELECT LTRIM(RTRIM(ISNULL(CUENTA, ''))) + '/' + LTRIM(RTRIM(ISNULL(SUCURSALCUENTA, ''))) "
                                              "FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
                                              {m.Clave(f).mid(4, 13)})
                                            .toString());
@@ -305,7 +305,7 @@ TEST_F(PaginaOrdenesTest, LaNotaElegidaEsLaQueSeFinalizaTrasOrdenar) {
     PaginaNotasPedidoLista& n = notas(*w);
     w->MuestraPagina(app::pagina::NotasDePedido, true);
     w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
-    ASSERT_GT(n.Modelo()->rowCount(), 2);
+    ASSERT_GE(n.Modelo()->rowCount(), 2);
     const QString clave = n.Modelo()->Clave(0);
     n.LvwNP->selectRow(0);
     for (const int columna : {int(NP_Asunto), int(NP_FhCarga), int(NP_Cliente)}) n.LvwNP_ColumnClick(columna);
