@@ -13,6 +13,7 @@
 #include "tasks/PanelTareas.h"
 
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <optional>
 #include <gtest/gtest.h>
 
