@@ -165,14 +165,22 @@ QString insercion(const QString& formulario, const QString& usuario, const Fila&
            QLatin1Char(')');
 }
 
-void claveYUsuario(const QWidget* ventana, const QString& sufijo, QString& formulario, QString& usuario) {
+void claveYUsuario(const QWidget* ventana, const QString& sufijo, const QString& deUsuario, QString& formulario,
+                   QString& usuario) {
     formulario = recorta(NombreVentana(ventana) + sufijo, kLargoFormulario);
-    usuario = sufijo.contains(QLatin1Char('@')) ? QString() : recorta(data::sesion().gUsuarioSistema, kLargoClave);
+    usuario = sufijo.contains(QLatin1Char('@')) ? QString() : recorta(deUsuario, kLargoClave);
 }
 
 // The stored rows of a window key and user, by identity, each with its values in id order.
 class Guardado {
 public:
+    Guardado() = default;
+    explicit Guardado(const EstadoControles& e) : m_valores(e.valores) {}
+    void agrega(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop,
+                const QString& valor) {
+        m_valores[clave(tipo, nombre, dato, prop)].append(valor);
+    }
+    EstadoControles estado() const { return EstadoControles{m_valores}; }
     static QString clave(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop) {
         return recorta(tipo, kLargoClave).toUpper() + QChar(1) + recorta(nombre, kLargoClave).toUpper() + QChar(1) +
                recorta(dato, kLargoClave).toUpper() + QChar(1) + recorta(prop, kLargoClave).toUpper();
@@ -351,9 +359,45 @@ QList<QWidget*> ControlesDe(const QWidget* ventana) {
 }
 
 bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre, bool IncluirListas) {
+    return GrabaConfigFormDe(data::sesion().gUsuarioSistema, Ventana, Sufijo, Nombre, IncluirListas);
+}
+
+void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
+    LeeConfigFormDe(data::sesion().gUsuarioSistema, Ventana, Sufijo, Nombre);
+}
+
+EstadoControles TomaEstadoControles(QWidget* Ventana) {
+    Guardado g;
+    for (QWidget* c : ControlesDe(Ventana)) {
+        const ClaseControl clase = ClaseDeControl(c);
+        if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
+        try {
+            for (const Fila& f : filasDe(c, clase, false)) g.agrega(f.tipo, f.nombre, f.datafield, f.propiedad, f.valor);
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "estado de un control no tomado:" << e.what();
+        }
+    }
+    return g.estado();
+}
+
+void AplicaEstadoControles(QWidget* Ventana, const EstadoControles& Estado) {
+    const Guardado g(Estado);
+    for (QWidget* c : ControlesDe(Ventana)) {
+        const ClaseControl clase = ClaseDeControl(c);
+        if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
+        try {
+            restaura(c, clase, g);
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "estado de un control no repuesto:" << e.what();
+        }
+    }
+}
+
+bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo, const QString& Nombre,
+                       bool IncluirListas) {
     if (!Ventana) return false;
     QString formulario, usuario;
-    claveYUsuario(Ventana, Sufijo, formulario, usuario);
+    claveYUsuario(Ventana, Sufijo, Usuario, formulario, usuario);
     QStringList sentencias;
     QString borra = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + data::LiteralTexto(formulario) +
                     QStringLiteral(" AND USUARIO= ") + data::LiteralTexto(usuario);
@@ -398,10 +442,10 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nom
     return GActualizarDatoScript(sentencias, fallo, nativo, false, false, nullptr, nullptr, false) && !fallo;
 }
 
-void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
+void LeeConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
     if (!Ventana) return;
     QString formulario, usuario;
-    claveYUsuario(Ventana, Sufijo, formulario, usuario);
+    claveYUsuario(Ventana, Sufijo, Usuario, formulario, usuario);
     // One read of the window's rows instead of one query per property.
     Guardado guardado;
     try {
