@@ -92,15 +92,6 @@ void imprime(const QString& tcImpresion, const QString& IdComprobante, const QSt
 }
 } // namespace
 
-QString ParteNombreArchivo(const QString& texto) {
-    QString r = texto.trimmed();
-    r.replace(QLatin1Char('/'), QLatin1Char('_'));
-    r.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    r.replace(QLatin1String(".."), QLatin1String("_"));
-    r.remove(QChar(0));
-    return r;
-}
-
 QString CarpetaEnvio() {
     QDir base(base::tempDir());
     const QString fecha =
@@ -136,7 +127,7 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
     QStringList formulas2{QString()};
 
     const auto cuerpo = [&](const QString& tcArchivo) {
-        return QDir(r.carpeta).filePath(ParteNombreArchivo(Cuenta) + QLatin1Char('_') + ParteNombreArchivo(tcArchivo) +
+        return QDir(r.carpeta).filePath(base::ParteNombreArchivo(Cuenta) + QLatin1Char('_') + base::ParteNombreArchivo(tcArchivo) +
                                         QStringLiteral(".htm"));
     };
     const auto opcionesCuerpo = [&](const QString& tcArchivo) {
@@ -152,8 +143,8 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
         int codigo = 0;
         const QString f = formato();
         tipoImpreso(f, ext, codigo);
-        const QString base = QDir(r.carpeta).filePath(ParteNombreArchivo(Cuenta) + QLatin1Char('_') +
-                                                      ParteNombreArchivo(tcArchivo) + QStringLiteral("1."));
+        const QString base = QDir(r.carpeta).filePath(base::ParteNombreArchivo(Cuenta) + QLatin1Char('_') +
+                                                      base::ParteNombreArchivo(tcArchivo) + QStringLiteral("1."));
         comp.AsignaOpcion(QStringLiteral("PrintFileName"), base + ext);
         comp.AsignaOpcion(QStringLiteral("PrintFileType"), codigo);
         imprime(tcImpresion, IdComprobante, clave, sel, formulas2, lista);

@@ -27,8 +27,6 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
 
 // The run folder (created owner-only, a new one per call).
 QString CarpetaEnvio();
-// A text made safe as part of a file name (separators and ".." removed).
-QString ParteNombreArchivo(const QString& texto);
 
 // The mail of a voucher on a loaded sending window (its "De" and "Para" may be filled by the
 // caller). The window is shown modally through envio.mostrarModal, or sent at once.
