@@ -224,7 +224,9 @@ void aplicaAnchos(QHeaderView* h, const QStringList& anchos, bool ultimaEnCero) 
     if (ultimaEnCero && ultima >= 0) h->resizeSection(ultima, 0);
 }
 
-void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
+// `exacto`: the values are a snapshot of the window's own (a combo box's first entry and a grid's
+// last column come back as they were), not stored rows.
+void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = false) {
     const QString tipo = TipoObjeto(c);
     const QString nombre = c->objectName();
     auto primero = [&](const QString& dato, const char* prop) -> const QString* {
@@ -251,11 +253,11 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
         break;
     case ClaseControl::ComboBox: {
         // The template chooser always starts from its own first entry.
-        if (nombre.compare(QLatin1String("CboPlantilla"), Qt::CaseInsensitive) == 0) break;
+        if (!exacto && nombre.compare(QLatin1String("CboPlantilla"), Qt::CaseInsensitive) == 0) break;
         if (const QString* v = primero(datoDe(c), "ListIndex")) {
             const qint32 n = base::CLng(v->trimmed());
             auto* cb = qobject_cast<QComboBox*>(c);
-            if (n > 0) {
+            if (n > 0 || (exacto && n >= -1)) {
                 if (n >= cb->count()) valorNoValido();
                 cb->setCurrentIndex(n);
             }
@@ -279,7 +281,7 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
         auto* grilla = c->findChild<QAbstractItemView*>(QStringLiteral("MsFlexGrid"));
         QHeaderView* h = grilla ? cabecera(grilla) : nullptr;
         const QStringList* anchos = g.busca(tipo, nombre, QString(), QStringLiteral("ColWidth"));
-        if (h && anchos) aplicaAnchos(h, *anchos, true);
+        if (h && anchos) aplicaAnchos(h, *anchos, !exacto);
         break;
     }
     case ClaseControl::Splitter:
@@ -386,7 +388,7 @@ void AplicaEstadoControles(QWidget* Ventana, const EstadoControles& Estado) {
         const ClaseControl clase = ClaseDeControl(c);
         if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
         try {
-            restaura(c, clase, g);
+            restaura(c, clase, g, true);
         } catch (const std::exception& e) {
             qCWarning(data::lcData) << "estado de un control no repuesto:" << e.what();
         }

@@ -15,6 +15,8 @@
 
 namespace extras {
 
+class cStringBuilder;
+
 class cJSONScript {
 public:
     static constexpr int kNivelMaximo = 40;
@@ -31,7 +33,7 @@ private:
     QString campo(const JsonValue& valor, const QString& nombre);
     JsonDict& variables();
     // Appends to the builder unless the result would pass the size limit (then the evaluation stops).
-    bool agrega(class cStringBuilder& sb, const QString& texto);
+    bool agrega(cStringBuilder& sb, const QString& texto);
     void excede(const QString& motivo);
     QString termina(const QString& salida); // the result of a whole evaluation, or "" past a limit
 

@@ -38,8 +38,8 @@ const Caso kCasos[] = {
     // Every key the program keeps a password under, in any letter case.
     {"Server=x;clave=s3cr3t;Usuario=u", "Server=x;clave=****;Usuario=u"},
     {"CLAVE = \"a;b\"; CLAVE=x", "CLAVE = \"****\"; CLAVE=****"},
-    {"PASSWD: x1, email_password=x2;eMail_Respaldo_Password = 'x3'; UserPassword=x4",
-     "PASSWD: ****, email_password=****;eMail_Respaldo_Password = '****'; UserPassword=****"},
+    {"PASSWD: x1\r\nemail_password=x2;eMail_Respaldo_Password = 'x3'; UserPassword=x4",
+     "PASSWD: ****\r\nemail_password=****;eMail_Respaldo_Password = '****'; UserPassword=****"},
     {"AGENDA_ESTADISTICAS_CLAVE=x5; db_pwd=x6; CONTRASEÑA=x7", "AGENDA_ESTADISTICAS_CLAVE=****; db_pwd=****; CONTRASEÑA=****"},
     {"INSERT INTO T (email_password, USUARIO) VALUES ('x8', 'ANA')", "INSERT INTO T (email_password, USUARIO) VALUES ('****', 'ANA')"},
     // The key column of the settings is no password.
