@@ -59,9 +59,14 @@ protected:
         r.sort();
         return r;
     }
+    // The row of the control named so (the list limit is element 0 of "txtFields", field "TOP").
     static QString fila(const QStringList& filas, const QString& nombre) {
-        for (const QString& f : filas)
-            if (f.section(QLatin1Char('|'), 1, 1) == nombre) return f;
+        for (const QString& f : filas) {
+            const bool limite = nombre == QLatin1String("TxtTop") &&
+                                f.section(QLatin1Char('|'), 1, 1).compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0 &&
+                                f.section(QLatin1Char('|'), 2, 2) == QLatin1String("TOP");
+            if (limite || f.section(QLatin1Char('|'), 1, 1) == nombre) return f;
+        }
         return QString();
     }
 };
@@ -90,8 +95,9 @@ TEST_F(CambioUsuario, EachUserKeepsTheirOwnWindowSettings) {
 
     // ADMIN's change is kept for ADMIN...
     const QStringList deAdmin = filas(QStringLiteral("ADMIN"));
-    EXPECT_TRUE(fila(deAdmin, QStringLiteral("TxtTop")).endsWith(QStringLiteral("|900"))) << deAdmin.join('\n').toStdString();
-    EXPECT_TRUE(fila(deAdmin, QStringLiteral("ChkVerTodas")).endsWith(verTodasAlEmpezar ? "|0" : "|1"));
+    EXPECT_TRUE(fila(deAdmin, QStringLiteral("TxtTop")).endsWith(QStringLiteral("|900"))) << deAdmin.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fila(deAdmin, QStringLiteral("ChkVerTodas"))
+                    .endsWith(verTodasAlEmpezar ? QStringLiteral("|0") : QStringLiteral("|1")));
     // ...and MGOMEZ sees their own value, and the start-up value where they saved none.
     EXPECT_EQ(w->Ordenes().TxtTop->text(), QStringLiteral("250"));
     EXPECT_EQ(w->Ordenes().ChkVerTodas->isChecked(), verTodasAlEmpezar);
@@ -108,8 +114,10 @@ TEST_F(CambioUsuario, EachUserKeepsTheirOwnWindowSettings) {
 
     EXPECT_EQ(filas(QStringLiteral("ADMIN")), deAdmin);
     QStringList esperadas = deMgomez;
-    esperadas << fila(deAdmin, QStringLiteral("ChkVerTodas")).replace(QRegularExpression("\\|[01]$"),
-                                                                       verTodasAlEmpezar ? "|1" : "|0");
+    QString verTodas = fila(deAdmin, QStringLiteral("ChkVerTodas"));
+    verTodas.replace(QRegularExpression(QStringLiteral("\\|[01]$")),
+                     verTodasAlEmpezar ? QStringLiteral("|1") : QStringLiteral("|0"));
+    esperadas << verTodas;
     esperadas.sort();
     EXPECT_EQ(filas(QStringLiteral("MGOMEZ")), esperadas);
 }
