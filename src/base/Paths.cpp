@@ -155,8 +155,8 @@ QString ParteNombreArchivo(const QString& texto) {
         const bool reservado = QStringLiteral("/\\:*?\"<>|").contains(c);
         r += control || reservado ? QLatin1Char('_') : c;
     }
-    r.replace(QLatin1String(".."), QLatin1String("_"));
     if (!r.isEmpty() && r.count(QLatin1Char('.')) == r.size()) r.fill(QLatin1Char('_'));
+    r.replace(QLatin1String(".."), QLatin1String("_"));
     // Room for the caller's own additions within the 255 bytes a name may take.
     constexpr int kBytes = 150;
     while (r.toUtf8().size() > kBytes) r.chop(1);

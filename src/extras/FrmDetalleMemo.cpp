@@ -247,6 +247,8 @@ void FrmDetalleMemo::Navegar(const QString& ruta) {
     wbExplorer->setSource(QUrl());
     wbExplorer->setSearchPaths({RutaTemporal});
     wbExplorer->setSource(QUrl::fromLocalFile(ruta));
+    // The same page name written anew (the detail page of another memo) is read again.
+    wbExplorer->reload();
 }
 
 qint64 FrmDetalleMemo::idDeDireccion(const QString& nombre) {
