@@ -51,6 +51,7 @@ protected:
                {kOT, kFC});
         c = std::make_unique<calendarcontrol::CalendarControl>();
         c->resize(1000, 700);
+        control->setCustomProvider(nullptr);
         proveedor->SetCalendar(c.get());
         c->dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
         c->dataProvider()->setCacheMode(1);
@@ -61,6 +62,7 @@ protected:
         c->populate();
     }
     void TearDown() override {
+        proveedor.reset();
         c.reset();
         CalendarFixture::TearDown();
     }
