@@ -153,6 +153,26 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     EXPECT_EQ(b.CantidadFilas(), 45);
 }
 
+// A look-up that ends in its own order is still read a page at a time (the order goes outside the
+// derived table, where SQL Server takes it) and comes in that order, filtered or not.
+TEST_F(ComponentesTest, PagedLookUpListKeepsTheLookUpsOwnOrder) {
+    auto cn = db().gCnn;
+    listaPrueba();
+    inhouse::ListaPaginada lista(
+        cn, "SELECT L.CODIGO, L.NOMBRE FROM LISTA_PRUEBA L WHERE L.NOMBRE LIKE ? ORDER BY L.CODIGO DESC", {"%"});
+    lista.Abre();
+    ASSERT_TRUE(lista.Paginada());
+    EXPECT_EQ(lista.Total(), 1234);
+    EXPECT_EQ(lista.Filas().value(0L, 0).toString(), QStringLiteral("101233"));
+    lista.Filtra("cliente 11");
+    EXPECT_EQ(lista.Total(), 1 + 10 + 100);
+    EXPECT_EQ(lista.Filas().value(0L, 0).toString(), QStringLiteral("101199"));
+    // A chosen column comes first; the look-up's own order still decides among equal values.
+    lista.Filtra("");
+    lista.Ordena(1, Qt::AscendingOrder);
+    EXPECT_EQ(lista.Filas().value(0L, 1).toString(), QStringLiteral("Cliente 0"));
+}
+
 // Highlight a record, sort by a header, press Enter: the record chosen is the one highlighted, in
 // the paged list (the database sorts and the rows are read anew) and in one read whole.
 TEST_F(ComponentesTest, LookUpListKeepsTheHighlightedRecordThroughASort) {
