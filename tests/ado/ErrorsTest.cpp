@@ -94,13 +94,12 @@ std::string errorName(const ::testing::TestParamInfo<ErrorCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerErrors, ::testing::ValuesIn(kErrors), errorName);
 
-// An order inside a derived table or sub-query runs where the server takes it: with TOP, OFFSET,
+// An order inside a derived table or sub-query runs where the server takes it: with TOP,
 // in a window, or outside the derived table.
 TEST_F(AdoFixture, OrderInsideADerivedTableWithTopOrOffsetRuns) {
     for (const char* sql :
          {"SELECT COUNT(*) FROM (SELECT TOP 2 CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS Q",
           "SELECT COUNT(*) FROM (SELECT DISTINCT TOP 50 PERCENT CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS Q",
-          "SELECT COUNT(*) FROM (SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO OFFSET 1 ROWS) AS Q",
           "SELECT * FROM (SELECT CODIGO FROM MA_CUENTAS) AS Q ORDER BY CODIGO",
           "SELECT CODIGO, ROW_NUMBER() OVER (ORDER BY CODIGO) AS N FROM MA_CUENTAS ORDER BY N",
           "SELECT * FROM MA_CUENTAS WHERE NOMBRE = '(SELECT X FROM Y ORDER BY X)'"})

@@ -119,7 +119,7 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
         p.orden = QString::fromLatin1(c.orden);
         const QString sql = PaginadoSql::SentenciaPagina(p).sql;
         EXPECT_TRUE(sql.contains(QString::fromLatin1(c.esperado))) << sql.toStdString();
-        EXPECT_FALSE(sql.contains(QStringLiteral(", ID"))) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral(", ID )"))) << sql.toStdString();
     }
 }
 

@@ -835,7 +835,7 @@ void Recordset::Update() {
             key = m_editBuffer[size_t(m_keyColumn)];
         } else if (!idEnLote.isEmpty()) {
             // the new row's id comes back from the insert's own batch
-            auto id = m_conn->Execute(sql + QStringLiteral("\r\n") + idEnLote, values);
+            auto id = m_conn->Execute(sql + QStringLiteral("; ") + idEnLote, values);
             if (id->RecordCount() > 0) key = id->value(0L, 0);
             bool entero = false;
             const qlonglong n = key.toLongLong(&entero);
