@@ -452,7 +452,8 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
     m_LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (m_lista) m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
+    // the statement's order until a header is clicked, read in pages or whole
+    m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
