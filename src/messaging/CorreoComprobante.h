@@ -16,6 +16,8 @@ struct ArchivosCorreo {
     QString carpeta; // the run folder
     QString adjuntos; // attachment paths joined by ";"
     QString cuerpo; // the body file of the last report run
+    // No voucher of that type and number: nothing was printed or attached.
+    bool noEncontrado = false;
 };
 
 // The attachment step: the print data of the voucher and one or more report runs, each printing a

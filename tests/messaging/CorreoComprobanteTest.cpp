@@ -135,4 +135,35 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     EXPECT_TRUE(envio.descargar);
 }
 
+// A type and number that match no voucher: the operator is told, nothing is printed, attached,
+// sent or logged, in either mode.
+TEST_F(CorreoDemo, UnComprobanteQueNoExisteNoSeEnvia) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    sql("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', EMAIL_PASSWORD = "
+        "'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'");
+    ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
+    ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
+    const qint64 filas = primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong();
+    for (const bool forzar : {false, true}) {
+        dlg->clear();
+        mensajeria::gEnvioAutomatico() = forzar ? 1 : 0;
+        mensajeria::Envio envio;
+        envio.Form_Load();
+        envio.Para = QStringLiteral("compras@cliente.com.ar");
+        bool mostrada = false;
+        envio.mostrarModal = [&] { mostrada = true; };
+        QString cuenta = QStringLiteral("1120100001"), tc = QStringLiteral(forzar ? "OT" : "FC");
+        bool porPantalla = false, f = forzar;
+        mensajeria::VerificaeMail(envio, cuenta, tc, QStringLiteral("999999999999X"), porPantalla, f, QString());
+        EXPECT_FALSE(mostrada);
+        EXPECT_TRUE(envio.Adjunto.isEmpty()) << qPrintable(envio.Adjunto);
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].prompt,
+                  QStringLiteral("No se encontró el comprobante ") + tc + QStringLiteral(" 999999999999X. No se envió el correo."));
+    }
+    EXPECT_TRUE(srv.mensajes().isEmpty());
+    EXPECT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas);
+}
+
 } // namespace

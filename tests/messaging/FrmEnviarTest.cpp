@@ -81,6 +81,23 @@ TEST_F(Ventana, CargaTeclasYModos) {
     EXPECT_TRUE(w.envio().pSalir);
 }
 
+// A report attachment that cannot be exported stays as it was, and the operator learns which file
+// and why; no PDF path that was never written takes its place.
+TEST_F(Ventana, UnAdjuntoQueNoSeExportaQuedaComoEstabaYSeDiceLaCausa) {
+    QTemporaryDir d;
+    const QString rpt = escribeArchivo(d.path(), "Resumen.RPT", "esto no es un reporte");
+    Envio e;
+    e.archAdjunto = rpt;
+    e.Form_Load();
+    EXPECT_EQ(e.archAdjunto, rpt);
+    EXPECT_TRUE(e.Adjunto.isEmpty()) << qPrintable(e.Adjunto);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    const QString aviso = dlg->questions()[0].prompt;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("No se pudo exportar el adjunto ") + rpt + QStringLiteral(" a PDF:\r\n")))
+        << qPrintable(aviso);
+    EXPECT_GT(aviso.size(), (QStringLiteral("No se pudo exportar el adjunto ") + rpt + QStringLiteral(" a PDF:\r\n")).size());
+}
+
 TEST_F(Ventana, CuerpoHtmlEscapaLoEscritoYDejaPasarElLinkDelPresupuesto) {
     cfg("URL_PORTAL_DOCUMENTOS", "https://portal.ejemplo.com.ar/");
     cfg("GeneralinkPrespuesto", "SI");
