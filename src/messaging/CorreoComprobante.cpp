@@ -13,6 +13,7 @@
 #include "messaging/Envio.h"
 #include "messaging/EventosCorreo.h"
 #include "messaging/Registro.h"
+#include "messaging/Temporales.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
 #include "vouchers/receipts/Recibos.h"
@@ -358,8 +359,9 @@ void VerificaeMail(Envio& envio, QString& Cuenta, QString& TC, const QString& Id
         envio.MostrarAntes = true;
         if (envio.mostrarModal) envio.mostrarModal();
     }
-    // The body of the last run is not kept; a run that wrote none leaves nothing to delete.
+    // The mail is sent or the window closed: the run's files are not needed any more.
     if (!archivos.cuerpo.isEmpty() && QFile::exists(archivos.cuerpo)) QFile::remove(archivos.cuerpo);
+    BorraCarpetaTemporal(archivos.carpeta);
     envio.descargar = true;
 }
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -81,6 +82,7 @@ void Envio::Form_Load() {
             if (recibos::ExportarReporte(archAdjunto, pdf, 31, &causa)) {
                 archAdjunto = pdf;
                 Adjunto = pdf;
+                adjuntoExportado = pdf;
             } else if (!causa.isEmpty() && !pSilencioso) {
                 // The attachment stays as it was; a missing report has already been told by the export.
                 base::MsgBox(QStringLiteral("No se pudo exportar el adjunto ") + archAdjunto +
@@ -106,6 +108,10 @@ void Envio::Form_Load() {
 void Envio::Form_Unload() {
     pSalir = true;
     if (!marcaSalidaWhatsapp) EnvioManual = false;
+    if (!adjuntoExportado.isEmpty()) {
+        QFile::remove(adjuntoExportado);
+        adjuntoExportado.clear();
+    }
 }
 
 void Envio::CargaMensaje() {

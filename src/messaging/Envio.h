@@ -93,6 +93,7 @@ public:
     // leaving the box) fills them again first, so one contact's data never goes under another address.
     QString paraDelContacto;
     bool marcaSalidaWhatsapp = false;
+    QString adjuntoExportado; // the PDF the load made from a report attachment; removed at unload
 
     // ---- the window's operations ----
     void Form_Load();

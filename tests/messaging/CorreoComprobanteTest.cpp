@@ -118,12 +118,11 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     EXPECT_EQ(adj[0].toObject()["tipo"].toString(), QStringLiteral("application/pdf"));
     EXPECT_GT(adj[0].toObject()["largo"].toInt(), 1000);
 
-    // The PDF stays in its owner-only run folder; the body file of the run does not.
+    // The PDF was made in a run folder of the private temporary folder, which goes once the mail is sent.
     const QFileInfo pdf(envio.Adjunto);
-    ASSERT_TRUE(pdf.exists()) << qPrintable(envio.Adjunto);
-    EXPECT_TRUE(pdf.absolutePath().startsWith(QFileInfo(base::tempDir()).absoluteFilePath()));
-    EXPECT_EQ(QFile::permissions(pdf.absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
-    EXPECT_FALSE(QFile::exists(QDir(pdf.absolutePath()).filePath(cuenta + QStringLiteral("_FC.htm"))));
+    EXPECT_TRUE(pdf.absolutePath().startsWith(QFileInfo(base::tempDir()).absoluteFilePath())) << qPrintable(envio.Adjunto);
+    EXPECT_TRUE(pdf.absolutePath().contains(QStringLiteral("/E-MAILS/ENVIOS/")));
+    EXPECT_FALSE(QFileInfo::exists(pdf.absolutePath()));
 
     ASSERT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas + 1);
     auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT * FROM V_MA_EMAILMOV ORDER BY ID DESC"));
