@@ -153,9 +153,10 @@ QStringList ListaAdjuntos(const QString& adjuntos) {
 }
 
 void Envio::AgregaAdjuntos(const QStringList& rutas) {
-    const QStringList yaEstan = ListaAdjuntos(Adjunto);
+    QStringList yaEstan = ListaAdjuntos(Adjunto);
     for (const QString& r : rutas) {
         if (r.trimmed().isEmpty() || yaEstan.contains(r.trimmed())) continue;
+        yaEstan << r.trimmed();
         if (Adjunto.isEmpty()) Adjunto = r;
         else Adjunto += QLatin1Char(';') + r;
     }

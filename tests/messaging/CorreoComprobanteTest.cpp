@@ -152,7 +152,7 @@ TEST_F(CorreoDemo, UnComprobanteQueNoExisteNoSeEnvia) {
         envio.Para = QStringLiteral("compras@cliente.com.ar");
         bool mostrada = false;
         envio.mostrarModal = [&] { mostrada = true; };
-        QString cuenta = QStringLiteral("1120100001"), tc = QStringLiteral(forzar ? "OT" : "FC");
+        QString cuenta = QStringLiteral("1120100001"), tc = QString::fromLatin1(forzar ? "OT" : "FC");
         bool porPantalla = false, f = forzar;
         mensajeria::VerificaeMail(envio, cuenta, tc, QStringLiteral("999999999999X"), porPantalla, f, QString());
         EXPECT_FALSE(mostrada);

@@ -71,8 +71,8 @@ def main():
         corte = a.cortar_subidas_en
 
         class DatosCortados(handler.dtp_handler):
-            def handle_read(self):
-                super().handle_read()
+            def handle_read_event(self):
+                super().handle_read_event()
                 if self.receive and self.tot_bytes_received >= corte:
                     self.cmd_channel.close()
 
