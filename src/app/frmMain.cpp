@@ -900,6 +900,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     AplicaDerechosUsuario();
     setWindowTitle(ses().gUsuarioSistema);
     vecinos::CargarComboAgendas(m_agenda.cboAgendas);
+    vecinos::AgendaDelUsuario(*this);
     if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
         u->setText(QStringLiteral("Uid: ") + ses().gUsuarioSistema);
         u->setToolTip(u->text());
