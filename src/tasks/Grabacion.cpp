@@ -415,7 +415,8 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
 
 // ---- save ----
 
-ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario) {
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario,
+                              const std::function<void()>& AntesDeConfirmar) {
     ResultadoGrabacion r;
     const bool diario = p.MarcaDiario || ComoDiario;
     const QString entrada = conCeros(tx(p, "SUCURSAL"), 4) + conCeros(tx(p, "NUMERO"), 8) + tx(p, "LETRA").trimmed();
@@ -526,6 +527,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                             "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
                         {tx(p, "Solicitante"), tx(p, "MATRICULA").trimmed(), orden});
         }
+        if (AntesDeConfirmar) AntesDeConfirmar();
         t.commit();
     } catch (const base::VbError& e) {
         p.HayError = true;

@@ -31,6 +31,7 @@
 namespace {
 
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
 const QString kAviso = QStringLiteral("Aviso al operador...");
 
 struct DefCampo {
