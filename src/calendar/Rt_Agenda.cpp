@@ -1,5 +1,6 @@
 #include "calendar/Rt_Agenda.h"
 #include "base/Dialogs.h"
+#include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/CustomProperties.h"

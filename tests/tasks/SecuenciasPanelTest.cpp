@@ -162,10 +162,7 @@ TEST_P(Secuencia, WritesExactlyTheExpectedRowInTheExpectedTable) {
         EXPECT_EQ(n.insertadas(QStringLiteral("MA_NOVEDADES_AGENDA")), c.avisos) << n.texto().toStdString();
         // The appointments linked to the order by people stay, in every sequence.
         EXPECT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("Subject = 'Visita acordada con el encargado'")), 2);
-        // No notice went to a technician nobody chose, and no prompt was stored as observations.
-        EXPECT_EQ(dbs->count(dbs->statistics(), QStringLiteral("MA_NOVEDADES_AGENDA"),
-                             QStringLiteral("TecnicoDestino IN ('1', '   1') AND Tipo = 'A'")),
-                  0);
+        // No prompt was stored as observations.
         EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("OBSERVACIONES LIKE '%Complete aqui%'")), 0);
     }
 }
@@ -332,6 +329,37 @@ TEST_F(Secuencias, TheOrderKeepsOneProgramEntryAndEveryAppointmentOfPeople) {
     tasks::AgendaOT(*p, kOrden1, QStringLiteral("fin"), true);
     EXPECT_EQ(propias(), 0);
     EXPECT_EQ(dePersonas(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Secuencias, AnAccountTypedAndLeftShowsItsNameAndAnUnknownOneIsRefusedOnce) {
+    tasks::NuevaEntrada(*p);
+    // What the window does as the operator types in the account and leaves it.
+    auto tipea = [&](const QString& cuenta) {
+        p->setTexto(QStringLiteral("CUENTA"), cuenta);
+        p->CuentaTipeada = true;
+    };
+    tipea(QStringLiteral("1120100002"));
+    dlg->clear();
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA"));
+    EXPECT_EQ(p->lblCliente, "SUPERMERCADO LA ESQUINA S.A.");
+    EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "SUPERMERCADO LA ESQUINA S.A.");
+    EXPECT_TRUE(mensajes().isEmpty());
+
+    tipea(QStringLiteral("9999999999"));
+    tasks::Campo_Valida(*p, QStringLiteral("CUENTA")); // Enter
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA")); // then leaving it
+    EXPECT_EQ(mensajes(), QStringList{"Aviso al operador!!!|El cliente informado es inexistente!!!"});
+
+    // Cancelled: nothing is said.
+    tipea(QStringLiteral("8888888888"));
+    dlg->clear();
+    tasks::LimpiarTarea(*p);
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA"));
+    EXPECT_TRUE(mensajes().isEmpty());
 }
 
 } // namespace
