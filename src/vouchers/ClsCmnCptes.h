@@ -82,6 +82,9 @@ struct ContextoCargaArticulos {
     bool PreciosFinales = false;
     bool DescargaStockRemitos = false;
     bool EntregaParcialRemito = true;
+    // The grid row that took the load's first line: the rows of this voucher are this one and those
+    // below it (a timber line merges only into them).
+    qint32 PrimeraFila = 1;
     // Runs one step of the fill under the loader's error protocol (Retry repeats the step, Ignore
     // goes on with the next one; leaving the load ends the fill). Empty: the step just runs.
     std::function<void(const std::function<void()>&)> Paso;
@@ -105,8 +108,10 @@ struct FilaArticuloCargada {
 };
 
 // The optional arguments of a stock posting, which the voucher programs pass by reference: the
-// posting rewrites some of them (warehouses, motive and origin as SQL literals, the automatic lot)
-// and reports through HayError and SqlTemp.
+// posting rewrites some of them (warehouses, motive and origin given as codes come back as SQL
+// literals, the automatic lot) and reports through HayError and SqlTemp. A literal it handed back
+// reads as the code it names and NULL as nothing, and "ELDELGRID" stays as given, so one object
+// serves the next posting unchanged.
 struct ArgumentosStock {
     QString IdDeposito; // "ELDELGRID": each line's warehouse (column 6)
     QString IdDepositoDestino; // the other warehouse of a transfer

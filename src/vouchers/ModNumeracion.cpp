@@ -104,20 +104,29 @@ std::optional<QDate> comoFecha(const QString& t) {
     return base::CDate(t.trimmed()).date();
 }
 
+// A voucher-type code in the forms it may be stored in: the fixed form this program writes ("OT  ",
+// "   1") first, then the other alignment ("  OT", "1   "), which other programs of the suite
+// write. Look-ups compare with both through IN, so an index on the code still serves.
+QVariantList formas(const QString& tc) {
+    const QString t = tc.trimmed().left(4);
+    const QString fijoTc = util().CodigoFijo(t, 4);
+    return {fijoTc, fijoTc.startsWith(QLatin1Char(' ')) ? t.leftJustified(4) : t.rightJustified(4)};
+}
+
 // The numbers (8 digits) at or after `desde` that stored vouchers of the type already use, for a
 // branch and letter.
 void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, const QString& tc, const QString& suc,
                   const QString& letra, const QString& desde) {
     QString sql;
     if (porClave)
-        sql = QStringLiteral("SELECT SUBSTRING(IDCOMPROBANTE,5,8) AS NRO FROM %1 WHERE TC = ? AND "
+        sql = QStringLiteral("SELECT SUBSTRING(IDCOMPROBANTE,5,8) AS NRO FROM %1 WHERE TC IN (?, ?) AND "
                              "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ? AND "
                              "SUBSTRING(IDCOMPROBANTE,5,8) >= ?")
                   .arg(tabla);
     else
-        sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC = ? AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
+        sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC IN (?, ?) AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
                   .arg(tabla);
-    auto rs = abre(sql, {tc, suc, letra, desde});
+    auto rs = abre(sql, formas(tc) + QVariantList{suc, letra, desde});
     while (HayFila(rs)) {
         usados.insert(texto(rs, QStringLiteral("NRO")).trimmed());
         rs->MoveNext();
@@ -199,8 +208,8 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
         condicion = QStringLiteral(" AND A_SUC_DEFAULT = ?");
         paramsCondicion = {Sucursal};
         paso(R, [&] {
-            auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? ") + condicion,
-                           QVariantList{codigo} + paramsCondicion);
+            auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) ") + condicion,
+                           formas(codigo) + paramsCondicion);
             if (!HayFila(rs)) {
                 condicion.clear();
                 paramsCondicion.clear();
@@ -212,17 +221,17 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
     ado::RecordsetPtr rs;
     paso(R, [&] {
         if (UNegocio.trimmed().isEmpty())
-            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?") + condicion +
+            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)") + condicion +
                           QStringLiteral(" ORDER BY TALONARIO"),
-                      QVariantList{codigo} + paramsCondicion);
+                      formas(codigo) + paramsCondicion);
         else
-            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? AND (UNEGOCIO = ? OR (UNEGOCIO = '' OR "
+            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) AND (UNEGOCIO = ? OR (UNEGOCIO = '' OR "
                                      "UNEGOCIO is null) ) ") +
                           condicion + QStringLiteral("  ORDER BY UNEGOCIO DESC, TALONARIO"),
-                      QVariantList{codigo, util().CodigoFijo(UNegocio, 4)} + paramsCondicion);
+                      formas(codigo) + QVariantList{util().CodigoFijo(UNegocio, 4)} + paramsCondicion);
         if (!HayFila(rs)) {
             cierra(rs);
-            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? ORDER BY TALONARIO"), {codigo});
+            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) ORDER BY TALONARIO"), formas(codigo));
         }
     });
     if (!HayFila(rs)) {
@@ -302,7 +311,7 @@ QString ObtieneTCNumeracion(const QString& TC) {
     // serve then.
     bool conLibros = true;
     try {
-        auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO = ?"), {util().CodigoFijo(alias, 4)});
+        auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(alias));
         conLibros = HayFila(rs);
         cierra(rs);
     } catch (const base::VbError&) {
@@ -374,9 +383,9 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
         paso(R, [&] { conAsiento = ExisteAsientoComprobante(TC, Sucursal, Numero, Letra, asiento, QString(), true); });
         if (conAsiento) {
             paso(R, [&] {
-                auto rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? "
-                                              "AND LETRA = ?"),
-                               {util().CodigoFijo(tc, 4), Sucursal, Letra});
+                auto rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM MV_ASIENTOS WHERE TC IN (?, ?) AND "
+                                              "SUCURSAL = ? AND LETRA = ?"),
+                               formas(tc) + QVariantList{Sucursal, Letra});
                 if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
@@ -431,10 +440,12 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     if (lt.isEmpty()) Letra = QStringLiteral("X");
     const QString L = Letra.trimmed().toUpper();
 
-    const QString externo = util()
-                                .ValorCampo(db().DatosTabla(QStringLiteral("V_TA_CPTE"), TC.trimmed(),
-                                                            QStringLiteral("EXTERNO"), QStringLiteral("CODIGO"), 8))
-                                .trimmed();
+    QString externo;
+    {
+        auto rs = abre(QStringLiteral("SELECT EXTERNO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(TC));
+        if (HayFila(rs)) externo = util().ValorCampo(valor(rs, QStringLiteral("EXTERNO"))).trimmed();
+        cierra(rs);
+    }
     if (!externo.isEmpty() && ModGlobal::ValorLogico(externo, true)) {
         Mensaje.clear();
         return true;
@@ -445,7 +456,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     const double nro = base::Val(Numero.trimmed());
     bool ultimoExterno = false;
     // The branch is compared as a number, so a book whose branch is stored as "0001" serves 1.
-    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo});
+    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(codigo));
     while (HayFila(rs)) {
         if (numero(valor(rs, columna(L, QStringLiteral("_SUC_DEFAULT")))) == sucursal) {
             const QVariant ext = valor(rs, QStringLiteral("Externo"));
@@ -460,7 +471,8 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     }
     cierra(rs);
 
-    rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? and Talonario = ?"), {codigo, gTalonario()});
+    rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) and Talonario = ?"),
+              formas(codigo) + QVariantList{gTalonario()});
     if (!HayFila(rs)) {
         cierra(rs);
         Mensaje = QStringLiteral("Debe configurar la numeracióN de Comprobantes");
@@ -526,7 +538,9 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         };
         auto actualizacion = [&](const QString& sep) {
             return QStringLiteral(" UPDATE V_TA_CPTE SET ") + columna(Letra, QStringLiteral("_ULTIMO_NRO")) +
-                   QStringLiteral(" = ") + nuevo + QStringLiteral(" WHERE CODIGO = ") + data::LiteralTexto(codigo) +
+                   QStringLiteral(" = ") + nuevo + QStringLiteral(" WHERE CODIGO IN (") +
+                   data::LiteralTexto(formas(codigo)[0].toString()) + QLatin1Char(',') +
+                   data::LiteralTexto(formas(codigo)[1].toString()) + QLatin1Char(')') +
                    QStringLiteral(" AND TALONARIO") + sep + QString::number(gTalonario());
         };
         auto horaEstacion = [] {
@@ -537,7 +551,8 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
 
         ado::RecordsetPtr rs;
         paso(R, [&] {
-            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ? AND TALONARIO = ?"), {codigo, gTalonario()});
+            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) AND TALONARIO = ?"),
+                      formas(codigo) + QVariantList{gTalonario()});
         });
         if (HayFila(rs)) {
             if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
@@ -557,8 +572,9 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                         if (!db().EjecutaConsultaSQL(
                                 QStringLiteral("UPDATE V_TA_CPTE SET ") + L +
                                     QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? WHERE "
-                                                   "CODIGO = ? AND TALONARIO = ?"),
-                                {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo, gTalonario()}))
+                                                   "CODIGO IN (?, ?) AND TALONARIO = ?"),
+                                QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + formas(codigo) +
+                                    QVariantList{gTalonario()}))
                             throw base::VbError(ado::errnum::StatementError,
                                                 db().ErrorDeSentencia(ado::errnum::StatementError,
                                                                       QStringLiteral("No se pudo actualizar la numeración"))
@@ -598,7 +614,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                 }
             } else {
                 cierra(rs);
-                paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ?"), {codigo}); });
+                paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(codigo)); });
                 if (HayFila(rs)) {
                     if (verdad(valor(rs, QStringLiteral("Externo")))) SQL.clear();
                 } else {
@@ -642,7 +658,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         const QString codigo = util().CodigoFijo(tcNum.trimmed(), 4);
         // Takes the books of the type for this transaction (SQL Server: update locks held to the
         // commit; the embedded engine holds its write lock since the transaction began).
-        ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET TALONARIO = TALONARIO WHERE CODIGO = ?"), {codigo});
+        ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET TALONARIO = TALONARIO WHERE CODIGO IN (?, ?)"), formas(codigo));
 
         QString suc = Sucursal, num, letra = Letra, hasta;
         bool modifica = false;
@@ -669,10 +685,11 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
             const long n =
                 ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET ") + col +
                             QStringLiteral(" = ?, FechaHora_Modificacion = ? "
-                                           "WHERE CODIGO = ? AND TALONARIO = ? AND "
+                                           "WHERE CODIGO IN (?, ?) AND TALONARIO = ? AND "
                                            "ISNULL(") +
                             col + QStringLiteral(", 0) <= ?"),
-                        {qlonglong(base::Val(claim)) + 1, ahora, codigo, gTalonario(), qlonglong(base::Val(claim))});
+                        QVariantList{qlonglong(base::Val(claim)) + 1, ahora} + formas(codigo) +
+                            QVariantList{gTalonario(), qlonglong(base::Val(claim))});
             if (n != 1) {
                 Mensaje = QStringLiteral("La numeración del comprobante ") + TC +
                           QStringLiteral(" cambió mientras se grababa; vuelva a intentarlo");
@@ -681,8 +698,9 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         }
         // A control row left for this number by an earlier attempt is stale: no stored voucher
         // uses it.
-        ejecuta(QStringLiteral("DELETE FROM V_MV_CTROL_CPTE WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                {codigo, suc, claim, letra});
+        ejecuta(QStringLiteral("DELETE FROM V_MV_CTROL_CPTE WHERE TC IN (?, ?) AND SUCURSAL = ? AND NUMERO = ? AND "
+                               "LETRA = ?"),
+                formas(codigo) + QVariantList{suc, claim, letra});
         if (e.sistema.compare(QLatin1String("Contable"), CI) == 0 || tcNum.trimmed().compare(QLatin1String("OC"), CI) == 0)
             ejecuta(QStringLiteral("INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES (?,?,?,?)"),
                     {codigo, suc, claim, letra});
@@ -715,10 +733,10 @@ QString LetraComprobante(const QString& CondIvaEmisor, const QString& CondIvaCli
 bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
                               QString& Asiento, const QString& Cuenta, bool SinBloqueo) {
     if (TC.trimmed().compare(QLatin1String("OC"), CI) == 0) return false;
-    QString sql = SinBloqueo ? QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = ?")
-                             : QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ?");
+    QString sql = SinBloqueo ? QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (?, ?)")
+                             : QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC IN (?, ?)");
     sql += QStringLiteral(" AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?");
-    QVariantList params{util().CodigoFijo(TC, 4), Sucursal, Numero, Letra};
+    QVariantList params = formas(TC) + QVariantList{Sucursal, Numero, Letra};
     if (!Cuenta.isEmpty()) {
         sql += QStringLiteral(" AND CUENTA = ?");
         params << Cuenta;

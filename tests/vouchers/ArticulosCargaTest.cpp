@@ -571,7 +571,7 @@ TEST_F(ArticulosCarga, MedidasDeMadereraYLineaFusionadaAlCargar) {
     EXPECT_EQ(codigos, (QStringList{"M1", "M2", "M3", "M4", ""}));
     const std::map<int, QString> m1{{8, "5"},    {9, "5,2"}, {86, "5,2"}, {11, "26"},  {16, "52"},  {19, "52"},
                                     {17, "260"}, {40, "26"}, {42, "1,6"}, {95, "0,8"}, {20, "272"}, {65, "5"},
-                                    {3, "2"},    {4, "4"},   {14, "1"},   {15, "10"},  {85, "1"},   {25, "2"}};
+                                    {3, "2"},    {4, "4"},   {14, "1"},   {15, "10"},  {85, "1"},   {25, "5"}};
     for (const auto& [col, t] : m1) EXPECT_EQ(celda(1, col), t) << "columna " << col;
     EXPECT_EQ(g2->ColorLetraCelda(1, 9), -1); // strips show their length
     // An article without measures ("NO", or none at all) shows none of them.

@@ -277,16 +277,19 @@ TEST_F(CargaComprobante, ArticulosPendientesYLimiteDeLineas) {
     EXPECT_EQ(g2.Rows(), 13); // header, ten lines, the row of the eleventh left empty, the entry row
     EXPECT_EQ(g2.TextMatrix(11, 0), "");
 
-    // Delivery mode: a second line of the same article is not shown and frees its place.
+    // Delivery mode: a second line of the same article keeps its place and its quantity; a line
+    // beyond the limit is left out and named.
     cabecera("RM", "000100000061X", -1);
     for (const char* art : {"ART1", "ART2", "ART1", "ART3"}) articulo("RM", "000100000061X", art, 2);
     OpcionesCarga r;
     sqlite("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, CANTLINEAS) VALUES ('', '', 3)");
     ASSERT_TRUE(carga("RM", "000100000061X", r));
     QStringList codigos;
-    for (const auto& f : filas) codigos << f.codigo;
-    EXPECT_EQ(codigos, (QStringList{"ART1", "ART2", "ART3"}));
-    EXPECT_EQ(g2.Rows(), 5);
+    for (const auto& f : filas) codigos << f.codigo + "/" + QString::number(f.pendiente);
+    EXPECT_EQ(codigos, (QStringList{"ART1/2", "ART2/2", "ART1/2"}));
+    EXPECT_EQ(g2.Rows(), 6); // the row of ART3 left empty, then the entry row
+    EXPECT_EQ(preguntas().last(),
+              "El comprobante admite 3 líneas: no se cargaron 1 líneas del comprobante RM 000100000061X (ART3).");
 
     // A return delivery note with nothing pending keeps its negative quantity.
     cabecera("RM", "000100000062X", -1);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,41 @@ TEST_F(Lotes, OtrasLineasDelComprobanteYEleccionesAnteriores) {
     EXPECT_EQ(columna(c.tabla, 3), (QStringList{"2", "", "0", ""}));
 }
 
+// An outgoing serial line accepted, reopened and accepted again without a change keeps its lists.
+TEST_F(Lotes, SalidaDeSeriesReabiertaSinCambios) {
+    for (const char* s : {"S1", "S2", "S3"}) stock("MOTOR", "   1", 1, QVariant(), s);
+    auto abre = [&](const QString& lotes, const QString& cantidades) {
+        auto c = std::make_unique<CargaLotesSeries>();
+        c->EsConsultaDeSerieLote = true;
+        c->EsSerie = true;
+        c->Articulo = "MOTOR";
+        c->Deposito = "   1";
+        c->Cantidad = 1;
+        c->Lotes = lotes;
+        c->Series = cantidades;
+        c->CargaDatos();
+        return c;
+    };
+    auto c = abre({}, {});
+    EXPECT_EQ(columna(c->tabla, 1), (QStringList{"S1", "S2", "S3", ""}));
+    ASSERT_TRUE(escribe(c->tabla, 1, 3, "1"));
+    ASSERT_TRUE(c->CmdAceptar_Click());
+    const QString lotes = "|" + marca + "S1|" + marca + "S2|" + marca + "S3|" + marca + "|";
+    EXPECT_EQ(c->Lotes, lotes);
+    EXPECT_EQ(c->Series, "|0|1|0|0|");
+    auto r = abre(c->Lotes, c->Series);
+    EXPECT_EQ(columna(r->tabla, 1), (QStringList{"S1", "S2", "S3", ""}));
+    EXPECT_EQ(columna(r->tabla, 3), (QStringList{"0", "1", "0", "0"}));
+    ASSERT_TRUE(r->CmdAceptar_Click());
+    EXPECT_EQ(r->Lotes, lotes);
+    EXPECT_EQ(r->Series, "|0|1|0|0|");
+    // A serial chosen before that went out since comes back as that serial, not as a lot.
+    sqlite("DELETE FROM V_MV_STOCK WHERE NroSerie = 'S2'");
+    auto s = abre(lotes, "|0|1|0|0|");
+    EXPECT_EQ(columna(s->tabla, 0), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(columna(s->tabla, 1), (QStringList{"S1", "S3", "S2", ""}));
+}
+
 TEST_F(Lotes, PosicionesYLotes) {
     sqlite("INSERT INTO ma_posiciones (iddeposito, idposicion, ordeningreso) VALUES ('   1', 'A01', 2), ('   1', 'B07', 1), "
            "('   1', 'C02', 3)");
@@ -226,6 +262,108 @@ TEST_F(Lotes, PosicionesYLotes) {
     auto f = abre(30, false);
     EXPECT_FALSE(f->CmdAceptar_Click());
     EXPECT_EQ(preguntas().last(), "La suma de cantidades informadas es Menor a la cantidad solicitada ");
+}
+
+// A position holding two lots, position-only mode: accepted, reopened and accepted again, each row
+// of the position keeps its own quantity; filling the cells below gives each row what it can take.
+TEST_F(Lotes, PosicionRepetidaReabierta) {
+    sqlite("INSERT INTO ma_posiciones (iddeposito, idposicion, ordeningreso) VALUES ('   1', 'A01', 1), ('   1', 'B07', 2)");
+    stock("TORNILLO", "   1", 4, "L1", QVariant(), "A01");
+    stock("TORNILLO", "   1", 6, "L1", QVariant(), "B07");
+    stock("TORNILLO", "   1", 3, "L2", QVariant(), "A01");
+    auto abre = [&](const QString& pos) {
+        auto p = std::make_unique<LotePosicion>();
+        p->EsPosicion = true;
+        p->Articulo = "TORNILLO";
+        p->Deposito = "1";
+        p->IUNIDAD = "UN";
+        p->Cantidad1 = 12;
+        p->PosicionesAnteriores = pos;
+        p->EsConsultaDePosicionLote = !pos.isEmpty();
+        p->CargaDatos();
+        return p;
+    };
+    auto p = abre({});
+    ASSERT_TRUE(p->CmdAceptar_Click());
+    EXPECT_EQ(p->Posiciones, "|A01*4|B07*6|A01*2|");
+    auto r = abre(p->Posiciones);
+    EXPECT_EQ(columna(r->tabla, 0), (QStringList{"A01", "B07", "A01"}));
+    EXPECT_EQ(columna(r->tabla, 4), (QStringList{"4", "6", "2"}));
+    ASSERT_TRUE(r->CmdAceptar_Click());
+    EXPECT_EQ(r->Posiciones, "|A01*4|B07*6|A01*2|");
+
+    r->Boton(1, 0, LotePosicion::kCantidad);
+    EXPECT_EQ(columna(r->tabla, 4), (QStringList{"4", "4", "3"}));
+    EXPECT_EQ(preguntas().last(), "No hay disponible para esa posicion en: A01 (3). Se cargó lo disponible.");
+}
+
+// Enter confirmed in a cell moves as each window and mode asks; Up and Down move one row.
+TEST_F(Lotes, TeclasDeLasGrillas) {
+    stock("VINO", "   1", 3, "L1");
+    stock("VINO", "   1", 5, "L2");
+    struct Caso {
+        const char* modo;
+        bool salida, serie, lote;
+        int fila, col;
+        Destino esperado;
+    };
+    const Caso casos[] = {
+        {"entrada: baja por su columna", false, false, true, 0, 1, {1, 1}},
+        {"entrada: en la última fila se queda", false, false, true, 2, 1, {2, 1}},
+        {"entrada de lote y serie: una sola columna", false, true, true, 0, 1, {1, 1}},
+        {"salida de lote: baja por las cantidades", true, false, true, 0, 3, {1, 3}},
+        {"salida de lote: en la última fila se queda", true, false, true, 2, 3, {2, 3}},
+        {"salida de serie: se queda en la celda", true, true, false, 0, 3, {0, 3}},
+        {"salida de lote y serie: a la derecha, a las cantidades", true, true, true, 0, 1, {0, 3}},
+        {"salida de lote y serie: desde el stock baja", true, true, true, 0, 2, {1, 3}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.modo);
+        CargaLotesSeries c;
+        c.EsConsultaDeSerieLote = k.salida;
+        c.EsSerie = k.serie;
+        c.EsLote = k.lote;
+        c.Articulo = "VINO";
+        c.Deposito = "   1";
+        c.Cantidad = 3;
+        ASSERT_TRUE(c.CargaDatos());
+        ASSERT_EQ(c.tabla.filas(), 3);
+        EXPECT_EQ(c.TeclaEnter(k.fila, k.col), k.esperado);
+    }
+    EXPECT_EQ(TeclaArriba(0, 3), (Destino{0, 3}));
+    EXPECT_EQ(TeclaArriba(2, 3), (Destino{1, 3}));
+    EXPECT_EQ(TeclaAbajo(0, 3, 3), (Destino{1, 0}));
+    EXPECT_EQ(TeclaAbajo(2, 3, 3), (Destino{2, 3}));
+
+    LotePosicion p;
+    p.tabla.define({"POSICION", "LOTE", "UNIDAD", "DISPONIBLE", "CANT."}, {false, false, false, true, true});
+    p.tabla.agregaFila();
+    p.tabla.agregaFila();
+    EXPECT_EQ(p.TeclaEnter(0, 4), (Destino{1, 4}));
+    EXPECT_EQ(p.TeclaEnter(1, 4), (Destino{1, 4, true})); // on to the accept button
+    EXPECT_EQ(p.TeclaEnter(0, 2), (Destino{0, 2}));
+    p.EsPosicionYLote = true;
+    EXPECT_EQ(p.TeclaEnter(0, 2), (Destino{0, 3}));
+
+    // In the window: Enter in the editor writes the cell and moves down the quantities.
+    CargaLotesSeries c;
+    c.EsConsultaDeSerieLote = true;
+    c.EsLote = true;
+    c.Articulo = "VINO";
+    c.Deposito = "   1";
+    c.Cantidad = 3;
+    c.CargaDatos();
+    FrmCargaLotesySeries f(c);
+    f.show();
+    f.MSFlexGrid1->setCurrentIndex(c.tabla.index(0, 3));
+    f.MSFlexGrid1->edit(c.tabla.index(0, 3));
+    auto* editor = f.MSFlexGrid1->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText("2");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_EQ(c.tabla.texto(0, 3), "2");
+    EXPECT_EQ(f.MSFlexGrid1->currentIndex(), c.tabla.index(1, 3));
 }
 
 TEST_F(Lotes, CantidadesEnUnidadesDeStock) {

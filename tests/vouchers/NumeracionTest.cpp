@@ -253,7 +253,8 @@ TEST_F(Numeracion, StoringTheNumberUsed) {
     };
     const QString control =
         "\r\n INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES ('FC  ','0001','00000012','A')\r\n";
-    EXPECT_EQ(guarda("13", true), " UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 13 WHERE CODIGO = 'FC  ' AND TALONARIO=1" + control);
+    EXPECT_EQ(guarda("13", true), " UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 13 WHERE CODIGO IN ('FC  ','  FC') AND TALONARIO=1" +
+                                      control);
     EXPECT_EQ(guarda("13", true, false, true), "PREVIO" + control);
     EXPECT_EQ(guarda("13", true, false, false, "0002"), "PREVIO");
     sqlite("UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 15, SISTEMA = 'PRODUCCIÓN' WHERE CODIGO = 'FC'");
@@ -333,4 +334,37 @@ TEST_F(Numeracion, ClaimInsideTheSavingTransaction) {
     }
     EXPECT_EQ(num, "00000009");
     EXPECT_EQ(cuenta("V_MV_CTROL_CPTE", "TC = 'AS' AND NUMERO = '00000009'"), 1);
+}
+
+// Another program of the suite may store a voucher-type code right-aligned: the book, its stale
+// control row and an accounting entry are found in either form, and stored codes keep their form.
+TEST_F(Numeracion, CodesStoredInEitherAlignment) {
+    for (const char* forma : {"ZZ  ", "  ZZ"}) {
+        SCOPED_TRACE(forma);
+        sqlite("DELETE FROM V_TA_CPTE WHERE trim(CODIGO) = 'ZZ'");
+        sqlite("DELETE FROM V_MV_CTROL_CPTE");
+        sqlite("DELETE FROM MV_ASIENTOS");
+        libro({.codigo = forma, .ultimo = 30, .sistema = "Contable"}); // the next number is 30
+        sqlite("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?, '0001', '00000030', 'X')", {forma});
+        QString suc, num, letra, mensaje;
+        {
+            ado::Transaction tx(db().gCnn);
+            ASSERT_TRUE(ReclamaNroComprobante("ZZ", suc, num, letra, mensaje)) << mensaje.toStdString();
+            tx.commit();
+        }
+        EXPECT_EQ(suc + "-" + num + letra, "0001-00000030X");
+        EXPECT_EQ(valor("SELECT CODIGO || '/' || X_ULTIMO_NRO FROM V_TA_CPTE WHERE trim(CODIGO) = 'ZZ'").toString(),
+                  QString(forma) + "/31");
+        // The stale row is gone; the number's control row is written in the program's own form.
+        EXPECT_EQ(valor("SELECT group_concat(TC || '/' || NUMERO) FROM V_MV_CTROL_CPTE").toString(), "ZZ  /00000030");
+
+        QString asiento;
+        EXPECT_FALSE(ExisteAsientoComprobante("ZZ", "0001", "00000030", "X", asiento));
+        sqlite("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, SECUENCIA, "
+               "FECHA, CUENTA, IMPORTE, [DEBE-HABER]) VALUES (?, '0001', '00000030', 'X', 7, 3, 2026, 1, '2026-03-10 00:00:00', "
+               "'1110100001', 10, 'D')",
+               {forma});
+        EXPECT_TRUE(ExisteAsientoComprobante("ZZ", "0001", "00000030", "X", asiento));
+        EXPECT_EQ(asiento, "03 - 000007");
+    }
 }

@@ -2,6 +2,7 @@
 // components, a transfer between warehouses and a production order write the stock rows and the
 // accounting entry, and move the balances by exactly the posted quantities; a posting that fails
 // half way leaves nothing; two workstations posting at once take different entry numbers.
+#include "EmpresaStock.h"
 #include "VouchersFixture.h"
 
 #include "base/Paths.h"

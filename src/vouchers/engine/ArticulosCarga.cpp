@@ -416,7 +416,7 @@ struct Llenado {
         paso([&] { pon(14, txt(ins, "Ud_Pr")); });
         paso([&] { pon(15, o.ConvertirMoneda ? convertido("Importe_Ud") : txt(ins, "Importe_Ud")); });
         paso([&] {
-            const qint32 destino = FusionaLineaMaderera(g);
+            const qint32 destino = FusionaLineaMaderera(g, c.PrimeraFila);
             if (destino == 0) return;
             f.fusionadaEn = destino;
             detenido = true;
@@ -456,13 +456,13 @@ void LlenaCeldasArticulo(ClsCmnCptes& cls, GrillaCpte& MSFlexGrid2, FilaArticulo
     l.corre();
 }
 
-qint32 FusionaLineaMaderera(GrillaCpte& g) {
+qint32 FusionaLineaMaderera(GrillaCpte& g, qint32 Desde) {
     const qint32 n = g.Rows() - 1;
     if (g.Rows() < 3) return 0;
     auto t = [&](qint32 fila, int col) { return g.TextMatrix(fila, col).trimmed(); };
     if (t(n, 0) == QLatin1String("*")) return 0;
     qint32 i = 0;
-    for (qint32 r = 1; r <= g.Rows() - 2; ++r) {
+    for (qint32 r = qMax(Desde, 1); r <= g.Rows() - 2; ++r) {
         bool igualFila = true;
         for (int col : {0, 5, 3, 4, 15})
             if (!igualT(t(r, col), t(n, col))) igualFila = false;
@@ -494,6 +494,9 @@ qint32 FusionaLineaMaderera(GrillaCpte& g) {
     for (int k = 0; k < 3; ++k)
         porUnidad[k] = monto(monto(m(i, colsPorUnidad[k]) * qa) + monto(m(n, colsPorUnidad[k]) * qb)) / suma;
     const double totalConImpuestos = monto(m(i, 20) + m(n, 20));
+    // The merged line is applied against its voucher for both quantities: its rest to apply is the
+    // sum of the two lines' rests, or the voucher would stay open for the units of the second.
+    const double resto = monto(m(i, 25) + m(n, 25));
 
     g.setTextMatrix(i, 9, largoTxt);
     g.setTextMatrix(i, 86, numTxt(largoAnterior));
@@ -504,6 +507,7 @@ qint32 FusionaLineaMaderera(GrillaCpte& g) {
     g.setTextMatrix(i, 19, numTxt(ponderado16));
     for (int k = 0; k < 3; ++k) g.setTextMatrix(i, colsPorUnidad[k], numTxt(porUnidad[k]));
     g.setTextMatrix(i, 20, numTxt(totalConImpuestos));
+    g.setTextMatrix(i, 25, numTxt(resto));
     g.setRows(g.Rows() - 1);
     return i;
 }

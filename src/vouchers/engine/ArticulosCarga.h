@@ -17,8 +17,10 @@ void LlenaCeldasArticulo(ClsCmnCptes& cls, GrillaCpte& MSFlexGrid2, FilaArticulo
 // thickness, width and amount per unit of price (columns 0, 5, 3, 4 and 15, trimmed, ignoring
 // case; the code "*" never merges) and removes the last row. Quantities, equivalent quantities,
 // totals and totals with taxes are summed; the length, unit amount, cost and taxes per unit are
-// averaged by the quantities. Answers the row that took the line, or 0 when none did (no equal
+// averaged by the quantities. Only rows from Desde on are searched: the rows of the voucher being
+// loaded, so a line never takes the quantity of another voucher's line (whose origin and rest to
+// apply are that voucher's). Answers the row that took the line, or 0 when none did (no equal
 // line, or quantities that add up to 0, which leaves both lines as they are).
-qint32 FusionaLineaMaderera(GrillaCpte& MSFlexGrid2);
+qint32 FusionaLineaMaderera(GrillaCpte& MSFlexGrid2, qint32 Desde = 1);
 
 } // namespace vouchers

@@ -15,12 +15,15 @@
 
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
+#include "data/Configuracion.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "data/ModGlobalErrores.h"
 #include "lookups/ModGlobalArticulos.h"
 #include "lookups/ModGlobalCuentas.h"
 #include "platform/ado/Transaction.h"
+
+#include <QHash>
 
 #include <cmath>
 #include <functional>
@@ -89,6 +92,7 @@ struct Carga {
     QVariantList claves;
     ado::RecordsetPtr cabecera, tareas, insumos, observaciones;
     ContextoCargaArticulos contexto; // what the fill of each article row reads and keeps
+    QHash<QString, double> pendienteDado; // per article code: the pending quantity its earlier lines took
 
     QString tabla(const char* t) const { return QStringLiteral("SELECT * FROM ") + prefijo + QLatin1String(t); }
     double cotizacion() const { return util().ValorDoble(valor(cabecera, QStringLiteral("Cotizacion"))); }
@@ -331,9 +335,10 @@ struct Carga {
         contexto.DescargaStockRemitos = descargaStockRemitos;
         contexto.EntregaParcialRemito = entregaParcialRemito;
         contexto.Paso = [](const std::function<void()>& f) { paso(f); };
+        contexto.PrimeraFila = g2->Rows() - 1;
+        pendienteDado.clear();
         qint32 lineas = 0;
         int avisoUNegocio = 0;
-        QString cargados;
         bool primera = true;
         const qint64 cantidadFilas = insumos->RecordCount();
         paso([&] {
@@ -354,9 +359,15 @@ struct Carga {
                 cls.NPP_IDCpte.clear();
             }
         });
+        // A timber line that merges into an earlier line of this voucher takes no place of its own,
+        // so at the limit it is still tried; any other line beyond the limit is left out and the
+        // operator is told which.
+        const bool fusiona = !esCompras && data::configuracion().gMaderera;
+        auto salteada = [&] { return base::Val(campo(insumos, "Recepcion")) == -999 && !cls.NPP_Cliente.isEmpty(); };
+        QStringList afuera;
         while (HayFila(insumos)) {
             const QString codigo = campo(insumos, "IdArticulo");
-            if (base::Val(campo(insumos, "Recepcion")) == -999 && !cls.NPP_Cliente.isEmpty()) {
+            if (salteada()) {
                 insumos->MoveNext();
                 continue;
             }
@@ -367,11 +378,34 @@ struct Carga {
                 continue;
             } else g2->setRows(g2->Rows() + 1);
             ++lineas;
-            if (lineas > cantLineas && cantLineas > 0) break;
-            preparaFila(codigo, lineas, avisoUNegocio, cargados);
+            const bool excede = lineas > cantLineas && cantLineas > 0;
+            if (excede && !fusiona) {
+                while (HayFila(insumos)) {
+                    if (!salteada()) afuera << campo(insumos, "IdArticulo").trimmed();
+                    insumos->MoveNext();
+                }
+                break;
+            }
+            const Resultado r = preparaFila(codigo, avisoUNegocio);
+            if (r != Resultado::Cargada) --lineas;
+            if (excede && r == Resultado::Cargada) {
+                // It did not merge: its row goes back to empty and takes the next line.
+                const qint32 f = g2->Rows() - 1;
+                for (int col = 0; col < g2->Cols(); ++col) g2->setTextMatrix(f, col, QString());
+                g2->LimpiaColoresFila(f);
+                --lineas;
+                afuera << codigo.trimmed();
+                primera = true;
+            }
             insumos->MoveNext();
         }
         g2->setRows(g2->Rows() + 1);
+        if (!afuera.isEmpty() && cls.NPP_Cliente.isEmpty())
+            base::MsgBox(QStringLiteral("El comprobante admite %1 líneas: no se cargaron %2 líneas del comprobante %3 %4 (%5).")
+                             .arg(cantLineas)
+                             .arg(afuera.size())
+                             .arg(TC.trimmed(), SucNroLetra.trimmed(), afuera.join(QStringLiteral(", "))),
+                         base::vb::Exclamation, QStringLiteral("Aviso al operador"));
     }
 
     double aplicadaOrigen(const QString& codigo) {
@@ -383,7 +417,12 @@ struct Carga {
         return v;
     }
 
-    void preparaFila(const QString& codigo, qint32& lineas, int& avisoUNegocio, QString& cargados) {
+    enum class Resultado { Cargada, Fusionada, Descartada };
+
+    // Sets up and fills the grid's last row with the current article line. Descartada: an article
+    // of another business unit, whose row stays empty for the next line; Fusionada: a timber line
+    // added into an earlier row of this voucher (its own row is gone).
+    Resultado preparaFila(const QString& codigo, int& avisoUNegocio) {
         FilaArticuloCargada fila;
         fila.codigo = codigo;
         fila.insumo = insumos;
@@ -391,23 +430,8 @@ struct Carga {
         fila.carga = &contexto;
         bool seguir = true;
         paso([&] { fila.pideDeposito = esSi(QStringLiteral("PideDepositoEnCptes")); });
-        // Delivery mode: a second line of the same article is dropped (and frees its place in the
-        // line limit).
-        paso([&] {
-            if (esRol(RolPrograma::VentasSoloReparto)) return;
-            if (base::Val(campo(cabecera, "IdReparto")) != -1 || nulo(cabecera, "IdReparto") ||
-                igual(campo(cabecera, "TC").trimmed(), "PR"))
-                return;
-            for (const QString& item : cargados.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseInsensitive))
-                if (item.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0) {
-                    g2->setRows(g2->Rows() - 1);
-                    --lineas;
-                    seguir = false;
-                    return;
-                }
-            cargados += QLatin1Char(',') + codigo.trimmed();
-        });
-        if (!seguir) return;
+        // A repeated article on a delivery trip keeps its own line: the quantity pending of the
+        // article is shared out over its lines (cantidades), so nothing is lost or delivered twice.
         paso([&] {
             if (!g2->TextMatrix(g2->Rows() - 1, 0).trimmed().isEmpty()) g2->setRows(g2->Rows() + 1);
         });
@@ -426,14 +450,16 @@ struct Carga {
                                                           QString(), cantidad, importe, lote, QString(), avisoUNegocio);
             if (existe && !igual(o.CpteDestino.trimmed(), "FP") && !igual(o.CpteDestino.trimmed(), "NCFP") &&
                 avisoUNegocio == 2) {
-                --lineas;
                 seguir = false;
                 return;
             }
             if (existe) fila.articulo = maestro;
         });
-        if (!seguir) return;
+        if (!seguir) return Resultado::Descartada;
         fila.fila = g2->Rows() - 1;
+        // The row may have been used before (a grid laid out again keeps its rows): its line starts
+        // with the grid's own colours.
+        g2->LimpiaColoresFila(fila.fila);
         // The fill runs its own steps under the error protocol. A timber line it adds into an
         // earlier row leaves the grid one row shorter: the walk's next row is then added after
         // that earlier line, nothing more is written for this line, and the line takes no place
@@ -443,7 +469,16 @@ struct Carga {
             else LlenaCeldasArticulo(cls, *g2, fila, o);
         });
         invertirSigno = contexto.InvertirSigno;
-        if (fila.fusionadaEn > 0) --lineas;
+        return fila.fusionadaEn > 0 ? Resultado::Fusionada : Resultado::Cargada;
+    }
+
+    // The quantity of an article still pending on a delivery trip is the article's, whatever its
+    // lines: each line takes what the lines before it left, up to its own quantity.
+    double pendienteDeLinea(const QString& codigo, double pendienteArticulo) const {
+        return qMax(0.0, pendienteArticulo - pendienteDado.value(codigo.trimmed().toUpper()));
+    }
+    void dado(const QString& codigo, double pendiente) {
+        if (pendiente > 0) pendienteDado[codigo.trimmed().toUpper()] += pendiente;
     }
 
     // The quantity still to deliver or invoice and the quantity already delivered, by the kind of
@@ -469,8 +504,10 @@ struct Carga {
             } else if (pendientes) {
                 ent = f.aplicada;
             } else {
+                pend = pendienteDeLinea(f.codigo, pend);
                 if (pend > Q) pend = Q;
                 ent = Q - pend;
+                dado(f.codigo, pend);
             }
         } else if (!o.Compras && (igual(tc, "RM") || igual(tc, "NP")) && entregaParcialRemito && !descargaStockRemitos) {
             pend = 0;
@@ -478,13 +515,15 @@ struct Carga {
         } else if (!o.Compras && (igual(tc, "FP") || igual(tc, "FC"))) {
             pend = Q;
             if (!sinReparto && R == -1) {
-                pend = cls.CantRepartoPend(TC, SucNroLetra, f.codigo);
+                pend = pendienteDeLinea(f.codigo, cls.CantRepartoPend(TC, SucNroLetra, f.codigo));
                 if (pend > Q) pend = Q;
                 ent = Q - pend;
+                dado(f.codigo, pend);
             }
         } else if (!o.Compras && !sinReparto && R == -1 && !descargaStockRemitos) {
-            pend = cls.CantRepartoPend(TC, SucNroLetra, f.codigo);
+            pend = pendienteDeLinea(f.codigo, cls.CantRepartoPend(TC, SucNroLetra, f.codigo));
             ent = Q - pend;
+            dado(f.codigo, pend);
         } else if (!o.Compras && !sinReparto && R == -1 && igual(tc, "PR")) {
             if (conP) {
                 pend = Q - P;

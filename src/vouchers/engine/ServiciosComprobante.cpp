@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QVariant>
+#include <cmath>
 
 namespace vouchers {
 
@@ -99,10 +100,13 @@ double ClsCmnCptes::CantRepartoPend(const QString& TC, const QString& SucNroLetr
                        {TC, SucNroLetra.trimmed(), articulo});
     const double pedida = HayFila(pedido) ? numero(pedido, QStringLiteral("Cantidad")) : 0;
     cierra(pedido);
-    const double entregada =
+    // The voucher's stock rows carry the sign of its movement: a delivery is written as an outgoing
+    // (negative) quantity. What was delivered is its size, so a delivered note has nothing pending
+    // instead of showing its quantity pending twice over.
+    const double entregada = std::abs(
         escalar(QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD FROM VT_V_MV_Stock_Cons WHERE (TC = ?) AND "
                                "IDCOMPROBANTE = ? AND IDARTICULO = ?"),
-                {TC, SucNroLetra.trimmed(), articulo}, QStringLiteral("CANTIDAD"));
+                {TC, SucNroLetra.trimmed(), articulo}, QStringLiteral("CANTIDAD")));
     if (Aplicado) *Aplicado = entregada;
     return pedida >= entregada ? pedida - entregada : 0;
 }

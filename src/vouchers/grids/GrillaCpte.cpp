@@ -132,6 +132,14 @@ qint32 GrillaCpte::ColorLetraCelda(qint32 fila, qint32 columna) const {
     return m_coloresLetra.value(clave(fila, columna), -1);
 }
 
+void GrillaCpte::LimpiaColoresFila(qint32 fila) {
+    bool hubo = false;
+    for (auto* colores : {&m_colores, &m_coloresLetra})
+        hubo |= colores->removeIf([fila](const QHash<qint64, qint32>::iterator& it) { return (it.key() >> 32) == fila; }) > 0;
+    if (hubo && fila > 0 && fila < Rows())
+        emit dataChanged(index(fila - 1, 0), index(fila - 1, m_cols - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
 void GrillaCpte::setFontSize(double puntos) { m_tamanoFuente = puntos; }
 
 void GrillaCpte::Refresh() { emit disposicionCambiada(); }

@@ -51,6 +51,9 @@ public:
     qint32 CellForeColor() const { return ColorLetraCelda(m_fila, m_col); }
     void setCellForeColor(qint32 color);
     qint32 ColorLetraCelda(qint32 fila, qint32 columna) const;
+    // The row's cells go back to the grid's own colours (a line written into a reused row must not
+    // show the colours of the line that was there before).
+    void LimpiaColoresFila(qint32 fila);
 
     // The control's width in twips (the layout's width limit reads it).
     double Width() const { return m_ancho; }

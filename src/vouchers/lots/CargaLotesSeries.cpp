@@ -109,16 +109,24 @@ void CargaLotesSeries::cargaSalidas() {
     }
     cierra(rs);
 
-    // Earlier choices that no longer have stock are shown again, with nothing available.
+    // Earlier choices that no longer have stock are shown again, with nothing available. An item
+    // names a lot, a serial or both: one whose lot or whose whole lot-and-serial still has a stock
+    // row is that row (a serial chosen before is not listed again as a lot), and one shown again
+    // keeps its lot and its serial apart, so accepting the line unchanged gives the same list.
     QStringList anteriores;
     ClsCmnCptes::DescomponeSerieLote(Lotes, anteriores);
     anteriores.removeLast();
     QStringList claves;
-    for (int f = 0; f < tabla.filas(); ++f) claves << claveLote(tabla, f).toUpper();
+    for (int f = 0; f < tabla.filas(); ++f) {
+        claves << claveLote(tabla, f).toUpper();
+        claves << claveFila(tabla, f).toUpper();
+    }
     for (const QString& item : anteriores) {
         if (item == QString(kMarca) || claves.contains(item.toUpper())) continue;
         const int f = tabla.agregaFila();
-        tabla.setTexto(f, 0, QString(item).remove(kMarca));
+        const int marca = item.indexOf(kMarca);
+        tabla.setTexto(f, 0, (marca < 0 ? item : item.left(marca)).trimmed());
+        tabla.setTexto(f, 1, marca < 0 ? QString() : QString(item.mid(marca + 1)).remove(kMarca).trimmed());
         tabla.setNumero(f, 2, 0);
         tabla.setNumero(f, 3, 0);
     }
@@ -270,6 +278,30 @@ bool CargaLotesSeries::CmdAceptar_Click() {
     Series = lista(3);
     Aceptado = true;
     return true;
+}
+
+Destino CargaLotesSeries::TeclaEnter(int fila, int col) const {
+    // The last column, each rule over the one before.
+    int ultima = 2;
+    if (EsSerieYLote) ultima = 3;
+    if (EsConsultaDeSerieLote) ultima = 3;
+    if (EsSerie) ultima = 2;
+    if (tabla.columnas() == 2) ultima = 1;
+    Destino d{fila, col};
+    // A column the grid does not have leaves the cursor where it is.
+    auto columna = [&](int c) {
+        if (c >= 0 && c < tabla.columnas()) d.col = c;
+    };
+    if (col == ultima) {
+        if (fila + 1 < tabla.filas()) d.fila = fila + 1;
+        else columna(1);
+        if (EsSerieYLote) columna(2);
+        if (EsConsultaDeSerieLote) columna(3);
+    } else {
+        if (EsSerieYLote && col != tabla.columnas() - 1) columna(col + 1);
+        if (EsConsultaDeSerieLote) columna(3);
+    }
+    return d;
 }
 
 } // namespace vouchers::lotes

@@ -53,6 +53,10 @@ public:
     void ProponeAutomaticamente();
 
     int columnaCantidad() const { return EsConsultaDeSerieLote ? 3 : 1; }
+    // Enter confirmed on cell (fila, col): entry mode walks down its one column and stays on the
+    // last row; going out, an article without serials walks down the quantities and one with
+    // serials stays on its cell; an article with lots and serials moves right first.
+    Destino TeclaEnter(int fila, int col) const;
 
 private:
     void cargaSalidas();

@@ -95,6 +95,10 @@ void LotePosicion::filaDeposito_() {
 void LotePosicion::restaura() {
     QStringList posiciones, cantidades, lotes;
     ClsCmnCptes::DescomponePosicionCantidadLote(PosicionesAnteriores, LotesAnteriores, posiciones, cantidades, lotes);
+    // A position holding several lots has one row per lot, and the list names it once per row
+    // that took a quantity, in the rows' order: the n-th item of a position goes to its n-th row
+    // still without an item, so a reopened line shows what was accepted.
+    QList<bool> tomada(tabla.filas(), false);
     for (int i = 0; i + 1 < posiciones.size(); ++i) {
         const QString pos = posiciones[i].trimmed();
         const double cantidad = LeeCantidad(cantidades.value(i));
@@ -103,10 +107,11 @@ void LotePosicion::restaura() {
             continue;
         }
         for (int f = 0; f < tabla.filas(); ++f) {
-            if (f == filaDeposito) continue;
+            if (f == filaDeposito || tomada[f]) continue;
             if (tabla.texto(f, 0).compare(pos, Qt::CaseInsensitive) != 0) continue;
             if (EsPosicionYLote && tabla.texto(f, 1).compare(lotes.value(i).trimmed(), Qt::CaseInsensitive) != 0) continue;
             tabla.setNumero(f, kCantidad, cantidad);
+            tomada[f] = true;
             break;
         }
     }
@@ -151,11 +156,29 @@ void LotePosicion::Boton(int indice, int fila, int col) {
         return;
     }
     if (col != kCantidad) return;
-    for (int f = fila + 1; f < tabla.filas(); ++f) {
-        if (indice == 1 && CampoValida(f, kCantidad, tabla.texto(fila, kCantidad)).isEmpty())
-            tabla.setNumero(f, kCantidad, tabla.numero(fila, kCantidad));
-        else if (indice == 2) tabla.setNumero(f, kCantidad, 0);
+    if (indice == 2) {
+        for (int f = fila + 1; f < tabla.filas(); ++f) tabla.setNumero(f, kCantidad, 0);
+        return;
     }
+    if (indice != 1) return;
+    // Each row below takes the quantity, or what it has when it has less; the operator is told
+    // which rows could not take it all.
+    const qint64 valor = Fijo4(tabla.numero(fila, kCantidad));
+    QStringList cortas;
+    for (int f = fila + 1; f < tabla.filas(); ++f) {
+        const qint64 disponible = qMax<qint64>(0, Fijo4(tabla.numero(f, 3)));
+        const qint64 toma = qMin(valor, disponible);
+        tabla.setNumero(f, kCantidad, double(toma) / 10000.0);
+        if (toma < valor) {
+            QString fila_ = tabla.texto(f, 0).trimmed();
+            if (EsPosicionYLote && !tabla.vacia(f, 1)) fila_ += QStringLiteral(" lote ") + tabla.texto(f, 1).trimmed();
+            cortas << fila_ + QStringLiteral(" (") + TextoCantidad(double(toma) / 10000.0) + QLatin1Char(')');
+        }
+    }
+    if (!cortas.isEmpty())
+        base::MsgBox(QStringLiteral("No hay disponible para esa posicion en: ") + cortas.join(QStringLiteral(", ")) +
+                         QStringLiteral(". Se cargó lo disponible."),
+                     base::vb::Exclamation, kAviso);
 }
 
 bool LotePosicion::CmdAceptar_Click() {
@@ -195,6 +218,18 @@ bool LotePosicion::CmdAceptar_Click() {
     }
     Aceptado = true;
     return true;
+}
+
+Destino LotePosicion::TeclaEnter(int fila, int col) const {
+    Destino d{fila, col};
+    if (col == kCantidad) {
+        if (fila + 1 < tabla.filas()) d.fila = fila + 1;
+        else d.aceptar = true;
+        if (EsPosicionYLote) d.col = kCantidad;
+    } else if (EsPosicionYLote && col + 1 < tabla.columnas()) {
+        d.col = col + 1;
+    }
+    return d;
 }
 
 } // namespace vouchers::lotes

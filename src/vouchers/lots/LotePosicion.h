@@ -41,6 +41,9 @@ public:
     // Toolbar: 1 copies the current quantity below, 2 sets the quantities below to 0, 3 proposes
     // again from nothing. Only the quantity column.
     void Boton(int indice, int fila, int col);
+    // Enter confirmed on cell (fila, col): down the quantity column, and from its last row to the
+    // accept button; with lots, the other columns move right.
+    Destino TeclaEnter(int fila, int col) const;
 
 private:
     void filasDeSaldo();

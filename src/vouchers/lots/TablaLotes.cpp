@@ -112,4 +112,11 @@ QVariant TablaLotes::headerData(int section, Qt::Orientation orientation, int ro
     return section + 1;
 }
 
+Destino TeclaArriba(int fila, int col) { return {fila > 0 ? fila - 1 : fila, col}; }
+
+Destino TeclaAbajo(int fila, int col, int filas) {
+    if (fila + 1 < filas) return {fila + 1, 0};
+    return {fila, col};
+}
+
 } // namespace vouchers::lotes

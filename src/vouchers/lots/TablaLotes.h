@@ -21,6 +21,19 @@ bool EsCantidad(const QString& texto);
 // Quantities compared in fixed point with four decimals.
 qint64 Fijo4(double valor);
 
+// Where a confirming key leaves the grid's cursor (data rows from 0); aceptar: the focus goes to
+// the window's accept button instead.
+struct Destino {
+    int fila = 0;
+    int col = 0;
+    bool aceptar = false;
+    bool operator==(const Destino&) const = default;
+};
+// Up from the editor: one row up, the first row stays. Down: one row down and to column 0, the last
+// row stays.
+Destino TeclaArriba(int fila, int col);
+Destino TeclaAbajo(int fila, int col, int filas);
+
 class TablaLotes : public QAbstractTableModel {
     Q_OBJECT
 public:

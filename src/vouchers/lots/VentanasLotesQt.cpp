@@ -96,6 +96,7 @@ FrmCargaLotesySeries::FrmCargaLotesySeries(CargaLotesSeries& datos, QWidget* par
     lblArticulo->setText(datos.ArticuloDescripcion);
     ajustaAnchos(MSFlexGrid1, datos.tabla, datos.EsConsultaDeSerieLote ? QList<int>{} : QList<int>{0});
     MSFlexGrid1->setCurrentIndex(datos.tabla.index(0, datos.columnaCantidad()));
+    MSFlexGrid1->teclaEnter = [this](int f, int c) { return m_datos.TeclaEnter(f, c); };
     connect(CmdAceptar, &QPushButton::clicked, this, &FrmCargaLotesySeries::CmdAceptar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &FrmCargaLotesySeries::CmdCancelar_Click);
     connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction* a) { Toolbar1_ButtonClick(a->data().toInt()); });
@@ -136,6 +137,8 @@ FrmLoteyPosicion::FrmLoteyPosicion(LotePosicion& datos, QWidget* parent) : QDial
     lblArticulo->setText(datos.ArticuloDescripcion);
     ajustaAnchos(MSFlexGrid1, datos.tabla, datos.EsPosicionYLote ? QList<int>{} : QList<int>{1});
     MSFlexGrid1->setCurrentIndex(datos.tabla.index(datos.tabla.filas() - 1, LotePosicion::kCantidad));
+    MSFlexGrid1->teclaEnter = [this](int f, int c) { return m_datos.TeclaEnter(f, c); };
+    MSFlexGrid1->alBotonAceptar = [this] { CmdAceptar->setFocus(); };
     connect(CmdAceptar, &QPushButton::clicked, this, &FrmLoteyPosicion::CmdAceptar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &FrmLoteyPosicion::CmdCancelar_Click);
     connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction* a) { Toolbar1_ButtonClick(a->data().toInt()); });

@@ -30,23 +30,45 @@ bool VistaLotes::confirmaEdicion() {
     return true;
 }
 
-void VistaLotes::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    QTableView::closeEditor(editor, hint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache && !m_rechazo) {
-        // Enter walks down the column being filled.
-        const QModelIndex i = currentIndex();
-        if (i.isValid() && i.row() + 1 < model()->rowCount()) setCurrentIndex(i.siblingAtRow(i.row() + 1));
+void VistaLotes::va(const Destino& d) {
+    if (d.aceptar) {
+        if (alBotonAceptar) alBotonAceptar();
+        return;
     }
-    m_rechazo = false;
+    if (!model() || d.fila < 0 || d.fila >= model()->rowCount()) return;
+    // A hidden column cannot hold the cursor: the row moves, the column stays.
+    const int col = isColumnHidden(d.col) ? currentIndex().column() : d.col;
+    setCurrentIndex(model()->index(d.fila, col));
+}
+
+void VistaLotes::teclaEnEditor(int tecla) {
+    const QModelIndex i = currentIndex();
+    if (!confirmaEdicion() || !i.isValid()) return; // refused: the editor stays open with its text
+    setFocus();
+    if (tecla == Qt::Key_Up) va(TeclaArriba(i.row(), i.column()));
+    else if (tecla == Qt::Key_Down) va(TeclaAbajo(i.row(), i.column(), model()->rowCount()));
+    else if (teclaEnter) va(teclaEnter(i.row(), i.column()));
 }
 
 void VistaLotes::keyPressEvent(QKeyEvent* e) {
+    // Enter on a cell opens its editor with the cell's text, as any key that types would.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
         const QModelIndex i = currentIndex();
-        if (i.isValid() && i.row() + 1 < model()->rowCount()) setCurrentIndex(i.siblingAtRow(i.row() + 1));
+        if (i.isValid()) edit(i);
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+bool DelegadoLotes::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Up || tecla == Qt::Key_Down) {
+            m_vista->teclaEnEditor(tecla);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 QWidget* DelegadoLotes::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -62,6 +62,18 @@ QString sinMarca(const QString& lote) {
     return t;
 }
 
+// An argument as the posting reads it. A posting hands its warehouses, motive and origin back as
+// SQL literals ("'   1'", NULL); a voucher program that posts its next voucher with the same
+// argument object passes them in again, and they must mean what they meant the first time: the
+// literal's text, and nothing for NULL.
+QString argumento(const QString& v) {
+    const QString t = v.trimmed();
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return QString();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        return t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return v;
+}
+
 // The whole-number rounding of the run time (halves to even), refused beyond 32 bits.
 double enteroPar(double v) {
     const double r = base::RoundHalfEven(v, 0);
@@ -124,6 +136,9 @@ public:
     double secuencia = 0;
     bool comodato = false;
     QString cuenta; // the account of the last row written
+    // The motive and origin type of the last line posted, when each line names its own: kept here,
+    // not in the arguments, so the caller's "ELDELGRID" still means each line's for its next posting.
+    QString motivoLinea, tcOrigenLinea;
     QString serie; // the serial of the current item
     QHash<int, QString> depositoOrigen; // per grid row: the warehouse of its first pass
     QSet<int> asentadas; // grid rows whose value is in the entry
@@ -193,8 +208,9 @@ void PosteoStock::corre() {
     if (produccion) tieneSPNL = cls.TieneSPNL(TC, SucNroLetra);
     tcOrigenDelGrid = igual(A.TcOrigen, "ELDELGRID");
     cpteOrigenDelGrid = igual(A.ComprobanteOrigen, "ELDELGRID");
-    if (!tcOrigenDelGrid && !blanco(A.TcOrigen)) tcOrigen = fijo(A.TcOrigen.trimmed(), 4);
-    if (!cpteOrigenDelGrid && !blanco(A.ComprobanteOrigen)) cpteOrigen = A.ComprobanteOrigen;
+    const QString tcOrigenDado = argumento(A.TcOrigen), cpteOrigenDado = argumento(A.ComprobanteOrigen);
+    if (!tcOrigenDelGrid && !blanco(tcOrigenDado)) tcOrigen = fijo(tcOrigenDado.trimmed(), 4);
+    if (!cpteOrigenDelGrid && !blanco(cpteOrigenDado)) cpteOrigen = cpteOrigenDado;
 
     // 6. reception date of the purchase order, only while it has none
     if (enLista(TC, {"FCC", "RMC"}) && tcOrigen && igual(*tcOrigen, "OC") && !irOblig) {
@@ -225,14 +241,16 @@ void PosteoStock::corre() {
 
     // 10. warehouse, motive, destination
     depDelGrid = igual(A.IdDeposito, "ELDELGRID");
-    if (!depDelGrid) deposito = fijo(blanco(A.IdDeposito) ? depositoDefault.trimmed() : A.IdDeposito.trimmed(), 4);
+    const QString depositoDado = argumento(A.IdDeposito);
+    if (!depDelGrid) deposito = fijo(blanco(depositoDado) ? depositoDefault.trimmed() : depositoDado.trimmed(), 4);
     motivoDelGrid = igual(A.IdMotivoStock, "ELDELGRID");
     if (!motivoDelGrid) {
-        QString m = A.IdMotivoStock;
+        QString m = argumento(A.IdMotivoStock);
         m.remove(QLatin1Char('\''));
         motivo = fijo(blanco(m) ? motivoDefault.trimmed() : m.trimmed(), 4);
     }
-    if (!blanco(A.IdDepositoDestino)) destino = fijo(A.IdDepositoDestino.trimmed(), 4);
+    const QString destinoDado = argumento(A.IdDepositoDestino);
+    if (!blanco(destinoDado)) destino = fijo(destinoDado.trimmed(), 4);
     // The arguments as SQL literals, as the voucher programs read them back.
     if (!depDelGrid) A.IdDeposito = texto(deposito);
     if (!motivoDelGrid) A.IdMotivoStock = texto(motivo);
@@ -284,7 +302,7 @@ void PosteoStock::corre() {
 
     // 14.5 the entry of the whole voucher (collecting mode)
     if (A.GeneraSentenciaSQL) {
-        QString mot = motivoDelGrid ? A.IdMotivoStock : motivo;
+        QString mot = motivoDelGrid ? motivoLinea : motivo;
         QString tc = TC, suc = SucNroLetra.left(4), nro = SucNroLetra.mid(4, 8), letra = SucNroLetra.mid(12, 1);
         bool debito = true;
         qint32 sec = 1;
@@ -306,7 +324,7 @@ void PosteoStock::corre() {
 }
 
 qint16 PosteoStock::tipoMovimiento() const {
-    const QString origen = A.TcOrigen.trimmed();
+    const QString origen = tcOrigenDelGrid ? tcOrigenLinea : (tcOrigen ? tcOrigen->trimmed() : QString());
     const QString cta = cuenta.isNull() ? A.Cuenta.trimmed() : cuenta;
     if (igual(TC, "IR") && igual(origen, "OC")) return 5;
     if (igual(TC, "RMC")) return 5;
@@ -551,7 +569,7 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
     // 21 motive
     QString mot = motivoDelGrid ? fijo(celda(r, 88).trimmed(), 4) : motivo;
     f.agrega(QStringLiteral("IdMotivoStock"), texto(fijo(mot.trimmed(), 4)));
-    if (motivoDelGrid) A.IdMotivoStock = mot.trimmed();
+    if (motivoDelGrid) motivoLinea = mot.trimmed();
     // 22 - 26 valuation
     f.agrega(QStringLiteral("PrecioVenta"), dinero(util().ValorMoneda(celda(r, 16))));
     f.agrega(QStringLiteral("Importe_S_Iva"), dinero(util().ValorMoneda(celda(r, 19))));
@@ -566,15 +584,14 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
     // 27 - 29 origin; an absent origin type or number is SQL NULL
     if (tcOrigenDelGrid) {
         const QString t = celda(r, 36).left(4).trimmed();
-        A.TcOrigen = t;
-        f.agrega(QStringLiteral("Tc_Origen"), texto(t));
+        tcOrigenLinea = t;
+        f.agrega(QStringLiteral("Tc_Origen"), t.isEmpty() ? QStringLiteral("NULL") : texto(t));
     } else {
         f.agrega(QStringLiteral("Tc_Origen"), tcOrigen ? texto(tcOrigen->trimmed()) : QStringLiteral("NULL"));
     }
     if (cpteOrigenDelGrid) {
         const QString c = celda(r, 36).mid(4, 13).trimmed();
-        A.ComprobanteOrigen = texto(c);
-        f.agrega(QStringLiteral("IdComprobante_Origen"), texto(c));
+        f.agrega(QStringLiteral("IdComprobante_Origen"), c.isEmpty() ? QStringLiteral("NULL") : texto(c));
     } else {
         f.agrega(QStringLiteral("IdComprobante_Origen"), cpteOrigen ? texto(*cpteOrigen) : QStringLiteral("NULL"));
     }
@@ -622,7 +639,7 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
     ejecuta(sql);
     if (asentadas.contains(r)) return;
     asentadas.insert(r);
-    QString mot2 = motivoDelGrid ? A.IdMotivoStock : motivo, tc = TC, suc = SucNroLetra.left(4), nro = SucNroLetra.mid(4, 8),
+    QString mot2 = motivoDelGrid ? motivoLinea : motivo, tc = TC, suc = SucNroLetra.left(4), nro = SucNroLetra.mid(4, 8),
             letra = SucNroLetra.mid(12, 1);
     bool debito = true;
     qint32 sec = 1;
@@ -818,7 +835,7 @@ void PosteoStock::movimientoInsumo(int r, bool propio, const QString& codigo, co
                                                     : util().ValorMoneda(util().ValorCampo(db().DatosTabla(
                                                           QStringLiteral("V_MA_ARTICULOS"), catalogo25,
                                                           QStringLiteral("Costo"), QStringLiteral("IDARTICULO"), 8)))));
-    if (tcOrigenDelGrid) A.TcOrigen = celda(r, 36).left(4).trimmed();
+    if (tcOrigenDelGrid) tcOrigenLinea = celda(r, 36).left(4).trimmed();
     f.agrega(QStringLiteral("Tc_Origen"), texto(fijo(TC.trimmed(), 4)));
     f.agrega(QStringLiteral("IdComprobante_Origen"), texto(SucNroLetra));
     f.agrega(QStringLiteral("ControladoPor"), texto(celda(r, 0).trimmed()));
