@@ -176,7 +176,9 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
             return QString();
         };
 
-        const QString htm = carpeta.filePath(codigo + QStringLiteral(".htm"));
+        // The account code names the files (recipients see "1.PDF"), made safe as a name first.
+        const QString nombreArchivo = base::ParteNombreArchivo(codigo);
+        const QString htm = carpeta.filePath(nombreArchivo + QStringLiteral(".htm"));
         if (QString e = corre(htm, inhouse::report::filetype::Html); !e.isEmpty()) {
             omite(e);
             continue;
@@ -190,13 +192,13 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
             omite(QStringLiteral("el formato de adjunto \"") + formato + QStringLiteral("\" no es admitido"));
             continue;
         }
-        QString adjunto = carpeta.filePath(codigo + QStringLiteral("1.") + formatoRun);
+        QString adjunto = carpeta.filePath(nombreArchivo + QStringLiteral("1.") + base::ParteNombreArchivo(formatoRun));
         if (QString e = corre(adjunto, tipo); !e.isEmpty()) {
             omite(e);
             continue;
         }
         if (pdf) {
-            const QString destino = carpeta.filePath(codigo + QStringLiteral("1.") + formato);
+            const QString destino = carpeta.filePath(nombreArchivo + QStringLiteral("1.") + base::ParteNombreArchivo(formato));
             QString error;
             if (!inhouse::exportarReporte(adjunto, destino, inhouse::report::filetype::Pdf, &error) ||
                 !QFileInfo::exists(destino)) {

@@ -25,11 +25,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
 
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
+// The task's time as the field shows it, "HH:MM", in minutes (the order's task rows keep minutes);
+// any other text is read as a number.
+qint64 minutosDeTiempo(const QString& texto) {
+    static const QRegularExpression hhmm(QStringLiteral("^(-?)(\\d{1,5}):(\\d{1,2})$"));
+    if (const auto m = hhmm.match(texto.trimmed()); m.hasMatch()) {
+        const qint64 minutos = m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong();
+        return m.captured(1).isEmpty() ? minutos : -minutos;
+    }
+    return qint64(u().ValorMoneda(texto));
+}
 const QString kAviso = QStringLiteral("Aviso al operador...");
 
 struct DefCampo {
@@ -525,7 +537,7 @@ void frmTareaAdd::GrabaTarea() {
                 QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
                                "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO) VALUES (?,?,?,?,?,?,?,?,?)"),
                 {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4), textoONulo(Texto("Descripcion")),
-                 qint64(u().ValorMoneda(Texto("TiempoEstimado"))), textoONulo(Texto("Observaciones")),
+                 minutosDeTiempo(Texto("TiempoEstimado")), textoONulo(Texto("Observaciones")),
                  u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema});
         }
         tx.commit();

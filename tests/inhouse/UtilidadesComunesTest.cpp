@@ -79,7 +79,7 @@ TEST(UtilidadesComunes, ValorMonedaReadsRegionalAndPointForms) {
         {"-5", -5},
         {"12,345678", 12.3457},
         {"abc", 0},
-        {"01:30", 90},
+        {"01:30", 0}, // an amount, never a time
         {"2", 2},
         {"1,5", 1.5},
         {"12.5", 12.5},

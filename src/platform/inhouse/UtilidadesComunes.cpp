@@ -97,12 +97,6 @@ double UtilidadesComunes::ValorDoble(const QVariant& valor) const {
     QString t = valor.toString().trimmed();
     if (t.isEmpty()) return 0.0;
 
-    static const QRegularExpression hhmm(QStringLiteral("^(-?)(\\d{1,5}):(\\d{1,2})$"));
-    if (const auto m = hhmm.match(t); m.hasMatch()) {
-        const double minutes = m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-        return m.captured(1).isEmpty() ? minutes : -minutes;
-    }
-
     // Bring the text to the regional form, then read it with the runtime's regional reader.
     t.remove(QLatin1Char(' '));
     const QChar dec = base::DecimalSeparator(), th = base::ThousandsSeparator();
