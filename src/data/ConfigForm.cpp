@@ -349,6 +349,8 @@ QList<QWidget*> ControlesDe(const QWidget* ventana) {
     for (QWidget* w : ventana->findChildren<QWidget*>()) {
         const QString nombre = w->objectName();
         if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_"))) continue;
+        // A control whose content belongs to a record, not to the user's settings, opts out.
+        if (w->property("GuardaConfig").isValid() && !w->property("GuardaConfig").toBool()) continue;
         bool parte = false;
         for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
             if (esCompuesto(p) || p->isWindow()) {

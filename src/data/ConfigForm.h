@@ -17,7 +17,8 @@
 // a spin box, a view or a grid are not controls. A control array is a set of widgets sharing one
 // name with their element number in the dynamic property "index"; the bound data field is the
 // dynamic property "DataField"; a list view shows check boxes when its property "Checkboxes" is
-// true; a window with a fixed size (or a "BorderStyle" property of 1, 3 or 4) has a fixed border.
+// true; a widget whose dynamic property "GuardaConfig" is false is no control (its content belongs
+// to a record, not to the user's settings); a window with a fixed size (or a "BorderStyle" property of 1, 3 or 4) has a fixed border.
 // Positions and sizes are stored in twips (data/Twips.h).
 #include <QHash>
 #include <QList>

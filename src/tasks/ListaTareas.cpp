@@ -851,8 +851,8 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
     const qint64 id = p.IdTareaCargada.trimmed().toLongLong(&ok);
     if (!ok) return false;
     // The loaded row's own table: worked hours keep their priority in V_MV_DIARIOS.
-    const QString sql = p.MarcaDiario ? QStringLiteral("UPDATE V_MV_DIARIOS SET PRIORIDAD = ? WHERE ID = ?")
-                                      : QStringLiteral("UPDATE V_MV_CPTETAREAS SET PRIORIDAD = ? WHERE ID = ?");
+    const QString sql = p.CargadaDiario ? QStringLiteral("UPDATE V_MV_DIARIOS SET PRIORIDAD = ? WHERE ID = ?")
+                                        : QStringLiteral("UPDATE V_MV_CPTETAREAS SET PRIORIDAD = ? WHERE ID = ?");
     if (!db().EjecutaConsultaSQL(sql, {prioridad, id})) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar la prioridad.") : errores.first().Description,
