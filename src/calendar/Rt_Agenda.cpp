@@ -1,7 +1,9 @@
 #include "calendar/Rt_Agenda.h"
 #include "base/Dialogs.h"
+#include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
+#include "platform/calendarcontrol/CustomProperties.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -18,7 +20,8 @@ QString error(const QString& fecha) {
 }
 
 // The statement with its values as placeholders (params) or as quoted literals.
-QString armaSentencia(const QStringList& texto, const QDateTime& inicio, QVariantList* params) {
+QString armaSentencia(const QStringList& texto, const QDateTime& inicio, QVariantList* params,
+                      const QString& propiedades = QString()) {
     data::DB_Dll& b = data::gBaseDatos();
     auto valor = [&](const QVariant& v) {
         if (params) {
@@ -39,7 +42,8 @@ QString armaSentencia(const QStringList& texto, const QDateTime& inicio, QVarian
     s += valor(texto[2]) + QStringLiteral(", ") + CRLF; // body
     s += valor(inicio) + QStringLiteral(", ") + CRLF; // start and end: the entry has no length
     s += valor(inicio) + QStringLiteral(", ") + CRLF;
-    for (const char* fijo : {"1, ", "15, ", "0, ", "0,'',0,0,0,0,", "0,0,0,0,0,", "'','',"}) s += QLatin1String(fijo) + CRLF;
+    for (const char* fijo : {"1, ", "15, ", "0, ", "0,'',0,0,0,0,", "0,0,0,0,0,"}) s += QLatin1String(fijo) + CRLF;
+    s += (propiedades.isEmpty() ? QStringLiteral("''") : valor(propiedades)) + QStringLiteral(",'',") + CRLF;
     s += valor(texto[3]) + QStringLiteral(", ") + CRLF; // tc
     s += valor(texto[4]) + QStringLiteral(", ") + CRLF; // voucher number
     s += valor(texto[5]) + QStringLiteral(", ") + CRLF; // maintenance plan, fixed width
@@ -159,6 +163,41 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
         base::MsgBox(e.Description(), base::vb::OKOnly);
         return false;
     }
+}
+
+// The mark of the entry a work order gets from the program: a custom property the calendar keeps
+// with the event (a drag or an edit in the calendar leaves it in place).
+namespace {
+const QString kMarcaEntradaOrden = QStringLiteral("EntradaAutomatica");
+QString marcaEntradaOrden() {
+    calendarcontrol::CustomProperties p;
+    p.setProperty(kMarcaEntradaOrden, true);
+    return p.saveToText();
+}
+} // namespace
+
+void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                            const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                            const QString& Mantenimiento, const QString& Cuenta) {
+    QStringList texto;
+    QDateTime inicio;
+    QString insert;
+    QVariantList params;
+    if (!FechaHora.trimmed().isEmpty()) {
+        QString motivo;
+        if (!prepara(Asunto, Detalle, FechaHora, NombreAgenda, TC, IdComprobante, Mantenimiento, Cuenta, texto, inicio,
+                     &motivo))
+            throw base::VbError(base::err::InvalidProcedureCall, motivo);
+        insert = armaSentencia(texto, inicio, &params, marcaEntradaOrden());
+    }
+    data::DB_Dll& b = data::gBaseDatos();
+    ado::Transaction t(b.Conexion());
+    // Only the program's own entry: appointments linked to the voucher in any agenda stay.
+    b.AbreRecordset(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND "
+                                   "CustomPropertiesXMLData LIKE ?"),
+                    QVariantList{TC, IdComprobante, QStringLiteral("%Name=\"") + kMarcaEntradaOrden + QStringLiteral("\"%")});
+    if (!insert.isEmpty()) b.AbreRecordset(insert, params);
+    t.commit();
 }
 
 } // namespace Rt_Agenda

@@ -51,4 +51,15 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
                             const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
                             const QString& Mantenimiento, const QString& Cuenta, QString* Error = nullptr);
 
+// The calendar entry the program keeps for a work order (the task save and the change of an
+// order's dates write it): the entry written here before for the voucher, recognised by a mark it
+// carries, is deleted and, unless FechaHora is empty, a new marked one is written in NombreAgenda.
+// Every other entry linked to the voucher (a personal appointment in any agenda, one typed in the
+// group agenda) stays. Runs on the shared connection, inside the caller's transaction when one is
+// open (else in its own); raises base::VbError when FechaHora is not a date or a statement is
+// refused, and then writes nothing.
+void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
+                            const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
+                            const QString& Mantenimiento, const QString& Cuenta);
+
 } // namespace Rt_Agenda

@@ -2,7 +2,9 @@
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
 #include "main/Instalacion.h"
 #include "app/Inicio.h"
+#include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "messaging/Temporales.h"
 #include "ui/AjusteVentanas.h"
 #include "ui/Iconos.h"
 #include "ui/QtDialogs.h"
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     base::setDialogs(std::make_unique<ui::QtDialogs>());
     ui::InstalaAjusteVentanas();
     agenda_main::InstalaPrograma();
+    // What mail runs that ended abruptly left in this user's temporary folder.
+    mensajeria::LimpiaTemporalesViejos(base::Clock::workstationNow());
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
 
     app::frmMain w;

@@ -25,6 +25,10 @@ double ValorHoraT(ado::Recordset& tarea, const QString& cuenta);
 // Shows, enables, hides or empties the four extra data fields the task code asks for.
 void MostrarDatosAdicionales(PanelTareas& p, const QString& IdTarea);
 
+// The operator leaves a field: an account typed since its last check is checked now, so its
+// customer's name shows (an unknown one is refused, once: a check by Enter is not repeated).
+void SaleDeCampo(PanelTareas& p, const QString& dataField);
+
 // ---- clearing and whole-task check ----
 void LimpiarTarea(PanelTareas& p);
 // Every field's check in index order, then the allowed state change, then the plate when the task

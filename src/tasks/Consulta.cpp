@@ -70,7 +70,12 @@ void ConsultarCampo(PanelTareas& p) {
     if (tag.isEmpty()) return;
     const QString df = c->DataField;
     auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
-    auto escribe = [&](const QString& v) { p.setTexto(df, v, m); };
+    // Closed without a choice: the field keeps what it held and is not checked again.
+    bool cerrada = false;
+    auto escribe = [&](const QString& v) {
+        if (v.trimmed().isEmpty()) cerrada = true;
+        else p.setTexto(df, v, m);
+    };
     if (es("MATRICULA")) {
         escribe(muestraLista(QStringLiteral("SELECT * FROM v_ma_mantenimientos"), QStringLiteral("Matricula"), tag));
     } else if (es("FECHA")) {
@@ -96,12 +101,16 @@ void ConsultarCampo(PanelTareas& p) {
                     .trimmed());
     } else if (es("Comprobantes")) {
         const auto r = consultaOrdenes()(QStringLiteral("OT"), QStringLiteral(" (FINALIZADA = 0)"));
-        const QString nro = r ? r->first : QString();
-        p.setTexto(QStringLiteral("SUCURSAL"), nro.mid(0, 4));
-        p.setTexto(QStringLiteral("NUMERO"), nro.mid(4, 8));
-        p.setTexto(QStringLiteral("LETRA"), nro.mid(12, 1));
-        p.setTexto(QStringLiteral("idcomplemento"), r ? r->second : QString());
+        cerrada = !r;
+        if (r) {
+            const QString nro = r->first;
+            p.setTexto(QStringLiteral("SUCURSAL"), nro.mid(0, 4));
+            p.setTexto(QStringLiteral("NUMERO"), nro.mid(4, 8));
+            p.setTexto(QStringLiteral("LETRA"), nro.mid(12, 1));
+            p.setTexto(QStringLiteral("idcomplemento"), r->second);
+        }
     }
+    if (cerrada) return;
     // Then the field is checked as Enter checks it, and the focus moves on when it was accepted.
     Campo_Valida(p, df, m);
     if (!p.HayError && siguienteCampo()) siguienteCampo()(p);
@@ -169,8 +178,14 @@ void LstCli_Click(PanelTareas& p, int indice, int fila) {
     if (fila < 0 || fila >= g.size()) return;
     p.FilaActual[indice] = fila;
     try {
+        // A pick never writes a field the panel has disabled (the account of a real order).
+        if (indice == 4 && !p.campo(QStringLiteral("CUENTA"))->Habilitado) {
+            p.avisaEstado();
+            return;
+        }
+        p.entradaRapida();
         if (p.texto(QStringLiteral("IdTecnico")).trimmed().isEmpty())
-            p.setTexto(QStringLiteral("IdTecnico"), p.TecnicoUsuario);
+            p.setTexto(QStringLiteral("IdTecnico"), p.tecnicoUsuario());
         const QString celda = g.at(fila).Texto;
         if (indice == 4) {
             p.setTexto(QStringLiteral("CUENTA"), celda.right(15).trimmed());

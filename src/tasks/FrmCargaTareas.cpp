@@ -111,7 +111,8 @@ void FrmCargaTareas::Construye(app::frmMain& f, QWidget* pagina, app::PaginaTare
 FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTareas& c)
     : QWidget(c.FrmCargaTareas), m_f(f), m_c(c) {
     setObjectName(QStringLiteral("PanelCargaTareas"));
-    m_modelo.TecnicoUsuario = f.IdTecnicoUsuario;
+    // Read from the main window at each use: start-up and a change of user set it after the panel exists.
+    m_modelo.TecnicoDelUsuario = [&f] { return f.IdTecnicoUsuario; };
     m_modelo.ListaRealizadas = [&c] { return c.ListaRealizadas && c.ListaRealizadas(); };
     construye();
 
@@ -171,11 +172,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     });
     connect(CmdPantComp, &QPushButton::clicked, this, [this] { CmdPantComp_Click(); });
     connect(CmdCliente, &QPushButton::clicked, this, [this] { CmdCliente_Click(); });
-    connect(CmdGrabaRapido, &QPushButton::clicked, this, [this] {
-        bool fallo = false;
-        if (ValidarTarea(m_modelo)) GrabaTarea(m_modelo, true, fallo, false);
-        LimpiarTarea(m_modelo);
-    });
+    connect(CmdGrabaRapido, &QPushButton::clicked, this, [this] { GrabaRapida(m_modelo); });
     // A task asked for by another window (the agenda notice) is loaded into the panel.
     c.AsignarDatos = [vivo](const QString& id, long fila) {
         if (vivo) AsignarDatos(vivo->m_modelo, id, fila == 0xFFFF00 ? TipoFila::Diario : TipoFila::Tarea);
@@ -215,6 +212,9 @@ QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidg
     e->setProperty("DataField", c->DataField);
     e->setProperty("Tag", c->Tag);
     e->setProperty("index", c->Indice);
+    // The boxes show the panel's record: the user's window settings neither keep nor restore them,
+    // so the panel never shows what a save would not write.
+    e->setProperty("GuardaConfig", false);
     if (c->MaxLength > 0) e->setMaxLength(c->MaxLength);
     if (ancho > 0) e->setFixedWidth(ancho);
     e->setToolTip(c->DataField);
@@ -227,6 +227,7 @@ QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidg
             e->setCursorPosition(pos);
         }
         m_modelo.setTexto(df, e->text());
+        if (df.compare(QLatin1String("CUENTA"), Qt::CaseInsensitive) == 0) m_modelo.CuentaTipeada = true;
     });
     return e;
 }
@@ -634,6 +635,7 @@ void FrmCargaTareas::Refresca() {
     Boton(QStringLiteral("Borrar"))->setEnabled(m_modelo.BorrarHabilitado);
     Boton(QStringLiteral("Consultar"))->setEnabled(m_modelo.ConsultarHabilitado);
     fondo(rtxtFields, m_modelo.MarcaDiario ? kCian : kBlanco);
+    rtxtFields->setPlaceholderText(m_modelo.AyudaObservaciones);
     for (int i = 0; i < 4; ++i) {
         const QSignalBlocker b(OptPrioridad[size_t(i)]);
         if (m_modelo.Prioridad == i + 1) OptPrioridad[size_t(i)]->setChecked(true);
@@ -686,6 +688,7 @@ bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
         if (auto* e = qobject_cast<QLineEdit*>(obj); e && m_campos.values().contains(e)) {
             const bool entra = ev->type() == QEvent::FocusIn;
             fondo(e, entra ? kCian : kBlanco);
+            if (!entra) SaleDeCampo(m_modelo, e->property("DataField").toString());
             if (entra) {
                 m_modelo.CampoActivo = e->property("DataField").toString();
                 m_modelo.MatrizActiva = Matriz::txtFields;
@@ -735,10 +738,7 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         return;
     }
     if (k == QLatin1String("NUEVO")) {
-        m_modelo.ModoEdicion = false;
-        m_modelo.ModoAlta = true;
-        LimpiarTarea(m_modelo);
-        PreparaOrdenTarea(m_modelo);
+        NuevaEntrada(m_modelo);
         for (QWidget* w :
              {static_cast<QWidget*>(LstCli[4]), static_cast<QWidget*>(LstCli[1]), static_cast<QWidget*>(MsgCli)}) {
             w->setEnabled(true);
@@ -814,7 +814,10 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         } catch (const base::VbError&) {
             continue;
         }
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) continue;
+        int finalizadas = 0;
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) ||
+            finalizadas == 0)
+            continue;
         double nro = 0;
         QString obs, fecha = colInicio >= 0 ? lista->index(i, colInicio).data().toString() : QString();
         ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
@@ -843,8 +846,7 @@ void FrmCargaTareas::CmdPantComp_Click() {
         LstCli[1]->setVisible(provisoria);
         MsgCli->setVisible(true);
         // Entering the full-page view ends the worked-hours marking.
-        m_modelo.MarcaDiario = false;
-        m_modelo.avisaEstado();
+        EntraVistaCompleta(m_modelo);
     } else if (CmdPantComp->text() == QLatin1String("Pant. normal")) {
         if (filtros) filtros->setVisible(true);
         if (m_c.MsfgTarea) m_c.MsfgTarea->setVisible(true);

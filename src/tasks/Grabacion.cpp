@@ -27,9 +27,12 @@ QString tx(PanelTareas& p, const char* df) { return p.texto(QString::fromLatin1(
 void pon(PanelTareas& p, const char* df, const QString& v) { p.setTexto(QString::fromLatin1(df), v); }
 
 // Runs one statement inside the caller's transaction; a refusal raises its first error.
-void ejecuta(const QString& sql, const QVariantList& valores) {
-    if (!db().EjecutaConsultaSQL(sql, valores))
+long ejecuta(const QString& sql, const QVariantList& valores) {
+    QString s = sql;
+    long filas = 0;
+    if (!db().EjecutaConsultaSQL(s, valores, filas))
         throw db().ErrorDeSentencia(base::err::StatementError, QStringLiteral("La sentencia fue rechazada."));
+    return filas;
 }
 
 // A day-first date (with or without a time) as a date-time, Null when it is not one.
@@ -57,7 +60,7 @@ QString textoFecha(const QVariant& v, const QString& patron) {
 // The technician of an order row: the panel's first technician, else the user's, else none.
 QVariant tecnicoOrden(PanelTareas& p) {
     QString t = u().CodigoFijo(tx(p, "IdTecnico"), 4);
-    if (t.trimmed().isEmpty()) t = u().CodigoFijo(p.TecnicoUsuario.trimmed(), 4);
+    if (t.trimmed().isEmpty()) t = u().CodigoFijo(p.tecnicoUsuario().trimmed(), 4);
     if (t.trimmed().isEmpty()) return base::Null();
     return t;
 }
@@ -71,16 +74,18 @@ void escribeOrden(PanelTareas& p, const QString& orden) {
                   {orden});
     const QString nombre = tx(p, "RAZON_SOCIAL").trimmed();
     if (HayFila(rs)) {
-        // An empty name box keeps the stored name (the box is not filled from an order's number).
-        if (nombre.isEmpty())
+        // An empty name box keeps the stored name (the box is not filled from an order's number);
+        // a name is written with its account, so the order never holds one customer's account
+        // under another's name.
+        const QString cuenta = tx(p, "CUENTA").trimmed();
+        if (nombre.isEmpty() || cuenta.isEmpty())
             ejecuta(QStringLiteral(
                         "UPDATE V_MV_CPTE SET IDTECNICO = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
                     {tecnicoOrden(p), orden});
         else
-            ejecuta(
-                QStringLiteral("UPDATE V_MV_CPTE SET NOMBRE = ?, IDTECNICO = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND "
-                               "IDCOMPLEMENTO = 0"),
-                {nombre, tecnicoOrden(p), orden});
+            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = ?, NOMBRE = ?, IDTECNICO = ? WHERE TC = 'OT' AND "
+                                   "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                    {cuenta, nombre, tecnicoOrden(p), orden});
         return;
     }
     const QDateTime hoy = QDateTime(base::Clock::workstationNow().date(), QTime(0, 0));
@@ -116,12 +121,12 @@ void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orde
     data::DB_Dll& est = data::gBaseEstadisticas();
     const QString cuenta = tx(p, "CUENTA");
     const QString estado = descripcionEstado(tx(p, "CodigoEstado"));
-    if (tx(p, "IDTecnico").trimmed().isEmpty()) pon(p, "IDTecnico", QStringLiteral("1"));
+    // A task without a technician notifies nobody (no technician is made up for it).
     const QString t1 = tx(p, "IDTecnico"), t2 = tx(p, "IDTecnico2");
     const QString n1 = nombreTecnico(t1), n2 = t2.trimmed().isEmpty() ? QString() : nombreTecnico(t2);
     const qint64 comp = qint64(base::Val(complemento));
     auto aviso = [&](const QString& destino) {
-        if (destino.trimmed().isEmpty() || destino.trimmed().compare(p.TecnicoUsuario.trimmed(), Qt::CaseInsensitive) == 0)
+        if (destino.trimmed().isEmpty() || destino.trimmed().compare(p.tecnicoUsuario().trimmed(), Qt::CaseInsensitive) == 0)
             return;
         // Every text reaches the statement as a quoted literal; the complement as a number.
         const QString sql =
@@ -328,7 +333,10 @@ bool PreparaOrdenTarea(PanelTareas& p) {
 
 bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     const bool diario = tipo == TipoFila::Diario;
+    p.sueltaCargada();
     p.IdTareaCargada = ID.trimmed();
+    p.CargadaDiario = diario;
+    p.AyudaObservaciones.clear();
     p.rtxtFields()->clear();
     pon(p, "CodigoEstado", QString());
     pon(p, "Solicitante", QString());
@@ -359,6 +367,14 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
         return false;
     }
     const QString orden = texto(*rs, "IdComprobante");
+    p.OrdenCargada = orden;
+    // What was stored as Null goes back as Null while the operator leaves it empty.
+    const std::pair<const char*, const char*> nulables[] = {
+        {"IDTecnico", "IdTecnico"},       {"IDTecnico2", "idTecnico2"},      {"NroExp", "NroExp"},
+        {"Solicitante", "solicitante"},   {"MATRICULA", "Matricula"},        {"VALORHORA_S_IVA", "ValorHora_s_iva"},
+        {"OBSERVACIONES", diario ? "Observaciones" : "descripcionadicional"}};
+    for (const auto& [df, columna] : nulables)
+        if (base::IsNullOrEmpty(valor(*rs, columna))) p.NulosCargados.insert(QString::fromLatin1(df).toUpper());
     pon(p, "SUCURSAL", orden.mid(0, 4));
     pon(p, "NUMERO", orden.mid(4, 8));
     pon(p, "LETRA", orden.mid(12, 1));
@@ -415,10 +431,17 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
 
 // ---- save ----
 
-ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario) {
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario,
+                              const std::function<void()>& AntesDeConfirmar) {
     ResultadoGrabacion r;
-    const bool diario = p.MarcaDiario || ComoDiario;
     const QString entrada = conCeros(tx(p, "SUCURSAL"), 4) + conCeros(tx(p, "NUMERO"), 8) + tx(p, "LETRA").trimmed();
+    // A stored row keeps its order: with another order typed over a loaded task the panel holds a
+    // new entry for that order.
+    if (!p.IdTareaCargada.isEmpty() && !p.OrdenCargada.isEmpty() &&
+        entrada.compare(p.OrdenCargada.trimmed(), Qt::CaseInsensitive) != 0)
+        p.sueltaCargada();
+    // The table: a loaded row's own (its kind travels with its ID), else the worked-hours marker.
+    const bool diario = ComoDiario || (p.IdTareaCargada.isEmpty() ? p.MarcaDiario : p.CargadaDiario);
     QString complemento = tx(p, "IDCOMPLEMENTO").trimmed();
     if (complemento.isEmpty()) complemento = QStringLiteral("0");
     r.numerada = entrada.compare(OrdenProvisoria(), Qt::CaseInsensitive) == 0;
@@ -430,6 +453,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         tx(p, "TiempoEstimado").trimmed().isEmpty() ? 0 : FormatoDosDigitos(tx(p, "TiempoEstimado"), false).toLongLong();
     QString rtf = office::DocumentToRtf(p.rtxtFields());
     ModGlobal::DecodificaAcentosRtf(rtf);
+    const bool sinObservaciones = p.rtxtFields()->isEmpty();
     const int prioridad = p.Prioridad >= 1 && p.Prioridad <= 3 ? p.Prioridad : 4;
     const QString hora = tx(p, "HoraInicio").trimmed();
     const QVariant fechaTarea =
@@ -498,6 +522,23 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
             agrega(QStringLiteral("VALORHORA_S_IVA"), u().ValorMoneda(tx(p, "VALORHORA_S_IVA")));
         if (accion == Accion::Insertar) agrega(QStringLiteral("USUARIO"), data::sesion().gUsuarioSistema);
 
+        // An update writes Null back where the loaded row held Null and the field is still empty.
+        auto sigueNulo = [&](const char* df, bool vacio) {
+            return accion == Accion::Actualizar && vacio && p.NulosCargados.contains(QString::fromLatin1(df).toUpper());
+        };
+        auto nuloSi = [&](const QString& columna, const char* df, bool vacio) {
+            const int i = int(columnas.indexOf(columna));
+            if (i >= 0 && sigueNulo(df, vacio)) valores[i] = base::Null();
+        };
+        nuloSi(QStringLiteral("IDTECNICO"), "IDTecnico", tx(p, "IDTecnico").trimmed().isEmpty());
+        nuloSi(QStringLiteral("IDTECNICO2"), "IDTecnico2", tx(p, "IDTecnico2").trimmed().isEmpty());
+        nuloSi(QStringLiteral("NroExp"), "NroExp", tx(p, "NroExp").isEmpty());
+        nuloSi(diario ? QStringLiteral("OBSERVACIONES") : QStringLiteral("DESCRIPCIONADICIONAL"), "OBSERVACIONES",
+               sinObservaciones);
+        nuloSi(QStringLiteral("VALORHORA_S_IVA"), "VALORHORA_S_IVA", tx(p, "VALORHORA_S_IVA").trimmed().isEmpty());
+        nuloSi(QStringLiteral("cuenta"), "CUENTA", tx(p, "CUENTA").trimmed().isEmpty());
+        nuloSi(QStringLiteral("matricula"), "MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty());
+
         const QString tabla = diario ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CPTETAREAS");
         if (accion == Accion::Insertar) {
             if (diario) {
@@ -520,12 +561,23 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
             QStringList sets;
             for (const QString& c : columnas) sets << c + QStringLiteral(" = ?");
             valores << idCargada.toLongLong();
-            ejecuta(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(tabla, sets.join(QLatin1Char(','))), valores);
+            // A row another workstation deleted meanwhile takes nothing: the save is refused and the
+            // operator keeps the typing.
+            if (ejecuta(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(tabla, sets.join(QLatin1Char(','))), valores) == 0)
+                throw base::VbError(base::err::StatementError,
+                                    QStringLiteral("La tarea ya no existe: otro puesto la eliminó. No se grabó nada; lo "
+                                                   "escrito queda en pantalla."));
             if (!diario)
                 ejecuta(QStringLiteral(
                             "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                        {tx(p, "Solicitante"), tx(p, "MATRICULA").trimmed(), orden});
+                        {sigueNulo("Solicitante", tx(p, "Solicitante").isEmpty()) ? base::Null()
+                                                                                   : QVariant(tx(p, "Solicitante")),
+                         sigueNulo("MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty())
+                             ? base::Null()
+                             : QVariant(tx(p, "MATRICULA").trimmed()),
+                         orden});
         }
+        if (AntesDeConfirmar) AntesDeConfirmar();
         t.commit();
     } catch (const base::VbError& e) {
         p.HayError = true;
@@ -538,7 +590,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     r.grabada = true;
     r.orden = orden;
     p.HayError = false;
-    if (diario && accion == Accion::Insertar) p.IdTareaCargada.clear();
+    if (diario && accion == Accion::Insertar) p.sueltaCargada();
     idCargada = p.IdTareaCargada;
     pon(p, "SUCURSAL", orden.mid(0, 4));
     pon(p, "NUMERO", orden.mid(4, 8));
@@ -562,7 +614,10 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         if (!idCargada.isEmpty() && Enlaces().RefrescaFila)
             Enlaces().RefrescaFila(idCargada, diario ? TipoFila::Diario : TipoFila::Tarea);
         else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
-        p.IdTareaCargada.clear();
+        // The next entry is a new planned task unless "Horas" asks for worked hours again.
+        p.sueltaCargada();
+        p.MarcaDiario = false;
+        p.AyudaObservaciones.clear();
         for (const char* df : {"IdTarea", "Descripcion", "TiempoEstimado", "FhPresentacion", "FhEmision", "VALORHORA_S_IVA",
                                "NroExp", "FhEntrega", "CodigoEstado"})
             pon(p, df, QString());
@@ -626,19 +681,12 @@ void AgendaOT(PanelTareas& p, const QString& orden, const QString& descripcion, 
     if (hora.isEmpty()) hora = QStringLiteral("10:00:00");
     QString fecha = tx(p, "FECHA").trimmed();
     if (fecha.isEmpty()) fecha = ModGlobal::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    // The order's own entry is replaced (none after a final state); the order's other entries, in
+    // any agenda, stay.
     try {
-        ado::Transaction t(db().Conexion());
-        ejecuta(QStringLiteral("DELETE CalendarEvents WHERE TC = 'OT' AND IDCOMPROBANTE = ?"), {orden});
-        if (!estadoFinal) {
-            QString sql, motivo;
-            QVariantList valores;
-            if (!Rt_Agenda::InsertarEventoAgenda(descripcion, p.lblCliente, fecha + QLatin1Char(' ') + hora,
-                                                 Rt_Agenda::AgendaPara(Rt_Agenda::Origen::GrabaTarea), QStringLiteral("OT"),
-                                                 orden, QString(), tx(p, "CUENTA").trimmed(), true, sql, &valores, &motivo))
-                throw base::VbError(base::err::InvalidProcedureCall, motivo);
-            ejecuta(sql, valores);
-        }
-        t.commit();
+        Rt_Agenda::ReemplazarEntradaOrden(descripcion, p.lblCliente, estadoFinal ? QString() : fecha + QLatin1Char(' ') + hora,
+                                          Rt_Agenda::AgendaPara(Rt_Agenda::Origen::GrabaTarea), QStringLiteral("OT"),
+                                          orden, QString(), tx(p, "CUENTA").trimmed());
     } catch (const base::VbError& e) {
         error(e.Description());
     }
@@ -656,20 +704,63 @@ bool EliminarTarea(PanelTareas& p) {
     if (base::MsgBox(QStringLiteral("¿Está seguro de querer eliminar la tarea actual?"),
                      base::vb::Question | base::vb::YesNo, QStringLiteral("Atención")) != base::vb::Yes)
         return false;
-    const TipoFila tipo = p.MarcaDiario ? TipoFila::Diario : TipoFila::Tarea;
+    // The loaded row's own table, whatever the marker shows now.
+    const TipoFila tipo = p.CargadaDiario ? TipoFila::Diario : TipoFila::Tarea;
     const QString id = p.IdTareaCargada;
-    const bool ok = db().EjecutaConsultaSQL(tipo == TipoFila::Diario ? QStringLiteral("DELETE V_MV_DIARIOS WHERE ID = ?")
-                                                                     : QStringLiteral("DELETE V_MV_CPTETAREAS WHERE ID = ?"),
-                                            {id.toLongLong()});
+    QString sql = tipo == TipoFila::Diario ? QStringLiteral("DELETE V_MV_DIARIOS WHERE ID = ?")
+                                           : QStringLiteral("DELETE V_MV_CPTETAREAS WHERE ID = ?");
+    long filas = 0;
+    const bool ok = db().EjecutaConsultaSQL(sql, {id.toLongLong()}, filas);
+    if (ok && filas == 0) {
+        base::MsgBox(QStringLiteral("La tarea ya no existe: otro puesto la eliminó."), base::vb::Information,
+                     QStringLiteral("Aviso al Usuario"));
+        p.sueltaCargada();
+        if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
+        p.avisaEstado();
+        return false;
+    }
     if (!ok) {
         const auto errores = db().ErroresConexion();
         error(errores.isEmpty() ? QStringLiteral("No se pudo eliminar la tarea.") : errores.first().Description);
         return false;
     }
     // The row is gone: the next save of the panel inserts instead of updating nothing.
-    p.IdTareaCargada.clear();
+    p.sueltaCargada();
     if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
     p.avisaEstado();
+    return true;
+}
+
+// ---- the panel's commands ----
+
+bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo) {
+    p.ModoAlta = false;
+    p.ModoEdicion = true;
+    return AsignarDatos(p, ID, tipo);
+}
+
+void NuevaEntrada(PanelTareas& p) {
+    p.ModoEdicion = false;
+    p.ModoAlta = true;
+    LimpiarTarea(p);
+    PreparaOrdenTarea(p);
+}
+
+void EntraVistaCompleta(PanelTareas& p) {
+    p.MarcaDiario = false;
+    p.AyudaObservaciones.clear();
+    p.avisaEstado();
+}
+
+bool GrabaRapida(PanelTareas& p) {
+    // Quick entry always makes a new entry.
+    p.sueltaCargada();
+    p.ModoEdicion = false;
+    p.ModoAlta = true;
+    if (!ValidarTarea(p)) return false;
+    bool fallo = false;
+    if (!GrabaTarea(p, true, fallo, false).grabada) return false;
+    LimpiarTarea(p);
     return true;
 }
 
@@ -684,12 +775,15 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
     p.rtxtFields()->clear();
     pon(p, "TiempoEstimado", QStringLiteral("00:00"));
     p.QzArribaAbajoValor = 0;
-    pon(p, "IDTECNICO", p.TecnicoUsuario.trimmed());
-    p.lblTecnico = nombreTecnico(p.TecnicoUsuario);
+    pon(p, "IDTECNICO", p.tecnicoUsuario().trimmed());
+    p.lblTecnico = nombreTecnico(p.tecnicoUsuario());
     pon(p, "FECHA", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFecha()));
     pon(p, "HoraInicio", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtHora()));
     p.MarcaDiario = true;
-    p.rtxtFields()->setPlainText(QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas"));
+    // The hours are a new row: the main task stays as it is stored.
+    p.sueltaCargada();
+    // A prompt shown in the empty box, never stored as the observations.
+    p.AyudaObservaciones = QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas");
     p.ModoAlta = true;
     p.ModoEdicion = false;
     p.avisaEstado();

@@ -74,8 +74,23 @@ struct ResultadoGrabacion {
 };
 // Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
 // With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
-// task of the same order (after a numbering: back on the placeholder order).
-ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false);
+// task of the same order (after a numbering: back on the placeholder order). AntesDeConfirmar, when
+// given, runs inside the save's transaction just before it commits (a caller's own change that must
+// be stored with the task or not at all); raising base::VbError there undoes the save.
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false,
+                              const std::function<void()>& AntesDeConfirmar = {});
+
+// ---- the panel's commands, as the toolbar, the list and the view switch run them ----
+// A row of the task list picked into the panel: it is edited (and saved back to its own table).
+bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo);
+// "Nuevo": a new planned task on the placeholder order.
+void NuevaEntrada(PanelTareas& p);
+// What entering the full-page view does to the entry: the worked-hours marker goes. A loaded row
+// keeps its kind, so it is still saved to its own table.
+void EntraVistaCompleta(PanelTareas& p);
+// The quick entry's "[F2] Grabar": checks and saves the panel as a new entry and clears it once
+// the save succeeded; a refused or failed save keeps what was typed. Answers whether it saved.
+bool GrabaRapida(PanelTareas& p);
 
 // Deletes the loaded task row after the operator confirms; its list row goes away.
 bool EliminarTarea(PanelTareas& p);

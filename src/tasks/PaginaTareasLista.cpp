@@ -469,10 +469,8 @@ FilaElegida PaginaTareasLista::Elegida(int fila) const {
 void PaginaTareasLista::LvwDiario_ItemClick(int fila) {
     FrmCargaTareas* p = Panel();
     if (!p || fila < 0 || fila >= m_modelo->rowCount()) return;
-    p->Modelo().ModoAlta = false;
-    p->Modelo().ModoEdicion = true;
     const FilaTarea& f = m_modelo->Fila(fila);
-    AsignarDatos(p->Modelo(), f.Celda(CT_ID), f.tipo);
+    CargaFilaLista(p->Modelo(), f.Celda(CT_ID), f.tipo);
 }
 
 void PaginaTareasLista::LvwDiario_DblClick() {

@@ -85,6 +85,7 @@ PanelTareas::PanelTareas(QObject* parent) : QObject(parent) {
     // The quick box's text is the observations' text (its change copies it over).
     connect(m_obsRapida, &QTextDocument::contentsChanged, this, [this] {
         if (m_obsRapida->isEmpty() && m_obs->isEmpty()) return;
+        if (!m_obsRapida->isEmpty()) entradaRapida();
         m_obs->setHtml(m_obsRapida->toHtml());
         emit estadoCambiado();
     });
@@ -115,6 +116,14 @@ void PanelTareas::setTexto(const QString& dataField, const QString& t, Matriz m)
     c->Texto = nuevo;
     emit textoCambiado(c->DataField, int(m));
     if (m == Matriz::txtFields) alCambiar(*c);
+}
+
+void PanelTareas::entradaRapida() {
+    if (IdTareaCargada.isEmpty()) return;
+    sueltaCargada();
+    MarcaDiario = false;
+    ModoAlta = true;
+    ModoEdicion = false;
 }
 
 void PanelTareas::setHabilitado(const QString& dataField, bool on) {

@@ -11,6 +11,7 @@
 //   p.HayError;                          // the outcome
 #include <QColor>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -88,9 +89,35 @@ public:
     QString CampoActivo; // data field of the entry field that last had the focus
     Matriz MatrizActiva = Matriz::txtFields;
     QString IdTareaCargada; // ID of the row loaded into the panel; empty for a new entry
+    // The loaded row's kind (a V_MV_DIARIOS row, else a planned task) and its order key: they go
+    // with IdTareaCargada, whatever the worked-hours marker shows later.
+    bool CargadaDiario = false;
+    QString OrdenCargada;
+    // Data fields (in capitals) of the loaded row that were stored as Null: saved back as Null
+    // while they stay empty ("OBSERVACIONES" stands for the observations box).
+    QSet<QString> NulosCargados;
+    // The panel no longer holds a stored row: the next save inserts.
+    void sueltaCargada() {
+        IdTareaCargada.clear();
+        CargadaDiario = false;
+        OrdenCargada.clear();
+        NulosCargados.clear();
+    }
+    // The quick-entry frame always makes a new entry: its first pick over a loaded row leaves that
+    // row as stored and turns the panel into a new planned task of the same order.
+    void entradaRapida();
+    // The operator typed in the account since it was last checked (checked when the field is left).
+    bool CuentaTipeada = false;
+    // The prompt the observations box shows while it is empty (never its content).
+    QString AyudaObservaciones;
     QString PrioridadCargada;
     QString CuentaActual;
-    QString TecnicoUsuario; // the application user's technician
+    // The technician of the user at the keyboard: asked for at each use (the window answers the
+    // main window's current one, so start-up and every change of user count); TecnicoUsuario
+    // stands in when no source is set.
+    std::function<QString()> TecnicoDelUsuario;
+    QString TecnicoUsuario;
+    QString tecnicoUsuario() const { return TecnicoDelUsuario ? TecnicoDelUsuario() : TecnicoUsuario; }
     bool ModoAlta = false, ModoEdicion = false;
     // The task list shows worked hours ("&Tareas Realizadas"): the list tells the panel.
     std::function<bool()> ListaRealizadas;

@@ -126,9 +126,12 @@ void validaOrden(PanelTareas& p) {
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC = ?"),
                   {orden, complemento, QStringLiteral("OT")});
     if (!HayFila(rs)) {
-        p.setTexto(QStringLiteral("MATRICULA"), QString());
-        p.setTexto(QStringLiteral("CUENTA"), QString());
-        p.lblCliente = QStringLiteral("...");
+        // A refused save keeps what the operator typed; only the field's own check empties them.
+        if (!p.ValidandoTarea) {
+            p.setTexto(QStringLiteral("MATRICULA"), QString());
+            p.setTexto(QStringLiteral("CUENTA"), QString());
+            p.lblCliente = QStringLiteral("...");
+        }
         return rechaza(p, QStringLiteral("La Orden de Trabajo informada no existe!!!"));
     }
     if (verdadero(valor(*rs, "anulada")))
@@ -140,12 +143,12 @@ void validaOrden(PanelTareas& p) {
     p.setTexto(QStringLiteral("MATRICULA"), texto(*rs, "Matricula").trimmed());
     p.setTexto(QStringLiteral("CUENTA"), texto(*rs, "Cuenta").trimmed());
     p.lblCliente = texto(*rs, "Nombre").trimmed();
-    p.setTexto(QStringLiteral("IDTecnico"), p.TecnicoUsuario.trimmed());
-    p.lblTecnico = nombreTecnico(p.TecnicoUsuario);
+    p.setTexto(QStringLiteral("IDTecnico"), p.tecnicoUsuario().trimmed());
+    p.lblTecnico = nombreTecnico(p.tecnicoUsuario());
     // A new task on this order: the next save inserts a row.
     for (const char* df : {"IdTarea", "Descripcion", "TiempoEstimado"}) p.setTexto(QString::fromLatin1(df), QString());
     p.rtxtFields()->clear();
-    p.IdTareaCargada.clear();
+    p.sueltaCargada();
 }
 
 void validaTecnicos(PanelTareas& p) {
@@ -212,6 +215,7 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
         p.Timer1 = texto(*rs, "Tipo").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
     } else if (d == QLatin1String("LETRA")) validaOrden(p);
     else if (d == QLatin1String("CUENTA")) {
+        p.CuentaTipeada = false;
         p.lblCliente = QStringLiteral("...");
         if (val.isEmpty()) return;
         auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM VT_CLIENTES WHERE LTRIM(RTRIM(CODIGO)) = ?"), {val});
@@ -237,6 +241,11 @@ void Campo_Valida(PanelTareas& p, const QString& dataField, Matriz m) {
     if (m == Matriz::txtFieldsNov) validaNovedades(p, df, val);
     else validaPanel(p, df, val);
     p.avisaEstado();
+}
+
+void SaleDeCampo(PanelTareas& p, const QString& dataField) {
+    if (dataField.compare(QLatin1String("CUENTA"), Qt::CaseInsensitive) != 0 || !p.CuentaTipeada) return;
+    Campo_Valida(p, QStringLiteral("CUENTA"));
 }
 
 double ValorHoraT(ado::Recordset& tarea, const QString& cuenta) {
@@ -299,7 +308,11 @@ void LimpiarTarea(PanelTareas& p) {
     p.pideFoco(QStringLiteral("SUCURSAL"));
     p.lblCliente = QStringLiteral("...");
     p.lblTecnico = QStringLiteral("...");
-    p.IdTareaCargada.clear();
+    // An empty panel holds no stored row and no worked hours: what is typed next is a new task.
+    p.sueltaCargada();
+    p.MarcaDiario = false;
+    p.AyudaObservaciones.clear();
+    p.CuentaTipeada = false;
     p.CuentaActual.clear();
     p.avisaEstado();
 }

@@ -121,26 +121,15 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
             return false;
         }
         const QDateTime dia(inicio.date(), QTime(0, 0));
-        // The calendar entry, built before anything is written so that a refusal writes nothing.
+        // The order's calendar entry: the program's own one moves to the new start; appointments of
+        // the order in any agenda stay. Inside the transaction below, so a refusal writes nothing.
         const bool agendar =
             ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-        QString sqlAgenda;
-        QVariantList valoresAgenda;
-        if (agendar) {
-            const QString comentarios = texto(rs, "COMENTARIOS");
-            const QString hora = H.trimmed().isEmpty() ? QStringLiteral("10:00:00") : H.trimmed();
-            QString error;
-            if (!Rt_Agenda::InsertarEventoAgenda(
-                    texto(rs, "Nombre") + QStringLiteral(" /") + texto(rs, "SucursalCuenta") + QStringLiteral(" (") +
-                        comentarios + QLatin1Char(')'),
-                    comentarios, base::Format(dia, QStringLiteral("dd/mm/yyyy")) + QLatin1Char(' ') + hora,
-                    Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas), QStringLiteral("OT"), k.IdComprobante,
-                    texto(rs, "CodigoMant"), texto(rs, "Cuenta"), true, sqlAgenda, &valoresAgenda, &error)) {
-                base::MsgBox(error.isEmpty() ? QStringLiteral("No se pudo armar la entrada de la agenda.") : error,
-                             base::vb::Exclamation, QStringLiteral("Atencion"));
-                return false;
-            }
-        }
+        const QString comentarios = texto(rs, "COMENTARIOS");
+        const QString asunto = texto(rs, "Nombre") + QStringLiteral(" /") + texto(rs, "SucursalCuenta") +
+                               QStringLiteral(" (") + comentarios + QLatin1Char(')');
+        const QString horaAgenda = H.trimmed().isEmpty() ? QStringLiteral("10:00:00") : H.trimmed();
+        const QString mantenimiento = texto(rs, "CodigoMant"), cuenta = texto(rs, "Cuenta");
         rs.reset();
         try {
             ado::Transaction tx(data::gBaseDatos().Conexion());
@@ -150,9 +139,13 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
                 {dia, inicio, dia, k.TC, k.IdComprobante, complemento(k)});
             ordenes::Ejecuta(QStringLiteral("update v_mv_cronograma set FECHA_INICIO = ? WHERE IDCOMPROBANTE = ?"),
                              {inicio, k.IdComprobante});
-            ordenes::Ejecuta(QStringLiteral("DELETE CalendarEvents WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                             {k.IdComprobante});
-            if (agendar) ordenes::Ejecuta(sqlAgenda, valoresAgenda);
+            // Without "OTAgendar" the program's entry at the old start only goes away.
+            Rt_Agenda::ReemplazarEntradaOrden(asunto, comentarios,
+                                              agendar ? base::Format(dia, QStringLiteral("dd/mm/yyyy")) +
+                                                            QLatin1Char(' ') + horaAgenda
+                                                      : QString(),
+                                              Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas),
+                                              QStringLiteral("OT"), k.IdComprobante, mantenimiento, cuenta);
             tx.commit();
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "cambio de fechas:" << e.Description();
@@ -171,6 +164,12 @@ QString TextoCierre(int fallidas) {
     QString t = QStringLiteral("Proceso Finalizado");
     if (fallidas > 0)
         t += QStringLiteral("\r\n") + QString::number(fallidas) + QStringLiteral(" órdenes no se pudieron procesar");
+    return t;
+}
+
+QString TextoCierre(const ResultadoMasivo& r) {
+    QString t = TextoCierre(r.fallidas);
+    for (const QString& o : r.omitidas) t += QStringLiteral("\r\n") + o;
     return t;
 }
 
@@ -293,6 +292,14 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
+        // Made its own origin, the master's schedule would list itself among its own dates and be
+        // lost from the generation at the next save.
+        if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0 &&
+            k.IdComprobante.trimmed().compare(origen.trimmed(), Qt::CaseInsensitive) == 0) {
+            r.omitidas << QStringLiteral("La orden ") + k.IdComprobante +
+                              QStringLiteral(" es el comprobante origen: no se cambió su origen.");
+            continue;
+        }
         try {
             auto rs =
                 ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC = ? AND IDCOMPROBANTE = ? "

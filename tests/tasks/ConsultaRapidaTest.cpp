@@ -54,14 +54,23 @@ TEST_F(Consulta, F5OpensTheLookUpItsTagNamesAndFillsTheFieldAndItsDescription) {
         c.comprueba(panel);
     }
 
-    // A list closed without a choice writes the empty answer, and the check then runs on it.
+    // A list closed without a choice leaves the field as it was, unchecked; so does the order look-up.
     p->CampoActivo = QStringLiteral("IdTarea");
     p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("1"));
+    p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("escrita a mano"));
     eligeEnLista(QStringLiteral("no-existe"));
     dlg->clear();
     tasks::ConsultarCampo(*p);
-    EXPECT_EQ(p->texto(QStringLiteral("IdTarea")), "");
-    EXPECT_EQ(mensajes(), QStringList{"Aviso al operador!!!|Debe informar un código de tarea!!!"});
+    EXPECT_EQ(p->texto(QStringLiteral("IdTarea")), "1");
+    EXPECT_EQ(p->texto(QStringLiteral("Descripcion")), "escrita a mano");
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    tasks::setConsultaOrdenes([](const QString&, const QString&) { return std::optional<std::pair<QString, QString>>(); });
+    p->setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+    p->CampoActivo = QStringLiteral("LETRA");
+    tasks::ConsultarCampo(*p);
+    EXPECT_EQ(p->texto(QStringLiteral("NUMERO")), "00000001");
+    EXPECT_EQ(p->texto(QStringLiteral("IdTarea")), "1");
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Consulta, DatesOrdersAndFieldsWithoutALookUp) {

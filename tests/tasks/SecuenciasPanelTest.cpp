@@ -1,0 +1,365 @@
+// What the operator does in the task-entry panel, in sequence (load a row, switch the view, "Nuevo",
+// "Horas", clear, pick from the quick entry, look-ups, save), and the rows each sequence writes:
+// the task tables, the calendar and the technicians' notices are compared before and after, so
+// any row written to the wrong table, overwritten or deleted fails.
+#include "TareasFixture.h"
+#include "support/Instantanea.h"
+
+#include "calendar/Rt_Agenda.h"
+#include "tasks/Grabacion.h"
+#include "workorders/AccionesOrdenes.h"
+
+#include <QTextDocument>
+#include <functional>
+
+using namespace tareastest;
+using tasks::TipoFila;
+using testsupport::Instantanea;
+
+namespace {
+
+const QString kOrden1 = QStringLiteral("000100000001X");
+const QString kOrden2 = QStringLiteral("000100000002X");
+
+class Secuencias : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        tasks::setEnlacesTareas({});
+        // A second order, of another customer.
+        sqlite(QStringLiteral(
+            "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
+            "ALICIVA, IMPORTEINSUMOS, IMPORTEOTROSCONCEPTOS, UNEGOCIO, USUARIO) VALUES ('OT', '000100000002X', 0, '0001', "
+            "'00000002', 'X', '2026-03-03 09:00:00', '1120100002', 'SUPERMERCADO LA ESQUINA S.A.', 21, 0, 0, '   1', "
+            "'ADMIN')"));
+        // Order 1 on the calendar: the entry the program keeps for it, a personal appointment of
+        // another user and an appointment typed in the group agenda, both linked to the order.
+        Rt_Agenda::ReemplazarEntradaOrden(QStringLiteral("DIAGNOSTICO"), QStringLiteral("CONSORCIO"),
+                                          QStringLiteral("05/03/2026 10:00:00"), QStringLiteral("QUORVEL"),
+                                          QStringLiteral("OT"), kOrden1, QString(), QStringLiteral("1120100001"));
+        for (const char* agenda : {"JPEREZ", "QUORVEL"})
+            sqlite(QStringLiteral("INSERT INTO CalendarEvents (NombreAgenda, Subject, StartDateTime, EndDateTime, TC, "
+                                  "IdComprobante, Cuenta) VALUES (?, 'Visita acordada con el encargado', "
+                                  "'2026-03-12 15:00:00', '2026-03-12 16:00:00', 'OT', ?, '1120100001')"),
+                   {QString::fromLatin1(agenda), kOrden1});
+        ASSERT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '000100000001X'")), 3);
+    }
+    void TearDown() override {
+        tasks::setEnlacesTareas({});
+        TareasFixture::TearDown();
+    }
+
+    Instantanea tareas() {
+        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
+                                                  QStringLiteral("CalendarEvents")});
+    }
+    Instantanea avisos() { return Instantanea::toma(dbs->statistics(), {QStringLiteral("MA_NOVEDADES_AGENDA")}); }
+
+    void guarda() {
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        bool fallo = true;
+        ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    }
+    void ponOrden(const QString& orden) {
+        p->setTexto(QStringLiteral("SUCURSAL"), orden.mid(0, 4));
+        p->setTexto(QStringLiteral("NUMERO"), orden.mid(4, 8));
+        p->setTexto(QStringLiteral("LETRA"), orden.mid(12, 1));
+        tasks::Campo_Valida(*p, QStringLiteral("LETRA"));
+    }
+    void ponTarea(const QString& codigo) {
+        p->setTexto(QStringLiteral("IdTarea"), codigo);
+        tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+    }
+    // The row of a quick-entry grid whose code (the end of its text) is `codigo`.
+    int filaRapida(int grilla, const QString& codigo, int largo) {
+        if (p->LstCli[grilla].isEmpty()) tasks::CargaRapida(*p);
+        const auto& g = p->LstCli[grilla];
+        for (int i = 0; i < g.size(); ++i)
+            if (!g.at(i).Texto.isEmpty() && g.at(i).Texto.right(largo).trimmed() == codigo) return i;
+        return -1;
+    }
+};
+
+// One operator action of a sequence.
+struct Paso {
+    enum Tipo { CargaTarea, CargaDiario, PantCompleta, Nuevo, Horas, Limpiar, Orden, Tarea, Numero, SinTecnico, Escribe,
+                RapidaTarea, Guardar } tipo;
+    const char* dato = "";
+};
+
+struct Caso {
+    const char* nombre;
+    std::vector<Paso> pasos;
+    // Rows inserted / changed in V_MV_CPTETAREAS and V_MV_DIARIOS; calendar entries inserted /
+    // deleted; technicians' notices sent.
+    int tareasIns, tareasCam, diariosIns, diariosCam, agendaIns, agendaBor, avisos;
+};
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+using P = Paso;
+const Caso kCasos[] = {
+        {"planned task loaded and edited", {{P::CargaTarea, "2"}, {P::Escribe}, {P::Guardar}}, 0, 1, 0, 0, 1, 1, 1},
+        {"worked hours loaded and edited", {{P::CargaDiario, "1"}, {P::Escribe}, {P::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
+        {"worked hours loaded, full page, edited",
+         {{P::CargaDiario, "1"}, {P::PantCompleta}, {P::Escribe}, {P::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
+        {"worked hours loaded, then Nuevo", {{P::CargaDiario, "1"}, {P::Nuevo}, {P::Escribe}, {P::Guardar}}, 1, 0, 0, 0, 1, 0,
+         0},
+        {"worked hours loaded, cleared, a task typed on its order",
+         {{P::CargaDiario, "1"}, {P::Limpiar}, {P::Orden, "000100000001X"}, {P::Tarea, "3"}, {P::Guardar}}, 1, 0, 0, 0, 1, 1,
+         0},
+        {"worked hours saved, then the next task of the order",
+         {{P::CargaDiario, "1"}, {P::Escribe}, {P::Guardar}, {P::Tarea, "3"}, {P::Guardar}}, 1, 0, 0, 1, 1, 1, 2},
+        {"Horas over a loaded task", {{P::CargaTarea, "2"}, {P::Horas}, {P::Guardar}}, 0, 0, 1, 0, 1, 1, 0},
+        {"Horas, then the full page", {{P::CargaTarea, "2"}, {P::Horas}, {P::PantCompleta}, {P::Guardar}}, 1, 0, 0, 0, 1, 1,
+         0},
+        {"a new task without a technician", {{P::Nuevo}, {P::SinTecnico}, {P::Escribe}, {P::Guardar}}, 1, 0, 0, 0, 1, 0, 0},
+        {"another order's number typed over a loaded task", {{P::CargaTarea, "2"}, {P::Numero, "2"}, {P::Guardar}}, 1, 0, 0,
+         0, 1, 0, 1},
+        {"a quick-entry pick over a loaded task", {{P::CargaTarea, "2"}, {P::RapidaTarea, "3"}, {P::Guardar}}, 1, 0, 0, 0, 1,
+         1, 1},
+};
+
+class Secuencia : public Secuencias, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(Secuencia, WritesExactlyTheExpectedRowInTheExpectedTable) {
+    const Caso& c = GetParam();
+    {
+        const Instantanea antes = tareas();
+        const Instantanea avisosAntes = avisos();
+        for (const Paso& paso : c.pasos) {
+            const QString dato = QString::fromLatin1(paso.dato);
+            switch (paso.tipo) {
+            case P::CargaTarea: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Tarea)); break;
+            case P::CargaDiario: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Diario)); break;
+            case P::PantCompleta: tasks::EntraVistaCompleta(*p); break;
+            case P::Nuevo: tasks::NuevaEntrada(*p); break;
+            case P::Horas: tasks::LlamarTareasDiarias(*p, true); break;
+            case P::Limpiar: tasks::LimpiarTarea(*p); break;
+            case P::Orden: ponOrden(dato); break;
+            case P::Tarea: ponTarea(dato); break;
+            case P::Numero:
+                p->setTexto(QStringLiteral("NUMERO"), dato);
+                tasks::Campo_Valida(*p, QStringLiteral("NUMERO"));
+                break;
+            case P::SinTecnico: p->setTexto(QStringLiteral("IDTecnico"), QString()); break;
+            case P::Escribe: p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Texto de la secuencia")); break;
+            case P::RapidaTarea: tasks::LstCli_Click(*p, 1, filaRapida(1, dato, 4)); break;
+            case P::Guardar: ASSERT_NO_FATAL_FAILURE(guarda()); break;
+            }
+        }
+        const auto d = antes.cambiosHasta(tareas());
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), c.tareasIns) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), c.tareasCam) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), c.diariosIns) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_DIARIOS")), c.diariosCam) << d.texto().toStdString();
+        EXPECT_EQ(d.borradas(QStringLiteral("V_MV_CPTETAREAS")) + d.borradas(QStringLiteral("V_MV_DIARIOS")), 0)
+            << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("CalendarEvents")), c.agendaIns) << d.texto().toStdString();
+        EXPECT_EQ(d.borradas(QStringLiteral("CalendarEvents")), c.agendaBor) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("CalendarEvents")), 0) << d.texto().toStdString();
+        const auto n = avisosAntes.cambiosHasta(avisos());
+        EXPECT_EQ(n.insertadas(QStringLiteral("MA_NOVEDADES_AGENDA")), c.avisos) << n.texto().toStdString();
+        // The appointments linked to the order by people stay, in every sequence.
+        EXPECT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("Subject = 'Visita acordada con el encargado'")), 2);
+        // No prompt was stored as observations.
+        EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("OBSERVACIONES LIKE '%Complete aqui%'")), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, Secuencia, ::testing::ValuesIn(kCasos));
+
+TEST_F(Secuencias, HorasShowsItsPromptWithoutMakingItTheObservations) {
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    tasks::LlamarTareasDiarias(*p, true);
+    EXPECT_TRUE(p->rtxtFields()->isEmpty());
+    EXPECT_EQ(p->AyudaObservaciones, "Complete aqui el detalle de la tarea, no olvide completar las horas");
+    EXPECT_EQ(p->IdTareaCargada, "");
+    // Clearing ends the worked-hours entry: the prompt and the marker go.
+    tasks::LimpiarTarea(*p);
+    EXPECT_FALSE(p->MarcaDiario);
+    EXPECT_EQ(p->AyudaObservaciones, "");
+}
+
+TEST_F(Secuencias, APickNeverChangesTheAccountOfARealOrderAndTheOrderKeepsOneCustomer) {
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    const int otro = filaRapida(4, QStringLiteral("1120100002"), 15);
+    ASSERT_GE(otro, 0);
+    tasks::LstCli_Click(*p, 4, otro);
+    EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100001");
+    EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "CONSORCIO AV. RIVADAVIA 5400");
+    EXPECT_EQ(p->IdTareaCargada, "2"); // a refused pick leaves the loaded task as it is
+    ASSERT_NO_FATAL_FAILURE(guarda());
+    EXPECT_EQ(valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden1})
+                  .toString(),
+              "1120100001|CONSORCIO AV. RIVADAVIA 5400");
+
+    // On a new entry of the placeholder order the pick fills the account and its name.
+    tasks::NuevaEntrada(*p);
+    tasks::LstCli_Click(*p, 4, otro);
+    EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100002");
+    EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "SUPERMERCADO LA ESQUINA S.A.");
+}
+
+TEST_F(Secuencias, ALookUpClosedWithoutAChoiceThenAPlainSaveChangesNothingStored) {
+    const QString antesOrden =
+        valor(QStringLiteral("SELECT COALESCE(SOLICITANTE, 'NULL') || '|' || MATRICULA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"),
+              {kOrden1})
+            .toString();
+    ASSERT_EQ(antesOrden, "NULL|SPLIT-0001");
+    const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS")});
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    p->CampoActivo = QStringLiteral("IDTecnico");
+    eligeEnLista(QStringLiteral("no-existe"));
+    tasks::ConsultarCampo(*p);
+    EXPECT_EQ(p->texto(QStringLiteral("IDTecnico")), "2");
+    ASSERT_NO_FATAL_FAILURE(guarda());
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COALESCE(SOLICITANTE, 'NULL') || '|' || MATRICULA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"),
+              {kOrden1})
+            .toString(),
+        antesOrden);
+
+    // What the operator empties is written as typed.
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    p->setTexto(QStringLiteral("NroExp"), QStringLiteral("EXP-7"));
+    ASSERT_NO_FATAL_FAILURE(guarda());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NROEXP FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(), "EXP-7");
+}
+
+TEST_F(Secuencias, ARefusedQuickSaveKeepsWhatWasTyped) {
+    tasks::NuevaEntrada(*p);
+    p->setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100002"));
+    tasks::Campo_Valida(*p, QStringLiteral("CUENTA"));
+    p->setTexto(QStringLiteral("MATRICULA"), QStringLiteral("AB123CD"));
+    p->setTexto(QStringLiteral("IdTarea"), QString());
+    const Instantanea antes = tareas();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> cambia;
+        const char* mensaje;
+    } const casos[] = {
+        {"no task code", [] {}, "Aviso al operador!!!|Debe informar un código de tarea!!!"},
+        {"an order that does not exist",
+         [&] {
+             p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
+             p->setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+             p->setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000099"));
+         },
+         "Aviso al operador!!!|La Orden de Trabajo informada no existe!!!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.cambia();
+        dlg->clear();
+        EXPECT_FALSE(tasks::GrabaRapida(*p));
+        EXPECT_EQ(mensajes(), QStringList{QString::fromUtf8(c.mensaje)});
+        EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100002");
+        EXPECT_EQ(p->texto(QStringLiteral("MATRICULA")), "AB123CD");
+        EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "SUPERMERCADO LA ESQUINA S.A.");
+    }
+    EXPECT_TRUE(antes.cambiosHasta(tareas()).ninguno());
+}
+
+TEST_F(Secuencias, SavingOrDeletingATaskAnotherWorkstationDeletedSaysSoAndWritesNothing) {
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    // The other workstation: its own connection on the same company file.
+    sqlite(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = 2"));
+    p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Cambio que llega tarde"));
+    const Instantanea antes = Instantanea::toma(
+        dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_STATUS"), QStringLiteral("CalendarEvents")});
+    const Instantanea avisosAntes = avisos();
+    ASSERT_TRUE(tasks::ValidarTarea(*p));
+    dlg->clear();
+    bool fallo = false;
+    EXPECT_FALSE(tasks::GrabaTarea(*p, true, fallo).grabada);
+    EXPECT_TRUE(fallo);
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes().at(0).contains(QStringLiteral("otro puesto la eliminó"))) << mensajes().at(0).toStdString();
+    EXPECT_EQ(p->texto(QStringLiteral("Descripcion")), "Cambio que llega tarde");
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_TRUE(avisosAntes.cambiosHasta(avisos()).ninguno());
+
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("1"), TipoFila::Tarea));
+    sqlite(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = 1"));
+    dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
+    EXPECT_FALSE(tasks::EliminarTarea(*p));
+    EXPECT_EQ(mensajes(), (QStringList{"Atención|¿Está seguro de querer eliminar la tarea actual?",
+                                       "Aviso al Usuario|La tarea ya no existe: otro puesto la eliminó."}));
+    EXPECT_EQ(p->IdTareaCargada, "");
+}
+
+TEST_F(Secuencias, TheOrderKeepsOneProgramEntryAndEveryAppointmentOfPeople) {
+    auto propias = [&] {
+        return cuenta(QStringLiteral("CalendarEvents"),
+                      QStringLiteral("IDCOMPROBANTE = '000100000001X' AND CustomPropertiesXMLData <> ''"));
+    };
+    auto dePersonas = [&] {
+        return cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '000100000001X' AND "
+                                                                       "Subject = 'Visita acordada con el encargado'"));
+    };
+    // The task save.
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    ASSERT_NO_FATAL_FAILURE(guarda());
+    EXPECT_EQ(propias(), 1);
+    EXPECT_EQ(dePersonas(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents WHERE IDCOMPROBANTE = ? AND "
+                                   "CustomPropertiesXMLData <> ''"),
+                    {kOrden1})
+                  .toString(),
+              "2026-03-06 09:00:00");
+    // The work-order list's "Cambiar Fechas".
+    ASSERT_TRUE(workorders::CambiarFechas(QStringLiteral("  OT") + kOrden1 + QStringLiteral(" 0"), [](QString& F, QString& H) {
+        F = QStringLiteral("20/03/26");
+        H = QStringLiteral("08:30");
+        return true;
+    })) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(propias(), 1);
+    EXPECT_EQ(dePersonas(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents WHERE IDCOMPROBANTE = ? AND "
+                                   "CustomPropertiesXMLData <> ''"),
+                    {kOrden1})
+                  .toString(),
+              "2026-03-20 08:30:00");
+    // A final state: the program's entry goes, the people's stay.
+    tasks::AgendaOT(*p, kOrden1, QStringLiteral("fin"), true);
+    EXPECT_EQ(propias(), 0);
+    EXPECT_EQ(dePersonas(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Secuencias, AnAccountTypedAndLeftShowsItsNameAndAnUnknownOneIsRefusedOnce) {
+    tasks::NuevaEntrada(*p);
+    // What the window does as the operator types in the account and leaves it.
+    auto tipea = [&](const QString& cuenta) {
+        p->setTexto(QStringLiteral("CUENTA"), cuenta);
+        p->CuentaTipeada = true;
+    };
+    tipea(QStringLiteral("1120100002"));
+    dlg->clear();
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA"));
+    EXPECT_EQ(p->lblCliente, "SUPERMERCADO LA ESQUINA S.A.");
+    EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "SUPERMERCADO LA ESQUINA S.A.");
+    EXPECT_TRUE(mensajes().isEmpty());
+
+    tipea(QStringLiteral("9999999999"));
+    tasks::Campo_Valida(*p, QStringLiteral("CUENTA")); // Enter
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA")); // then leaving it
+    EXPECT_EQ(mensajes(), QStringList{"Aviso al operador!!!|El cliente informado es inexistente!!!"});
+
+    // Cancelled: nothing is said.
+    tipea(QStringLiteral("8888888888"));
+    dlg->clear();
+    tasks::LimpiarTarea(*p);
+    tasks::SaleDeCampo(*p, QStringLiteral("CUENTA"));
+    EXPECT_TRUE(mensajes().isEmpty());
+}
+
+} // namespace
