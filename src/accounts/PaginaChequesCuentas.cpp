@@ -30,8 +30,11 @@ QTreeView* Lista(QWidget* padre, const QString& nombre, ModeloListaCheques* m) {
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setAlternatingRowColors(false);
+    // Styling the items (their grid lines) takes their painting away from the platform style, and
+    // with it the selection's text colour: say both colours of a selected row.
     v->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+        QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                       "QTreeView::item:selected { background-color: palette(highlight); color: palette(highlighted-text); }"));
     v->setModel(m);
     return v;
 }
