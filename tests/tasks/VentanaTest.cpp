@@ -5,6 +5,7 @@
 #include "TareasFixture.h"
 
 #include "tasks/Acople.h"
+#include "tasks/Grabacion.h"
 
 #include <QAction>
 #include <QApplication>
