@@ -128,8 +128,7 @@ void PaginaSaldosCuentas::AccionMenuSaldos(const QString& palabra) {
         }
     } else if (es("MENU_EMERGENTE_CONSULTA_CTACTERES")) {
         CtaCteResumida r;
-        if (!PreparaCtaCteResumida(codigo, UnidadDeItem(m_c.cmbUnegocio ? m_c.cmbUnegocio->currentText() : QString()),
-                                   EsProveedores, r))
+        if (!PreparaCtaCteResumida(codigo, UnidadCargada, EsProveedores, r))
             return;
         m_f.Reporte(r.reporte, {QString()}, r.seleccion, QString(), FormulasCuentaCorriente(codigo));
     } else if (es("MENU_EMERGENTE_CONSULTA_CTACTE")) {
@@ -174,7 +173,8 @@ void PaginaSaldosCuentas::CmdMail_Click() {
         cuentas.append({m_modelo->Texto(f, ModeloSaldos::Codigo).trimmed(), m_modelo->Texto(f, ModeloSaldos::RazonSocial),
                         m_modelo->Texto(f, ModeloSaldos::Mail)});
     }
-    EnviaCtaCte(cuentas, UnidadDeItem(m_c.cmbUnegocio ? m_c.cmbUnegocio->currentText() : QString()));
+    // The statements of the unit and the kind the grid was loaded with, whatever the filters now show.
+    EnviaCtaCte(cuentas, UnidadCargada, EsProveedores);
 }
 
 } // namespace accounts

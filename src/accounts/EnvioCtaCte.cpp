@@ -98,7 +98,7 @@ QString CreaCarpetaEnvio(const QDateTime& momento, const QString& base) {
     return ruta;
 }
 
-ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QString& unidad) {
+ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QString& unidad, bool proveedores) {
     ResultadoEnvioCtaCte r;
     auto& rep = inhouse::impresionReportes();
     const QString asunto = ModGlobal::Cfg(QStringLiteral("EMAIL_ASUNTO")).trimmed();
@@ -132,6 +132,10 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
     const QString reporte = reporteCarta();
     const QString clave = ClaveEstacionCtaCte();
     const QString empresa = QStringLiteral("empresa = ") + inhouse::report::formulaText(emisor(unidad));
+    // The text of every mail of the run: the statement goes as the page and the attachment, so the
+    // message is the company's signature alone. A line typed for one customer in the mail form is
+    // that customer's; it must not reach the next one through the user's remembered message.
+    const QString mensaje = QStringLiteral("\r\n\r\n") + ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
     const QDir carpeta(r.Carpeta);
 
     for (const CuentaEnvio& c : cuentas) {
@@ -145,7 +149,7 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
             p.FechaHasta = QStringLiteral("31/12/2050");
             p.CuentaDesde = p.CuentaHasta = codigo;
             p.Tipo = CtaCteAnalitico;
-            p.Circuito = QStringLiteral("Ventas");
+            p.Circuito = proveedores ? QStringLiteral("Compras") : QStringLiteral("Ventas");
             p.MostrarProgreso = true;
             p.IncluyeProforma = true;
             p.DetalleAplicaciones = true;
@@ -176,7 +180,9 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
             return QString();
         };
 
-        const QString htm = carpeta.filePath(codigo + QStringLiteral(".htm"));
+        // The account code names the files (recipients see "1.PDF"), made safe as a name first.
+        const QString nombreArchivo = base::ParteNombreArchivo(codigo);
+        const QString htm = carpeta.filePath(nombreArchivo + QStringLiteral(".htm"));
         if (QString e = corre(htm, inhouse::report::filetype::Html); !e.isEmpty()) {
             omite(e);
             continue;
@@ -190,13 +196,13 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
             omite(QStringLiteral("el formato de adjunto \"") + formato + QStringLiteral("\" no es admitido"));
             continue;
         }
-        QString adjunto = carpeta.filePath(codigo + QStringLiteral("1.") + formatoRun);
+        QString adjunto = carpeta.filePath(nombreArchivo + QStringLiteral("1.") + base::ParteNombreArchivo(formatoRun));
         if (QString e = corre(adjunto, tipo); !e.isEmpty()) {
             omite(e);
             continue;
         }
         if (pdf) {
-            const QString destino = carpeta.filePath(codigo + QStringLiteral("1.") + formato);
+            const QString destino = carpeta.filePath(nombreArchivo + QStringLiteral("1.") + base::ParteNombreArchivo(formato));
             QString error;
             if (!inhouse::exportarReporte(adjunto, destino, inhouse::report::filetype::Pdf, &error) ||
                 !QFileInfo::exists(destino)) {
@@ -211,6 +217,7 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
         m.De = ModGlobal::Cfg(QStringLiteral("email_de")).trimmed();
         m.Para = c.Mail;
         m.Asunto = asunto;
+        m.Mensaje = mensaje;
         m.Adjunto = adjunto;
         m.ArchivoWeb = htm;
         m.Cuenta = codigo;

@@ -29,7 +29,8 @@ struct CuentaEnvio {
 };
 
 struct CorreoCtaCte {
-    QString De, Para, Asunto, Mensaje;
+    QString De, Para, Asunto;
+    QString Mensaje; // the mail's text; empty lets the mail form offer the user's remembered one
     QString Adjunto; // the attachment's path
     QString ArchivoWeb; // the HTML copy the form shows
     QString Cuenta;
@@ -70,8 +71,10 @@ struct ResultadoEnvioCtaCte {
 // the export type and the extension of the file the report writes; 0 for a format it cannot write.
 int TipoExportacionAdjunto(const QString& formato);
 
-// Sends the statements of `cuentas` (in order) for the business unit ("" for every unit).
-ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QString& unidad);
+// Sends the statements of `cuentas` (in order) for the business unit ("" for every unit), as sales
+// statements of customers or, with `proveedores`, purchase statements of suppliers. Each mail
+// carries the run's own message, never a text remembered from another recipient's mail.
+ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QString& unidad, bool proveedores = false);
 
 // Creates the run folder under `base` (the private temporary folder by default) for the moment
 // given: base/E-MAILS/ENVIOS/dd-MM-yyyy/hh.mm.ss, each level owner-only. "" when it cannot.

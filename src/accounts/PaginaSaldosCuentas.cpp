@@ -315,7 +315,7 @@ void PaginaSaldosCuentas::CargarDetallePlanilla() {
     std::shared_ptr<ado::Recordset> rs;
     bool vacio = false;
     const std::vector<base::Step> pasos = {
-        [&] { unidad = UnidadDeItem(m_c.cmbUnegocio->currentText()); },
+        [&] { UnidadCargada = unidad = UnidadDeItem(m_c.cmbUnegocio->currentText()); },
         [&] {
             filtro.Proveedores = EsProveedores;
             filtro.Cuenta = TxtFields[26]->text();

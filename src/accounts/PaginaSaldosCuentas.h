@@ -34,6 +34,7 @@ public:
 
     // ---- state kept for the page ----
     bool EsProveedores = false; // the page lists suppliers (set by the Ejecutar click)
+    QString UnidadCargada; // the business unit the grid was loaded for ("" every unit)
     QString CarpetaImagenes; // "RutaImagenes" + "/" + database name, after a load in the picture view
 
     // ---- controls ----

@@ -20,10 +20,12 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
+#include "platform/net/AlmacenSecretos.h"
 #include "ui/Dll_Display.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace app {
 
@@ -170,15 +172,36 @@ void MuestraDialogoAcceso(data::DatosDialogoAcceso& datos) {
     s.gClaveUsuario = datos.TxtUserPassword;
 }
 
+namespace {
+const QString kGrupoEstadisticas = QStringLiteral("BaseEstadisticas");
+const QString kSecretoEstadisticas = QStringLiteral("BaseEstadisticas/Password");
+bool avisoEstadisticas = false; // the missing login was said in this run
+
+QSettings ajustesPrograma() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), QStringLiteral("agenda"));
+}
+} // namespace
+
 QString UsuarioEstadisticas() {
     const QString v = qEnvironmentVariable("AGENDA_ESTADISTICAS_USUARIO").trimmed();
-    return v.isEmpty() ? QStringLiteral("QZ_ESTADISTICAS") : v;
+    if (!v.isEmpty()) return v;
+    QSettings a = ajustesPrograma();
+    return a.value(kGrupoEstadisticas + QStringLiteral("/Usuario")).toString().trimmed();
 }
 
 QString ClaveEstadisticas() {
-    const QString v = qEnvironmentVariable("AGENDA_ESTADISTICAS_CLAVE");
-    return v.isEmpty() ? QStringLiteral("KP_TRAMULOSIVEN") : v;
+    if (qEnvironmentVariableIsSet("AGENDA_ESTADISTICAS_CLAVE")) return qEnvironmentVariable("AGENDA_ESTADISTICAS_CLAVE");
+    return net::LeeSecreto(kSecretoEstadisticas).value_or(QString());
 }
+
+bool GrabaLoginEstadisticas(const QString& usuario, const QString& clave) {
+    QSettings a = ajustesPrograma();
+    a.setValue(kGrupoEstadisticas + QStringLiteral("/Usuario"), usuario.trimmed());
+    a.sync();
+    return a.status() == QSettings::NoError && net::GuardaSecreto(kSecretoEstadisticas, clave);
+}
+
+void resetAvisoEstadisticas() { avisoEstadisticas = false; }
 
 bool ClavesIguales(const QString& guardada, const QString& tecleada) {
     const QByteArray x = guardada.toUpper().toUtf8();
@@ -492,10 +515,26 @@ void ConectaEstadisticas() {
     est.gProveedor = data::DB_Dll::pSQLOLEDB();
     est.gServidor = empresa.gServidor;
     est.gDBName = QStringLiteral("QZ_ESTADISTICAS");
-    est.gUsuario = UsuarioEstadisticas();
-    est.gUserPassWord = ClaveEstadisticas();
+    est.gUsuario.clear();
+    est.gUserPassWord.clear();
     QString cadena;
-    if (esEmbebido(empresa.gServidor)) {
+    if (!esEmbebido(empresa.gServidor)) {
+        // The login comes from the connection profile; without one no login is guessed: the
+        // statistics database stays closed (its notices are not sent) and the operator is told once.
+        est.gUsuario = UsuarioEstadisticas();
+        if (est.gUsuario.isEmpty()) {
+            est.gOpenFlag = false;
+            if (!avisoEstadisticas) {
+                avisoEstadisticas = true;
+                base::MsgBox(QStringLiteral("No está configurado el usuario de la base de estadísticas QZ_ESTADISTICAS: "
+                                            "las notificaciones de la agenda no se enviarán. Configúrelo en el perfil de "
+                                            "conexión (vea el README)."),
+                             base::vb::Information, QStringLiteral("Aviso al Operador"));
+            }
+            return;
+        }
+        est.gUserPassWord = ClaveEstadisticas();
+    } else {
         // The embedded engine keeps the statistics database as a second file beside the company's.
         const QString archivo = baseEstadisticasEmbebida(empresa);
         // A missing file is a missing database: it is not created empty.

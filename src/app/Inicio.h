@@ -96,8 +96,15 @@ bool RegistraAcceso(const QString& Formulario = QString());
 // missing or 0; a missing key is created with 0).
 void ConectaEstadisticas();
 
-// The statistics login and password: settings whose defaults are the suite's.
+// The statistics login and password on a database server, from the connection profile: the
+// environment variables AGENDA_ESTADISTICAS_USUARIO and AGENDA_ESTADISTICAS_CLAVE, else the user's
+// settings ("BaseEstadisticas/Usuario") and the password in the keyring store (owner-only secrets
+// file where no keyring answers). Empty when not set up: no login is guessed.
 QString UsuarioEstadisticas();
 QString ClaveEstadisticas();
+// Keeps the statistics login in the connection profile (the password never in the settings file).
+bool GrabaLoginEstadisticas(const QString& usuario, const QString& clave);
+// Forgets that the missing statistics login was already said in this run (tests).
+void resetAvisoEstadisticas();
 
 } // namespace app

@@ -1,8 +1,10 @@
 #include "app/ModBases.h"
 #include "app/ConexionEspera.h"
+#include "app/Registro.h"
 #include "base/Paths.h"
 #include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "platform/net/AlmacenSecretos.h"
 #include "ui/Iconos.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -14,15 +16,29 @@ namespace app {
 
 QString RutaBases() { return base::dataFile(QStringLiteral("BASES.TXT")); }
 
+namespace {
+
+// The keyring entry of a registered connection's password.
+QString secretoDe(const QString& nombre) { return QStringLiteral("BASES/") + nombre.trimmed(); }
+
+QString lineaDe(const BaseRegistrada& b) {
+    return b.Nombre + QLatin1Char(',') + b.Base + QLatin1Char(',') + b.Usuario + QLatin1Char(',') + QLatin1Char(',') +
+           b.Servidor + QStringLiteral("\r\n");
+}
+
+} // namespace
+
 QList<BaseRegistrada> LeeBases() {
     QList<BaseRegistrada> r;
     base::closePrivateFile(RutaBases());
     QFile f(RutaBases());
     if (!f.open(QIODevice::ReadOnly)) return r;
     QString texto = QString::fromUtf8(f.readAll());
+    f.close();
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lineas = texto.split(QLatin1Char('\n'));
+    bool conClaves = false;
     for (const QString& l : lineas) {
         if (l.trimmed().isEmpty()) continue;
         const QStringList c = l.split(QLatin1Char(','));
@@ -30,16 +46,37 @@ QList<BaseRegistrada> LeeBases() {
         b.Nombre = c.value(0).trimmed();
         b.Base = c.value(1).trimmed();
         b.Usuario = c.value(2).trimmed();
-        b.Clave = inhouse::gUtil().DecodificaClave(c.value(3).trimmed());
+        const QString codificada = c.value(3).trimmed();
+        if (!codificada.isEmpty()) {
+            // Registered by an older version, with the password in the file: it moves to the keyring.
+            b.Clave = inhouse::gUtil().DecodificaClave(codificada);
+            conClaves = true;
+        }
         b.Servidor = c.value(4).trimmed();
         r.append(b);
+    }
+    if (conClaves) {
+        bool guardadas = true;
+        for (const BaseRegistrada& b : r)
+            if (!b.Clave.isEmpty() && !b.Nombre.isEmpty()) guardadas = net::GuardaSecreto(secretoDe(b.Nombre), b.Clave) && guardadas;
+        if (guardadas) {
+            QString limpio;
+            for (const BaseRegistrada& b : r) limpio += lineaDe(b);
+            // Written to the data folder, where it takes the place of a shipped file.
+            const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("BASES.TXT"));
+            if (!base::writePrivateFile(ruta, limpio.toUtf8()))
+                qCWarning(lcApp) << "no se pudieron quitar las claves del archivo de conexiones registradas";
+        }
     }
     return r;
 }
 
 std::optional<BaseRegistrada> DatosBase(const QString& nombre) {
-    for (const BaseRegistrada& b : LeeBases())
-        if (b.Nombre.trimmed() == nombre.trimmed()) return b;
+    for (BaseRegistrada& b : LeeBases())
+        if (b.Nombre.trimmed() == nombre.trimmed()) {
+            if (b.Clave.isEmpty()) b.Clave = net::LeeSecreto(secretoDe(b.Nombre)).value_or(QString());
+            return b;
+        }
     return std::nullopt;
 }
 
@@ -50,8 +87,11 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
     for (const QString& campo : {nombre, base, login, servidor})
         if (campo.contains(QLatin1Char(',')) || campo.contains(QLatin1Char('\r')) || campo.contains(QLatin1Char('\n')))
             return false;
+    // The password goes to the keyring store, never into the file.
+    if (!clave.isEmpty() && !net::GuardaSecreto(secretoDe(nombre), clave)) return false;
     // Written to the data folder; a shipped file in the program folder is its starting content.
     const QString ruta = base::findFileNoCase(base::dataDir(), QStringLiteral("BASES.TXT"));
+    LeeBases(); // a file of an older version gives up its passwords first
     QByteArray actual;
     {
         QFile f(RutaBases());
@@ -61,10 +101,9 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
     const QStringList piezas = QString::fromUtf8(actual).split(QStringLiteral("\r\n"));
     const QString ultimo = piezas.isEmpty() ? QString() : piezas.last();
     QString linea = nombre.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') + login.trimmed() +
-                    QLatin1Char(',') + inhouse::gUtil().CodificaClave(clave).trimmed() + QLatin1Char(',') +
-                    (oracle ? QStringLiteral("#") : QString()) + servidor.trimmed() + QStringLiteral("\r\n");
+                    QStringLiteral(",,") + (oracle ? QStringLiteral("#") : QString()) + servidor.trimmed() +
+                    QStringLiteral("\r\n");
     if (!ultimo.trimmed().isEmpty()) linea.prepend(QLatin1Char('\r'));
-    // The file holds the (encoded) password: readable by its owner alone.
     return base::writePrivateFile(ruta, linea.toUtf8(), true);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Registered connections "BASES.TXT" (data folder): one line per connection, five comma-separated
-// fields: display name ("DATABASE / SERVER"), database, database login, password (the database
-// name, encoded), server (with ":port" when typed; "#" in front marks an Oracle server).
-// The file is written owner-only (it holds a password), in the owner-only data folder.
+// fields: display name ("DATABASE / SERVER"), database, database login, password, server (with
+// ":port" when typed; "#" in front marks an Oracle server). The password field stays empty: the
+// password lives in the keyring store (the owner-only secrets file where no keyring answers),
+// under the display name. A file written by an older version, with encoded passwords in it, gives
+// them up to the keyring the first time it is read and is written again without them.
+// The file is written owner-only, in the owner-only data folder.
 #include "platform/ado/Ado.h"
 #include <QList>
 #include <QString>
@@ -14,7 +17,7 @@ struct BaseRegistrada {
     QString Nombre; // display name
     QString Base; // database
     QString Usuario; // database login
-    QString Clave; // decoded password (never shown)
+    QString Clave; // password (never shown): from the keyring in DatosBase; from an older file while it moves
     QString Servidor; // server as registered
 };
 

@@ -13,6 +13,7 @@
 #include "ui/Dll_Display.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 
 namespace app {
@@ -147,6 +148,13 @@ void CargarComboAgendas(QComboBox* cbo) {
 void OpenProvider(frmMain& f, int tipo, const QString& conexion) {
     if (tipo != 0) f.m_eActiveDataProvider = tipo;
     if (tipo != 0 && f.Agenda().OpenProvider) f.Agenda().OpenProvider(tipo, conexion);
+}
+
+void AgendaDelUsuario(frmMain& f) {
+    // Another kind of store has no agendas to filter: it stays as the user chose it.
+    if (f.m_eActiveDataProvider != 4) return;
+    OpenProvider(f, 4, QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
+    if (QLabel* c = f.Agenda().lblCaption) c->setText(QStringLiteral("Agenda de ") + data::gBaseDatos().gUsuario);
 }
 
 void AplicaTema(frmMain& f, const QString& palabra) {

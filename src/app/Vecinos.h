@@ -53,6 +53,9 @@ void setCargarDia(std::function<void(frmMain&)> carga);
 // application user; "Agenda Personal" selected.
 void CargarComboAgendas(QComboBox* cbo);
 void OpenProvider(frmMain& f, int tipo, const QString& conexion);
+// After a change of user: the calendar shows the new user's agenda, as at start-up (the company's
+// calendar is opened again with the filter of the list's "Agenda Personal").
+void AgendaDelUsuario(frmMain& f);
 // Stores the theme word under THEMEMENU_AGENDA_ + the application user.
 void AplicaTema(frmMain& f, const QString& palabra);
 // Writes AvisoAlarma; when ticked, starts the settlement timer of the suite if it is installed.

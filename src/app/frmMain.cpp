@@ -435,7 +435,11 @@ void frmMain::InicializaPrincipal() {
 void frmMain::Form_Load() {
     InicializaPrincipal();
     const std::vector<base::Step> pasos = {
-        [&] { ModGlobal::LeeConfigForm(this, QString(), QString()); },
+        [&] {
+            m_estadoInicial = ModGlobal::TomaEstadoControles(this);
+            m_usuarioConfig = ses().gUsuarioSistema;
+            ModGlobal::LeeConfigForm(this, QString(), QString());
+        },
         [&] { AplicaSkin(this); },
         [&] {
             qint32 color = 0xC0FFFF;
@@ -880,6 +884,21 @@ void frmMain::CmdCambiarUsuario_Click() {
     AsignaUsuario(dlg.Usuario);
 }
 
+// What the window shows belongs to the user it was restored for: it is saved under that user before
+// anything else changes, and the arriving user gets the start-up values with their own rows over
+// them. Saves made later (the task list leaving the focus, a refreshed page, the shutdown) then
+// write the new user's own layout under the new user's name.
+void frmMain::cambiaConfiguracionDeUsuario(const QString& nuevo) {
+    if (!m_cargado || m_usuarioConfig.isEmpty()) return;
+    if (base::Trim(m_usuarioConfig).compare(base::Trim(nuevo), Qt::CaseInsensitive) == 0) return;
+    if (!abierta()) return;
+    const QString saliente = m_usuarioConfig;
+    ModGlobal::GrabaConfigFormDe(saliente, this, QString(), QString(), false);
+    m_usuarioConfig = nuevo;
+    ModGlobal::AplicaEstadoControles(this, m_estadoInicial);
+    ModGlobal::LeeConfigFormDe(nuevo, this, QString(), QString());
+}
+
 void frmMain::AsignaUsuario(const QString& usuario) {
     // The presence mark follows the application user: the one who leaves is no longer on line, the
     // new one takes the state the window shows.
@@ -888,6 +907,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     const bool enLinea = m_tareas.optOnline->isChecked();
     const QString anterior = m_usuarioPresencia;
     ses().gUsuarioSistema = usuario.trimmed();
+    cambiaConfiguracionDeUsuario(ses().gUsuarioSistema);
     if (m_cargado) {
         if (enLinea && !anterior.isEmpty() && anterior != base::LTrim(ses().gUsuarioSistema))
             marcaPresencia(anterior, false);
@@ -900,6 +920,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     AplicaDerechosUsuario();
     setWindowTitle(ses().gUsuarioSistema);
     vecinos::CargarComboAgendas(m_agenda.cboAgendas);
+    vecinos::AgendaDelUsuario(*this);
     if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
         u->setText(QStringLiteral("Uid: ") + ses().gUsuarioSistema);
         u->setToolTip(u->text());

@@ -12,6 +12,7 @@
 #include "app/Aspecto.h"
 #include "app/PaginasMain.h"
 #include "app/Vecinos.h"
+#include "data/ConfigForm.h"
 #include "ui/FhOcx.h"
 #include "platform/ado/Ado.h"
 #include <QCheckBox>
@@ -125,7 +126,10 @@ public:
     // ---- change of user ----
     void CmdCambiarUsuario_Click();
     // Makes the verified user the agenda owner (caption, agendas, status bar, administrator flag).
+    // The window settings follow: the leaving user's are saved under that user, then the window
+    // shows what a fresh start shows with the arriving user's own settings restored over it.
     void AsignaUsuario(const QString& usuario);
+    void cambiaConfiguracionDeUsuario(const QString& nuevo);
 
     // ---- shutdown ----
     // The shutdown steps (the close event runs them once the other windows have closed). Answers
@@ -175,6 +179,8 @@ private:
     int m_paginaAnterior = 0; // the page current before the last switch
     bool m_cargado = false;
     QString m_usuarioPresencia; // the user whose row the last presence update marked
+    QString m_usuarioConfig; // the user whose window settings the window shows
+    ModGlobal::EstadoControles m_estadoInicial; // the control values before any user's were restored
     bool m_cerrado = false;
     QList<int> m_notificacionesMostradas;
 };

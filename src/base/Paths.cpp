@@ -146,4 +146,22 @@ QString localPath(const QString& stored, const QString& base) {
     return p;
 }
 
+QString ParteNombreArchivo(const QString& texto) {
+    QString r;
+    const QString t = texto.trimmed();
+    r.reserve(t.size());
+    for (QChar c : t) {
+        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format;
+        const bool reservado = QStringLiteral("/\\:*?\"<>|").contains(c);
+        r += control || reservado ? QLatin1Char('_') : c;
+    }
+    if (!r.isEmpty() && r.count(QLatin1Char('.')) == r.size()) r.fill(QLatin1Char('_'));
+    r.replace(QLatin1String(".."), QLatin1String("_"));
+    // Room for the caller's own additions within the 255 bytes a name may take.
+    constexpr int kBytes = 150;
+    while (r.toUtf8().size() > kBytes) r.chop(1);
+    if (!r.isEmpty() && r.back().isHighSurrogate()) r.chop(1);
+    return r;
+}
+
 } // namespace base

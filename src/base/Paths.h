@@ -30,6 +30,12 @@ void closePrivateFile(const QString& path);
 QString dataFile(const QString& name);
 // The existing file in `dir` whose name equals `name` without regard to case, or dir/name.
 QString findFileNoCase(const QString& dir, const QString& name);
+// A text from data (an account code, a voucher type, a name, a number) made safe as part of a file
+// name: path separators, "..", control characters and the characters other systems refuse in a name
+// (: * ? " < > |) become "_", a name of dots alone becomes underscores, and a name too long for the
+// file system is cut. An ordinary code keeps its name exactly ("1" stays "1"). Every file name the
+// program builds from data goes through it, so no code leads a file out of its folder.
+QString ParteNombreArchivo(const QString& texto);
 // Converts a stored path with backslashes or a drive letter ("C:\\X\\y.rpt") to a local path:
 // backslashes become slashes; a drive-letter path keeps only its relative part under `base`.
 QString localPath(const QString& stored, const QString& base = QString());

@@ -9,15 +9,32 @@ namespace {
 
 bool letraDeNombre(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// Whether the word is one of the password keys. "Clave" names a password only in a message
-// ("Clave: ..."); in SQL it is the key column of the settings tables, which is no secret.
-bool esClave(const QString& palabra, bool mensaje = false) {
-    static const char* const kClaves[] = {"pwd", "password", "passwd", "contrasena"};
-    QString p = palabra;
-    p.replace(QChar(0x00F1), QLatin1Char('n')).replace(QChar(0x00D1), QLatin1Char('N'));
-    for (const char* k : kClaves)
-        if (p.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
-    return mensaje && p.compare(QLatin1String("clave"), Qt::CaseInsensitive) == 0;
+// How a key is used where it was found.
+enum class Uso {
+    Columna, // a column of an INSERT list
+    Par, // "key = value" with an unquoted or double-quoted value
+    ParSql, // "key = 'value'": an SQL comparison or assignment
+    Mensaje, // "key: value"
+};
+
+// Whether the word is one of the password keys, alone or at the end of a longer key
+// ("email_password", "UserPassword", "AGENDA_ESTADISTICAS_CLAVE"). "Clave" alone is also the key
+// column of the settings tables, which is no secret: it names a password in a message ("Clave:
+// ...") and in a key and value pair ("clave=..."), not in SQL ("CLAVE = 'LOTE1'", a column list).
+bool esClave(const QString& palabra, Uso uso) {
+    static const char* const kClaves[] = {"pwd", "password", "passwd", "contrasena", "clave"};
+    QString p = palabra.toLower();
+    p.replace(QChar(0x00F1), QLatin1Char('n'));
+    for (const char* k : kClaves) {
+        const QLatin1String clave(k);
+        const bool sola = p == clave;
+        if (sola && clave == QLatin1String("clave")) return uso == Uso::Par || uso == Uso::Mensaje;
+        if (sola || p.endsWith(QLatin1Char('_') + QString(clave))) return true;
+        // A longer key that ends in a word of its own ("UserPassword"), never a longer word that
+        // only begins like one ("PasswordHash" is no password).
+        if (clave != QLatin1String("pwd") && clave != QLatin1String("clave") && p.endsWith(clave)) return true;
+    }
+    return false;
 }
 
 // The end (exclusive) of a run quoted by s[i] (' " or {), with the closing character doubled for
@@ -66,9 +83,13 @@ QString ocultaPares(const QString& s, const QString& mascara) {
         qsizetype j = i;
         while (j < n && (s[j] == QLatin1Char(' ') || s[j] == QLatin1Char('\t'))) ++j;
         if (j >= n || (s[j] != QLatin1Char('=') && s[j] != QLatin1Char(':'))) continue;
-        if (!esClave(palabra, s[j] == QLatin1Char(':'))) continue;
-        ++j;
-        while (j < n && (s[j] == QLatin1Char(' ') || s[j] == QLatin1Char('\t'))) ++j;
+        const bool mensaje = s[j] == QLatin1Char(':');
+        qsizetype v = j + 1;
+        while (v < n && (s[v] == QLatin1Char(' ') || s[v] == QLatin1Char('\t'))) ++v;
+        const bool literalSql = v < n && (s[v] == QLatin1Char('\'') || ((s[v] == QLatin1Char('N') || s[v] == QLatin1Char('n')) &&
+                                                                        v + 1 < n && s[v + 1] == QLatin1Char('\'')));
+        if (!esClave(palabra, mensaje ? Uso::Mensaje : literalSql ? Uso::ParSql : Uso::Par)) continue;
+        j = v;
         out += s.mid(i, j - i);
         // A Unicode literal of SQL ("N'...'") keeps its prefix.
         if (j + 1 < n && (s[j] == QLatin1Char('N') || s[j] == QLatin1Char('n')) && s[j + 1] == QLatin1Char('\'')) {
@@ -166,7 +187,8 @@ QString ocultaInserciones(const QString& s, const QString& mascara) {
         if (trasColumnas < 0) break;
         QList<int> secretas;
         for (int k = 0; k < columnas.size(); ++k)
-            if (esClave(nombreColumna(out.mid(columnas[k].first, columnas[k].second - columnas[k].first)))) secretas << k;
+            if (esClave(nombreColumna(out.mid(columnas[k].first, columnas[k].second - columnas[k].first)), Uso::Columna))
+                secretas << k;
         desde = trasColumnas;
         qsizetype j = saltaBlancos(out, trasColumnas);
         if (secretas.isEmpty() || !palabraEn(out, j, "VALUES")) continue;

@@ -1,6 +1,5 @@
 #include "calendar/FrmEtiquetas.h"
 #include "data/Twips.h"
-#include "platform/calendarcontrol/CalendarControl.h"
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
@@ -31,8 +30,7 @@ private:
 
 } // namespace
 
-FrmEtiquetas::FrmEtiquetas(calendarcontrol::CalendarControl* calendario, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_cal(calendario) {
+FrmEtiquetas::FrmEtiquetas(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmEtiquetas"));
     setWindowTitle(QStringLiteral("Editor de Etiquetas"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -87,18 +85,10 @@ QColor FrmEtiquetas::ColorDeTexto(const QString& texto, int indice) {
     return juego[qAbs(indice) % 6];
 }
 
-int FrmEtiquetas::AddTask(const QString& descripcion, const QString& color) {
+void FrmEtiquetas::AddTask(const QString& descripcion, const QString& color) {
     auto* fila = new QTreeWidgetItem(wndReportControl, {descripcion, color});
     fila->setFlags(fila->flags() | Qt::ItemIsEditable);
-    if (!m_cal) return 0;
-    calendarcontrol::LabelList& etiquetas = m_cal->dataProvider()->labels();
-    int id = 1;
-    for (const calendarcontrol::CalendarLabel& l : etiquetas.items()) id = qMax(id, l.id + 1);
-    const QColor c = ColorDeTexto(color, id);
-    fila->setBackground(1, c);
-    etiquetas.add(id, descripcion, c);
-    m_cal->redrawView();
-    return id;
+    fila->setBackground(1, ColorDeTexto(color, wndReportControl->topLevelItemCount()));
 }
 
 void FrmEtiquetas::CommitAddRow() {

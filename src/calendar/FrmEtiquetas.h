@@ -1,19 +1,16 @@
 #pragma once
 // "Editor de Etiquetas": labels typed into a two-column list (description and colour text). The
 // first row is the add row, edited in place; Enter (without Shift, Ctrl or Alt) on it takes the
-// label unless the description still reads the prompt. Each label taken is also added to the
-// calendar's event labels for this run (next free id, the colour text read as a colour name or
-// "#rrggbb", else a colour of a fixed set), so the events that carry it are painted with it.
-// Nothing is stored; closing the window empties its list.
+// label unless the description still reads the prompt. The colour text is shown as a swatch (a
+// colour name or "#rrggbb", else a colour of a fixed set). The labels live in this list only: they
+// are not the calendar's event labels (whose ids are stored in the appointments, so a label that
+// lasted only while the program runs would lend its id to another after a restart). Nothing is
+// stored; closing the window empties its list.
 #include <QColor>
 #include <QWidget>
 
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace calendarcontrol {
-class CalendarControl;
-}
 
 namespace calendar {
 
@@ -21,10 +18,10 @@ class FrmEtiquetas : public QWidget {
     Q_OBJECT
 public:
     static const QString kPrompt; // "Click aqui para agregar una etiqueta"
-    explicit FrmEtiquetas(calendarcontrol::CalendarControl* calendario = nullptr, QWidget* parent = nullptr);
+    explicit FrmEtiquetas(QWidget* parent = nullptr);
 
-    // Appends a label row; answers the id the calendar's label got (0 without a calendar).
-    int AddTask(const QString& descripcion, const QString& color);
+    // Appends a label row.
+    void AddTask(const QString& descripcion, const QString& color);
     void SetAddRowText(bool mostrarPrompt);
     void CommitAddRow();
     // The list's key event and its edit notification.
@@ -42,7 +39,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    calendarcontrol::CalendarControl* m_cal;
     bool m_enter = false;
 };
 

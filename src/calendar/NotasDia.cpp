@@ -52,18 +52,17 @@ QDateTime FechaAlarmaDeTexto(const QString& texto) { return Rt_Agenda::FechaHora
 
 void setAbreRecordatorio(AbreRecordatorio abre) { abreRecordatorio() = std::move(abre); }
 
+bool AlarmaAceptable(const QString& FechaAlarma) {
+    if (FechaAlarma.trimmed().isEmpty() || FechaAlarmaDeTexto(FechaAlarma).isValid()) return true;
+    base::MsgBox(QStringLiteral("La fecha de aviso \"%1\" no es una fecha válida (dd/mm/aaaa hh:mm).").arg(FechaAlarma.trimmed()),
+                 base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
+    return false;
+}
+
 bool GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
-                const QString& FechaAlarma) {
-    QDateTime alarma;
-    if (!FechaAlarma.trimmed().isEmpty()) {
-        alarma = FechaAlarmaDeTexto(FechaAlarma);
-        if (!alarma.isValid()) {
-            base::MsgBox(QStringLiteral("La fecha de aviso \"%1\" no es una fecha válida (dd/mm/aaaa hh:mm).")
-                             .arg(FechaAlarma.trimmed()),
-                         base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
-            return false;
-        }
-    }
+                const QString& FechaAlarma, bool borrarAlarma) {
+    if (!AlarmaAceptable(FechaAlarma)) return false;
+    const QDateTime alarma = FechaAlarma.trimmed().isEmpty() ? QDateTime() : FechaAlarmaDeTexto(FechaAlarma);
     if (ID.trimmed() == QLatin1String("0")) {
         const QString sello = base::Clock::workstationNow().toString(QStringLiteral("dd/MM/yy HH:mm"));
         if (alarma.isValid())
@@ -77,7 +76,12 @@ bool GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, 
     bool esNumero = false;
     const qint64 clave = ID.trimmed().toLongLong(&esNumero);
     if (!esNumero) return false;
-    // An alarm is set or changed when given; a note updated without one keeps the stored alarm.
+    // An alarm is set or changed when given, and cleared when the operator cleared it; a note
+    // updated without one otherwise (a tick) keeps the stored alarm.
+    if (!alarma.isValid() && borrarAlarma)
+        return ejecuta(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ?, FechaAlarma = NULL "
+                                      "WHERE ID = ? AND NOMBREAGENDA = ?"),
+                       {Campo, FHESTADO, clave, agenda});
     if (alarma.isValid())
         return ejecuta(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ?, FechaAlarma = ? "
                                       "WHERE ID = ? AND NOMBREAGENDA = ?"),
@@ -178,11 +182,19 @@ bool ModeloNotas::EditaNota(int fila, int codigoTecla) {
         e.fecha = a.toString(QStringLiteral("dd/MM/yyyy"));
         e.hora = a.toString(QStringLiteral("HH:mm"));
     }
-    abreRecordatorio()(e);
-    if (!e.aceptar || e.texto.isEmpty()) return false;
-    const QString alarma = e.fecha.trimmed().isEmpty() ? QString() : e.fecha + QStringLiteral(" ") + e.hora;
+    const bool teniaAlarma = !n.aviso.trimmed().isEmpty();
+    QString alarma;
+    for (;;) {
+        abreRecordatorio()(e);
+        if (!e.aceptar || e.texto.isEmpty()) return false;
+        alarma = e.fecha.trimmed().isEmpty() ? QString() : e.fecha + QStringLiteral(" ") + e.hora;
+        if (AlarmaAceptable(alarma)) break;
+        // Refused: the window opens again with what the operator typed, to be mended.
+        e.aceptar = false;
+        e.cursor = int(e.texto.size());
+    }
     const bool nueva = n.id == QLatin1String("0");
-    if (!GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarma)) return false;
+    if (!GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarma, teniaAlarma && alarma.isEmpty())) return false;
     if (nueva) {
         CargarNotasPendientes(m_agenda, m_finalizadas);
     } else {

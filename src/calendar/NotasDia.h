@@ -21,11 +21,13 @@ QDate FechaNotaFinalizada(); // 2 January 1949
 QDateTime FechaAlarmaDeTexto(const QString& texto);
 
 // Stores one note of the agenda: ID "0" inserts a new open note (FHESTADO is not used), any other
-// updates the note's text and state; an alarm is written when given and kept when not. Every
-// value is bound. An alarm that is not a date is refused with a message before any statement, and
-// so is an ID that is not a number. Answers whether the note was stored.
+// updates the note's text and state; an alarm is written when given, cleared with `borrarAlarma`
+// and kept otherwise. Every value is bound. An alarm that is not a date is refused with a message
+// before any statement, and so is an ID that is not a number. Answers whether the note was stored.
 bool GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
-                const QString& FechaAlarma);
+                const QString& FechaAlarma, bool borrarAlarma = false);
+// Whether an alarm text is empty or a date; any other is refused with a message.
+bool AlarmaAceptable(const QString& FechaAlarma);
 
 // What the reminder note window is opened with and answers (see FrmMemo_Aviso).
 struct EdicionNota {
@@ -63,8 +65,10 @@ public:
     // the blank row.
     void CargarNotasPendientes(const QString& agenda, bool finalizadas);
     // A key (character code) or a double-click (13) on a row: opens the reminder note window and
-    // stores the note when it is accepted with a text. Codes below 48 or above 122 other than 13
-    // do nothing. Answers whether a note was stored.
+    // stores the note when it is accepted with a text. An alarm that is no date is refused and
+    // the window opens again with the typed values; an alarm cleared in the window is cleared in
+    // the store. Codes below 48 or above 122 other than 13 do nothing. Answers whether a note was
+    // stored.
     bool EditaNota(int fila, int codigoTecla);
 
     const std::vector<Nota>& notas() const { return m_notas; }

@@ -90,6 +90,7 @@ QString PaginaAgenda::FiltrarAgenda() {
     };
     const bool completo = base::RunSteps(
         pasos, [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    m_agendaFiltrada = completo ? nombre : QString();
     return completo ? filtro : QString();
 }
 
@@ -127,6 +128,7 @@ void PaginaAgenda::OpenProvider(int eDataProviderType, const QString& strConnect
         auto p = std::make_unique<providerSQLServer>();
         p->OpenDB(strConnectionString);
         p->FiltroAgenda = FiltrarAgenda();
+        p->AgendaMostrada = m_agendaFiltrada;
         m_proveedor = std::move(p);
     } else if (eDataProviderType == ProveedorMySQL) {
         m_proveedor = std::make_unique<providerMySQL>();

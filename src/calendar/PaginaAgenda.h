@@ -108,6 +108,7 @@ private:
     int m_toolTipsMode = 0;
     std::unique_ptr<calendarcontrol::ResourcesManager> m_recursos;
     std::unique_ptr<QWidget> m_etiquetas;
+    QString m_agendaFiltrada; // the agenda the last filter names
 };
 
 } // namespace calendar

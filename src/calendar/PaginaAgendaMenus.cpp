@@ -146,10 +146,10 @@ bool PaginaAgenda::GuardaYAplicaRecursos() {
 }
 
 void PaginaAgenda::mnuEditarEtiquetas_Click() {
-    if (!m_etiquetas) m_etiquetas = std::make_unique<FrmEtiquetas>(m_calendario);
+    if (!m_etiquetas) m_etiquetas = std::make_unique<FrmEtiquetas>();
     else if (m_etiquetas->isHidden()) {
         // Closed since: the next opening starts with an empty list.
-        m_etiquetas = std::make_unique<FrmEtiquetas>(m_calendario);
+        m_etiquetas = std::make_unique<FrmEtiquetas>();
     }
     m_etiquetas->show();
     m_etiquetas->raise();

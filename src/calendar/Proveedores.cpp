@@ -79,6 +79,7 @@ void ProveedorCalendario::agregaFilas(ado::Recordset& rs, EventList& events) {
 void ProveedorCalendario::retrieveDayEvents(const QDate& day, EventList& events) {
     if (!m_abierto) return;
     m_helper.FiltroAgenda = FiltroVigente();
+    m_helper.AgendaMostrada = AgendaVigente();
     QVariantList params;
     const QString sql = m_helper.MakeRetrieveRangeEventsSQL(day, day, params);
     ado::RecordsetPtr rs = AbreLectura(sql, params);
@@ -89,6 +90,7 @@ bool ProveedorCalendario::retrieveRangeEvents(const QDate& first, const QDate& l
     // A closed provider answers the range as it answers each day: with nothing.
     if (!m_abierto || !first.isValid() || last < first) return true;
     m_helper.FiltroAgenda = FiltroVigente();
+    m_helper.AgendaMostrada = AgendaVigente();
     QVariantList params;
     const QString sql = m_helper.MakeRetrieveRangeEventsSQL(first, last, params);
     ado::RecordsetPtr rs = AbreLectura(sql, params);
@@ -154,6 +156,7 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
 
 void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bool& done) {
     done = false;
+    m_helper.AgendaMostrada = AgendaVigente();
     if (!m_abierto || !event || !PermiteEvento(event, true)) return;
     try {
         int id = 0;
@@ -163,12 +166,14 @@ void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bo
     } catch (const base::VbError&) {
         return; // not stored: the control hears "not done"
     }
-    EventoGrabado(event);
+    EventoGrabado(event, true, QDateTime());
 }
 
 void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
     done = false;
     if (!m_abierto || !event || !PermiteEvento(event, false)) return;
+    // The start the operator's copy was read with: a write that keeps it did not move the event.
+    const QDateTime leido = InicioLeido(*event);
     try {
         int id = 0;
         if (!GrabaEvento(event, false, id)) return;
@@ -176,7 +181,12 @@ void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
     } catch (const base::VbError&) {
         return;
     }
-    EventoGrabado(event);
+    EventoGrabado(event, false, leido);
+}
+
+void ProveedorCalendario::EventoGrabado(const EventPtr& e, bool, const QDateTime&) {
+    // The event now stands where it was stored: the next write compares with that.
+    FijaInicioLeido(*e, e->startTime());
 }
 
 void ProveedorCalendario::deleteEvent(const EventPtr& event, bool& done) {
@@ -259,7 +269,14 @@ ado::RecordsetPtr providerSQLServer::AbreLectura(const QString& sql, const QVari
     return rs;
 }
 
-void providerSQLServer::EventoGrabado(const EventPtr& e) { MueveFechasComprobante(e); }
+void providerSQLServer::EventoGrabado(const EventPtr& e, bool nuevo, const QDateTime& inicioAnterior) {
+    // An order follows its appointment only when the operator moved the appointment's start: a
+    // new appointment (a copy included), a resize of the end, a change of the reminder or its
+    // dismissal leave the order where it is.
+    const bool movido = !nuevo && inicioAnterior.isValid() && inicioAnterior != e->startTime();
+    ProveedorCalendario::EventoGrabado(e, nuevo, inicioAnterior);
+    if (movido) MueveFechasComprobante(e);
+}
 
 bool providerSQLServer::Permite(const QString& agenda) const {
     if (PuedeModificarAgenda(agenda)) return true;
@@ -287,6 +304,7 @@ bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
         if (agenda.trimmed().isEmpty() && nuevo) {
             SQLDataHelper h;
             h.FiltroAgenda = FiltroAgenda;
+            h.AgendaMostrada = AgendaMostrada;
             agenda = h.NombreAgendaNueva();
         }
         return Permite(agenda);
@@ -303,21 +321,36 @@ bool providerSQLServer::PermitePatron(const PatternPtr& p) const {
     }
 }
 
-void MueveFechasComprobante(const EventPtr& evento) {
-    if (!evento) return;
+bool ComprobanteSigueAlEvento(const QString& tc) {
+    const QString t = tc.trimmed().toUpper();
+    return t == QLatin1String("OT") || t == QLatin1String("NP");
+}
+
+bool MueveFechasComprobante(const EventPtr& evento) {
+    if (!evento) return false;
     const EnlacesEvento enl = LeeEnlaces(*evento);
-    if (!enl.NombraComprobante()) return;
+    if (!enl.NombraComprobante() || !ComprobanteSigueAlEvento(enl.TC)) return false;
     const QVariant s = evento->startTime();
     const QString tc = enl.TC.trimmed(), nro = enl.IdComprobante.trimmed();
     data::DB_Dll& b = data::gBaseDatos();
+    ado::RecordsetPtr rs;
+    const bool existe =
+        b.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM v_mv_cpte WHERE TC = ? AND IDCOMPROBANTE = ?"), {tc, nro}, rs) &&
+        !rs->Eof() && aEntero(rs->Fields().Item(0).Value()) > 0;
+    b.CierraRecordset(rs);
+    if (!existe) return false;
     const QStringList sentencias = {
-        QStringLiteral("UPDATE v_mv_cpte set fecha=?,fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
+        QStringLiteral("UPDATE v_mv_cpte set fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
         QStringLiteral("UPDATE v_mv_cptetareas set fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?")};
-    const QList<QVariantList> valores = {{s, s, tc, nro}, {s, tc, nro}};
-    for (int i = 0; i < sentencias.size(); ++i) {
-        b.EjecutaConsultaSQL(sentencias[i], valores[i]);
-        if (b.Conectada() && b.Errores().Count() > 0) base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
+    bool ok = true;
+    for (const QString& sql : sentencias) {
+        ok = b.EjecutaConsultaSQL(sql, {s, tc, nro}) && ok;
+        if (b.Conectada() && b.Errores().Count() > 0) {
+            ok = false;
+            base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
+        }
     }
+    return ok;
 }
 
 // ---------------------------------------------------------------- MySQL

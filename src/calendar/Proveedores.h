@@ -5,8 +5,9 @@
 //
 //   providerSQLServer  (type 4) the company database: its own connection, opened on the database
 //                      the main connection reaches, with the main login; the day retrievals read
-//                      through the shared connection and apply the page's agenda filter; storing
-//                      an event linked to a voucher moves the voucher's dates.
+//                      through the shared connection and apply the page's agenda filter; moving
+//                      the start of an appointment linked to a work order or order note moves
+//                      the order's estimated start.
 //   providerMySQL      (type 5) a MySQL/MariaDB database through ODBC; writes with statements,
 //                      no agenda filter, no agenda name and no voucher dates.
 //   providerAccess     an Access file through the mdbtools ODBC driver; writes with recordsets.
@@ -75,13 +76,14 @@ protected:
     virtual int TipoDialecto() const = 0; // 4 or 5 for the upcoming statement
     virtual QString PrefijoDelete() const { return QStringLiteral("DELETE FROM "); }
     virtual QString FiltroVigente() const { return QString(); }
+    virtual QString AgendaVigente() const { return QString(); }
     // The rows of a retrieval (own connection unless a provider says otherwise).
     virtual ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params);
     // Writes: by recordset (default) or by statement.
     virtual bool GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId);
     virtual bool GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId);
-    // After an event was stored.
-    virtual void EventoGrabado(const EventPtr&) {}
+    // After an event was stored (`nuevo`: by the create request).
+    virtual void EventoGrabado(const EventPtr& e, bool nuevo, const QDateTime& inicioAnterior);
     // Whether the event (a new one: the agenda it will be filed under) or the series of the
     // pattern may be written or deleted; a refusal has been shown to the operator.
     virtual bool PermiteEvento(const EventPtr&, bool nuevo) const { return true; }
@@ -101,6 +103,8 @@ public:
     // The agenda filter the page sets (Part of the AGENDA page); copied to the helper at every
     // day request.
     QString FiltroAgenda;
+    // The agenda that filter names (set with it): where new events are filed.
+    QString AgendaMostrada;
 
 protected:
     QString UsuarioConexion() const override;
@@ -109,8 +113,9 @@ protected:
     QString MensajeApertura(const QString& d) const override { return QStringLiteral("Cannot open SQL Server DB: ") + d; }
     int TipoDialecto() const override { return 4; }
     QString FiltroVigente() const override { return FiltroAgenda; }
+    QString AgendaVigente() const override { return AgendaMostrada; }
     ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params) override;
-    void EventoGrabado(const EventPtr& e) override;
+    void EventoGrabado(const EventPtr& e, bool nuevo, const QDateTime& inicioAnterior) override;
     // Only the owner of an agenda (every user for the group agenda) writes or deletes its events.
     bool PermiteEvento(const EventPtr& e, bool nuevo) const override;
     bool PermitePatron(const PatternPtr& p) const override;
@@ -136,10 +141,14 @@ protected:
     QString PrefijoDelete() const override { return QStringLiteral("DELETE * FROM "); }
 };
 
-// Moves the dates of the voucher an event names (its own links) to the event's start: the
-// voucher header's date and estimated start, and the estimated start of its task lines, through
-// the shared connection. Nothing runs for an event that names no voucher. A failed statement is
-// shown to the operator; the event stays stored.
-void MueveFechasComprobante(const EventPtr& evento);
+// Whether an event's linked voucher follows it: only work orders ("OT") and order notes ("NP").
+// Invoices, credit and debit notes and every other voucher keep their dates whatever their
+// appointments do.
+bool ComprobanteSigueAlEvento(const QString& tc);
+// Moves the estimated start of the order an event names (its own links) to the event's start:
+// the order's header and its task lines, through the shared connection. Runs only for a work
+// order or order note that exists; the order's issue date (`fecha`) is never touched. A failed
+// statement is shown to the operator; the event stays stored. Answers whether the order moved.
+bool MueveFechasComprobante(const EventPtr& evento);
 
 } // namespace calendar

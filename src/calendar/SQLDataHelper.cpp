@@ -1,4 +1,5 @@
 #include "calendar/SQLDataHelper.h"
+#include "data/Sesion.h"
 
 #include "data/DB_Dll.h"
 #include "base/Variant.h"
@@ -17,6 +18,7 @@ const QString EnlacesEvento::PropCuenta = QStringLiteral("process_Cuenta");
 const QString EnlacesEvento::PropMantenimiento = QStringLiteral("process_Mantenimiento");
 const QString EnlacesEvento::PropTC = QStringLiteral("process_TC");
 const QString EnlacesEvento::PropIdComprobante = QStringLiteral("process_IdComprobante");
+const QString PropInicioLeido = QStringLiteral("process_InicioLeido");
 
 namespace {
 
@@ -72,6 +74,7 @@ QString propiedadesGuardadas(const CalendarEvent& e) {
     p.removeProperty(EnlacesEvento::PropMantenimiento);
     p.removeProperty(EnlacesEvento::PropTC);
     p.removeProperty(EnlacesEvento::PropIdComprobante);
+    p.removeProperty(PropInicioLeido);
     return p.saveToText();
 }
 
@@ -114,6 +117,14 @@ EnlacesEvento LeeEnlaces(const CalendarEvent& evento) {
     e.TC = p.property(EnlacesEvento::PropTC).toString();
     e.IdComprobante = p.property(EnlacesEvento::PropIdComprobante).toString();
     return e;
+}
+
+QDateTime InicioLeido(const CalendarEvent& evento) {
+    return evento.customProperties().property(PropInicioLeido).toDateTime();
+}
+
+void FijaInicioLeido(CalendarEvent& evento, const QDateTime& inicio) {
+    evento.customProperties().setProperty(PropInicioLeido, inicio);
 }
 
 void FijaEnlaces(CalendarEvent& evento, const EnlacesEvento& e) {
@@ -242,6 +253,7 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
         // An event without links carries none (reading them back gives empty texts all the same).
         if (!enl.Cuenta.isEmpty() || !enl.Mantenimiento.isEmpty() || !enl.TC.isEmpty() || !enl.IdComprobante.isEmpty())
             FijaEnlaces(*ev, enl);
+        FijaInicioLeido(*ev, ev->startTime());
         if (bRException) {
             ev->makeAsRException();
             ev->setExceptionStartOrig(fecha(req(c.RExceptionStartTimeOrig)));
@@ -263,7 +275,14 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
 QString SQLDataHelper::NombreAgendaNueva() const {
     // The filter names the group agenda (after its leading " and "): the event is the group's.
     if (FiltroAgenda.indexOf(AgendaGrupal()) >= 1) return AgendaGrupal();
-    return gNombreAgenda();
+    // The agenda the calendar shows, not the one chosen in the list meanwhile: an event typed
+    // into the screen belongs where the screen says.
+    QString agenda = AgendaMostrada.trimmed().isEmpty() ? gNombreAgenda() : AgendaMostrada;
+    if (agenda.trimmed().isEmpty() || agenda.trimmed().compare(AgendaTodos(), Qt::CaseInsensitive) == 0) {
+        agenda = data::sesion().gUsuarioSistema;
+        if (agenda.trimmed().isEmpty()) agenda = data::gBaseDatos().gUsuario;
+    }
+    return agenda;
 }
 
 bool SQLDataHelper::PutEventToRS(const EventPtr& e, ado::Recordset& rs) const {

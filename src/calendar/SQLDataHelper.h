@@ -46,11 +46,21 @@ struct EnlacesEvento {
 EnlacesEvento LeeEnlaces(const calendarcontrol::CalendarEvent& evento);
 void FijaEnlaces(calendarcontrol::CalendarEvent& evento, const EnlacesEvento& enlaces);
 
+// The start an event had when it was last read from (or stored in) the calendar tables, carried
+// on the event object so that a write can tell whether the operator moved the start. Like the
+// links, it is never stored in the custom-property text. Invalid for an event never read.
+extern const QString PropInicioLeido;
+QDateTime InicioLeido(const calendarcontrol::CalendarEvent& evento);
+void FijaInicioLeido(calendarcontrol::CalendarEvent& evento, const QDateTime& inicio);
+
 class SQLDataHelper {
 public:
     // The agenda filter appended to the day and upcoming retrievals: empty, or a condition over
     // NOMBREAGENDA that begins with " and " (the AGENDA page builds it with its names quoted).
     QString FiltroAgenda;
+    // The agenda the calendar shows (the one the filter names: "QUORVEL", a user's name or
+    // "Todos"); empty when not known.
+    QString AgendaMostrada;
 
     // The control whose data provider makes the new event and pattern objects.
     void SetCalendar(calendarcontrol::CalendarControl* pCalendar);
@@ -82,7 +92,7 @@ public:
     // the caller stores it. Answers false when a value could not be assigned.
     bool PutEventToRS(const EventPtr& pEvent, ado::Recordset& pEventRS) const;
     // The agenda a new event is filed under: "QUORVEL" when the filter names the group agenda,
-    // else the agenda last chosen on the page.
+    // else the agenda the calendar shows; never "Todos", which is no agenda (the user's own then).
     QString NombreAgendaNueva() const;
 
     PatternPtr CreateRPatternFromRS(ado::Recordset& pRPatternRS) const;

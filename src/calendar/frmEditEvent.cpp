@@ -8,6 +8,9 @@
 #include "calendar/frmEditRecurrence.h"
 #include "data/DB_Dll.h"
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -391,11 +394,47 @@ bool frmEditEvent::UpdateEventFromControls() {
 void frmEditEvent::cmdOk_Click() {
     if (!ValidateDates()) return;
     UpdateEventFromControls();
-    const bool ok = m_nuevo ? m_cal->dataProvider()->addEvent(m_evento) : m_cal->dataProvider()->changeEvent(m_evento);
+    calendarcontrol::DataProvider* datos = m_cal->dataProvider();
+    bool ok = m_nuevo ? datos->addEvent(m_evento) : datos->changeEvent(m_evento);
+    if (!ok && !m_nuevo && EventoBorrado()) {
+        // Deleted meanwhile (another workstation, another window): say so, and keep what the
+        // operator typed if he wants it.
+        if (base::MsgBox(QStringLiteral("Este evento ya no existe: fue eliminado mientras se editaba (por ejemplo, desde "
+                                        "otra estación de trabajo).\n\n¿Desea guardarlo como un evento nuevo?\n"
+                                        "(No: se cierra la ventana sin guardar.)"),
+                         base::vb::YesNo | base::vb::Question, QStringLiteral("Aviso al Operador")) != base::vb::Yes) {
+            reject();
+            return;
+        }
+        ComoNuevo();
+        ok = datos->addEvent(m_evento);
+    }
     if (!ok) return; // refused (the provider has said why): the window stays open
     Guardado = true;
     m_cal->populate();
     accept();
+}
+
+bool frmEditEvent::EventoBorrado() {
+    // Only a stored event or series has a row of its own to look for.
+    const int estado = m_evento->recurrenceState();
+    if (m_evento->id() <= 0 || (estado != calendarcontrol::RecurrenceNotRecurring && estado != calendarcontrol::RecurrenceMaster))
+        return false;
+    calendarcontrol::DataProvider* datos = m_cal->dataProvider();
+    if (!datos->isOpen()) return false;
+    datos->invalidate();
+    return !datos->getEvent(m_evento->id());
+}
+
+void frmEditEvent::ComoNuevo() {
+    m_evento->setId(0);
+    if (m_evento->recurrenceState() == calendarcontrol::RecurrenceMaster)
+        if (const calendarcontrol::PatternPtr p = m_evento->recurrencePattern()) {
+            p->setId(0);
+            p->setMasterEventId(0);
+            m_evento->setRecurrencePatternId(0);
+        }
+    m_nuevo = true;
 }
 
 void frmEditEvent::cmdCancel_Click() { reject(); }

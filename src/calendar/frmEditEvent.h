@@ -95,6 +95,10 @@ protected:
 
 private:
     void Form_Load();
+    // Whether the stored event this window changes is gone (deleted meanwhile).
+    bool EventoBorrado();
+    // The edited event (and its series) made new, to be stored as such.
+    void ComoNuevo();
     bool ValidateDates();
     bool UpdateEventFromControls();
     static QDateTime DateFromString(const QString& DatePart, const QString& TimePart);

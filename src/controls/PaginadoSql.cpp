@@ -27,9 +27,33 @@ bool variasSentencias(const QString& sql) {
             if (!sql.mid(i + 1).trimmed().isEmpty()) return true;
         } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
             return true; // a comment would hide what the grid appends
+        } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            return true; // so would a block comment, closed or not
         }
     }
     return false;
+}
+
+// The order of a page query with the key after the chosen columns: rows that tie on the chosen
+// columns still come in one order, so that the rows skipped for the pages before and the rows of
+// this page never overlap nor leave one out.
+QString ordenConClave(const QString& orden, const QString& clave) {
+    if (orden.trimmed().isEmpty() || clave.trimmed().isEmpty()) return orden;
+    auto nombre = [](QString t) {
+        t = t.trimmed();
+        for (const char* s : {" asc", " desc"})
+            if (t.endsWith(QLatin1String(s), Qt::CaseInsensitive)) t.chop(int(qstrlen(s)));
+        t = t.trimmed();
+        t = t.mid(t.lastIndexOf(QLatin1Char('.')) + 1);
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) t = t.mid(1, t.size() - 2);
+        return t.trimmed();
+    };
+    static const QRegularExpression cabeza(QStringLiteral("^\\s*order\\s+by\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = cabeza.match(orden);
+    if (!m.hasMatch()) return orden;
+    for (const QString& t : orden.mid(m.capturedLength()).split(QLatin1Char(',')))
+        if (nombre(t).compare(nombre(clave), Qt::CaseInsensitive) == 0) return orden;
+    return orden.trimmed().prepend(QLatin1Char(' ')) + QStringLiteral(", ") + clave.trimmed() + QLatin1Char(' ');
 }
 
 QString where(const QString& condicion, const Filtro& filtro) {
@@ -217,7 +241,9 @@ Sentencia SentenciaPagina(const Pagina& p) {
     const QString n = QString::number(p.filas);
     const QString skip = QString::number(std::max<qint64>(p.salto, 0));
     const QString W = where(p.condicion, p.filtro);
-    const QString O = p.orden;
+    // The embedded engine pages with LIMIT/OFFSET over one ordered read; the key list of the pages
+    // before (SQL Server, Oracle) needs an order without ties.
+    const QString O = p.motor == Motor::Embebido ? p.orden : ordenConClave(p.orden, p.clave);
     QString desde;
     switch (p.motor) {
     case Motor::SqlServer:

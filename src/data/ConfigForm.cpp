@@ -165,14 +165,22 @@ QString insercion(const QString& formulario, const QString& usuario, const Fila&
            QLatin1Char(')');
 }
 
-void claveYUsuario(const QWidget* ventana, const QString& sufijo, QString& formulario, QString& usuario) {
+void claveYUsuario(const QWidget* ventana, const QString& sufijo, const QString& deUsuario, QString& formulario,
+                   QString& usuario) {
     formulario = recorta(NombreVentana(ventana) + sufijo, kLargoFormulario);
-    usuario = sufijo.contains(QLatin1Char('@')) ? QString() : recorta(data::sesion().gUsuarioSistema, kLargoClave);
+    usuario = sufijo.contains(QLatin1Char('@')) ? QString() : recorta(deUsuario, kLargoClave);
 }
 
 // The stored rows of a window key and user, by identity, each with its values in id order.
 class Guardado {
 public:
+    Guardado() = default;
+    explicit Guardado(const EstadoControles& e) : m_valores(e.valores) {}
+    void agrega(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop,
+                const QString& valor) {
+        m_valores[clave(tipo, nombre, dato, prop)].append(valor);
+    }
+    EstadoControles estado() const { return EstadoControles{m_valores}; }
     static QString clave(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop) {
         return recorta(tipo, kLargoClave).toUpper() + QChar(1) + recorta(nombre, kLargoClave).toUpper() + QChar(1) +
                recorta(dato, kLargoClave).toUpper() + QChar(1) + recorta(prop, kLargoClave).toUpper();
@@ -216,7 +224,9 @@ void aplicaAnchos(QHeaderView* h, const QStringList& anchos, bool ultimaEnCero) 
     if (ultimaEnCero && ultima >= 0) h->resizeSection(ultima, 0);
 }
 
-void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
+// `exacto`: the values are a snapshot of the window's own (a combo box's first entry and a grid's
+// last column come back as they were), not stored rows.
+void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = false) {
     const QString tipo = TipoObjeto(c);
     const QString nombre = c->objectName();
     auto primero = [&](const QString& dato, const char* prop) -> const QString* {
@@ -243,11 +253,11 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
         break;
     case ClaseControl::ComboBox: {
         // The template chooser always starts from its own first entry.
-        if (nombre.compare(QLatin1String("CboPlantilla"), Qt::CaseInsensitive) == 0) break;
+        if (!exacto && nombre.compare(QLatin1String("CboPlantilla"), Qt::CaseInsensitive) == 0) break;
         if (const QString* v = primero(datoDe(c), "ListIndex")) {
             const qint32 n = base::CLng(v->trimmed());
             auto* cb = qobject_cast<QComboBox*>(c);
-            if (n > 0) {
+            if (n > 0 || (exacto && n >= -1)) {
                 if (n >= cb->count()) valorNoValido();
                 cb->setCurrentIndex(n);
             }
@@ -271,7 +281,7 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g) {
         auto* grilla = c->findChild<QAbstractItemView*>(QStringLiteral("MsFlexGrid"));
         QHeaderView* h = grilla ? cabecera(grilla) : nullptr;
         const QStringList* anchos = g.busca(tipo, nombre, QString(), QStringLiteral("ColWidth"));
-        if (h && anchos) aplicaAnchos(h, *anchos, true);
+        if (h && anchos) aplicaAnchos(h, *anchos, !exacto);
         break;
     }
     case ClaseControl::Splitter:
@@ -353,9 +363,45 @@ QList<QWidget*> ControlesDe(const QWidget* ventana) {
 }
 
 bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre, bool IncluirListas) {
+    return GrabaConfigFormDe(data::sesion().gUsuarioSistema, Ventana, Sufijo, Nombre, IncluirListas);
+}
+
+void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
+    LeeConfigFormDe(data::sesion().gUsuarioSistema, Ventana, Sufijo, Nombre);
+}
+
+EstadoControles TomaEstadoControles(QWidget* Ventana) {
+    Guardado g;
+    for (QWidget* c : ControlesDe(Ventana)) {
+        const ClaseControl clase = ClaseDeControl(c);
+        if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
+        try {
+            for (const Fila& f : filasDe(c, clase, false)) g.agrega(f.tipo, f.nombre, f.datafield, f.propiedad, f.valor);
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "estado de un control no tomado:" << e.what();
+        }
+    }
+    return g.estado();
+}
+
+void AplicaEstadoControles(QWidget* Ventana, const EstadoControles& Estado) {
+    const Guardado g(Estado);
+    for (QWidget* c : ControlesDe(Ventana)) {
+        const ClaseControl clase = ClaseDeControl(c);
+        if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
+        try {
+            restaura(c, clase, g, true);
+        } catch (const std::exception& e) {
+            qCWarning(data::lcData) << "estado de un control no repuesto:" << e.what();
+        }
+    }
+}
+
+bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo, const QString& Nombre,
+                       bool IncluirListas) {
     if (!Ventana) return false;
     QString formulario, usuario;
-    claveYUsuario(Ventana, Sufijo, formulario, usuario);
+    claveYUsuario(Ventana, Sufijo, Usuario, formulario, usuario);
     QStringList sentencias;
     QString borra = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + data::LiteralTexto(formulario) +
                     QStringLiteral(" AND USUARIO= ") + data::LiteralTexto(usuario);
@@ -400,10 +446,10 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nom
     return GActualizarDatoScript(sentencias, fallo, nativo, false, false, nullptr, nullptr, false) && !fallo;
 }
 
-void LeeConfigForm(QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
+void LeeConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo, const QString& Nombre) {
     if (!Ventana) return;
     QString formulario, usuario;
-    claveYUsuario(Ventana, Sufijo, formulario, usuario);
+    claveYUsuario(Ventana, Sufijo, Usuario, formulario, usuario);
     // One read of the window's rows instead of one query per property.
     Guardado guardado;
     try {

@@ -20,8 +20,10 @@
 // true; a widget whose dynamic property "GuardaConfig" is false is no control (its content belongs
 // to a record, not to the user's settings); a window with a fixed size (or a "BorderStyle" property of 1, 3 or 4) has a fixed border.
 // Positions and sizes are stored in twips (data/Twips.h).
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -50,5 +52,22 @@ bool GrabaConfigForm(QWidget* Ventana, const QString& Sufijo = QString(), const 
 // position (and its size unless its border is fixed) come back too, then the window is kept on the
 // screen and at least 3,500 twips wide and high.
 void LeeConfigForm(QWidget* Ventana, const QString& Sufijo = QString(), const QString& Nombre = QString());
+
+// The same save and restore for the user named, in place of the application user. A change of
+// user keeps the leaving user's settings under that user before the arriving one's are read.
+bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo = QString(),
+                       const QString& Nombre = QString(), bool IncluirListas = false);
+void LeeConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo = QString(),
+                     const QString& Nombre = QString());
+
+// The values of a window's controls as a save would store them, kept in memory (the window's own
+// position and size are not part of it). Taken when a window starts, it lets a change of user put
+// back what a fresh start shows before the new user's rows are read, so a control the new user
+// never saved does not keep the leaving user's value.
+struct EstadoControles {
+    QHash<QString, QStringList> valores; // by row identity, values in order
+};
+EstadoControles TomaEstadoControles(QWidget* Ventana);
+void AplicaEstadoControles(QWidget* Ventana, const EstadoControles& Estado);
 
 } // namespace ModGlobal

@@ -38,6 +38,7 @@ FrmContactosSel::FrmContactosSel(QWidget* parent) : QDialog(parent) {
 }
 
 void FrmContactosSel::Form_Load() {
+    m_cuentaCargada = false;
     if (jCliente.trimmed().isEmpty()) {
         base::MsgBox(QStringLiteral("Debe seleccionar un cliente!"), base::vb::Critical,
                      QStringLiteral("Aviso al Operador"));
@@ -49,6 +50,7 @@ void FrmContactosSel::Form_Load() {
         db.DatosTabla(QStringLiteral("MA_CUENTAS"), jCliente, QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8)
             .toString();
     LblTitulo->setText(QStringLiteral("Mostrando Contactos de ") + nombre);
+    m_cuentaCargada = true;
     std::shared_ptr<ado::Recordset> rs;
     // The account code is a value, bound as one.
     if (!db.AbrirRecordset(QStringLiteral("SELECT NOMBRE_Y_APELLIDO,EMAIL FROM MA_CONTACTOS WHERE CUENTAREL = ?"),
@@ -68,6 +70,10 @@ void FrmContactosSel::Form_Load() {
 }
 
 void FrmContactosSel::CmdAceptar_Click() {
+    if (!m_cuentaCargada) {
+        CmdCancelar_Click();
+        return;
+    }
     jAceptar = true;
     jEmails.clear();
     const int n = LstContactos->count();

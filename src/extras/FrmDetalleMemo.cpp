@@ -195,14 +195,18 @@ void FrmDetalleMemo::Generar() {
 }
 
 void FrmDetalleMemo::GenerarDetalle(const QString& id) {
+    if (id.trimmed().isEmpty()) return;
     bool ok = false;
     const qint64 numero = id.trimmed().toLongLong(&ok);
-    if (!ok || !m_listados.contains(numero)) return;
+    // A memo this viewer does not list is not read; its page is written all the same, with only
+    // its head and end, so the page of the memo seen before never shows in its place.
+    const bool listado = ok && m_listados.contains(numero);
     auto& util = inhouse::gUtil();
     std::shared_ptr<ado::Recordset> rs;
     try {
         QStringList lineas{cabecera(QStringLiteral("MemosFondo.jpg"))};
-        data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT * FROM MV_AGENDAMEMO WHERE ID = ?"), {numero}, rs);
+        if (listado)
+            data::gBaseDatos().AbrirRecordset(QStringLiteral("SELECT * FROM MV_AGENDAMEMO WHERE ID = ?"), {numero}, rs);
         if (rs && rs->State() == ado::adStateOpen && rs->data().rowCount() > 0) {
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
                 const QVariant fecha = rs->Fields().Item(QStringLiteral("fecha")).Value();
@@ -243,6 +247,8 @@ void FrmDetalleMemo::Navegar(const QString& ruta) {
     wbExplorer->setSource(QUrl());
     wbExplorer->setSearchPaths({RutaTemporal});
     wbExplorer->setSource(QUrl::fromLocalFile(ruta));
+    // The same page name written anew (the detail page of another memo) is read again.
+    wbExplorer->reload();
 }
 
 qint64 FrmDetalleMemo::idDeDireccion(const QString& nombre) {
@@ -258,9 +264,12 @@ void FrmDetalleMemo::wbExplorer_BeforeNavigate2(const QUrl& direccion) {
     // Only the file name counts: the temporary folder may hold "_" in its path.
     const QString nombre = QFileInfo(direccion.path()).fileName();
     if (nombre.contains(QStringLiteral("DETALLEMEMOSVER"), Qt::CaseInsensitive)) {
-        const qint64 id = idDeDireccion(nombre);
-        if (id < 0 || !m_listados.contains(id)) return;
-        GenerarDetalle(QString::number(id));
+        const int guion = int(nombre.indexOf(QLatin1Char('_')));
+        const int punto = int(nombre.indexOf(QLatin1Char('.'), guion));
+        if (guion < 0) return;
+        const QString id = nombre.mid(guion + 1, punto < 0 ? -1 : punto - guion - 1);
+        if (id.trimmed().isEmpty()) return;
+        GenerarDetalle(id);
         Navegar(RutaTemporal + QStringLiteral("DETALLEMEMOSVER.HTM"));
     } else if (nombre.contains(QStringLiteral("DETALLEMEMOSTILDAR"), Qt::CaseInsensitive)) {
         const qint64 id = idDeDireccion(nombre);

@@ -34,6 +34,29 @@ JsonDict& cJSONScript::variables() {
     return *m_variables;
 }
 
+void cJSONScript::excede(const QString& motivo) {
+    if (m_excedido.isEmpty()) m_excedido = motivo;
+}
+
+bool cJSONScript::agrega(cStringBuilder& sb, const QString& texto) {
+    if (!m_excedido.isEmpty()) return false;
+    if (qint64(sb.Length()) + texto.size() > kLargoMaximo) {
+        excede(QStringLiteral("un valor supera los %1 caracteres").arg(kLargoMaximo));
+        return false;
+    }
+    sb.Append(texto);
+    return true;
+}
+
+QString cJSONScript::termina(const QString& salida) {
+    if (m_excedido.isEmpty()) return salida;
+    const QString motivo = m_excedido;
+    m_excedido.clear();
+    base::MsgBox(QStringLiteral("El script se detuvo: ") + motivo + QLatin1Char('.'),
+                 base::vb::OKOnly | base::vb::Exclamation, QStringLiteral("Error en el script"));
+    return QString();
+}
+
 QString cJSONScript::Eval(const QString& sJSON) {
     const JsonValue raiz = JSON::ParseJson(sJSON);
     const QString errores = JSON::ParserErrors();
@@ -42,36 +65,55 @@ QString cJSONScript::Eval(const QString& sJSON) {
         return QString();
     }
     if (!raiz.isList()) return ExecCommand(raiz);
+    m_pasos = 0;
+    m_excedido.clear();
+    m_evaluando = true;
     cStringBuilder sb;
     const JsonList& items = raiz.list();
     const int cuantos = int(items.size());
     for (int i = 0; i < cuantos; ++i) {
         const JsonValue& item = items[i];
-        if (item.isNull()) sb.Append(QStringLiteral("null"));
-        else if (item.isText()) sb.Append(item.toText());
-        else sb.Append(ExecCommand(item));
+        bool sigue;
+        if (item.isNull()) sigue = agrega(sb, QStringLiteral("null"));
+        else if (item.isText()) sigue = agrega(sb, item.toText());
+        else sigue = agrega(sb, ExecCommand(item));
+        if (!sigue) break;
     }
-    return sb.toString();
+    m_evaluando = false;
+    return termina(sb.toString());
 }
 
 QString cJSONScript::ExecCommand(const JsonValue& valor) {
+    const bool inicio = m_profundidad == 0 && !m_evaluando;
+    if (inicio) {
+        m_pasos = 0;
+        m_excedido.clear();
+    }
+    if (!m_excedido.isEmpty()) return QString();
     if (m_profundidad > kNivelMaximo) return QStringLiteral("ERROR: Nesting level exceeded.");
+    if (++m_pasos > kPasosMaximos) {
+        excede(QStringLiteral("pasó los %1 pasos").arg(kPasosMaximos));
+        return QString();
+    }
     ++m_profundidad;
     cStringBuilder sb;
     if (valor.isNull()) {
-        sb.Append(QStringLiteral("null"));
+        agrega(sb, QStringLiteral("null"));
     } else if (valor.isText()) {
-        sb.Append(valor.toText());
+        agrega(sb, valor.toText());
     } else if (valor.isBool()) {
-        sb.Append(valor.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        agrega(sb, valor.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
     } else if (valor.isNumber()) {
-        sb.Append(valor.toNumber().texto(separadorDecimal()).replace(QLatin1Char(','), QLatin1Char('.')));
+        agrega(sb, valor.toNumber().texto(separadorDecimal()).replace(QLatin1Char(','), QLatin1Char('.')));
     } else if (valor.isList()) {
-        for (const JsonValue& item : valor.list()) sb.Append(ExecCommand(item));
+        for (const JsonValue& item : valor.list())
+            if (!agrega(sb, ExecCommand(item))) break;
     } else if (valor.isDict()) {
-        for (const auto& [clave, v] : valor.dict().Items()) sb.Append(comando(clave, v));
+        for (const auto& [clave, v] : valor.dict().Items())
+            if (!agrega(sb, comando(clave, v))) break;
     }
     --m_profundidad;
+    if (!m_excedido.isEmpty()) return inicio ? termina(QString()) : QString();
     return sb.toString();
 }
 

@@ -61,6 +61,13 @@ const DefCampo kCampos[11] = {
 };
 
 bool esSi(const QString& v) { return v.trimmed().compare(QLatin1String("SI"), CI) == 0; }
+
+QString soloDigitos(const QString& v) {
+    QString d;
+    for (QChar c : v)
+        if (c.isDigit()) d += c;
+    return d;
+}
 } // namespace
 
 bool EsProgramaPuntoDeVenta() { return false; }
@@ -205,6 +212,8 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
     connect(CmdConstancia, &QPushButton::clicked, this, &FrmCliEventual::CmdConstancia_Click);
     connect(BusquedaCodigo1, &inhouse::BusquedaCodigo::CodigoElegido, this, &FrmCliEventual::BusquedaCodigo1_CodigoElegido);
     connect(BusquedaCodigo1, &inhouse::BusquedaCodigo::PerdioFoco, this, &FrmCliEventual::BusquedaCodigo1_LostFocus);
+    connect(txtFields[static_cast<size_t>(idx("NUMERO_DOCUMENTO"))], &QLineEdit::textChanged, this,
+            [this] { descartaDatosAfipAjenos(); });
 }
 
 FrmCliEventual::~FrmCliEventual() = default;
@@ -260,6 +269,8 @@ void FrmCliEventual::resizeEvent(QResizeEvent* e) {
 
 void FrmCliEventual::Form_Load() {
     m_cargado = true;
+    m_cuitAfip.clear();
+    m_llenadoAfip.clear();
     inhouse::gUtil().ConfiguraFormulario(this, false);
     ModGlobal::ConectaConsultaCodigos();
     for (QLineEdit* t : txtFields) t->clear();
@@ -274,7 +285,15 @@ void FrmCliEventual::Form_Load() {
     CampoValida(Campo(QStringLiteral("IVA")));
     BusquedaCodigo1->hide();
 
-    if (EsDesdeMaestro) {
+    aplicaModo();
+}
+
+// The captions and buttons follow the flags the caller set for this showing, and [F2] and [F3]
+// act in the mode applied here: what is stored is always what the window shows.
+void FrmCliEventual::aplicaModo() {
+    m_maestro = EsDesdeMaestro;
+    m_cliente = esCliente;
+    if (m_maestro) {
         setWindowTitle(QStringLiteral("Cliente | Cliente Eventual"));
         CmdEventual->setText(QStringLiteral("[F3] Cliente Eventual"));
         CmdEventual->setEnabled(false);
@@ -283,7 +302,7 @@ void FrmCliEventual::Form_Load() {
         CmdAceptar->setEnabled(true);
         return;
     }
-    if (esCliente) {
+    if (m_cliente) {
         setWindowTitle(QStringLiteral("Cliente | Cliente Eventual"));
         CmdEventual->setText(QStringLiteral("[F3] Cliente Eventual"));
         CmdAceptar->setText(QStringLiteral("[F2] Cliente Habitual"));
@@ -295,7 +314,7 @@ void FrmCliEventual::Form_Load() {
     CmdEventual->setVisible(true);
     CmdEventual->setEnabled(true);
     CmdAceptar->setEnabled(true);
-    if (esCliente && esSi(ModGlobal::Cfg(QStringLiteral("AltaClientesSoloEventuales")))) {
+    if (m_cliente && esSi(ModGlobal::Cfg(QStringLiteral("AltaClientesSoloEventuales")))) {
         CmdAceptar->setEnabled(false);
         LblProceso->setText(QStringLiteral("segun configuracion NO PERMITIDO ALTA DE CLIENTE HABITUAL"));
     }
@@ -310,7 +329,12 @@ void FrmCliEventual::Form_Activate() {
 }
 
 void FrmCliEventual::showEvent(QShowEvent* e) {
+    const bool cargado = m_cargado;
     Carga();
+    if (cargado) aplicaModo();
+    // Each showing answers afresh: a window closed without [F2] or [F3] hands back nothing.
+    Aceptar = false;
+    gCodigo.clear();
     Form_Activate();
     QDialog::showEvent(e);
 }
@@ -575,15 +599,20 @@ void FrmCliEventual::AgregarProveedor(bool EsGenerica) { agrega(false, EsGeneric
 
 void FrmCliEventual::CmdAceptar_Click() {
     Carga();
-    if (EsDesdeMaestro) {
+    // Every answer sets the code it hands back: none unless this store hands one.
+    gCodigo.clear();
+    Aceptar = false;
+    if (m_maestro) {
         Aceptar = true;
         hide();
         setResult(QDialog::Accepted);
         return;
     }
+    // Data a tax-agency look-up filled for another CUIT are never stored under this one.
+    descartaDatosAfipAjenos();
     // Codes that do not exist are not stored.
     if (!camposCodificadosValidos()) return;
-    if (esCliente) AgregarCliente(false);
+    if (m_cliente) AgregarCliente(false);
     else AgregarProveedor(false);
     if (gCodigo.isEmpty()) {
         // Nothing was stored: the dialog stays open with what was typed.
@@ -596,13 +625,17 @@ void FrmCliEventual::CmdAceptar_Click() {
 
 void FrmCliEventual::CmdEventual_Click() {
     Carga();
-    const QString clave = esCliente ? QStringLiteral("CUENTACONSUMIDORFINAL") : QStringLiteral("CUENTAPROVEEDORESVARIOS");
+    // The occasional account hands back no code: it stands in the configuration key.
+    gCodigo.clear();
+    Aceptar = false;
+    if (m_maestro) return;
+    const QString clave = m_cliente ? QStringLiteral("CUENTACONSUMIDORFINAL") : QStringLiteral("CUENTAPROVEEDORESVARIOS");
     if (!ModGlobal::Cfg(clave).trimmed().isEmpty()) {
         Aceptar = true;
         accept();
         return;
     }
-    if (esCliente) AgregarCliente(true);
+    if (m_cliente) AgregarCliente(true);
     else AgregarProveedor(true);
     if (gCodigo.isEmpty()) {
         if (!m_ultimaAlta.mensaje.isEmpty()) LblProceso->setText(m_ultimaAlta.mensaje);
@@ -616,6 +649,7 @@ void FrmCliEventual::CmdEventual_Click() {
 
 void FrmCliEventual::CmdCancelar_Click() {
     Aceptar = false;
+    gCodigo.clear();
     // Unloaded: the next showing starts afresh.
     m_cargado = false;
     BusquedaCodigo1->hide();
@@ -653,6 +687,11 @@ void FrmCliEventual::CmdValidaCuit_Click() {
             base::MsgBox(mensaje, base::vb::Information, QStringLiteral("Atencion"));
             return;
         }
+        // What the fields held before, to take back what the look-up wrote if the CUIT changes.
+        m_cuitAfip.clear();
+        m_llenadoAfip.clear();
+        QStringList antes;
+        for (const DefCampo& d : kCampos) antes << texto(QString::fromLatin1(d.dataField));
         if (texto(QStringLiteral("FANTASIA")).trimmed().isEmpty())
             pone(QStringLiteral("FANTASIA"), texto(QStringLiteral("CONTACTO")));
         pone(QStringLiteral("CONTACTO"), nombre);
@@ -667,12 +706,35 @@ void FrmCliEventual::CmdValidaCuit_Click() {
         CampoValida(Campo(QStringLiteral("IVA")));
         CampoValida(Campo(QStringLiteral("DOCUMENTOTIPO")));
         if (!cp.trimmed().isEmpty() && localidad.isEmpty()) CampoValida(Campo(QStringLiteral("CPOSTAL")));
+        for (int i = 0; i < antes.size(); ++i) {
+            const QString df = QString::fromLatin1(kCampos[i].dataField);
+            const QString despues = texto(df);
+            if (df != QLatin1String("NUMERO_DOCUMENTO") && despues != antes[i]) m_llenadoAfip.append({df, antes[i], despues});
+        }
+        m_cuitAfip = soloDigitos(limpio);
         muestraProceso(QStringLiteral("..."));
     }};
     base::RunSteps(pasos, [](const base::VbError& e, int) {
         QApplication::restoreOverrideCursor();
         return base::FromAnswer(ModGlobal::AvisoError(e, {}, QStringLiteral("CMDVALIDACUIT")));
     });
+}
+
+// The CUIT no longer is the one looked up: the name, address and codes the tax agency gave for
+// the other CUIT are taken back (those the operator has since changed stay), so they are never
+// stored with this number.
+void FrmCliEventual::descartaDatosAfipAjenos() {
+    if (m_llenadoAfip.isEmpty() || soloDigitos(texto(QStringLiteral("NUMERO_DOCUMENTO"))) == m_cuitAfip) return;
+    const auto llenado = m_llenadoAfip;
+    m_llenadoAfip.clear();
+    m_cuitAfip.clear();
+    for (const auto& [df, antes, despues] : llenado)
+        if (texto(df) == despues) pone(df, antes);
+    CampoValida(Campo(QStringLiteral("PROVINCIA")));
+    CampoValida(Campo(QStringLiteral("IVA")));
+    CampoValida(Campo(QStringLiteral("DOCUMENTOTIPO")));
+    m_errorCampo = false;
+    muestraProceso(QStringLiteral("Se cambió el CUIT: se quitaron los datos de AFIP del CUIT anterior"));
 }
 
 void FrmCliEventual::CmdConstancia_Click() {

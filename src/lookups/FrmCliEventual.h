@@ -13,6 +13,7 @@
 #include <QSet>
 #include <array>
 #include <functional>
+#include <tuple>
 
 class QFrame;
 class QLabel;
@@ -87,6 +88,8 @@ protected:
 private:
     void Form_Load();
     void Form_Activate();
+    void aplicaModo();
+    void descartaDatosAfipAjenos();
     bool Form_KeyDown(int tecla);
     void txtFields_GotFocus(int indice);
     void txtFields_KeyDown(int indice, int codigo);
@@ -107,6 +110,13 @@ private:
     bool m_errorCampo = false;
     QSet<int> m_marcados; // fields that got the focus and were not validated since
     Alta m_ultimaAlta;
+    // The mode the window shows (applied from the flags at each showing).
+    bool m_maestro = false;
+    bool m_cliente = false;
+    // What the last tax-agency look-up wrote: the CUIT it was for, and each field's text before
+    // and after, so that a changed CUIT takes back what still stands as the look-up left it.
+    QString m_cuitAfip;
+    QList<std::tuple<QString, QString, QString>> m_llenadoAfip; // data field, before, after
 };
 
 // True for the suite's point-of-sale and kitchen-order programs, where [F2] is disabled; this

@@ -22,7 +22,7 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
         p->avisaEstado();
         return ok;
     };
-    e.Grabar = [panel](const news::TareaDesdeNovedad& t) {
+    e.Grabar = [panel](const news::TareaDesdeNovedad& t, const std::function<void()>& reclamo) {
         tasks::PanelTareas* p = panel ? panel() : nullptr;
         if (!p) return false;
         p->setTexto(QStringLiteral("FECHA"), t.Fecha);
@@ -35,7 +35,7 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
         if (t.Prioridad >= 1 && t.Prioridad <= 4) p->Prioridad = t.Prioridad;
         // Success only when the save says so: a save left through its error dialog keeps `fallo`.
         bool fallo = true;
-        const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, false, fallo, false);
+        const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, false, fallo, false, reclamo);
         p->avisaEstado();
         return r.grabada && !fallo;
     };

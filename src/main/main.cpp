@@ -13,6 +13,8 @@
 #include "base/Dialogs.h"
 #include "messaging/FrmEnviar.h"
 #include "messaging/PreparacionPresupuesto.h"
+#include "messaging/Temporales.h"
+#include "base/Clock.h"
 #include "calendar/AgendaDia.h"
 #include "main/ConversionNovedades.h"
 #include "news/PaginaNovedades.h"
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
     app::setConstructorPaginaNovedades(&news::ConstruyePaginaNovedades);
     // The sending window's WhatsApp frame, pictures and document uploads.
     mensajeria::InstalaEnvioDocumentos();
+    // What mail runs that ended abruptly left in this user's temporary folder.
+    mensajeria::LimpiaTemporalesViejos(base::Clock::workstationNow());
     // The statements of the "Saldos" page go out through the same sending window.
     agenda_main::InstalaEnvioEstadosCuenta();
     // "Email" of the task-entry panel: the sending window in forced mode, filled with the order.

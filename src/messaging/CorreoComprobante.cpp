@@ -1,5 +1,6 @@
 #include "messaging/CorreoComprobante.h"
 
+#include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "base/Paths.h"
 #include "base/VbError.h"
@@ -12,6 +13,7 @@
 #include "messaging/Envio.h"
 #include "messaging/EventosCorreo.h"
 #include "messaging/Registro.h"
+#include "messaging/Temporales.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
 #include "vouchers/receipts/Recibos.h"
@@ -92,15 +94,6 @@ void imprime(const QString& tcImpresion, const QString& IdComprobante, const QSt
 }
 } // namespace
 
-QString ParteNombreArchivo(const QString& texto) {
-    QString r = texto.trimmed();
-    r.replace(QLatin1Char('/'), QLatin1Char('_'));
-    r.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    r.replace(QLatin1String(".."), QLatin1String("_"));
-    r.remove(QChar(0));
-    return r;
-}
-
 QString CarpetaEnvio() {
     QDir base(base::tempDir());
     const QString fecha =
@@ -135,8 +128,29 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
     QString seleccion;
     QStringList formulas2{QString()};
 
+    // A type and number that name no voucher would print an empty form: nothing is printed.
+    if (!igual(TC, "@CJA")) {
+        bool existe = true;
+        const bool leido = base::RunSteps(
+            {[&] {
+                auto rs = data::gBaseDatos().AbreRecordset(
+                    QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                    {TC, IdComprobante});
+                existe = rs && !rs->Eof();
+            }},
+            &preguntaError);
+        if (!leido) {
+            if (Abandonado) *Abandonado = true;
+            return r;
+        }
+        if (!existe) {
+            r.noEncontrado = true;
+            return r;
+        }
+    }
+
     const auto cuerpo = [&](const QString& tcArchivo) {
-        return QDir(r.carpeta).filePath(ParteNombreArchivo(Cuenta) + QLatin1Char('_') + ParteNombreArchivo(tcArchivo) +
+        return QDir(r.carpeta).filePath(base::ParteNombreArchivo(Cuenta) + QLatin1Char('_') + base::ParteNombreArchivo(tcArchivo) +
                                         QStringLiteral(".htm"));
     };
     const auto opcionesCuerpo = [&](const QString& tcArchivo) {
@@ -152,8 +166,8 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
         int codigo = 0;
         const QString f = formato();
         tipoImpreso(f, ext, codigo);
-        const QString base = QDir(r.carpeta).filePath(ParteNombreArchivo(Cuenta) + QLatin1Char('_') +
-                                                      ParteNombreArchivo(tcArchivo) + QStringLiteral("1."));
+        const QString base = QDir(r.carpeta).filePath(base::ParteNombreArchivo(Cuenta) + QLatin1Char('_') +
+                                                      base::ParteNombreArchivo(tcArchivo) + QStringLiteral("1."));
         comp.AsignaOpcion(QStringLiteral("PrintFileName"), base + ext);
         comp.AsignaOpcion(QStringLiteral("PrintFileType"), codigo);
         imprime(tcImpresion, IdComprobante, clave, sel, formulas2, lista);
@@ -246,10 +260,21 @@ void VerificaeMail(Envio& envio, QString& Cuenta, QString& TC, const QString& Id
         abandonado = !base::RunSteps({f}, &preguntaError);
     };
 
+    // A voucher that does not exist is said, and nothing is attached or sent.
+    const auto noEncontrado = [&] {
+        if (!archivos.noEncontrado) return false;
+        if (!envio.pSilencioso)
+            base::MsgBox(QStringLiteral("No se encontró el comprobante ") + TC.trimmed() + QLatin1Char(' ') + IdComprobante +
+                             QStringLiteral(". No se envió el correo."),
+                         base::vb::Information, QStringLiteral("Aviso al operador"));
+        envio.descargar = true;
+        return true;
+    };
     if (ForzarEnvio) {
         enviarYa = gEnvioAutomatico() == 1;
         PorPantalla = false;
         if (!TC.isEmpty()) archivos = PreparaArchivosCorreo(Cuenta, TC, IdComprobante, PorPantalla, &abandonado);
+        if (noEncontrado()) return;
     } else {
         QList<EventoCorreo> eventos;
         paso([&] { eventos = EventosDeComprobante(TC); });
@@ -262,7 +287,7 @@ void VerificaeMail(Envio& envio, QString& Cuenta, QString& TC, const QString& Id
         hayEvento = true;
         enviarYa = evento.SinConfirmacion;
         archivos = PreparaArchivosCorreo(Cuenta, TC, IdComprobante, PorPantalla, &abandonado);
-        if (PorPantalla || abandonado) return;
+        if (noEncontrado() || PorPantalla || abandonado) return;
     }
     if (abandonado) return;
 
@@ -325,8 +350,9 @@ void VerificaeMail(Envio& envio, QString& Cuenta, QString& TC, const QString& Id
         envio.MostrarAntes = true;
         if (envio.mostrarModal) envio.mostrarModal();
     }
-    // The body of the last run is not kept; a run that wrote none leaves nothing to delete.
+    // The mail is sent or the window closed: the run's files are not needed any more.
     if (!archivos.cuerpo.isEmpty() && QFile::exists(archivos.cuerpo)) QFile::remove(archivos.cuerpo);
+    BorraCarpetaTemporal(archivos.carpeta);
     envio.descargar = true;
 }
 

@@ -4,7 +4,7 @@
 // the voucher's report into mail files, and sends at once or shows the window.
 //
 // The report files go into a new run folder under "E-MAILS/ENVIOS/<date>/<time>" in the private
-// temporary folder (owner-only); they stay there after the mail, except the last body file.
+// temporary folder (owner-only); the folder goes once the mail is sent or the window closed.
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +16,8 @@ struct ArchivosCorreo {
     QString carpeta; // the run folder
     QString adjuntos; // attachment paths joined by ";"
     QString cuerpo; // the body file of the last report run
+    // No voucher of that type and number: nothing was printed or attached.
+    bool noEncontrado = false;
 };
 
 // The attachment step: the print data of the voucher and one or more report runs, each printing a
@@ -27,8 +29,6 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
 
 // The run folder (created owner-only, a new one per call).
 QString CarpetaEnvio();
-// A text made safe as part of a file name (separators and ".." removed).
-QString ParteNombreArchivo(const QString& texto);
 
 // The mail of a voucher on a loaded sending window (its "De" and "Para" may be filled by the
 // caller). The window is shown modally through envio.mostrarModal, or sent at once.

@@ -11,11 +11,13 @@
 #include "messaging/EnlacePresupuesto.h"
 #include "messaging/Registro.h"
 #include "messaging/SubidaWeb.h"
+#include "vouchers/RolPrograma.h"
 #include "vouchers/receipts/Recibos.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -76,9 +78,17 @@ void Envio::Form_Load() {
             const QString pdf =
                 QDir(base::tempDir())
                     .filePath(QStringLiteral("adj_%1.PDF").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
-            recibos::ExportarReporte(archAdjunto, pdf, 31);
-            archAdjunto = pdf;
-            Adjunto = pdf;
+            QString causa;
+            if (recibos::ExportarReporte(archAdjunto, pdf, 31, &causa)) {
+                archAdjunto = pdf;
+                Adjunto = pdf;
+                adjuntoExportado = pdf;
+            } else if (!causa.isEmpty() && !pSilencioso) {
+                // The attachment stays as it was; a missing report has already been told by the export.
+                base::MsgBox(QStringLiteral("No se pudo exportar el adjunto ") + archAdjunto +
+                                 QStringLiteral(" a PDF:") + CRLF + causa,
+                             base::vb::Critical, QStringLiteral("Aviso al operador"));
+            }
         }
     });
     pasaPorAlto("Form_Load",
@@ -98,10 +108,14 @@ void Envio::Form_Load() {
 void Envio::Form_Unload() {
     pSalir = true;
     if (!marcaSalidaWhatsapp) EnvioManual = false;
+    if (!adjuntoExportado.isEmpty()) {
+        QFile::remove(adjuntoExportado);
+        adjuntoExportado.clear();
+    }
 }
 
 void Envio::CargaMensaje() {
-    if (Mensaje.trimmed().isEmpty()) {
+    if (Mensaje.trimmed().isEmpty() && !vouchers::esRol(vouchers::RolPrograma::FacturacionAutomatica)) {
         QString aux;
         ModGlobal::Cfg(QStringLiteral("UM_") + data::sesion().gUsuarioSistema.trimmed() + NombrePrograma(), aux);
         Mensaje = aux.contains(QLatin1String("http:"), CI) ? QString() : aux;
@@ -129,9 +143,20 @@ void Envio::cmdExit_Click() {
     descargar = true;
 }
 
+QStringList ListaAdjuntos(const QString& adjuntos) {
+    QStringList r;
+    for (const QString& p : adjuntos.split(QLatin1Char(';'))) {
+        const QString ruta = p.trimmed();
+        if (!ruta.isEmpty() && !r.contains(ruta)) r << ruta;
+    }
+    return r;
+}
+
 void Envio::AgregaAdjuntos(const QStringList& rutas) {
+    QStringList yaEstan = ListaAdjuntos(Adjunto);
     for (const QString& r : rutas) {
-        if (r.isEmpty()) continue;
+        if (r.trimmed().isEmpty() || yaEstan.contains(r.trimmed())) continue;
+        yaEstan << r.trimmed();
         if (Adjunto.isEmpty()) Adjunto = r;
         else Adjunto += QLatin1Char(';') + r;
     }
@@ -167,32 +192,38 @@ void Envio::optMetodoEnvio_Click(int Index) {
     LinkDocumento.clear();
     Caption = QStringLiteral("Formulario Envio de Whatsapp");
     frmEsperaVisible = true;
-    if (archAdjunto.isEmpty()) archAdjunto = Adjunto;
+    // What goes up is what the attachment box holds now (the operator may have removed or added
+    // files since the last switch), each file once.
+    const QStringList entradas = ListaAdjuntos(Adjunto);
+    archAdjunto = entradas.join(QLatin1Char(';'));
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    if (!archAdjunto.trimmed().isEmpty()) {
-        const QStringList entradas = archAdjunto.split(QLatin1Char(';'));
-        if (entradas.size() >= 2) {
-            QString juntos;
-            for (int i = 0; i < entradas.size(); ++i) {
-                LinkDocumento.clear();
-                QString nombre = hoy + QLatin1Char('_') + QString::number(i);
-                QString ext = QStringLiteral("PDF");
-                bool mantener = false;
-                const ResultadoSubida s = uploadAdjuntoWeb(entradas.at(i), nombre, ext, mantener, false, false);
-                LinkDocumento = s.ok ? s.link : s.mensaje;
-                juntos = LinkDocumento + CRLF + juntos;
-            }
-            LinkDocumento = CRLF + juntos + CRLF;
-        } else {
-            QString nombre = !TC.isEmpty() ? TC + IdComprobante : hoy;
-            QString ext = (!TC.isEmpty() || archAdjunto.trimmed().contains(QLatin1String(".pdf"), CI))
-                              ? QStringLiteral("PDF")
-                              : QStringLiteral("HTML");
-            bool mantener = false;
-            const ResultadoSubida s = uploadAdjuntoWeb(archAdjunto, nombre, ext, mantener, false, false);
-            LinkDocumento = s.ok ? s.link : s.mensaje;
+    // A failed upload gives no link: its line never goes into the message as if it were one.
+    QStringList fallidas;
+    const auto sube = [&](const QString& archivo, QString nombre, QString ext) {
+        bool mantener = false;
+        const ResultadoSubida s = uploadAdjuntoWeb(archivo, nombre, ext, mantener, false, false, pSilencioso);
+        if (s.ok) return s.link;
+        if (s.intentado) fallidas << archivo;
+        return QString();
+    };
+    if (entradas.size() >= 2) {
+        QString juntos;
+        for (int i = 0; i < entradas.size(); ++i) {
+            const QString link = sube(entradas.at(i), hoy + QLatin1Char('_') + QString::number(i), QStringLiteral("PDF"));
+            if (!link.isEmpty()) juntos = link + CRLF + juntos;
         }
+        if (!juntos.isEmpty()) LinkDocumento = CRLF + juntos + CRLF;
+    } else if (entradas.size() == 1) {
+        const QString nombre = !TC.isEmpty() ? TC + IdComprobante : hoy;
+        const QString ext = (!TC.isEmpty() || archAdjunto.trimmed().contains(QLatin1String(".pdf"), CI))
+                                ? QStringLiteral("PDF")
+                                : QStringLiteral("HTML");
+        LinkDocumento = sube(archAdjunto, nombre, ext);
     }
+    if (!fallidas.isEmpty() && !pSilencioso)
+        base::MsgBox(QStringLiteral("No se pudo subir al servidor de documentos; el mensaje va sin su link:") + CRLF +
+                         fallidas.join(CRLF),
+                     base::vb::Information, QStringLiteral("Aviso"));
     frmEsperaVisible = false;
     txtMensajeWhatsapp = ArmaMensajeWhatsapp(Mensaje, Asunto, LinkDocumento);
 }

@@ -89,7 +89,11 @@ public:
     CuentaCorreo cuentaCorreo;
     QString GeneralinkPrespuesto;
     QString LinkDocumento; // the outcome of the last document upload (the document-links text)
+    // The address the contact boxes were filled for: a send to another address (changed without
+    // leaving the box) fills them again first, so one contact's data never goes under another address.
+    QString paraDelContacto;
     bool marcaSalidaWhatsapp = false;
+    QString adjuntoExportado; // the PDF the load made from a report attachment; removed at unload
 
     // ---- the window's operations ----
     void Form_Load();
@@ -106,6 +110,8 @@ public:
 
     // Contacts.
     void VerificarContacto();
+    // The contact boxes from the address in "Para" (the look-up step of VerificarContacto).
+    void LlenaContacto();
     void GrabarContacto(QString& EMail, QString& Cuenta, QString& NombreCuenta);
     qint64 ObtenerIdContacto(const QString& EMail);
     // Focus handlers of the contact boxes and the "Para" box.
@@ -165,6 +171,9 @@ QVariant ObtenerNombreArchivoURL(const QString& Direccion);
 
 // "#RRGGBB" of a colour number (red in the lowest byte).
 QString ColorARGB(const QString& Color);
+
+// The paths of a ";" list of attachments, trimmed, in order, each once.
+QStringList ListaAdjuntos(const QString& adjuntos);
 
 // The WhatsApp text that the switch to WhatsApp builds from the e-mail message, the subject and the
 // document links.

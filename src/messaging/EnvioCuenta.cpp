@@ -120,7 +120,8 @@ void Envio::txtFields_LostFocus(int Index) {
     }
 }
 
-void Envio::VerificarContacto() {
+void Envio::LlenaContacto() {
+    paraDelContacto = Para.trimmed();
     try {
         bool hallado = false;
         if (!Para.isEmpty()) {
@@ -149,6 +150,10 @@ void Envio::VerificarContacto() {
     } catch (const base::VbError& e) {
         qCWarning(lcMensajeria) << "VerificarContacto" << e.Number() << e.Description();
     }
+}
+
+void Envio::VerificarContacto() {
+    LlenaContacto();
     if (data::sesion().gParametroAdicional.compare(QLatin1String("Email_Prueba"), CI) == 0) {
         Asunto = QStringLiteral("MENSAJE DE PRUEBA ZORVI NET");
         Mensaje = QStringLiteral("Este es un mensaje de prueba para ajustar el envio de e-mail, si lo recibe le "
@@ -157,9 +162,25 @@ void Envio::VerificarContacto() {
     }
 }
 
+namespace {
+// The addresses a contact look-up goes by: the non-empty ones of "Para" and the given address. An
+// empty key would match every contact without an address.
+QVariantList clavesContacto(const QString& para, const QString& email) {
+    QVariantList r;
+    for (const QString& c : {para.trimmed(), email.trimmed()})
+        if (!c.isEmpty() && !r.contains(c)) r << c;
+    return r;
+}
+QString condicionEmail(const QVariantList& claves) {
+    return claves.size() == 2 ? QStringLiteral("email = ? or email = ?") : QStringLiteral("email = ?");
+}
+} // namespace
+
 qint64 Envio::ObtenerIdContacto(const QString& EMail) {
+    const QVariantList claves = clavesContacto(Para, EMail);
+    if (claves.isEmpty()) return 0;
     auto rs = data::gBaseDatos().AbreRecordset(
-        QStringLiteral("SELECT TOP 1 * FROM MA_CONTACTOS where email = ? or email = ?"), {Para.trimmed(), EMail.trimmed()});
+        QStringLiteral("SELECT TOP 1 * FROM MA_CONTACTOS where ") + condicionEmail(claves), claves);
     if (rs && !rs->Eof())
         return base::IsNullOrEmpty((*rs)(QStringLiteral("IdContacto"))) ? 0
                                                                         : (*rs)(QStringLiteral("IdContacto")).toLongLong();
@@ -168,6 +189,9 @@ qint64 Envio::ObtenerIdContacto(const QString& EMail) {
 
 void Envio::GrabarContacto(QString& EMail, QString& Cuenta, QString& NombreCuenta) {
     if (Para.trimmed() == QLatin1String("Seleccion Multiple")) return;
+    // The boxes belong to the address they were filled for; "Para" may have changed since (F2 does
+    // not leave the box).
+    if (Para.trimmed().compare(paraDelContacto, CI) != 0) LlenaContacto();
     auto& db = data::gBaseDatos();
     QString numero;
     bool seguir = true;
@@ -184,10 +208,18 @@ void Envio::GrabarContacto(QString& EMail, QString& Cuenta, QString& NombreCuent
     };
     pasos("GrabarContacto",
           {[&] {
+               const QVariantList claves = clavesContacto(Para, EMail);
+               if (claves.isEmpty()) {
+                   seguir = false; // no address to save a contact under
+                   return;
+               }
                auto rs = db.AbreRecordset(QStringLiteral("select Contacto as Nombre_y_Apellido, Cargo, Telefono, email  "
-                                                         "from vt_e_mail where email = ? or email = ?"),
-                                          {Para.trimmed(), EMail.trimmed()});
+                                                         "from vt_e_mail where ") +
+                                              condicionEmail(claves),
+                                          claves);
                numero = (rs && !rs->Eof()) ? QString::number(ObtenerIdContacto(EMail)) : QString();
+               // Known to the view but without a contact row of its own: nothing to update.
+               if (numero == QLatin1String("0")) seguir = false;
                if (!numero.isEmpty() && NombreCuenta.isEmpty()) seguir = false;
            },
            [&] {
@@ -203,11 +235,11 @@ void Envio::GrabarContacto(QString& EMail, QString& Cuenta, QString& NombreCuent
                const QVariantList v{sinComillas(nombre), sinComillas(cargo), sinComillas(celular), sinComillas(EMail)};
                if (numero.isEmpty())
                    grabaLote(QStringLiteral(
-                                 "INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, Cargo, CELULAR, email) VALUES (?, ?, ?, ?)"),
+                                 "INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, Cargo, TELEFONO, email) VALUES (?, ?, ?, ?)"),
                              v);
                else
                    grabaLote(
-                       QStringLiteral("UPDATE MA_CONTACTOS SET Nombre_y_Apellido = ?, Cargo = ?, CELULAR = ?, email = ? "
+                       QStringLiteral("UPDATE MA_CONTACTOS SET Nombre_y_Apellido = ?, Cargo = ?, TELEFONO = ?, email = ? "
                                       "where idcontacto = ?"),
                        v + QVariantList{numero.toLongLong()});
            },

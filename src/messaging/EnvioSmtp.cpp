@@ -9,6 +9,7 @@
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
 #include "messaging/Registro.h"
+#include "vouchers/RolPrograma.h"
 #include "ui/FrmMsgBox.h"
 #include "vouchers/receipts/Recibos.h"
 
@@ -105,17 +106,20 @@ bool Envio::EnviarPyMail() {
     const auto aviso = [&](const QString& texto, int icono, const QString& titulo) {
         if (!pSilencioso) base::MsgBox(texto, icono, titulo);
     };
-    ModGlobal::GrabaDfg(QStringLiteral("UM_") + usuario + NombrePrograma(), QString(), Mensaje, false,
-                        QStringLiteral("DATOS"), true);
+    if (!vouchers::esRol(vouchers::RolPrograma::FacturacionAutomatica))
+        ModGlobal::GrabaDfg(QStringLiteral("UM_") + usuario + NombrePrograma(), QString(), Mensaje, false,
+                            QStringLiteral("DATOS"), true);
     {
         QString a, b, c;
         GrabarContacto(a, b, c);
     }
     const net::CuentaSmtp cuenta = CuentaSmtp();
     if (cuenta.servidor.isEmpty()) {
-        aviso(QStringLiteral("No hay una cuenta de correo configurada para el envío. Configure la cuenta de correo "
-                             "del usuario o la de la instalación y vuelva a intentarlo."),
-              base::vb::Critical, kAvisoOperador);
+        // No account at all: said even in silent use (automatic mails must not vanish) and logged as
+        // a failed send.
+        const QString falta = QStringLiteral("Faltan Datos. Verifique su Configuracion");
+        base::MsgBox(falta, base::vb::Critical, QStringLiteral("Error al enviar correo"));
+        RegistrarEnvio(true, falta, QString(), false);
         return false;
     }
 
@@ -147,7 +151,7 @@ bool Envio::EnviarPyMail() {
     correo.asunto = Asunto;
     correo.texto = CuerpoTexto();
     correo.html = CuerpoHtml();
-    correo.adjuntos = lista(Adjunto);
+    correo.adjuntos = ListaAdjuntos(Adjunto);
     const QString mensajeAdjunto =
         QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo");
     for (const QString& a : correo.adjuntos)

@@ -53,6 +53,7 @@ void EventosCorreo::CargaCpte2() {
 
 void EventosCorreo::Inicializa() {
     nuevo = existente = borrando = grabando = error = false;
+    eventoMostrado.clear();
     DetalleOn(false);
     CargaCpte2();
     TxtFields[0].clear();
@@ -87,6 +88,7 @@ bool EventosCorreo::CampoValida(int indice) {
     else {
         nuevo = true;
         existente = false;
+        eventoMostrado.clear();
     }
     DetalleOn(true);
     return true;
@@ -111,6 +113,7 @@ void EventosCorreo::MostrarRegistro(const QString& evento) {
     auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT * FROM V_MA_EMAIL WHERE LTRIM(RTRIM(Evento)) = ?"),
                                                {evento.trimmed()});
     if (!rs || rs->Eof()) return;
+    eventoMostrado = texto(*rs, "Evento").trimmed();
     for (int i = 0; i < kCampos; ++i) TxtFields[i] = texto(*rs, kCamposEvento[i]).trimmed();
     ChkFields[0] = marca((*rs)(QStringLiteral("Baja")));
     ChkFields[1] = marca((*rs)(QStringLiteral("SinConfirmacion")));
@@ -124,20 +127,67 @@ QString EventosCorreo::EActivador() const {
     return codigos.join(QLatin1Char(','));
 }
 
+namespace {
+bool existeEvento(const QString& evento) {
+    auto rs = data::gBaseDatos().AbreRecordset(
+        QStringLiteral("SELECT Evento FROM V_MA_EMAIL WHERE LTRIM(RTRIM(Evento)) = ?"), {evento.trimmed()});
+    return rs && !rs->Eof();
+}
+} // namespace
+
+bool EventosCorreo::BorrarEvento() {
+    auto& db = data::gBaseDatos();
+    const QString evento = TxtFields[0].trimmed();
+    error = false;
+    mensajeError.clear();
+    campoError = 0;
+    if (evento.isEmpty()) {
+        error = true;
+        mensajeError = QStringLiteral(" Debe informar el Nombre del evento!");
+        return false;
+    }
+    try {
+        if (!existeEvento(evento)) {
+            error = true;
+            mensajeError = QStringLiteral("No existe el evento ") + evento + QStringLiteral(", no se borró nada.");
+            return false;
+        }
+        ado::Transaction tx(db.Conexion());
+        if (!db.EjecutaConsultaSQL(QStringLiteral("Delete V_MA_EMAIL WHERE LTRIM(RTRIM(EVENTO)) = ?"), {evento}))
+            throw db.ErrorDeSentencia(-1, QStringLiteral("No se pudo borrar el evento."));
+        tx.commit();
+    } catch (const base::VbError& e) {
+        error = true;
+        mensajeError = QStringLiteral("No se pudo borrar el evento: ") + e.Description();
+        return false;
+    }
+    Inicializa();
+    return true;
+}
+
+bool EventosCorreo::DestinoDeGrabacion() {
+    const QString evento = TxtFields[0].trimmed();
+    if (existeEvento(evento)) {
+        if (existente && eventoMostrado.compare(evento, CI) == 0) return true;
+        // Another event of that name: its row is not the one the boxes show.
+        error = true;
+        mensajeError = QStringLiteral("Ya existe el evento ") + evento +
+                       QStringLiteral(". Confirme el nombre con Enter para ver sus datos antes de modificarlo; "
+                                      "no se grabó nada.");
+        campoError = 0;
+        return false;
+    }
+    nuevo = true;
+    existente = false;
+    return true;
+}
+
 bool EventosCorreo::GrabarEvento() {
+    if (borrando) return BorrarEvento();
     auto& db = data::gBaseDatos();
     const QString evento = TxtFields[0].trimmed();
     try {
-        if (!nuevo && !existente) {
-            if (borrando) {
-                ado::Transaction tx(db.Conexion());
-                if (!db.EjecutaConsultaSQL(QStringLiteral("Delete V_MA_EMAIL WHERE LTRIM(RTRIM(EVENTO)) = ?"), {evento}))
-                    throw db.ErrorDeSentencia(-1, QStringLiteral("No se pudo borrar el evento."));
-                tx.commit();
-                Inicializa();
-            }
-            return true;
-        }
+        if (!nuevo && !existente) return true;
         const QVariantList valores{TxtFields[1].trimmed(),
                                    TxtFields[2].trimmed(),
                                    TxtFields[3].trimmed(),
@@ -175,14 +225,14 @@ bool EventosCorreo::Accion(const QString& accion) {
         nuevo = true;
     } else if (a == QLatin1String("BORRAR")) {
         borrando = true;
-        const bool ok = GrabarEvento();
-        Inicializa();
+        const bool ok = BorrarEvento(); // clears the window once the row is gone
+        borrando = false;
         return ok;
     } else if (a == QLatin1String("GRABAR")) {
         grabando = true;
         bool ok = true;
         if (Datosvalidos()) {
-            ok = GrabarEvento();
+            ok = DestinoDeGrabacion() && GrabarEvento();
             if (ok) Inicializa();
         } else ok = false;
         grabando = false;

@@ -26,6 +26,9 @@ public:
 
     // Marks of the window.
     bool nuevo = false, existente = false, borrando = false, grabando = false, error = false;
+    // The name of the event whose row the boxes show (empty for a new one): a save goes to the
+    // name typed in the box, which may have changed since without being confirmed.
+    QString eventoMostrado;
 
     // The message of the last refused check (shown by the window), and the box to focus.
     QString mensajeError;
@@ -43,6 +46,12 @@ public:
     void MarcaCodigos(const QString& codigoActivador);
     // Saves (or deletes) the shown event; false when the database refused it (nothing half-written).
     bool GrabarEvento();
+    // Deletes the event named in the box; false (mensajeError set) when there is none of that name.
+    bool BorrarEvento();
+    // Looks the typed name up, as Enter does, before a save: another stored event of that name is
+    // never overwritten with the boxes' content, and a new name is stored as a new event. False
+    // (mensajeError set, boxes kept) when the save must not go ahead.
+    bool DestinoDeGrabacion();
 
     // Toolbar actions ("NUEVO", "BORRAR" (after the operator confirmed), "GRABAR", "CANCELAR").
     bool Accion(const QString& accion);

@@ -4,6 +4,7 @@
 #include "messaging/SubidaWeb.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace mensajeria {
@@ -13,15 +14,14 @@ const QString kHost = QStringLiteral("web.whatsapp.com");
 }
 
 QString NormalizaNumeroWhatsapp(const QString& numero) {
+    // The country rule goes by the "+" as typed; then only the digits stay (brackets, dots and the
+    // like are no part of a number the service reads).
+    const bool internacional = numero.trimmed().startsWith(QLatin1Char('+'));
     QString n;
     for (const QChar c : numero)
-        if (!c.isSpace() && c != QLatin1Char('-') && c != QLatin1Char('/')) n += c;
-    if (n.startsWith(QLatin1Char('+'))) {
-        // Typed in international form: its own country code stands.
-        n.remove(QLatin1Char('+'));
-        return QLatin1Char('+') + n;
-    }
-    n.remove(QLatin1Char('+'));
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) n += c;
+    // Typed in international form: its own country code stands.
+    if (internacional) return QLatin1Char('+') + n;
     if (n.startsWith(QLatin1String("549"))) return QLatin1Char('+') + n;
     // Country code 54 and a ten-digit national number without the mobile 9.
     if (n.startsWith(QLatin1String("54")) && n.size() == 12) return QStringLiteral("+549") + n.mid(2);
@@ -45,7 +45,7 @@ bool AbreWhatsapp(const QString& numero, const QString& texto, bool pSilencioso,
     const auto aviso = [&](const QString& m) {
         if (!pSilencioso) base::MsgBox(m, base::vb::Information, QStringLiteral("Aviso"));
     };
-    if (numero.trimmed().isEmpty()) {
+    if (!numero.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
         aviso(QStringLiteral("Debe informar el número de contacto"));
         return false;
     }

@@ -287,7 +287,18 @@ void frmMainFTP::cmdRename_Click() {
     if (!Seleccion(nombre, carpeta) || carpeta) return;
     const QString nuevo =
         base::InputBox(QStringLiteral("Por favor ingrese un nuevo nombre para este archivo:")).value_or(QString()).trimmed();
-    if (nuevo.isEmpty()) return;
+    if (nuevo.isEmpty() || nuevo == nombre) return;
+    // A rename onto a name in use would replace that file with this one's bytes: ask first.
+    const qint64 existente = mFTP->GetFTPFileSize(nuevo);
+    if (existente == -2) {
+        base::MsgBox(mFTP->GetLastErrorMessage(), base::vb::OKOnly, titulo());
+        return;
+    }
+    if (existente >= 0 &&
+        base::MsgBox(QStringLiteral("Ya existe un archivo llamado ") + nuevo +
+                         QStringLiteral(" en el servidor. ¿Desea reemplazarlo con ") + nombre + QStringLiteral("?"),
+                     base::vb::YesNo | base::vb::Question | base::vb::DefaultButton2, titulo()) != base::vb::Yes)
+        return;
     if (mFTP->RenameFTPFile(nombre, nuevo)) {
         base::MsgBox(QStringLiteral("Se ha renombrado al archivo correctamente"), base::vb::OKOnly, titulo());
         ActualizaListado();

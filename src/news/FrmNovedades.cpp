@@ -308,7 +308,10 @@ void FrmNovedades::Form_Load() {
     data::DB_Dll& b = data::gBaseDatos();
     if (!b.gOpenFlag) return; // the program opens the editor only once connected
     CargarUsuarios();
+    // The unit a caller handed in belongs to the record about to be shown: the first clear keeps it.
+    const QString unidad = CodigoMant;
     LimpiarNovedad();
+    CodigoMant = unidad;
     CargarEstados();
     if (ID != QLatin1String("0")) CargarNovedad();
     bloqueMantenimiento();
@@ -326,10 +329,24 @@ void FrmNovedades::LimpiarNovedad() {
             m_cronometro.Reinicia();
             Boton(TbarTimer, QStringLiteral("Stop"))->setEnabled(false);
             Boton(TbarTimer, QStringLiteral("Pausa"))->setEnabled(false);
+            // A save made with F2 while the stopwatch ran must not leave it without "Play" and
+            // "Guardar" for the next record.
+            Boton(TbarTimer, QStringLiteral("Play"))->setEnabled(true);
+            Boton(TBar, QStringLiteral("Guardar"))->setEnabled(true);
             muestraCronometro();
         },
         [&] { setWindowTitle(QStringLiteral("Novedades")); },
-        [&] { cboUsuarios->setCurrentIndex(0); },
+        [&] {
+            quitaAsignadoOculto();
+            cboUsuarios->setCurrentIndex(0);
+        },
+        [&] {
+            // The next record starts without the previous one's unit and with the default priority.
+            CodigoMant.clear();
+            m_unidadMostrada.clear();
+            disposicionMantenimiento(ObligatorioMantenimiento);
+            optPri2->setChecked(true);
+        },
         [&] {
             LblCuenta->setText(QStringLiteral("..."));
             lblTarea->setText(QStringLiteral("..."));
@@ -422,11 +439,19 @@ void FrmNovedades::CargarNovedad() {
     muestraCronometro();
     PonTexto(QStringLiteral("CodigoMant"), n.CodigoMant);
     CodigoMant = n.CodigoMant;
-    const int u = cboUsuarios->findText(n.Para, Qt::MatchFixedString);
+    int u = cboUsuarios->findText(n.Para, Qt::MatchFixedString);
+    if (u < 0 && !n.Para.trimmed().isEmpty()) {
+        // A group or a user no longer listed: shown as it is stored, so a save keeps it unless the
+        // operator picks another.
+        cboUsuarios->addItem(n.Para.trimmed());
+        u = cboUsuarios->count() - 1;
+        m_asignadoOculto = u;
+    }
     if (u >= 0) cboUsuarios->setCurrentIndex(u);
     QRadioButton* op[] = {optPri1, optPri2, optPri3, optPri4};
     op[qBound(1, n.OpcionPrioridad, 4) - 1]->setChecked(true);
     if (!n.CodigoMant.isEmpty()) {
+        m_unidadMostrada = n.CodigoMant;
         PonTexto(QStringLiteral("HsActuales"), n.Unidad.HsActuales);
         PonTexto(QStringLiteral("HsMantenimiento"), n.Unidad.HsMantenimiento);
         PonTexto(QStringLiteral("HsSemanales"), n.Unidad.HsSemanales);
@@ -438,28 +463,50 @@ void FrmNovedades::CargarNovedad() {
     }
 }
 
-void FrmNovedades::bloqueMantenimiento() {
-    const bool abierto = ObligatorioMantenimiento || !CodigoMant.trimmed().isEmpty();
-    const QStringList basicos = {QStringLiteral("HsActuales"), QStringLiteral("HsMantenimiento"),
-                                 QStringLiteral("HsSemanales"), QStringLiteral("FhProximoMantenimiento"),
-                                 QStringLiteral("FhUltimoMantenimiento")};
+namespace {
+const QStringList& camposBasicosMantenimiento() {
+    static const QStringList c = {QStringLiteral("HsActuales"), QStringLiteral("HsMantenimiento"),
+                                  QStringLiteral("HsSemanales"), QStringLiteral("FhProximoMantenimiento"),
+                                  QStringLiteral("FhUltimoMantenimiento")};
+    return c;
+}
+} // namespace
+
+void FrmNovedades::disposicionMantenimiento(bool abierto) {
     // Collapsed, the detail reaches down over the block.
     FrmMantenimiento->setVisible(abierto);
-    for (const QString& c : basicos) Campo(c)->setEnabled(abierto);
+    for (const QString& c : camposBasicosMantenimiento()) Campo(c)->setEnabled(abierto);
     if (!abierto) return;
     for (const char* c : {"CodigoMant", "HsMantenimientoEsp", "FhUltimoMantenimientoEsp"})
         Campo(QString::fromLatin1(c))->setEnabled(true);
+}
+
+void FrmNovedades::quitaAsignadoOculto() {
+    if (m_asignadoOculto > 0 && m_asignadoOculto < cboUsuarios->count()) cboUsuarios->removeItem(m_asignadoOculto);
+    m_asignadoOculto = -1;
+}
+
+void FrmNovedades::bloqueMantenimiento() {
+    const bool abierto = ObligatorioMantenimiento || !CodigoMant.trimmed().isEmpty();
+    const QStringList& basicos = camposBasicosMantenimiento();
+    disposicionMantenimiento(abierto);
+    if (!abierto) return;
     const QVariant* valores[] = {&HsActuales, &HsMantenimiento, &HsSemanales, &FhProximoMantenimiento,
                                  &FhUltimoMantenimiento};
     for (int i = 0; i < basicos.size(); ++i) PonTexto(basicos.at(i), textoDe(*valores[i]));
     PonTexto(QStringLiteral("CodigoMant"), CodigoMant);
+    muestraUnidad(CodigoMant, true);
+}
+
+bool FrmNovedades::muestraUnidad(const QString& codigo, bool conCuenta) {
     Mantenimiento m;
     QString cuenta;
     try {
-        if (!LeeMantenimiento(CodigoMant, m, &cuenta)) return;
+        if (!LeeMantenimiento(codigo, m, &cuenta)) return false;
     } catch (const base::VbError&) {
-        return;
+        return false;
     }
+    m_unidadMostrada = codigo.trimmed();
     PonTexto(QStringLiteral("HsActuales"), m.HsActuales);
     PonTexto(QStringLiteral("HsMantenimiento"), m.HsMantenimiento);
     PonTexto(QStringLiteral("HsSemanales"), m.HsSemanales);
@@ -468,7 +515,8 @@ void FrmNovedades::bloqueMantenimiento() {
     PonTexto(QStringLiteral("HsMantenimientoEsp"), m.HsMantenimientoEsp);
     PonTexto(QStringLiteral("FhProximoMantenimientoEsp"), m.FhProximoMantenimientoEsp);
     PonTexto(QStringLiteral("FhUltimoMantenimientoEsp"), m.FhUltimoMantenimientoEsp);
-    PonTexto(QStringLiteral("Cuenta"), cuenta);
+    if (conCuenta) PonTexto(QStringLiteral("Cuenta"), cuenta);
+    return true;
 }
 
 bool FrmNovedades::ValidarCampo(QWidget* campo) {
@@ -515,6 +563,10 @@ bool FrmNovedades::ValidarCampo(QWidget* campo) {
                 else if (cuenta->compare(Texto(QStringLiteral("Cuenta")).trimmed(), Qt::CaseInsensitive) != 0)
                     mensaje = QStringLiteral("El codigo de cliente asociado (") + *cuenta +
                               QStringLiteral(") al mantenimiento es distinto al codigo de cliente ingresado!");
+                // Another unit accepted: the block shows its own hours and dates, so that a save
+                // never writes one unit's counters into another.
+                else if (t.compare(m_unidadMostrada, Qt::CaseInsensitive) != 0)
+                    muestraUnidad(t, false);
             }
         } else if (igual(dato, "CodigoEstado")) {
             lblEstado->setText(QStringLiteral("..."));
@@ -568,7 +620,8 @@ Novedad FrmNovedades::Registro() const {
     n.Inicio = m_cronometro.Inicio();
     n.Fin = m_cronometro.Fin();
     n.Tiempo = m_cronometro.Tiempo();
-    n.CodigoMant = ObligatorioMantenimiento ? Texto(QStringLiteral("CodigoMant")).trimmed() : CodigoMant;
+    // The unit the field holds, as the operator left it.
+    n.CodigoMant = Texto(QStringLiteral("CodigoMant")).trimmed();
     n.Unidad.HsActuales = Texto(QStringLiteral("HsActuales"));
     n.Unidad.HsMantenimiento = Texto(QStringLiteral("HsMantenimiento"));
     n.Unidad.HsSemanales = Texto(QStringLiteral("HsSemanales"));
@@ -593,7 +646,6 @@ bool FrmNovedades::GrabaNovedad() {
         return false;
     }
     HuboError = false;
-    if (ObligatorioMantenimiento) CodigoMant = n.CodigoMant;
     ID = QStringLiteral("0");
     LimpiarNovedad();
     return true;

@@ -86,6 +86,13 @@ protected:
 private:
     void construye();
     void bloqueMantenimiento();
+    void disposicionMantenimiento(bool abierto);
+    // Shows a unit's hours and dates in the block (and its account when asked); false when the unit
+    // cannot be read.
+    bool muestraUnidad(const QString& codigo, bool conCuenta);
+    void quitaAsignadoOculto();
+    QString m_unidadMostrada; // the unit whose values the block shows
+    int m_asignadoOculto = -1; // the combo entry added for a stored assignee the list does not hold
     void muestraCronometro();
     Cronometro m_cronometro;
 };

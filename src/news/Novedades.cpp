@@ -21,6 +21,10 @@ namespace {
 data::DB_Dll& db() { return data::gBaseDatos(); }
 
 const QString kAvisoOperador = QStringLiteral("Aviso al operador!!!");
+const QString kNovedadInexistente =
+    QStringLiteral("La novedad ya no existe: fue borrada o convertida en tarea desde otro puesto. No se grabó nada.");
+const QString kNovedadConvertida =
+    QStringLiteral("La novedad ya no existe: fue convertida en tarea o borrada desde otro puesto.");
 
 EnlaceTareas& enlace() {
     static EnlaceTareas e;
@@ -442,26 +446,38 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
     try {
         const Prioridad p = prioridadDe(n);
         ado::Transaction tx(b.Conexion());
-        // Update when the record is stored, else insert with the unit's next number.
+        // A new record is inserted with the unit's next number. A record loaded into the editor is updated, never inserted again: when its row is gone
+        // (deleted or converted into a task meanwhile) nothing is stored and the operator is told.
+        const bool nueva = n.ID.trimmed().isEmpty() || n.ID.trimmed() == QLatin1String("0");
         bool esNumero = false;
-        const long long clave = idNumerico(n.ID, &esNumero);
+        const long long clave = nueva ? 0 : idNumerico(n.ID, &esNumero);
         bool existe = false;
         long long numero = 0;
-        if (esNumero && clave != 0) {
-            auto rs = b.AbreRecordset(QStringLiteral("SELECT ID, Numero FROM MV_AGENDANOVEDADES WHERE ID = ?"), {clave});
+        if (!nueva) {
+            if (!esNumero) throw Fallo{kNovedadInexistente};
+            auto rs = b.AbreRecordset(
+                QStringLiteral("SELECT ID, Numero FROM MV_AGENDANOVEDADES WITH (UPDLOCK, HOLDLOCK) WHERE ID = ?"), {clave});
             existe = rs && !rs->Eof();
-            if (existe) numero = static_cast<long long>(std::llround((*rs)("Numero").toDouble()));
+            if (!existe) throw Fallo{kNovedadInexistente};
+            numero = static_cast<long long>(std::llround((*rs)("Numero").toDouble()));
         }
         if (existe) {
+            // The record keeps the business unit and the number it was stored with: another unit's
+            // record stays in its unit, and its number cannot clash with one of the saving user's.
             QVariantList v = valoresRegistro(n, cuando, n.Detalle, numero, p.numero);
             QStringList pares;
-            for (const QString& c : kColumnas)
-                if (c != QLatin1String("Numero")) pares << c + QStringLiteral(" = ?");
-            v.removeAt(kColumnas.indexOf(QStringLiteral("Numero")));
-            v << clave;
+            QVariantList valores;
+            for (int i = 0; i < kColumnas.size(); ++i) {
+                const QString& c = kColumnas.at(i);
+                if (c == QLatin1String("Numero") || c == QLatin1String("Unegocio")) continue;
+                pares << c + QStringLiteral(" = ?");
+                valores << v.at(i);
+            }
+            valores << clave;
+            // The row read above stays locked until the commit, so the update finds it.
             b.AbreRecordset(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET ") + pares.join(QLatin1Char(',')) +
                                 QStringLiteral(" WHERE ID = ?"),
-                            v);
+                            valores);
             r.ID = QString::number(clave);
         } else {
             numero = siguienteNumero(UnidadNegocio(), true);
@@ -508,6 +524,11 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
         r.Numero.clear();
         r.NumeroSeguimiento.clear();
         return rehusa(e.Description(), QStringLiteral("Atención"), base::vb::Critical);
+    } catch (const Fallo& f) {
+        r.ID.clear();
+        r.Numero.clear();
+        r.NumeroSeguimiento.clear();
+        return rehusa(f.mensaje, QStringLiteral("Atención"), base::vb::Exclamation);
     }
 }
 
@@ -521,17 +542,22 @@ Conversion ConvertirEnTarea(const QString& id) {
         base::MsgBox(QStringLiteral("La carga de tareas no está disponible."), base::vb::Information, kAvisoOperador);
         return Conversion::SinEnlace;
     }
-    // A task that cannot be placed on the placeholder order is not saved, and the news stays.
-    if (!e.Preparar()) return Conversion::NoPreparada;
+    // The record and its checks come first: a refused conversion leaves the task panel as it was.
+    TareaDesdeNovedad t;
+    long long clave = 0;
     try {
         bool ok = false;
-        const long long clave = idNumerico(id, &ok);
-        if (!ok) return Conversion::NoEncontrada;
-        auto rs = db().AbreRecordset(
-            QStringLiteral("SELECT N.*, T.DESCRIPCION AS DESCRIPCIONTAREA FROM MV_AGENDANOVEDADES N "
-                           "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) WHERE N.ID = ?"),
-            {clave});
-        if (!rs || rs->Eof()) return Conversion::NoEncontrada;
+        clave = idNumerico(id, &ok);
+        std::shared_ptr<ado::Recordset> rs;
+        if (ok)
+            rs = db().AbreRecordset(
+                QStringLiteral("SELECT N.*, T.DESCRIPCION AS DESCRIPCIONTAREA FROM MV_AGENDANOVEDADES N LEFT JOIN "
+                               "V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) WHERE N.ID = ?"),
+                {clave});
+        if (!rs || rs->Eof()) {
+            base::MsgBox(kNovedadConvertida, base::vb::Information, kAvisoOperador);
+            return Conversion::NoEncontrada;
+        }
         const QString para = texto((*rs)("PARA")).trimmed();
         if (para.isEmpty()) {
             base::MsgBox(QStringLiteral("Para convertir una novedad en tarea deberá asignarle un usuario"),
@@ -548,7 +574,6 @@ Conversion ConvertirEnTarea(const QString& id) {
                          base::vb::Information, kAvisoOperador);
             return Conversion::SinTecnico;
         }
-        TareaDesdeNovedad t;
         t.Fecha = fechaTexto((*rs)("FECHAHORA"));
         t.Cuenta = texto((*rs)("CUENTA"));
         t.IdTarea = texto((*rs)("IDTAREA"));
@@ -558,14 +583,29 @@ Conversion ConvertirEnTarea(const QString& id) {
         t.TiempoEstimado = texto((*rs)("TIEMPO"));
         const QVariant pri = (*rs)("PRIORIDAD");
         t.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
-        // Only a task the save reported as stored takes the news away.
-        if (!e.Grabar(t)) return Conversion::NoGrabada;
-        db().AbreRecordset(QStringLiteral("DELETE FROM MV_AGENDANOVEDADES WHERE ID = ?"), {clave});
-        return Conversion::Convertida;
     } catch (const base::VbError& err) {
         base::MsgBox(err.Description(), base::vb::Critical, kAvisoOperador);
         return Conversion::NoGrabada;
     }
+    // A task that cannot be placed on the placeholder order is not saved, and the news stays.
+    if (!e.Preparar()) return Conversion::NoPreparada;
+    // The record is taken inside the task's own transaction: the task is stored only when this
+    // conversion deleted the news row. Another workstation that converted it first leaves nothing
+    // here to delete, and then nothing of this one is stored.
+    bool yaConvertida = false;
+    const auto reclama = [clave, &yaConvertida] {
+        QString sql = QStringLiteral("DELETE FROM MV_AGENDANOVEDADES WHERE ID = ?");
+        long borradas = 0;
+        if (!db().EjecutaConsultaSQL(sql, {clave}, borradas))
+            throw db().ErrorDeSentencia(base::err::StatementError, QStringLiteral("No se pudo quitar la novedad."));
+        if (borradas != 1) {
+            yaConvertida = true;
+            throw base::VbError(base::err::StatementError,
+                                QStringLiteral("La novedad ya fue convertida en tarea (o borrada) desde otro puesto."));
+        }
+    };
+    if (!e.Grabar(t, reclama)) return yaConvertida ? Conversion::YaConvertida : Conversion::NoGrabada;
+    return Conversion::Convertida;
 }
 
 // ---- visit calculator ----

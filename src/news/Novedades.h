@@ -124,15 +124,27 @@ struct TareaDesdeNovedad {
 // The task-entry panel's steps, installed by the program (the task library lives beside this one):
 // Preparar clears the panel and prepares a new task on the placeholder work order, answering false
 // when it refused (it has told the operator why); Grabar fills the panel and saves the task,
-// answering true only when the task was stored.
+// running `reclamo` inside the task's transaction before it commits (it deletes the news row and
+// raises base::VbError when this conversion did not delete it, which must undo the save), and
+// answers true only when the task was stored.
 struct EnlaceTareas {
     std::function<bool()> Preparar;
-    std::function<bool(const TareaDesdeNovedad&)> Grabar;
+    std::function<bool(const TareaDesdeNovedad&, const std::function<void()>& reclamo)> Grabar;
 };
 void setEnlaceTareas(EnlaceTareas enlace);
 
-enum class Conversion { Convertida, SinEnlace, NoPreparada, NoEncontrada, SinUsuario, SinTecnico, NoGrabada };
-// Turns the record into a task and deletes it once the task was stored.
+enum class Conversion {
+    Convertida,
+    SinEnlace,
+    NoPreparada,
+    NoEncontrada, // the row is gone (converted or deleted): the operator is told, the panel untouched
+    SinUsuario,
+    SinTecnico,
+    NoGrabada,
+    YaConvertida // another workstation took the row while this task was being saved: nothing stored
+};
+// Turns the record into a task: the record is read and checked before the task panel is touched,
+// and the task and the record's deletion are stored together or not at all.
 Conversion ConvertirEnTarea(const QString& id);
 
 // ---- maintenance visit calculator ----

@@ -182,10 +182,12 @@ void FrmDatosAdicTareas::Form_Load() {
     m_cargado = true;
     inhouse::gUtil().ConfiguraFormulario(this, false);
     lblTarea->setText(CodigoTarea + QStringLiteral(" - ") + Descripcion);
-    QString rtf = DatosAdicionales;
-    rtf.remove(QLatin1Char('\''));
+    // The stored text loads whole: its apostrophes are part of the rich text's own escapes
+    // ("\\'f3" is "ó"), and the save binds its value, so nothing needs removing.
+    const QString& rtf = DatosAdicionales;
     if (office::IsRtf(rtf)) office::RtfToDocument(rtf, txtRtf->document());
     else txtRtf->setPlainText(rtf);
+    txtRtf->document()->setModified(false);
     txtRtf->moveCursor(QTextCursor::End);
     txtFields[1]->setText(FechaEstInicio);
     txtFields[0]->setText(FechaEstFin);
@@ -240,7 +242,8 @@ void FrmDatosAdicTareas::CmdAceptar_Click() {
     if (!txtFields[1]->text().trimmed().isEmpty()) FechaEstInicio = txtFields[1]->text();
     if (!txtFields[0]->text().isEmpty()) FechaEstFin = txtFields[0]->text();
     IdTecnico = txtFields[2]->text();
-    DatosAdicionales = office::DocumentToRtf(txtRtf->document());
+    // An unedited text goes back exactly as it was stored.
+    if (txtRtf->document()->isModified()) DatosAdicionales = office::DocumentToRtf(txtRtf->document());
     accept(); // hides the window; the caller reads the members
 }
 

@@ -314,7 +314,8 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
         }
         if (!periodo) f5 = ObtieneHsMIn(0, minutos);
         const QString clave = f0 + QLatin1Char('-') + f3;
-        if (!hayGrupo || clave.compare(anterior, Qt::CaseInsensitive) != 0) {
+        const bool nuevoGrupo = !hayGrupo || clave.compare(anterior, Qt::CaseInsensitive) != 0;
+        if (nuevoGrupo) {
             cierraGrupo();
             // A new line unless the last one already names this group's first value.
             if (filas.size() == 1 || filas.back().celdas[1] != f0) filas.emplace_back();
@@ -326,7 +327,11 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
             grupoMinutos = grupoCantidad = 0;
         }
         if (!cliente) {
-            ModeloInforme::Fila d;
+            // A group's detail lines follow one another: each goes into the row left after the one
+            // before (the first into a row of its own under the header).
+            if (nuevoGrupo) filas.emplace_back();
+            ModeloInforme::Fila& d = filas.back();
+            d = ModeloInforme::Fila{};
             d.tipo = ModeloInforme::Detalle;
             d.celdas[1] = f1;
             d.celdas[3] = f5;
@@ -342,13 +347,13 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
                 d.celdas[5] = codigo + f0;
             }
             if (codigo == QLatin1String("TC")) d.celdas[2] = desc;
-            filas.push_back(std::move(d));
         }
         if (!periodo) {
             grupoCantidad += cantidad;
             grupoMinutos += minutos;
         }
-        if (!cliente) filas.emplace_back(); // the blank row after the detail line
+        // The row after the detail line: the next detail's, or the blank row between two groups.
+        if (!cliente) filas.emplace_back();
         anterior = clave;
         rs->MoveNext();
     }

@@ -4,6 +4,8 @@
 #include "base/Paths.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "base/VbError.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/office/Desktop.h"
 #include "platform/office/XlsxExport.h"
 #include "ui/FhOcx.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -78,6 +81,11 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     Txtfields0->setProperty("tag", QStringLiteral("MA_CUENTAS"));
     Txtfields0->setMaximumWidth(px(1500));
     cliente->addWidget(Txtfields0);
+    cmdConsultarCliente = new QPushButton(QStringLiteral("[F5]"), Frame1);
+    cmdConsultarCliente->setObjectName(QStringLiteral("cmdConsultar"));
+    cmdConsultarCliente->setToolTip(QStringLiteral("Consultar clientes"));
+    cmdConsultarCliente->setFocusPolicy(Qt::NoFocus);
+    cliente->addWidget(cmdConsultarCliente);
     lbldesc = new QLabel(QStringLiteral("..."), Frame1);
     cliente->addWidget(lbldesc, 1);
     g->addLayout(cliente, 2, 0, 1, 5);
@@ -174,6 +182,8 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     cuerpo->addWidget(picChart, 1);
     v->addLayout(cuerpo, 1);
 
+    connect(cmdConsultarCliente, &QPushButton::clicked, this, &QzInformeTareas::cmdConsultar);
+    Txtfields0->installEventFilter(this);
     connect(CmdBuscar, &QPushButton::clicked, this, &QzInformeTareas::CmdBuscar_Click);
     connect(ChkAllTecnicos, &QCheckBox::clicked, this, &QzInformeTareas::ChkAllTecnicos_Click);
     connect(CmbOrden, &QComboBox::currentIndexChanged, this, &QzInformeTareas::CmbOrden_Click);
@@ -182,6 +192,39 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     connect(MSFlexGrid1, &QTableView::clicked, this, &QzInformeTareas::MSFlexGrid1_Click);
     connect(MSFlexGrid1, &QTableView::doubleClicked, this, &QzInformeTareas::MSFlexGrid1_DblClick);
     Mostrar();
+}
+
+bool QzInformeTareas::eventFilter(QObject* o, QEvent* e) {
+    if (o == Txtfields0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
+        cmdConsultar();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void QzInformeTareas::cmdConsultar() {
+    if (Txtfields0->property("tag").toString().trimmed().compare(QLatin1String("MA_CUENTAS"), Qt::CaseInsensitive) != 0)
+        return;
+    auto& cc = inhouse::gConsultaCodigos();
+    cc.CampoClave = QStringLiteral("Codigo");
+    cc.CamposAdicionales.clear();
+    QString codigo;
+    try {
+        cc.MuestraConsulta({QStringLiteral("SELECT * FROM VT_CLIENTES"), {}, QStringLiteral("VT_CLIENTES")});
+        codigo = cc.CodigoSeleccionado();
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::Critical, QStringLiteral("Aviso al operador"));
+        return;
+    }
+    Txtfields0->setText(codigo);
+    if (codigo.trimmed().isEmpty()) return;
+    data::DB_Dll& b = data::gBaseDatos();
+    std::shared_ptr<ado::Recordset> rs;
+    if (b.AbrirRecordset(QStringLiteral("SELECT Descripcion FROM MA_CUENTAS WHERE LTRIM(RTRIM(Codigo)) = ?"),
+                         QVariantList{codigo.trimmed()}, rs)) {
+        if (!rs->Eof()) lbldesc->setText(base::ToText(rs->Fields().Item(0).Value()).trimmed());
+        b.CierraRecordset(rs);
+    }
 }
 
 void QzInformeTareas::CargarTecnicos(QListWidget* lst) {

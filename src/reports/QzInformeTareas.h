@@ -60,6 +60,7 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* cmdExportar = nullptr;
     QLineEdit* Txtfields0 = nullptr;
+    QPushButton* cmdConsultarCliente = nullptr; // the customer look-up ("[F5]")
     QLabel* lbldesc = nullptr;
     QComboBox* cmdOrdenarList = nullptr;
     QTableView* MSFlexGrid1 = nullptr;
@@ -74,6 +75,12 @@ public slots:
     void cmdExportar_Click();
     void MSFlexGrid1_Click(const QModelIndex& i);
     void MSFlexGrid1_DblClick(const QModelIndex& i);
+    // The customer look-up of the customer field (its button, or F5 in the field): the chosen code
+    // goes into the field (a cancelled list empties it) and the customer's name into lbldesc.
+    void cmdConsultar();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     InformeTareas m_informe;

@@ -814,7 +814,10 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         } catch (const base::VbError&) {
             continue;
         }
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) continue;
+        int finalizadas = 0;
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) ||
+            finalizadas == 0)
+            continue;
         double nro = 0;
         QString obs, fecha = colInicio >= 0 ? lista->index(i, colInicio).data().toString() : QString();
         ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,

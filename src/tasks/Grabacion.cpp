@@ -431,7 +431,8 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
 
 // ---- save ----
 
-ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario) {
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario,
+                              const std::function<void()>& AntesDeConfirmar) {
     ResultadoGrabacion r;
     const QString entrada = conCeros(tx(p, "SUCURSAL"), 4) + conCeros(tx(p, "NUMERO"), 8) + tx(p, "LETRA").trimmed();
     // A stored row keeps its order: with another order typed over a loaded task the panel holds a
@@ -576,6 +577,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                              : QVariant(tx(p, "MATRICULA").trimmed()),
                          orden});
         }
+        if (AntesDeConfirmar) AntesDeConfirmar();
         t.commit();
     } catch (const base::VbError& e) {
         p.HayError = true;

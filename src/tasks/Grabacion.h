@@ -74,8 +74,11 @@ struct ResultadoGrabacion {
 };
 // Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
 // With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
-// task of the same order (after a numbering: back on the placeholder order).
-ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false);
+// task of the same order (after a numbering: back on the placeholder order). AntesDeConfirmar, when
+// given, runs inside the save's transaction just before it commits (a caller's own change that must
+// be stored with the task or not at all); raising base::VbError there undoes the save.
+ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false,
+                              const std::function<void()>& AntesDeConfirmar = {});
 
 // ---- the panel's commands, as the toolbar, the list and the view switch run them ----
 // A row of the task list picked into the panel: it is edited (and saved back to its own table).

@@ -875,10 +875,14 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
     }
     QString tc = fila.TC().trimmed(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea,
             id = fila.id, fin = respuesta;
-    if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false)) {
+    int finalizadas = 0;
+    if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas)) {
         if (!mensaje.trimmed().isEmpty()) base::MsgBox(mensaje, base::vb::OKOnly);
         return false;
     }
+    // A task finished before (by another workstation, or one of the finished list) keeps its own
+    // history: no movement dated now.
+    if (finalizadas == 0) return false;
     double nro = 0;
     QString obs, fecha = respuesta;
     ABM_Varios::GrabarMovimientoEstado(nro, fila.Orden(), fila.tarea, ModGlobal::EstadoFinalizado(), QString(), obs,

@@ -1,8 +1,9 @@
 #pragma once
 // The part the program's long lists share: a model over a vector of rows (each with its cell texts,
 // Celda(column), and a tick mark, `marcada`), captions, the tick box in the first column, finding
-// a column by caption, the ticked rows, and sorting by a column's text. A list model derives from
-// it and adds its own cells, colours and pictures.
+// a column by caption, the ticked rows, and sorting by a column's text (within each group of a
+// grouped list; the selection follows its rows). A list model derives from it and adds its own
+// cells, colours and pictures.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -66,15 +67,48 @@ public:
     }
 
 protected:
+    // A row that heads a group (a grouped list): it keeps its place, and the rows under it, up to
+    // the next header, are sorted among themselves.
+    virtual bool esCabecera(const FilaT&) const { return false; }
+
     // Rows reordered in place by a column's text, ignoring case; equal texts keep their order.
+    // The current row, the selection and every other persistent index follow their rows, so that
+    // an action after a sort acts on the record the operator chose.
     void ordenaPorTexto(int column, Qt::SortOrder order) {
         if (column < 0 || column >= m_columnas.size()) return;
-        emit this->layoutAboutToBeChanged();
-        std::stable_sort(m_filas.begin(), m_filas.end(), [&](const FilaT& a, const FilaT& b) {
-            const int k = a.Celda(column).compare(b.Celda(column), Qt::CaseInsensitive);
+        emit this->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const size_t n = m_filas.size();
+        std::vector<int> orden(n);
+        for (size_t i = 0; i < n; ++i) orden[i] = int(i);
+        const auto menor = [&](int a, int b) {
+            const int k = m_filas[size_t(a)].Celda(column).compare(m_filas[size_t(b)].Celda(column), Qt::CaseInsensitive);
             return order == Qt::AscendingOrder ? k < 0 : k > 0;
-        });
-        emit this->layoutChanged();
+        };
+        for (size_t inicio = 0; inicio < n;) {
+            if (esCabecera(m_filas[inicio])) {
+                ++inicio;
+                continue;
+            }
+            size_t fin = inicio;
+            while (fin < n && !esCabecera(m_filas[fin])) ++fin;
+            std::stable_sort(orden.begin() + std::ptrdiff_t(inicio), orden.begin() + std::ptrdiff_t(fin), menor);
+            inicio = fin;
+        }
+        std::vector<int> nueva(n);
+        std::vector<FilaT> filas;
+        filas.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            nueva[size_t(orden[i])] = int(i);
+            filas.push_back(std::move(m_filas[size_t(orden[i])]));
+        }
+        m_filas = std::move(filas);
+        const QModelIndexList viejos = this->persistentIndexList();
+        QModelIndexList nuevos;
+        nuevos.reserve(viejos.size());
+        for (const QModelIndex& ix : viejos)
+            nuevos << (size_t(ix.row()) < n ? this->index(nueva[size_t(ix.row())], ix.column()) : QModelIndex());
+        this->changePersistentIndexList(viejos, nuevos);
+        emit this->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     QStringList m_columnas;

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <numeric>
 
 namespace vouchers {
 
@@ -97,14 +98,33 @@ void ModeloComprobantes::conMarcas(bool si) {
 }
 
 void ModeloComprobantes::ordena(int columna, Qt::SortOrder orden) {
-    emit layoutAboutToBeChanged();
-    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<size_t> posiciones(m_filas.size());
+    std::iota(posiciones.begin(), posiciones.end(), size_t(0));
+    std::stable_sort(posiciones.begin(), posiciones.end(), [&](size_t i, size_t j) {
+        const Fila& a = m_filas[i];
+        const Fila& b = m_filas[j];
         const QString x = columna < a.celdas.size() ? a.celdas[columna] : QString();
         const QString y = columna < b.celdas.size() ? b.celdas[columna] : QString();
         const int c = QString::compare(x, y, CI);
         return orden == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    emit layoutChanged();
+    std::vector<Fila> ordenadas;
+    ordenadas.reserve(m_filas.size());
+    std::vector<int> nuevaFila(m_filas.size());
+    for (size_t k = 0; k < posiciones.size(); ++k) {
+        nuevaFila[posiciones[k]] = int(k);
+        ordenadas.push_back(std::move(m_filas[posiciones[k]]));
+    }
+    m_filas = std::move(ordenadas);
+    // The selection and the current row follow their voucher, not the row number.
+    const QModelIndexList antes = persistentIndexList();
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex& i : antes)
+        despues << (i.row() < int(nuevaFila.size()) ? index(nuevaFila[size_t(i.row())], i.column()) : QModelIndex());
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ModeloComprobantes::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_filas.size()); }

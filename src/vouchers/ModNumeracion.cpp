@@ -634,7 +634,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
 }
 
 bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra, QString& Mensaje,
-                           const QString& UNegocio, bool SinAlias) {
+                           const QString& UNegocio, bool SinAlias, bool MayorDeSucursal) {
     Mensaje.clear();
     if (TC.trimmed().isEmpty()) {
         Mensaje = QStringLiteral("Falta el tipo de comprobante a numerar");
@@ -673,7 +673,15 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         }
         columna(letra, QString());
         letra = letra.trimmed().toUpper();
-        const QString claim = ocho(base::Val(saltaUsados(TC, suc, num, letra, true)));
+        QString claim = ocho(base::Val(saltaUsados(TC, suc, num, letra, true)));
+        if (MayorDeSucursal && base::Val(claim) != base::Val(num)) {
+            auto rs = abre(QStringLiteral("SELECT MAX(SUBSTRING(IDCOMPROBANTE, 5, 8)) AS ULTIMO FROM V_MV_CPTE WHERE TC = ? "
+                                          "AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?"),
+                           {tcNum.trimmed(), suc});
+            const double ultimo = HayFila(rs) ? base::Val(texto(rs, QStringLiteral("ULTIMO")).trimmed()) : 0;
+            cierra(rs);
+            claim = ocho(base::Val(saltaUsados(TC, suc, ocho(ultimo + 1), letra, true)));
+        }
         if (e.elegido && base::Val(claim) > base::Val(hasta)) {
             Mensaje = mensajeAgotados(TC);
             return false;

@@ -59,8 +59,11 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
 // number and records the control row of an accounting book. Answers true with Sucursal (4 digits), Numero (8 digits) and
 // Letra set; false with the reason in Mensaje (no transaction open, every book used up, a letter no book can serve, a
 // statement the database refused), after which the caller rolls its transaction back.
+// MayorDeSucursal: when the book's number is taken, the number claimed is the highest one stored
+// in the branch (whatever its letter) plus one, instead of the next free one (work orders generated
+// from a schedule number so).
 bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra, QString& Mensaje,
-                           const QString& UNegocio = QString(), bool SinAlias = false);
+                           const QString& UNegocio = QString(), bool SinAlias = false, bool MayorDeSucursal = false);
 
 // The letter of a sales voucher from the issuer's and the customer's VAT conditions.
 QString LetraComprobante(const QString& CondIvaEmisor, const QString& CondIvaCliente);

@@ -40,8 +40,17 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
 // FINALIZADA and FechaFinalizacion also when a row ID switches the refusal off. Messages are shown
 // only after the transaction has ended. Answers true when the work was stored; Mensaje then holds
 // the reason of a refusal.
+// Finalizadas, when given, receives the number of lines this call finished: a line another
+// workstation finished after the caller read it is not finished again, and a call that finished no
+// line and closed no order writes nothing at all (no state, no movement), so its caller writes no
+// movement of its own either.
+// EstadoCierre: a closing state of type "T" (a cancellation) that the operator has just recorded.
+// The order closes as with a finish, but nobody worked its open lines: they are closed without
+// worked hours and without the catalogue's demands, take that state, and no movement is added
+// after the operator's, so the order's current state stays the chosen one.
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
-                      QString& ID, QString& FechaFin, bool SinAviso);
+                      QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas = nullptr,
+                      const QString& EstadoCierre = QString());
 
 // The planned-maintenance reading passed on when a whole order that names a unit is finished:
 // (unit code, finishing date-time, hour-meter reading, sequence-only flag, last-maintenance type).

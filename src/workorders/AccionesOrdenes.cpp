@@ -167,6 +167,12 @@ QString TextoCierre(int fallidas) {
     return t;
 }
 
+QString TextoCierre(const ResultadoMasivo& r) {
+    QString t = TextoCierre(r.fallidas);
+    for (const QString& o : r.omitidas) t += QStringLiteral("\r\n") + o;
+    return t;
+}
+
 bool ConfirmaAccion(const QString& t, bool porDefectoNo) {
     return base::MsgBox(t + QStringLiteral("\r\n-Esta seguro de Continuar...?"),
                         base::vb::YesNo + base::vb::Question + (porDefectoNo ? base::vb::DefaultButton2 : 0),
@@ -286,6 +292,14 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
+        // Made its own origin, the master's schedule would list itself among its own dates and be
+        // lost from the generation at the next save.
+        if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0 &&
+            k.IdComprobante.trimmed().compare(origen.trimmed(), Qt::CaseInsensitive) == 0) {
+            r.omitidas << QStringLiteral("La orden ") + k.IdComprobante +
+                              QStringLiteral(" es el comprobante origen: no se cambió su origen.");
+            continue;
+        }
         try {
             auto rs =
                 ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC = ? AND IDCOMPROBANTE = ? "

@@ -40,10 +40,13 @@ struct ResultadoMasivo {
     bool confirmado = false; // the operator answered Yes
     int procesadas = 0; // orders changed
     int fallidas = 0; // orders refused or whose change failed
+    QStringList omitidas; // orders left as they were, with the reason, one line each
 };
 // The closing message: "Proceso Finalizado", and under it "n órdenes no se pudieron procesar" when
 // any could not be done.
 QString TextoCierre(int fallidas);
+// The same, followed by the lines of the orders left as they were.
+QString TextoCierre(const ResultadoMasivo& r);
 // Asks the action's confirmation ("Aviso al operador!", Yes/No, No as default when `porDefectoNo`).
 bool ConfirmaAccion(const QString& texto, bool porDefectoNo);
 
@@ -65,7 +68,8 @@ struct PropuestaOrigen {
 };
 PropuestaOrigen ProponerOrigen(const QString& claveSeleccionada);
 // "Cambiar Comprobante Origen" once the dialog accepted `origen` (13 characters) for `cuenta`: the
-// ticked orders of that account take it as their origin, their schedule rows too.
+// ticked orders of that account take it as their origin, their schedule rows too. The origin order
+// itself, when ticked, is left as it was (an order is never its own origin) and named in `omitidas`.
 ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& origen, const QString& cuenta);
 
 } // namespace workorders

@@ -78,13 +78,17 @@ struct Resultado {
     bool hecho = false;
     QString mensaje;
     QStringList avisos; // already finished tasks, told after the transaction
+    int finalizadas = 0; // lines finished by this run
     std::optional<QVariantList> lectura; // the maintenance reading to pass on
 };
 
 } // namespace
 
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
-                      QString& ID, QString& FechaFin, bool SinAviso) {
+                      QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas,
+                      const QString& EstadoCierre) {
+    if (Finalizadas) *Finalizadas = 0;
+    const bool cancelacion = !EstadoCierre.trimmed().isEmpty();
     // 1. The finishing date-time.
     if (FechaFin.isEmpty()) {
         FechaFin = base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
@@ -181,6 +185,13 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                                     u().ValorCampo(finReal);
                 continue;
             }
+            ++r.finalizadas;
+            if (cancelacion) {
+                // Closed, not worked: no worked hours and nothing the catalogue demands of work done.
+                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FechaRealFin = ? where id = ?"),
+                                 {fin, valor(*tareas, "ID")});
+                continue;
+            }
             r.mensaje = requisitosFaltantes(*tareas);
             if (!r.mensaje.isEmpty()) return r; // nothing of the run is kept
             auto max =
@@ -200,19 +211,29 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         }
 
         double nroMov = 0;
+        // The state the lines end in and the movement that records it: a cancellation has recorded
+        // its own movement already.
+        const QString estadoLineas = cancelacion ? u().CodigoFijo(EstadoCierre.trimmed(), 4) : estadoFinal;
+        const bool conMovimiento = !cancelacion && !estadoFinal.trimmed().isEmpty();
         if (porOrden) {
-            // 7. The whole order.
+            // 7. The whole order. An order closed before (reached with a row ID) of which this run
+            // finished nothing was done by somebody else: nothing is written.
+            if (!cierraOrden && r.finalizadas == 0) {
+                tx.commit();
+                r.hecho = true;
+                return r;
+            }
             if (cierraOrden)
                 ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
                                      condicion,
                                  QVariantList{fin} + pCondicion);
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDESTADO = ? WHERE") + condicion,
-                             QVariantList{estadoFinal} + pCondicion);
-            if (!estadoFinal.trimmed().isEmpty())
+                             QVariantList{estadoLineas} + pCondicion);
+            if (conMovimiento)
                 detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,
                                            QStringLiteral("OT"), 1, ahora, tecnicoUsuario);
             auto otra = ordenes::Lee(QStringLiteral("select * from V_MV_CPTE  WHERE") + condicion, pCondicion);
-            if (otra && !otra->Eof()) {
+            if (otra && !otra->Eof() && !cancelacion) {
                 const QString codigo = texto(*otra, "CodigoMant");
                 const double km = numero(valor(*otra, "km"));
                 const double hs = numero(valor(*otra, "Hs"));
@@ -225,12 +246,13 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                 QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTETAREAS with(nolock) WHERE TC=? AND IDCOMPROBANTE=? "
                                "AND FechaRealFin IS NULL"),
                 {TC.trimmed(), IdComprobante});
-            if (!abiertas || abiertas->Eof()) {
+            // Only the run that finished the last open line closes the order.
+            if (r.finalizadas > 0 && (!abiertas || abiertas->Eof())) {
                 if (!noFinalizarConTarea && cierraOrden)
                     ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
                                          condicion,
                                      QVariantList{fin} + pCondicion);
-                if (!estadoFinal.trimmed().isEmpty())
+                if (conMovimiento)
                     detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,
                                                QStringLiteral("OT"), 1, ahora, tecnicoUsuario);
             }
@@ -261,6 +283,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             return false;
         }
         for (const QString& aviso : r.avisos) base::MsgBox(aviso);
+        if (Finalizadas) *Finalizadas = r.hecho ? r.finalizadas : 0;
         if (!r.hecho) {
             Mensaje = r.mensaje;
             return false;

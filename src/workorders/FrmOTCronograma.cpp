@@ -54,6 +54,8 @@ double numeroInicial(const QString& t) {
     return s.left(i).toDouble();
 }
 constexpr int kRepeticionOriginal = Qt::UserRole + 1;
+// The date cell as loaded: a row the operator did not touch is not written back.
+constexpr int kFechaOriginal = Qt::UserRole + 2;
 } // namespace
 
 FrmOTCronograma::FrmOTCronograma(QWidget* parent) : QDialog(parent) {
@@ -176,6 +178,7 @@ void FrmOTCronograma::CargarGrid() {
         fila[0]->setEditable(false);
         fila[1]->setEditable(false);
         fila[2]->setEditable(fila[1]->text().trimmed() == QLatin1String("0"));
+        fila[2]->setData(fila[2]->text(), kFechaOriginal);
         fila[3]->setData(fila[3]->text(), kRepeticionOriginal);
         m_modelo->appendRow(fila);
         rs->MoveNext();
@@ -196,8 +199,11 @@ bool FrmOTCronograma::CampoValida(QLineEdit* campo) {
 bool FrmOTCronograma::ActualizaCronograma() {
     if (TxtFields[0]->text().trimmed().isEmpty()) return true;
 
-    // The grid as it stands, checked before anything is written: occurrence numbers are whole
-    // numbers, dates are dates.
+    // The rows the operator changed, checked before anything is written: occurrence numbers are
+    // whole numbers, dates are dates. A row left as it was loaded is not written back: the save
+    // rebuilds the pending dates from the step and unit, and writing the loaded dates over them
+    // would undo a change of frequency. The order's own row (a master wrongly listed as an
+    // occurrence of itself) is never written from the grid either.
     struct Fila {
         QString id, ot, fecha;
         int repeticion = 0, original = 0;
@@ -210,6 +216,9 @@ bool FrmOTCronograma::ActualizaCronograma() {
         if (f.id.isEmpty()) continue; // a row inserted in the grid has no occurrence behind it
         f.ot = m_modelo->item(r, 1)->text().trimmed();
         f.fecha = m_modelo->item(r, 2)->text().trimmed();
+        const bool tocada = m_modelo->item(r, 2)->text() != m_modelo->item(r, 2)->data(kFechaOriginal).toString() ||
+                            m_modelo->item(r, 3)->text() != m_modelo->item(r, 3)->data(kRepeticionOriginal).toString();
+        if (!tocada || f.ot.compare(nroOt.trimmed(), Qt::CaseInsensitive) == 0) continue;
         bool ok = false;
         f.repeticion = m_modelo->item(r, 3)->text().trimmed().toInt(&ok);
         f.original = m_modelo->item(r, 3)->data(kRepeticionOriginal).toInt();

@@ -231,10 +231,12 @@ bool FrmStatusChange::GrabarEstado() {
     } catch (const ordenes::FalloSql& e) {
         qCWarning(lcOrdenes) << "tipo de estado no leído:" << e.descripcion;
     }
-    if (tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 ||
-        tipo.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) {
+    const bool cancela = tipo.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+    if (cancela || tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0) {
+        // A "T" state closes the order too, but records no work and leaves the chosen state current.
         QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), mensaje, tarea, id, fin;
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false))
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, nullptr,
+                                          cancela ? codigo : QString()))
             base::MsgBox(mensaje + QLatin1Char('\n') + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
                          QStringLiteral("Atención"));
     }

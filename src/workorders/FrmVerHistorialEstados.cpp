@@ -5,8 +5,10 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
+#include <QFile>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,13 +32,25 @@ FrmVerHistorialEstados::FrmVerHistorialEstados(QWidget* parent)
     resize(610, 328); // 9150 x 4920 twips
 }
 
-FrmVerHistorialEstados::~FrmVerHistorialEstados() = default;
+FrmVerHistorialEstados::~FrmVerHistorialEstados() {
+    if (!m_archivo && !m_pagina.isEmpty()) QFile::remove(m_pagina);
+}
 
 void FrmVerHistorialEstados::Form_Load() {
     // The program's own temporary folder (owner-only), never a shared one where another user could
     // put a link in place of the page.
     m_carpeta = inhouse::gUtil().AgregaBarra(inhouse::gEstacion().CarpetaTemporal());
-    m_pagina = m_carpeta + QStringLiteral("HistorialEstados.htm");
+    // A page of this window's own: with the histories of two orders open at once, one file for
+    // both would show one order's movements under the other's title. Removed with the window.
+    m_archivo = std::make_unique<QTemporaryFile>(m_carpeta + QStringLiteral("HistorialEstados-XXXXXX.htm"));
+    if (m_archivo->open()) {
+        m_pagina = m_archivo->fileName();
+        m_archivo->close();
+    } else {
+        m_archivo.reset();
+        m_pagina = m_carpeta + QStringLiteral("HistorialEstados-") +
+                   QString::number(reinterpret_cast<quintptr>(this), 16) + QStringLiteral(".htm");
+    }
     m_cargado = true;
     if (auto* pantalla = screen()) move(pantalla->availableGeometry().center() - rect().center());
 }
@@ -52,8 +66,6 @@ QString FrmVerHistorialEstados::ArmarTitulo() const {
 void FrmVerHistorialEstados::MostrarHistorial() {
     if (!m_cargado) Form_Load();
     if (!m_historial) m_historial = std::make_unique<clsVerHistorialEstados>();
-    m_mostradoOT = pOT;
-    m_mostradoTarea = pTarea;
     wbExplorer->clear();
     const bool estilo = m_historial->writeStyleCSS(m_carpeta);
     if (!m_historial->writeHTML(m_pagina, ArmarTitulo(), QStringLiteral("OT"), pOT, pTarea)) {
@@ -70,5 +82,6 @@ void FrmVerHistorialEstados::MostrarHistorial() {
 
 void FrmVerHistorialEstados::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!m_cargado || pOT != m_mostradoOT || pTarea != m_mostradoTarea || wbExplorer->source().isEmpty()) MostrarHistorial();
+    // Built again at every showing: the order may have changed state since the last one.
+    MostrarHistorial();
 }

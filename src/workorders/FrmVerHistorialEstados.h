@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+class QTemporaryFile;
 class QTextBrowser;
 class QStatusBar;
 
@@ -26,7 +27,7 @@ public:
 
     // The title text of the page.
     QString ArmarTitulo() const;
-    // Builds the page for pOT and pTarea and shows it.
+    // Builds the page for pOT and pTarea and shows it (every time the window is shown).
     void MostrarHistorial();
     // The page's path.
     QString RutaPagina() const { return m_pagina; }
@@ -38,7 +39,7 @@ private:
     void Form_Load();
     QString m_carpeta;
     QString m_pagina;
+    std::unique_ptr<QTemporaryFile> m_archivo; // holds the page's own name while the window lives
     std::unique_ptr<clsVerHistorialEstados> m_historial;
     bool m_cargado = false;
-    QString m_mostradoOT, m_mostradoTarea;
 };

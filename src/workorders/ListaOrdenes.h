@@ -163,7 +163,8 @@ struct ClaveOrden {
 ClaveOrden PartesClave(const QString& clave);
 
 // The list model: one row per FilaLista, the check mark and the state icon in column 0, bold and
-// coloured cells as the rows say. Sorting (by a column's text) reorders the rows in place.
+// coloured cells as the rows say. Sorting (by a column's text) reorders the rows in place, within
+// each group of a grouped list; the selection follows its rows.
 class ModeloListaV : public ui::ModeloFilas<FilaLista> {
     Q_OBJECT
 public:
@@ -179,6 +180,10 @@ public:
 
     // The small picture of a state (1 to 4).
     static QPixmap Icono(int estado);
+
+protected:
+    // A grouped list sorts under each customer's header: an order never moves to another's group.
+    bool esCabecera(const FilaLista& f) const override { return f.cabecera; }
 };
 
 } // namespace workorders

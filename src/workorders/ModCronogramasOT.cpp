@@ -446,7 +446,9 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
             return false;
 
         QString sucursal, numero, letra = plantilla.mid(12, 1), mensaje;
-        if (!vouchers::ReclamaNroComprobante(QStringLiteral("OT"), sucursal, numero, letra, mensaje))
+        // The book's number taken by a stored order: one above the branch's highest.
+        if (!vouchers::ReclamaNroComprobante(QStringLiteral("OT"), sucursal, numero, letra, mensaje, QString(), false,
+                                             true))
             throw FalloSql{0, 0, mensaje};
         const QString nuevo = sucursal + numero + letra;
 
@@ -486,8 +488,13 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         QHash<QString, QVariant> doc = numeroNuevo;
         doc.insert(QStringLiteral("TC"), QStringLiteral("OT"));
         copia(QStringLiteral("V_MV_CPTEDOC"), doc, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
-        copia(QStringLiteral("V_MV_CPTETAREAS"), numeroNuevo, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"),
-              {plantilla});
+        // The new order's work is still to be done, whatever became of the template's: its lines
+        // start open, in no state and not invoiced, so that finishing it records its hours.
+        QHash<QString, QVariant> lineas = numeroNuevo;
+        lineas.insert(QStringLiteral("FECHAREALFIN"), QVariant());
+        lineas.insert(QStringLiteral("IDESTADO"), QVariant());
+        lineas.insert(QStringLiteral("NROFACTURA"), QVariant());
+        copia(QStringLiteral("V_MV_CPTETAREAS"), lineas, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
 
         if (ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET IDCOMPROBANTE = ? WHERE ID= ? AND "
                                             "IDCOMPROBANTE = '0'"),

@@ -661,7 +661,7 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
             r = CambiarOrigenOrdenes(ClavesMarcadas(), origen, dlg.txtFields[3]->text());
         }
     }
-    base::MsgBox(TextoCierre(r.fallidas), r.fallidas > 0 ? base::vb::Exclamation : base::vb::OKOnly);
+    base::MsgBox(TextoCierre(r), r.fallidas > 0 || !r.omitidas.isEmpty() ? base::vb::Exclamation : base::vb::OKOnly);
     cmdRefresh_Click();
 }
 

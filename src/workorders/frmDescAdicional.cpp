@@ -79,9 +79,17 @@ void frmDescAdicional::cmdAceptar_Click() {
     bool okId = false;
     const qint64 id = ID.trimmed().toLongLong(&okId);
     try {
-        ordenes::Ejecuta(QStringLiteral("UPDATE ") + Tabla.trimmed() + QStringLiteral(" SET ") + columna +
-                             QStringLiteral(" = ? WHERE ID = ?"),
-                         {txtAdic->toPlainText(), okId ? QVariant(id) : QVariant()});
+        const long n = ordenes::Ejecuta(QStringLiteral("UPDATE ") + Tabla.trimmed() + QStringLiteral(" SET ") + columna +
+                                            QStringLiteral(" = ? WHERE ID = ?"),
+                                        {txtAdic->toPlainText(), okId ? QVariant(id) : QVariant()});
+        if (n == 0) {
+            // Deleted elsewhere since it was opened: the text stays in the window, where the
+            // operator can still copy it.
+            base::MsgBox(QStringLiteral("La tarea ya no existe (fue eliminada desde otro puesto): la descripción no se "
+                                        "guardó."),
+                         base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
+            return;
+        }
     } catch (const ordenes::FalloSql& e) {
         base::MsgBox(e.descripcion);
     }

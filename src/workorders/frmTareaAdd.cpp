@@ -25,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
 
 inhouse::UtilidadesComunes& u() { return inhouse::gUtil(); }
+
 const QString kAviso = QStringLiteral("Aviso al operador...");
 
 struct DefCampo {
@@ -54,6 +56,18 @@ const DefCampo kCampos[] = {
 };
 
 bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The time typed as h:mm or hh:mm, in minutes (an empty field is no time: 0). -1 for anything else:
+// "1,5" or "ab:cd" is no time, and storing what a number reader makes of it would store a time
+// nobody typed.
+qint64 minutosDe(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return 0;
+    static const QRegularExpression forma(QStringLiteral("^(\\d{1,2}):([0-5]\\d)$"));
+    const QRegularExpressionMatch m = forma.match(t);
+    if (!m.hasMatch()) return -1;
+    return m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong();
+}
 QString dataField(const QWidget* w) { return w ? w->property("DataField").toString() : QString(); }
 QString tag(const QWidget* w) { return w ? w->property("Tag").toString() : QString(); }
 
@@ -337,9 +351,13 @@ void frmTareaAdd::CampoValida(QWidget* campo) {
         } else {
             std::shared_ptr<ado::Recordset> rs;
             if (!db.ExisteEnTabla(QStringLiteral("V_TA_TAREAS"), v, QStringLiteral("IDTAREA"), &rs, 8, QString(), true)) {
-                PonTexto(QStringLiteral("Descripcion"), QString());
-                PonTexto(QStringLiteral("TiempoEstimado"), QString());
-                PonTexto(QStringLiteral("Observaciones"), QString());
+                // A save refused for the code keeps what was typed, so that only the code needs
+                // mending.
+                if (!Grabando) {
+                    PonTexto(QStringLiteral("Descripcion"), QString());
+                    PonTexto(QStringLiteral("TiempoEstimado"), QString());
+                    PonTexto(QStringLiteral("Observaciones"), QString());
+                }
                 HayError = true;
                 aviso(QStringLiteral("El Código Informado no es correcto"));
             } else {
@@ -351,6 +369,12 @@ void frmTareaAdd::CampoValida(QWidget* campo) {
                 }
                 db.CierraRecordset(rs);
             }
+        }
+    } else if (igual(df, "TiempoEstimado")) {
+        if (minutosDe(v) < 0) {
+            HayError = true;
+            aviso(QStringLiteral("El tiempo informado no es válido: ") + v +
+                  QStringLiteral("\r\nIngréselo en horas y minutos (hh:mm)."));
         }
     } else if (igual(df, "IdTecnico")) {
         if (v.isEmpty() || !db.ExisteEnTabla(QStringLiteral("V_TA_TECNICOS"), v, QStringLiteral("IdTecnico"))) {
@@ -525,7 +549,7 @@ void frmTareaAdd::GrabaTarea() {
                 QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
                                "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO) VALUES (?,?,?,?,?,?,?,?,?)"),
                 {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4), textoONulo(Texto("Descripcion")),
-                 qint64(u().ValorMoneda(Texto("TiempoEstimado"))), textoONulo(Texto("Observaciones")),
+                 minutosDe(Texto("TiempoEstimado")), textoONulo(Texto("Observaciones")),
                  u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema});
         }
         tx.commit();

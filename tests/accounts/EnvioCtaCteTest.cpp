@@ -7,9 +7,14 @@
 #include "accounts/EnvioCtaCte.h"
 #include "accounts/EstadoCuenta.h"
 #include "base/Paths.h"
+#include "messaging/CorreoComprobante.h"
+#include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
+#include "vouchers/receipts/Recibos.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -204,3 +209,50 @@ TEST_F(EnvioCtaCteTest, NoTickedAccount) {
 }
 
 } // namespace
+
+// The paths that write files named from data, walked with a hostile account code: the statement
+// mailing, the mail of a voucher and a receipt's attachment. Nothing is written outside each run's
+// own folder, and an ordinary code keeps its file names exactly.
+TEST_F(EnvioCtaCteTest, HostileCodesNeverLeaveTheRunFolder) {
+    const QString hostil = QStringLiteral("../../../../../");
+    auto archivos = [] {
+        QSet<QString> r;
+        for (const QString& raiz : {base::tempDir(), base::dataDir()}) {
+            QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) r.insert(QFileInfo(it.next()).absoluteFilePath());
+        }
+        // The folders a name climbing out of the run folder would reach.
+        for (const QString& fuera : {QDir::tempPath(), QFileInfo(base::tempDir()).absolutePath(), QDir::rootPath()})
+            for (const QFileInfo& f : QDir(fuera).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                r.insert(f.absoluteFilePath());
+        return r;
+    };
+    const QSet<QString> antes = archivos();
+
+    const accounts::ResultadoEnvioCtaCte r = accounts::EnviaCtaCte(
+        {{hostil, QStringLiteral("Hostil"), QStringLiteral("h@x.com")},
+         {QStringLiteral("1120100001"), QStringLiteral("Consorcio Av. Rivadavia 5400"), QStringLiteral("a@b.com")}},
+        QString());
+    ASSERT_FALSE(r.Carpeta.isEmpty());
+    QString cuenta = hostil;
+    const mensajeria::ArchivosCorreo correo =
+        mensajeria::PreparaArchivosCorreo(cuenta, QStringLiteral("FC"), QStringLiteral("000100000010A"), false);
+    ASSERT_FALSE(correo.carpeta.isEmpty());
+    const QString recibo = recibos::ArchivoTemporal(hostil + QStringLiteral("x"), QStringLiteral("PDF"));
+
+    const QStringList carpetas{QFileInfo(r.Carpeta).absoluteFilePath() + QLatin1Char('/'),
+                               QFileInfo(correo.carpeta).absoluteFilePath() + QLatin1Char('/')};
+    const QSet<QString> nuevos = archivos() - antes;
+    for (const QString& f : nuevos)
+        EXPECT_TRUE(f.startsWith(carpetas[0]) || f.startsWith(carpetas[1])) << f.toStdString();
+    EXPECT_TRUE(QDir::cleanPath(recibo).startsWith(QFileInfo(inhouse::gEstacion().CarpetaTemporal()).absoluteFilePath()))
+        << recibo.toStdString();
+    EXPECT_EQ(QFileInfo(recibo).fileName(), QStringLiteral("x.PDF"));
+    // The hostile code's files are in the run folder under the safe name; the ordinary code's
+    // names are exactly the code.
+    const QStringList enCarpeta = nombres(r.Carpeta);
+    EXPECT_TRUE(enCarpeta.contains(QStringLiteral("1120100001.htm"))) << enCarpeta.join(' ').toStdString();
+    EXPECT_TRUE(enCarpeta.contains(QStringLiteral("11201000011.PDF")));
+    for (const QString& n : enCarpeta + nombres(correo.carpeta))
+        EXPECT_TRUE(n.startsWith(QStringLiteral("1120100001")) || n.startsWith(QStringLiteral("__________"))) << n.toStdString();
+}

@@ -38,17 +38,21 @@ protected:
         inhouse::impresionReportes().reset();
         EstadoCuentaFixture::TearDown();
     }
+
+    void configuraServidor(const smtppeer::Servidor& srv) {
+        sqlite(QStringLiteral("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', "
+                              "EMAIL_PASSWORD = 'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'"));
+        ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
+        ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
+        ModGlobal::GrabaDfg(QStringLiteral("email_de"), QStringLiteral("cobranzas@prueba.com.ar"));
+        ModGlobal::GrabaDfg(QStringLiteral("EMAIL_ASUNTO"), QStringLiteral("Su estado de cuenta"));
+    }
 };
 
 TEST_F(EnvioSmtpCtaCteTest, ThreeStatementsReachTheServer) {
     smtppeer::Servidor srv;
     ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
-    sqlite(QStringLiteral("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', "
-                          "EMAIL_PASSWORD = 'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'"));
-    ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
-    ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
-    ModGlobal::GrabaDfg(QStringLiteral("email_de"), QStringLiteral("cobranzas@prueba.com.ar"));
-    ModGlobal::GrabaDfg(QStringLiteral("EMAIL_ASUNTO"), QStringLiteral("Su estado de cuenta"));
+    configuraServidor(srv);
     sqlite(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON AUX_MAYORES WHEN NEW.Cuenta = '1120100003' BEGIN "
                           "SELECT RAISE(ABORT, 'cuenta bloqueada'); END"));
 
@@ -86,6 +90,32 @@ TEST_F(EnvioSmtpCtaCteTest, ThreeStatementsReachTheServer) {
     ASSERT_EQ(dlg->questions().size(), 2);
     EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("Se enviarán 4 estados de cuenta")));
     EXPECT_TRUE(dlg->questions()[1].prompt.contains(QStringLiteral("1120100003")));
+}
+
+// A line the operator wrote to one customer in the mail form stays the user's remembered message;
+// the mailing's own mails carry only their own text, whatever that memory holds.
+TEST_F(EnvioSmtpCtaCteTest, EachMailCarriesOnlyItsOwnText) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    configuraServidor(srv);
+    ModGlobal::GrabaDfg(QStringLiteral("Nombre"), QStringLiteral("Quorvel S.A."));
+    const QString ajeno = QStringLiteral("Sr. X: le recordamos su deuda de $ 1.500");
+    // What the mail form keeps after a send to that customer.
+    ModGlobal::GrabaDfg(QStringLiteral("UM_ADMINagenda"), QString(), ajeno, false, QStringLiteral("DATOS"), true);
+    const QList<accounts::CuentaEnvio> cuentas = {
+        {QStringLiteral("1120100001"), QStringLiteral("Consorcio Av. Rivadavia 5400"),
+         QStringLiteral("admin@consorcio.com.ar")},
+        {QStringLiteral("1120100002"), QStringLiteral("Supermercado La Esquina S.A."),
+         QStringLiteral("compras@esquina.com.ar")}};
+    dlg->queueAnswer(base::vb::Yes);
+    EXPECT_EQ(accounts::EnviaCtaCte(cuentas, QString()).Enviados, 2);
+    ASSERT_EQ(srv.mensajes().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject m = srv.mensaje(i + 1);
+        EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({cuentas[i].Mail})) << i;
+        EXPECT_EQ(m["text"].toString().trimmed(), QStringLiteral("Quorvel S.A.")) << i;
+        EXPECT_FALSE(m["html"].toString().contains(QStringLiteral("deuda"))) << i;
+    }
 }
 
 } // namespace

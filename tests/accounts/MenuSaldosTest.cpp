@@ -4,15 +4,18 @@
 #include "SaldosFixture.h"
 
 #include "accounts/EnvioCtaCte.h"
+#include "accounts/EstadoCuenta.h"
 #include "app/MenuExes.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "ui/FrmMenus.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace accountstest;
 
@@ -138,6 +141,69 @@ TEST_F(MenuSaldosTest, MailButtonSendsTheTickedAccounts) {
     EXPECT_EQ(correos[1].Cuenta, QStringLiteral("1120100002"));
     EXPECT_TRUE(QFileInfo::exists(correos[0].Adjunto)) << correos[0].Adjunto.toStdString();
     EXPECT_TRUE(QFileInfo::exists(correos[0].ArchivoWeb));
+}
+
+// The statements of a mailing are those of the grid as loaded: its business unit and its kind,
+// even when the filters were changed afterwards without "Ejecutar".
+TEST_F(MenuSaldosTest, MailingBuildsTheStatementsTheGridShows) {
+    auto w = abre();
+    muestraSaldos(*w);
+    auto& p = pagina(*w);
+    inhouse::impresionReportes().setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/reports"));
+    QComboBox* combo = w->Saldos().cmbUnegocio;
+    auto eligeUnidad = [&](const QString& codigo) {
+        for (int i = 0; i < combo->count(); ++i)
+            if (accounts::UnidadDeItem(combo->itemText(i)) == codigo) combo->setCurrentIndex(i);
+        ASSERT_EQ(accounts::UnidadDeItem(combo->currentText()), codigo);
+    };
+    // The work table as one build leaves it, one line per row, in a stable order.
+    auto tabla = [&] {
+        QStringList filas;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(dbs->company(), "SELECT * FROM AUX_MAYORES ORDER BY Cuenta, Fecha, TC, Numero, UNEGOCIO", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList c;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                c << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            filas << c.join('|');
+        }
+        sqlite3_finalize(st);
+        return filas;
+    };
+    auto construye = [&](const QString& circuito, const QString& unidad) {
+        accounts::ParametrosCtaCte c;
+        c.FechaDesde = QStringLiteral("01/01/1980");
+        c.FechaHasta = QStringLiteral("31/12/2050");
+        c.CuentaDesde = c.CuentaHasta = QStringLiteral("2110100002");
+        c.Tipo = accounts::CtaCteAnalitico;
+        c.Circuito = circuito;
+        c.IncluyeProforma = true;
+        c.DetalleAplicaciones = true;
+        c.UnidadNegocio = unidad;
+        c.AvisaError = false;
+        EXPECT_TRUE(accounts::GeneraAuxiliarCtaCte(c)) << c.Error.toStdString();
+        return tabla();
+    };
+    const QStringList esperada = construye(QStringLiteral("Compras"), QStringLiteral("2"));
+    ASSERT_FALSE(esperada.isEmpty());
+    // What the filters would give: another kind, another unit.
+    ASSERT_NE(construye(QStringLiteral("Ventas"), QString()), esperada);
+
+    // Suppliers of unit 2 listed; then the filters moved to customers of every unit, not run.
+    w->Saldos().OptClientes[1]->setChecked(true);
+    eligeUnidad(QStringLiteral("2"));
+    p.CmdBuscaSaldos_Click();
+    ASSERT_TRUE(p.EsProveedores);
+    const int f = fila(*w, QStringLiteral("2110100002"));
+    ASSERT_GE(f, 0);
+    w->Saldos().OptClientes[0]->setChecked(true);
+    eligeUnidad(QString());
+    p.Modelo()->AlternaMarca(f);
+    p.CmdMail->click();
+    ASSERT_EQ(correos.size(), 1u);
+    EXPECT_EQ(correos[0].Cuenta, QStringLiteral("2110100002"));
+    EXPECT_EQ(tabla(), esperada);
 }
 
 } // namespace

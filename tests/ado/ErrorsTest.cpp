@@ -48,6 +48,11 @@ const ErrorCase kErrors[] = {
      "Incorrect syntax near ')'."},
     {"a condition that closes nothing", "IF 1 = 1) DELETE FROM MA_CUENTAS", 102, ado::errnum::StatementError, false,
      "Incorrect syntax near ')'."},
+    {"an ordered derived table", "SELECT COUNT(*) FROM (SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS Q", 1033,
+     ado::errnum::StatementError, false, "The ORDER BY clause is invalid"},
+    {"an ordered sub-query",
+     "SELECT * FROM MA_CUENTAS WHERE CODIGO IN (SELECT DISTINCT CODIGO FROM MA_CUENTAS ORDER BY CODIGO DESC)", 1033,
+     ado::errnum::StatementError, false, "unless TOP, OFFSET or FOR XML is also specified"},
 };
 
 class ServerErrors : public AdoFixture, public ::testing::WithParamInterface<ErrorCase> {};
@@ -88,6 +93,18 @@ std::string errorName(const ::testing::TestParamInfo<ErrorCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerErrors, ::testing::ValuesIn(kErrors), errorName);
+
+// An order inside a derived table or sub-query runs where the server takes it: with TOP,
+// in a window, or outside the derived table.
+TEST_F(AdoFixture, OrderInsideADerivedTableWithTopOrOffsetRuns) {
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM (SELECT TOP 2 CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS Q",
+          "SELECT COUNT(*) FROM (SELECT DISTINCT TOP 50 PERCENT CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS Q",
+          "SELECT * FROM (SELECT CODIGO FROM MA_CUENTAS) AS Q ORDER BY CODIGO",
+          "SELECT CODIGO, ROW_NUMBER() OVER (ORDER BY CODIGO) AS N FROM MA_CUENTAS ORDER BY N",
+          "SELECT * FROM MA_CUENTAS WHERE NOMBRE = '(SELECT X FROM Y ORDER BY X)'"})
+        EXPECT_NO_THROW(cn->Execute(QString::fromLatin1(sql))) << sql;
+}
 
 // Nesting deeper than the server takes is refused with its error, never by running out of stack;
 // the refusal is quick.

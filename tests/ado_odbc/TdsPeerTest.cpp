@@ -18,7 +18,13 @@ protected:
         testsupport::TdsPeer::Options o;
         o.password = QStringLiteral("se;cr}et");
         o.init = QStringLiteral("CREATE TABLE T (ID INT PRIMARY KEY, NOMBRE NVARCHAR(20));"
-                                "INSERT INTO T VALUES (1, 'uno');");
+                                "INSERT INTO T VALUES (1, 'uno');"
+                                // a table whose trigger writes a row with a higher id elsewhere
+                                "CREATE TABLE PEDIDO (ID INTEGER PRIMARY KEY, NOMBRE NVARCHAR(20));"
+                                "CREATE TABLE HISTORIA (ID INTEGER PRIMARY KEY, TEXTO NVARCHAR(40));"
+                                "INSERT INTO HISTORIA VALUES (1000, 'antes');"
+                                "CREATE TRIGGER PEDIDO_ALTA AFTER INSERT ON PEDIDO BEGIN "
+                                "INSERT INTO HISTORIA (TEXTO) VALUES ('alta ' || NEW.NOMBRE); END;");
         return o;
     }
     void SetUp() override {
@@ -120,6 +126,40 @@ TEST_F(TdsPeerTest, ALinkDroppedIsLostOnTheFirstFailingCall) {
     EXPECT_EQ(e[0].NativeError, ado::native::LinkLost)
         << e[0].SQLState.toStdString() << " " << e[0].Description.toStdString();
     for (const ado::Error& x : e) EXPECT_EQ(x.NativeError, ado::native::LinkLost);
+}
+
+// Every session reads day-first date texts as the program writes them: right after it opens.
+TEST_F(TdsPeerTest, EverySessionIsMadeDayFirstWhenItOpens) {
+    const auto antes = peer.log().count(QStringLiteral("SET DATEFORMAT dmy"));
+    auto uno = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    auto otro = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    uno->Close();
+    uno->Open(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    EXPECT_EQ(peer.log().count(QStringLiteral("SET DATEFORMAT dmy")) - antes, 3) << peer.log().toStdString();
+    // The language the server's other answers depend on stays as the login set it.
+    EXPECT_FALSE(peer.log().contains(QStringLiteral("SET LANGUAGE"), Qt::CaseInsensitive));
+}
+
+// A new row's id is the insert's own, although a trigger gave a higher one in another table: the
+// recordset goes on naming the row it added.
+TEST_F(TdsPeerTest, ANewRowKeepsItsOwnIdWhenATriggerInsertsElsewhere) {
+    auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    // What the session's last id says: the trigger's row.
+    cn->Execute(QStringLiteral("INSERT INTO PEDIDO (NOMBRE) VALUES ('suelto')"));
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT @@IDENTITY"))->Fields()[0].Value().toLongLong(), 1001);
+
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM PEDIDO WHERE ID > 0"), cn, ado::adOpenKeyset, ado::adLockOptimistic);
+    rs.AddNew();
+    rs.Fields().Item(QStringLiteral("NOMBRE")).setValue(QStringLiteral("nuevo"));
+    rs.Update();
+    // the recordset names the new row by the id it read: a change finds that row (id 2)
+    rs.Fields().Item(QStringLiteral("NOMBRE")).setValue(QStringLiteral("nuevo, cambiado"));
+    EXPECT_NO_THROW(rs.Update());
+    rs.Close();
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT NOMBRE FROM PEDIDO WHERE ID = 2"))->Fields()[0].Value().toString(),
+              QStringLiteral("nuevo, cambiado"));
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM HISTORIA"))->Fields()[0].Value().toLongLong(), 3);
 }
 
 } // namespace

@@ -12,6 +12,8 @@ namespace apptest {
 
 void AppFixture::SetUp() {
     ScriptedDialogsFixture::SetUp();
+    // Secrets go to the private file of the test's data folder, never to the desktop keyring.
+    qputenv("AGENDA_SECRETOS", "archivo");
     dbs = testsupport::iniciaProgramaEnCarpeta(datos);
     app::setDialogoAcceso([this](data::DatosDialogoAcceso& d) {
         ++vecesDialogo;

@@ -7,7 +7,10 @@
 #include "data/Sesion.h"
 #include "base/Paths.h"
 #include "data/CausaConexion.h"
+#include "platform/ado/odbc/OdbcSupport.h"
+#include "support/TdsPeer.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -227,6 +230,52 @@ TEST_F(AppFixture, MissingStatisticsDatabaseStillStarts) {
     ASSERT_EQ(inicia(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))), 0);
     EXPECT_FALSE(data::gBaseEstadisticas().gOpenFlag);
     EXPECT_EQ(data::sesion().gTimeOut, 90);
+}
+
+// On a database server the statistics login comes from the connection profile. Without one no
+// login is tried (the peer sees none), the operator is told once and the start goes on; once set,
+// that login is the one tried, and its password is not in the settings file.
+TEST_F(AppFixture, StatisticsLoginComesFromTheProfileAndIsNeverGuessed) {
+    if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS"))) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+    qputenv("AGENDA_SECRETOS", "archivo");
+    qunsetenv("AGENDA_ESTADISTICAS_USUARIO");
+    qunsetenv("AGENDA_ESTADISTICAS_CLAVE");
+    qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
+    app::resetAvisoEstadisticas();
+    testsupport::TdsPeer::Options o;
+    o.user = QStringLiteral("estadistica");
+    o.password = QStringLiteral("s3creto-estad");
+    o.database = QStringLiteral("QZ_ESTADISTICAS");
+    o.init = QStringLiteral("CREATE TABLE TA_CONFIGURACION (Grupo TEXT, Clave TEXT, Valor TEXT, PoliticaNegocio INT, "
+                            "ValorAux TEXT); INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('BaseDeDatos', "
+                            "'TimeOut', '45');");
+    testsupport::TdsPeer peer(o);
+    auto avisos = [&] { return mensajes().filter(QStringLiteral("usuario de la base de estadísticas")).size(); };
+    if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+    data::gBaseDatos().gServidor = QStringLiteral("127.0.0.1:") + peer.port();
+
+    app::ConectaEstadisticas();
+    app::ConectaEstadisticas(); // the task save connects again
+    EXPECT_FALSE(data::gBaseEstadisticas().gOpenFlag);
+    EXPECT_EQ(data::sesion().gTimeOut, 90);
+    EXPECT_EQ(peer.log().count(QStringLiteral("LOGIN7")), 0) << peer.log().toStdString();
+    EXPECT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(avisos(), 1);
+
+    ASSERT_TRUE(app::GrabaLoginEstadisticas(QStringLiteral("estadistica"), QStringLiteral("s3creto-estad")));
+    app::ConectaEstadisticas();
+    EXPECT_TRUE(peer.log().contains(QStringLiteral("user='estadistica'"))) << peer.log().toStdString();
+    EXPECT_TRUE(data::gBaseEstadisticas().gOpenFlag);
+    EXPECT_EQ(avisos(), 1);
+    data::gBaseEstadisticas().CierraConexion();
+    QDirIterator archivos(datos.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (archivos.hasNext()) {
+        const QString ruta = archivos.next();
+        if (ruta.endsWith(QLatin1String("secretos.json"))) continue;
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("s3creto-estad")) << ruta.toStdString();
+    }
 }
 
 // Started without a database name, the program asks for it first and checks the login on the

@@ -1,5 +1,6 @@
 // The sibling launcher, the registered connections and the regional-settings check.
 #include "AppFixture.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "app/ConfigRegional.h"
 #include "app/MenuExes.h"
 #include "app/ModBases.h"
@@ -9,6 +10,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <sys/stat.h>
 #include <QFileInfo>
@@ -72,19 +74,21 @@ TEST_F(AppFixture, RegisteredConnectionsFile) {
     // A file whose last line lacks its line break: the next record follows a lone CR.
     QFile f(app::RutaBases());
     ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("OTRA / SRV,OTRA,OTRA,x,SRV:1500");
+    f.write("OTRA / SRV,OTRA,OTRA,,SRV:1500");
     f.close();
     ASSERT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("TERCERA / SRV"), QStringLiteral("TERCERA"),
                                            QStringLiteral("TERCERA"), QStringLiteral("TERCERA"), QStringLiteral("SRV"),
                                            true));
     const QByteArray texto = leeArchivo(app::RutaBases());
-    EXPECT_TRUE(texto.contains("SRV:1500\rTERCERA / SRV,TERCERA,TERCERA,"));
-    EXPECT_TRUE(texto.endsWith(",#SRV\r\n"));
-    EXPECT_FALSE(texto.contains(",EMPRESA,EMPRESA,EMPRESA,")); // the password field is encoded
+    // No password is in the file.
+    EXPECT_EQ(texto, QByteArray("EMPRESA / SQLITE,EMPRESA,EMPRESA,,sqlite\r\nOTRA / SRV,OTRA,OTRA,,SRV:1500\r"
+                                "TERCERA / SRV,TERCERA,TERCERA,,#SRV\r\n"));
     const auto bases = app::LeeBases();
     ASSERT_EQ(bases.size(), 3);
-    EXPECT_EQ(bases.at(0).Clave, QStringLiteral("EMPRESA"));
     EXPECT_EQ(bases.at(1).Servidor, QStringLiteral("SRV:1500"));
+    // The passwords are in the secrets store.
+    EXPECT_EQ(app::DatosBase(QStringLiteral("EMPRESA / SQLITE"))->Clave, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(app::DatosBase(QStringLiteral("TERCERA / SRV"))->Clave, QStringLiteral("TERCERA"));
     ASSERT_TRUE(app::DatosBase(QStringLiteral(" OTRA / SRV ")).has_value());
     EXPECT_FALSE(app::DatosBase(QStringLiteral("otra / srv")).has_value());
     // A comma or a line break in a field would split the record: refused, the file untouched.
@@ -109,6 +113,36 @@ TEST_F(AppFixture, RegisteredConnectionsFile) {
     ::chmod(QFile::encodeName(app::RutaBases()).constData(), 0644);
     app::LeeBases();
     EXPECT_EQ(modo(app::RutaBases()), 0600u);
+}
+
+// A file registered by an older version keeps each connection's password encoded in it: the first
+// read moves every password to the secrets store and leaves the file with none, records otherwise
+// as they were.
+TEST_F(AppFixture, OlderRegisteredConnectionsGiveUpTheirPasswords) {
+    const QString vieja = inhouse::gUtil().CodificaClave(QStringLiteral("EMPRESA"));
+    const QString otra = inhouse::gUtil().CodificaClave(QStringLiteral("s3creto"));
+    ASSERT_TRUE(base::writePrivateFile(base::dataDir() + QStringLiteral("/BASES.TXT"),
+                                       (QStringLiteral("EMPRESA / SRV,EMPRESA,EMPRESA,") + vieja +
+                                        QStringLiteral(",SRV:1500\r\n,,,,\r\nOTRA / ORA,OTRA,OTRA,") + otra +
+                                        QStringLiteral(",#ORA"))
+                                           .toUtf8()));
+    const auto bases = app::LeeBases();
+    ASSERT_EQ(bases.size(), 3);
+    EXPECT_EQ(leeArchivo(app::RutaBases()),
+              QByteArray("EMPRESA / SRV,EMPRESA,EMPRESA,,SRV:1500\r\n,,,,\r\nOTRA / ORA,OTRA,OTRA,,#ORA\r\n"));
+    EXPECT_EQ(app::DatosBase(QStringLiteral("EMPRESA / SRV"))->Clave, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(app::DatosBase(QStringLiteral("OTRA / ORA"))->Clave, QStringLiteral("s3creto"));
+    EXPECT_EQ(app::DatosBase(QStringLiteral("OTRA / ORA"))->Servidor, QStringLiteral("#ORA"));
+    // Nothing of either password is left in the data folder outside the secrets file.
+    QDirIterator archivos(base::dataDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (archivos.hasNext()) {
+        const QString ruta = archivos.next();
+        if (ruta.endsWith(QLatin1String("secretos.json")) || ruta.endsWith(QLatin1String(".db"))) continue;
+        const QByteArray contenido = leeArchivo(ruta);
+        EXPECT_FALSE(contenido.contains(vieja.toUtf8()) || contenido.contains(otra.toUtf8()) ||
+                     contenido.contains("s3creto"))
+            << ruta.toStdString();
+    }
 }
 
 TEST_F(AppFixture, ConnectionTestLeavesTheOpenConnectionAlone) {

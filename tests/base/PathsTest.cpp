@@ -105,3 +105,35 @@ TEST_F(CarpetaTemporal, CarpetaDeDatosYArchivosConSecretosSoloDelUsuario) {
     EXPECT_FALSE(base::writePrivateFile(enlace, "x", true));
     EXPECT_FALSE(QFileInfo::exists(ajena.filePath(QStringLiteral("robado"))));
 }
+
+// A text from data as part of a file name: ordinary codes keep their name exactly, and no text
+// leads out of the folder, hides behind a direction mark or is a name of dots.
+TEST(ParteNombreArchivo, CodigosComunesIntactosYHostilesSeguros) {
+    const struct {
+        const char* texto;
+        const char* nombre;
+    } casos[] = {
+        {"1", "1"},
+        {"1120100001", "1120100001"},
+        {"FC", "FC"},
+        {"  OT  ", "OT"},
+        {"Pérez Hnos. S.A.", "Pérez Hnos. S.A."},
+        {"PDF", "PDF"},
+        {"../../../../../", "__________"},
+        {"..", "__"},
+        {"a..b", "a_b"},
+        {".", "_"},
+        {"...", "___"},
+        {"a/b\\c", "a_b_c"},
+        {"C:\\tmp\\x", "C__tmp_x"},
+        {"a\nb\tc", "a_b_c"},
+        {"x*?\"<>|", "x______"},
+        {"FDP\u202Eexe", "FDP_exe"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(base::ParteNombreArchivo(QString::fromUtf8(c.texto)).toStdString(), c.nombre) << c.texto;
+    EXPECT_EQ(base::ParteNombreArchivo(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringLiteral("a_b"));
+    const QString largo = base::ParteNombreArchivo(QString(1000, QChar(0x00E9)));
+    EXPECT_LE(largo.toUtf8().size(), 150);
+    EXPECT_FALSE(largo.isEmpty());
+}

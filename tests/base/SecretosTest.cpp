@@ -35,6 +35,13 @@ const Caso kCasos[] = {
     {"Usuario: ANA\r\nContraseña: s3cr3t\r\nBase: EMPRESA", "Usuario: ANA\r\nContraseña: ****\r\nBase: EMPRESA"},
     {"contrasena = x y z; resto", "contrasena = ****; resto"},
     {"Usuario: ANA, Clave: abc", "Usuario: ANA, Clave: ****"},
+    // Every key the program keeps a password under, in any letter case.
+    {"Server=x;clave=s3cr3t;Usuario=u", "Server=x;clave=****;Usuario=u"},
+    {"CLAVE = \"a;b\"; CLAVE=x", "CLAVE = \"****\"; CLAVE=****"},
+    {"PASSWD: x1\r\nemail_password=x2;eMail_Respaldo_Password = 'x3'; UserPassword=x4",
+     "PASSWD: ****\r\nemail_password=****;eMail_Respaldo_Password = '****'; UserPassword=****"},
+    {"AGENDA_ESTADISTICAS_CLAVE=x5; db_pwd=x6; CONTRASEÑA=x7", "AGENDA_ESTADISTICAS_CLAVE=****; db_pwd=****; CONTRASEÑA=****"},
+    {"INSERT INTO T (email_password, USUARIO) VALUES ('x8', 'ANA')", "INSERT INTO T (email_password, USUARIO) VALUES ('****', 'ANA')"},
     // The key column of the settings is no password.
     {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'LOTE1', 'x'); UPDATE TA_CONFIGURACION SET "
      "VALOR = 'SI' WHERE CLAVE = 'SS_CONFIDENCIALIDAD'",
@@ -43,6 +50,8 @@ const Caso kCasos[] = {
     // Nothing else is touched.
     {"Clave duplicada en la tabla; Pwd=", "Clave duplicada en la tabla; Pwd="},
     {"PasswordHash=abc; INSERT INTO T (A) VALUES ('Pwd')", "PasswordHash=abc; INSERT INTO T (A) VALUES ('Pwd')"},
+    {"SELECT Valor FROM TA_CONFIGURACION WHERE Clave = N'email_password' AND Claves=1",
+     "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = N'email_password' AND Claves=1"},
     {"Login failed for user 'sa'.", "Login failed for user 'sa'."},
 };
 

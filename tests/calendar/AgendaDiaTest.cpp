@@ -246,7 +246,7 @@ TEST_F(AgendaDiaTest, InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName) {
     EXPECT_EQ(calendar::TextoInicialEditor(QStringLiteral("abc"), 'x'), QStringLiteral("x"));
 }
 
-TEST_F(AgendaDiaTest, DayNotesNewTickAndAlarmKeptOnUpdate) {
+TEST_F(AgendaDiaTest, DayNotesNewTickAlarmKeptOnATickAndClearedWhenCleared) {
     base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 5), QTime(9, 41)));
     agenda().CargarDia(entrada(1));
     calendar::ModeloNotas& n = agenda().notas();
@@ -284,7 +284,7 @@ TEST_F(AgendaDiaTest, DayNotesNewTickAndAlarmKeptOnUpdate) {
     agenda().Chkfinalizada_Click(true);
     ASSERT_EQ(n.rowCount(), 1) << "finished view: the ticked note, no blank row";
 
-    // Editing it with the date cleared reopens it and keeps the alarm.
+    // Editing it with the date cleared reopens it and clears the alarm, in the store as in the list.
     calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
         vista = e;
         e.texto = QStringLiteral("Llamar mañana");
@@ -296,21 +296,50 @@ TEST_F(AgendaDiaTest, DayNotesNewTickAndAlarmKeptOnUpdate) {
     EXPECT_EQ(vista.fecha, QStringLiteral("10/03/2026"));
     EXPECT_EQ(vista.hora, QStringLiteral("09:30"));
     EXPECT_EQ(
-        valor(QStringLiteral("SELECT NOTASDELDIA || '|' || FECHA || '|' || FECHAALARMA FROM MV_AGENDA WHERE ID = ?"), {id})
+        valor(QStringLiteral("SELECT NOTASDELDIA || '|' || FECHA || '|' || IFNULL(FECHAALARMA, '-') FROM MV_AGENDA "
+                             "WHERE ID = ?"),
+              {id})
             .toString(),
-        QStringLiteral("Llamar mañana|1949-01-01 00:00:00|2026-03-10 09:30:00"));
+        QStringLiteral("Llamar mañana|1949-01-01 00:00:00|-"));
+    EXPECT_EQ(n.index(0, 2).data().toString(), QString());
+    agenda().Chkfinalizada_Click(false);
+    ASSERT_GE(n.rowCount(), 2);
+    EXPECT_EQ(n.index(0, 0).data().toString(), QStringLiteral("Llamar mañana"));
+    EXPECT_EQ(n.index(0, 2).data().toString(), QString()) << "reloaded: the store agrees with the list";
 
-    // An alarm that is not a date is refused before any statement; an empty text stores nothing.
+    // An alarm that is not a date is refused before any statement and the window opens again with
+    // what was typed; cancelled then, nothing is stored.
+    QList<calendar::EdicionNota> vistas;
     calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
-        e.texto = QStringLiteral("otra");
+        vistas << e;
+        if (vistas.size() > 1) return; // the second time the operator closes the window
+        e.texto = QStringLiteral("otra cosa que no quiero perder");
         e.fecha = QStringLiteral("31/02/2026");
+        e.hora = QStringLiteral("08:00");
         e.aceptar = true;
     });
     EXPECT_FALSE(n.EditaNota(0, 13));
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas[1].texto, QStringLiteral("otra cosa que no quiero perder"));
+    EXPECT_EQ(vistas[1].fecha, QStringLiteral("31/02/2026"));
+    EXPECT_EQ(vistas[1].hora, QStringLiteral("08:00"));
     ASSERT_FALSE(dlg->questions().isEmpty());
     EXPECT_TRUE(dlg->questions().last().prompt.contains(QStringLiteral("31/02/2026")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NOTASDELDIA FROM MV_AGENDA WHERE ID = ?"), {id}).toString(),
               QStringLiteral("Llamar mañana"));
+    // Mended the second time, it is stored with its alarm.
+    vistas.clear();
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        vistas << e;
+        e.texto = vistas.size() > 1 ? e.texto : QStringLiteral("otra");
+        e.fecha = vistas.size() > 1 ? QStringLiteral("28/02/2026") : QStringLiteral("31/02/2026");
+        e.hora = QStringLiteral("08:00");
+        e.aceptar = true;
+    });
+    EXPECT_TRUE(n.EditaNota(0, 13));
+    EXPECT_EQ(vistas.size(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOTASDELDIA || '|' || FECHAALARMA FROM MV_AGENDA WHERE ID = ?"), {id}).toString(),
+              QStringLiteral("otra|2026-02-28 08:00:00"));
     calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
         e.texto.clear();
         e.aceptar = true;

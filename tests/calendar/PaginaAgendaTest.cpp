@@ -145,3 +145,39 @@ TEST_F(PaginaAgendaTest, TooltipMode) {
         EXPECT_EQ((calendario->askItemTextFlags() & ItemText::EventToolTip) != 0, mode == 1);
     }
 }
+
+TEST_F(PaginaAgendaTest, ANewEventGoesToTheAgendaOnTheScreenNeverToTodos) {
+    comparte(QStringLiteral("MGOMEZ"), QStringLiteral("ADMIN"));
+    pagina->Inicia(); // the personal agenda on the screen
+    auto nuevo = [&](const QString& asunto) {
+        EventPtr e = calendario->dataProvider()->createNewEvent();
+        e->setSubject(asunto);
+        e->setStartTime(dt(2025, 4, 2, 9, 0));
+        e->setEndTime(dt(2025, 4, 2, 10, 0));
+        EXPECT_TRUE(calendario->dataProvider()->addEvent(e));
+        return valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = ?", {asunto}).toString();
+    };
+    struct Caso {
+        int elegida; // chosen in the list
+        bool cambiar; // "Cambiar Agenda" pressed
+        const char* agenda; // where a new event is filed
+    };
+    const Caso casos[] = {
+        {2, false, "ADMIN"}, // "Todos" chosen, the personal agenda still shown
+        {0, false, "ADMIN"}, // "Agenda Grupal" chosen, not shown
+        {3, false, "ADMIN"}, // MGOMEZ's (read-only for ADMIN) chosen, not shown
+        {0, true, "QUORVEL"},
+        {3, false, "QUORVEL"}, // MGOMEZ's chosen while the group agenda shows
+        {2, true, "QUORVEL"}, // "Todos" shown: the group agenda, as its filter names it
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(n);
+        cbo.setCurrentIndex(c.elegida);
+        pagina->cboAgendas_Click();
+        if (c.cambiar) pagina->Command1_Click();
+        EXPECT_EQ(nuevo(QStringLiteral("Nuevo %1").arg(n++)), QString::fromLatin1(c.agenda));
+    }
+    EXPECT_EQ(cuenta("CalendarEvents", "NombreAgenda = 'Todos'"), 0);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}

@@ -711,3 +711,39 @@ TEST_F(PaginaCalendarioTest, OccurrenceOrSeriesWhenOpeningAndDeleting) {
             .toInt(),
         1);
 }
+
+TEST_F(PaginaCalendarioTest, OkOnAnEventDeletedElsewhereSaysSoAndOffersToStoreItAsNew) {
+    struct Caso {
+        int respuesta;
+        bool guardada; // the typed event is stored as a new row
+    };
+    for (const Caso c : {Caso{base::vb::No, false}, Caso{base::vb::Yes, true}}) {
+        SCOPED_TRACE(c.respuesta);
+        sqlite("DELETE FROM CalendarEvents WHERE Subject LIKE 'Visita a Delta%'");
+        sqlite("INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
+               "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, "
+               "RemainderSoundFile, RecurrenceState, RecurrencePatternID, CustomPropertiesXMLData, CustomIconsIDs, "
+               "ScheduleID, NombreAgenda) VALUES ('Visita a Delta', '', '', 0, 0, 0, 2, 1, '2026-03-05 10:00:00', "
+               "'2026-03-05 11:00:00', 0, 0, 15, '', 0, 0, '', '', 0, 'ADMIN')");
+        const int id = valor("SELECT EventID FROM CalendarEvents WHERE Subject = 'Visita a Delta'").toInt();
+        cal->dataProvider()->invalidate();
+        const EventPtr e = cal->dataProvider()->getEvent(id);
+        ASSERT_TRUE(e);
+        frmEditEvent f(cal, nullptr);
+        f.ModifyEvent(e);
+        f.txtSubject->setText(QStringLiteral("Visita a Delta (con repuestos)"));
+        sqlite("DELETE FROM CalendarEvents WHERE EventID = ?", {id}); // another workstation
+        dlg->clear();
+        dlg->queueAnswer(c.respuesta);
+        f.cmdOk->click();
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("ya no existe"))) << dlg->questions()[0].prompt.toStdString();
+        EXPECT_EQ(f.Guardado, c.guardada);
+        EXPECT_EQ(f.result(), c.guardada ? QDialog::Accepted : QDialog::Rejected); // the window closes either way
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Visita a Delta (con repuestos)' AND "
+                        "StartDateTime = '2026-03-05 10:00:00' AND NombreAgenda = 'ADMIN'")
+                      .toInt(),
+                  c.guardada ? 1 : 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Visita a Delta'").toInt(), 0);
+    }
+}

@@ -179,13 +179,11 @@ TEST_F(ProveedorSQLServer, LinksBelongToTheirEventAndMoveOnlyTheVoucherTheyName)
     enl.Mantenimiento = QStringLiteral("M-1");
     calendar::FijaEnlaces(*linked, enl);
     ASSERT_TRUE(control->addEvent(linked));
+    // A new appointment does not reschedule the order.
     EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {ot}).toString(),
-              QStringLiteral("2025-05-05 10:00:00"));
+              QStringLiteral("2026-03-05 10:00:00"));
     EXPECT_EQ(valor("SELECT Mantenimiento FROM CalendarEvents WHERE EventID = ?", {linked->id()}).toString(),
               QStringLiteral("M-1").leftJustified(25, u' '));
-    EXPECT_EQ(
-        cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1' AND FechaEstInicio = '2025-05-05 10:00:00'").arg(ot)),
-        cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)));
     ASSERT_TRUE(control->addEvent(evento(QStringLiteral("Sin vínculo"), dt(2025, 5, 5, 12, 0))));
 
     abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
@@ -197,7 +195,7 @@ TEST_F(ProveedorSQLServer, LinksBelongToTheirEventAndMoveOnlyTheVoucherTheyName)
     libre->setEndTime(dt(2025, 6, 1, 10, 0));
     ASSERT_TRUE(control->changeEvent(libre));
     EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {ot}).toString(),
-              QStringLiteral("2025-05-05 10:00:00"));
+              QStringLiteral("2026-03-05 10:00:00"));
     EXPECT_EQ(
         cuenta("CalendarEvents",
                QStringLiteral("Subject = 'Sin vínculo' AND (TC IS NULL OR TC = '') AND (Cuenta = '' OR Cuenta IS NULL)")),
@@ -207,6 +205,11 @@ TEST_F(ProveedorSQLServer, LinksBelongToTheirEventAndMoveOnlyTheVoucherTheyName)
     ASSERT_TRUE(control->changeEvent(conOt));
     EXPECT_EQ(valor("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {ot}).toString(),
               QStringLiteral("2025-05-07 08:00:00"));
+    EXPECT_EQ(
+        cuenta("V_MV_CPTETAREAS", QStringLiteral("IDCOMPROBANTE = '%1' AND FechaEstInicio = '2025-05-07 08:00:00'").arg(ot)),
+        2);
+    EXPECT_EQ(valor("SELECT FECHA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {ot}).toString(),
+              QStringLiteral("2026-03-02 09:00:00"));
     EXPECT_EQ(cuenta("CalendarEvents", QStringLiteral("Subject = 'OT 0001' AND TC = 'OT' AND Cuenta = '1120100001'")), 1);
     EXPECT_TRUE(dlg->questions().isEmpty());
 }

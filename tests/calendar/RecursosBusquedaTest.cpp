@@ -334,7 +334,14 @@ TEST_F(BusquedaTest, ViewButtonsAndEditButtons) {
 
 // ---------------------------------------------------------------- labels
 
-TEST_F(DemoAgendaFixture, LabelsOfTheEditorColourTheEventsThatCarryThem) {
+TEST_F(DemoAgendaFixture, LabelsOfTheEditorStayInItsListAndNeverLendAnIdToTheCalendar) {
+    auto etiquetasDelCalendario = [&] {
+        QStringList l;
+        for (const calendarcontrol::CalendarLabel& e : calendario->dataProvider()->labels().items())
+            l << QString::number(e.id) + u'=' + e.name;
+        return l;
+    };
+    const QStringList delCalendario = etiquetasDelCalendario();
     pagina->mnuEditarEtiquetas_Click();
     auto* ed = dynamic_cast<calendar::FrmEtiquetas*>(pagina->EditorEtiquetas());
     ASSERT_NE(ed, nullptr);
@@ -350,7 +357,6 @@ TEST_F(DemoAgendaFixture, LabelsOfTheEditorColourTheEventsThatCarryThem) {
     ed->KeyDown(Qt::Key_Tab, Qt::NoModifier);
     ed->EditNotification(fila);
     EXPECT_EQ(ed->wndReportControl->topLevelItemCount(), 1);
-    const int antes = calendario->dataProvider()->labels().count();
     ed->KeyDown(13, Qt::NoModifier);
     fila->setText(1, QStringLiteral("rojo"));
     ed->EditNotification(fila);
@@ -370,38 +376,16 @@ TEST_F(DemoAgendaFixture, LabelsOfTheEditorColourTheEventsThatCarryThem) {
     QApplication::processEvents();
     ASSERT_EQ(ed->wndReportControl->topLevelItemCount(), 3);
     EXPECT_EQ(ed->wndReportControl->topLevelItem(2)->text(1), QStringLiteral("d"));
-    ASSERT_EQ(calendario->dataProvider()->labels().count(), antes + 2);
-    const calendarcontrol::CalendarLabel urgente = calendario->dataProvider()->labels().items().at(antes);
-    EXPECT_EQ(urgente.name, QStringLiteral("Urgente"));
     captura(ed, QStringLiteral("editor-etiquetas"));
+    // The calendar's labels, whose ids the appointments store, are the same as before: no id is
+    // handed out for this run that another label could take after a restart.
+    EXPECT_EQ(etiquetasDelCalendario(), delCalendario);
 
-    // An appointment that carries the label is painted with its colour.
-    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, LabelID) VALUES "
-           "('Reparación urgente', '2026-03-05 11:00:00', '2026-03-05 13:00:00', 'ADMIN', ?)",
-           {urgente.id});
-    calendario->setViewType(calendarcontrol::DayView);
-    calendario->activeView().showDay(hoy());
-    calendario->refreshView();
-    calendario->scrollDayViewTo(QTime(9, 0));
-    calendarcontrol::EventPtr ev;
-    for (const calendarcontrol::EventPtr& e : calendario->model().events(0, hoy()))
-        if (e->subject() == QStringLiteral("Reparación urgente")) ev = e;
-    ASSERT_TRUE(ev);
-    const QImage img = calendario->grab().toImage();
-    const QRect r = calendario->itemRect(ev);
-    ASSERT_FALSE(r.isEmpty());
-    const QColor c = img.pixelColor(r.center().x(), r.bottom() - 3);
-    EXPECT_LE(qAbs(c.red() - urgente.color.red()) + qAbs(c.green() - urgente.color.green()) +
-                  qAbs(c.blue() - urgente.color.blue()),
-              30)
-        << c.name().toStdString() << " " << urgente.color.name().toStdString();
-    captura(calendario, QStringLiteral("etiqueta-en-evento"));
-
-    // Closed and opened again, the editor's list is empty; the calendar keeps the label.
+    // Closed and opened again, the editor's list is empty.
     ed->close();
     pagina->mnuEditarEtiquetas_Click();
     auto* otro = dynamic_cast<calendar::FrmEtiquetas*>(pagina->EditorEtiquetas());
     EXPECT_EQ(otro->wndReportControl->topLevelItemCount(), 1);
-    EXPECT_EQ(calendario->dataProvider()->labels().count(), antes + 2);
+    EXPECT_EQ(etiquetasDelCalendario(), delCalendario);
     otro->close();
 }

@@ -199,3 +199,40 @@ TEST_F(RemindersTest, ADismissalChangesOnlyTheReminderOfWhatIsStoredNow) {
     EXPECT_EQ(exc->subject(), QStringLiteral("Parte diario (mañana a las 11)"));
     EXPECT_TRUE(p.storedEvent(m->id())->customProperties().contains(RemindersManager::kDismissedUntilProperty));
 }
+
+TEST_F(RemindersTest, AReminderSetAgainAfterItsDismissalFiresAtItsTime) {
+    const int id = putWithReminder(QStringLiteral("Visita a cliente"), kNow.addSecs(10 * 60), 15);
+    rm.setEnabled(true);
+    ASSERT_EQ(rm.count(), 1);
+    rm.item(0)->dismiss();
+    at(kNow.addSecs(60));
+    EXPECT_EQ(rm.count(), 0);
+
+    // The user turns the reminder on again in the editor, now 5 minutes before the start: it
+    // waits for its time and then fires.
+    EventPtr e = data.getEvent(id);
+    e->setReminder(true);
+    e->setReminderMinutesBeforeStart(5);
+    ASSERT_TRUE(data.changeEvent(e));
+    at(kNow.addSecs(4 * 60));
+    EXPECT_EQ(rm.count(), 0);
+    actions.clear();
+    at(kNow.addSecs(5 * 60));
+    EXPECT_EQ(actions, QList<int>{RemindersFire});
+    ASSERT_EQ(rm.count(), 1);
+
+    // Set again with the same lead time as the one dismissed: due already, it fires at once.
+    rm.item(0)->dismiss();
+    e = data.getEvent(id);
+    e->setReminder(true);
+    ASSERT_TRUE(data.changeEvent(e));
+    at(kNow.addSecs(6 * 60));
+    EXPECT_EQ(rm.count(), 1);
+
+    // A dismissal the store refused holds for this run, until the reminder is set for another time.
+    p.refuseWrites = true;
+    rm.item(0)->dismiss();
+    EXPECT_TRUE(p.storedEvent(id)->isReminder());
+    at(kNow.addSecs(7 * 60));
+    EXPECT_EQ(rm.count(), 0);
+}

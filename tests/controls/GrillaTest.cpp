@@ -44,6 +44,11 @@ TEST(PaginadoSql, StatementChecksAndTableWord) {
     EXPECT_FALSE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T; DELETE FROM T")).isEmpty());
     EXPECT_FALSE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T -- x")).isEmpty());
     EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T WHERE b = 'x;y' ;")).isEmpty());
+    // A block comment, closed or not, would hide the conditions and the order the grid appends.
+    for (const char* sql : {"SELECT a FROM T /* x", "SELECT a FROM T /* x */ WHERE b = 1", "SELECT a FROM T/**/"})
+        EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QString::fromLatin1(sql)).contains(QStringLiteral("comentarios")))
+            << sql;
+    EXPECT_TRUE(PaginadoSql::MensajeNoAdmitida(QStringLiteral("SELECT a FROM T WHERE b = '/* x'")).isEmpty());
 
     EXPECT_EQ(PaginadoSql::TablaOrigen(QStringLiteral(" SELECT a, b FROM MA_CUENTAS WHERE x = 1")),
               QStringLiteral("MA_CUENTAS"));
@@ -85,8 +90,8 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
         ss.sql,
         QStringLiteral(
             "SELECT  [A], ID FROM (SELECT TOP 10 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  WHERE (B = 1) AND "
-            "CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\'  Order by [F] Desc )  and CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\' and "
-            "(B = 1)  Order by [F] Desc ) AS Paginacion  Order by Paginacion.[F] Desc "));
+            "CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE '\\'  Order by [F] Desc, ID )  and CONVERT(NVARCHAR,[A]) LIKE ? ESCAPE "
+            "'\\' and (B = 1)  Order by [F] Desc, ID ) AS Paginacion  Order by Paginacion.[F] Desc, Paginacion.ID "));
     ASSERT_EQ(ss.params.size(), 2);
     EXPECT_EQ(ss.params[0].toString(), QStringLiteral("%50\\%\\_x'%"));
 
@@ -95,13 +100,27 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
     const Sentencia ora = PaginadoSql::SentenciaPagina(p);
     EXPECT_TRUE(
         ora.sql.contains(QStringLiteral(" FROM (SELECT *  FROM T WHERE ROWNUM<=10 AND ID NOT IN (SELECT ID FROM T ")));
-    EXPECT_TRUE(ora.sql.contains(QStringLiteral(" AND  ROWNUM<=20 ")));
+    EXPECT_TRUE(ora.sql.contains(QStringLiteral(" AND  ROWNUM<=20  Order by [F] Desc, ID ) ")));
     EXPECT_TRUE(ora.sql.contains(QStringLiteral(")  Paginacion ")));
 
     p.motor = Motor::Embebido;
     const Sentencia emb = PaginadoSql::SentenciaPagina(p);
     EXPECT_TRUE(emb.sql.contains(QStringLiteral("LIMIT 10 OFFSET 20")));
     EXPECT_EQ(emb.params.size(), 1);
+
+    // The key goes after the chosen order once: not again when the order has it, nor without an order.
+    p.motor = Motor::SqlServer;
+    struct Caso {
+        const char *orden, *esperado;
+    } casos[] = {{" Order by [F] Asc, [ID] Desc ", "Order by [F] Asc, [ID] Desc )"},
+                 {" Order by T.id ", "Order by T.id )"},
+                 {"", "LIKE ? ESCAPE '\\' ) "}};
+    for (const Caso& c : casos) {
+        p.orden = QString::fromLatin1(c.orden);
+        const QString sql = PaginadoSql::SentenciaPagina(p).sql;
+        EXPECT_TRUE(sql.contains(QString::fromLatin1(c.esperado))) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral(", ID )"))) << sql.toStdString();
+    }
 }
 
 class GrillaFixture : public ::testing::Test {

@@ -96,6 +96,42 @@ TEST_F(EnlaceTds, EnlaceCortadoDentroDeUnaTransaccionNoSeRepiteFueraDeElla) {
     EXPECT_EQ(filas(6), 1);
 }
 
+// Dates go into statements day first: the company's and the statistics' sessions are made
+// day-first when they open, and again when a lost link is opened anew.
+TEST_F(EnlaceTds, CadaSesionLeeLasFechasConElDiaPrimero) {
+    auto dmy = [](const testsupport::TdsPeer& p) { return int(p.log().count(QStringLiteral("SET DATEFORMAT dmy"))); };
+    auto sesiones = [](const testsupport::TdsPeer& p) { return int(p.log().count(QStringLiteral("LOGIN7"))); };
+    abreEnPeer(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(db().gOpenFlag);
+    EXPECT_EQ(dmy(peer), sesiones(peer));
+
+    // a re-opened link
+    ASSERT_TRUE(ejecutaSql(QStringLiteral("EXEC fake_drop_after")));
+    QThread::msleep(400);
+    const int antes = sesiones(peer);
+    EXPECT_TRUE(ejecutaSql(QStringLiteral("INSERT INTO T (A, B) VALUES (7, '05/03/2026')")));
+    EXPECT_EQ(sesiones(peer), antes + 1);
+    EXPECT_EQ(dmy(peer), sesiones(peer));
+
+    // the statistics database, on a server of its own here
+    testsupport::TdsPeer::Options o = opciones();
+    o.database = QStringLiteral("QZ_ESTADISTICAS");
+    testsupport::TdsPeer estadisticas(o);
+    ASSERT_TRUE(estadisticas.start()) << estadisticas.why().toStdString();
+    auto& e = data::gBaseEstadisticas();
+    e.gServidor = QStringLiteral("127.0.0.1");
+    e.gPuerto = estadisticas.port();
+    e.gDBName = QStringLiteral("QZ_ESTADISTICAS");
+    e.gUsuario = o.user;
+    e.gUserPassWord = o.password;
+    e.gCnn->setConnectionTimeout(5);
+    e.OpenServerADODB(false, ado::adUseClient, QString(), false, false);
+    ASSERT_TRUE(e.gOpenFlag);
+    EXPECT_EQ(sesiones(estadisticas), 1);
+    EXPECT_EQ(dmy(estadisticas), 1);
+    e.CierraConexion();
+}
+
 TEST_F(EnlaceTds, ClaveEquivocadaEsUnFalloDeLogin) {
     dlg->queueAnswer(base::vb::No);
     abreEnPeer(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("equivocada"));

@@ -65,7 +65,12 @@ TEST_F(ContactosFixture, AccountCodeIsAValue) {
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].prompt, QStringLiteral("Debe seleccionar un cliente!"));
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Aviso al Operador"));
+    // With no account loaded there is no one to send to: accepting is not accepted.
     vacio.CmdAceptar_Click();
-    EXPECT_TRUE(vacio.jAceptar);
+    EXPECT_FALSE(vacio.jAceptar);
     EXPECT_TRUE(vacio.jEmails.isEmpty());
+    FrmContactosSel sinCargar;
+    sinCargar.jCliente = QStringLiteral("1120100001");
+    sinCargar.CmdAceptar_Click();
+    EXPECT_FALSE(sinCargar.jAceptar);
 }

@@ -197,3 +197,34 @@ TEST_F(JsonScript, NestingLimit) {
     EXPECT_EQ(s.Eval(anidado(41)), QStringLiteral("ERROR: Nesting level exceeded."));
     EXPECT_EQ(s.Profundidad(), 0);
 }
+
+// A few lines that double a variable again and again, or loop through many values, stop at the
+// limits with one message and no result; the nesting limit stays as it was.
+TEST_F(JsonScript, ScriptsThatGrowWithoutBoundStop) {
+    QString duplica = QStringLiteral("[{'set':{'name':'x','value':'0123456789abcdef'}}");
+    for (int i = 0; i < 40; ++i)
+        duplica += QStringLiteral(",{'set':{'name':'x','value':[{'get':{'name':'x'}},{'get':{'name':'x'}}]}}");
+    duplica += QStringLiteral(",{'get':{'name':'x'}}]");
+    QString muchos = QStringLiteral("[[");
+    for (int i = 0; i < cJSONScript::kPasosMaximos + 10; ++i) muchos += QStringLiteral("null,");
+    muchos += QStringLiteral("'fin']]");
+    const struct {
+        QString script;
+        const char* motivo;
+    } casos[] = {{duplica, "caracteres"}, {muchos, "pasos"}};
+    for (const auto& c : casos) {
+        cJSONScript s;
+        dlg->clear();
+        EXPECT_EQ(s.Eval(c.script), QString());
+        ASSERT_EQ(dlg->questions().size(), 1) << c.motivo;
+        EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Error en el script"));
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QLatin1String(c.motivo))) << dlg->questions()[0].prompt.toStdString();
+        EXPECT_EQ(s.Profundidad(), 0);
+        // The same instance runs a script within the limits afterwards.
+        EXPECT_EQ(s.Eval(QStringLiteral("['ok']")), QStringLiteral("ok"));
+    }
+    // Up to the limit a value is whole.
+    cJSONScript s;
+    const QString grande(cJSONScript::kLargoMaximo, QLatin1Char('a'));
+    EXPECT_EQ(s.Eval(QStringLiteral("['") + grande + QStringLiteral("']")).size(), cJSONScript::kLargoMaximo);
+}

@@ -85,12 +85,21 @@ TEST_F(MemosFixture, ViewAndMarkOnlyTheListedMemos) {
     EXPECT_TRUE(frm.wbExplorer->toPlainText().contains(QStringLiteral("Llamar a D'Angelo <b>hoy</b> & confirmar")));
     EXPECT_TRUE(dbs.scalar(dbs.company(), QStringLiteral("SELECT FECHALEIDO FROM MV_AGENDAMEMO WHERE ID = 1")).isNull());
 
-    // Memo 3 belongs to someone else and a made-up id is no number: neither is touched.
+    // Memo 3 belongs to someone else, 99 does not exist and a made-up id is no number: none is
+    // read, and the page shown is the head and end alone, never the memo seen before.
+    const QString soloMarco = lee(frm.RutaTemporal + QStringLiteral("DETALLEMEMOSVER.HTM"))
+                                  .section(QStringLiteral("<TABLE"), 0, 0)
+                                  .append(QStringLiteral("</body></html>\r\n"));
+    for (const char* direccion : {"DetalleMemosVer_3.htm", "DetalleMemosVer_99.htm", "DetalleMemosVer_1 OR 1=1.htm"}) {
+        frm.wbExplorer_BeforeNavigate2(QUrl::fromLocalFile(frm.RutaTemporal + QString::fromLatin1(direccion)));
+        EXPECT_EQ(lee(frm.RutaTemporal + QStringLiteral("DETALLEMEMOSVER.HTM")), soloMarco) << direccion;
+        EXPECT_FALSE(frm.wbExplorer->toPlainText().contains(QStringLiteral("Llamar"))) << direccion;
+    }
+    // An empty id writes no page.
     QFile::remove(frm.RutaTemporal + QStringLiteral("DETALLEMEMOSVER.HTM"));
-    frm.wbExplorer_BeforeNavigate2(QUrl(QStringLiteral("DetalleMemosVer_3.htm")));
-    frm.wbExplorer_BeforeNavigate2(QUrl(QStringLiteral("DetalleMemosVer_1 OR 1=1.htm")));
-    frm.wbExplorer_BeforeNavigate2(QUrl(QStringLiteral("DetalleMemosTildar_3.htm?3")));
+    frm.wbExplorer_BeforeNavigate2(QUrl(QStringLiteral("DetalleMemosVer_.htm")));
     EXPECT_FALSE(QFile::exists(frm.RutaTemporal + QStringLiteral("DETALLEMEMOSVER.HTM")));
+    frm.wbExplorer_BeforeNavigate2(QUrl(QStringLiteral("DetalleMemosTildar_3.htm?3")));
     EXPECT_TRUE(dbs.scalar(dbs.company(), QStringLiteral("SELECT FECHALEIDO FROM MV_AGENDAMEMO WHERE ID = 3")).isNull());
 
     base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));

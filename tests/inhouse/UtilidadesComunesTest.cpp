@@ -79,7 +79,7 @@ TEST(UtilidadesComunes, ValorMonedaReadsRegionalAndPointForms) {
         {"-5", -5},
         {"12,345678", 12.3457},
         {"abc", 0},
-        {"01:30", 90},
+        {"01:30", 0}, // an amount, never a time
         {"2", 2},
         {"1,5", 1.5},
         {"12.5", 12.5},
@@ -132,8 +132,21 @@ TEST(UtilidadesComunes, ReemplazaCampoListaReplacesWholeColumnsOnly) {
     const Case cases[] = {
         {"TC,SUCURSAL ,NUMERO", ",SUCURSAL ,", "'0001'", "TC,'0001' ,NUMERO"},
         {"IDSUCURSAL,SUCURSAL", "sucursal", "X", "IDSUCURSAL,X"},
-        {"SUCURSAL = 1 AND NOMBRE = 'SUCURSAL'", "SUCURSAL", "S.SUCURSAL", "S.SUCURSAL = 1 AND NOMBRE = 'SUCURSAL'"},
         {"A,B", "", "X", "A,B"},
+        // The schedule's header list: delimited column texts with delimited values.
+        {"A,SUCURSAL ,B", ",SUCURSAL ,", ",'1' ,", "A,'1' ,B"},
+        {"TC ,SUCURSAL ,SucursalCuenta ,NUMERO ,LETRA ,Fecha ,FechaEstInicio", ",SUCURSAL ,", ",'0002' ,",
+         "TC ,'0002' ,SucursalCuenta ,NUMERO ,LETRA ,Fecha ,FechaEstInicio"},
+        {"TC ,NUMERO ,LETRA", ",NUMERO", ",'00000042'", "TC ,'00000042' ,LETRA"},
+        {"TC ,LETRA", ",letra", ",'X'", "TC ,'X'"},
+        {"TC ,Fecha ,FechaEstInicio", "Fecha ,", "'05/03/2025' ,", "TC ,'05/03/2025' ,FechaEstInicio"},
+        {"Fecha ,TC", "Fecha ,", "'05/03/2025' ,", "'05/03/2025' ,TC"},
+        {"SUCURSAL ,TC", ",SUCURSAL ,", ",'0002' ,", "'0002' ,TC"},
+        {"TC ,FINALIZADA ,X", "FINALIZADA", "0", "TC ,0 ,X"},
+        // A field word inside a condition text.
+        {"SUCURSAL = 1 AND NOMBRE = 'SUCURSAL'", "SUCURSAL", "S.SUCURSAL", "S.SUCURSAL = 1 AND NOMBRE = 'SUCURSAL'"},
+        {">= '0001' AND cuenta <= '0009' AND MA.CUENTA <> '0005'", "cuenta", "codigo",
+         ">= '0001' AND codigo <= '0009' AND MA.codigo <> '0005'"},
     };
     for (const auto& c : cases) EXPECT_EQ(u.ReemplazaCampoLista(c.list, c.column, c.value), QString(c.want)) << c.list;
 }

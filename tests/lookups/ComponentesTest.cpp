@@ -22,6 +22,17 @@ protected:
         LookupsFixture::SetUp();
         cuentaCliente("1120100010", "D'Angelo Hermanos S.R.L.", "30712345671");
     }
+    // 1234 rows, codes 100000 on, more than two pages of the look-up list.
+    void listaPrueba() {
+        auto cn = db().gCnn;
+        cn->Execute("CREATE TABLE LISTA_PRUEBA (CODIGO VARCHAR(10), NOMBRE VARCHAR(50), ALTA DATETIME)");
+        cn->BeginTrans();
+        for (int i = 0; i < 1234; ++i)
+            cn->Execute("INSERT INTO LISTA_PRUEBA VALUES (?, ?, ?)",
+                        {QString::number(100000 + i), i == 777 ? QString("Ñandú 50%_off") : QString("Cliente %1").arg(i),
+                         QDateTime(QDate(2025, 1, 1).addDays(i % 300), QTime(9, 0))});
+        cn->CommitTrans();
+    }
 };
 
 TEST_F(ComponentesTest, LookUpListTakesItsFurtherColumnsPerShowing) {
@@ -60,13 +71,7 @@ TEST_F(ComponentesTest, LookUpListWindowFiltersAndChoosesWithEnter) {
 // those of the statement, however they are reached.
 TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     auto cn = db().gCnn;
-    cn->Execute("CREATE TABLE LISTA_PRUEBA (CODIGO VARCHAR(10), NOMBRE VARCHAR(50), ALTA DATETIME)");
-    cn->BeginTrans();
-    for (int i = 0; i < 1234; ++i)
-        cn->Execute("INSERT INTO LISTA_PRUEBA VALUES (?, ?, ?)",
-                    {QString::number(100000 + i), i == 777 ? QString("Ñandú 50%_off") : QString("Cliente %1").arg(i),
-                     QDateTime(QDate(2025, 1, 1).addDays(i % 300), QTime(9, 0))});
-    cn->CommitTrans();
+    listaPrueba();
     const QString sentencia = "SELECT top 2000 CODIGO, NOMBRE, ALTA FROM LISTA_PRUEBA with(nolock) WHERE NOMBRE LIKE ?";
 
     inhouse::ListaPaginada lista(cn, sentencia, {"%"});
@@ -146,6 +151,80 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     EXPECT_EQ(b.CantidadFilas(), 45);
     b.MasFilas();
     EXPECT_EQ(b.CantidadFilas(), 45);
+}
+
+// A look-up that ends in its own order is still read a page at a time (the order goes outside the
+// derived table, where SQL Server takes it) and comes in that order, filtered or not.
+TEST_F(ComponentesTest, PagedLookUpListKeepsTheLookUpsOwnOrder) {
+    auto cn = db().gCnn;
+    listaPrueba();
+    inhouse::ListaPaginada lista(
+        cn, "SELECT L.CODIGO, L.NOMBRE FROM LISTA_PRUEBA L WHERE L.NOMBRE LIKE ? ORDER BY L.CODIGO DESC", {"%"});
+    lista.Abre();
+    ASSERT_TRUE(lista.Paginada());
+    EXPECT_EQ(lista.Total(), 1234);
+    EXPECT_EQ(lista.Filas().value(0L, 0).toString(), QStringLiteral("101233"));
+    lista.Filtra("cliente 11");
+    EXPECT_EQ(lista.Total(), 1 + 10 + 100);
+    EXPECT_EQ(lista.Filas().value(0L, 0).toString(), QStringLiteral("101199"));
+    // A chosen column comes first; the look-up's own order still decides among equal values.
+    lista.Filtra("");
+    lista.Ordena(1, Qt::AscendingOrder);
+    EXPECT_EQ(lista.Filas().value(0L, 1).toString(), QStringLiteral("Cliente 0"));
+}
+
+// Highlight a record, sort by a header, press Enter: the record chosen is the one highlighted, in
+// the paged list (the database sorts and the rows are read anew) and in one read whole.
+TEST_F(ComponentesTest, LookUpListKeepsTheHighlightedRecordThroughASort) {
+    auto cn = db().gCnn;
+    listaPrueba();
+    struct Caso {
+        const char* sentencia;
+        bool paginada;
+    } casos[] = {{"SELECT CODIGO, NOMBRE, ALTA FROM LISTA_PRUEBA", true},
+                 {"SELECT CODIGO, NOMBRE, ALTA FROM LISTA_PRUEBA;", false}};
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sentencia);
+        inhouse::ListaPaginada lista(cn, c.sentencia, {});
+        lista.Abre();
+        ASSERT_EQ(lista.Paginada(), c.paginada);
+        inhouse::FrmConsultaCodigos frm(lista, "CLIENTES");
+        frm.show();
+        QTableView* v = frm.LvwConsulta();
+        auto codigo = [&](int fila) { return v->model()->index(fila, 0).data().toString(); };
+        auto elegido = [&] {
+            const long f = frm.FilaElegida();
+            return f < 0 ? QString() : lista.Filas().value(f, 0).toString();
+        };
+
+        v->selectRow(5);
+        ASSERT_EQ(codigo(5), QStringLiteral("100005"));
+        v->sortByColumn(0, Qt::DescendingOrder);
+        EXPECT_EQ(codigo(0), QStringLiteral("101233"));
+        // Descending, 100005 is the 1229th row: past the first pages of the paged list.
+        const QModelIndexList resaltadas = v->selectionModel()->selectedRows();
+        ASSERT_EQ(resaltadas.size(), 1);
+        EXPECT_EQ(codigo(resaltadas.first().row()), QStringLiteral("100005"));
+        // Ascending again, by another column: still the same record.
+        v->sortByColumn(1, Qt::AscendingOrder);
+        v->sortByColumn(0, Qt::AscendingOrder);
+        ASSERT_EQ(v->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(codigo(v->selectionModel()->selectedRows().first().row()), QStringLiteral("100005"));
+        QApplication::sendEvent(v, &enter);
+        EXPECT_EQ(elegido(), QStringLiteral("100005"));
+    }
+
+    // Nothing highlighted: Enter chooses nothing (never the first row).
+    inhouse::ListaPaginada lista(cn, "SELECT CODIGO, NOMBRE FROM LISTA_PRUEBA", {});
+    lista.Abre();
+    inhouse::FrmConsultaCodigos frm(lista, "CLIENTES");
+    frm.show();
+    frm.LvwConsulta()->clearSelection();
+    frm.LvwConsulta()->sortByColumn(0, Qt::DescendingOrder);
+    QApplication::sendEvent(frm.LvwConsulta(), &enter);
+    EXPECT_EQ(frm.FilaElegida(), -1);
+    EXPECT_TRUE(frm.isVisible());
 }
 
 TEST_F(ComponentesTest, CodeSearchFindsByCodeOrDescriptionAndReportsTheChoice) {

@@ -9,6 +9,7 @@
 #include "lookups/ModGlobalConsultas.h"
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/net/AfipWsaa.h"
+#include "support/Instantanea.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,6 +175,43 @@ TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode
     EXPECT_EQ(s.logins(), 1);
 }
 
+// Look up CUIT A, then correct the number to B: what the agency gave for A is taken back, so F2
+// never stores A's name and address with B's number; fields the operator changed since stay.
+TEST_F(FrmCliEventualTest, ACorrectedCuitTakesBackWhatTheLookUpOfTheOtherFilled) {
+    fakeafip::Servidor s;
+    conAfip(s);
+    frm->Campo("CONTACTO")->setText("Juan del mostrador");
+    abre();
+    campo("NUMERO_DOCUMENTO")->setText("30-71234567-1");
+    tecla(campo("NUMERO_DOCUMENTO"), Qt::Key_F7);
+    ASSERT_EQ(txt("CONTACTO"), QStringLiteral("D'ANGELO HERMANOS S.R.L."));
+    // The same number written another way is still the CUIT looked up.
+    campo("NUMERO_DOCUMENTO")->setText("30-71234567-1");
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("D'ANGELO HERMANOS S.R.L."));
+    campo("MAIL")->setText("compras@ejemplo.com");
+    campo("CALLE")->setText("Corregida 123");
+
+    campo("NUMERO_DOCUMENTO")->setText("20123456786");
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("Juan del mostrador"));
+    EXPECT_EQ(txt("FANTASIA"), QString());
+    EXPECT_EQ(txt("LOCALIDAD"), QString());
+    EXPECT_EQ(txt("CPOSTAL"), QString());
+    EXPECT_EQ(txt("PROVINCIA"), QString());
+    EXPECT_EQ(frm->lblDetalle[1]->text(), QStringLiteral("..."));
+    EXPECT_EQ(txt("CALLE"), QStringLiteral("Corregida 123")); // typed after the look-up
+    EXPECT_EQ(txt("MAIL"), QStringLiteral("compras@ejemplo.com"));
+
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MA_CUENTAS", "MA_CUENTASADIC"});
+    tecla(campo("CONTACTO"), Qt::Key_F2);
+    ASSERT_TRUE(frm->Aceptar);
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_EQ(d.insertadas("MA_CUENTAS"), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {frm->gCodigo}).toString(),
+              QStringLiteral("Juan del mostrador"));
+    EXPECT_EQ(valor("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = ?", {frm->gCodigo}).toString(),
+              QStringLiteral("20123456786"));
+}
+
 TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     fakeafip::Servidor s;
     conAfip(s);
@@ -292,6 +330,67 @@ TEST_F(FrmCliEventualTest, OccasionalCustomerUsesOrCreatesTheGenericAccount) {
     abre();
     tecla(campo("CONTACTO"), Qt::Key_F3);
     EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas + 1);
+}
+
+// One window shown again and again with other flags, as a shared dialog is: each showing's
+// captions follow its flags, [F2] and [F3] act as the window shows, and the code handed back is
+// always the one of that answer.
+TEST_F(FrmCliEventualTest, EachShowingActsInTheModeItShowsAndHandsBackItsOwnCode) {
+    const QStringList tablas{"MA_CUENTAS", "MA_CUENTASADIC", "TA_CONFIGURACION"};
+    auto instantanea = [&] { return testsupport::Instantanea::toma(dbs->company(), tablas); };
+    struct Paso {
+        bool maestro, cliente;
+        int tecla;
+        const char *titulo, *f2;
+        bool f3Visible;
+        const char* altaBajo; // title the new account is stored under; null: nothing stored
+    } pasos[] = {
+        {true, true, Qt::Key_F2, "Cliente | Cliente Eventual", "[F2] Aceptar", false, nullptr},
+        {false, true, Qt::Key_F2, "Cliente | Cliente Eventual", "[F2] Cliente Habitual", true, "customer"},
+        {false, true, Qt::Key_F3, "Cliente | Cliente Eventual", "[F2] Cliente Habitual", true, nullptr},
+        {false, false, Qt::Key_F2, "Carga de Datos de Proveedores", "[F2] Proveedor Habitual", true, "supplier"},
+        {true, false, Qt::Key_F2, "Cliente | Cliente Eventual", "[F2] Aceptar", false, nullptr},
+        {false, false, Qt::Key_F3, "Carga de Datos de Proveedores", "[F2] Proveedor Habitual", true, nullptr},
+    };
+    int n = 0;
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(n);
+        frm->EsDesdeMaestro = p.maestro;
+        frm->esCliente = p.cliente;
+        frm->Campo("CONTACTO")->setText(QStringLiteral("Cuenta %1").arg(n));
+        frm->Campo("NUMERO_DOCUMENTO")->setText(QStringLiteral("%1").arg(20000000 + n));
+        abre();
+        EXPECT_EQ(frm->windowTitle(), QString(p.titulo));
+        EXPECT_EQ(frm->CmdAceptar->text(), QString(p.f2));
+        EXPECT_EQ(frm->CmdEventual->isVisible(), p.f3Visible);
+        const auto antes = instantanea();
+        tecla(campo("CONTACTO"), p.tecla);
+        const auto d = antes.cambiosHasta(instantanea());
+        EXPECT_TRUE(frm->Aceptar);
+        EXPECT_FALSE(frm->isVisible());
+        if (p.altaBajo) {
+            const QString titulo = QString(p.altaBajo) == QLatin1String("customer") ? schema::Company::customerTitle()
+                                                                                   : schema::Company::supplierTitle();
+            EXPECT_EQ(d.tablas(), (QStringList{"MA_CUENTAS", "MA_CUENTASADIC"})) << d.texto().toStdString();
+            EXPECT_EQ(d.insertadas("MA_CUENTAS"), 1);
+            EXPECT_TRUE(frm->gCodigo.startsWith(titulo)) << frm->gCodigo.toStdString();
+            EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {frm->gCodigo}).toString(),
+                      QStringLiteral("Cuenta %1").arg(n));
+        } else {
+            // Master mode only accepts; the occasional account is configured: nothing stored, no code.
+            EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+            EXPECT_EQ(frm->gCodigo, QString());
+        }
+        ++n;
+    }
+
+    // Closed without an answer: nothing accepted, no code left from the showing before.
+    frm->EsDesdeMaestro = false;
+    frm->esCliente = true;
+    abre();
+    frm->close();
+    EXPECT_FALSE(frm->Aceptar);
+    EXPECT_EQ(frm->gCodigo, QString());
 }
 
 TEST_F(FrmCliEventualTest, HabitualCustomersCanBeForbiddenAndUnknownCodesAreNotStored) {

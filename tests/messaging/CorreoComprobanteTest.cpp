@@ -118,12 +118,11 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     EXPECT_EQ(adj[0].toObject()["tipo"].toString(), QStringLiteral("application/pdf"));
     EXPECT_GT(adj[0].toObject()["largo"].toInt(), 1000);
 
-    // The PDF stays in its owner-only run folder; the body file of the run does not.
+    // The PDF was made in a run folder of the private temporary folder, which goes once the mail is sent.
     const QFileInfo pdf(envio.Adjunto);
-    ASSERT_TRUE(pdf.exists()) << qPrintable(envio.Adjunto);
-    EXPECT_TRUE(pdf.absolutePath().startsWith(QFileInfo(base::tempDir()).absoluteFilePath()));
-    EXPECT_EQ(QFile::permissions(pdf.absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
-    EXPECT_FALSE(QFile::exists(QDir(pdf.absolutePath()).filePath(cuenta + QStringLiteral("_FC.htm"))));
+    EXPECT_TRUE(pdf.absolutePath().startsWith(QFileInfo(base::tempDir()).absoluteFilePath())) << qPrintable(envio.Adjunto);
+    EXPECT_TRUE(pdf.absolutePath().contains(QStringLiteral("/E-MAILS/ENVIOS/")));
+    EXPECT_FALSE(QFileInfo::exists(pdf.absolutePath()));
 
     ASSERT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas + 1);
     auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT * FROM V_MA_EMAILMOV ORDER BY ID DESC"));
@@ -133,6 +132,37 @@ TEST_F(CorreoDemo, FacturaPorCodigoActivadorLlevaSuPdfYQuedaRegistrada) {
     EXPECT_EQ((*rs)("Status").toString(), QStringLiteral("OK"));
     EXPECT_EQ((*rs)("Adjunto").toString(), envio.Adjunto);
     EXPECT_TRUE(envio.descargar);
+}
+
+// A type and number that match no voucher: the operator is told, nothing is printed, attached,
+// sent or logged, in either mode.
+TEST_F(CorreoDemo, UnComprobanteQueNoExisteNoSeEnvia) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    sql("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', EMAIL_PASSWORD = "
+        "'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'");
+    ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
+    ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
+    const qint64 filas = primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong();
+    for (const bool forzar : {false, true}) {
+        dlg->clear();
+        mensajeria::gEnvioAutomatico() = forzar ? 1 : 0;
+        mensajeria::Envio envio;
+        envio.Form_Load();
+        envio.Para = QStringLiteral("compras@cliente.com.ar");
+        bool mostrada = false;
+        envio.mostrarModal = [&] { mostrada = true; };
+        QString cuenta = QStringLiteral("1120100001"), tc = QString::fromLatin1(forzar ? "OT" : "FC");
+        bool porPantalla = false, f = forzar;
+        mensajeria::VerificaeMail(envio, cuenta, tc, QStringLiteral("999999999999X"), porPantalla, f, QString());
+        EXPECT_FALSE(mostrada);
+        EXPECT_TRUE(envio.Adjunto.isEmpty()) << qPrintable(envio.Adjunto);
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].prompt,
+                  QStringLiteral("No se encontró el comprobante ") + tc + QStringLiteral(" 999999999999X. No se envió el correo."));
+    }
+    EXPECT_TRUE(srv.mensajes().isEmpty());
+    EXPECT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "data/ModConfiguracion.h"
 #include "messaging/Envio.h"
 #include "platform/net/Smtp.h"
+#include "support/Instantanea.h"
+#include "vouchers/RolPrograma.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -105,6 +107,87 @@ TEST_F(EnvioSmtp, UnMensajeConDosDestinatariosHtmlYDosAdjuntosLlegaTalCual) {
     QString aux;
     ModGlobal::Cfg(QStringLiteral("UM_ADMINagenda"), aux);
     EXPECT_EQ(aux, texto.trimmed());
+}
+
+// The contact boxes follow "Para" at the moment of sending: a known contact shown, then "Para"
+// changed and F2 pressed without leaving the box, saves no one's data under the new address; what
+// the operator types in the phone box is stored in the column the box shows.
+TEST_F(EnvioSmtp, ElContactoGuardadoEsElDeLaDireccionQueSeEnvia) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+    sqlite("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, CARGO, CELULAR, TELEFONO, EMAIL) "
+           "VALUES ('Ana Gómez', 'Compras', '11 2222-3333', '4444-5555', 'ana@conocida.com.ar')");
+    const QStringList tablas{"MA_CONTACTOS", "MA_CONTACTOS_CUENTAS"};
+    auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+
+    Envio e;
+    e.Form_Load();
+    e.Para = QStringLiteral("ana@conocida.com.ar");
+    e.txtFields_LostFocus(1);
+    ASSERT_EQ(e.TxtNombre.texto, QStringLiteral("Ana Gómez"));
+    EXPECT_EQ(e.TxtTelefono.texto, QStringLiteral("4444-5555"));
+    e.Para = QStringLiteral("nuevo@desconocido.com.ar");
+    e.Asunto = QStringLiteral("Consulta");
+    e.cmdSend_Click();
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.tablas(), QStringList{"MA_CONTACTOS"}) << qPrintable(d.texto());
+    ASSERT_EQ(d.insertadas("MA_CONTACTOS"), 1) << qPrintable(d.texto());
+    const QString fila = d.porTabla["MA_CONTACTOS"].insertadas[0];
+    EXPECT_TRUE(fila.contains("EMAIL=nuevo@desconocido.com.ar")) << qPrintable(fila);
+    for (const char* ajeno : {"Ana", "Compras", "2222", "4444"}) EXPECT_FALSE(fila.contains(ajeno)) << qPrintable(fila);
+
+    // A new address with the boxes filled in: the phone goes where the box reads it from.
+    antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    Envio otra;
+    otra.Form_Load();
+    otra.Para = QStringLiteral("beto@desconocido.com.ar");
+    otra.txtFields_LostFocus(1);
+    otra.TxtNombre = {QStringLiteral("Beto"), false};
+    otra.TxtTelefono = {QStringLiteral("4777-8888"), false};
+    otra.Asunto = QStringLiteral("Consulta");
+    otra.cmdSend_Click();
+    d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    ASSERT_EQ(d.insertadas("MA_CONTACTOS"), 1) << qPrintable(d.texto());
+    EXPECT_EQ(d.cambiadas("MA_CONTACTOS"), 0) << qPrintable(d.texto());
+    Envio relee;
+    relee.Para = QStringLiteral("beto@desconocido.com.ar");
+    relee.VerificarContacto();
+    EXPECT_EQ(relee.TxtNombre.texto, QStringLiteral("Beto"));
+    EXPECT_EQ(relee.TxtTelefono.texto, QStringLiteral("4777-8888"));
+}
+
+// What a server reads back: the addresses as typed, the display name decoded, a long accented
+// subject whole; a recipient with text after its address is refused by name and nothing is sent.
+TEST_F(EnvioSmtp, NombresAcentuadosAsuntosLargosYDestinatariosQueNoSonUnaDireccion) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+    const QString asunto = QString(QStringLiteral("Reparación ñandú ")).repeated(400).trimmed();
+    Envio e;
+    prepara(e, QStringLiteral("José Pérez <jose@x.com>; beto@y.com"), asunto, QStringLiteral("Texto"));
+    e.De = QStringLiteral("Técnica Frío Austral <tecnica@frioaustral.com.ar>");
+    e.cmdSend_Click();
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    const QJsonObject m = srv.mensaje(1);
+    EXPECT_TRUE(m["defectos"].toArray().isEmpty()) << QJsonDocument(m).toJson().constData();
+    EXPECT_EQ(m["mail_from"].toString(), QStringLiteral("tecnica@frioaustral.com.ar"));
+    EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({"jose@x.com", "beto@y.com"}));
+    EXPECT_EQ(m["from_buzones"].toArray(), QJsonArray({QJsonArray({"Técnica Frío Austral", "tecnica@frioaustral.com.ar"})}));
+    EXPECT_EQ(m["to_buzones"].toArray(),
+              QJsonArray({QJsonArray({"José Pérez", "jose@x.com"}), QJsonArray({"", "beto@y.com"})}));
+    EXPECT_EQ(m["subject"].toString(), asunto);
+
+    dlg->clear();
+    Envio otra;
+    prepara(otra, QStringLiteral("ana@x.com; b@y.com> NOTIFY=NEVER"), QStringLiteral("Aviso"), QStringLiteral("Texto"));
+    otra.cmdSend_Click();
+    EXPECT_EQ(srv.mensajes().size(), 1);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.endsWith(QStringLiteral("Destinatario rechazado: b@y.com> NOTIFY=NEVER")))
+        << qPrintable(dlg->questions()[0].prompt);
+    EXPECT_TRUE(otra.cmdSendHabilitado);
 }
 
 TEST_F(EnvioSmtp, TlsImplicitoDesdeElPrimerByte) {
@@ -215,17 +298,36 @@ TEST_F(EnvioSmtp, SinCuentaSinAsuntoOSinAdjuntoNoSeEnviaNada) {
         return net::ResultadoSmtp{net::ResultadoSmtp::Enviado, {}, {}};
     });
 
-    // No account at all: there is no built-in one.
+    // No account at all (there is no built-in one): said even in silent use, and logged as failed, so
+    // an automatic mail does not vanish. The automatic-invoicing program leaves no last message.
     for (const char* k : {"email_server", "email_usuario", "email_password", "eMail_OtroServer"}) cfg(k, QString());
-    {
+    vouchers::setRolPrograma(QStringLiteral("FACTURACIONAUTOMATICA"));
+    for (const bool silencioso : {false, true}) {
+        dlg->clear();
         Envio e;
+        e.pSilencioso = silencioso;
         e.Form_Load();
         e.Para = QStringLiteral("ana@cliente.com.ar");
         e.Asunto = QStringLiteral("Aviso");
+        e.Mensaje = QStringLiteral("Factura automática");
         e.cmdSend_Click();
         ASSERT_EQ(dlg->questions().size(), 1);
-        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("No hay una cuenta de correo configurada")));
+        EXPECT_EQ(dlg->questions()[0].prompt, QStringLiteral("Faltan Datos. Verifique su Configuracion"));
+        EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Error al enviar correo"));
         EXPECT_FALSE(e.descargar);
+    }
+    vouchers::setRolPrograma(QString());
+    {
+        const auto filas = registro();
+        ASSERT_EQ(filas.size(), 2);
+        for (const auto& f : filas) {
+            EXPECT_EQ(f["Status"].toString(), QStringLiteral("Faltan Datos. Verifique su Configuracion"));
+            EXPECT_EQ(f["Para"].toString(), QStringLiteral("ana@cliente.com.ar"));
+        }
+        QString aux;
+        ModGlobal::Cfg(QStringLiteral("UM_ADMINagenda"), aux);
+        EXPECT_TRUE(aux.trimmed().isEmpty()) << qPrintable(aux);
+        sqlite("DELETE FROM V_MA_EMAILMOV");
     }
     // The installation's fallback account, once set, is used.
     cfg("email_respaldo_usuario", "envios@instalacion.com.ar");
@@ -274,6 +376,61 @@ TEST_F(EnvioSmtp, SinCuentaSinAsuntoOSinAdjuntoNoSeEnviaNada) {
 } // namespace
 
 namespace {
+
+TEST(MensajeSmtp, UnBuzonEsUnNombreOpcionalYUnaSolaDireccion) {
+    const struct {
+        const char* texto;
+        const char* nombre; // nullptr: not one mailbox
+        const char* direccion;
+    } casos[] = {
+        {"ana@x.com", "", "ana@x.com"},
+        {"  <ana@x.com> ", "", "ana@x.com"},
+        {"José Pérez <jose@x.com>", "José Pérez", "jose@x.com"},
+        {"\"Pérez, José\" <jose@x.com>", "Pérez, José", "jose@x.com"},
+        {"b@y.com> NOTIFY=NEVER", nullptr, nullptr},
+        {"<b@y.com> NOTIFY=NEVER", nullptr, nullptr},
+        {"Ana <a@x.com> <b@y.com>", nullptr, nullptr},
+        {"ana@x.com, beto@y.com", nullptr, nullptr},
+        {"ana x@y.com", nullptr, nullptr},
+        {"sin-arroba", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : casos) {
+        const auto b = net::LeeBuzon(QString::fromUtf8(c.texto));
+        if (!c.nombre) {
+            EXPECT_FALSE(b.has_value()) << c.texto;
+            continue;
+        }
+        ASSERT_TRUE(b.has_value()) << c.texto;
+        EXPECT_EQ(b->nombre, QString::fromUtf8(c.nombre)) << c.texto;
+        EXPECT_EQ(b->direccion, QString::fromUtf8(c.direccion)) << c.texto;
+    }
+}
+
+// Only the display name is encoded; header lines stay within 998 octets and encoded words within 75
+// characters, however long the subject.
+TEST(MensajeSmtp, EncabezadosConNombreCodificadoYLineasAcotadas) {
+    net::Correo c;
+    c.de = QStringLiteral("José Pérez <jose@x.com>");
+    c.para = {QStringLiteral("Ana <ana@x.com>"), QStringLiteral("beto@y.com")};
+    c.texto = QStringLiteral("x");
+    const QString largoAscii = QString(QStringLiteral("palabra ")).repeated(12500).trimmed(); // 100 kB
+    const QString sinBlancos = QString(QLatin1Char('x')).repeated(100000);
+    const QString acentos = QString(QStringLiteral("ñ")).repeated(50000);
+    for (const QString& asunto : {largoAscii, sinBlancos, acentos, QStringLiteral("Corto")}) {
+        c.asunto = asunto;
+        const QByteArray m = net::ArmaMensaje(c);
+        const QByteArray cabecera = m.left(m.indexOf("\r\n\r\n"));
+        EXPECT_TRUE(cabecera.contains("From: =?UTF-8?B?")) << cabecera.left(200).constData();
+        EXPECT_TRUE(cabecera.contains("<jose@x.com>\r\n"));
+        EXPECT_TRUE(cabecera.contains("To: Ana <ana@x.com>, beto@y.com\r\n")) << cabecera.left(300).constData();
+        for (const QByteArray& linea : cabecera.split('\n')) {
+            EXPECT_LE(linea.size(), 999) << linea.left(80).constData(); // with its CR
+            for (const QByteArray& palabra : linea.trimmed().split(' '))
+                if (palabra.startsWith("=?")) EXPECT_LE(palabra.size(), 75) << palabra.constData();
+        }
+    }
+}
 
 TEST(MensajeSmtp, LosEncabezadosNoSeDejanPartirYUnAdjuntoIlegibleNoArmaNada) {
     net::Correo c;

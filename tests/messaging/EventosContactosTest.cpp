@@ -7,6 +7,7 @@
 #include "messaging/Envio.h"
 #include "messaging/EventosCorreo.h"
 #include "messaging/frmeMail.h"
+#include "support/Instantanea.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -105,6 +106,70 @@ TEST_F(Eventos, VentanaMarcaLasLineasDelEventoYNoBorraSinConfirmar) {
     EXPECT_EQ(cuenta("V_MA_EMAIL"), 1);
 }
 
+// An operator's sequence on the window: load an event and delete it; load one, edit it and save it
+// under a name typed without Enter (another stored event, then a new name). Only the named rows move.
+TEST_F(Eventos, BorrarYGrabarActuanSobreElNombreEscrito) {
+    const auto tablas = QStringList{"V_MA_EMAIL"};
+    auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    frmeMail w;
+    w.TxtFields[0]->setText(QStringLiteral("FACTURACION"));
+    w.Confirma(0);
+    ASSERT_EQ(w.TxtFields[3]->text(), QStringLiteral("Su factura"));
+    dlg->queueAnswer(base::vb::Yes);
+    w.AccionBarra("BORRAR");
+    auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.borradas("V_MA_EMAIL"), 1) << qPrintable(d.texto());
+    EXPECT_EQ(d.cambiadas("V_MA_EMAIL") + d.insertadas("V_MA_EMAIL"), 0) << qPrintable(d.texto());
+    EXPECT_EQ(cuenta("V_MA_EMAIL", "Evento = 'FACTURACION'"), 0);
+    EXPECT_TRUE(w.TxtFields[0]->text().isEmpty()); // cleared after the delete
+
+    // A name that is not stored: nothing deleted, the window says so and keeps the name.
+    antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    w.TxtFields[0]->setText(QStringLiteral("NO EXISTE"));
+    dlg->queueAnswer(base::vb::Yes);
+    w.AccionBarra("BORRAR");
+    EXPECT_TRUE(antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas)).ninguno());
+    ASSERT_FALSE(dlg->questions().isEmpty());
+    EXPECT_TRUE(dlg->questions().last().prompt.contains(QStringLiteral("No existe el evento NO EXISTE")));
+    EXPECT_EQ(w.TxtFields[0]->text(), QStringLiteral("NO EXISTE"));
+
+    // Load, edit, type another stored event's name and save: refused, nothing written, edit kept.
+    sqlite("INSERT INTO V_MA_EMAIL (EVENTO, DE, PARA, ASUNTO, MENSAJE, BAJA, SINCONFIRMACION, CODIGOACTIVADOR) "
+           "VALUES ('FACTURACION', 'fact@x.com', '', 'Su factura', 'Gracias', 0, 1, '  FC')");
+    antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    w.TxtFields[0]->setText(QStringLiteral("FACTURACION"));
+    w.Confirma(0);
+    w.TxtFields[3]->setText(QStringLiteral("Asunto editado"));
+    w.TxtFields[0]->setText(QStringLiteral("ORDEN DE TRABAJO"));
+    const int preguntas = dlg->questions().size();
+    w.AccionBarra("GRABAR");
+    EXPECT_TRUE(antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas)).ninguno());
+    ASSERT_EQ(dlg->questions().size(), preguntas + 1);
+    EXPECT_TRUE(dlg->questions().last().prompt.contains(QStringLiteral("Ya existe el evento ORDEN DE TRABAJO")));
+    EXPECT_EQ(w.TxtFields[3]->text(), QStringLiteral("Asunto editado"));
+
+    // A name not stored yet: a new event with the edited content; the loaded one is untouched.
+    w.TxtFields[0]->setText(QStringLiteral("FACTURACION B"));
+    w.AccionBarra("GRABAR");
+    d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.insertadas("V_MA_EMAIL"), 1) << qPrintable(d.texto());
+    EXPECT_EQ(d.cambiadas("V_MA_EMAIL") + d.borradas("V_MA_EMAIL"), 0) << qPrintable(d.texto());
+    EXPECT_EQ(valor("SELECT Asunto FROM V_MA_EMAIL WHERE Evento = 'FACTURACION B'").toString(),
+              QStringLiteral("Asunto editado"));
+    EXPECT_EQ(valor("SELECT CodigoActivador FROM V_MA_EMAIL WHERE Evento = 'FACTURACION B'").toString(),
+              QStringLiteral("  FC"));
+
+    // The loaded event saved under its own name is updated in place.
+    w.TxtFields[0]->setText(QStringLiteral("FACTURACION"));
+    w.Confirma(0);
+    w.TxtFields[3]->setText(QStringLiteral("Otra vez"));
+    antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    w.AccionBarra("GRABAR");
+    d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.cambiadas("V_MA_EMAIL"), 1) << qPrintable(d.texto());
+    EXPECT_EQ(valor("SELECT Asunto FROM V_MA_EMAIL WHERE Evento = 'FACTURACION'").toString(), QStringLiteral("Otra vez"));
+}
+
 using Contactos = MensajeriaFixture;
 
 TEST_F(Contactos, UnaDireccionDesconocidaSeGuardaComoContactoNuevo) {
@@ -136,11 +201,22 @@ TEST_F(Contactos, UnaDireccionDesconocidaSeGuardaComoContactoNuevo) {
     EXPECT_EQ(valor("SELECT NOMBRE_Y_APELLIDO FROM MA_CONTACTOS WHERE EMAIL = 'nuevo@cliente.com.ar'").toString(),
               QStringLiteral("Juan OConnor"));
 
+    // An empty key finds no one, even with contacts that have no address, and saves over no one.
+    sqlite("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, EMAIL) VALUES ('Sin correo', '')");
+    sqlite("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, EMAIL) VALUES ('Nulo', NULL)");
+    const auto antesVacio = testsupport::Instantanea::toma(dbs->company(), {"MA_CONTACTOS", "MA_CONTACTOS_CUENTAS"});
+    Envio vacio;
+    EXPECT_EQ(vacio.ObtenerIdContacto(QString()), 0);
+    EXPECT_EQ(vacio.ObtenerIdContacto(QStringLiteral("  ")), 0);
+    QString sinMail, cuentaVacia = QStringLiteral("1120100001"), nombreCuenta = QStringLiteral("Consorcio");
+    vacio.GrabarContacto(sinMail, cuentaVacia, nombreCuenta);
+    EXPECT_TRUE(antesVacio.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antesVacio.tablas())).ninguno());
+
     // Several addresses chosen in the look-up: nothing is saved.
     Envio varias;
     varias.Para = QStringLiteral("Seleccion Multiple");
     varias.GrabarContacto(a, b, c);
-    EXPECT_EQ(cuenta("MA_CONTACTOS"), antes + 1);
+    EXPECT_EQ(cuenta("MA_CONTACTOS"), antes + 3);
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 

@@ -6,11 +6,16 @@
 #include "messaging/Envio.h"
 #include "messaging/FrmEnviar.h"
 #include "messaging/frmeMail.h"
+#include "messaging/Temporales.h"
+#include "base/Paths.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 using namespace mensajeriatest;
 using namespace mensajeria;
@@ -79,6 +84,61 @@ TEST_F(Ventana, CargaTeclasYModos) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(gEnvioAutomatico(), 2);
     EXPECT_TRUE(w.envio().pSalir);
+}
+
+// A report attachment that cannot be exported stays as it was, and the operator learns which file
+// and why; no PDF path that was never written takes its place.
+TEST_F(Ventana, UnAdjuntoQueNoSeExportaQuedaComoEstabaYSeDiceLaCausa) {
+    QTemporaryDir d;
+    const QString rpt = escribeArchivo(d.path(), "Resumen.RPT", "esto no es un reporte");
+    Envio e;
+    e.archAdjunto = rpt;
+    e.Form_Load();
+    EXPECT_EQ(e.archAdjunto, rpt);
+    EXPECT_TRUE(e.Adjunto.isEmpty()) << qPrintable(e.Adjunto);
+    // One message, naming the file and why (here: it is no report the program can read).
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(rpt)) << qPrintable(dlg->questions()[0].prompt);
+}
+
+// At start-up, mail leftovers older than a day go; newer ones, other files and anything outside the
+// private temporary folder stay.
+TEST(TemporalesCorreo, SoloSeBorranLosRestosDeMasDeUnDia) {
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QDir raiz(base::tempDir());
+    const QString marca = QStringLiteral("prueba-%1").arg(QCoreApplication::applicationPid());
+    const auto crea = [&](const QString& relativa, bool viejo) {
+        const QString ruta = raiz.filePath(relativa);
+        QDir().mkpath(QFileInfo(ruta).path());
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        const QDateTime t = viejo ? ahora.addDays(-2) : ahora.addSecs(-60);
+        struct timeval tv[2] = {{time_t(t.toSecsSinceEpoch()), 0}, {time_t(t.toSecsSinceEpoch()), 0}};
+        for (QString p = ruta; p != raiz.path(); p = QFileInfo(p).path())
+            EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), tv), 0) << qPrintable(p);
+        return ruta;
+    };
+    const QString viejoAdj = crea(QStringLiteral("adj-%1v/recibo.pdf").arg(marca), true);
+    const QString nuevoAdj = crea(QStringLiteral("adj-%1n/recibo.pdf").arg(marca), false);
+    const QString viejaCorrida = crea(QStringLiteral("E-MAILS/ENVIOS/01-01-2020-%1/10.00.00/a1.PDF").arg(marca), true);
+    const QString nuevaCorrida = crea(QStringLiteral("E-MAILS/ENVIOS/01-01-2021-%1/10.00.00/a1.PDF").arg(marca), false);
+    const QString ajeno = crea(QStringLiteral("QZERR-%1.LOG").arg(marca), true);
+    mensajeria::LimpiaTemporalesViejos(ahora);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(viejoAdj).path()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(QFileInfo(viejaCorrida).path()).path())) << "the emptied day folder too";
+    EXPECT_TRUE(QFileInfo::exists(nuevoAdj));
+    EXPECT_TRUE(QFileInfo::exists(nuevaCorrida));
+    EXPECT_TRUE(QFileInfo::exists(ajeno));
+    QDir(QFileInfo(nuevoAdj).path()).removeRecursively();
+    QDir(QFileInfo(QFileInfo(nuevaCorrida).path()).path()).removeRecursively();
+    QFile::remove(ajeno);
+
+    // A folder outside the private temporary folder is never removed through it.
+    QTemporaryDir fuera;
+    mensajeria::BorraCarpetaTemporal(fuera.path());
+    EXPECT_TRUE(QFileInfo::exists(fuera.path()));
 }
 
 TEST_F(Ventana, CuerpoHtmlEscapaLoEscritoYDejaPasarElLinkDelPresupuesto) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads a message kept by smtp_peer.py with python's email module and prints it as JSON:
-envelope, headers, the text and HTML bodies and each attachment's name, type and SHA-256."""
+envelope, headers (and the display name and address of each mailbox), the text and HTML bodies and
+each attachment's name, type and SHA-256."""
 import email
 import email.policy
 import hashlib
@@ -23,6 +24,8 @@ out = {
     "html": "",
     "adjuntos": [],
     "defectos": [str(d) for p in msg.walk() for d in p.defects],
+    "from_buzones": [[a.display_name, a.addr_spec] for a in msg["from"].addresses] if msg["from"] else [],
+    "to_buzones": [[a.display_name, a.addr_spec] for a in msg["to"].addresses] if msg["to"] else [],
 }
 for part in msg.walk():
     if part.is_multipart():

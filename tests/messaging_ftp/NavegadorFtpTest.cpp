@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTreeWidget>
@@ -33,6 +34,26 @@ protected:
     QTreeWidgetItem* fila(mensajeria::frmMainFTP& w, const QString& nombre) {
         const auto l = w.lv->findItems(nombre, Qt::MatchExactly);
         return l.isEmpty() ? nullptr : l.first();
+    }
+    // Connects the window to a server with the test user.
+    void conecta(mensajeria::frmMainFTP& w, const Servidor& s) {
+        w.mFTP->ArchivoCA = Servidor::archivoCA();
+        w.txtServer->setText("127.0.0.1");
+        w.txtUser->setText(Servidor::kUsuario);
+        w.txtPassword->setText(Servidor::kClave);
+        w.PuertoConexion = s.puerto();
+        w.cmdConnect_Click();
+        ASSERT_TRUE(w.windowTitle().startsWith("Conectado")) << w.windowTitle().toStdString();
+    }
+    // Every file below the server's folder, by relative path, with its bytes.
+    static QMap<QString, QByteArray> archivos(const Servidor& s) {
+        QMap<QString, QByteArray> r;
+        QDirIterator it(s.raiz(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString ruta = it.next();
+            r.insert(QDir(s.raiz()).relativeFilePath(ruta), servidorftp::contenido(ruta));
+        }
+        return r;
     }
     QTemporaryDir ajustes;
     Servidor srv;
@@ -119,6 +140,81 @@ TEST_F(NavegadorFtp, ConectaListaRecorreTransfiereYRecuerdaLaConexion) {
     mensajeria::frmMainFTP otra;
     EXPECT_EQ(otra.txtPassword->text(), Servidor::kClave);
     EXPECT_EQ(otra.txtUser->text(), Servidor::kUsuario);
+}
+
+// Renaming onto a name in use asks first and, unless told to, changes nothing; a download of a file
+// that is gone says so, not what an earlier command left.
+TEST_F(NavegadorFtp, RenombrarSobreOtroArchivoPreguntaYUnaBajadaFallidaDiceLaSuya) {
+    servidorftp::escribe(srv.raiz() + "/a.txt", "AAA");
+    servidorftp::escribe(srv.raiz() + "/b.txt", "BB");
+    QDir(srv.raiz()).mkdir("docs");
+    mensajeria::frmMainFTP w;
+    ASSERT_NO_FATAL_FAILURE(conecta(w, srv));
+    const auto antes = archivos(srv);
+
+    dlg->clear();
+    w.lv->setCurrentItem(fila(w, "a.txt"));
+    dlg->queueText(QString("b.txt"));
+    dlg->queueAnswer(base::vb::No);
+    w.cmdRename_Click();
+    EXPECT_EQ(archivos(srv), antes);
+    ASSERT_EQ(dlg->questions().size(), 2); // the new name, then the question
+    EXPECT_TRUE(dlg->questions()[1].prompt.startsWith("Ya existe un archivo llamado b.txt"));
+    EXPECT_EQ(dlg->questions()[1].flags & base::vb::DefaultButton2, base::vb::DefaultButton2);
+
+    w.lv->setCurrentItem(fila(w, "a.txt"));
+    dlg->queueText(QString("b.txt"));
+    dlg->queueAnswer(base::vb::Yes);
+    w.cmdRename_Click();
+    EXPECT_EQ(archivos(srv), (QMap<QString, QByteArray>{{"b.txt", "AAA"}}));
+    EXPECT_EQ(dlg->questions().last().prompt, "Se ha renombrado al archivo correctamente");
+
+    // A failed command first (the folder exists), then the listed file disappears and is downloaded.
+    dlg->queueText(QString("docs"));
+    w.cmdCreateDir_Click();
+    const QString errorCarpeta = dlg->questions().last().prompt;
+    QFile::remove(srv.raiz() + "/b.txt");
+    QTemporaryDir local;
+    dlg->queuePath(local.filePath("b.txt"));
+    w.lv->setCurrentItem(fila(w, "b.txt"));
+    w.cmdDownload_Click();
+    const QString error = dlg->questions().last().prompt;
+    EXPECT_NE(error, errorCarpeta);
+    EXPECT_TRUE(error.contains("no existe en el servidor: b.txt")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(local.filePath("b.txt")));
+}
+
+// An upload over an existing file whose link drops half-way leaves the server's copy as it was (no
+// cut file, no leftover); a complete one replaces it.
+TEST_F(NavegadorFtp, UnaSubidaCortadaNoDaniaLaCopiaDelServidor) {
+    Servidor cortado(servidorftp::Tls::No, {"--cortar-subidas-en", "65536"});
+    ASSERT_TRUE(cortado.listo()) << cortado.error().toStdString();
+    servidorftp::escribe(cortado.raiz() + "/doc.pdf", "%PDF version anterior");
+    QTemporaryDir local;
+    const QString doc = local.filePath("doc.pdf");
+    servidorftp::escribe(doc, QByteArray(512 * 1024, 'x'));
+    mensajeria::frmMainFTP w;
+    w.mFTP->SetTransferBinary();
+    ASSERT_NO_FATAL_FAILURE(conecta(w, cortado));
+    const auto antes = archivos(cortado);
+    dlg->clear();
+    dlg->queuePath(doc);
+    w.cmdUpload_Click();
+    ASSERT_EQ(dlg->questions().size(), 2); // the file, then the outcome
+    EXPECT_FALSE(dlg->questions()[1].prompt.startsWith("Subida de archivos completa"));
+    EXPECT_EQ(archivos(cortado), antes);
+
+    // The same upload on a server that keeps the link: the old copy is replaced whole.
+    servidorftp::escribe(srv.raiz() + "/doc.pdf", "%PDF version anterior");
+    mensajeria::frmMainFTP otra;
+    otra.mFTP->SetTransferBinary();
+    ASSERT_NO_FATAL_FAILURE(conecta(otra, srv));
+    dlg->clear();
+    dlg->queuePath(doc);
+    otra.cmdUpload_Click();
+    ASSERT_EQ(dlg->questions().size(), 2);
+    EXPECT_TRUE(dlg->questions()[1].prompt.startsWith("Subida de archivos completa")) << dlg->questions()[1].prompt.toStdString();
+    EXPECT_EQ(archivos(srv), (QMap<QString, QByteArray>{{"doc.pdf", QByteArray(512 * 1024, 'x')}}));
 }
 
 } // namespace

@@ -25,7 +25,8 @@ public:
     static constexpr const char* kUsuario = "agenda";
     static constexpr const char* kClave = "clave-de-prueba";
 
-    explicit Servidor(Tls tls = Tls::No) {
+    // `extra`: further options of the server script (for example a dropped link).
+    explicit Servidor(Tls tls = Tls::No, const QStringList& extra = {}) {
         const QDir d(m_dir.path());
         d.mkpath(QStringLiteral("raiz"));
         m_raiz = d.filePath(QStringLiteral("raiz"));
@@ -45,6 +46,7 @@ public:
             args << "--cert" << c.crt << "--key" << c.key;
             if (tls == Tls::Requerido) args << "--tls-required";
         }
+        args << extra;
         if (!m_peer.inicia(python(), args)) m_error = QStringLiteral("el servidor FTP de prueba no arrancó");
     }
     bool listo() const { return m_peer.puerto() > 0; }

@@ -59,6 +59,55 @@ TEST_F(VentanaEnviar, ElEnvioDeWhatsappSeRegistraSoloSiElEscritorioAbrioLaPagina
     EXPECT_TRUE(w.envio().pSalir);
 }
 
+// Switching to WhatsApp uploads what the attachment box holds at that moment, each file once; a
+// failed upload puts no line in place of a link and the operator is told.
+TEST_F(VentanaEnviar, ElCambioAWhatsappSubeLosAdjuntosActuales) {
+    ASSERT_NO_FATAL_FAILURE(ServidorDeDocumentos());
+    QTemporaryDir d;
+    const QString a = d.filePath("a.pdf"), b = d.filePath("b.pdf");
+    escribe(a, "%PDF a");
+    escribe(b, "%PDF b");
+    mensajeria::Envio e;
+    e.Form_Load();
+    e.Asunto = "Documentos";
+    e.AgregaAdjuntos({a, b, a}); // the same file twice is listed once
+    EXPECT_EQ(e.Adjunto, a + ";" + b);
+    e.optMetodoEnvio_Click(1);
+    EXPECT_EQ(subidos("DOC_ONLINE/C0042/202403").size(), 2);
+    EXPECT_EQ(e.txtMensajeWhatsapp.count("https://docs.example.com.ar/Clientes/C0042/202403/"), 2);
+
+    // Back to e-mail, b.pdf removed, WhatsApp again: only a.pdf goes up, and only its link shows.
+    e.optMetodoEnvio_Click(0);
+    e.Adjunto = a;
+    e.optMetodoEnvio_Click(1);
+    EXPECT_EQ(subidos("DOC_ONLINE/C0042/202403").size(), 3);
+    EXPECT_EQ(e.txtMensajeWhatsapp.count("https://docs.example.com.ar/Clientes/C0042/202403/"), 1);
+    EXPECT_EQ(e.archAdjunto, a);
+    // A box written by hand with a repeated path: once.
+    e.Adjunto = a + "; " + a;
+    e.optMetodoEnvio_Click(1);
+    EXPECT_EQ(subidos("DOC_ONLINE/C0042/202403").size(), 4);
+    // Every attachment removed: nothing goes up, no link.
+    e.Adjunto.clear();
+    e.optMetodoEnvio_Click(1);
+    EXPECT_EQ(subidos("DOC_ONLINE/C0042/202403").size(), 4);
+    EXPECT_FALSE(e.txtMensajeWhatsapp.contains("Link del documento"));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    // The server stops answering: no link and no error line in the message; the operator is told.
+    auto s = mensajeria::LeeServidorDocumentos();
+    s.Puerto = servidorftp::puertoCerrado();
+    ASSERT_TRUE(mensajeria::GrabaServidorDocumentos(s));
+    e.Adjunto = a + ";" + b;
+    e.optMetodoEnvio_Click(1);
+    EXPECT_FALSE(e.txtMensajeWhatsapp.contains("Link del documento")) << qPrintable(e.txtMensajeWhatsapp);
+    EXPECT_FALSE(e.txtMensajeWhatsapp.contains("Error")) << qPrintable(e.txtMensajeWhatsapp);
+    EXPECT_TRUE(e.LinkDocumento.isEmpty());
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("No se pudo subir al servidor de documentos"));
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(b));
+}
+
 TEST_F(VentanaEnviar, LasConsultasLlenanElNumeroYLosDestinatarios) {
     ModGlobal::ConectaConsultaCodigos();
     sqlite("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, CELULAR, TELEFONO, EMAIL, CUENTAREL) VALUES "

@@ -48,7 +48,9 @@ TEST_F(WhatsappDireccion, CadaNumeroYTextoAbreSuDireccion) {
         {"+54 9 11 4567-8901", "Hola\r\nChau", "https://web.whatsapp.com/send?phone=%2B5491145678901&text=Hola%0AChau"},
         {"54 11 4567 8901", "1+1=2", "https://web.whatsapp.com/send?phone=%2B5491145678901&text=1%2B1%3D2"},
         {"549 351 555/1234", "Año ñ", "https://web.whatsapp.com/send?phone=%2B5493515551234&text=A%C3%B1o%20%C3%B1"},
-        {"+1 (212) 555-0100", "?x=1", "https://web.whatsapp.com/send?phone=%2B1%28212%295550100&text=%3Fx%3D1"},
+        {"+1 (212) 555-0100", "?x=1", "https://web.whatsapp.com/send?phone=%2B12125550100&text=%3Fx%3D1"},
+        {"(011) 4567.8901", "Hola", "https://web.whatsapp.com/send?phone=%2B54901145678901&text=Hola"},
+        {" +54 (351) 555-1234", "Hola", "https://web.whatsapp.com/send?phone=%2B543515551234&text=Hola"},
         {"+598 94 123 456", "Hola", "https://web.whatsapp.com/send?phone=%2B59894123456&text=Hola"},
     };
     for (const Caso& c : casos) {
@@ -65,13 +67,15 @@ TEST_F(WhatsappDireccion, CadaNumeroYTextoAbreSuDireccion) {
 
 TEST_F(WhatsappDireccion, NadaSeAbreSinNumeroSinTextoOConUnaSubidaFallida) {
     EXPECT_FALSE(mensajeria::AbreWhatsapp("  ", "Hola", false));
+    EXPECT_FALSE(mensajeria::AbreWhatsapp("( ) -", "Hola", false));
     EXPECT_FALSE(mensajeria::AbreWhatsapp("11 4567-8901", " \r\n", false));
     EXPECT_FALSE(
         mensajeria::AbreWhatsapp("11 4567-8901", "Link del documento : ** Error al subir el archivo X_1.pdf", false));
     EXPECT_TRUE(abiertas.isEmpty());
-    ASSERT_EQ(dlg->questions().size(), 3);
+    ASSERT_EQ(dlg->questions().size(), 4);
     EXPECT_EQ(dlg->questions()[0].prompt, "Debe informar el número de contacto");
-    EXPECT_EQ(dlg->questions()[1].prompt, "Debe informar el mensaje a enviar");
+    EXPECT_EQ(dlg->questions()[1].prompt, "Debe informar el número de contacto");
+    EXPECT_EQ(dlg->questions()[2].prompt, "Debe informar el mensaje a enviar");
     EXPECT_EQ(dlg->questions()[0].title, "Aviso");
     // The desktop could not open the address: the caller logs nothing.
     abrir = false;

@@ -2,7 +2,8 @@
 """Local FTP server for the tests: pyftpdlib on 127.0.0.1, one user whose home is --root.
 
 With --cert/--key it offers explicit TLS (AUTH TLS); --tls-required makes it refuse plain
-logins. The port it got is written to --port-file once it listens."""
+logins. The port it got is written to --port-file once it listens. --cortar-subidas-en N drops the
+whole link (control and data connections) once an upload has sent N bytes, as a lost network does."""
 import argparse
 import logging
 import os
@@ -50,6 +51,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--tls-required", action="store_true")
+    p.add_argument("--cortar-subidas-en", type=int, default=0)
     a = p.parse_args()
 
     logging.basicConfig(level=logging.DEBUG if os.environ.get("FTP_PRUEBA_DEPURAR") else logging.ERROR)
@@ -65,6 +67,16 @@ def main():
         handler.tls_control_required = a.tls_required
         handler.tls_data_required = a.tls_required
         handler.dtp_handler = DatosTls
+    if a.cortar_subidas_en > 0:
+        corte = a.cortar_subidas_en
+
+        class DatosCortados(handler.dtp_handler):
+            def handle_read_event(self):
+                super().handle_read_event()
+                if self.receive and self.tot_bytes_received >= corte:
+                    self.cmd_channel.close()
+
+        handler.dtp_handler = DatosCortados
     handler.authorizer = auth
     handler.passive_ports = None
     handler.permit_foreign_addresses = False

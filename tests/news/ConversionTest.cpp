@@ -3,7 +3,9 @@
 // is a small one of the test's own, writing the task row the panel would.
 #include "NovedadesFixture.h"
 
+#include "base/VbError.h"
 #include "news/Novedades.h"
+#include "platform/ado/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,22 @@ protected:
                  ++preparadas;
                  return preparar;
              },
-             [this](const news::TareaDesdeNovedad& t) {
+             [this](const news::TareaDesdeNovedad& t, const std::function<void()>& reclamo) {
                  recibida = t;
                  if (!grabar) return false;
-                 sqlite("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, "
-                        "DESCRIPCION, IDTECNICO, DESCRIPCIONADICIONAL) VALUES ('OT', '999000000000X', 0, ?, ?, ?, ?)",
-                        {t.IdTarea, t.Descripcion, t.IdTecnico, t.Detalle});
-                 return true;
+                 // As the task save does: the task row and the claim of the news row in one transaction.
+                 try {
+                     ado::Transaction tx(db().Conexion());
+                     db().AbreRecordset("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, "
+                                        "DESCRIPCION, IDTECNICO, DESCRIPCIONADICIONAL) VALUES ('OT', '999000000000X', 0, "
+                                        "?, ?, ?, ?)",
+                                        {t.IdTarea, t.Descripcion, t.IdTecnico, t.Detalle});
+                     reclamo();
+                     tx.commit();
+                     return true;
+                 } catch (const base::VbError&) {
+                     return false;
+                 }
              }});
     }
     void TearDown() override {
@@ -73,6 +84,8 @@ TEST_F(ConvertirEnTarea, RefusalsLeaveTheNewsAndSaveNothing) {
               "No hay un tecnico u operador asociado al usuario JPEREZ\r\n-Desde Maestros, Tecnicos, deberá relacionar un "
               "tecnico con un usuario del sistema");
     EXPECT_EQ(news::ConvertirEnTarea(QStringLiteral("999999")), Conversion::NoEncontrada);
+    EXPECT_EQ(dlg->questions().at(2).prompt,
+              "La novedad ya no existe: fue convertida en tarea o borrada desde otro puesto.");
 
     // A preparation that was refused stops the conversion before anything else.
     preparar = false;
@@ -84,7 +97,8 @@ TEST_F(ConvertirEnTarea, RefusalsLeaveTheNewsAndSaveNothing) {
     EXPECT_EQ(news::ConvertirEnTarea(QString::number(bueno)), Conversion::NoGrabada);
     EXPECT_EQ(cuenta("MV_AGENDANOVEDADES"), 3);
     EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '999000000000X'"), 0);
-    EXPECT_EQ(preparadas, 5);
+    // The panel is prepared only for a record that passed its checks.
+    EXPECT_EQ(preparadas, 2);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(FormulariosTest, AdditionalDataChecksEveryFieldOnOk) {
     w.IdTecnico = QStringLiteral("1");
     w.Form_Load();
     EXPECT_EQ(w.lblTarea->text(), QStringLiteral("   3 - REVISION GENERAL"));
-    EXPECT_TRUE(w.txtRtf->toPlainText().startsWith(QStringLiteral("Equipo del cliente DAmico")));
+    EXPECT_TRUE(w.txtRtf->toPlainText().startsWith(QStringLiteral("Equipo del cliente D'Amico")));
     captura(w, "datos-adicionales.png");
 
     struct Caso {
@@ -184,7 +184,7 @@ TEST_F(FormulariosTest, AdditionalDataChecksEveryFieldOnOk) {
             EXPECT_EQ(w.FechaEstFin, c.fin);
             EXPECT_EQ(w.IdTecnico, c.tecnico);
             EXPECT_EQ(w.LblResponsable->text(), QStringLiteral("CARLOS RODRIGUEZ"));
-            EXPECT_TRUE(office::RtfToPlainText(w.DatosAdicionales).contains(QStringLiteral("DAmico")));
+            EXPECT_TRUE(office::RtfToPlainText(w.DatosAdicionales).contains(QStringLiteral("D'Amico")));
         } else {
             EXPECT_TRUE(w.lHayError);
             ASSERT_EQ(dlg->questions().size(), 1);
@@ -193,6 +193,35 @@ TEST_F(FormulariosTest, AdditionalDataChecksEveryFieldOnOk) {
             EXPECT_EQ(w.FechaEstInicio, QStringLiteral("10/03/2026")) << "nothing handed back";
         }
     }
+}
+
+// The rich text's escapes for accented letters use apostrophes: loading keeps them, an unedited text
+// goes back byte for byte, and an edited one keeps every accented letter and apostrophe.
+TEST_F(FormulariosTest, AdditionalDataKeepsAccentsAndApostrophes) {
+    const QString guardado =
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg1252 Reparaci\\'f3n del ca\\'f1o, ping\\'fcino de D'Amico\\par}");
+    reports::FrmDatosAdicTareas w;
+    w.DatosAdicionales = guardado;
+    w.FechaEstInicio = QStringLiteral("10/03/2026");
+    w.IdTecnico = QStringLiteral("1");
+    w.Form_Load();
+    EXPECT_EQ(w.txtRtf->toPlainText().trimmed(), QStringLiteral("Reparación del caño, pingüino de D'Amico"));
+    w.CmdAceptar_Click();
+    ASSERT_FALSE(w.lHayError);
+    EXPECT_EQ(w.DatosAdicionales, guardado);
+
+    reports::FrmDatosAdicTareas editada;
+    editada.DatosAdicionales = guardado;
+    editada.FechaEstInicio = QStringLiteral("10/03/2026");
+    editada.IdTecnico = QStringLiteral("1");
+    editada.Form_Load();
+    editada.txtRtf->moveCursor(QTextCursor::End);
+    editada.txtRtf->insertPlainText(QStringLiteral(" y el señor O'Neil"));
+    editada.CmdAceptar_Click();
+    ASSERT_FALSE(editada.lHayError);
+    const QString texto = office::RtfToPlainText(editada.DatosAdicionales);
+    for (const QString& parte : {QStringLiteral("Reparación del caño, pingüino de D'Amico"), QStringLiteral("señor O'Neil")})
+        EXPECT_TRUE(texto.contains(parte)) << qPrintable(texto);
 }
 
 TEST_F(FormulariosTest, SpellCheckCorrectsTheTextAndKeepsItsFormat) {

@@ -7,6 +7,8 @@
 #include "platform/office/XlsxExport.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
+#include <tuple>
 
 namespace reportstest {
 namespace {
@@ -266,6 +268,66 @@ TEST_F(InformeTareasTest, TimesAndThresholds) {
     EXPECT_EQ(w2.valores.last().toString(), QStringLiteral("O'X"));
     ASSERT_TRUE(informe.Buscar(f)) << "nothing found is no failure";
     EXPECT_EQ(informe.grilla().filas().back().celdas[3], QStringLiteral("0:0"));
+}
+
+// Two customers with two worked days each: each group's detail lines follow its header without gaps,
+// one blank row separates the groups, and the Excel export has the grid's rows in the same order.
+TEST_F(InformeTareasTest, AGroupsDetailLinesStayTogetherAndTheExportFollowsTheGrid) {
+    const QString a = textoCrudo("SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY CUENTA ORDER BY CUENTA LIMIT 1");
+    const QString b =
+        textoCrudo("SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY CUENTA ORDER BY CUENTA LIMIT 1 OFFSET 1");
+    const QString tecnico = textoCrudo("SELECT IDTECNICO FROM V_MV_DIARIOS WHERE TC = 'OT' LIMIT 1");
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    const auto exec = [&](const QString& sql) {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(crudo, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    };
+    for (const auto& [cuenta, dia, minutos] : {std::tuple{a, "2030-01-07", 60}, std::tuple{a, "2030-01-08", 30},
+                                               std::tuple{b, "2030-01-07", 45}, std::tuple{b, "2030-01-09", 15}})
+        exec(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
+                            "VALUES ('OT', 'PRUEBA', '%1 10:00:00', '%2', '%3', %4)")
+                 .arg(QString::fromLatin1(dia), cuenta, tecnico)
+                 .arg(minutos));
+    FiltroInforme f;
+    f.tipo = TipoInforme::ClienteDia;
+    f.desde = QDate(2030, 1, 1);
+    f.hasta = QDate(2030, 1, 31);
+    const bool ok = informe.Buscar(f);
+    exec(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'"));
+    ASSERT_TRUE(ok);
+    const auto& filas = informe.grilla().filas();
+    std::vector<ModeloInforme::TipoFila> tipos;
+    for (const auto& r : filas) tipos.push_back(r.tipo);
+    using T = ModeloInforme;
+    EXPECT_EQ(tipos, (std::vector<ModeloInforme::TipoFila>{T::Vacia, T::Cabecera, T::Detalle, T::Detalle, T::Vacia,
+                                                            T::Cabecera, T::Detalle, T::Detalle, T::Total}));
+    ASSERT_EQ(filas.size(), 9u);
+    EXPECT_EQ(filas[1].celdas[1], a);
+    EXPECT_EQ(filas[1].minutos, 90);
+    EXPECT_EQ(filas[2].celdas[1], QStringLiteral("07/01/2030"));
+    EXPECT_EQ(filas[3].celdas[1], QStringLiteral("08/01/2030"));
+    EXPECT_EQ(filas[5].celdas[1], b);
+    EXPECT_EQ(filas[8].minutos, 150);
+
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("informe.xlsx"));
+    ASSERT_TRUE(informe.Exportar(xlsx).ok);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows(values_only=True):\n"
+                             "  print('|'.join('' if v is None else str(v) for v in row))\n"),
+              xlsx});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList lineas = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 10) << lineas.join(QLatin1Char('\n')).toStdString(); // the captions and the nine rows
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(lineas.at(i + 1) == QStringLiteral("|||"), tipos[size_t(i)] == T::Vacia) << lineas.at(i + 1).toStdString();
+    EXPECT_TRUE(lineas.at(3).startsWith(QStringLiteral("07/01/2030|"))) << lineas.at(3).toStdString();
+    EXPECT_TRUE(lineas.at(4).startsWith(QStringLiteral("08/01/2030|"))) << lineas.at(4).toStdString();
 }
 
 TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {

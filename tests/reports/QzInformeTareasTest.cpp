@@ -2,6 +2,8 @@
 // as a PDF, and the controls' filter.
 #include "InformeFixture.h"
 #include "reports/QzInformeTareas.h"
+#include "base/Variant.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "ui/FhOcx.h"
 
 #include <QApplication>
@@ -9,6 +11,10 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QListWidget>
@@ -96,6 +102,41 @@ TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEv
     w.ChkAllTecnicos->setChecked(false);
     w.ChkAllTecnicos_Click();
     EXPECT_TRUE(w.Filtro().tecnicos.isEmpty());
+}
+
+// The customer field's look-up (its button or F5): the chosen customer's code goes into the field and
+// its name into the label beside it, and the report then filters by that customer; a cancelled list
+// empties the field.
+TEST_F(QzInformeTareasTest, TheCustomerLookUpFillsTheCodeAndItsName) {
+    inhouse::gConsultaCodigos().setConexion(data::gBaseDatos().Conexion());
+    QString codigo;
+    long elegir = 0;
+    inhouse::ConsultaCodigos::setSelector([&](const ado::Recordset& filas, const QString&) {
+        if (elegir >= 0) {
+            auto& rs = const_cast<ado::Recordset&>(filas);
+            rs.MoveFirst();
+            rs.Move(elegir);
+            codigo = base::ToText(rs.Fields().Item(QStringLiteral("Codigo")).Value()).trimmed();
+        }
+        return elegir;
+    });
+    reports::QzInformeTareas w;
+    w.LoadInformeTareas();
+    elegir = 1;
+    w.cmdConsultarCliente->click();
+    ASSERT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(w.Txtfields0->text().trimmed(), codigo);
+    EXPECT_EQ(w.lbldesc->text(),
+              textoCrudo("SELECT TRIM(DESCRIPCION) FROM MA_CUENTAS WHERE TRIM(CODIGO) = ?1", {codigo}));
+    EXPECT_EQ(w.Filtro().cuenta, codigo);
+
+    // F5 in the field; the list left without a choice empties it.
+    elegir = -1;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(w.Txtfields0, &f5);
+    EXPECT_TRUE(w.Txtfields0->text().isEmpty());
+    inhouse::ConsultaCodigos::setSelector(nullptr);
+    inhouse::gConsultaCodigos().setConexion(nullptr);
 }
 
 } // namespace

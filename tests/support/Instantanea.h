@@ -9,6 +9,8 @@
 //   EXPECT_EQ(d.tablas(), QStringList{"V_MV_DIARIOS"}) << d.texto();
 //   EXPECT_EQ(d.insertadas("V_MV_DIARIOS"), 1);
 //
+// A window test on a company file the program opened itself takes its snapshots with tomaArchivo.
+//
 // Rows of a table are matched by rowid, so an update shows as one changed row; a view (no rowid) is
 // compared as a multiset of whole rows (an update then shows as one deletion and one insertion).
 // Header-only, on the engine's C API, so any test program can use it on its own connection.
@@ -52,6 +54,30 @@ public:
         Instantanea s;
         s.m_tablas = tablas;
         for (const auto& t : tablas) s.m_filas.insert(t, lee(db, t));
+        return s;
+    }
+
+    // The same, of a database file that the program has open (the demo company of a window test):
+    // read on a connection of its own, which sees what the program committed. The engine's own
+    // collations are not registered there; any collation a read needs compares without case.
+    static Instantanea tomaArchivo(const QString& ruta, const QStringList& tablas) {
+        sqlite3* db = nullptr;
+        Instantanea s;
+        if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_collation_needed(db, nullptr, [](void*, sqlite3* d, int, const char* nombre) {
+                sqlite3_create_collation(d, nombre, SQLITE_UTF8, nullptr,
+                                         [](void*, int na, const void* a, int nb, const void* b) {
+                                             const int k = sqlite3_strnicmp(static_cast<const char*>(a),
+                                                                            static_cast<const char*>(b), na < nb ? na : nb);
+                                             return k != 0 ? k : na - nb;
+                                         });
+            });
+            s = toma(db, tablas);
+        } else {
+            s.m_tablas = tablas;
+            for (const auto& t : tablas) s.m_filas[t].insert(QStringLiteral("?"), QStringLiteral("cannot open ") + ruta);
+        }
+        sqlite3_close(db);
         return s;
     }
 

@@ -85,7 +85,8 @@ bool TdsPeer::start() {
         if (!m_process.waitForStarted(5000)) break;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000 && m_process.state() == QProcess::Running) {
+        // a loaded machine may take several seconds to start the interpreter
+        while (t.elapsed() < 15000 && m_process.state() == QProcess::Running) {
             if (accepts(m_port)) return true;
             QThread::msleep(20);
         }

@@ -243,6 +243,28 @@ TEST_F(Consulta, SortingSharesOneDirection) {
     EXPECT_EQ(columna(*d, 1).first(), "000100000001X");
 }
 
+// The pick follows its voucher through every sort, by the header's click as the operator makes it.
+TEST_F(Consulta, SortingKeepsThePick) {
+    auto d = abreOT();
+    const int fila = int(columna(*d, 1).indexOf("000100000005X"));
+    ASSERT_GE(fila, 0);
+    elige(*d, fila);
+    d->ListView1->setCurrentIndex(d->modelo()->index(fila, 1));
+    bool movida = false;
+    for (int c : {3, 3, 1, 5}) {
+        emit d->ListView1->header()->sectionClicked(c);
+        const QModelIndexList sel = d->ListView1->selectionModel()->selectedRows();
+        ASSERT_EQ(sel.size(), 1) << c;
+        EXPECT_EQ(d->modelo()->filas()[size_t(sel.first().row())].celdas[1], "000100000005X") << c;
+        EXPECT_EQ(d->ListView1->currentIndex().row(), sel.first().row()) << c;
+        movida = movida || sel.first().row() != fila;
+    }
+    EXPECT_TRUE(movida) << "no sort moved the picked row";
+    d->CmdAceptar->click();
+    EXPECT_EQ(d->NroComprobante, "000100000005X");
+    EXPECT_EQ(d->IdComplemento, "0");
+}
+
 TEST_F(Consulta, PurchaseOrdersTickSeveral) {
     sqlite(
         "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, APROBADO, FINALIZADO, ANULADA, IMPORTE, Garantia) VALUES "

@@ -5,6 +5,7 @@
 #include "EmpresaStock.h"
 #include "VouchersFixture.h"
 
+#include "base/Clock.h"
 #include "base/Paths.h"
 #include "base/ScriptedDialogs.h"
 #include "data/Configuracion.h"
@@ -524,6 +525,8 @@ TEST_F(PosteoStock, UnaSegundaGrabacionDuranteLaPrimeraSeRechaza) {
 // The entry alone: sales tickets are left to the sales entry; a negative total still balances;
 // each whole-voucher entry reads its number from the books, never from the last one it made.
 TEST_F(PosteoStock, AsientoDeStock) {
+    // the entry carries the moment it was made: a fixed clock makes two entries comparable
+    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 16), QTime(10, 20, 30)));
     tipo([this](const QString& s, const QVariantList& p) { sqlite(s, p); }, "AJN", "S", "STOCK");
     ClsCmnCptes c;
     Grilla g({linea("TORNILLO", "4", {{40, "10"}}), linea("VINO", "-3", {{40, "20"}})});

@@ -1,6 +1,7 @@
 #include "vouchers/printing/ImporteEnLetras.h"
 
 #include "base/Runtime.h"
+#include "base/VbError.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,46 @@ TEST(ImporteEnLetras, TablaDeCasos) {
                       .toStdString(),
                   c.esperado)
             << c.importe;
+}
+
+// From a million millions on, the amount is spelled whole in the long scale or refused; it is never
+// cut to its last twelve digits nor rounded away.
+TEST(ImporteEnLetras, BillonesYMasAllaDelLimite) {
+    const struct {
+        const char* importe;
+        const char* esperado;
+    } casos[] = {
+        {"1000000000000", "un billón Pesos con 00/100"},
+        {"1.000.000.000.000", "un billón Pesos con 00/100"},
+        {"999999999999,99", "novecientos noventa y nueve mil novecientos noventa y nueve millones novecientos noventa y "
+                            "nueve mil novecientos noventa y nueve Pesos con 99/100"},
+        {"999999999999,99999", "novecientos noventa y nueve mil novecientos noventa y nueve millones novecientos noventa "
+                               "y nueve mil novecientos noventa y nueve Pesos con 99/100"},
+        {"2000001000000,5", "dos billones un millón Pesos con 50/100"},
+        {"1500000000000", "un billón quinientos mil millones Pesos con 00/100"},
+        {"21000000000000000", "veintiun mil billones Pesos con 00/100"},
+        {"123456789012345678", "ciento veintitres mil cuatrocientos cincuenta y seis billones setecientos ochenta y nueve "
+                               "mil doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho Pesos con "
+                               "00/100"},
+        {"-3000000000000", "menos tres billones Pesos con 00/100"},
+        // a number written with an exponent (as a large amount's text may come) is the same amount
+        {"1E+12", "un billón Pesos con 00/100"},
+        {"1,5E+15", "mil quinientos billones Pesos con 00/100"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ImporteEnLetras(QString::fromUtf8(c.importe), 0, QStringLiteral("Pesos")).toStdString(), c.esperado)
+            << c.importe;
+    // The receipts hand their total over as a number's text.
+    EXPECT_EQ(ImporteEnLetras(base::CStr(1e12), 0, QStringLiteral("Pesos")), QStringLiteral("un billón Pesos con 00/100"));
+    for (const char* grande : {"1000000000000000000", "1E+18", "1E+400", "-99999999999999999999,5"}) {
+        try {
+            ImporteEnLetras(QString::fromLatin1(grande), 0, QStringLiteral("Pesos"));
+            ADD_FAILURE() << grande << " spelled";
+        } catch (const base::VbError& e) {
+            EXPECT_EQ(e.Number(), 6) << grande;
+            EXPECT_TRUE(e.Description().contains(QStringLiteral("demasiado grande"))) << grande;
+        }
+    }
 }
 
 TEST(ImporteEnLetras, TextoQueNoEsNumeroEsCero) {

@@ -2,6 +2,7 @@
 #include "Captura.h"
 #include "OrdenesFixture.h"
 
+#include "workorders/ABM_Varios.h"
 #include "workorders/FrmStatusChange.h"
 
 #include <QLabel>
@@ -114,6 +115,30 @@ TEST_F(CambioEstado, RechazosYCodigosVacios) {
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].prompt, "El estado informado es inexistente!!!");
     EXPECT_TRUE(f.txtDesc->text().isEmpty());
+}
+
+// "CANCELADA" (type "T") on an order with open tasks: the order closes in that state; nobody's work
+// is recorded and no finishing movement follows the operator's.
+TEST_F(CambioEstado, CancelarUnaOrdenNoRegistraHoras) {
+    orden(OT);
+    tarea(OT, "   1", 90);
+    tarea(OT, "   3", 45);
+    FrmStatusChange f;
+    f.pOT = OT;
+    f.show();
+    const auto antes = foto();
+    elige(f, "   6");
+    f.cmdGuardar_Click();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt, "Estado grabado con éxito!!!");
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_STATUS"})) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("V_MV_STATUS"), 1);
+    EXPECT_EQ(d.cambiadas("V_MV_CPTE"), 1);
+    EXPECT_EQ(d.cambiadas("V_MV_CPTETAREAS"), 2);
+    EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "", 0).trimmed(), "6");
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + OT + "' AND IDESTADO = '   6' AND FECHAREALFIN IS NOT NULL"),
+              2);
 }
 
 } // namespace cambioestado

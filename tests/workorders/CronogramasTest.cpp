@@ -2,6 +2,7 @@
 // pending occurrences.
 #include "OrdenesFixture.h"
 
+#include "workorders/ABM_Varios.h"
 #include "workorders/FrmOTCronoAuto.h"
 #include "workorders/FrmOTCronograma.h"
 #include "workorders/ModCronogramasOT.h"
@@ -344,6 +345,92 @@ TEST_F(GeneracionTest, DialogoDeCronogramaGuardaLasFechasEditadasDeLaGrilla) {
     ASSERT_EQ(g->rowCount(), 5);
     EXPECT_NE(g->item(0, 1)->text(), "0");
     EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 1);
+}
+
+} // namespace
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace {
+
+// The operator changes the series and saves: the pending dates follow the new series (none of them
+// due), and the save writes nothing but the schedule's own rows.
+TEST_F(GeneracionTest, CambioDeFrecuenciaQuedaAlGuardar) {
+    workorders::FrmOTCronograma f;
+    f.nroOt = plantilla;
+    f.CargarOT();
+    ASSERT_EQ(f.Grilla()->rowCount(), 3);
+
+    struct Paso {
+        const char* cada;
+        int unidad; // index in the unit combo
+        bool acepta; // F2 Aceptar, else Cargar >>>
+        QStringList fechas;
+    };
+    const Paso pasos[] = {
+        {"2", 3, false, {"2027-01-14 00:00", "2027-03-14 00:00", "2027-05-14 00:00"}},
+        {"1", 4, true, {"2027-11-14 00:00", "2028-11-14 00:00", "2029-11-14 00:00"}},
+    };
+    for (const Paso& p : pasos) {
+        const auto antes = foto();
+        f.TxtFields[0]->setText(p.cada);
+        f.CmbFrecuencia->setCurrentIndex(p.unidad);
+        if (p.acepta) f.CmdAceptar_Click();
+        else f.CmdCargar_Click();
+        EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+        EXPECT_EQ(fechas(plantilla), p.fechas) << p.cada;
+        const auto d = cambiosDesde(antes);
+        EXPECT_EQ(d.tablas(), QStringList{"V_MV_CRONOGRAMA"}) << d.texto().toStdString();
+        EXPECT_EQ(d.borradas("V_MV_CRONOGRAMA"), 3) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas("V_MV_CRONOGRAMA"), 3) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas("V_MV_CRONOGRAMA"), 1) << d.texto().toStdString(); // the master's series
+    }
+    EXPECT_TRUE(f.Aceptar);
+    EXPECT_EQ(valor("SELECT Frecuencia || CADA || Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {plantilla})
+                  .toString(),
+              "A11");
+}
+
+// A finished, invoiced template: the generated order's lines start open, so finishing the new order
+// records their hours. On a number already taken, the order takes the branch's highest plus one.
+TEST_F(GeneracionTest, OrdenGeneradaNaceAbiertaYConNumeroLibre) {
+    sqlite("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = '2026-11-20 17:00:00', IDESTADO = '   5', "
+           "nrofactura = '000100000077A' WHERE IDCOMPROBANTE = ?",
+           {plantilla});
+    orden("000200000040X"); // the book's number
+    orden("000200000041B"); // the branch's highest, under another letter
+    const auto antes = foto();
+    int generadas = 0;
+    ASSERT_TRUE(ModCronogramasOT::GenerarOTsPendientes(plantilla, "15/12/2026", &generadas));
+    ASSERT_EQ(generadas, 1);
+    const QString nueva = "000200000042X";
+    EXPECT_EQ(valor("SELECT IdComprobante FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = 1",
+                    {plantilla})
+                  .toString(),
+              nueva);
+    EXPECT_EQ(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'").toInt(), 43);
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '" + nueva +
+                                            "' AND FECHAREALFIN IS NULL AND IDESTADO IS NULL AND nrofactura IS NULL"),
+              2);
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), (QStringList{"CalendarEvents", "V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_CPTE_OBSERV",
+                                       "V_MV_CRONOGRAMA", "V_TA_CPTE"}))
+        << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("V_MV_CPTE"), 1);
+    EXPECT_EQ(d.cambiadas("V_MV_CPTE") + d.borradas("V_MV_CPTE"), 0);
+    EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 2);
+    EXPECT_EQ(d.cambiadas("V_MV_CPTETAREAS"), 0); // the template's lines stay as they were
+
+    QString tc = "OT", ot = nueva, comp = "0", mensaje, tarea, id, fin;
+    ASSERT_TRUE(ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, true)) << mensaje.toStdString();
+    EXPECT_EQ(cuenta("V_MV_DIARIOS", "IDCOMPROBANTE = '" + nueva + "'"), 2);
+
+    // The next one takes the book's next number again.
+    ASSERT_TRUE(ModCronogramasOT::GenerarOTsPendientes(plantilla, "15/01/2027", &generadas));
+    EXPECT_EQ(valor("SELECT IdComprobante FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = 2",
+                    {plantilla})
+                  .toString(),
+              "000200000043X");
 }
 
 } // namespace

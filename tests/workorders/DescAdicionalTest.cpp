@@ -73,6 +73,26 @@ TEST_F(DescAdicional, GuardaElTextoTalCualEnLaColumnaDeSuTabla) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
+// The line was deleted by another workstation while the editor was open: the operator is told,
+// nothing is written and the text stays in the window.
+TEST_F(DescAdicional, LineaBorradaEnOtroPuestoSeAvisa) {
+    orden(OT);
+    const qint64 id = tarea(OT, "   1");
+    frmDescAdicional f;
+    f.Tabla = "V_MV_CpteTareas";
+    f.ID = QString::number(id);
+    f.show();
+    f.txtAdic->setPlainText("Cambiar el compresor");
+    sqlite("DELETE FROM V_MV_CPTETAREAS WHERE ID = ?", {id});
+    const auto antes = foto();
+    f.cmdAceptar_Click();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("La tarea ya no existe"));
+    EXPECT_TRUE(cambiosDesde(antes).ninguno());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.txtAdic->toPlainText(), "Cambiar el compresor");
+}
+
 TEST_F(DescAdicional, ImprimeEnPaginasSinRepetirEncabezados) {
     orden(OT);
     const qint64 id = tarea(OT, "   1");

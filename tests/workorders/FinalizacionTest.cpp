@@ -198,5 +198,63 @@ TEST_F(Finalizacion, LecturaDeMantenimiento) {
     EXPECT_EQ(recibido.at(2).toLongLong(), 301);
 }
 
+// Work finished elsewhere after the caller read it (another workstation, the finished view): each
+// way of reaching it finishes nothing and writes nothing, and says how many lines it finished.
+TEST_F(Finalizacion, LoYaFinalizadoNoEscribeNada) {
+    struct Caso {
+        const char* modo;
+        bool ordenCerrada;
+        bool porTarea, conId;
+    };
+    const Caso casos[] = {
+        {"task row, order open with another open task", false, true, true},
+        {"task code, order open with another open task", false, true, false},
+        {"task row, order closed", true, true, true},
+        {"whole order by row, order closed", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        sqlite("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT});
+        sqlite("DELETE FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?", {OT});
+        orden(OT, false, c.ordenCerrada);
+        const qint64 hecha = tarea(OT, "   1", 60, "2026-12-01 12:00:00");
+        if (!c.ordenCerrada) tarea(OT, "   2");
+        const auto antes = foto();
+        QString tc = "OT", ot = OT, comp = "0", idTarea = c.porTarea ? "1" : "",
+                id = c.conId ? QString::number(hecha) : QString(), fin = "14/12/26 10:00";
+        int finalizadas = -1;
+        dlg->clear();
+        ASSERT_TRUE(OtFinalizaTareas(tc, ot, comp, mensaje, idTarea, id, fin, false, &finalizadas)) << c.modo;
+        EXPECT_EQ(finalizadas, 0) << c.modo;
+        const auto d = cambiosDesde(antes);
+        EXPECT_TRUE(d.ninguno()) << c.modo << "\n" << d.texto().toStdString();
+        ASSERT_EQ(dlg->questions().size(), 1) << c.modo;
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("La tarea ya se encuenta finalizada")) << c.modo;
+    }
+}
+
+// Closing through a "T" state (a cancellation): no worked hours for work nobody did, the lines closed
+// in that state, and no movement added after the operator's.
+TEST_F(Finalizacion, CierrePorCancelacionNoRegistraTrabajo) {
+    orden(OT);
+    tarea(OT, "   1", 90);
+    const qint64 hecha = tarea(OT, "   2", 30, "2026-12-01 12:00:00");
+    const auto antes = foto();
+    QString tc = "OT", ot = OT, comp = "0", idTarea, id, fin;
+    int finalizadas = -1;
+    ASSERT_TRUE(OtFinalizaTareas(tc, ot, comp, mensaje, idTarea, id, fin, true, &finalizadas, "6"))
+        << mensaje.toStdString();
+    EXPECT_EQ(finalizadas, 1);
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CPTETAREAS"})) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT FINALIZADA || '|' || FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
+              "1|2026-12-14 10:30:00");
+    EXPECT_EQ(valor("SELECT group_concat(IDESTADO || '|' || FECHAREALFIN, ',') FROM (SELECT * FROM V_MV_CPTETAREAS "
+                    "WHERE IDCOMPROBANTE = ? ORDER BY ID)",
+                    {OT})
+                  .toString(),
+              "   6|2026-12-14 10:30:00,   6|2026-12-01 12:00:00");
+    EXPECT_NE(hecha, 0);
+}
+
 } // namespace finalizacion
 } // namespace ordenestest

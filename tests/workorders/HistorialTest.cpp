@@ -40,7 +40,7 @@ TEST_F(Historial, PaginaDeLaOrdenConSusMovimientosEnOrden) {
     w.show();
     const QString ruta = w.RutaPagina();
     EXPECT_TRUE(ruta.startsWith(base::tempDir())) << ruta.toStdString();
-    EXPECT_EQ(QFileInfo(ruta).fileName(), "HistorialEstados.htm");
+    EXPECT_TRUE(QFileInfo(ruta).fileName().startsWith("HistorialEstados")) << ruta.toStdString();
     const QString pagina = lee(ruta);
     const qsizetype p3 = pagina.indexOf("   3 - EN CURSO"), p2 = pagina.indexOf("   2 - ASIGNADA"),
                     p1 = pagina.indexOf("   1 - PENDIENTE");
@@ -67,6 +67,43 @@ TEST_F(Historial, PaginaDeLaOrdenConSusMovimientosEnOrden) {
     EXPECT_TRUE(tarea.contains("de una tarea"));
     EXPECT_FALSE(tarea.contains("Alta de la orden"));
     EXPECT_TRUE(tarea.contains("Tarea: 1 - MANTENIMIENTO PREVENTIVO"));
+}
+
+// Two histories open at once, as the work-order list opens them (modeless): each shows its own
+// order in its own page, and a window shown again after a change of state shows the new movement.
+TEST_F(Historial, DosVentanasAbiertasYUnCambioEntreDosMuestras) {
+    const QString otra = QStringLiteral("000200000031X");
+    orden(OT);
+    orden(otra);
+    movimiento(100, OT, "", "   1", "2026-12-01 08:00:00", "Alta de A");
+    movimiento(101, otra, "", "   1", "2026-12-01 09:00:00", "Alta de B");
+    QString rutaA;
+    {
+        FrmVerHistorialEstados a, b;
+        a.pOT = OT;
+        b.pOT = otra;
+        a.show();
+        b.show();
+        rutaA = a.RutaPagina();
+        EXPECT_NE(rutaA, b.RutaPagina());
+        EXPECT_TRUE(a.wbExplorer->toPlainText().contains("Alta de A"));
+        EXPECT_FALSE(a.wbExplorer->toPlainText().contains("Alta de B"));
+        EXPECT_TRUE(lee(rutaA).contains("Alta de A"));
+        EXPECT_TRUE(lee(b.RutaPagina()).contains("Alta de B"));
+        EXPECT_FALSE(lee(b.RutaPagina()).contains("Alta de A"));
+
+        double nro = 0;
+        QString obs = "Tecnico en camino", fecha;
+        ABM_Varios::GrabarMovimientoEstado(nro, OT, "", "   3", "", obs, "OT", 1, fecha);
+        a.hide();
+        a.show();
+        EXPECT_TRUE(a.wbExplorer->toPlainText().contains("Tecnico en camino"));
+        EXPECT_TRUE(a.wbExplorer->toPlainText().contains("Alta de A"));
+        b.hide();
+        b.show();
+        EXPECT_FALSE(b.wbExplorer->toPlainText().contains("Tecnico en camino"));
+    }
+    EXPECT_FALSE(QFile::exists(rutaA)); // the page goes with its window
 }
 
 TEST_F(Historial, SinMovimientosSoloLaCabecera) {

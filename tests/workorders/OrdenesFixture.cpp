@@ -51,4 +51,14 @@ void OrdenesFixture::movimiento(int nro, const QString& ot, const QString& idTar
            {nro, ot, idTarea, estado, fecha, obs.isEmpty() ? QVariant() : QVariant(obs)});
 }
 
+testsupport::Instantanea OrdenesFixture::foto() {
+    return testsupport::Instantanea::toma(
+        dbs->company(), {"V_MV_CRONOGRAMA", "V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_CPTEINSUMOS", "V_MV_CPTE_OBSERV",
+                         "V_MV_CPTEDOC", "V_MV_DIARIOS", "V_MV_STATUS", "CalendarEvents", "V_TA_CPTE", "V_MV_CTROL_CPTE"});
+}
+
+testsupport::Instantanea::Cambios OrdenesFixture::cambiosDesde(const testsupport::Instantanea& antes) {
+    return antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+}
+
 } // namespace ordenestest

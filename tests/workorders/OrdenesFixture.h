@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 #include "schema/Fixtures.h"
 #include "support/BaseEmpresa.h"
+#include "support/Instantanea.h"
 
 #include <memory>
 
@@ -22,6 +23,11 @@ protected:
     // A movement row written straight into the table.
     void movimiento(int nro, const QString& ot, const QString& idTarea, const QString& estado,
                     const QString& fecha = "2026-03-01 09:00:00", const QString& obs = QString());
+
+    // The tables the work-order windows write (schedules, orders and their lines, worked hours,
+    // state movements, calendar entries, numbering), for a comparison before and after a sequence.
+    testsupport::Instantanea foto();
+    testsupport::Instantanea::Cambios cambiosDesde(const testsupport::Instantanea& antes);
 };
 
 } // namespace ordenestest

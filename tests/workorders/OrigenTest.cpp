@@ -1,7 +1,9 @@
 // The origin-order dialog: the checks of its accept and its one write.
 #include "OrdenesFixture.h"
 
+#include "workorders/AccionesOrdenes.h"
 #include "workorders/FrmOTOrigen.h"
+#include "workorders/ModCronogramasOT.h"
 
 #include "platform/inhouse/ConsultaCodigos.h"
 
@@ -119,6 +121,39 @@ TEST_F(OrigenTest, ConsultaLasOrdenesConCronogramaDeLaCuenta) {
     }
     inhouse::ConsultaCodigos::setSelector(nullptr);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The bulk change with the master among the ticked orders, as the dialog proposes it: the master is
+// left as it was (and named), the other orders and their schedule rows take it as their origin, and
+// the master's schedule still saves and generates.
+TEST_F(OrigenTest, CambioMasivoNoHaceALaOrdenSuPropioOrigen) {
+    const QString maestra = "000100000080X", otra = "000100000084X";
+    orden(maestra);
+    sqlite("UPDATE V_MV_CPTE SET FECHAESTINICIO = '2026-11-14 00:00:00' WHERE IDCOMPROBANTE = ?", {maestra});
+    sqlite("INSERT INTO V_MV_CRONOGRAMA (Cuenta, IdComprobante, Frecuencia, CADA, Fecha_Inicio, Repeticiones, "
+           "Total_Repeticiones, Principal) VALUES ('1120100001', ?, 'M', 1, '2026-11-14 00:00:00', 3, 0, 1)",
+           {maestra});
+    ModCronogramasOT::RegenerarCronograma(maestra, false);
+    orden(otra);
+    cronograma(otra, 0);
+    QString mensaje;
+    ASSERT_TRUE(workorders::AceptaOrigenOT("1120100001", maestra, mensaje)) << mensaje.toStdString();
+
+    const auto antes = foto();
+    const workorders::ResultadoMasivo r = workorders::CambiarOrigenOrdenes(
+        {"  OT" + maestra + " 0", "  OT" + otra + " 0"}, maestra, "1120100001");
+    EXPECT_EQ(r.procesadas, 1);
+    EXPECT_EQ(r.fallidas, 0);
+    ASSERT_EQ(r.omitidas.size(), 1);
+    EXPECT_TRUE(r.omitidas[0].contains(maestra));
+    EXPECT_TRUE(workorders::TextoCierre(r).startsWith("Proceso Finalizado\r\nLa orden " + maestra));
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CRONOGRAMA"})) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("V_MV_CPTE"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("V_MV_CRONOGRAMA"), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT IdComprobanteOrigen FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {otra}).toString(), maestra);
+    EXPECT_TRUE(valor("SELECT IdComprobanteOrigen FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {maestra}).isNull());
+    EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {maestra}).toInt(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // (the workbook with openpyxl, the HTML page in Qt's text browser) and the pictures of both pages.
 #include "Captura.h"
 #include "ListasFixture.h"
+#include "support/Instantanea.h"
 
 #include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QProcess>
 #include <QStandardPaths>
@@ -248,6 +250,74 @@ TEST_F(PaginaOrdenesTest, ExportacionesLeidasConOpenpyxlYConElNavegadorDeTexto) 
     EXPECT_TRUE(salida.at(1).startsWith(QStringLiteral("Orden Trabajo|Asunto|Cliente"))) << salida.at(1).toStdString();
     EXPECT_TRUE(salida.at(1).contains(QStringLiteral("Importe")));
     EXPECT_EQ(salida.at(2), QStringLiteral("True"));
+}
+
+// The operator selects an order of a grouped list, ticks another and sorts by text, amount and state
+// columns: the selection, the current row and the tick stay on their orders, and every order stays
+// under its own customer's header.
+TEST_F(PaginaOrdenesTest, AlOrdenarLaSeleccionSigueASuOrdenYCadaOrdenASuCliente) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    p.ChkAgruparCliente->setChecked(true);
+    todas(p);
+    ModeloListaV& m = *p.Modelo();
+    // An order in the middle of a group of several, and the last order of the list.
+    int elegida = -1;
+    for (int f = 2; f + 1 < m.rowCount() && elegida < 0; ++f)
+        if (!m.Fila(f).cabecera && !m.Fila(f - 1).cabecera && !m.Fila(f + 1).cabecera) elegida = f;
+    ASSERT_GE(elegida, 0);
+    const QString clave = m.Clave(elegida), tildada = m.Clave(m.rowCount() - 1);
+    p.lvwDB->selectRow(elegida);
+    m.setMarcada(m.rowCount() - 1, true);
+    // The account and branch of every listed order, read once.
+    QHash<QString, QString> cuentas;
+    for (int f = 0; f < m.rowCount(); ++f)
+        if (!m.Fila(f).cabecera)
+            cuentas.insert(m.Clave(f), valor("SELECT LTRIM(RTRIM(ISNULL(CUENTA, ''))) + '/' + LTRIM(RTRIM(ISNULL(SUCURSALCUENTA, ''))) "
+                                             "FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
+                                             {m.Clave(f).mid(4, 13)})
+                                           .toString());
+    const auto cuentaDe = [&](const QString& k) { return cuentas.value(k); };
+    for (const int columna : {int(OT_Asunto), int(OT_Importe), int(OT_CodigoEstado), int(OT_Cliente), int(OT_Orden)}) {
+        m.sort(columna, Qt::AscendingOrder);
+        EXPECT_EQ(p.ClaveSeleccionada(), clave) << columna;
+        EXPECT_EQ(m.Clave(p.lvwDB->currentIndex().row()), clave) << columna;
+        ASSERT_EQ(m.Marcadas().size(), 1);
+        EXPECT_EQ(m.Clave(m.Marcadas().first()), tildada);
+        QString grupo;
+        for (int f = 0; f < m.rowCount(); ++f) {
+            const FilaLista& fila = m.Fila(f);
+            if (fila.cabecera) {
+                grupo = fila.Celda(OT_Orden).mid(1).chopped(1).trimmed();
+                continue;
+            }
+            const QStringList partes = grupo.split('/');
+            EXPECT_EQ(cuentaDe(fila.clave), partes.value(0).trimmed() + '/' + partes.value(1).trimmed())
+                << "columna " << columna << ", fila " << f;
+        }
+    }
+}
+
+// The order-note list: the note selected before a sort is the one finished after it, and nothing
+// of another note is written.
+TEST_F(PaginaOrdenesTest, LaNotaElegidaEsLaQueSeFinalizaTrasOrdenar) {
+    auto w = abre();
+    PaginaNotasPedidoLista& n = notas(*w);
+    w->MuestraPagina(app::pagina::NotasDePedido, true);
+    w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
+    ASSERT_GE(n.Modelo()->rowCount(), 2);
+    const QString clave = n.Modelo()->Clave(0);
+    n.LvwNP->selectRow(0);
+    for (const int columna : {int(NP_Asunto), int(NP_FhCarga), int(NP_Cliente)}) n.LvwNP_ColumnClick(columna);
+    const QString archivo = datos.filePath(QStringLiteral("DEMO.db"));
+    const auto antes = testsupport::Instantanea::tomaArchivo(archivo, {"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_STATUS"});
+    dlg->queueAnswer(base::vb::Yes);
+    n.EjecutaAccion(QStringLiteral("NP_Finalizar"));
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::tomaArchivo(archivo, antes.tablas()));
+    EXPECT_EQ(d.tablas(), QStringList{"V_MV_CPTE"}) << d.texto().toStdString();
+    ASSERT_EQ(d.cambiadas("V_MV_CPTE"), 1) << d.texto().toStdString();
+    EXPECT_TRUE(d.porTabla.value("V_MV_CPTE").cambiadas.first().second.contains("IDCOMPROBANTE=" + clave.mid(4, 13)))
+        << d.texto().toStdString();
 }
 
 TEST_F(PaginaOrdenesTest, LaPaginaDeNotasDePedidoFinalizaYExporta) {

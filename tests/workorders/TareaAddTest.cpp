@@ -91,6 +91,49 @@ TEST_F(TareaAdd, DatosInvalidosNoGraban) {
     EXPECT_TRUE(f.Campo("IdTarea")->isEnabled());
 }
 
+// A time that is not h:mm or hh:mm is refused with the fields kept; a save refused for the task code
+// keeps the time and observations typed; the corrected save stores the minutes typed, and only the
+// one line.
+TEST_F(TareaAdd, TiempoMalEscritoYCodigoDesconocidoNoPierdenLoTipeado) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    f.PonTexto("IDTecnico", "1");
+    f.PonTexto("IdTarea", "3");
+    f.PonTexto("Observaciones", "Llevar escalera");
+    const auto antes = foto();
+    for (const char* malo : {"1,5", "ab:cd", "130", "1:75", "1:5"}) {
+        dlg->clear();
+        f.PonTexto("TiempoEstimado", malo);
+        f.TbarAcciones_AccionBarra("GRABAR");
+        ASSERT_EQ(dlg->questions().size(), 1) << malo;
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("El tiempo informado no es válido")) << malo;
+        EXPECT_EQ(f.Texto("TiempoEstimado"), QString(malo));
+        EXPECT_EQ(f.Texto("Observaciones"), "Llevar escalera");
+        EXPECT_TRUE(f.Campo("IdTarea")->isEnabled());
+    }
+    dlg->clear();
+    f.PonTexto("TiempoEstimado", "1:15");
+    f.PonTexto("IdTarea", "777");
+    f.TbarAcciones_AccionBarra("GRABAR");
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(dlg->questions()[0].prompt, "El Código Informado no es correcto");
+    EXPECT_EQ(f.Texto("TiempoEstimado"), "1:15");
+    EXPECT_EQ(f.Texto("Observaciones"), "Llevar escalera");
+    EXPECT_TRUE(cambiosDesde(antes).ninguno()) << cambiosDesde(antes).texto().toStdString();
+
+    dlg->clear();
+    f.PonTexto("IdTarea", "3");
+    f.TbarAcciones_AccionBarra("GRABAR");
+    ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), QStringList{"V_MV_CPTETAREAS"}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 1);
+    EXPECT_EQ(valor("SELECT HORAS || '|' || DESCRIPCIONADICIONAL FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?", {OT})
+                  .toString(),
+              "75|Llevar escalera");
+}
+
 TEST_F(TareaAdd, OrdenesQueNoSePuedenCargar) {
     struct Caso {
         bool existe, anulada, finalizada;

@@ -826,10 +826,24 @@ void Recordset::Update() {
             for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(bracket(m_table), cols.join(u','), marks.join(u','));
         }
-        m_conn->Execute(sql, values);
         const bool typedKey = m_keyColumn >= 0 && m_editTouched[size_t(m_keyColumn)] &&
                               !base::IsNullOrEmpty(m_editBuffer[size_t(m_keyColumn)]);
-        QVariant key = typedKey ? m_editBuffer[size_t(m_keyColumn)] : m_conn->backend()->lastIdentity();
+        const QString idEnLote = typedKey ? QString() : m_conn->backend()->identityInSameBatch();
+        QVariant key;
+        if (typedKey) {
+            m_conn->Execute(sql, values);
+            key = m_editBuffer[size_t(m_keyColumn)];
+        } else if (!idEnLote.isEmpty()) {
+            // the new row's id comes back from the insert's own batch
+            auto id = m_conn->Execute(sql + QStringLiteral("; ") + idEnLote, values);
+            if (id->RecordCount() > 0) key = id->value(0L, 0);
+            bool entero = false;
+            const qlonglong n = key.toLongLong(&entero);
+            if (entero) key = n;
+        } else {
+            m_conn->Execute(sql, values);
+            key = m_conn->backend()->lastIdentity();
+        }
         QVariantList row = reReadRow(key);
         std::vector<QVariant> cells = m_editBuffer;
         if (size_t(row.size()) == n) {

@@ -43,6 +43,10 @@ public:
     virtual QString defaultDatabase() const = 0;
     virtual void setDefaultDatabase(const QString& db, Errors& errors) = 0;
     virtual QVariant lastIdentity() = 0;
+    // A statement to run in the same batch right after an INSERT that answers the id the insert
+    // itself gave (not one a trigger gave in another table); empty when the engine reads it with
+    // lastIdentity() after the insert.
+    virtual QString identityInSameBatch() const { return QString(); }
 };
 
 // Factory for the target's kind.

@@ -78,7 +78,13 @@ void RemindersManager::check(const QDateTime& now) {
         if (!e->isReminder()) return;
         if (!start.isValid() || start < oldest) return;
         if (due > now) return;
-        if (active.contains(key) || m_dismissed.contains(key)) return;
+        if (active.contains(key)) return;
+        // A dismissal held only in memory covers the reminder as it was dismissed; one set again
+        // for another time reminds at that time.
+        if (auto d = m_dismissed.constFind(key); d != m_dismissed.constEnd()) {
+            if (*d == due) return;
+            m_dismissed.erase(d);
+        }
         if (dismissedUntil.isValid() && e->exceptionStartOrig().isValid() && e->exceptionStartOrig() <= dismissedUntil)
             return;
         auto sn = m_snoozedUntil.constFind(key);
@@ -129,10 +135,15 @@ void RemindersManager::snooze(const ReminderPtr& r, int minutes) {
 
 void RemindersManager::dismissQuietly(const ReminderPtr& r) {
     m_active.removeOne(r);
-    m_dismissed.insert(r->m_key);
+    m_dismissed.insert(r->m_key, r->m_due);
     m_snoozedUntil.remove(r->m_key);
     const EventPtr e = r->m_event;
     if (!e || !m_provider || !persistDismissals) return;
+    // Once the store holds the dismissal (the reminder flag off, or the series' mark), the store
+    // alone says whether the reminder is on: a reminder the user sets again fires at its time.
+    auto guardado = [&](bool ok) {
+        if (ok) m_dismissed.remove(r->m_key);
+    };
     // The reminder holds the appointment as it was read when it fell due; it may have been
     // changed since (in the editor, by a drag, on another workstation). Only the reminder is
     // written, over the appointment as it is stored now; one that is gone is left alone.
@@ -144,12 +155,12 @@ void RemindersManager::dismissQuietly(const ReminderPtr& r) {
         const QDateTime old = master->customProperties().property(kDismissedUntilProperty).toDateTime();
         if (!old.isValid() || old < e->exceptionStartOrig())
             master->customProperties().setProperty(kDismissedUntilProperty, e->exceptionStartOrig());
-        m_provider->changeEvent(master);
+        guardado(m_provider->changeEvent(master));
     } else {
         const EventPtr stored = e->id() != 0 ? m_provider->getEvent(e->id()) : nullptr;
         if (!stored) return;
         stored->setReminder(false);
-        m_provider->changeEvent(stored);
+        guardado(m_provider->changeEvent(stored));
     }
 }
 

@@ -11,7 +11,7 @@
 // flag, a series remembers in its master's custom property "ReminderDismissedUntil" the start of
 // the last dismissed occurrence. Only that is written, over the appointment as it is stored at
 // that moment (read again from the provider), never the copy the reminder was raised with. A
-// snooze lasts while the program runs.
+// reminder set again after its dismissal fires at its time. A snooze lasts while the program runs.
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include <QDateTime>
 #include <QHash>
@@ -89,7 +89,8 @@ private:
     QTimer m_timer;
     QList<ReminderPtr> m_active;
     QHash<QString, QDateTime> m_snoozedUntil;
-    QSet<QString> m_dismissed;
+    // Dismissals the store does not hold (not written, or refused): the due time dismissed.
+    QHash<QString, QDateTime> m_dismissed;
 };
 
 } // namespace calendarcontrol

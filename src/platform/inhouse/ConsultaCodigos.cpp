@@ -81,11 +81,34 @@ public:
             endInsertRows();
         }
     }
+    // The values of one row, to find it again after the rows were read anew.
+    QVariantList registro(int fila) const {
+        QVariantList v;
+        for (int c = 0; c < columnCount(); ++c) v << filas().value(fila, c);
+        return v;
+    }
+    // A sort reads the rows anew in the database's order: the highlighted record is looked for in
+    // the new order (reading on until it is there) and highlighted again, so that Enter still
+    // chooses the record the operator sees highlighted.
     void sort(int column, Qt::SortOrder order) override {
         if (!m_lista) return;
+        const int antes = m_resaltada ? m_resaltada() : -1;
+        const QVariantList seguido = antes >= 0 ? registro(antes) : QVariantList();
         beginResetModel();
-        m_lista->Ordena(column, order);
+        long despues = -1;
+        try {
+            m_lista->Ordena(column, order);
+            if (!seguido.isEmpty()) despues = m_lista->Busca(seguido);
+        } catch (const base::VbError&) {
+            // the list keeps the rows it had
+        }
         endResetModel();
+        if (despues >= 0 && m_resalta) m_resalta(static_cast<int>(despues));
+    }
+    // How the window tells the highlighted row and highlights one.
+    void setResaltado(std::function<int()> resaltada, std::function<void(int)> resalta) {
+        m_resaltada = std::move(resaltada);
+        m_resalta = std::move(resalta);
     }
     void filtra(const QString& texto) {
         beginResetModel();
@@ -96,12 +119,95 @@ public:
 private:
     const ado::Recordset* m_rs = nullptr;
     ListaPaginada* m_lista = nullptr;
+    std::function<int()> m_resaltada;
+    std::function<void(int)> m_resalta;
 };
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+// The top-level ORDER BY at the end of a select statement: where it starts in the text and its
+// terms as the outer statement names them ("[COL] DESC", or a column's position); false when
+// there is none or a term is not a plain column (it then stays where it is).
+bool ordenFinal(const QString& sql, qsizetype& inicio, QString& terminos) {
+    int nivel = 0;
+    qsizetype orden = -1;
+    bool conTop = false;
+    bool primeraPalabra = true;
+    QString palabraAnterior;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar cierre = c == u'[' ? u']' : c;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != cierre) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == cierre) ++i;
+                else break;
+            }
+            continue;
+        }
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') return false;
+        if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') return false;
+        if (c == u';') return false;
+        if (c == u'(') ++nivel;
+        else if (c == u')') --nivel;
+        if (!c.isLetter() && c != u'_') continue;
+        qsizetype f = i;
+        while (f < sql.size() && (sql[f].isLetterOrNumber() || sql[f] == u'_' || sql[f] == u'.' || sql[f] == u'@' ||
+                                  sql[f] == u'#' || sql[f] == u'$'))
+            ++f;
+        const QString palabra = sql.mid(i, f - i).toUpper();
+        if (nivel == 0) {
+            if (primeraPalabra && palabra != QLatin1String("SELECT")) return false;
+            if (palabraAnterior == QLatin1String("SELECT") || palabraAnterior == QLatin1String("DISTINCT"))
+                conTop = conTop || palabra == QLatin1String("TOP");
+            if (palabraAnterior == QLatin1String("ORDER") && palabra == QLatin1String("BY")) orden = i;
+            primeraPalabra = false;
+            palabraAnterior = palabra;
+        }
+        i = f - 1;
+    }
+    // A TOP decides which rows the order picks: the order stays inside with it.
+    if (orden < 0 || conTop) return false;
+    QStringList salida;
+    for (QString t : sql.mid(orden + 2).split(u',')) {
+        t = t.trimmed();
+        QString sentido;
+        for (const char* s : {" DESC", " ASC"}) {
+            if (t.endsWith(QLatin1String(s), Qt::CaseInsensitive)) {
+                sentido = QLatin1String(s).toString().toUpper();
+                t.chop(sentido.size());
+                t = t.trimmed();
+            }
+        }
+        bool numero = false;
+        t.toInt(&numero);
+        if (!numero) {
+            // alias.column, [column] -> [column]
+            t = t.mid(t.lastIndexOf(u'.') + 1);
+            if (t.startsWith(u'[') && t.endsWith(u']')) t = t.mid(1, t.size() - 2);
+            if (t.isEmpty()) return false;
+            for (QChar c : t)
+                if (!c.isLetterOrNumber() && c != u'_' && c != u' ') return false;
+            t = QLatin1Char('[') + t + QLatin1Char(']');
+        }
+        salida << t + sentido;
+    }
+    // the start of the word ORDER before BY
+    qsizetype o = orden - 1;
+    while (o > 0 && sql[o].isSpace()) --o;
+    inicio = o - 4;
+    terminos = salida.join(QStringLiteral(", "));
+    return inicio > 0;
+}
+} // namespace
+
 ListaPaginada::ListaPaginada(Lector lector, QString sentencia, QVariantList parametros)
     : m_lector(std::move(lector)), m_sentencia(std::move(sentencia)), m_parametros(std::move(parametros)),
-      m_filas(std::make_shared<ado::Recordset>()) {}
+      m_filas(std::make_shared<ado::Recordset>()) {
+    qsizetype inicio = -1;
+    m_interna = m_sentencia;
+    if (ordenFinal(m_sentencia, inicio, m_ordenPropio)) m_interna = m_sentencia.left(inicio).trimmed();
+}
 
 ListaPaginada::ListaPaginada(std::shared_ptr<ado::Connection> conexion, QString sentencia, QVariantList parametros)
     : ListaPaginada(lectorDe(std::move(conexion)), std::move(sentencia), std::move(parametros)) {}
@@ -129,7 +235,7 @@ bool esTexto(int tipo) {
 
 // "FROM (<statement>) AS Q [WHERE <filter>]", with the values of its marks added to `params`.
 QString ListaPaginada::desde(QVariantList& params) const {
-    QString sql = QStringLiteral("FROM (") + m_sentencia + QStringLiteral(") AS Q");
+    QString sql = QStringLiteral("FROM (") + m_interna + QStringLiteral(") AS Q");
     if (!m_filtro.isEmpty()) {
         QStringList condiciones;
         const QString patron = QLatin1Char('%') + ado::EscapaComodines(m_filtro) + QLatin1Char('%');
@@ -148,9 +254,13 @@ QString ListaPaginada::desde(QVariantList& params) const {
 void ListaPaginada::lee(long cantidad) {
     QVariantList params = m_parametros;
     QString sql = QStringLiteral("SELECT TOP %1 * ").arg(cantidad) + desde(params);
+    QStringList orden;
     if (m_columna >= 0 && m_columna < m_columnas.size())
-        sql += QStringLiteral(" ORDER BY ") + corchetes(m_columnas[m_columna]) +
-               (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        orden << corchetes(m_columnas[m_columna]) +
+                     (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    // the statement's own order, after the chosen column among equal values
+    if (!m_ordenPropio.isEmpty()) orden << m_ordenPropio;
+    if (!orden.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
     m_filas = m_lector(sql, params);
 }
 
@@ -199,6 +309,28 @@ bool ListaPaginada::HayMas() const { return m_paginada && m_filas->data().rowCou
 
 void ListaPaginada::MasFilas() {
     if (HayMas()) lee(m_filas->data().rowCount() + kPagina);
+}
+
+long ListaPaginada::Busca(const QVariantList& registro) {
+    auto en = [&](long desde) -> long {
+        const auto& d = m_filas->data();
+        for (long r = desde; r < d.rowCount(); ++r) {
+            bool igual = static_cast<int>(d.columns.size()) == registro.size();
+            for (int c = 0; igual && c < registro.size(); ++c) igual = m_filas->value(r, c) == registro[c];
+            if (igual) return r;
+        }
+        return -1;
+    };
+    long desde = 0;
+    long r = en(desde);
+    // Pages grow twice as large each time, so a record far down is reached in a few reads.
+    while (r < 0 && HayMas()) {
+        desde = m_filas->data().rowCount();
+        lee(std::min<long>(m_total, std::max<long>(desde * 2, desde + kPagina)));
+        if (m_filas->data().rowCount() <= desde) break;
+        r = en(desde);
+    }
+    return r;
 }
 
 ConsultaCodigos& gConsultaCodigos() { return base::Unica<ConsultaCodigos>::Obtener(); }
@@ -305,6 +437,11 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     if (m_lista) {
         // the database filters and sorts: the view shows the model itself
         m_LvwConsulta->setModel(m_modelo);
+        m_modelo->setResaltado([this] { return filaResaltada(); },
+                               [this](int fila) {
+                                   m_LvwConsulta->selectRow(fila);
+                                   m_LvwConsulta->scrollTo(m_LvwConsulta->model()->index(fila, 0));
+                               });
     } else {
         m_filtro = new QSortFilterProxyModel(this);
         m_filtro->setSourceModel(m_modelo);
@@ -315,7 +452,8 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_LvwConsulta->setSelectionMode(QAbstractItemView::SingleSelection);
     m_LvwConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (m_lista) m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order
+    // the statement's order until a header is clicked, read in pages or whole
+    m_LvwConsulta->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
@@ -359,15 +497,22 @@ void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
         m_filtro->setFilterFixedString(texto.trimmed());
         cantidad = m_filtro->rowCount();
     }
-    if (vista->rowCount() > 0 && !m_LvwConsulta->currentIndex().isValid()) m_LvwConsulta->selectRow(0);
+    if (vista->rowCount() > 0 && filaResaltada() < 0) m_LvwConsulta->selectRow(0);
     m_LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
 }
 
+int FrmConsultaCodigos::filaResaltada() const {
+    const auto* sel = m_LvwConsulta->selectionModel();
+    if (!sel) return -1;
+    const QModelIndexList filas = sel->selectedRows();
+    return filas.isEmpty() ? -1 : filas.first().row();
+}
+
+// Chooses the highlighted row; with none highlighted nothing is chosen and the list stays open.
 void FrmConsultaCodigos::CmdAceptar_Click() {
-    QAbstractItemModel* vista = m_LvwConsulta->model();
-    QModelIndex actual = m_LvwConsulta->currentIndex();
-    if (!actual.isValid() && vista->rowCount() > 0) actual = vista->index(0, 0);
-    if (!actual.isValid()) return;
+    const int fila = filaResaltada();
+    if (fila < 0) return;
+    const QModelIndex actual = m_LvwConsulta->model()->index(fila, 0);
     m_fila = m_filtro ? m_filtro->mapToSource(actual).row() : actual.row();
     accept();
 }

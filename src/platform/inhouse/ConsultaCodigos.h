@@ -39,9 +39,11 @@ class ModeloConsulta;
 
 // The rows of a look-up statement read a page at a time, filtered and sorted by the database, so
 // a look-up over 100,000 customers opens and filters without reading them all. The statement is
-// read as a derived table: "SELECT TOP n * FROM (<statement>) AS Q [WHERE <filter>] [ORDER BY ...]";
-// a statement that cannot be read that way (an engine that refuses its ORDER BY inside, duplicate
-// column names) is read whole, as before, and filtered and sorted in memory by the list.
+// read as a derived table: "SELECT TOP n * FROM (<statement>) AS Q [WHERE <filter>] [ORDER BY ...]".
+// A derived table may not keep an ORDER BY of its own (SQL Server refuses it without TOP), so the
+// statement's own order is moved to the outer statement, by the names of the columns it sorts.
+// A statement that cannot be read that way (an order by an expression, duplicate column names)
+// is read whole, as before, and filtered and sorted in memory by the list.
 class ListaPaginada {
 public:
     static constexpr long kPagina = 500;
@@ -64,6 +66,9 @@ public:
     // Whether rows beyond the ones read match, and reads the next page.
     bool HayMas() const;
     void MasFilas();
+    // The row (0-based) holding these column values, reading on page by page until it is among
+    // the rows read; -1 when no row matching the list holds them.
+    long Busca(const QVariantList& registro);
     // The rows read (a recordset of the statement's columns) and how many match in all.
     const ado::Recordset& Filas() const { return *m_filas; }
     long Total() const { return m_total; }
@@ -74,6 +79,10 @@ private:
 
     Lector m_lector;
     QString m_sentencia;
+    // The statement as it is read inside the derived table, and its own order moved outside it
+    // ("[COL] DESC, ..."; empty when it has none or it stays inside).
+    QString m_interna;
+    QString m_ordenPropio;
     QVariantList m_parametros;
     std::shared_ptr<ado::Recordset> m_filas;
     bool m_paginada = true;
@@ -169,6 +178,9 @@ public slots:
     void TxtBuscar_Change(const QString& texto);
 
 protected:
+    // The row the operator highlighted (of the view's model), -1 when none.
+    int filaResaltada() const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -97,12 +97,6 @@ double UtilidadesComunes::ValorDoble(const QVariant& valor) const {
     QString t = valor.toString().trimmed();
     if (t.isEmpty()) return 0.0;
 
-    static const QRegularExpression hhmm(QStringLiteral("^(-?)(\\d{1,5}):(\\d{1,2})$"));
-    if (const auto m = hhmm.match(t); m.hasMatch()) {
-        const double minutes = m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-        return m.captured(1).isEmpty() ? minutes : -minutes;
-    }
-
     // Bring the text to the regional form, then read it with the runtime's regional reader.
     t.remove(QLatin1Char(' '));
     const QChar dec = base::DecimalSeparator(), th = base::ThousandsSeparator();
@@ -157,10 +151,23 @@ QString UtilidadesComunes::ReemplazaTexto(const QString& texto, const QString& b
 }
 
 QString UtilidadesComunes::ReemplazaCampoLista(const QString& lista, const QString& campo, const QString& valor) const {
+    auto delimitador = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
     QString word = campo;
-    while (!word.isEmpty() && (word.front() == QLatin1Char(',') || word.front().isSpace())) word.remove(0, 1);
-    while (!word.isEmpty() && (word.back() == QLatin1Char(',') || word.back().isSpace())) word.chop(1);
+    while (!word.isEmpty() && delimitador(word.front())) word.remove(0, 1);
+    while (!word.isEmpty() && delimitador(word.back())) word.chop(1);
     if (word.isEmpty()) return lista;
+    // A column text that carries the list's commas (",SUCURSAL ,") comes with a value that carries
+    // them too (",'0002' ,"): the column takes its neighbouring commas along, the value goes in
+    // without its own, and the list's separators are put back as they stood, so none is doubled
+    // nor lost (also for the first and the last column, which lack one of them).
+    const bool comaAntes = campo.left(campo.indexOf(word, 0, Qt::CaseInsensitive)).contains(QLatin1Char(','));
+    const bool comaDespues =
+        campo.mid(campo.indexOf(word, 0, Qt::CaseInsensitive) + word.size()).contains(QLatin1Char(','));
+    QString nucleo = valor;
+    if (comaAntes)
+        while (!nucleo.isEmpty() && delimitador(nucleo.front())) nucleo.remove(0, 1);
+    if (comaDespues)
+        while (!nucleo.isEmpty() && delimitador(nucleo.back())) nucleo.chop(1);
     QString out;
     const int n = int(lista.size()), w = int(word.size());
     for (int i = 0; i < n;) {
@@ -185,8 +192,25 @@ QString UtilidadesComunes::ReemplazaCampoLista(const QString& lista, const QStri
         if ((i == 0 || !isWordChar(lista[i - 1])) && i + w <= n &&
             QStringView(lista).mid(i, w).compare(word, Qt::CaseInsensitive) == 0 &&
             (i + w == n || !isWordChar(lista[i + w]))) {
-            out += valor;
+            QString antes, despues;
+            if (comaAntes) {
+                qsizetype k = out.size();
+                while (k > 0 && out[k - 1].isSpace()) --k;
+                if (k > 0 && out[k - 1] == QLatin1Char(',')) {
+                    antes = out.mid(k - 1);
+                    out.truncate(k - 1);
+                }
+            }
             i += w;
+            if (comaDespues) {
+                int k = i;
+                while (k < n && lista[k].isSpace()) ++k;
+                if (k < n && lista[k] == QLatin1Char(',')) {
+                    despues = lista.mid(i, k + 1 - i);
+                    i = k + 1;
+                }
+            }
+            out += antes + nucleo + despues;
             continue;
         }
         out += c;

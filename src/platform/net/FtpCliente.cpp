@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -601,30 +602,54 @@ bool cFTP::sube(const QString& sLocal, const QString& sRemote, bool progreso, co
         m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: no se pudo abrir el archivo local ") + sLocal;
         return false;
     }
+    // The bytes go to a temporary name in the same folder and take the real name only once they are
+    // all on the server: a transfer cut half-way never leaves the earlier copy empty or cut.
+    QStringList temporal = segs;
+    temporal.last() = QLatin1Char('.') + segs.last() + QLatin1Char('.') +
+                      QString::number(QRandomGenerator::system()->generate(), 16) + QStringLiteral(".subiendo");
+    const QString rutaTemporal = QLatin1Char('/') + temporal.join(QLatin1Char('/'));
+    const QString rutaFinal = QLatin1Char('/') + segs.join(QLatin1Char('/'));
+    const auto descartaTemporal = [&] {
+        const QString error = m_ultimoError;
+        comando(rutina, {{"DELE", rutaTemporal}});
+        m_ultimoError = error;
+    };
     PedidoFtp p;
+    int r = CURLE_OK;
     {
         base::Reentrada guarda(m_ocupado);
-        p.url = direccion(segs, false);
+        p.url = direccion(temporal, false);
         p.sinCuerpo = false;
         p.origen = &origen;
         p.tamanoSubida = origen.size();
         p.total = p.tamanoSubida;
         p.progreso = progreso;
         if (progreso) emit FileTransferProgress(0, p.total);
-        const int r = realiza(p);
-        if (r != CURLE_OK) {
-            guardaError(r, p.fallaLocal ? rutina : QStringLiteral("InternetWriteFile"));
-            return false;
-        }
+        r = realiza(p);
+        if (r != CURLE_OK) guardaError(r, p.fallaLocal ? rutina : QStringLiteral("InternetWriteFile"));
+    }
+    if (r != CURLE_OK) {
+        descartaTemporal();
+        return false;
     }
     // A binary upload is checked against the size the server kept: a cut file is a failure, not a
     // success. (Text transfers change line ends, so their sizes differ by design.)
     if (!m_ascii) {
-        const qint64 kept = GetFTPFileSize(QLatin1Char('/') + segs.join(QLatin1Char('/')));
+        const qint64 kept = GetFTPFileSize(rutaTemporal);
         if (kept != p.cuenta) {
             m_ultimoError = QStringLiteral("InternetWriteFile2 error code: 0 Message: el servidor guardó %1 de %2 bytes")
                                 .arg(kept)
                                 .arg(p.cuenta);
+            descartaTemporal();
+            return false;
+        }
+    }
+    // Some servers refuse to rename onto an existing name: the old copy goes only then, right before.
+    if (!comando(rutina, {{"RNFR", rutaTemporal}, {"RNTO", rutaFinal}})) {
+        const QString error = m_ultimoError;
+        if (!comando(rutina, {{"DELE", rutaFinal}}) || !comando(rutina, {{"RNFR", rutaTemporal}, {"RNTO", rutaFinal}})) {
+            m_ultimoError = error;
+            descartaTemporal();
             return false;
         }
     }
@@ -688,7 +713,17 @@ bool cFTP::FTPDownloadFile(QString& sLocal, QString& sRemote) {
     sRemote = sRemote.trimmed();
     if (sLocal.isEmpty() || sRemote.isEmpty()) return false;
     const qint64 tamano = GetFTPFileSize(sRemote);
-    if (tamano < 1) return false;
+    // Each failure says why this transfer failed, never what an earlier command left.
+    if (tamano == -1) {
+        m_ultimoError = QStringLiteral("FtpOpenFile:GetFile error code: 0 Message: el archivo no existe en el servidor: ") +
+                        sRemote;
+        return false;
+    }
+    if (tamano < 0) return false; // the search's own error text
+    if (tamano == 0) {
+        m_ultimoError = QStringLiteral("FtpOpenFile:GetFile error code: 0 Message: el archivo está vacío: ") + sRemote;
+        return false;
+    }
     if (!listo(QStringLiteral("FtpOpenFile:GetFile"))) return false;
     // The total is known before the transfer: the bar runs from 0 to the size.
     QStringList segs;

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <optional>
 
 namespace net {
 
@@ -34,11 +35,111 @@ bool esAscii(const QString& s) {
     return true;
 }
 
-// RFC 2047 encoded word (base64) when the text is not plain ASCII.
-QByteArray palabraCodificada(const QString& s) {
+// Header lines are folded near this width, and never past RFC 5322's 998 octets.
+constexpr int kAnchoLinea = 78;
+constexpr int kMaxLinea = 998;
+
+// RFC 2047 encoded words (base64, UTF-8) for a text, each at most 75 characters and made of whole
+// characters: "=?UTF-8?B?" and "?=" leave 63 for base64, i.e. 45 octets of text.
+QList<QByteArray> palabrasCodificadas(const QString& t) {
+    constexpr int kOctetos = 45;
+    QList<QByteArray> r;
+    QByteArray trozo;
+    for (qsizetype i = 0; i < t.size();) {
+        const qsizetype largo = (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const QByteArray c = t.mid(i, largo).toUtf8();
+        if (trozo.size() + c.size() > kOctetos) {
+            r << "=?UTF-8?B?" + trozo.toBase64() + "?=";
+            trozo.clear();
+        }
+        trozo += c;
+        i += largo;
+    }
+    if (!trozo.isEmpty() || r.isEmpty()) r << "=?UTF-8?B?" + trozo.toBase64() + "?=";
+    return r;
+}
+
+// "Name: " and the pieces joined by blanks, with a fold (CRLF before the blank) wherever the line
+// would pass the usual width. A piece is never cut.
+QByteArray encabezado(const char* nombre, const QList<QByteArray>& piezas) {
+    QByteArray r = QByteArray(nombre) + ':';
+    qsizetype largo = r.size();
+    bool primera = true;
+    for (const QByteArray& p : piezas) {
+        if (!primera && largo + 1 + p.size() > kAnchoLinea) {
+            r += "\r\n";
+            largo = 0;
+        }
+        r += ' ' + p;
+        largo += 1 + p.size();
+        primera = false;
+    }
+    return r + "\r\n";
+}
+
+// Unstructured text (the subject): plain ASCII folded at its blanks when every piece fits a line;
+// anything else as encoded words.
+QByteArray encabezadoTexto(const char* nombre, const QString& s) {
     const QString t = unaLinea(s);
-    if (esAscii(t)) return t.toLatin1();
-    return "=?UTF-8?B?" + t.toUtf8().toBase64() + "?=";
+    if (esAscii(t)) {
+        QList<QByteArray> piezas;
+        bool cabe = true;
+        // A fold goes only before a blank that is followed by text (a line of blanks alone is not allowed).
+        QByteArray actual;
+        const QByteArray b = t.toLatin1();
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            if (b.at(i) == ' ' && !actual.isEmpty() && i + 1 < b.size() && b.at(i + 1) != ' ') {
+                piezas << actual;
+                actual.clear();
+            } else actual += b.at(i);
+        }
+        if (!actual.isEmpty() || piezas.isEmpty()) piezas << actual;
+        for (const QByteArray& p : piezas)
+            if (p.size() + int(qstrlen(nombre)) + 2 > kMaxLinea) cabe = false;
+        if (cabe) return encabezado(nombre, piezas);
+    }
+    return encabezado(nombre, palabrasCodificadas(t));
+}
+
+// RFC 5322 "specials": a display name holding one goes as a quoted string.
+bool conEspeciales(const QString& s) {
+    for (const QChar c : s)
+        if (QStringLiteral("()<>[]:;@\\,.\"").contains(c)) return true;
+    return false;
+}
+
+// The pieces of one mailbox: the display name (as it is, quoted, or as encoded words) and the
+// address between angle brackets; the bare address when there is no name.
+QList<QByteArray> piezasBuzon(const Buzon& b) {
+    if (b.nombre.isEmpty()) return {b.direccion.toUtf8()};
+    QList<QByteArray> r;
+    if (esAscii(b.nombre) && b.nombre.size() <= 60) {
+        if (conEspeciales(b.nombre)) {
+            QString q = b.nombre;
+            q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            q.replace(QLatin1Char('"'), QLatin1String("\\\""));
+            r << (QLatin1Char('"') + q + QLatin1Char('"')).toLatin1();
+        } else {
+            for (const QString& p : b.nombre.split(QLatin1Char(' '), Qt::SkipEmptyParts)) r << p.toLatin1();
+        }
+    } else {
+        r = palabrasCodificadas(b.nombre);
+    }
+    r << "<" + b.direccion.toUtf8() + ">";
+    return r;
+}
+
+// A list of mailboxes for From, Reply-To or To. A text that is not one mailbox goes as encoded words
+// (it is refused before any send; here it only must not break the header).
+QByteArray encabezadoBuzones(const char* nombre, const QStringList& textos) {
+    QList<QByteArray> piezas;
+    for (int i = 0; i < textos.size(); ++i) {
+        const auto b = LeeBuzon(textos[i]);
+        QList<QByteArray> estas = b ? piezasBuzon(*b) : palabrasCodificadas(unaLinea(textos[i]));
+        if (i + 1 < textos.size()) estas.last() += ',';
+        piezas << estas;
+    }
+    return encabezado(nombre, piezas);
 }
 
 QByteArray base64EnLineas(const QByteArray& datos) {
@@ -132,12 +233,33 @@ bool servidorValido(const QString& s) {
 
 } // namespace
 
-QString DireccionDe(const QString& texto) {
+std::optional<Buzon> LeeBuzon(const QString& texto) {
     const QString t = unaLinea(texto);
-    const int a = t.lastIndexOf(QLatin1Char('<'));
-    const int b = t.lastIndexOf(QLatin1Char('>'));
-    if (a >= 0 && b > a) return t.mid(a + 1, b - a - 1).trimmed();
-    return t;
+    Buzon b;
+    const qsizetype a = t.indexOf(QLatin1Char('<'));
+    if (a >= 0) {
+        const qsizetype c = t.indexOf(QLatin1Char('>'), a);
+        // One pair of angle brackets, and nothing after the closing one.
+        if (c < 0 || t.indexOf(QLatin1Char('<'), a + 1) >= 0 || t.indexOf(QLatin1Char('>'), c + 1) >= 0 ||
+            !t.mid(c + 1).trimmed().isEmpty() || t.left(a).contains(QLatin1Char('>')))
+            return std::nullopt;
+        b.direccion = t.mid(a + 1, c - a - 1).trimmed();
+        b.nombre = t.left(a).trimmed();
+        if (b.nombre.size() >= 2 && b.nombre.startsWith(QLatin1Char('"')) && b.nombre.endsWith(QLatin1Char('"')))
+            b.nombre = b.nombre.mid(1, b.nombre.size() - 2).trimmed();
+    } else {
+        b.direccion = t;
+    }
+    // One address: something before and after a single "@", no blanks, brackets or separators, and
+    // no longer than SMTP allows.
+    static const QRegularExpression direccion(QStringLiteral("^[^\\s<>()\\[\\],;:\\\\\"@]+@[^\\s<>()\\[\\],;:\\\\\"@]+$"));
+    if (b.direccion.size() > 254 || !direccion.match(b.direccion).hasMatch()) return std::nullopt;
+    return b;
+}
+
+QString DireccionDe(const QString& texto) {
+    if (const auto b = LeeBuzon(texto)) return b->direccion;
+    return unaLinea(texto);
 }
 
 QByteArray ArmaMensaje(const Correo& correo, QString* adjuntoIlegible) {
@@ -164,12 +286,10 @@ QByteArray ArmaMensaje(const Correo& correo, QString* adjuntoIlegible) {
 
     QByteArray m;
     m += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    m += "From: " + palabraCodificada(correo.de) + "\r\n";
-    m += "Reply-To: " + palabraCodificada(correo.de) + "\r\n";
-    QStringList para;
-    for (const QString& p : correo.para) para << unaLinea(p);
-    m += "To: " + palabraCodificada(para.join(QStringLiteral(", "))) + "\r\n";
-    m += "Subject: " + palabraCodificada(correo.asunto) + "\r\n";
+    m += encabezadoBuzones("From", {correo.de});
+    m += encabezadoBuzones("Reply-To", {correo.de});
+    m += encabezadoBuzones("To", correo.para);
+    m += encabezadoTexto("Subject", correo.asunto);
     m += "Message-ID: <" + id + "@agenda>\r\n";
     m += "MIME-Version: 1.0\r\n";
     m += "Content-Type: multipart/mixed; boundary=\"" + mixto + "\"\r\n\r\n";
@@ -208,6 +328,20 @@ ResultadoSmtp EnviaCorreo(const CuentaSmtp& cuenta, const Correo& correo) {
         r.detalle = QStringLiteral("El nombre del servidor de correo no es válido: \"%1\"").arg(unaLinea(servidor));
         return r;
     }
+    // The envelope takes the address between the angle brackets; a text that is not one address is
+    // refused by name before anything is sent.
+    if (!LeeBuzon(correo.de)) {
+        r.estado = ResultadoSmtp::Otro;
+        r.detalle = QStringLiteral("La dirección del remitente no es válida: \"%1\"").arg(unaLinea(correo.de));
+        return r;
+    }
+    for (const QString& p : correo.para)
+        if (!LeeBuzon(p)) {
+            r.estado = ResultadoSmtp::Destinatario;
+            r.rechazado = unaLinea(p);
+            r.detalle = QStringLiteral("La dirección del destinatario no es válida: \"%1\"").arg(r.rechazado);
+            return r;
+        }
     QString ilegible;
     const QByteArray mensaje = ArmaMensaje(correo, &ilegible);
     if (mensaje.isEmpty()) {

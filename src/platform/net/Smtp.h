@@ -6,10 +6,12 @@
 // bound every send. The call blocks: run it off the window's thread.
 //
 // The message is built here as MIME: a text and an HTML alternative (UTF-8, base64), then one part
-// per attachment; headers with other than plain ASCII are encoded words.
+// per attachment. Addresses stay readable: only a display name with other than plain ASCII becomes
+// RFC 2047 encoded words. Header lines are folded (RFC 5322) and encoded words kept short.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace net {
 
@@ -59,6 +61,15 @@ ResultadoSmtp EnviaCorreo(const CuentaSmtp& cuenta, const Correo& correo);
 // The message as it goes to the server (headers and MIME body, CRLF lines). Fails (empty, with the
 // file in `adjuntoIlegible`) when an attachment cannot be read.
 QByteArray ArmaMensaje(const Correo& correo, QString* adjuntoIlegible = nullptr);
+
+// One mailbox: an optional display name and the address.
+struct Buzon {
+    QString nombre; // without surrounding quotes; empty when there is none
+    QString direccion;
+};
+// "Nombre <a@b>", "\"Nombre\" <a@b>", "<a@b>" or "a@b"; nothing when the text is not exactly one
+// address (text after the closing bracket, a stray bracket, blanks or separators in the address).
+std::optional<Buzon> LeeBuzon(const QString& texto);
 
 // The address inside "Nombre <a@b>" or the text itself, trimmed.
 QString DireccionDe(const QString& texto);

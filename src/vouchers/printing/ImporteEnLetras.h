@@ -8,9 +8,11 @@ namespace impresion {
 
 // The words of the integer value of a number text written in the workstation's number format
 // ("cero" for less than 1 or for a text that is no number; "menos " in front of a negative one).
-// At most twelve digits are spelled (a longer integer keeps its last twelve). The words carry no
-// accents but "millón"; the thousands and the million are said as Spanish says them: "mil",
-// "un millón", "cinco millones mil".
+// The text is read digit by digit, so no amount is rounded on the way. Up to eighteen digits are
+// spelled, in the long scale ("un billón" is a million millions, "mil billones" a thousand of
+// them); a longer amount is refused with run-time error 6 and a message saying so, never spelled
+// short. The words carry no accents but "millón" and "billón"; the thousands and the million are
+// said as Spanish says them: "mil", "un millón", "cinco millones mil".
 QString NumeroEnLetras(const QString& numero);
 
 // The amount text in words followed by the currency word and the cents as a fraction of 100.

@@ -83,9 +83,10 @@ bool ExportarArchivo(const QString& Reporte, const QString& Destino, long Format
     });
 }
 
-bool ExportarReporte(const QString& Reporte, const QString& Destino, long Formato) {
-    return exporta(Reporte, Destino, Formato, [](const base::VbError& e, int) {
+bool ExportarReporte(const QString& Reporte, const QString& Destino, long Formato, QString* causa) {
+    return exporta(Reporte, Destino, Formato, [causa](const base::VbError& e, int) {
         qCWarning(lcCorreo) << "exportación" << e.Number() << e.Description();
+        if (causa && causa->isEmpty()) *causa = e.Description();
         return base::OnError::Next;
     });
 }

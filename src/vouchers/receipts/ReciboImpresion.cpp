@@ -2,6 +2,7 @@
 // documents it settles with its values, the applying vouchers printed under it, blank lines,
 // copies, and the report formulas with its totals.
 #include "vouchers/receipts/Recibos.h"
+#include "base/Paths.h"
 
 #include "base/Clock.h"
 #include "base/Runtime.h"
@@ -510,8 +511,8 @@ QString ArchivoTemporal(const QString& Archivo, QString& Extension) {
     propia.setAutoRemove(false);
     if (propia.isValid()) carpeta = util().AgregaBarra(propia.path());
     // Only the name: a visible name never leads the file out of its folder.
-    QString nombre = QFileInfo(QString(Archivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    if (nombre == QLatin1String("..") || nombre == QLatin1String(".")) nombre.clear();
+    QString nombre =
+        base::ParteNombreArchivo(QFileInfo(QString(Archivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
     if (nombre.isEmpty()) nombre = base::Clock::workstationNow().toString(QStringLiteral("HHmmss"));
     const QString ruta = carpeta + nombre + Extension;
     if (QFileInfo::exists(ruta)) QFile::remove(ruta);

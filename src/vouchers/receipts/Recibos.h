@@ -140,10 +140,11 @@ bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
 
 // Writes the report file Reporte (its data already prepared) to Destino in the export format
 // Formato (31: PDF). ExportarArchivo asks the operator about each failure; ExportarReporte passes
-// over them silently. Both answer whether the file was written; a missing report shows
-// "No se encontró el Reporte: " and writes nothing.
+// over them silently and leaves the first one's description in `causa` when given. Both answer
+// whether the file was written; a missing report shows "No se encontró el Reporte: " and writes
+// nothing.
 bool ExportarArchivo(const QString& Reporte, const QString& Destino, long Formato);
-bool ExportarReporte(const QString& Reporte, const QString& Destino, long Formato);
+bool ExportarReporte(const QString& Reporte, const QString& Destino, long Formato, QString* causa = nullptr);
 
 // ------------------------------------------------------------------ mail HTML
 

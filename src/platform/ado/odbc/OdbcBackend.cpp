@@ -207,6 +207,19 @@ void OdbcBackend::open(const ConnectionTarget& target, int connectionTimeoutSeco
     m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
     m_defaultDb = target.database;
     m_level = 0;
+    if (m_sqlServer) {
+        // The program writes dates into its statements day first ('dd/MM/yyyy'). SQL Server reads
+        // such a literal by the session's date format, which follows the login's language
+        // (us_english through FreeTDS: month first), so every session is made day-first as soon
+        // as it opens, a re-opened one too; the language itself stays as it is.
+        try {
+            execute(QStringLiteral("SET DATEFORMAT dmy"), {}, 0, errors);
+        } catch (const base::VbError&) {
+            // a session that would read dates the other way round is not used
+            close();
+            throw;
+        }
+    }
 }
 
 void OdbcBackend::close() {

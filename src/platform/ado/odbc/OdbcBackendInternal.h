@@ -63,6 +63,7 @@ public:
     QString defaultDatabase() const override;
     void setDefaultDatabase(const QString& db, Errors& errors) override;
     QVariant lastIdentity() override;
+    QString identityInSameBatch() const override;
 
 private:
     // Diagnostics of a handle, as the driver gives them.

@@ -340,6 +340,12 @@ void OdbcBackend::setDefaultDatabase(const QString& db, Errors& errors) {
     raiseFirstSince(errors, before);
 }
 
+// On SQL Server @@IDENTITY answers the last id given in the session, by a trigger in another
+// table too; SCOPE_IDENTITY() in the insert's own batch answers the insert's.
+QString OdbcBackend::identityInSameBatch() const {
+    return m_sqlServer ? QStringLiteral("SELECT SCOPE_IDENTITY()") : QString();
+}
+
 QVariant OdbcBackend::lastIdentity() {
     if (!m_dbc) return base::Null();
     const QString dbms = m_dbms.toLower();

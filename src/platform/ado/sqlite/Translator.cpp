@@ -102,6 +102,26 @@ Statement execStatement(const Toks& toks, size_t start) {
 
 Statement translateStatement(const Toks& rawToks);
 
+// SQL Server refuses an ORDER BY inside a derived table or sub-query unless TOP or OFFSET (or FOR
+// XML) goes with it, as SQLite would not: the embedded engine refuses it too, so a statement that
+// only the embedded engine would run is found before it reaches a server.
+bool orderedSubquery(const Nodes& level, bool inGroup) {
+    if (inGroup && !level.empty() && level[0].isWord("SELECT")) {
+        size_t j = 1;
+        if (j < level.size() && (level[j].isWord("DISTINCT") || level[j].isWord("ALL"))) ++j;
+        bool limited = j < level.size() && level[j].isWord("TOP");
+        bool ordered = false;
+        for (size_t k = 0; k + 1 < level.size(); ++k) {
+            if (level[k].isWord("ORDER") && level[k + 1].isWord("BY")) ordered = true;
+            if (level[k].isWord("OFFSET") || (level[k].isWord("FOR") && level[k + 1].isWord("XML"))) limited = true;
+        }
+        if (ordered && !limited) return true;
+    }
+    for (const Node& n : level)
+        if (n.group && orderedSubquery(n.kids, true)) return true;
+    return false;
+}
+
 // Every statement answers for the parameters in its text, run or not, so the ones after it take
 // the right values.
 Statement simpleStatement(const Toks& rawToks) {
@@ -146,6 +166,10 @@ Statement translateStatement(const Toks& rawToks) {
     bool stray = false;
     Nodes st = tree(toks, &stray);
     if (stray || st.empty()) return errorStatement(102, QStringLiteral("Incorrect syntax near ')'."));
+    if (orderedSubquery(st, false))
+        return errorStatement(1033, QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived "
+                                                   "tables, subqueries, and common table expressions, unless TOP, "
+                                                   "OFFSET or FOR XML is also specified."));
     Problem pb;
     const bool create = f.isWord("CREATE");
     if (f.isWord("TRUNCATE") && st.size() >= 3) {
