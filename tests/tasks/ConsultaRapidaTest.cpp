@@ -147,7 +147,9 @@ TEST_F(Rapida, GridsListRecentCustomersMostUsedTasksHoursMinutesAndStates) {
     EXPECT_EQ(p->MsgCli.at(0).Texto, "ASIGNADA -        2");
     EXPECT_EQ(p->MsgCli.at(0).Fondo, QColor(0x80, 0xD0, 0xFF));
 
-    // A click fills the panel through the field's own check.
+    // A click fills the panel through the field's own check (the account is open, as on the
+    // placeholder order).
+    p->setHabilitado(QStringLiteral("CUENTA"), true);
     tasks::LstCli_Click(*p, 4, 0);
     EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100002");
     EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "SUPERMERCADO LA ESQUINA S.A.");

@@ -82,70 +82,70 @@ protected:
 };
 
 // One operator action of a sequence.
-struct Paso {
+struct PasoSecuencia {
     enum Tipo { CargaTarea, CargaDiario, PantCompleta, Nuevo, Horas, Limpiar, Orden, Tarea, Numero, SinTecnico, Escribe,
                 RapidaTarea, Guardar } tipo;
     const char* dato = "";
 };
 
-struct Caso {
+struct CasoSecuencia {
     const char* nombre;
-    std::vector<Paso> pasos;
+    std::vector<PasoSecuencia> pasos;
     // Rows inserted / changed in V_MV_CPTETAREAS and V_MV_DIARIOS; calendar entries inserted /
     // deleted; technicians' notices sent.
     int tareasIns, tareasCam, diariosIns, diariosCam, agendaIns, agendaBor, avisos;
 };
-void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+void PrintTo(const CasoSecuencia& c, std::ostream* os) { *os << c.nombre; }
 
-using P = Paso;
-const Caso kCasos[] = {
-        {"planned task loaded and edited", {{P::CargaTarea, "2"}, {P::Escribe}, {P::Guardar}}, 0, 1, 0, 0, 1, 1, 1},
-        {"worked hours loaded and edited", {{P::CargaDiario, "1"}, {P::Escribe}, {P::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
+using PS = PasoSecuencia;
+const CasoSecuencia kSecuencias[] = {
+        {"planned task loaded and edited", {{PS::CargaTarea, "2"}, {PS::Escribe}, {PS::Guardar}}, 0, 1, 0, 0, 1, 1, 1},
+        {"worked hours loaded and edited", {{PS::CargaDiario, "1"}, {PS::Escribe}, {PS::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
         {"worked hours loaded, full page, edited",
-         {{P::CargaDiario, "1"}, {P::PantCompleta}, {P::Escribe}, {P::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
-        {"worked hours loaded, then Nuevo", {{P::CargaDiario, "1"}, {P::Nuevo}, {P::Escribe}, {P::Guardar}}, 1, 0, 0, 0, 1, 0,
+         {{PS::CargaDiario, "1"}, {PS::PantCompleta}, {PS::Escribe}, {PS::Guardar}}, 0, 0, 0, 1, 1, 1, 1},
+        {"worked hours loaded, then Nuevo", {{PS::CargaDiario, "1"}, {PS::Nuevo}, {PS::Tarea, "3"}, {PS::Guardar}}, 1, 0, 0, 0, 1, 0,
          0},
         {"worked hours loaded, cleared, a task typed on its order",
-         {{P::CargaDiario, "1"}, {P::Limpiar}, {P::Orden, "000100000001X"}, {P::Tarea, "3"}, {P::Guardar}}, 1, 0, 0, 0, 1, 1,
+         {{PS::CargaDiario, "1"}, {PS::Limpiar}, {PS::Orden, "000100000001X"}, {PS::Tarea, "3"}, {PS::Guardar}}, 1, 0, 0, 0, 1, 1,
          0},
         {"worked hours saved, then the next task of the order",
-         {{P::CargaDiario, "1"}, {P::Escribe}, {P::Guardar}, {P::Tarea, "3"}, {P::Guardar}}, 1, 0, 0, 1, 1, 1, 2},
-        {"Horas over a loaded task", {{P::CargaTarea, "2"}, {P::Horas}, {P::Guardar}}, 0, 0, 1, 0, 1, 1, 0},
-        {"Horas, then the full page", {{P::CargaTarea, "2"}, {P::Horas}, {P::PantCompleta}, {P::Guardar}}, 1, 0, 0, 0, 1, 1,
+         {{PS::CargaDiario, "1"}, {PS::Escribe}, {PS::Guardar}, {PS::Tarea, "3"}, {PS::Guardar}}, 1, 0, 0, 1, 1, 1, 2},
+        {"Horas over a loaded task", {{PS::CargaTarea, "2"}, {PS::Horas}, {PS::Guardar}}, 0, 0, 1, 0, 1, 1, 0},
+        {"Horas, then the full page", {{PS::CargaTarea, "2"}, {PS::Horas}, {PS::PantCompleta}, {PS::Guardar}}, 1, 0, 0, 0, 1, 1,
          0},
-        {"a new task without a technician", {{P::Nuevo}, {P::SinTecnico}, {P::Escribe}, {P::Guardar}}, 1, 0, 0, 0, 1, 0, 0},
-        {"another order's number typed over a loaded task", {{P::CargaTarea, "2"}, {P::Numero, "2"}, {P::Guardar}}, 1, 0, 0,
+        {"a new task without a technician", {{PS::Nuevo}, {PS::SinTecnico}, {PS::Tarea, "3"}, {PS::Guardar}}, 1, 0, 0, 0, 1, 0, 0},
+        {"another order's number typed over a loaded task", {{PS::CargaTarea, "2"}, {PS::Numero, "2"}, {PS::Guardar}}, 1, 0, 0,
          0, 1, 0, 1},
-        {"a quick-entry pick over a loaded task", {{P::CargaTarea, "2"}, {P::RapidaTarea, "3"}, {P::Guardar}}, 1, 0, 0, 0, 1,
+        {"a quick-entry pick over a loaded task", {{PS::CargaTarea, "2"}, {PS::RapidaTarea, "3"}, {PS::Guardar}}, 1, 0, 0, 0, 1,
          1, 1},
 };
 
-class Secuencia : public Secuencias, public ::testing::WithParamInterface<Caso> {};
+class Secuencia : public Secuencias, public ::testing::WithParamInterface<CasoSecuencia> {};
 
 TEST_P(Secuencia, WritesExactlyTheExpectedRowInTheExpectedTable) {
-    const Caso& c = GetParam();
+    const CasoSecuencia& c = GetParam();
     {
         const Instantanea antes = tareas();
         const Instantanea avisosAntes = avisos();
-        for (const Paso& paso : c.pasos) {
+        for (const PasoSecuencia& paso : c.pasos) {
             const QString dato = QString::fromLatin1(paso.dato);
             switch (paso.tipo) {
-            case P::CargaTarea: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Tarea)); break;
-            case P::CargaDiario: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Diario)); break;
-            case P::PantCompleta: tasks::EntraVistaCompleta(*p); break;
-            case P::Nuevo: tasks::NuevaEntrada(*p); break;
-            case P::Horas: tasks::LlamarTareasDiarias(*p, true); break;
-            case P::Limpiar: tasks::LimpiarTarea(*p); break;
-            case P::Orden: ponOrden(dato); break;
-            case P::Tarea: ponTarea(dato); break;
-            case P::Numero:
+            case PS::CargaTarea: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Tarea)); break;
+            case PS::CargaDiario: ASSERT_TRUE(tasks::CargaFilaLista(*p, dato, TipoFila::Diario)); break;
+            case PS::PantCompleta: tasks::EntraVistaCompleta(*p); break;
+            case PS::Nuevo: tasks::NuevaEntrada(*p); break;
+            case PS::Horas: tasks::LlamarTareasDiarias(*p, true); break;
+            case PS::Limpiar: tasks::LimpiarTarea(*p); break;
+            case PS::Orden: ponOrden(dato); break;
+            case PS::Tarea: ponTarea(dato); break;
+            case PS::Numero:
                 p->setTexto(QStringLiteral("NUMERO"), dato);
                 tasks::Campo_Valida(*p, QStringLiteral("NUMERO"));
                 break;
-            case P::SinTecnico: p->setTexto(QStringLiteral("IDTecnico"), QString()); break;
-            case P::Escribe: p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Texto de la secuencia")); break;
-            case P::RapidaTarea: tasks::LstCli_Click(*p, 1, filaRapida(1, dato, 4)); break;
-            case P::Guardar: ASSERT_NO_FATAL_FAILURE(guarda()); break;
+            case PS::SinTecnico: p->setTexto(QStringLiteral("IDTecnico"), QString()); break;
+            case PS::Escribe: p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Texto de la secuencia")); break;
+            case PS::RapidaTarea: tasks::LstCli_Click(*p, 1, filaRapida(1, dato, 4)); break;
+            case PS::Guardar: ASSERT_NO_FATAL_FAILURE(guarda()); break;
             }
         }
         const auto d = antes.cambiosHasta(tareas());
@@ -167,7 +167,7 @@ TEST_P(Secuencia, WritesExactlyTheExpectedRowInTheExpectedTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Panel, Secuencia, ::testing::ValuesIn(kCasos));
+INSTANTIATE_TEST_SUITE_P(Panel, Secuencia, ::testing::ValuesIn(kSecuencias));
 
 TEST_F(Secuencias, HorasShowsItsPromptWithoutMakingItTheObservations) {
     ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
@@ -236,7 +236,7 @@ TEST_F(Secuencias, ARefusedQuickSaveKeepsWhatWasTyped) {
     p->setTexto(QStringLiteral("MATRICULA"), QStringLiteral("AB123CD"));
     p->setTexto(QStringLiteral("IdTarea"), QString());
     const Instantanea antes = tareas();
-    struct Caso {
+    struct CasoSecuencia {
         const char* nombre;
         std::function<void()> cambia;
         const char* mensaje;
@@ -250,7 +250,7 @@ TEST_F(Secuencias, ARefusedQuickSaveKeepsWhatWasTyped) {
          },
          "Aviso al operador!!!|La Orden de Trabajo informada no existe!!!"},
     };
-    for (const Caso& c : casos) {
+    for (const CasoSecuencia& c : casos) {
         SCOPED_TRACE(c.nombre);
         c.cambia();
         dlg->clear();

@@ -14,17 +14,22 @@ namespace {
 
 class VentanaUsuario : public TareasFixture {
 protected:
-    // "Nuevo", task 5, save: the technician of the new task row.
+    // "Nuevo", task 3, save: the technician of the new task row.
     QString tecnicoDeUnaTareaNueva(tasks::PanelTareas& m) {
         tasks::NuevaEntrada(m);
-        m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("5"));
+        m.setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        m.setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+        tasks::Campo_Valida(m, QStringLiteral("LETRA"));
+        m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
         tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
         dlg->clear();
         EXPECT_TRUE(tasks::ValidarTarea(m)) << mensajes().join(QLatin1Char('\n')).toStdString();
         bool fallo = true;
         const tasks::ResultadoGrabacion r = tasks::GrabaTarea(m, true, fallo);
         EXPECT_TRUE(r.grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
-        return valor(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?"), {r.orden}).toString();
+        return valor(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ? ORDER BY ID DESC LIMIT 1"),
+                     {r.orden})
+            .toString();
     }
 };
 
