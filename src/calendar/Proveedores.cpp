@@ -2,6 +2,7 @@
 #include "base/Dialogs.h"
 #include "base/Variant.h"
 #include "calendar/AgendaGlobal.h"
+#include "calendar/Rt_Agenda.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Transaction.h"
 #include "platform/calendarcontrol/CalendarControl.h"
@@ -117,7 +118,10 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
              ado::adOpenDynamic, ado::adLockOptimistic);
     if (!nuevo && rs->Eof()) return false; // the row is gone
     ado::Transaction t(m_cn);
-    if (nuevo) rs->AddNew();
+    if (nuevo) {
+        Rt_Agenda::QuitaMarcaEntradaOrden(*e);
+        rs->AddNew();
+    }
     if (!m_helper.PutEventToRS(e, *rs)) {
         rs->CancelUpdate();
         return false;

@@ -3,6 +3,7 @@
 #include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CustomProperties.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Transaction.h"
@@ -175,6 +176,10 @@ QString marcaEntradaOrden() {
     return p.saveToText();
 }
 } // namespace
+
+void QuitaMarcaEntradaOrden(calendarcontrol::CalendarEvent& evento) {
+    evento.customProperties().removeProperty(kMarcaEntradaOrden);
+}
 
 void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
                             const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,

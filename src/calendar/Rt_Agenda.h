@@ -10,6 +10,10 @@
 #include <QString>
 #include <QVariantList>
 
+namespace calendarcontrol {
+class CalendarEvent;
+}
+
 namespace Rt_Agenda {
 
 // Who files the entry, and the agenda each one files under.
@@ -58,6 +62,11 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
 // group agenda) stays. Runs on the shared connection, inside the caller's transaction when one is
 // open (else in its own); raises base::VbError when FechaHora is not a date or a statement is
 // refused, and then writes nothing.
+// An appointment the calendar stores as new (typed, copied with Ctrl+drag, pasted) is the operator's,
+// never the program's entry of an order: the mark is taken off, so the next replacement of the
+// order's entry leaves it.
+void QuitaMarcaEntradaOrden(calendarcontrol::CalendarEvent& evento);
+
 void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
                             const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
                             const QString& Mantenimiento, const QString& Cuenta);

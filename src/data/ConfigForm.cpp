@@ -375,6 +375,12 @@ EstadoControles TomaEstadoControles(QWidget* Ventana) {
     for (QWidget* c : ControlesDe(Ventana)) {
         const ClaseControl clase = ClaseDeControl(c);
         if (clase == ClaseControl::Ninguna || clase == ClaseControl::ListBox) continue;
+        // A list not filled yet has no choice to go back to: its choice is the one its filling
+        // makes, not "none".
+        if (clase == ClaseControl::ComboBox) {
+            const auto* cbo = qobject_cast<const QComboBox*>(c);
+            if (cbo && cbo->count() == 0) continue;
+        }
         try {
             for (const Fila& f : filasDe(c, clase, false)) g.agrega(f.tipo, f.nombre, f.datafield, f.propiedad, f.valor);
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // when the operator moved the appointment's start.
 #include "CalendarFixture.h"
 #include "base/Clock.h"
+#include "calendar/Rt_Agenda.h"
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/Reminders.h"
@@ -182,6 +183,28 @@ TEST_F(CitasVinculadas, OnlyAMovedStartMovesTheOrderAndNeverItsIssueDate) {
     EXPECT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0001' AND StartDateTime LIKE '2026-03-06%'"), 1);
     EXPECT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0001' AND StartDateTime = '2026-03-05 10:00:00'"), 1);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The program replaces only the entry it wrote for an order; a copy the operator makes of that entry
+// (Ctrl+drag) is the operator's appointment and survives the next replacement.
+TEST_F(CitasVinculadas, ACopyOfTheProgramsEntryIsTheOperatorsAndSurvivesItsReplacement) {
+    const QString orden2 = QStringLiteral("000100000002X");
+    Rt_Agenda::ReemplazarEntradaOrden(QStringLiteral("OT 0002"), QString(), QStringLiteral("05/03/2026 08:00"),
+                                      QStringLiteral("ADMIN"), QStringLiteral("OT"), orden2, QString(),
+                                      QStringLiteral("1120100001"));
+    c->populate();
+    EventPtr e = cita(QStringLiteral("OT 0002"));
+    ASSERT_TRUE(e);
+    const QRect r = c->itemRect(e);
+    arrastra(c.get(), r.center(), r.center() + QPoint(columnas(3, 4), 0), Qt::ControlModifier);
+    ASSERT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0002'"), 2);
+
+    Rt_Agenda::ReemplazarEntradaOrden(QStringLiteral("OT 0002"), QString(), QStringLiteral("09/03/2026 08:00"),
+                                      QStringLiteral("ADMIN"), QStringLiteral("OT"), orden2, QString(),
+                                      QStringLiteral("1120100001"));
+    EXPECT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0002' AND StartDateTime LIKE '2026-03-06%'"), 1) << "the copy";
+    EXPECT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0002' AND StartDateTime = '2026-03-09 08:00:00'"), 1);
+    EXPECT_EQ(cuenta("CalendarEvents", "Subject = 'OT 0002'"), 2);
 }
 
 TEST_F(CitasVinculadas, AnInvoiceKeepsItsDatesWhenItsAppointmentIsMovedOrEdited) {

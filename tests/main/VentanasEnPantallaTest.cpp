@@ -87,7 +87,7 @@ TEST_F(VentanasEnPantalla, CadaPaginaYLosDialogosGrandesCabenEnLaPantalla) {
     {
         auto doc = std::make_shared<inhouse::report::ReportDocument>();
         doc->pages.emplace_back();
-        inhouse::report::PreviewWindow vista(doc, &w);
+        inhouse::report::PreviewWindow vista(doc); // a window of its own, as the print component opens it
         vista.show();
         EnPantalla(vista, "Vista previa");
     }

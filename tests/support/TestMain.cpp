@@ -6,12 +6,18 @@
 #include "base/Paths.h"
 #include "base/ScriptedDialogs.h"
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testsupport::sinPantalla();
     QApplication app(argc, argv);
+    // Each test program gets a temporary folder of its own: the program's private temporary
+    // folder lives inside it, so tests running side by side (with the same fixed clock, hence the
+    // same run-folder names) or an earlier run's leftovers never mix their files.
+    QTemporaryDir temporal;
+    if (temporal.isValid()) qputenv("TMPDIR", QFile::encodeName(temporal.path()));
     QTemporaryDir dataDir;
     base::setDataDirForTests(dataDir.path());
     ::testing::InitGoogleTest(&argc, argv);

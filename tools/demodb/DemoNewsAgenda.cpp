@@ -43,15 +43,19 @@ void Generator::makeCalendar() {
     Statement ev(m_db,
                  "INSERT INTO CalendarEvents (Subject, Location, Body, IsMeeting, IsPrivate, LabelID, BusyStatus, "
                  "ImportanceLevel, StartDateTime, EndDateTime, IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, "
-                 "RecurrenceState, RecurrencePatternID, ScheduleID, TC, IdComprobante, Mantenimiento, Cuenta, NombreAgenda) "
-                 "VALUES (?,?,?,?,?,?,2,1,?,?,?,?,15,0,0,0,?,?,?,?,?)");
+                 "RecurrenceState, RecurrencePatternID, ScheduleID, TC, IdComprobante, Mantenimiento, Cuenta, NombreAgenda, "
+                 "CustomPropertiesXMLData) VALUES (?,?,?,?,?,?,2,1,?,?,?,?,15,0,0,0,?,?,?,?,?,?)");
+    // The orders' entries are the ones the program files for them when a task is saved, with the
+    // mark by which it finds and replaces its own entry (and never the people's appointments).
+    const QString marcaPrograma = QStringLiteral(
+        "<CustomProperties><Property Name=\"EntradaAutomatica\" Type=\"bool\" Value=\"1\"/></CustomProperties>");
     int n = 0;
     for (const CalendarOrder& o : m_calendarOrders) {
         if (++n > 2000) break;
         ev.run({QStringLiteral("OT %1-%2 %3").arg(o.id.left(4), o.id.mid(4, 8), o.name), QString(), o.fault, 0, 0,
                 1 + m_rng.below(5), iso(o.when), iso(o.when.addSecs(3600)), 0, o.when.date() >= m_today ? 1 : 0,
                 QStringLiteral("OT"), o.id, o.unit.isEmpty() ? QVariant() : QVariant(o.unit), o.customer,
-                QStringLiteral("QUORVEL")});
+                QStringLiteral("QUORVEL"), marcaPrograma});
         ++m_res.events;
     }
     static const QList<QString> personal = {QStringLiteral("Reunión con proveedor"), QStringLiteral("Llamar al contador"),
@@ -62,7 +66,7 @@ void Generator::makeCalendar() {
             const QDateTime when = dt(m_today.addDays(m_rng.between(-10, 20)), QTime(m_rng.between(9, 17), 0));
             ev.run({m_rng.pick(personal), QStringLiteral("Oficina"), QString(), 0, m_rng.chance(20) ? 1 : 0, 0, iso(when),
                     iso(when.addSecs(1800 * m_rng.between(1, 4))), 0, when.date() >= m_today ? 1 : 0, QVariant(), QVariant(),
-                    QVariant(), QVariant(), who});
+                    QVariant(), QVariant(), who, QStringLiteral("")});
             ++m_res.events;
         }
     }
@@ -70,7 +74,7 @@ void Generator::makeCalendar() {
     const QDate holiday(m_today.year(), 7, 9);
     ev.run({QStringLiteral("Feriado: Día de la Independencia"), QString(), QString(), 0, 0, 0, iso(dt(holiday, QTime(0, 0))),
             iso(dt(holiday.addDays(1), QTime(0, 0))), 1, 0, QVariant(), QVariant(), QVariant(), QVariant(),
-            QStringLiteral("QUORVEL")});
+            QStringLiteral("QUORVEL"), QStringLiteral("")});
     ++m_res.events;
 }
 
