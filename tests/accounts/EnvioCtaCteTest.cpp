@@ -215,6 +215,8 @@ TEST_F(EnvioCtaCteTest, NoTickedAccount) {
 // own folder, and an ordinary code keeps its file names exactly.
 TEST_F(EnvioCtaCteTest, HostileCodesNeverLeaveTheRunFolder) {
     const QString hostil = QStringLiteral("../../../../../");
+    // A run folder of its own (the folder is named by the clock's second).
+    base::Clock::setWorkstationNow(QDateTime(kHoyCtaCte, QTime(18, 7, 41)));
     auto archivos = [] {
         QSet<QString> r;
         for (const QString& raiz : {base::tempDir(), base::dataDir()}) {
