@@ -1,4 +1,6 @@
 #pragma once
+#include <QApplication>
+#include <QKeyEvent>
 // The test company (in memory) opened as gBaseDatos for ADMIN of business unit "   1", with the
 // workstation's clock fixed on 10/03/2026 11:30, and helpers to put news rows in and read them
 // back straight from the engine.
@@ -12,6 +14,12 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace newstest {
+
+// A key pressed in a window as the operator presses it.
+inline void tecla(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 class NovedadesFixture : public testsupport::BaseEmpresaFixture {
 protected:

@@ -18,11 +18,6 @@ using news::FrmNovedades;
 
 namespace {
 
-void pulsa(QWidget* w, int key) {
-    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 class SecuenciasEditor : public NovedadesFixture {
 protected:
     void SetUp() override {
@@ -59,13 +54,13 @@ TEST_F(SecuenciasEditor, UnitFromTheFieldAndNothingCarriedIntoTheNextRecord) {
     ASSERT_TRUE(w->optPri4->isChecked());
 
     w->PonTexto("CodigoMant", "EQ-2");
-    pulsa(w->Campo("CodigoMant"), Qt::Key_Return);
+    tecla(w->Campo("CodigoMant"), Qt::Key_Return);
     EXPECT_EQ(mensajes(), QStringList());
     // The block now shows EQ-2's own counters, not EQ-1's.
     EXPECT_EQ(w->Texto("HsMantenimiento"), "100");
     EXPECT_EQ(w->Texto("HsActuales"), "300");
     w->PonTexto("FhUltimoMantenimiento", "05/03/2026");
-    pulsa(w->Campo("Detalle"), Qt::Key_F2);
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
     ASSERT_EQ(mensajes(), QStringList());
 
     auto d = antes.cambiosHasta(foto());
@@ -89,7 +84,7 @@ TEST_F(SecuenciasEditor, UnitFromTheFieldAndNothingCarriedIntoTheNextRecord) {
     w->PonTexto("Detalle", "Pedido de presupuesto");
     w->TbarTimer_ButtonClick("Play");
     ASSERT_FALSE(w->Boton(w->TBar, "Guardar")->isEnabled());
-    pulsa(w->Campo("Detalle"), Qt::Key_F2);
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
     ASSERT_EQ(mensajes(), QStringList());
     d = medio.cambiosHasta(foto());
     EXPECT_EQ(d.tablas(), QStringList{"MV_AGENDANOVEDADES"}) << d.texto().toStdString();
@@ -130,7 +125,7 @@ TEST_F(SecuenciasEditor, ARecordGoneMeanwhileIsNotInsertedAgain) {
         }
         dlg->clear();
         const auto antes = foto();
-        pulsa(w->Campo("Detalle"), Qt::Key_F2);
+        tecla(w->Campo("Detalle"), Qt::Key_F2);
         const auto d = antes.cambiosHasta(foto());
         EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
         ASSERT_EQ(dlg->questions().size(), 1);
@@ -162,7 +157,7 @@ TEST_F(SecuenciasEditor, AnUpdateKeepsTheStoredUnitNumberAndAssignee) {
         EXPECT_EQ(w->cboUsuarios->currentText(), c.para);
         w->PonTexto("Detalle", "corregido");
         dlg->clear();
-        pulsa(w->Campo("Detalle"), Qt::Key_F2);
+        tecla(w->Campo("Detalle"), Qt::Key_F2);
         ASSERT_EQ(mensajes(), QStringList());
         const auto d = antes.cambiosHasta(foto());
         EXPECT_EQ(d.cambiadas("MV_AGENDANOVEDADES"), 1) << d.texto().toStdString();

@@ -22,11 +22,6 @@ using news::FrmNovedades;
 
 namespace {
 
-void tecla(QWidget* w, int key) {
-    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 class EditorNovedades : public NovedadesFixture {
 protected:
     std::unique_ptr<FrmNovedades> abre(const QString& id = QStringLiteral("0")) {
