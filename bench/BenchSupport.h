@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 namespace bench {
 
@@ -23,6 +24,22 @@ double bestOf(int runs, F&& f) {
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
     return best;
+}
+
+// Milliseconds one run of f takes.
+template <typename F>
+double msOf(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The median of timed runs: the figure the speed goals are stated in. Runs of the two sides of a
+// ratio taken in turn, so that the rest of the machine weighs on both alike.
+inline double median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0 : ms[ms.size() / 2];
 }
 
 // Writes the demo company with `tasks` tasks into `folder`, on a fixed "today" so that every run

@@ -284,6 +284,24 @@ Statement convert(const Splitter::Raw& raw) {
     return simpleStatement(raw.toks);
 }
 
+// Everything of a statement's tokens its conversion reads: equal keys, equal statements. Each
+// token is written as fixed-width fields and its text's length before the text, so no two token
+// lists give one key.
+void tokenKey(const Toks& toks, QString& key) {
+    key.clear();
+    auto number = [&](quint32 v) {
+        key += QChar(char16_t(v & 0xFFFF));
+        key += QChar(char16_t(v >> 16));
+    };
+    for (const Tok& t : toks) {
+        key += QChar(char16_t(t.k));
+        key += QChar(char16_t((t.nl ? 1 : 0) | (t.unterminated ? 2 : 0) | (t.date << 2) | (uchar(t.cls) << 8)));
+        number(quint32(t.slot));
+        number(quint32(t.text.size()));
+        key += t.text;
+    }
+}
+
 int totalParams(const StatementList& list) {
     int n = 0;
     for (const Statement& s : list) n += s.paramCount + totalParams(s.thenBranch) + totalParams(s.elseBranch);
@@ -296,20 +314,54 @@ std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo
         ~Schema() { tl_schema = nullptr; }
     } withSchema(schema);
     auto prog = std::make_shared<Program>();
-    const Toks toks = tokenize(sql);
+    // The tokens go into room kept from one translation to the next: a batch of 10,000
+    // statements has some 300,000 of them, and memory taken fresh from the system for each such
+    // batch costs more than the translation itself. A translation started inside another (none
+    // is today) takes room of its own.
+    thread_local Toks tl_room;
+    thread_local bool tl_roomInUse = false;
+    Toks ownRoom;
+    const bool shared = !tl_roomInUse;
+    Toks& toks = shared ? tl_room : ownRoom;
+    struct Release {
+        bool shared;
+        Toks& toks;
+        ~Release() {
+            if (!shared) return;
+            // the tokens' texts go now; the room stays unless it is far larger than usual
+            toks.clear();
+            if (toks.capacity() > (size_t(1) << 20)) Toks().swap(toks);
+            tl_roomInUse = false;
+        }
+    } release{shared, toks};
+    if (shared) tl_roomInUse = true;
+    tokenize(sql, toks);
     const Statement tooDeep = errorStatement(191, QStringLiteral("Some part of your SQL statement is nested too deeply. "
                                                                  "Rewrite the query or break it up into smaller queries."));
     if (parenDepth(toks) > kMaxNesting) {
         prog->statements.push_back(tooDeep);
         return prog;
     }
+    // A batch often repeats one statement with other values (the values taken out as parameters,
+    // so the statements read alike): each different statement is converted once and copied.
+    QHash<QString, Statement> converted;
+    QString key;
     Splitter sp(toks);
-    auto raws = sp.batch();
+    sp.each([&](Splitter::Raw&& raw) {
+        if (raw.kind != Splitter::Raw::Simple) {
+            prog->statements.push_back(convert(raw));
+            return;
+        }
+        tokenKey(raw.toks, key);
+        auto it = converted.constFind(key);
+        if (it == converted.constEnd()) it = converted.insert(key, convert(raw));
+        prog->statements.push_back(it.value());
+    });
     if (sp.tooDeep()) {
+        prog->statements.clear();
         prog->statements.push_back(tooDeep);
         return prog;
     }
-    for (const auto& raw : raws) prog->statements.push_back(convert(raw));
     prog->paramCount = totalParams(prog->statements);
     return prog;
 }

@@ -61,6 +61,8 @@ dt::DayFirst literalDate(const QString& v, dt::Parts& p);
 constexpr char16_t kLiteralMark = 0xE000;
 
 Toks tokenize(const QString& s);
+// The same into `out` (emptied first), whose room is reused.
+void tokenize(const QString& s, Toks& out);
 
 // ---------------------------------------------------------------------------------------------
 // Statement splitting and the tree of groups (TranslatorSplitter.cpp)
@@ -85,8 +87,13 @@ public:
 
     std::vector<Raw> batch() {
         std::vector<Raw> out;
-        while (skipSeparators()) out.push_back(statement());
+        each([&](Raw&& r) { out.push_back(std::move(r)); });
         return out;
+    }
+    // Hands over each statement as it is read: a long batch never holds all of them at once.
+    template <typename F>
+    void each(F&& f) {
+        while (skipSeparators()) f(statement());
     }
 
     // IF and BEGIN ... END blocks nested deeper than the server takes them.

@@ -108,6 +108,7 @@ void Splitter::skipSemis() {
 // Tokens of one statement (or of an IF condition) up to the start of the next statement.
 Toks Splitter::collect(bool condition) {
     Toks out;
+    out.reserve(32);
     int depth = 0, caseDepth = 0, blockDepth = 0;
     QString first;
     bool sawValues = false, sawSet = false, sawSelect = false, sawMain = false, trigger = false;

@@ -60,11 +60,19 @@ static void markDateLiteral(Tok& t) {
 
 Toks tokenize(const QString& s) {
     Toks out;
+    tokenize(s, out);
+    return out;
+}
+
+void tokenize(const QString& s, Toks& out) {
+    out.clear();
     out.reserve(s.size() / 4 + 8);
     const qsizetype n = s.size();
     qsizetype i = 0;
     bool nl = true;
+    bool braces = false;
     auto push = [&](Tok&& t) {
+        braces = braces || t.k == Tok::LBrace;
         t.nl = nl;
         nl = false;
         out.push_back(std::move(t));
@@ -286,6 +294,7 @@ Toks tokenize(const QString& s) {
         ++i;
     }
     // ODBC escapes: {ts '...'}, {d '...'}, {t '...'}, {fn ...}, {oj ...}
+    if (!braces) return; // none: no second copy of a long batch's tokens
     Toks res;
     res.reserve(out.size());
     int braceSkip = 0;
@@ -317,7 +326,7 @@ Toks tokenize(const QString& s) {
         }
         res.push_back(std::move(t));
     }
-    return res;
+    out = std::move(res);
 }
 
 } // namespace ado::sqlite::detail

@@ -1,0 +1,143 @@
+// bench-deps: agenda_data agenda_schema
+// A statement batch of 10,000 inserts written with their values in the text, as the program's
+// screens build it (GActualizarDatoScript: one text, one transaction, commit), against the same
+// statements sent one by one through the data layer inside one transaction and committed. On a
+// company database file of the embedded engine; medians of 5 runs taken in turn. Prints the ratio
+// first, then the engine's own floors: one prepared insert in one transaction, and a commit per row.
+#include "BenchSupport.h"
+#include "MotorBench.h"
+#include "support/AbreEmbebida.h"
+#include "base/Paths.h"
+#include "data/DB_Dll.h"
+#include "data/ModScript.h"
+#include "platform/ado/Transaction.h"
+#include "platform/ado/sqlite/Translator.h"
+#include "schema/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kSentencias = 10000;
+std::unique_ptr<schema::TestDatabases> g_dbs;
+int g_serie = 0; // every run writes new values, as every real batch does
+
+QStringList sentencias() {
+    QStringList out;
+    out.reserve(kSentencias);
+    const int base = (g_serie++) * kSentencias;
+    for (int i = 0; i < kSentencias; ++i) {
+        const int n = base + i;
+        out << QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, DESCRIPCION, MINUTOS) "
+                              "VALUES ('OT', '0001%1X', '%2/03/2026 10:%3', '%4', '   1', 'MANTENIMIENTO PREVENTIVO %5', %6)")
+                   .arg(n, 8, 10, QLatin1Char('0'))
+                   .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
+                   .arg(n % 60, 2, 10, QLatin1Char('0'))
+                   .arg(1120100000 + n % 300)
+                   .arg(n)
+                   .arg(15 + n % 240);
+    }
+    return out;
+}
+
+void vacia() { bench::ejecuta(g_dbs->company(), "DELETE FROM V_MV_DIARIOS"); }
+
+bool lote(const QStringList& s) {
+    bool fallo = false;
+    long nativo = 0;
+    return ModGlobal::GActualizarDatoScript(s, fallo, nativo);
+}
+
+bool capa(const QStringList& s) {
+    auto& db = data::gBaseDatos();
+    ado::Transaction tx(db.gCnn);
+    bool ok = true;
+    for (const QString& x : s) ok = db.EjecutaConsultaSQL(x) && ok;
+    tx.commit();
+    return ok;
+}
+
+// The engine alone: one prepared insert with bound values, in one transaction or a commit per row.
+void motor(bool unaTransaccion, int filas = kSentencias) {
+    sqlite3* db = g_dbs->company();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, DESCRIPCION, MINUTOS) "
+                       "VALUES ('OT', ?, ?, ?, '   1', ?, ?)",
+                       -1, &st, nullptr);
+    if (unaTransaccion) bench::ejecuta(db, "BEGIN");
+    const int base = (g_serie++) * kSentencias;
+    for (int i = 0; i < filas; ++i) {
+        const int n = base + i;
+        const QByteArray id = "0001" + QByteArray::number(n).rightJustified(8, '0') + "X";
+        const QByteArray fecha = "2026-03-" + QByteArray::number(n % 28 + 1).rightJustified(2, '0') + " 10:" +
+                                 QByteArray::number(n % 60).rightJustified(2, '0') + ":00";
+        const QByteArray cuenta = QByteArray::number(1120100000 + n % 300);
+        const QByteArray desc = "MANTENIMIENTO PREVENTIVO " + QByteArray::number(n);
+        sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, fecha.constData(), int(fecha.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, desc.constData(), int(desc.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 5, 15 + n % 240);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    if (unaTransaccion) bench::ejecuta(db, "COMMIT");
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir datos;
+    base::setDataDirForTests(datos.path());
+    schema::TestDatabases::Options o;
+    o.storage = schema::TestDatabases::Storage::DataFolder;
+    o.sampleRows = false;
+    g_dbs = std::make_unique<schema::TestDatabases>(o);
+    if (!testsupport::abreEmbebida(g_dbs->companyDatabase(), QStringLiteral("ADMIN"), false)) {
+        std::fprintf(stderr, "no se pudo abrir la base\n");
+        return 1;
+    }
+    // warm up both sides once (translations, prepared statements, the file's pages)
+    lote(sentencias());
+    vacia();
+    capa(sentencias());
+    vacia();
+    std::vector<double> tLote, tCapa, tMotor, tFilaAFila;
+    bool ok = true;
+    for (int r = 0; r < 5; ++r) {
+        const QStringList a = sentencias(), b = sentencias();
+        // Each batch a screen sends is a text of its own: neither side finds its translation made.
+        ado::sqlite::clearTranslationCache();
+        tLote.push_back(bench::msOf([&] { ok = lote(a) && ok; }));
+        vacia();
+        ado::sqlite::clearTranslationCache();
+        tCapa.push_back(bench::msOf([&] { ok = capa(b) && ok; }));
+        vacia();
+    }
+    const double l = bench::median(tLote), c = bench::median(tCapa);
+    std::printf("ratio %.2f: a batch of %d inserts %.1f ms, the same statements through the data layer in one "
+                "transaction %.1f ms%s\n",
+                l / c, kSentencias, l, c, ok ? "" : " (a statement failed!)");
+    for (int r = 0; r < 5; ++r) {
+        tMotor.push_back(bench::msOf([] { motor(true); }));
+        vacia();
+        if (r < 1) { // a commit per row is slow: one run of a tenth of the rows, times ten
+            tFilaAFila.push_back(10 * bench::msOf([] { motor(false, kSentencias / 10); }));
+            vacia();
+        }
+    }
+    std::printf("engine alone: one prepared insert in one transaction %.1f ms (batch / that %.1f), a commit per row "
+                "%.1f ms\n",
+                bench::median(tMotor), l / bench::median(tMotor), bench::median(tFilaAFila));
+    data::resetBasesDeDatos();
+    g_dbs.reset();
+    base::setDataDirForTests(QString());
+    return 0;
+}

@@ -1,0 +1,95 @@
+// A batch of statements sent as one text through the data layer, as the batch runner sends it:
+// a failing statement in the middle is recorded in the error collection and the statements
+// after it still run; the transaction stays open until the separate commit or rollback. The
+// statements of a batch that differ only in their values share one translation, so a failure
+// of one of them must leave its twins alone.
+#include "BaseFixture.h"
+#include "data/ModScript.h"
+#include "platform/ado/Transaction.h"
+#include "support/Instantanea.h"
+#include <gtest/gtest.h>
+
+using datatest::BaseFixture;
+
+namespace {
+
+class LoteSentencias : public BaseFixture {
+protected:
+    static QString parte(int id, const QString& minutos) {
+        return QStringLiteral("INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, "
+                              "DESCRIPCION, MINUTOS) VALUES (%1, 'OT', '000100000077X', '05/03/2026 10:00', "
+                              "'1120100001', '   1', 'PARTE %1', %2)")
+            .arg(id)
+            .arg(minutos);
+    }
+    testsupport::Instantanea toma() {
+        return testsupport::Instantanea::toma(dbs->company(), {"V_MV_DIARIOS", "V_MV_CPTETAREAS", "V_MV_CPTE", "AUX_ERR"});
+    }
+};
+
+} // namespace
+
+TEST_F(LoteSentencias, UnaSentenciaQueFallaEnMedioSeAnotaYLasDemasCorren) {
+    struct Caso {
+        const char* nombre;
+        bool mismaForma; // the failing statement reads like its neighbours (one shared translation)
+        bool confirma;
+    };
+    for (const Caso& k : {Caso{"misma forma, commit", true, true}, Caso{"misma forma, rollback", true, false},
+                          Caso{"otra forma, commit", false, true}}) {
+        SCOPED_TRACE(k.nombre);
+        abre();
+        const auto antes = toma();
+        // 9001 twice: the second is a duplicate key; or a voucher number longer than its column
+        const QString otra = QStringLiteral("INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE) "
+                                            "VALUES (9003, 'OT', '00010000007700000X')");
+        const QStringList sentencias = {parte(9001, QStringLiteral("30")),
+                                        k.mismaForma ? parte(9001, QStringLiteral("45")) : otra,
+                                        parte(9002, QStringLiteral("60")),
+                                        QStringLiteral("UPDATE V_MV_DIARIOS SET OBSERVACIONES = 'LOTE' WHERE IDDIARIO = 9002")};
+        const QString lote = ModGlobal::ArmaLote(sentencias);
+        QString cuerpo = lote.mid(QStringLiteral("BEGIN TRANSACTION ").size() + 2);
+        {
+            ado::Transaction tx(db().gCnn);
+            long filas = 0;
+            EXPECT_FALSE(db().EjecutaConsultaSQL(cuerpo, filas));
+            const ado::Errors& errores = db().gCnn->Errors();
+            ASSERT_GT(errores.Count(), 0);
+            if (k.mismaForma) EXPECT_EQ(errores.Item(0).NativeError, ado::native::DuplicateKey);
+            EXPECT_TRUE(tx.active()) << "the batch leaves the transaction to its caller";
+            EXPECT_EQ(db().gCnn->TransactionLevel(), 1);
+            if (k.confirma) tx.commit();
+            else tx.rollback();
+        }
+        const auto d = antes.cambiosHasta(toma());
+        if (!k.confirma) {
+            EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        } else {
+            EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")}) << d.texto().toStdString();
+            EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << d.texto().toStdString();
+            EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9001 AND MINUTOS = 30")), 1);
+            EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9002 AND OBSERVACIONES = 'LOTE'")), 1);
+            EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9003")), 0);
+        }
+        EXPECT_EQ(db().gCnn->TransactionLevel(), 0);
+        // the next case starts from the fixture's rows
+        dbs->exec(dbs->company(), QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDDIARIO > 9000"));
+    }
+}
+
+TEST_F(LoteSentencias, UnLoteLargoDeSentenciasGemelasGuardaCadaFilaConSusValores) {
+    abre();
+    const auto antes = toma();
+    QStringList sentencias;
+    for (int i = 0; i < 500; ++i) sentencias << parte(10000 + i, QString::number(i % 240 + 15));
+    bool fallo = true;
+    long nativo = 99;
+    EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
+    EXPECT_FALSE(fallo);
+    const auto d = antes.cambiosHasta(toma());
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")});
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 500);
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO >= 10000 AND MINUTOS = (IDDIARIO - 10000) % 240 + 15 "
+                                                                    "AND DESCRIPCION = 'PARTE ' || IDDIARIO")),
+              500);
+}
