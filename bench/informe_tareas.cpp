@@ -2,12 +2,15 @@
 // The task-time report over 200,000 worked-hours rows of a year (300 customers, the seeded
 // technicians): the report as the page runs it (the report query with its bound period through
 // the data layer, the grouped grid with its totals, the chart's query and slices), per customer and
-// day and per technician and day. Against the bare engine running the same two queries, written
-// for SQLite, and reading every column's native value in its own step loop, in the same run.
+// day and per technician and day. Against the bare engine running the very statements the layer
+// runs for both queries in a plain step loop, every value read and discarded; medians of 5 runs
+// taken in turn, the ratio printed first.
 #include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
+#include "support/SentenciasMotor.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "reports/InformeTareas.h"
@@ -86,45 +89,37 @@ qint64 informe(reports::TipoInforme tipo) {
     return g_informe.grilla().totalMinutos + qint64(g_informe.grafico().size());
 }
 
-// The bare engine: the report's grouping and the chart's, each read column by column.
-qint64 bare(bool porCliente) {
-    sqlite3* db = g_dbs->company();
-    const char* informeSql =
-        porCliente ? "SELECT D.CUENTA, strftime('%Y%m%d', D.FECHA) AS F, COUNT(*), C.DESCRIPCION, SUM(D.MINUTOS) "
-                     "FROM V_MV_DIARIOS D LEFT JOIN MA_CUENTAS C ON D.CUENTA = C.CODIGO "
-                     "WHERE D.TC = 'OT' AND D.FECHA >= ?1 AND D.FECHA <= ?2 GROUP BY D.CUENTA, F, C.DESCRIPCION "
-                     "ORDER BY D.CUENTA, F"
-                   : "SELECT D.IDTECNICO, strftime('%Y%m%d', D.FECHA) AS F, COUNT(*), T.NOMBRE, SUM(D.MINUTOS) "
-                     "FROM V_MV_DIARIOS D LEFT JOIN V_TA_TECNICOS T ON D.IDTECNICO = T.IDTECNICO "
-                     "WHERE D.TC = 'OT' AND D.FECHA >= ?1 AND D.FECHA <= ?2 GROUP BY D.IDTECNICO, F, T.NOMBRE "
-                     "ORDER BY D.IDTECNICO, F";
-    const char* graficoSql =
-        porCliente ? "SELECT D.CUENTA, SUM(D.MINUTOS), C.DESCRIPCION FROM V_MV_DIARIOS D LEFT JOIN MA_CUENTAS C "
-                     "ON D.CUENTA = C.CODIGO WHERE D.TC = 'OT' AND D.FECHA >= ?1 AND D.FECHA <= ?2 "
-                     "GROUP BY D.CUENTA, C.DESCRIPCION"
-                   : "SELECT D.IDTECNICO, SUM(D.MINUTOS), T.NOMBRE FROM V_MV_DIARIOS D LEFT JOIN V_TA_TECNICOS T "
-                     "ON D.IDTECNICO = T.IDTECNICO WHERE D.TC = 'OT' AND D.FECHA >= ?1 AND D.FECHA <= ?2 "
-                     "GROUP BY D.IDTECNICO, T.NOMBRE";
+// The bare engine: the very statements the data layer runs for the report and its chart (their
+// literals taken out and translated as the layer does), each in a plain step loop on the same
+// connection, every value read and discarded.
+qint64 bare(reports::TipoInforme tipo) {
+    auto& cn = *data::gBaseDatos().gCnn;
+    sqlite3* db = ado::sqlite::nativeHandle(cn);
+    const reports::FiltroInforme f = filtro(tipo);
+    const reports::Sentencia informeSql = reports::ArmaConsulta(f), graficoSql = reports::ArmaConsultaGrafico(f);
     qint64 minutos = 0, items = 0;
-    for (const char* sql : {informeSql, graficoSql}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "2025-03-06 00:00:00", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "2026-03-05 23:59:59", -1, SQLITE_STATIC);
-        std::vector<QVariant> celdas;
-        const bool esInforme = sql == informeSql;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER) celdas.emplace_back(sqlite3_column_int64(st, c));
-                else
-                    celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                          sqlite3_column_bytes(st, c)));
+    for (const reports::Sentencia* s : {&informeSql, &graficoSql}) {
+        const bool esInforme = s == &informeSql;
+        for (const testsupport::SentenciaMotor& m : testsupport::sentenciasMotor(cn, s->sql, s->valores)) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray sql = m.sql.toUtf8();
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+            testsupport::enlazaMotor(st, m);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const int n = sqlite3_column_count(st);
+                for (int c = 0; c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                    case SQLITE_NULL: break;
+                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                    }
+                }
+                if (esInforme) minutos += sqlite3_column_int64(st, 4);
+                else ++items;
             }
-            if (esInforme) minutos += sqlite3_column_int64(st, 4);
-            else ++items;
+            sqlite3_finalize(st);
         }
-        sqlite3_finalize(st);
     }
     return minutos + items;
 }
@@ -133,7 +128,7 @@ void BM_InformePorClienteDia(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(informe(reports::TipoInforme::ClienteDia));
 }
 void BM_DesnudoPorClienteDia(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bare(true));
+    for (auto _ : state) benchmark::DoNotOptimize(bare(reports::TipoInforme::ClienteDia));
 }
 BENCHMARK(BM_InformePorClienteDia)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DesnudoPorClienteDia)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -148,17 +143,20 @@ int main(int argc, char** argv) {
     struct Caso {
         const char* nombre;
         reports::TipoInforme tipo;
-        bool porCliente;
     };
-    for (const Caso& c : {Caso{"customer and day", reports::TipoInforme::ClienteDia, true},
-                          Caso{"technician and day", reports::TipoInforme::TecnicoDia, false}}) {
+    for (const Caso& c : {Caso{"customer and day", reports::TipoInforme::ClienteDia},
+                          Caso{"technician and day", reports::TipoInforme::TecnicoDia}}) {
         qint64 a = 0, b = 0;
         informe(c.tipo); // warm the page cache and the translation
-        bare(c.porCliente);
-        const double ta = bench::bestOf(5, [&] { a = informe(c.tipo); });
-        const double tb = bench::bestOf(5, [&] { b = bare(c.porCliente); });
-        std::printf("%d worked-hours rows, %s: report %.1f ms, bare queries %.1f ms, ratio %.2f%s\n", kFilas, c.nombre, ta,
-                    tb, ta / tb, a == b ? "" : " (totals differ!)");
+        bare(c.tipo);
+        std::vector<double> ta, tb;
+        for (int r = 0; r < 5; ++r) {
+            ta.push_back(bench::msOf([&] { a = informe(c.tipo); }));
+            tb.push_back(bench::msOf([&] { b = bare(c.tipo); }));
+        }
+        const double ma = bench::median(ta), mb = bench::median(tb);
+        std::printf("ratio %.2f: %d worked-hours rows, %s: report %.1f ms, its statements in a bare step loop %.1f ms%s\n",
+                    ma / mb, kFilas, c.nombre, ma, mb, a == b ? "" : " (totals differ!)");
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
