@@ -489,6 +489,10 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its caption and the first rows ask, within reason.
+    m_LvwConsulta->resizeColumnsToContents();
+    for (int c = 0; c < m_LvwConsulta->model()->columnCount(); ++c)
+        if (m_LvwConsulta->columnWidth(c) > 320) m_LvwConsulta->setColumnWidth(c, 320);
     if (m_LvwConsulta->model()->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
