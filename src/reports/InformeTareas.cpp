@@ -24,10 +24,24 @@ qint64 entero(const std::shared_ptr<ado::Recordset>& rs, int i) {
     return base::IsNullOrEmpty(v) ? 0 : v.toLongLong();
 }
 
-// "20260305" (style 112) as a date.
-QDate diaCompacto(const QString& s) { return QDate::fromString(s.trimmed(), QStringLiteral("yyyyMMdd")); }
+// "20260305" (style 112) as a date. Read by hand: a report of a year per customer and day has
+// some 100,000 lines, and a date format read anew for each is a good part of its time.
+QDate diaCompacto(const QString& s) {
+    const QString t = s.trimmed();
+    if (t.size() != 8) return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9') return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+        v[i] = c - u'0';
+    }
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
 
-QString diaTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString diaTexto(const QDate& d) {
+    if (!d.isValid() || d.year() < 1000 || d.year() > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
+}
 
 } // namespace
 
@@ -259,6 +273,8 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
         m_grilla.reemplaza(std::move(filas), {});
         return false;
     }
+    // a detail line and the row after it for each record, besides the headers
+    filas.reserve(size_t(std::max(0L, rs->RecordCount())) * 2 + 16);
     QStringList titulos;
     {
         // Captions: the names of F1, F3, F5, F2 and F0 as the report gives them.
