@@ -153,6 +153,52 @@ TEST_F(ChequesTest, AccreditationOverWorkingDays) {
     EXPECT_THROW(accounts::FechaAcreditacion(QDateTime(viernes, QTime(0, 0)), QVariant::fromValue(nullptr)), base::VbError);
 }
 
+// The accreditation dates of a calendar with holidays and runs of them, month and year ends, a gap
+// without rows (no working days) and its end: each row is what the walk over the calendar answers.
+TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
+    // Holidays of the fixture's months, and December 2026 - January 2027 with its own.
+    for (const char* d : {"2026-03-23", "2026-03-24", "2026-04-02", "2026-04-03", "2026-05-01", "2026-05-25"})
+        sqlite(QStringLiteral("UPDATE MA_CALENDARIO SET NOLABORABLE = 1 WHERE FECHA = ?"),
+               {QString::fromLatin1(d) + QStringLiteral(" 00:00:00")});
+    const QList<QDate> feriados = {QDate(2026, 12, 8), QDate(2026, 12, 24), QDate(2026, 12, 25), QDate(2027, 1, 1)};
+    for (QDate d(2026, 12, 1); d <= QDate(2027, 1, 31); d = d.addDays(1))
+        sqlite(QStringLiteral("INSERT INTO MA_CALENDARIO (FECHA, NOLABORABLE) VALUES (?, ?)"),
+               {d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), d.dayOfWeek() >= 6 || feriados.contains(d) ? 1 : 0});
+    auto w = ventana();
+    struct Caso {
+        QDate vencimiento;
+        double horas;
+        QDate esperada;
+    } casos[] = {
+        {{2026, 3, 13}, 24, {2026, 3, 16}}, // Friday: over the weekend
+        {{2026, 3, 13}, 48, {2026, 3, 17}},
+        {{2026, 3, 19}, 24, {2026, 3, 20}},
+        {{2026, 3, 19}, 48, {2026, 3, 25}}, // a weekend and two holidays in a run
+        {{2026, 3, 20}, 24, {2026, 3, 25}},
+        {{2026, 3, 23}, 24, {2026, 3, 25}}, // due on a holiday
+        {{2026, 3, 24}, 0, {2026, 3, 24}}, // no clearing: the due date, holiday or not
+        {{2026, 3, 31}, 24, {2026, 4, 1}}, // month end
+        {{2026, 3, 31}, 48, {2026, 4, 6}}, // Easter's Thursday and Friday, then the weekend
+        {{2026, 3, 30}, 72, {2026, 4, 6}},
+        {{2026, 4, 1}, 25, {2026, 4, 7}}, // a started block counts
+        {{2026, 4, 1}, 23.9, {2026, 4, 6}}, // fractions of an hour dropped
+        {{2026, 4, 30}, 24, {2026, 5, 4}}, // a holiday on the first of the month
+        {{2026, 3, 13}, 240, {2026, 3, 31}}, // ten working days
+        {{2026, 5, 29}, 24, {2026, 12, 1}}, // months without rows are no working days
+        {{2026, 12, 7}, 24, {2026, 12, 9}},
+        {{2026, 12, 23}, 24, {2026, 12, 28}},
+        {{2026, 12, 30}, 48, {2027, 1, 4}}, // year end
+        {{2026, 12, 31}, 24, {2027, 1, 4}},
+        {{2025, 12, 31}, 24, {2026, 2, 2}}, // before the calendar's first row
+        {{2027, 1, 29}, 24, {2027, 1, 30}}, // no working day left: the first day without one
+        {{2027, 1, 29}, 72, {2027, 1, 30}},
+        {{2030, 6, 3}, 24, {2030, 6, 4}}, // beyond the calendar
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(c.vencimiento, QTime(0, 0)), c.horas), c.esperada)
+            << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
+}
+
 TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
     cheque("E", "1110300003", 3, 5, "1");
     cheque("E", "1110300003", 4, 7, "2");
