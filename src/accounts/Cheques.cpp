@@ -57,6 +57,8 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         ln.Celdas[l.IndCol(caption)] = texto;
     };
     const QString p = l.Cartera ? QStringLiteral(".") : QString();
+    // The working days are read once for the load, not once per day each row walks.
+    ModGlobal::CalendarioHabil calendario;
     bool dejo = false;
     while (data::HayFila(rs)) {
         if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
@@ -68,7 +70,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
                 const QVariant fecha = (*rs)(QStringLiteral("fecha"));
                 const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
-                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")));
+                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")), calendario);
                 pon(ln, QStringLiteral("Vencimiento") + p, TextoFecha(venc));
                 pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
                 pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
@@ -176,12 +178,13 @@ QStringList ObtieneBancosPropios() {
     return cuentas;
 }
 
-AvanceCheques AvanceConCartel() {
+AvanceCheques AvanceConCartel(std::function<qint64()> relojMs) {
     ui::gCartel().CartelInicio(QStringLiteral("Cargando Datos"), true);
-    return [](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
+    auto ritmo = std::make_shared<ui::ProgresoCarga>(100, std::move(relojMs));
+    return [ritmo](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
         ui::Dll_Display& c = ui::gCartel();
-        bool cancelado = false;
-        c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        bool cancelado = c.Cancelado();
+        if (!cancelado && ritmo->Toca()) c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
         if (!cancelado) return true;
         c.setSiempre_Visible(false);
         if (base::MsgBox(QStringLiteral("Realmente desea Abortar el Proceso"), base::vb::YesNo | base::vb::Question,
@@ -200,11 +203,16 @@ AvanceCheques AvanceConCartel() {
 }
 
 QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing) {
+    ModGlobal::CalendarioHabil calendario;
+    return FechaAcreditacion(vencimiento, clearing, calendario);
+}
+
+QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing, ModGlobal::CalendarioHabil& calendario) {
     const QDate venc = ComoFecha(vencimiento);
     if (!venc.isValid() || base::IsNullOrEmpty(clearing)) throw base::VbError(94, QStringLiteral("Uso no válido de Null"));
     // Fractions of an hour are dropped before the working days are counted.
     const double horas = std::trunc(clearing.toDouble());
-    return ModGlobal::SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
+    return calendario.SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
 }
 
 bool CargaChequesEmitidos(ListaCheques& l, const QDate& hoy, const AvanceCheques& avance) {

@@ -6,7 +6,13 @@
 #include "accounts/Cheques.h"
 #include "accounts/PaginaChequesCuentas.h"
 #include "base/Clock.h"
+#include "data/ModFechas.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "ui/Dll_Display.h"
+
+#include <sqlite3.h>
+#include <algorithm>
+#include <cmath>
 
 #include <QFont>
 #include <gtest/gtest.h>
@@ -197,6 +203,68 @@ TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
     for (const auto& c : casos)
         EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(c.vencimiento, QTime(0, 0)), c.horas), c.esperada)
             << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
+    // One calendar for the whole table, as a load uses it, in the table's order and backwards: the
+    // same dates, from a few range reads.
+    for (bool alReves : {false, true}) {
+        ModGlobal::CalendarioHabil calendario;
+        const int n = int(std::size(casos));
+        for (int i = 0; i < n; ++i) {
+            const Caso& c = casos[alReves ? n - 1 - i : i];
+            EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(c.vencimiento, QTime(0, 0)), c.horas, calendario), c.esperada)
+                << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas << (alReves ? " (backwards)" : "");
+        }
+        EXPECT_LE(calendario.Lecturas(), 8);
+    }
+}
+
+// A load of many rows reads the calendar a few times, not once per day walked; the sign is redrawn
+// at most every 100 ms of the load's clock, and a cancel is seen at the row it came before.
+TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) {
+    for (int i = 0; i < 300; ++i) cheque("E", "1110300003", i % 40, 1, QString::number(50000 + i));
+    auto w = ventana();
+    int calendario = 0;
+    sqlite3_trace_v2(
+        ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void* p, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+            if (sql && QByteArray(sql).toUpper().contains("MA_CALENDARIO")) ++*static_cast<int*>(n);
+            return 0;
+        },
+        &calendario);
+    qint64 reloj = 0;
+    ui::Dll_Display& cartel = ui::gCartel();
+    const int antes = cartel.Redibujos();
+    accounts::ListaCheques l = accounts::ListaEmitidos();
+    // Each row takes 7 ms of the load's clock.
+    ASSERT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, accounts::AvanceConCartel([&] { return reloj += 7; })));
+    sqlite3_trace_v2(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), 0, nullptr, nullptr);
+    cartel.CartelCerrar();
+    const int cheques = int(std::count_if(l.Lineas.begin(), l.Lineas.end(),
+                                          [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }));
+    EXPECT_EQ(cheques, 300);
+    EXPECT_LE(calendario, 2) << "the working days are read by range, not per day";
+    const int redibujos = cartel.Redibujos() - antes;
+    EXPECT_LE(redibujos, int(std::ceil(double(reloj) / 100.0)) + 1);
+    EXPECT_GE(redibujos, int(reloj / 100) - 1) << "the sign still shows the load going on";
+
+    // The clock stands still: only the first row redraws, and the cancel before row 37 stops there.
+    int fila = 0;
+    const accounts::AvanceCheques avance = accounts::AvanceConCartel([] { return qint64(0); });
+    const int antesCancelar = cartel.Redibujos();
+    dlg->queueAnswer(base::vb::Yes);
+    l = accounts::ListaEmitidos();
+    EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, [&](const QVariant& v, const QVariant& d, int n) {
+        if (++fila == 37) cartel.Ventana()->CmdDisplayCancelar_Click();
+        return avance(v, d, n);
+    }));
+    EXPECT_EQ(fila, 37);
+    EXPECT_EQ(std::count_if(l.Lineas.begin(), l.Lineas.end(), [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }),
+              36);
+    EXPECT_EQ(l.Lineas.back().Tipo, TipoLineaCheque::Total);
+    EXPECT_EQ(cartel.Redibujos() - antesCancelar, 1);
+    EXPECT_EQ(mensajes(), (QStringList{"Realmente desea Abortar el Proceso",
+                                       "Los datos que se mostrarán serán los generados hasta el momento"}));
+    EXPECT_EQ(cartel.Ventana(), nullptr);
 }
 
 TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
