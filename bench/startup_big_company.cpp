@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,12 +106,28 @@ double arranque() {
 
 volatile qint64 g_sumidero = 0;
 
-// The recorded reads once more on the same connections, in a plain step loop; answers the rows.
-qint64 repeticion(int* fallidas) {
+// The recorded reads once more in a plain step loop; answers the rows. Fresh: each on a new
+// connection to the same file, opened as the data layer opens one (its collations, functions and
+// cache settings), as a start-up meets its database; else on the start-up's own, warm connections.
+qint64 repeticion(int* fallidas, bool nuevas) {
     qint64 filas = 0, suma = 0;
+    std::map<sqlite3*, sqlite3*> conexiones;
+    const auto conexion = [&](sqlite3* original) {
+        if (!nuevas) return original;
+        auto it = conexiones.find(original);
+        if (it != conexiones.end()) return it->second;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(sqlite3_db_filename(original, "main"), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
+        ado::sqlite::installExtensions(db);
+        conexiones[original] = db;
+        return db;
+    };
     for (const Lectura& l : g_lecturas) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(l.db, l.sql.c_str(), -1, &st, nullptr) != SQLITE_OK || !st) {
+        if (sqlite3_prepare_v2(conexion(l.db), l.sql.c_str(), -1, &st, nullptr) != SQLITE_OK || !st) {
             if (fallidas) ++*fallidas;
             continue;
         }
@@ -128,6 +145,7 @@ qint64 repeticion(int* fallidas) {
         }
         sqlite3_finalize(st);
     }
+    for (auto& [original, db] : conexiones) sqlite3_close_v2(db);
     g_sumidero = suma;
     return filas;
 }
@@ -166,7 +184,7 @@ int main(int argc, char** argv) {
         if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
     });
     std::printf("first start-up (cold): %.1f ms\n", arranque());
-    std::vector<double> arranques, repeticiones;
+    std::vector<double> arranques, repeticiones, calientes;
     qint64 filas = 0;
     int fallidas = 0;
     for (int i = 0; i < 5; ++i) {
@@ -175,16 +193,20 @@ int main(int argc, char** argv) {
         fallidas = 0;
         QElapsedTimer t;
         t.start();
-        filas = repeticion(&fallidas);
+        filas = repeticion(&fallidas, true);
         repeticiones.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        repeticion(&fallidas, false);
+        calientes.push_back(double(t.nsecsElapsed()) / 1e6);
         if (i == 4)
             std::printf("reads recorded: %zu statements, %lld rows%s\n", n, static_cast<long long>(filas),
                         fallidas ? " (some could not be prepared again!)" : "");
     }
-    const double a = mediana(arranques), r = mediana(repeticiones);
-    std::printf("%d tasks: replay of the start-up's reads %.1f ms (median of 5)\n", tareas, r);
+    const double a = mediana(arranques), r = mediana(repeticiones), c = mediana(calientes);
+    std::printf("%d tasks: replay of the start-up's reads on new connections %.1f ms (median of 5)\n", tareas, r);
+    std::printf("%d tasks: the same replay on the start-up's own warm connections %.1f ms (median of 5)\n", tareas, c);
     std::printf("%d tasks: start-up to an idle main window %.1f ms (median of 5)\n", tareas, a);
-    std::printf("ratio start-up/replay: %.2f\n", a / r);
+    std::printf("ratio start-up/replay: %.2f (against the warm replay %.2f)\n", a / r, a / c);
     g_ventana.reset();
     data::resetBasesDeDatos();
     return 0;

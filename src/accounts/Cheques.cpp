@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,13 @@ namespace {
 
 const QString kAsteriscos = QString(43, QLatin1Char('*'));
 
-QString Clave8(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); }
+// "yyyyMMdd" and "dd/MM/yyyy", written straight (a long list writes three of them per row).
+QString Clave8(const QDate& d) {
+    return d.isValid() ? QString::asprintf("%04d%02d%02d", d.year(), d.month(), d.day()) : QString();
+}
+QString DiaMesAnio(const QDate& d) {
+    return d.isValid() ? QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year()) : QString();
+}
 
 QDate ComoFecha(const QVariant& v) {
     if (base::IsNullOrEmpty(v)) return QDate();
@@ -33,8 +40,7 @@ QDate ComoFecha(const QVariant& v) {
 }
 
 QString TextoFecha(const QVariant& v) {
-    const QDate d = ComoFecha(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return DiaMesAnio(ComoFecha(v));
 }
 
 // One load of either list: the statement, then one line per row.
@@ -53,8 +59,12 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         ln.Celdas = QStringList(l.Captions.size(), QString());
         return ln;
     };
+    // The column of each caption, found once per load.
+    QHash<QString, int> columnas;
     const auto pon = [&](LineaListaCheque& ln, const QString& caption, const QString& texto) {
-        ln.Celdas[l.IndCol(caption)] = texto;
+        auto it = columnas.constFind(caption);
+        if (it == columnas.cend()) it = columnas.insert(caption, l.IndCol(caption));
+        ln.Celdas[*it] = texto;
     };
     const QString p = l.Cartera ? QStringLiteral(".") : QString();
     // The working days are read once for the load, not once per day each row walks.
@@ -76,7 +86,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
                 pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
                 pon(ln, QStringLiteral("Fecha Carga") + p, TextoFecha(fecha));
-                pon(ln, QStringLiteral("Acreditacion") + p, acredita.toString(QStringLiteral("dd/MM/yyyy")));
+                pon(ln, QStringLiteral("Acreditacion") + p, DiaMesAnio(acredita));
                 if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
                 pon(ln, QStringLiteral("Comprobante") + p,
                     u.AlineaIzquierda(u.ValorCampo((*rs)(QStringLiteral("TC"))), 4) + QLatin1Char(' ') +

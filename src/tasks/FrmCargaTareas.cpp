@@ -534,6 +534,8 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
         l->setObjectName(QStringLiteral("LstCli"));
         l->setProperty("index", i);
         l->installEventFilter(this);
+        // One bold line per item: the list lays out thousands of customers without measuring each.
+        l->setUniformItemSizes(true);
         LstCli[size_t(i)] = l;
         connect(l, &QListWidget::itemClicked, this,
                 [this, i, l](QListWidgetItem* it) { LstCli_Click(m_modelo, i, l->row(it)); });
