@@ -25,22 +25,39 @@ namespace {
 
 const QString kAsteriscos = QString(43, QLatin1Char('*'));
 
-// "yyyyMMdd" and "dd/MM/yyyy", written straight (a long list writes three of them per row).
+// "yyyyMMdd" and "dd/MM/yyyy", written digit by digit (a long list writes five of them per row).
+void Digitos(QChar* p, int valor, int n) {
+    for (int i = n - 1; i >= 0; --i, valor /= 10) p[i] = QChar(u'0' + valor % 10);
+}
 QString Clave8(const QDate& d) {
-    return d.isValid() ? QString::asprintf("%04d%02d%02d", d.year(), d.month(), d.day()) : QString();
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999) return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+    QString s(8, Qt::Uninitialized);
+    QChar* p = s.data();
+    Digitos(p, a, 4);
+    Digitos(p + 4, m, 2);
+    Digitos(p + 6, dia, 2);
+    return s;
 }
 QString DiaMesAnio(const QDate& d) {
-    return d.isValid() ? QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year()) : QString();
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999) return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    QString s(10, Qt::Uninitialized);
+    QChar* p = s.data();
+    Digitos(p, dia, 2);
+    p[2] = QLatin1Char('/');
+    Digitos(p + 3, m, 2);
+    p[5] = QLatin1Char('/');
+    Digitos(p + 6, a, 4);
+    return s;
 }
 
 QDate ComoFecha(const QVariant& v) {
     if (base::IsNullOrEmpty(v)) return QDate();
     if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
     return v.toDate();
-}
-
-QString TextoFecha(const QVariant& v) {
-    return DiaMesAnio(ComoFecha(v));
 }
 
 // One load of either list: the statement, then one line per row.
@@ -80,12 +97,13 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
                 const QVariant fecha = (*rs)(QStringLiteral("fecha"));
                 const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
+                const QDate dVenc = ComoFecha(venc), dFecha = ComoFecha(fecha);
                 const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")), calendario);
-                pon(ln, QStringLiteral("Vencimiento") + p, TextoFecha(venc));
+                pon(ln, QStringLiteral("Vencimiento") + p, DiaMesAnio(dVenc));
                 pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
                 pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
                 pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
-                pon(ln, QStringLiteral("Fecha Carga") + p, TextoFecha(fecha));
+                pon(ln, QStringLiteral("Fecha Carga") + p, DiaMesAnio(dFecha));
                 pon(ln, QStringLiteral("Acreditacion") + p, DiaMesAnio(acredita));
                 if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
                 pon(ln, QStringLiteral("Comprobante") + p,
@@ -95,10 +113,10 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 const QString cuenta = u.ValorCampo((*rs)(QStringLiteral("Cuenta")));
                 pon(ln, QStringLiteral("Cuenta") + p,
                     l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo((*rs)(QStringLiteral("descripcion"))));
-                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(ComoFecha(fecha)));
-                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(ComoFecha(venc)));
+                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(dFecha));
+                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(dVenc));
                 pon(ln, QStringLiteral("Aux_Fh. Acr.") + p, Clave8(acredita));
-                ln.Vencido = Clave8(ComoFecha(venc)) <= Clave8(hoy);
+                ln.Vencido = Clave8(dVenc) <= Clave8(hoy);
                 ln.Clave = QStringLiteral("A %1").arg(++lineas);
                 l.Lineas.push_back(ln);
                 if (!l.Cartera) {
@@ -111,7 +129,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                         pon(s, QStringLiteral("Importe"), ImporteCheque(subtotal));
                         pon(s, QStringLiteral("Cheque"), QStringLiteral("SUBTOTAL"));
                         pon(s, QStringLiteral("Concepto"), kAsteriscos);
-                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(ComoFecha(venc).addDays(-1)) + QLatin1Char('0'));
+                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(dVenc.addDays(-1)) + QLatin1Char('0'));
                         l.Lineas.push_back(s);
                         subtotal = 0;
                     }
