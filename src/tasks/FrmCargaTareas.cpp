@@ -34,7 +34,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -137,6 +140,13 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     for (QWidget* w : {static_cast<QWidget*>(c.LvwDiario), static_cast<QWidget*>(c.MsfgTarea)})
         if (w) hl->addWidget(w, w == c.LvwDiario ? 1 : 0);
     if (c.MsfgTarea) c.MsfgTarea->setMaximumWidth(240);
+    // The list keeps at least its header and a few rows whatever the panel asks for.
+    if (auto* t = qobject_cast<QTableView*>(c.LvwDiario)) {
+        const int filas = 4;
+        ZonaLista->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                                    filas * t->verticalHeader()->defaultSectionSize() +
+                                    t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
+    }
     Acople = new QSplitter(Qt::Vertical, pagina);
     Acople->setObjectName(QStringLiteral("AcoplePanelTareas"));
     Acople->setChildrenCollapsible(false);
@@ -147,6 +157,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     if (lay->count() > 0 && lay->itemAt(lay->count() - 1)->spacerItem()) delete lay->takeAt(lay->count() - 1);
     lay->removeWidget(g);
     lay->addWidget(Acople, 1);
+    Acople->installEventFilter(this);
 
     m_grabaLado = new QTimer(this);
     m_grabaLado->setSingleShot(true);
@@ -663,7 +674,11 @@ void FrmCargaTareas::Refresca() {
 }
 
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
-    if (ev->type() == QEvent::KeyPress) {
+    if (obj == Acople && ev->type() == QEvent::Show && m_repartoPendiente) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_repartoPendiente && Acople->isVisible()) ReparteAcople();
+        });
+    } else if (ev->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(ev);
         // The window previews keys: on the "Tareas" page the function keys press the toolbar.
         if (obj->isWidgetType() && static_cast<QWidget*>(obj)->window() == &m_f && teclaVentana(ke)) return true;
@@ -883,10 +898,10 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     if (m_ladoAplicado.compare(lado, Qt::CaseInsensitive) != 0) {
         Acople->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
         Acople->insertWidget(panelPrimero ? 0 : 1, panel);
-        const int total = vertical ? Acople->height() : Acople->width();
-        const int parte = vertical ? total * 55 / 100 : total * 60 / 100;
-        Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
         m_ladoAplicado = lado;
+        // Shared out once the splitter has its real size: before it is shown it has none.
+        m_repartoPendiente = !Acople->isVisible();
+        if (!m_repartoPendiente) ReparteAcople();
     }
     for (const char* l : {"Arriba", "Derecha", "Izquierda", "Abajo"}) {
         QAction* a = Boton(QString::fromLatin1(l));
@@ -899,6 +914,15 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     } else {
         m_grabaLado->start();
     }
+}
+
+void FrmCargaTareas::ReparteAcople() {
+    m_repartoPendiente = false;
+    const bool vertical = Acople->orientation() == Qt::Vertical;
+    const bool panelPrimero = Acople->indexOf(m_c.FrmCargaTareas) == 0;
+    const int total = vertical ? Acople->height() : Acople->width();
+    const int parte = vertical ? total * 55 / 100 : total * 60 / 100;
+    Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
 }
 
 void FrmCargaTareas::CargaIconos() {
