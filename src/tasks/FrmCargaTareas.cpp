@@ -157,7 +157,6 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     if (lay->count() > 0 && lay->itemAt(lay->count() - 1)->spacerItem()) delete lay->takeAt(lay->count() - 1);
     lay->removeWidget(g);
     lay->addWidget(Acople, 1);
-    Acople->installEventFilter(this);
 
     m_grabaLado = new QTimer(this);
     m_grabaLado->setSingleShot(true);
@@ -674,11 +673,7 @@ void FrmCargaTareas::Refresca() {
 }
 
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == Acople && ev->type() == QEvent::Show && m_repartoPendiente) {
-        QTimer::singleShot(0, this, [this] {
-            if (m_repartoPendiente && Acople->isVisible()) ReparteAcople();
-        });
-    } else if (ev->type() == QEvent::KeyPress) {
+    if (ev->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(ev);
         // The window previews keys: on the "Tareas" page the function keys press the toolbar.
         if (obj->isWidgetType() && static_cast<QWidget*>(obj)->window() == &m_f && teclaVentana(ke)) return true;
@@ -898,10 +893,10 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     if (m_ladoAplicado.compare(lado, Qt::CaseInsensitive) != 0) {
         Acople->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
         Acople->insertWidget(panelPrimero ? 0 : 1, panel);
+        const int total = vertical ? Acople->height() : Acople->width();
+        const int parte = vertical ? total * 55 / 100 : total * 60 / 100;
+        Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
         m_ladoAplicado = lado;
-        // Shared out once the splitter has its real size: before it is shown it has none.
-        m_repartoPendiente = !Acople->isVisible();
-        if (!m_repartoPendiente) ReparteAcople();
     }
     for (const char* l : {"Arriba", "Derecha", "Izquierda", "Abajo"}) {
         QAction* a = Boton(QString::fromLatin1(l));
@@ -914,15 +909,6 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     } else {
         m_grabaLado->start();
     }
-}
-
-void FrmCargaTareas::ReparteAcople() {
-    m_repartoPendiente = false;
-    const bool vertical = Acople->orientation() == Qt::Vertical;
-    const bool panelPrimero = Acople->indexOf(m_c.FrmCargaTareas) == 0;
-    const int total = vertical ? Acople->height() : Acople->width();
-    const int parte = vertical ? total * 55 / 100 : total * 60 / 100;
-    Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
 }
 
 void FrmCargaTareas::CargaIconos() {

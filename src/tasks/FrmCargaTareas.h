@@ -96,7 +96,6 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    void ReparteAcople();
     void construye();
     QWidget* construyeCargaRapida();
     void llenaGrillas();
@@ -111,7 +110,6 @@ private:
     QHash<QString, QAction*> m_botones; // by key in capitals
     QTimer* m_grabaLado = nullptr;
     QString m_ladoAplicado;
-    bool m_repartoPendiente = false; // the splitter is shared out when first shown
     bool m_enlacesPropios = false;
 };
 
