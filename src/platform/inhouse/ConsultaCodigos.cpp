@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -457,6 +458,12 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    // Each column at least as wide as its caption, the captions from the left: a long column name
+    // is never cut on both sides.
+    m_LvwConsulta->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < m_LvwConsulta->model()->columnCount(); ++c)
+        m_LvwConsulta->setColumnWidth(c, std::max(m_LvwConsulta->columnWidth(c),
+                                                  m_LvwConsulta->horizontalHeader()->sectionSizeHint(c)));
     if (m_LvwConsulta->model()->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;
