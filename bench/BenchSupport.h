@@ -48,6 +48,31 @@ double medianOf5(F&& f) {
     return t[2];
 }
 
+// The medians of five runs of a and of b, in milliseconds, timed in turns (a, b, a, b...) so that
+// both meet the same load of the machine; one untimed run of each first.
+struct Medianas {
+    double a = 0, b = 0;
+};
+template <typename A, typename B>
+Medianas medianasAlternas(A&& a, B&& b) {
+    a();
+    b();
+    std::vector<double> ta, tb;
+    auto mide = [](auto& f) {
+        QElapsedTimer e;
+        e.start();
+        f();
+        return double(e.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < 5; ++i) {
+        ta.push_back(mide(a));
+        tb.push_back(mide(b));
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[2], tb[2]};
+}
+
 inline volatile std::uint64_t g_sumidero = 0;
 
 // The plain engine: the rows of a prepared statement stepped through, the value of each column read

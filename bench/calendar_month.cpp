@@ -2,7 +2,7 @@
 // The month view of the program's agenda with 20,000 appointments in its six weeks (and as many of
 // another agenda the filter leaves out), through the program's own calendar provider on the
 // embedded company database, against the same work without the calendar, in the same run (medians
-// of 5):
+// of 5, the two sides timed in turns):
 //  - load: the view's round trip (the days read through the provider, series expanded, model and
 //    layout) against the plain engine stepping through the provider's own statement, prepared once
 //    and bound with the same values, every value read and dropped;
@@ -130,18 +130,18 @@ Medidas mide(int vista, const QDate& dia, const QDate& first, const QDate& last)
     QCoreApplication::processEvents(); // the reminders' first check, queued by the opening
     Medidas m;
     ConsultaProveedor q(ado::sqlite::nativeHandle(*data::gBaseDatos().gCnn), first, last);
-    m.consulta = bench::medianOf5([&] { m.filas = q.lee(); });
-    m.carga = bench::medianOf5([&] { c.populate(); });
+    const bench::Medianas carga = bench::medianasAlternas([&] { c.populate(); }, [&] { m.filas = q.lee(); });
+    m.carga = carga.a;
+    m.consulta = carga.b;
     QImage img(c.size(), QImage::Format_ARGB32_Premultiplied);
-    m.pintura = bench::medianOf5([&] { c.render(&img); });
     QImage bare(c.size(), QImage::Format_ARGB32_Premultiplied);
-    if (vista == MonthView) {
-        m.pintor = bench::medianOf5([&] { pintorDesnudoMes(bare, c.monthLayout(), c.font()); });
-        m.barras = int(c.monthLayout().items.size());
-    } else {
-        m.pintor = bench::medianOf5([&] { pintorDesnudoSemana(bare, c.weekLayout(), c.font()); });
-        m.barras = int(c.weekLayout().items.size());
-    }
+    const bench::Medianas pintura = bench::medianasAlternas([&] { c.render(&img); }, [&] {
+        if (vista == MonthView) pintorDesnudoMes(bare, c.monthLayout(), c.font());
+        else pintorDesnudoSemana(bare, c.weekLayout(), c.font());
+    });
+    m.pintura = pintura.a;
+    m.pintor = pintura.b;
+    m.barras = int(vista == MonthView ? c.monthLayout().items.size() : c.weekLayout().items.size());
     return m;
 }
 

@@ -1,7 +1,7 @@
 // bench-deps: agenda_inhouse
 // Renders a 50-page work order (layout and PDF) and reports pages per second, and as a ratio
-// against the bare painter drawing the same texts into a PDF in the same run (medians of 5, the
-// ratio printed first); then the layout and the PDF writing apart.
+// against the bare painter drawing the same texts into a PDF in the same run (medians of 5, the two
+// timed in turns; the ratio printed first); then the layout and the PDF writing apart.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "platform/inhouse/report/Export.h"
@@ -141,12 +141,14 @@ int main(int argc, char** argv) {
         QTemporaryDir dir;
         const QString bare = dir.filePath(QStringLiteral("bare.pdf")), ot = dir.filePath(QStringLiteral("ot.pdf"));
         int pages = 0;
-        const double tBare = bench::medianOf5([&] { barePainterPdf(bare); });
-        const double tReport = bench::medianOf5([&] {
-            const ReportDocument doc = runReport(def, d, opt);
-            writePdf(doc, ot, nullptr);
-            pages = doc.pageCount();
-        });
+        const bench::Medianas t = bench::medianasAlternas(
+            [&] {
+                const ReportDocument doc = runReport(def, d, opt);
+                writePdf(doc, ot, nullptr);
+                pages = doc.pageCount();
+            },
+            [&] { barePainterPdf(bare); });
+        const double tReport = t.a, tBare = t.b;
         const ReportDocument doc = runReport(def, d, opt);
         const double tLayout = bench::medianOf5([&] { benchmark::DoNotOptimize(runReport(def, d, opt).pageCount()); });
         const double tPdf = bench::medianOf5([&] { writePdf(doc, ot, nullptr); });
