@@ -39,11 +39,16 @@ Result Generator::run() {
     };
     schema::sqlite::exec(m_db, "BEGIN");
     // Secondary indexes are built once at the end, which is much faster than keeping them up
-    // to date row by row; keys and unique indexes stay, so duplicates are still refused.
-    const QVariantList indexes = schema::sqlite::column(
-        m_db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
-    const QVariantList indexNames = schema::sqlite::column(
-        m_db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'");
+    // to date row by row; keys and unique indexes stay, so duplicates are still refused. So do
+    // the indexes the generator's own row-by-row look-ups go through: without them each look-up
+    // reads its whole table and the run grows with the square of the company.
+    static const char* const kDroppable =
+        "type = 'index' AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%' "
+        "AND name NOT IN ('IX_V_MV_CPTEINSUMOS_CPTE')";
+    const QVariantList indexes =
+        schema::sqlite::column(m_db, QByteArray("SELECT sql FROM sqlite_master WHERE ") + kDroppable);
+    const QVariantList indexNames =
+        schema::sqlite::column(m_db, QByteArray("SELECT name FROM sqlite_master WHERE ") + kDroppable);
     for (const QVariant& n : indexNames) schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
     schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
     phase("datos de referencia");
@@ -176,13 +181,14 @@ void removeDatabaseFiles(const QString& path) {
 }
 
 // Opens a fresh file for building, fast (no journal: the file is renamed into place only when
-// complete).
+// complete). A big company spills far fewer pages to the file with a page cache of 256 MB than
+// with 64 MB (a tenth of the run at a million tasks); a small one never fills it.
 sqlite3* openForBuild(const QString& path) {
     removeDatabaseFiles(path);
     sqlite3* db = schema::sqlite::open(path);
     schema::sqlite::exec(
         db,
-        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; PRAGMA ignore_check_constraints = ON");
+        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; PRAGMA ignore_check_constraints = ON");
     return db;
 }
 

@@ -1,0 +1,55 @@
+// The demo company a fixed seed and date give, row for row: a digest of every table of both
+// databases, pinned. Speeding the generator up must not change one value it writes; a change of
+// the data made on purpose updates the pinned digests (the failure prints the new ones).
+#include "tools/demodb/DemoGenerator.h"
+
+#include "schema/SqliteUtil.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Every table by name, its rows in the order they were written; not the engine's statistics nor
+// the installed schema versions (stamped with the clock of the installation).
+std::string tablesDigest(const QString& file) {
+    sqlite3* db = schema::sqlite::open(file, false);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const QVariantList tables = schema::sqlite::column(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_stat%' AND name <> 'SCHEMA_VERSION' "
+        "ORDER BY name");
+    for (const QVariant& t : tables) {
+        h.addData(t.toString().toUtf8() + '\n');
+        const QByteArray sql = "SELECT * FROM \"" + t.toString().toUtf8() + "\" ORDER BY rowid";
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sql.constData();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                // The type and the text of each value: 1 and '1' are different data.
+                const int type = sqlite3_column_type(st, i);
+                const auto* text = sqlite3_column_text(st, i);
+                h.addData(QByteArray::number(type) + ':');
+                h.addData(QByteArrayView(text ? reinterpret_cast<const char*>(text) : ""));
+                h.addData(QByteArrayView("|"));
+            }
+        sqlite3_finalize(st);
+    }
+    schema::sqlite::close(db);
+    return h.result().toHex().toStdString();
+}
+
+} // namespace
+
+TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
+    QTemporaryDir dir;
+    demodb::Options o;
+    o.outDir = dir.path();
+    o.tasks = 1500;
+    o.seed = 20260305;
+    o.today = QDate(2026, 3, 5);
+    const demodb::Result r = demodb::Generate(o);
+    EXPECT_EQ(tablesDigest(r.companyFile), "5a793b81362356200a3012c76812b3a98d64d1890698a6a7a40d2dcced78bd5f");
+    EXPECT_EQ(tablesDigest(r.statisticsFile), "94ab9e892c6ca7580edc6c42b5d069b5fb0f0e456fb33652cf12b125cf563b34");
+}
