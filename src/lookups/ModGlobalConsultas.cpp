@@ -9,6 +9,7 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/Rotulos.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,8 @@ void ConectaConsultaCodigos() {
     };
     inhouse::gConsultaCodigos().setLector(lector);
     inhouse::BusquedaCodigo::setLector(lector);
+    // The list's title and headers read as captions, not as the database's names.
+    inhouse::ConsultaCodigos::setRotulador(ui::RotuloLegible);
 }
 
 void InicializaConsultas() {

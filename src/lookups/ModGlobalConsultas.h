@@ -39,7 +39,8 @@ QString RutaArchivoConsultas();
 // exists there, the shipped copy is taken over or the default definitions are written.
 void InicializaConsultas();
 // Connects the look-up list component (and the code-search control's row-security rewrite) to the
-// shared connection when start-up has not done so.
+// shared connection when start-up has not done so, and gives the list the program's captions for
+// the database's names.
 void ConectaConsultaCodigos();
 
 // Every record of the file, in file order (none when the file does not exist).

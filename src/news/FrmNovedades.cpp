@@ -1,4 +1,5 @@
 #include "news/FrmNovedades.h"
+#include "ui/ValidadorImporte.h"
 #include "data/Configuracion.h"
 #include "accounts/Alertas.h"
 #include "base/Clock.h"
@@ -96,6 +97,17 @@ void FrmNovedades::construye() {
         txtFields[size_t(d.indice)] = w;
     }
     auto le = [this](const char* c) { return static_cast<QLineEdit*>(Campo(QString::fromLatin1(c))); };
+    // An account typed over another one: the other's name no longer stands beside it.
+    connect(le("Cuenta"), &QLineEdit::textEdited, this, [this] {
+        m_cuentaTipeada = true;
+        if (LblCuenta->text() != QLatin1String("...")) {
+            LblCuenta->setText(QStringLiteral("..."));
+            setWindowTitle(QStringLiteral("Novedades"));
+        }
+    });
+    // Hour counters: a number, never negative; letters are refused as they are typed.
+    for (const char* c : {"HsActuales", "HsMantenimiento", "HsSemanales", "HsMantenimientoEsp"})
+        le(c)->setValidator(new ui::ValidadorImporte(false, le(c)));
     le("Numero")->setEnabled(false);
     for (const char* c : {"HsActuales", "HsMantenimiento", "HsSemanales"}) le(c)->setEnabled(false);
     le("ConceptoNuevo")->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe0; }"));
@@ -531,6 +543,7 @@ bool FrmNovedades::ValidarCampo(QWidget* campo) {
             if (t.isEmpty()) mensaje = QStringLiteral("Debe ingresar una fecha!!!");
             else if (!FechaDeTexto(t).isValid()) mensaje = QStringLiteral("Debe ingresar un formato de fecha válido!!!");
         } else if (igual(dato, "Cuenta")) {
+            m_cuentaTipeada = false;
             LblCuenta->setText(QStringLiteral("..."));
             setWindowTitle(QStringLiteral("Novedades"));
             if (!t.isEmpty()) {
@@ -636,7 +649,39 @@ Novedad FrmNovedades::Registro() const {
     return n;
 }
 
+bool FrmNovedades::cuentaAlGrabar() {
+    auto* e = qobject_cast<QLineEdit*>(Campo(QStringLiteral("Cuenta")));
+    if (!e) return true;
+    m_cuentaTipeada = false;
+    QString codigo = e->text().trimmed();
+    if (codigo.isEmpty()) {
+        LblCuenta->setText(QStringLiteral("..."));
+        setWindowTitle(QStringLiteral("Novedades"));
+        return true;
+    }
+    QString mensaje;
+    try {
+        if (const std::optional<QString> nombre = BuscaCuenta(codigo)) {
+            LblCuenta->setText(*nombre);
+            e->setText(codigo);
+            setWindowTitle(*nombre + QStringLiteral(" (Novedades)"));
+            return true;
+        }
+        mensaje = QStringLiteral("La cuenta ingresada es inexistente.");
+    } catch (const base::VbError& err) {
+        mensaje = err.Description();
+    }
+    // The field keeps what was typed; nothing is written.
+    LblCuenta->setText(QStringLiteral("..."));
+    setWindowTitle(QStringLiteral("Novedades"));
+    HuboError = true;
+    base::MsgBox(mensaje, base::vb::Critical, kAtencion);
+    e->setFocus();
+    return false;
+}
+
 bool FrmNovedades::GrabaNovedad() {
+    if (!cuentaAlGrabar()) return false;
     const Novedad n = Registro();
     const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento);
     if (!r.Grabada) {
@@ -715,7 +760,15 @@ bool FrmNovedades::eventFilter(QObject* o, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->objectName() != QLatin1String("txtFields")) return QDialog::eventFilter(o, e);
     const bool detalle = w->property("index").toInt() == 3;
-    if (e->type() == QEvent::FocusIn) {
+    if (e->type() == QEvent::FocusOut) {
+        // An account typed and left by the operator (Tab, a click elsewhere) is checked as Enter
+        // checks it, so its name shows; one checked already is not checked again, and a window
+        // closing or a list opening over it checks nothing.
+        const auto razon = static_cast<QFocusEvent*>(e)->reason();
+        if (m_cuentaTipeada && isVisible() && igual(w->property("DataField").toString(), "Cuenta") &&
+            (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason))
+            ValidarCampo(w);
+    } else if (e->type() == QEvent::FocusIn) {
         CampoActual = w;
         Boton(TBar, QStringLiteral("Consultar"))->setEnabled(!w->property("Tag").toString().isEmpty());
         if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();

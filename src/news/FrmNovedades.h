@@ -91,6 +91,10 @@ private:
     // cannot be read.
     bool muestraUnidad(const QString& codigo, bool conCuenta);
     void quitaAsignadoOculto();
+    // The account as the save takes it: checked again (confirmed with Enter or not), so that an
+    // unknown one is refused and the name beside it is the name of the account saved.
+    bool cuentaAlGrabar();
+    bool m_cuentaTipeada = false; // the account was typed since its last check
     QString m_unidadMostrada; // the unit whose values the block shows
     int m_asignadoOculto = -1; // the combo entry added for a stored assignee the list does not hold
     void muestraCronometro();

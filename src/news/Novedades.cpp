@@ -120,7 +120,11 @@ struct Fallo {
 QList<QPair<QString, QVariant>> valoresUnidad(const Mantenimiento& m) {
     QList<QPair<QString, QVariant>> r;
     auto horas = [&](const char* col, const QString& t) {
-        if (!t.trimmed().isEmpty()) r.append({QString::fromLatin1(col), inhouse::gUtil().ValorMoneda(t)});
+        if (t.trimmed().isEmpty()) return;
+        // Hours that are no number would be stored as 0.
+        if (!inhouse::gUtil().EsImporte(t, false))
+            throw Fallo{QStringLiteral("Las horas \"%1\" del mantenimiento no son válidas.").arg(t.trimmed())};
+        r.append({QString::fromLatin1(col), inhouse::gUtil().ValorMoneda(t)});
     };
     auto fecha = [&](const char* col, const QString& t) {
         if (t.trimmed().isEmpty()) return;
@@ -413,6 +417,18 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
     if (n.Detalle.trimmed().isEmpty())
         return rehusa(QStringLiteral("Debe completar el Detalle."), QStringLiteral("Aviso al Usuario"),
                       base::vb::Information);
+    // A record never names an account that does not exist.
+    if (QString cuenta = n.Cuenta.trimmed(); !cuenta.isEmpty()) {
+        bool existe = false;
+        try {
+            existe = BuscaCuenta(cuenta).has_value();
+        } catch (const base::VbError& e) {
+            return rehusa(e.Description(), QStringLiteral("Atención"), base::vb::Critical);
+        }
+        if (!existe)
+            return rehusa(QStringLiteral("La cuenta ingresada es inexistente."), QStringLiteral("Atención"),
+                          base::vb::Critical);
+    }
     // Dates are stored as dates: what is not one is said before anything is written.
     const QDate dia = FechaDeTexto(n.Fecha);
     const std::optional<QTime> hora = HoraDeTexto(n.Hora);

@@ -22,6 +22,9 @@ void Campo_Valida(PanelTareas& p, const QString& dataField, Matriz m = Matriz::t
 // The hourly rate without VAT of the task row for the price class of the account: class 0 the
 // cost, 1..8 the rate of that class, any other class (none, empty, not a number) the rate.
 double ValorHoraT(ado::Recordset& tarea, const QString& cuenta);
+// The rate box ("Importe sin IVA") holds an amount (no sign) or nothing; anything else (a paste, a
+// load that is no amount) is refused with its message. True when the box may be saved.
+bool ValidaImporteSinIva(PanelTareas& p);
 // Shows, enables, hides or empties the four extra data fields the task code asks for.
 void MostrarDatosAdicionales(PanelTareas& p, const QString& IdTarea);
 

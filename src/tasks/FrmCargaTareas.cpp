@@ -18,6 +18,7 @@
 #include "tasks/Observaciones.h"
 #include "ui/CajaTextoRico.h"
 #include "ui/Iconos.h"
+#include "ui/ValidadorImporte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,7 +460,10 @@ void FrmCargaTareas::construye() {
     TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
     TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
     f5b->addWidget(TxtImporte);
-    f5b->addWidget(nuevoCampo(QStringLiteral("VALORHORA_S_IVA"), 80, this));
+    QLineEdit* importe = nuevoCampo(QStringLiteral("VALORHORA_S_IVA"), 80, this);
+    // An amount, never negative: letters are refused as they are typed.
+    importe->setValidator(new ui::ValidadorImporte(false, importe));
+    f5b->addWidget(importe);
     v->addLayout(f5b);
 
     // The observations box beside the quick-entry frame.

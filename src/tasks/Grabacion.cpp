@@ -442,6 +442,11 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         p.sueltaCargada();
     // The table: a loaded row's own (its kind travels with its ID), else the worked-hours marker.
     const bool diario = ComoDiario || (p.IdTareaCargada.isEmpty() ? p.MarcaDiario : p.CargadaDiario);
+    // Nothing is written with a rate that is no amount.
+    if (!diario && !ValidaImporteSinIva(p)) {
+        ErrorGrabacion = true;
+        return r;
+    }
     QString complemento = tx(p, "IDCOMPLEMENTO").trimmed();
     if (complemento.isEmpty()) complemento = QStringLiteral("0");
     r.numerada = entrada.compare(OrdenProvisoria(), Qt::CaseInsensitive) == 0;

@@ -206,6 +206,7 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
         fechaExtra("El valor informado para la fecha de presentación es incorrecto!!!");
     else if (d == QLatin1String("FHEMISION")) fechaExtra("El valor informado para la fecha de emisión es incorrecto!!!");
     else if (d == QLatin1String("FHENTREGA")) fechaExtra("El valor informado para la fecha de entrega es incorrecto!!!");
+    else if (d == QLatin1String("VALORHORA_S_IVA")) ValidaImporteSinIva(p);
     else if (d == QLatin1String("CODIGOESTADO")) {
         if (val.isEmpty()) return;
         auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {val});
@@ -241,6 +242,14 @@ void Campo_Valida(PanelTareas& p, const QString& dataField, Matriz m) {
     if (m == Matriz::txtFieldsNov) validaNovedades(p, df, val);
     else validaPanel(p, df, val);
     p.avisaEstado();
+}
+
+bool ValidaImporteSinIva(PanelTareas& p) {
+    const QString t = p.texto(QStringLiteral("VALORHORA_S_IVA")).trimmed();
+    // A rate that is no amount would be stored as 0.
+    if (!p.TxtImporteVisible || t.isEmpty() || u().EsImporte(t, false)) return true;
+    rechaza(p, QStringLiteral("El importe sin IVA informado (%1) no es un importe válido!!!").arg(t));
+    return false;
 }
 
 void SaleDeCampo(PanelTareas& p, const QString& dataField) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,6 +37,24 @@ ListaPaginada::Lector lectorDe(std::shared_ptr<ado::Connection> cn) {
 ConsultaCodigos::Selector& selector() {
     static ConsultaCodigos::Selector s;
     return s;
+}
+
+ConsultaCodigos::Rotulador& rotulador() {
+    static ConsultaCodigos::Rotulador r;
+    return r;
+}
+
+// The table or view a select statement reads first ("SELECT * FROM dbo.VT_CLIENTES WHERE ..." ->
+// "VT_CLIENTES"); empty when it reads from a derived table or names none.
+QString tablaDeSentencia(const QString& sentencia) {
+    static const QRegularExpression re(QStringLiteral("\\bFROM\\s+(\\(?)\\s*([\\[\\]A-Za-z0-9_.]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sentencia);
+    if (!m.hasMatch() || !m.captured(1).isEmpty()) return QString();
+    QString t = m.captured(2);
+    t = t.mid(t.lastIndexOf(QLatin1Char('.')) + 1);
+    t.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return t;
 }
 
 int columna(const ado::Recordset& rs, const QString& nombre) {
@@ -66,8 +85,14 @@ public:
         return gUtil().ValorCampo(filas().value(index.row(), index.column())).trimmed();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal) {
+            const QString& nombre = filas().data().columns[static_cast<size_t>(section)].name;
+            // The caption shows; the column's own name is its tip.
+            if (role == Qt::DisplayRole) return ConsultaCodigos::Rotulo(nombre);
+            if (role == Qt::ToolTipRole) return nombre;
+            return QVariant();
+        }
         if (role != Qt::DisplayRole) return QVariant();
-        if (orientation == Qt::Horizontal) return filas().data().columns[static_cast<size_t>(section)].name;
         return section + 1;
     }
     bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_lista && m_lista->HayMas(); }
@@ -337,6 +362,10 @@ ConsultaCodigos& gConsultaCodigos() { return base::Unica<ConsultaCodigos>::Obten
 
 void ConsultaCodigos::setSelector(Selector s) { selector() = std::move(s); }
 
+void ConsultaCodigos::setRotulador(Rotulador r) { rotulador() = std::move(r); }
+
+QString ConsultaCodigos::Rotulo(const QString& nombre) { return rotulador() ? rotulador()(nombre) : nombre; }
+
 ConsultaCodigos::Lector ConsultaCodigos::lector() const {
     if (m_conexion) return lectorDe(m_conexion);
     if (m_lector) return m_lector;
@@ -368,7 +397,10 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
 
     const Lector lee = lector();
     const QString& sql = pedido.Sentencia;
-    const QString titulo = pedido.Consulta.trimmed().isEmpty() ? QStringLiteral("Consulta") : pedido.Consulta.trimmed();
+    // A look-up without a name of its own is titled by the table it reads.
+    QString titulo = pedido.Consulta.trimmed();
+    if (titulo.isEmpty()) titulo = tablaDeSentencia(sql);
+    if (titulo.isEmpty()) titulo = QStringLiteral("Consulta");
 
     long fila = -1;
     std::shared_ptr<ado::Recordset> todas;
@@ -377,7 +409,7 @@ bool ConsultaCodigos::MuestraConsulta(const Pedido& pedido) {
     if (selector()) {
         todas = lee(sql, pedido.Parametros);
         rs = todas.get();
-        fila = selector()(*todas, titulo);
+        fila = selector()(*todas, Rotulo(titulo));
     } else {
         // the list reads its rows a page at a time
         lista = std::make_unique<ListaPaginada>(lee, sql, pedido.Parametros);
@@ -419,7 +451,7 @@ FrmConsultaCodigos::FrmConsultaCodigos(ListaPaginada& lista, const QString& titu
 
 void FrmConsultaCodigos::construye(const QString& titulo) {
     setObjectName(QStringLiteral("FrmConsultaCodigos"));
-    setWindowTitle(titulo);
+    setWindowTitle(ConsultaCodigos::Rotulo(titulo));
     setModal(true);
     resize(640, 420);
 
@@ -457,6 +489,10 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its caption and the first rows ask, within reason.
+    m_LvwConsulta->resizeColumnsToContents();
+    for (int c = 0; c < m_LvwConsulta->model()->columnCount(); ++c)
+        if (m_LvwConsulta->columnWidth(c) > 320) m_LvwConsulta->setColumnWidth(c, 320);
     if (m_LvwConsulta->model()->rowCount() > 0) m_LvwConsulta->selectRow(0);
 
     auto* botones = new QHBoxLayout;

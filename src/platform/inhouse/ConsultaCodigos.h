@@ -99,7 +99,7 @@ public:
     struct Pedido {
         QString Sentencia; // the select statement, SQL Server dialect
         QVariantList Parametros; // values of its "?" marks, in order
-        QString Consulta; // the look-up's name (its title in the list), may be empty
+        QString Consulta; // the look-up's name (its title in the list); empty: the statement's table
     };
 
     // --- set-up ---
@@ -138,6 +138,13 @@ public:
     // chosen row (0-based) or -1 for a cancel. Null restores the dialog.
     using Selector = std::function<long(const ado::Recordset& filas, const QString& titulo)>;
     static void setSelector(Selector selector);
+
+    // How a raw name of the database reads in the list's title and column headers ("VT_CLIENTES",
+    // "RAZON_SOCIAL"): the program installs its captions at start-up; without them the names show
+    // as they are. Display only: the key column and the further columns are still found by name.
+    using Rotulador = std::function<QString(const QString& nombre)>;
+    static void setRotulador(Rotulador rotulador);
+    static QString Rotulo(const QString& nombre);
 
 private:
     // The reader of this showing: the own connection's, or the installed one.

@@ -128,6 +128,17 @@ double UtilidadesComunes::ValorDoble(const QVariant& valor) const {
 
 double UtilidadesComunes::ValorMoneda(const QVariant& texto) const { return base::RoundHalfEven(ValorDoble(texto), 4); }
 
+bool UtilidadesComunes::EsImporte(const QString& texto, bool negativo) const {
+    // The shapes ValorDoble reads as the amount they show: the regional form (points group,
+    // comma decimal), the point form (commas group, point decimal) and plain digits.
+    static const QRegularExpression forma(QStringLiteral(
+        "^([-+]?)(\\d{1,3}(\\.\\d{3})+(,\\d*)?|\\d{1,3}(,\\d{3})+(\\.\\d*)?|\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const auto m = forma.match(texto.trimmed());
+    if (!m.hasMatch()) return false;
+    if (!negativo && m.captured(1) == QLatin1String("-")) return false;
+    return std::isfinite(ValorDoble(texto));
+}
+
 QString UtilidadesComunes::ObtieneSeparador() const { return QString(base::DecimalSeparator()); }
 
 QString UtilidadesComunes::ValorCampo(const QVariant& valor) const { return textOf(valor); }

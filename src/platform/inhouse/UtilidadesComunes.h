@@ -51,6 +51,11 @@ public:
     double ValorMoneda(const QVariant& texto) const;
     // The same reading without the rounding to four decimals.
     double ValorDoble(const QVariant& texto) const;
+    // Whether a typed text is an amount as these read it: digits with at most one decimal mark
+    // ("1500", "1500,50", "1500.50", ",5"), optionally grouped in thousands with the other mark
+    // ("1.500,50", "1,500.50"), and a leading sign when `negativo` admits one. Blank text, letters,
+    // times, currency signs and two decimal marks are no amount.
+    bool EsImporte(const QString& texto, bool negativo = true) const;
     // The decimal separator in force (",").
     QString ObtieneSeparador() const;
 
