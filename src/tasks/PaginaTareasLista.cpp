@@ -291,9 +291,9 @@ void PaginaTareasLista::InicializaListTareas() {
         if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
     const QString lista = QStringLiteral("LvwDiario");
     for (int i = 0; i < CT_Columnas; ++i) {
-        const long tw =
-            ModGlobal::LeeAnchoColumnas(&m_f, lista, ClaveColumnaTareas(i, plate), AnchoColumnaTareas(i, realizadas));
-        h->resizeSection(i, std::max(1, data::TwipsAPixeles(double(tw))));
+        const long tw = ModGlobal::AplicaAnchoColumna(&m_f, LvwDiario, i, ClaveColumnaTareas(i, plate),
+                                                      AnchoColumnaTareas(i, realizadas));
+        if (tw <= 0) h->resizeSection(i, 1);
     }
     // The saved positions, in the order that gives the default layout "Atraso" before "Factura".
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
