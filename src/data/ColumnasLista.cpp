@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
@@ -160,9 +161,14 @@ long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna,
     const Leido l = leeFila(Ventana, Lista->objectName(), Titulo, Propiedad::Ancho);
     if (!l.hayFila) {
         if (AnchosPorAjustar* a = AnchosPorAjustar::De(Lista, false)) a->Quita(Columna);
-        if (AnchoDefecto > 0)
-            h->resizeSection(Columna, std::max(1, int(std::lround(data::TwipsAPixeles(double(AnchoDefecto)) *
-                                                                  EscalaFuente(Lista)))));
+        if (AnchoDefecto > 0) {
+            int px = int(std::lround(data::TwipsAPixeles(double(AnchoDefecto)) * EscalaFuente(Lista)));
+            // The first column of a list with check boxes also holds the box and the row's icon.
+            if (Columna == 0 && Lista->property("Checkboxes").toBool())
+                px += Lista->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Lista) +
+                      Lista->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Lista);
+            h->resizeSection(Columna, std::max(1, px));
+        }
         return AnchoDefecto;
     }
     long ancho = anchoGuardado(l.valor);

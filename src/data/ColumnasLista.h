@@ -26,7 +26,8 @@ double EscalaFuente(const QWidget* Lista);
 
 // Builds one column's width as the list pages do: the width the user saved for the column under
 // Titulo, shown at its true size, or else the design width AnchoDefecto widened for the list's font
-// so that its texts show whole. A saved width wider than the list becomes a third of the list's
+// so that its texts show whole (the first column of a list with check boxes also gets the room of
+// the box and the row's icon). A saved width wider than the list becomes a third of the list's
 // width, measured once the list has its real width: at once when the list is shown, else when it is
 // first shown after this call. Returns the width in twips (0 hides nothing here: the caller decides).
 long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
