@@ -1,7 +1,7 @@
 // bench-deps: agenda_ado agenda_demodb
 // The data layer's connection on the demo company at a large size: each statement read into the
 // layer's Recordset, against the plain step loop of the same statement on the same connection (the
-// same engine settings), medians of 5; that ratio is printed first. Then what the layer's settings
+// same engine settings), medians of 5 timed in turns; that ratio is printed first. Then what the layer's settings
 // (memory temporary store, page cache, memory map) give against a connection with the engine's
 // defaults, the same step loop on each.
 //
@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
 
     for (const Query& q : kQueries) {
         qint64 rows = 0;
-        const double tLayer = bench::medianOf5([&] { rows = stepAll(layer, q.sqlite); });
-        const double tRecordset = bench::medianOf5([&] {
-            ado::Recordset rs;
-            rs.Open(QString::fromLatin1(q.layer), cn);
-        });
+        const bench::Medianas t = bench::medianasAlternas(
+            [&] {
+                ado::Recordset rs;
+                rs.Open(QString::fromLatin1(q.layer), cn);
+            },
+            [&] { rows = stepAll(layer, q.sqlite); });
+        const double tRecordset = t.a, tLayer = t.b;
         const double tDefaults = bench::medianOf5([&] { stepAll(plain, q.sqlite); });
         const double tNoMap = bench::medianOf5([&] { stepAll(noMap, q.sqlite); });
         std::printf("%s (%lld rows): ratio Recordset / plain step loop on the same connection %.2f "

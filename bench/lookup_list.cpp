@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
     alFiltrar.lista.assign(alAbrir.lista.begin() + long(deAbrir), alAbrir.lista.end());
     alAbrir.lista.resize(deAbrir);
     sqlite3* db = ado::sqlite::nativeHandle(*cn);
-    const double pasoAbrir = bench::medianOf5([&] { alAbrir.pasoSimple(db); });
     const double pasoFiltrar = bench::medianOf5([&] { alFiltrar.pasoSimple(db); });
-    const double abreAhora = bench::medianOf5([&] { abre(nullptr); });
+    const bench::Medianas apertura = bench::medianasAlternas([&] { abre(nullptr); }, [&] { alAbrir.pasoSimple(db); });
+    const double abreAhora = apertura.a, pasoAbrir = apertura.b;
     const QString total = ahora->LblCantidad()->text();
     // each action timed alone, from the state before it
     auto accion = [&](const QString& desde, const QString& hasta) {

@@ -154,11 +154,12 @@ int main(int argc, char** argv) {
         db.setDatabaseName(g_file);
         db.open();
     }
-    // (each timing warms its caches with one run of its own first)
-    const double bare = bench::medianOf5([] { benchmark::DoNotOptimize(readBare()); });
-    const double open = bench::medianOf5([] { benchmark::DoNotOptimize(openRecordset()); });
-    const double walk = bench::medianOf5([] { benchmark::DoNotOptimize(walkRecordset()); });
-    const double qsql = bench::medianOf5([] { benchmark::DoNotOptimize(readQSqlQuery()); });
+    // (each pair timed in turns with the bare loop, so that both meet the same load)
+    const bench::Medianas t1 = bench::medianasAlternas([] { benchmark::DoNotOptimize(openRecordset()); },
+                                                       [] { benchmark::DoNotOptimize(readBare()); });
+    const bench::Medianas t2 = bench::medianasAlternas([] { benchmark::DoNotOptimize(walkRecordset()); },
+                                                       [] { benchmark::DoNotOptimize(readQSqlQuery()); });
+    const double open = t1.a, bare = t1.b, walk = t2.a, qsql = t2.b;
     std::printf("ratio recordset read / plain step loop: %.2f\n", open / bare);
     std::printf("rows %d x 12 columns (medians of 5): recordset read %.1f ms, read + every value %.1f ms, "
                 "plain step loop %.1f ms, QSqlQuery forward-only %.1f ms\n",
