@@ -1,14 +1,21 @@
 #pragma once
-// Set-up shared by the benchmarks that run on the demo company: the company written into a folder,
-// the data layer's connection string for it, and the best of a few timed runs. Header-only, since
-// every benchmark is one program built from its own source (see CMakeLists.txt).
+// Set-up shared by the benchmarks: the demo company written into a folder, the data layer's
+// connection string for it, the best of a few timed runs, the median of five, and the yardstick of
+// every read: the engine stepping through the same statement, each value read and dropped.
+// Header-only, since every benchmark is one program built from its own source (see CMakeLists.txt).
 #include "tools/demodb/DemoGenerator.h"
+#include "platform/ado/DateText.h"
+#include "platform/ado/sqlite/Translator.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
+#include <QVariant>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -40,6 +47,129 @@ double msOf(F&& f) {
 inline double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return ms.empty() ? 0 : ms[ms.size() / 2];
+}
+
+// The median of five runs of f, in milliseconds (one run first, untimed, to warm the caches).
+template <typename F>
+double medianOf5(F&& f) {
+    f();
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer e;
+        e.start();
+        f();
+        t.push_back(double(e.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[2];
+}
+
+// The medians of five runs of a and of b, in milliseconds, timed in turns (a, b, a, b...) so that
+// both meet the same load of the machine; one untimed run of each first.
+struct Medianas {
+    double a = 0, b = 0;
+};
+template <typename A, typename B>
+Medianas medianasAlternas(A&& a, B&& b) {
+    a();
+    b();
+    std::vector<double> ta, tb;
+    auto mide = [](auto& f) {
+        QElapsedTimer e;
+        e.start();
+        f();
+        return double(e.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < 5; ++i) {
+        ta.push_back(mide(a));
+        tb.push_back(mide(b));
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[2], tb[2]};
+}
+
+inline volatile std::uint64_t g_sumidero = 0;
+
+// The plain engine: the rows of a prepared statement stepped through, the value of each column read
+// as the engine holds it and dropped. Answers the rows read; the statement is left reset.
+inline qint64 recorreFilas(sqlite3_stmt* st) {
+    const int n = sqlite3_column_count(st);
+    qint64 filas = 0;
+    std::uint64_t suma = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++filas;
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: suma += std::uint64_t(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: suma += std::uint64_t(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            case SQLITE_BLOB:
+                suma += std::uintptr_t(sqlite3_column_blob(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
+                break;
+            default: suma += std::uintptr_t(sqlite3_column_text(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
+            }
+        }
+    }
+    sqlite3_reset(st);
+    g_sumidero = suma;
+    return filas;
+}
+
+// Binds the values of a statement's marks as the data layer binds them (dates as ISO text).
+inline void enlaza(sqlite3_stmt* st, const QVariantList& valores) {
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < valores.size(); ++i) {
+        const QVariant& v = valores[i];
+        const int k = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(st, k);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool: sqlite3_bind_int64(st, k, v.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(st, k, v.toDouble()); break;
+        case QMetaType::QDateTime: {
+            const QByteArray u = ado::datetext::isoUtf8(ado::datetext::fromDateTime(v.toDateTime()));
+            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+// A statement the engine runs as written (already in its dialect); null, with the engine's message
+// on the error output, when it refuses it.
+inline sqlite3_stmt* prepara(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+// The plain step loop of one statement from its text: prepared, bound, stepped through, finalized.
+inline qint64 pasoSimple(sqlite3* db, const QByteArray& sql, const QVariantList& valores = {}) {
+    sqlite3_stmt* st = prepara(db, sql);
+    if (!st) return -1;
+    enlaza(st, valores);
+    const qint64 filas = recorreFilas(st);
+    sqlite3_finalize(st);
+    return filas;
+}
+
+// The text the engine runs for a statement as the program writes it (its first statement).
+inline QByteArray traducida(const QString& sql) {
+    const auto p = ado::sqlite::translate(sql);
+    return p->statements.empty() ? QByteArray() : p->statements.front().sql.toUtf8();
 }
 
 // Writes the demo company with `tasks` tasks into `folder`, on a fixed "today" so that every run

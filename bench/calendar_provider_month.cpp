@@ -14,14 +14,9 @@
 // agenda that the filter leaves out).
 #include "support/SinPantalla.h"
 #include "CalendarBench.h"
-#include "calendar/AgendaGlobal.h"
-#include "calendar/Proveedores.h"
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
-#include "schema/Fixtures.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -32,72 +27,16 @@ using namespace calendarcontrol;
 
 namespace {
 
-const QDate kFirst(2025, 2, 24); // the month view of March 2025 (six weeks)
-const QDate kLast = kFirst.addDays(41);
-const QString kFiltro = QStringLiteral(" and NOMBREAGENDA = 'ADMIN' ");
+const QDate kFirst = bench::kMesPrimero;
+const QDate kLast = bench::kMesUltimo;
+const QString kFiltro = bench::kFiltroAgenda;
 
-struct Base {
-    std::unique_ptr<schema::TestDatabases> dbs;
-    int events = 0;
-};
+bench::BaseCalendario& base(int n) { return bench::baseCalendario(n); }
 
-Base& base(int n) {
-    static Base b;
-    if (b.events == n) return b;
-    calendar::resetEstadoAgenda();
-    data::resetBasesDeDatos();
-    b.dbs = std::make_unique<schema::TestDatabases>();
-    b.events = n;
-    std::mt19937 rng(42);
-    sqlite3* db = b.dbs->company();
-    sqlite3_exec(db, "DELETE FROM CalendarEvents; BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO CalendarEvents (Subject, Location, Body, LabelID, StartDateTime, EndDateTime, IsAllDayEvent, "
-        "IsReminder, NombreAgenda) VALUES (?, 'Oficina', 'Llevar el presupuesto', ?, ?, ?, ?, 1, ?)",
-        -1, &ins, nullptr);
-    for (int i = 0; i < 2 * n; ++i) {
-        const auto [s, e, allDay] = bench::randomAppointment(rng, kFirst, i);
-        const QByteArray subj = QStringLiteral("Visita %1 - Cliente %2").arg(i).arg(rng() % 300).toUtf8();
-        const QByteArray ss = s.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        const QByteArray es = e.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(ins, 1, subj.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(ins, 2, int(rng() % 11));
-        sqlite3_bind_text(ins, 3, ss.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 4, es.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(ins, 5, allDay);
-        sqlite3_bind_text(ins, 6, i % 2 ? "JPEREZ" : "ADMIN", -1, SQLITE_STATIC);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
-
-    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-    data::DB_Dll& g = data::gBaseDatos();
-    g.gServidor = QStringLiteral("sqlite");
-    g.gDBName = b.dbs->companyDatabase();
-    g.gUsuario = g.gDBName;
-    g.gUserPassWord = g.gDBName;
-    g.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-    calendar::gNombreAgenda() = QStringLiteral("ADMIN");
-    return b;
-}
-
-std::unique_ptr<calendar::providerSQLServer> proveedor(DataProvider* dp) {
-    auto p = std::make_unique<calendar::providerSQLServer>();
-    p->OpenDB(QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
-    p->FiltroAgenda = kFiltro;
-    dp->setConnectionString(QStringLiteral("Provider=Custom;DSN=") + data::gBaseDatos().gDBName);
-    p->SetCalendar(dp);
-    dp->setCacheMode(1);
-    dp->open();
-    return p;
-}
+std::unique_ptr<calendar::providerSQLServer> proveedor(DataProvider* dp) { return bench::proveedorCalendario(dp); }
 
 void BM_Bare(benchmark::State& st) {
-    Base& b = base(int(st.range(0)));
+    bench::BaseCalendario& b = base(int(st.range(0)));
     // The provider's own statement text (it is plain SQL for SQLite), its parameters bound as text.
     calendar::SQLDataHelper h;
     h.FiltroAgenda = kFiltro;

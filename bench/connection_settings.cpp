@@ -1,8 +1,9 @@
 // bench-deps: agenda_ado agenda_demodb
-// The embedded engine's connection settings on the demo company at a large size: the same
-// statements, read with the same step loop, on a connection with the engine's defaults and on a
-// connection of the data layer (memory temporary store, page cache, memory map). Also the layer's
-// own Recordset on the same statements.
+// The data layer's connection on the demo company at a large size: each statement read into the
+// layer's Recordset, against the plain step loop of the same statement on the same connection (the
+// same engine settings), medians of 5 timed in turns; that ratio is printed first. Then what the layer's settings
+// (memory temporary store, page cache, memory map) give against a connection with the engine's
+// defaults, the same step loop on each.
 //
 //   bench_connection_settings [--db DEMO.db] [--tasks N]
 // Without --db it builds a demo company of N tasks (100,000 by default) in a temporary folder;
@@ -36,21 +37,7 @@ const Query kQueries[] = {
      "GROUP BY IDTECNICO, IDESTADO ORDER BY 3 DESC"},
 };
 
-qint64 stepAll(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        return -1;
-    }
-    qint64 rows = 0, check = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < n; ++c) check += sqlite3_column_bytes(st, c);
-    }
-    sqlite3_finalize(st);
-    return rows + (check & 1) * 0;
-}
+qint64 stepAll(sqlite3* db, const char* sql) { return bench::pasoSimple(db, sql); }
 
 } // namespace
 
@@ -68,9 +55,9 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         file = bench::demoCompany(dir.path(), tasks);
-        std::printf("demo company of %d tasks generated in %.1f s\n", tasks, t.elapsed() / 1000.0);
+        std::fprintf(stderr, "demo company of %d tasks generated in %.1f s\n", tasks, t.elapsed() / 1000.0);
     } else {
-        std::printf("demo company: %s\n", qPrintable(file));
+        std::fprintf(stderr, "demo company: %s\n", qPrintable(file));
     }
 
     // the engine's defaults (only the program's collation and functions installed)
@@ -92,19 +79,22 @@ int main(int argc, char** argv) {
     sqlite3* layer = ado::sqlite::nativeHandle(*cn);
 
     for (const Query& q : kQueries) {
-        qint64 rows = stepAll(plain, q.sqlite); // warm the file cache
-        stepAll(layer, q.sqlite);
-        const double tDefaults = bench::bestOf(3, [&] { rows = stepAll(plain, q.sqlite); });
-        stepAll(noMap, q.sqlite);
-        const double tLayer = bench::bestOf(3, [&] { stepAll(layer, q.sqlite); });
-        const double tNoMap = bench::bestOf(3, [&] { stepAll(noMap, q.sqlite); });
-        const double tRecordset = bench::bestOf(3, [&] {
-            ado::Recordset rs;
-            rs.Open(QString::fromLatin1(q.layer), cn);
-        });
-        std::printf("%s (%lld rows): engine defaults %.0f ms, layer's settings %.0f ms (ratio defaults/layer %.2f; "
-                    "without the memory map %.0f ms), through a Recordset %.0f ms\n",
-                    q.name, rows, tDefaults, tLayer, tDefaults / tLayer, tNoMap, tRecordset);
+        qint64 rows = 0;
+        const bench::Medianas t = bench::medianasAlternas(
+            [&] {
+                ado::Recordset rs;
+                rs.Open(QString::fromLatin1(q.layer), cn);
+            },
+            [&] { rows = stepAll(layer, q.sqlite); });
+        const double tRecordset = t.a, tLayer = t.b;
+        const double tDefaults = bench::medianOf5([&] { stepAll(plain, q.sqlite); });
+        const double tNoMap = bench::medianOf5([&] { stepAll(noMap, q.sqlite); });
+        std::printf("%s (%lld rows): ratio Recordset / plain step loop on the same connection %.2f "
+                    "(%.0f ms / %.0f ms)\n",
+                    q.name, rows, tRecordset / tLayer, tRecordset, tLayer);
+        std::printf("    step loop with the engine's defaults %.0f ms (ratio defaults / layer's settings %.2f; "
+                    "without the memory map %.0f ms)\n",
+                    tDefaults, tDefaults / tLayer, tNoMap);
     }
     sqlite3_close(plain);
     sqlite3_close(noMap);

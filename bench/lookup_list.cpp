@@ -1,9 +1,10 @@
 // bench-deps: agenda_inhouse agenda_demodb agenda_ado
 // The F5 look-up list and the code search over 100,000 customers (the demo company with its
-// customers made up to that number): the work done on the window's thread to open the list, to
-// type a filter and to clear it, read a page at a time as the list does now, against reading
-// every row into the list and filtering it in memory, as it did before. The plain engine reading
-// the first page of the same statement is printed as the floor.
+// customers made up to that number): the work done on the window's thread to open the list and to
+// type a filter, against the plain engine stepping through the very statements the list runs for
+// it (its page and its count, as the engine reads them), every value read and dropped; medians of
+// 5, the ratio of the opening printed first. The older list that read every row and filtered it in
+// memory is still timed for comparison.
 //
 //   bench_lookup_list [--customers N]
 #include "support/SinPantalla.h"
@@ -23,8 +24,22 @@
 
 namespace {
 
-volatile const unsigned char* g_sink = nullptr;
-void benchmark_sink(const unsigned char* p) { g_sink = p; }
+// The statements a paged list ran, as it wrote them, with their values.
+struct Sentencias {
+    std::vector<std::pair<QString, QVariantList>> lista;
+    inhouse::ListaPaginada::Lector lector(const std::shared_ptr<ado::Connection>& cn) {
+        return [this, cn](const QString& sql, const QVariantList& valores) {
+            lista.emplace_back(sql, valores);
+            auto rs = std::make_shared<ado::Recordset>();
+            rs->Open(sql, valores, cn, ado::adOpenStatic, ado::adLockReadOnly);
+            return rs;
+        };
+    }
+    // The same statements on the plain engine.
+    void pasoSimple(sqlite3* db) const {
+        for (const auto& [sql, valores] : lista) bench::pasoSimple(db, bench::traducida(sql), valores);
+    }
+};
 
 void addCustomers(sqlite3* db, int wanted) {
     sqlite3_stmt* st = nullptr;
@@ -103,24 +118,36 @@ int main(int argc, char** argv) {
     // now: a page at a time, the database filters and sorts
     std::unique_ptr<inhouse::ListaPaginada> lista;
     std::unique_ptr<inhouse::FrmConsultaCodigos> ahora;
-    const double abreAhora = bench::bestOf(5, [&] {
+    Sentencias alAbrir, alFiltrar;
+    auto abre = [&](Sentencias* registro) {
         ahora.reset();
-        lista = std::make_unique<inhouse::ListaPaginada>(cn, sentencia, QVariantList());
+        lista = registro ? std::make_unique<inhouse::ListaPaginada>(registro->lector(cn), sentencia, QVariantList())
+                         : std::make_unique<inhouse::ListaPaginada>(cn, sentencia, QVariantList());
         lista->Abre();
         ahora = std::make_unique<inhouse::FrmConsultaCodigos>(*lista, QStringLiteral("Clientes"));
-    });
+    };
+    abre(&alAbrir);
+    const size_t deAbrir = alAbrir.lista.size();
+    ahora->TxtBuscar()->setText(filtro);
+    alFiltrar.lista.assign(alAbrir.lista.begin() + long(deAbrir), alAbrir.lista.end());
+    alAbrir.lista.resize(deAbrir);
+    sqlite3* db = ado::sqlite::nativeHandle(*cn);
+    const double pasoFiltrar = bench::medianOf5([&] { alFiltrar.pasoSimple(db); });
+    const bench::Medianas apertura = bench::medianasAlternas([&] { abre(nullptr); }, [&] { alAbrir.pasoSimple(db); });
+    const double abreAhora = apertura.a, pasoAbrir = apertura.b;
     const QString total = ahora->LblCantidad()->text();
     // each action timed alone, from the state before it
     auto accion = [&](const QString& desde, const QString& hasta) {
-        double best = 1e100;
-        for (int i = 0; i < 5; ++i) {
+        std::vector<double> t;
+        for (int i = 0; i < 6; ++i) {
             ahora->TxtBuscar()->setText(desde);
-            QElapsedTimer t;
-            t.start();
+            QElapsedTimer e;
+            e.start();
             ahora->TxtBuscar()->setText(hasta);
-            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+            if (i > 0) t.push_back(double(e.nsecsElapsed()) / 1e6);
         }
-        return best;
+        std::sort(t.begin(), t.end());
+        return t[2];
     };
     const double filtraAhora = accion(QString(), filtro);
     const double limpiaAhora = accion(filtro, QString());
@@ -133,18 +160,6 @@ int main(int argc, char** argv) {
     const double masAhora = bench::bestOf(3, [&] {
         lista->Ordena(-1, Qt::AscendingOrder);
         lista->MasFilas();
-    });
-
-    // the floor: the engine reading the first page of the statement and counting its rows
-    sqlite3* db = ado::sqlite::nativeHandle(*cn);
-    const double pagina = bench::bestOf(5, [&] {
-        for (const char* sql :
-             {"SELECT RAZON_SOCIAL, CODIGO FROM VT_CLIENTES LIMIT 500", "SELECT COUNT(*) FROM VT_CLIENTES"}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) benchmark_sink(sqlite3_column_text(st, 0));
-            sqlite3_finalize(st);
-        }
     });
 
     // the code search over the same customers
@@ -160,6 +175,10 @@ int main(int argc, char** argv) {
         busqueda.Busqueda();
     });
 
+    std::printf("ratio open / plain step loop of the list's statements: %.2f (%.1f ms / %.1f ms)\n",
+                abreAhora / pasoAbrir, abreAhora, pasoAbrir);
+    std::printf("ratio filter / plain step loop of the list's statements: %.2f (%.1f ms / %.1f ms)\n",
+                filtraAhora / pasoFiltrar, filtraAhora, pasoFiltrar);
     std::printf("customers: %ld (%s)\n", filasAntes, qPrintable(total));
     std::printf(
         "F5 list, all rows in memory (before): open %.0f ms, filter \"%s\" %.0f ms, clear %.0f ms (filter + clear)\n",
@@ -167,8 +186,7 @@ int main(int argc, char** argv) {
     std::printf("F5 list, paged (now): open %.1f ms, filter %.1f ms, clear %.1f ms, "
                 "sort by a column %.1f ms, next page %.1f ms\n",
                 abreAhora, filtraAhora, limpiaAhora, ordenaAhora, masAhora);
-    std::printf("ratio open before/now: %.1f; the engine's first page and count: %.1f ms (open now / that %.2f)\n",
-                abreAntes / abreAhora, pagina, abreAhora / pagina);
+    std::printf("ratio open before/now: %.1f\n", abreAntes / abreAhora);
     std::printf("code search (50 rows, sorted by the database): common text %.1f ms, text found nowhere %.1f ms\n", busca,
                 buscaRaro);
     antes.reset();

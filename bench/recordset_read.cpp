@@ -1,13 +1,12 @@
 // bench-deps: agenda_ado Qt6::Sql
 // Reading a 100,000-row list of 12 columns (texts, numbers, money, dates, Nulls) through the data
-// layer, against the plainest ways to get the same rows in the same run:
-//  - bare: the engine's step loop reading each column with sqlite3_column_* into a native value
-//    (std::string, qint64, double, bool, a wall-clock date word), kept row by row;
+// layer, against the plainest ways to get the same rows in the same run (medians of 5):
+//  - bare: the engine's step loop of the same statement, each column's value read and dropped;
 //  - QSqlQuery: Qt's own SQLite driver, forward-only, every value read.
-// Prints the time ratios and the memory each holds against the rows' own size (the bytes of
-// their texts plus 8 per number or date).
+// Prints the ratio to the bare step loop first, then the others, and the memory the recordset
+// holds against the rows' own size (the bytes of their texts plus 8 per number or date).
+#include "BenchSupport.h"
 #include "platform/ado/Ado.h"
-#include "platform/ado/DateText.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "base/Variant.h"
 #include <QCoreApplication>
@@ -19,7 +18,6 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -67,7 +65,7 @@ void createDatabase() {
 }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
-size_t g_heldRecordset = 0, g_heldBare = 0, g_ownSize = 0;
+size_t g_heldRecordset = 0;
 
 // (a) the data layer: the rows read into a recordset
 qint64 openRecordset() {
@@ -95,58 +93,23 @@ qint64 walkRecordset() {
     return check;
 }
 
-// (c) the bare engine: each column into a native value
-struct Row {
-    qint64 id = 0, cantidad = 0, numero = 0;
-    std::string codigo, nombre, detalle, obs;
-    double importe = 0, precio = 0;
-    std::uint64_t fecha = 0, alta = 0; // wall-clock words; 0 for Null
-    bool activo = false, obsNull = true;
-};
+// (c) the plain engine: the same statement stepped through, every value read and dropped
+qint64 readBare() { return bench::pasoSimple(ado::sqlite::nativeHandle(*g_cn), "SELECT * FROM T"); }
 
-std::uint64_t dateWord(sqlite3_stmt* st, int c) {
-    if (sqlite3_column_type(st, c) == SQLITE_NULL) return 0;
-    ado::datetext::Parts p;
-    ado::datetext::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c), p);
-    return ado::RowStore::packDate(p);
-}
-
-std::string textOf(sqlite3_stmt* st, int c) {
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-}
-
-qint64 readBare() {
-    const size_t before = heapInUse();
-    sqlite3* db = ado::sqlite::nativeHandle(*g_cn);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM T", -1, &st, nullptr);
-    std::vector<Row> rows;
+// The rows' own size: the bytes of their texts, 8 for each number or date that is not Null, 1 for
+// the flag (not timed).
+size_t ownSize() {
+    sqlite3_stmt* st = bench::prepara(ado::sqlite::nativeHandle(*g_cn), "SELECT * FROM T");
+    size_t own = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        Row r;
-        r.id = sqlite3_column_int64(st, 0);
-        r.codigo = textOf(st, 1);
-        r.nombre = textOf(st, 2);
-        r.detalle = textOf(st, 3);
-        r.importe = sqlite3_column_double(st, 4);
-        r.cantidad = sqlite3_column_int64(st, 5);
-        r.precio = sqlite3_column_double(st, 6);
-        r.fecha = dateWord(st, 7);
-        r.alta = dateWord(st, 8);
-        r.activo = sqlite3_column_int(st, 9) != 0;
-        r.obsNull = sqlite3_column_type(st, 10) == SQLITE_NULL;
-        if (!r.obsNull) r.obs = textOf(st, 10);
-        r.numero = sqlite3_column_int64(st, 11);
-        rows.push_back(std::move(r));
+        for (int c : {1, 2, 3, 10})
+            if (sqlite3_column_type(st, c) != SQLITE_NULL) own += size_t(sqlite3_column_bytes(st, c));
+        own += 8 * 6 + 1;
+        for (int c : {7, 8})
+            if (sqlite3_column_type(st, c) != SQLITE_NULL) own += 8;
     }
     sqlite3_finalize(st);
-    g_heldBare = heapInUse() - before;
-    size_t own = 0;
-    for (const Row& r : rows) {
-        own += r.codigo.size() + r.nombre.size() + r.detalle.size() + r.obs.size();
-        own += 8 * 6 + 1 + (r.fecha ? 8 : 0) + (r.alta ? 8 : 0);
-    }
-    g_ownSize = own;
-    return qint64(rows.size());
+    return own;
 }
 
 // (d) Qt's own SQLite driver, forward-only
@@ -159,17 +122,6 @@ qint64 readQSqlQuery() {
     while (q.next())
         for (int c = 0; c < 12; ++c) check += q.value(c).typeId();
     return check;
-}
-
-double bestOf(int runs, qint64 (*f)()) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(f());
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 void BM_RecordsetOpen(benchmark::State& state) {
@@ -202,24 +154,22 @@ int main(int argc, char** argv) {
         db.setDatabaseName(g_file);
         db.open();
     }
-    // warm the page cache, the translation and the zone
-    openRecordset();
-    readBare();
-    readQSqlQuery();
-    const double open = bestOf(5, openRecordset);
-    const double walk = bestOf(5, walkRecordset);
-    const double bare = bestOf(5, readBare);
-    const double qsql = bestOf(5, readQSqlQuery);
-    std::printf("rows %d x 12 columns: recordset read %.1f ms, read + every value %.1f ms, bare step loop %.1f ms, "
-                "QSqlQuery forward-only %.1f ms\n",
+    // (each pair timed in turns with the bare loop, so that both meet the same load)
+    const bench::Medianas t1 = bench::medianasAlternas([] { benchmark::DoNotOptimize(openRecordset()); },
+                                                       [] { benchmark::DoNotOptimize(readBare()); });
+    const bench::Medianas t2 = bench::medianasAlternas([] { benchmark::DoNotOptimize(walkRecordset()); },
+                                                       [] { benchmark::DoNotOptimize(readQSqlQuery()); });
+    const double open = t1.a, bare = t1.b, walk = t2.a, qsql = t2.b;
+    std::printf("ratio recordset read / plain step loop: %.2f\n", open / bare);
+    std::printf("rows %d x 12 columns (medians of 5): recordset read %.1f ms, read + every value %.1f ms, "
+                "plain step loop %.1f ms, QSqlQuery forward-only %.1f ms\n",
                 g_rows, open, walk, bare, qsql);
-    std::printf("ratio recordset read / bare: %.2f\n", open / bare);
-    std::printf("ratio recordset read + every value / bare: %.2f\n", walk / bare);
+    std::printf("ratio recordset read + every value / plain step loop: %.2f\n", walk / bare);
     std::printf("ratio recordset read / QSqlQuery: %.2f\n", open / qsql);
     std::printf("ratio recordset read + every value / QSqlQuery: %.2f\n", walk / qsql);
-    std::printf("memory: rows' own size %.1f MB, recordset holds %.1f MB (%.2fx), bare loop holds %.1f MB (%.2fx)\n",
-                g_ownSize / 1e6, g_heldRecordset / 1e6, double(g_heldRecordset) / double(g_ownSize), g_heldBare / 1e6,
-                double(g_heldBare) / double(g_ownSize));
+    const size_t own = ownSize();
+    std::printf("memory: rows' own size %.1f MB, recordset holds %.1f MB (%.2fx)\n", own / 1e6, g_heldRecordset / 1e6,
+                double(g_heldRecordset) / double(own));
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,9 @@
 // bench-deps: agenda_inhouse
 // Renders a 50-page work order (layout and PDF) and reports pages per second, and as a ratio
-// ("x_bare_painter") against the bare painter drawing the same texts into a PDF in the same run.
+// against the bare painter drawing the same texts into a PDF in the same run (medians of 5, the two
+// timed in turns; the ratio printed first); then the layout and the PDF writing apart.
 #include "support/SinPantalla.h"
+#include "BenchSupport.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
 
 using namespace inhouse::report;
 
@@ -131,6 +134,30 @@ BENCHMARK(BM_BarePainter50PagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.
 int main(int argc, char** argv) {
     testsupport::sinPantalla();
     QGuiApplication app(argc, argv);
+    {
+        const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
+        MemoryDataProvider d = data();
+        const RunOptions opt = options();
+        QTemporaryDir dir;
+        const QString bare = dir.filePath(QStringLiteral("bare.pdf")), ot = dir.filePath(QStringLiteral("ot.pdf"));
+        int pages = 0;
+        const bench::Medianas t = bench::medianasAlternas(
+            [&] {
+                const ReportDocument doc = runReport(def, d, opt);
+                writePdf(doc, ot, nullptr);
+                pages = doc.pageCount();
+            },
+            [&] { barePainterPdf(bare); });
+        const double tReport = t.a, tBare = t.b;
+        const ReportDocument doc = runReport(def, d, opt);
+        const double tLayout = bench::medianOf5([&] { benchmark::DoNotOptimize(runReport(def, d, opt).pageCount()); });
+        const double tPdf = bench::medianOf5([&] { writePdf(doc, ot, nullptr); });
+        std::printf("ratio work order to PDF / bare painter of the same texts: %.2f (%.1f ms / %.1f ms; %.0f pages/s "
+                    "against %.0f)\n",
+                    tReport / tBare, tReport, tBare, pages * 1000.0 / tReport, 50 * 1000.0 / tBare);
+        std::printf("layout %.1f ms, PDF writing %.1f ms (%d pages)\n", tLayout, tPdf, pages);
+        std::fflush(stdout);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -24,17 +25,39 @@ namespace {
 
 const QString kAsteriscos = QString(43, QLatin1Char('*'));
 
-QString Clave8(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); }
+// "yyyyMMdd" and "dd/MM/yyyy", written digit by digit (a long list writes five of them per row).
+void Digitos(QChar* p, int valor, int n) {
+    for (int i = n - 1; i >= 0; --i, valor /= 10) p[i] = QChar(u'0' + valor % 10);
+}
+QString Clave8(const QDate& d) {
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999) return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+    QString s(8, Qt::Uninitialized);
+    QChar* p = s.data();
+    Digitos(p, a, 4);
+    Digitos(p + 4, m, 2);
+    Digitos(p + 6, dia, 2);
+    return s;
+}
+QString DiaMesAnio(const QDate& d) {
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999) return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    QString s(10, Qt::Uninitialized);
+    QChar* p = s.data();
+    Digitos(p, dia, 2);
+    p[2] = QLatin1Char('/');
+    Digitos(p + 3, m, 2);
+    p[5] = QLatin1Char('/');
+    Digitos(p + 6, a, 4);
+    return s;
+}
 
 QDate ComoFecha(const QVariant& v) {
     if (base::IsNullOrEmpty(v)) return QDate();
     if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
     return v.toDate();
-}
-
-QString TextoFecha(const QVariant& v) {
-    const QDate d = ComoFecha(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 // One load of either list: the statement, then one line per row.
@@ -53,10 +76,16 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         ln.Celdas = QStringList(l.Captions.size(), QString());
         return ln;
     };
+    // The column of each caption, found once per load.
+    QHash<QString, int> columnas;
     const auto pon = [&](LineaListaCheque& ln, const QString& caption, const QString& texto) {
-        ln.Celdas[l.IndCol(caption)] = texto;
+        auto it = columnas.constFind(caption);
+        if (it == columnas.cend()) it = columnas.insert(caption, l.IndCol(caption));
+        ln.Celdas[*it] = texto;
     };
     const QString p = l.Cartera ? QStringLiteral(".") : QString();
+    // The working days are read once for the load, not once per day each row walks.
+    ModGlobal::CalendarioHabil calendario;
     bool dejo = false;
     while (data::HayFila(rs)) {
         if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
@@ -68,13 +97,14 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
                 const QVariant fecha = (*rs)(QStringLiteral("fecha"));
                 const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
-                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")));
-                pon(ln, QStringLiteral("Vencimiento") + p, TextoFecha(venc));
+                const QDate dVenc = ComoFecha(venc), dFecha = ComoFecha(fecha);
+                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")), calendario);
+                pon(ln, QStringLiteral("Vencimiento") + p, DiaMesAnio(dVenc));
                 pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
                 pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
                 pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
-                pon(ln, QStringLiteral("Fecha Carga") + p, TextoFecha(fecha));
-                pon(ln, QStringLiteral("Acreditacion") + p, acredita.toString(QStringLiteral("dd/MM/yyyy")));
+                pon(ln, QStringLiteral("Fecha Carga") + p, DiaMesAnio(dFecha));
+                pon(ln, QStringLiteral("Acreditacion") + p, DiaMesAnio(acredita));
                 if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
                 pon(ln, QStringLiteral("Comprobante") + p,
                     u.AlineaIzquierda(u.ValorCampo((*rs)(QStringLiteral("TC"))), 4) + QLatin1Char(' ') +
@@ -83,10 +113,10 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                 const QString cuenta = u.ValorCampo((*rs)(QStringLiteral("Cuenta")));
                 pon(ln, QStringLiteral("Cuenta") + p,
                     l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo((*rs)(QStringLiteral("descripcion"))));
-                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(ComoFecha(fecha)));
-                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(ComoFecha(venc)));
+                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(dFecha));
+                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(dVenc));
                 pon(ln, QStringLiteral("Aux_Fh. Acr.") + p, Clave8(acredita));
-                ln.Vencido = Clave8(ComoFecha(venc)) <= Clave8(hoy);
+                ln.Vencido = Clave8(dVenc) <= Clave8(hoy);
                 ln.Clave = QStringLiteral("A %1").arg(++lineas);
                 l.Lineas.push_back(ln);
                 if (!l.Cartera) {
@@ -99,7 +129,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                         pon(s, QStringLiteral("Importe"), ImporteCheque(subtotal));
                         pon(s, QStringLiteral("Cheque"), QStringLiteral("SUBTOTAL"));
                         pon(s, QStringLiteral("Concepto"), kAsteriscos);
-                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(ComoFecha(venc).addDays(-1)) + QLatin1Char('0'));
+                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(dVenc.addDays(-1)) + QLatin1Char('0'));
                         l.Lineas.push_back(s);
                         subtotal = 0;
                     }
@@ -176,12 +206,13 @@ QStringList ObtieneBancosPropios() {
     return cuentas;
 }
 
-AvanceCheques AvanceConCartel() {
+AvanceCheques AvanceConCartel(std::function<qint64()> relojMs) {
     ui::gCartel().CartelInicio(QStringLiteral("Cargando Datos"), true);
-    return [](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
+    auto ritmo = std::make_shared<ui::ProgresoCarga>(100, std::move(relojMs));
+    return [ritmo](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
         ui::Dll_Display& c = ui::gCartel();
-        bool cancelado = false;
-        c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        bool cancelado = c.Cancelado();
+        if (!cancelado && ritmo->Toca()) c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
         if (!cancelado) return true;
         c.setSiempre_Visible(false);
         if (base::MsgBox(QStringLiteral("Realmente desea Abortar el Proceso"), base::vb::YesNo | base::vb::Question,
@@ -200,11 +231,16 @@ AvanceCheques AvanceConCartel() {
 }
 
 QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing) {
+    ModGlobal::CalendarioHabil calendario;
+    return FechaAcreditacion(vencimiento, clearing, calendario);
+}
+
+QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing, ModGlobal::CalendarioHabil& calendario) {
     const QDate venc = ComoFecha(vencimiento);
     if (!venc.isValid() || base::IsNullOrEmpty(clearing)) throw base::VbError(94, QStringLiteral("Uso no válido de Null"));
     // Fractions of an hour are dropped before the working days are counted.
     const double horas = std::trunc(clearing.toDouble());
-    return ModGlobal::SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
+    return calendario.SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
 }
 
 bool CargaChequesEmitidos(ListaCheques& l, const QDate& hoy, const AvanceCheques& avance) {

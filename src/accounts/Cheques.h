@@ -14,6 +14,10 @@
 #include <functional>
 #include <vector>
 
+namespace ModGlobal {
+class CalendarioHabil;
+}
+
 namespace accounts {
 
 enum class TipoLineaCheque { Cheque, Subtotal, Total };
@@ -47,12 +51,16 @@ QStringList ObtieneBancosPropios();
 // Answers false when the operator chose to stop the load there.
 using AvanceCheques = std::function<bool(const QVariant& vencimiento, const QVariant& detalle, int lineas)>;
 // The progress sign "Cargando Datos" with its cancel button and the operator's confirmation.
+// The sign is redrawn (and the window system let run) at most every 100 ms of `relojMs` (the
+// workstation's monotonic clock unless given); the operator's cancel is read at every row.
 // Opens the sign; the caller closes it (ui::gCartel().CartelCerrar()).
-AvanceCheques AvanceConCartel();
+AvanceCheques AvanceConCartel(std::function<qint64()> relojMs = {});
 
 // The accreditation date: the due date moved by the clearing hours over working days. A Null due
-// date or clearing raises an error (the row cannot be placed).
+// date or clearing raises an error (the row cannot be placed). A load of many rows passes one
+// calendar for all of them, so that the working days are read once.
 QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing);
+QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing, ModGlobal::CalendarioHabil& calendario);
 
 // Fill the list from the database. `hoy` is the server's date, read once for the load. Errors go
 // to the operator's error dialog: retry the row, go on with the next, or leave; answers false when

@@ -318,7 +318,7 @@ void frmMain::InicializaPrincipal() {
         [&] {
             const QScreen* pantalla = QGuiApplication::primaryScreen();
             const QSize px = pantalla ? pantalla->size() : QSize(1024, 768);
-            const int altoTw = px.height() * data::kTwipsPorPixel, anchoTw = px.width() * data::kTwipsPorPixel;
+            const int altoTw = int(data::PixelesATwips(px.height())), anchoTw = int(data::PixelesATwips(px.width()));
             const double top = base::Val(leeIni(QStringLiteral("DiarioTop"), QString::number(altoTw - 5000)));
             const double left = base::Val(leeIni(QStringLiteral("DiarioLeft"), QString::number(anchoTw - 5000)));
             const double width = base::Val(leeIni(QStringLiteral("DiarioWidth"), QStringLiteral("4695")));

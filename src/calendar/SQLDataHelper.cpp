@@ -43,6 +43,10 @@ QVariant requerido(ado::Recordset& rs, const QString& col) {
 }
 
 int entero(const QVariant& v) {
+    // The engine's whole numbers come as 64-bit values: taken as the variant's own conversion takes
+    // them, without going through its general conversion.
+    if (v.typeId() == QMetaType::LongLong) return int(v.toLongLong());
+    if (v.typeId() == QMetaType::Int) return v.toInt();
     bool ok = false;
     const int n = v.typeId() == QMetaType::Bool ? int(v.toBool()) : v.toInt(&ok);
     if (v.typeId() != QMetaType::Bool && !ok) {
@@ -216,13 +220,33 @@ EventPtr SQLDataHelper::CreateEventFromRS(ado::Recordset& rs, bool bRException) 
 EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const {
     if (!m_provider || fila < 0) return nullptr;
     // A column the reader takes without a test for NULL: NULL (or a missing column) fails the row.
+    const ado::ResultSet& datos = rs.data();
+    // The value of a cell, a text the column repeats from the row before handed out as before.
+    auto celda = [&](int col) -> QVariant {
+        const size_t columnas = datos.columns.size();
+        if (!datos.packed.empty() && fila < datos.rowCount() && size_t(col) < columnas) {
+            const size_t i = size_t(fila) * columnas + size_t(col);
+            if (datos.packed.kind(i) == ado::RowStore::Text) {
+                if (c.ultimos.size() < columnas) c.ultimos.resize(columnas);
+                Columnas::Ultimo& u = c.ultimos[size_t(col)];
+                const std::string_view t = datos.packed.text(i);
+                if (!u.hay || u.bytes != t) {
+                    u.bytes.assign(t);
+                    u.texto = QString::fromUtf8(t.data(), qsizetype(t.size()));
+                    u.hay = true;
+                }
+                return u.texto;
+            }
+        }
+        return rs.value(fila, col);
+    };
     auto req = [&](int col) -> QVariant {
         if (col < 0) throw Falla{};
-        QVariant v = rs.value(fila, col);
+        QVariant v = celda(col);
         if (base::IsNullOrEmpty(v)) throw Falla{};
         return v;
     };
-    auto opt = [&](int col) { return col < 0 ? QString() : inhouse::gUtil().ValorCampo(rs.value(fila, col)); };
+    auto opt = [&](int col) { return col < 0 ? QString() : inhouse::gUtil().ValorCampo(celda(col)); };
     try {
         EventPtr ev = m_provider->createNewEvent(entero(req(c.EventID)));
         if (!ev) return nullptr;
@@ -242,6 +266,7 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
         ev->setReminderSoundFile(texto(req(c.RemainderSoundFile)));
         const QString props = texto(req(c.CustomPropertiesXMLData));
         if (!props.isEmpty()) ev->customProperties().loadFromText(props);
+        else ev->customProperties().reserve(3); // the start as read and the series state and pattern
         const QString icons = texto(req(c.CustomIconsIDs));
         if (!icons.isEmpty()) ev->customIcons().loadFromText(icons);
         ev->setScheduleId(entero(req(c.ScheduleID)));

@@ -20,6 +20,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <string>
+#include <vector>
 #include <QVariantList>
 
 namespace calendarcontrol {
@@ -85,6 +87,14 @@ public:
             ScheduleID = -1, Cuenta = -1, Mantenimiento = -1, TC = -1, IdComprobante = -1, RExceptionStartTimeOrig = -1,
             RExceptionEndTimeOrig = -1, ISRecurrenceExceptionDeleted = -1, RecurrenceState = -1, RecurrencePatternID = -1;
         static Columnas De(ado::Recordset& rs);
+        // The text each column gave last: a place or a note repeats from row to row, and a row that
+        // repeats it gets the same string, made once.
+        struct Ultimo {
+            bool hay = false;
+            std::string bytes;
+            QString texto;
+        };
+        mutable std::vector<Ultimo> ultimos;
     };
     // The event of any row of the recordset (the same reading without moving it).
     EventPtr CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const;

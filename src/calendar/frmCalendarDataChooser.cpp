@@ -48,7 +48,7 @@ frmCalendarDataChooser::frmCalendarDataChooser(int tipoActivo, int* contadorModa
         b->setAutoExclusive(false);
         connect(b, &QRadioButton::clicked, this, [this, tipo] { rdDP_Click(tipo); });
         auto* marca = new QLabel(propio ? QStringLiteral("Built-in") : QStringLiteral("Custom"), this);
-        marca->setGeometry(twips(propio ? 3720 : 3780, r.top() * data::kTwipsPorPixel, 1200, 255));
+        marca->setGeometry(twips(propio ? 3720 : 3780, int(data::PixelesATwips(r.top())), 1200, 255));
         marca->setStyleSheet(propio ? QStringLiteral("color: blue") : QStringLiteral("color: darkred"));
         return b;
     };

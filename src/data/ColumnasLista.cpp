@@ -6,7 +6,17 @@
 #include "data/Sesion.h"
 #include "data/Twips.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace ModGlobal {
@@ -15,9 +25,16 @@ namespace {
 
 enum class Propiedad { Ancho, Posicion };
 
-long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, long defecto, Propiedad propiedad) {
-    long resultado = defecto;
-    if (!ventana) return resultado;
+// What the look-up found: the list control of the name given, and the stored value when a row was.
+struct Leido {
+    QWidget* control = nullptr;
+    bool hayFila = false;
+    QString valor;
+};
+
+Leido leeFila(QWidget* ventana, const QString& lista, const QString& titulo, Propiedad propiedad) {
+    Leido r;
+    if (!ventana) return r;
     const auto& util = inhouse::gUtil();
     auto& db = data::gBaseDatos();
     const QString prop = propiedad == Propiedad::Ancho ? QStringLiteral("ColWidth") : QStringLiteral("ColPosition");
@@ -25,6 +42,7 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
 
     for (QWidget* c : ControlesDe(ventana)) {
         if (c->objectName().compare(lista, Qt::CaseInsensitive) != 0) continue;
+        if (!r.control) r.control = c;
         try {
             std::shared_ptr<ado::Recordset> rs;
             const QString sql =
@@ -41,25 +59,76 @@ long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, l
                 db.CierraRecordset(rs);
                 continue;
             }
-            const QString valor = util.ValorCampo(rs->Fields()(QStringLiteral("VALOR")).Value()).trimmed();
+            r.valor = util.ValorCampo(rs->Fields()(QStringLiteral("VALOR")).Value()).trimmed();
             db.CierraRecordset(rs);
-            if (propiedad == Propiedad::Ancho) {
-                resultado = long(base::RoundHalfEven(base::Val(valor), 0));
-                const qint64 anchoLista = data::PixelesATwips(c->width());
-                if (resultado > anchoLista) {
-                    resultado = long(base::RoundHalfEven(double(anchoLista) / 3.0, 0));
-                    if (resultado <= 0) resultado = 10;
-                }
-            } else if (base::IsNumeric(valor)) {
-                resultado = base::CLng(valor);
-            }
-            return resultado;
+            r.control = c;
+            r.hayFila = true;
+            return r;
         } catch (const std::exception& e) {
             qCWarning(data::lcData) << "ancho de columna no calculado:" << e.what();
-            return resultado;
+            return r;
         }
     }
-    return resultado;
+    return r;
+}
+
+long anchoGuardado(const QString& valor) { return long(base::RoundHalfEven(base::Val(valor), 0)); }
+
+QHeaderView* cabecera(const QWidget* w) {
+    if (auto* t = qobject_cast<const QTreeView*>(w)) return t->header();
+    if (auto* t = qobject_cast<const QTableView*>(w)) return t->horizontalHeader();
+    return nullptr;
+}
+
+// Saved widths of a list not shown yet: a list gets its real width from its window's layout only
+// when it is shown, so the comparison with the list's width waits for that.
+class AnchosPorAjustar : public QObject {
+public:
+    static AnchosPorAjustar* De(QAbstractItemView* lista, bool crear) {
+        auto* a = static_cast<AnchosPorAjustar*>(lista->findChild<QObject*>(kNombre(), Qt::FindDirectChildrenOnly));
+        if (!a && crear) {
+            a = new AnchosPorAjustar(lista);
+            a->setObjectName(kNombre());
+            lista->installEventFilter(a);
+        }
+        return a;
+    }
+    void Anota(int columna, long twips) { m_anchos.insert(columna, twips); }
+    void Quita(int columna) { m_anchos.remove(columna); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parent() && e->type() == QEvent::Show && !m_anchos.isEmpty())
+            // after the show, when the layouts have placed the list
+            QTimer::singleShot(0, this, [this] { ajusta(); });
+        return false;
+    }
+
+private:
+    static QString kNombre() { return QStringLiteral("AnchosPorAjustar"); }
+    explicit AnchosPorAjustar(QAbstractItemView* lista) : QObject(lista), m_lista(lista) {}
+    void ajusta() {
+        if (!m_lista->isVisible() || m_anchos.isEmpty()) return;
+        QHeaderView* h = cabecera(m_lista);
+        const qint64 anchoLista = data::PixelesATwips(m_lista->width());
+        for (auto it = m_anchos.cbegin(); it != m_anchos.cend(); ++it) {
+            if (!h || it.key() >= h->count() || it.value() <= anchoLista) continue;
+            // A width changed since (by the operator or a rebuild) is left as it is.
+            if (h->sectionSize(it.key()) != data::TwipsAPixeles(double(it.value()))) continue;
+            h->resizeSection(it.key(), data::TwipsAPixeles(double(AnchoSegunLista(it.value(), anchoLista))));
+        }
+        m_anchos.clear();
+    }
+    QAbstractItemView* m_lista;
+    QHash<int, long> m_anchos;
+};
+
+long leeColumna(QWidget* ventana, const QString& lista, const QString& titulo, long defecto, Propiedad propiedad) {
+    const Leido l = leeFila(ventana, lista, titulo, propiedad);
+    if (!l.hayFila) return defecto;
+    if (propiedad == Propiedad::Ancho)
+        return AnchoSegunLista(anchoGuardado(l.valor), data::PixelesATwips(l.control->width()));
+    return base::IsNumeric(l.valor) ? long(base::CLng(l.valor)) : defecto;
 }
 
 } // namespace
@@ -70,6 +139,47 @@ long LeeAnchoColumnas(QWidget* Ventana, const QString& Lista, const QString& Tit
 
 long LeePosicionColumnas(QWidget* Ventana, const QString& Lista, const QString& Titulo, long PosicionDefecto) {
     return leeColumna(Ventana, Lista, Titulo, PosicionDefecto, Propiedad::Posicion);
+}
+
+long AnchoSegunLista(long Guardado, qint64 AnchoLista) {
+    if (Guardado <= AnchoLista) return Guardado;
+    const long tercio = long(base::RoundHalfEven(double(AnchoLista) / 3.0, 0));
+    return tercio <= 0 ? 10 : tercio;
+}
+
+double EscalaFuente(const QWidget* Lista) {
+    if (!Lista) return 1.0;
+    constexpr double kDigitoSuite = 90.0; // twips
+    const double digito = QFontMetricsF(Lista->font()).horizontalAdvance(QLatin1Char('0')) * data::TwipsPorPixel();
+    return std::max(1.0, digito / kDigitoSuite);
+}
+
+long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
+                        long AnchoDefecto) {
+    QHeaderView* h = cabecera(Lista);
+    if (!Lista || !h || Columna < 0 || Columna >= h->count()) return AnchoDefecto;
+    const Leido l = leeFila(Ventana, Lista->objectName(), Titulo, Propiedad::Ancho);
+    if (!l.hayFila) {
+        if (AnchosPorAjustar* a = AnchosPorAjustar::De(Lista, false)) a->Quita(Columna);
+        if (AnchoDefecto > 0) {
+            int px = int(std::lround(data::TwipsAPixeles(double(AnchoDefecto)) * EscalaFuente(Lista)));
+            // The first column of a list with check boxes also holds the box and the row's icon.
+            if (Columna == 0 && Lista->property("Checkboxes").toBool())
+                px += Lista->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Lista) +
+                      Lista->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Lista);
+            h->resizeSection(Columna, std::max(1, px));
+        }
+        return AnchoDefecto;
+    }
+    long ancho = anchoGuardado(l.valor);
+    if (Lista->isVisible()) {
+        if (AnchosPorAjustar* a = AnchosPorAjustar::De(Lista, false)) a->Quita(Columna);
+        ancho = AnchoSegunLista(ancho, data::PixelesATwips(Lista->width()));
+    } else {
+        AnchosPorAjustar::De(Lista, true)->Anota(Columna, ancho);
+    }
+    if (ancho > 0) h->resizeSection(Columna, std::max(1, data::TwipsAPixeles(double(ancho))));
+    return ancho;
 }
 
 } // namespace ModGlobal

@@ -4,6 +4,7 @@
 // found by the column's caption.
 #include <QString>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace ModGlobal {
@@ -14,5 +15,22 @@ namespace ModGlobal {
 long LeeAnchoColumnas(QWidget* Ventana, const QString& Lista, const QString& Titulo, long AnchoDefecto);
 // The display position (from 1): the stored one, or the default when nothing (or no number) is stored.
 long LeePosicionColumnas(QWidget* Ventana, const QString& Lista, const QString& Titulo, long PosicionDefecto);
+
+// A saved width (twips) against the list's own width (twips): a third of the list's width when the
+// saved one is wider (10 when that is not above 0), else the saved width.
+long AnchoSegunLista(long Guardado, qint64 AnchoLista);
+
+// The design widths of the lists were made for the suite's 8-point font, whose digits are 90 twips
+// wide. How much wider the list's own font draws them (1 when it is not wider).
+double EscalaFuente(const QWidget* Lista);
+
+// Builds one column's width as the list pages do: the width the user saved for the column under
+// Titulo, shown at its true size, or else the design width AnchoDefecto widened for the list's font
+// so that its texts show whole (the first column of a list with check boxes also gets the room of
+// the box and the row's icon). A saved width wider than the list becomes a third of the list's
+// width, measured once the list has its real width: at once when the list is shown, else when it is
+// first shown after this call. Returns the width in twips (0 hides nothing here: the caller decides).
+long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
+                        long AnchoDefecto);
 
 } // namespace ModGlobal

@@ -182,30 +182,110 @@ bool EsDiaHabil(const QDateTime& Fecha) {
 }
 
 QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas) {
-    QDateTime fecha = Fecha;
+    CalendarioHabil calendario;
+    return calendario.SumaHorasHabiles(Fecha, Horas);
+}
+
+namespace {
+// The days read around the first date a walk asks about, and the least a later read adds: a list
+// of cheques spans some months, and a year of the calendar is a few hundred rows.
+constexpr qint64 kTramo = 366;
+const QTime kMedianoche(0, 0);
+} // namespace
+
+QDateTime CalendarioHabil::SumaHorasHabiles(const QDateTime& Fecha, double Horas) {
     qint32 horas = base::CInt(base::RoundHalfEven(Horas, 0));
-    if (horas <= 0) return fecha;
-    fecha = fecha.addDays(1);
-    auto& db = data::gBaseDatos();
+    if (horas <= 0) return Fecha;
+    QDateTime fecha = Fecha.addDays(1);
     while (horas > 0) {
-        if (EsDiaHabil(fecha)) {
+        // A calendar day is its midnight: a date with a time of day is never one of them.
+        if (fecha.time() == kMedianoche && EsHabil(fecha.date())) {
             horas -= 24;
             if (horas > 0) fecha = fecha.addDays(1);
             continue;
         }
-        std::shared_ptr<ado::Recordset> rs;
-        QString sql = QStringLiteral(" SELECT TOP 1 FECHA FROM MA_CALENDARIO  with(nolock) WHERE ") +
-                      QStringLiteral(" NOLABORABLE=0 AND FECHA>") + inhouse::gUtil().FechaSQL(fecha) + QStringLiteral(" ") +
-                      QStringLiteral(" ORDER BY FECHA ");
-        if (db.AbrirRecordset(sql, rs) && !(rs->Eof() && rs->Bof())) {
-            const QVariant v = rs->Fields()(QStringLiteral("fecha")).Value();
-            fecha = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : base::CDate(v);
-        } else {
-            horas = 0;
-        }
-        if (rs) db.CierraRecordset(rs);
+        const QDate siguiente = HabilDesde(fecha.date().addDays(1));
+        if (siguiente.isValid()) fecha = QDateTime(siguiente, kMedianoche);
+        else horas = 0; // no working day left in the calendar: the day reached
     }
     return fecha;
+}
+
+bool CalendarioHabil::EsHabil(const QDate& dia) { return HabilDesde(dia) == dia; }
+
+QDate CalendarioHabil::HabilDesde(const QDate& dia) {
+    if (m_sinHabilesDesde.isValid() && dia >= m_sinHabilesDesde) return {};
+    if (!m_desde.isValid()) cubre(dia, dia.addDays(kTramo));
+    else if (dia < m_desde) cubre(dia, m_hasta);
+    QDate desde = dia;
+    for (;;) {
+        if (desde <= m_hasta) {
+            const auto it = std::lower_bound(m_habiles.begin(), m_habiles.end(), desde.toJulianDay());
+            if (it != m_habiles.end()) return QDate::fromJulianDay(*it);
+            desde = m_hasta.addDays(1);
+        }
+        if (m_sinHabilesDesde.isValid() && desde >= m_sinHabilesDesde) return {};
+        // Past what was read: the calendar's next working day says how far to read next.
+        auto& db = data::gBaseDatos();
+        std::shared_ptr<ado::Recordset> rs;
+        db.AbreRecordset(QStringLiteral("SELECT TOP 1 FECHA FROM MA_CALENDARIO WHERE NOLABORABLE=0 AND FECHA>=? ORDER BY FECHA"),
+                         {QDateTime(desde, kMedianoche)}, rs);
+        ++m_lecturas;
+        QDate proximo;
+        if (data::HayFila(rs)) proximo = comoDia(rs->Fields().Item(0).Value());
+        db.CierraRecordset(rs);
+        if (!proximo.isValid()) {
+            m_sinHabilesDesde = desde;
+            return {};
+        }
+        cubre(m_desde, std::max(proximo, desde));
+    }
+}
+
+QDate CalendarioHabil::comoDia(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return base::CDate(v).date();
+}
+
+void CalendarioHabil::cubre(const QDate& desde, const QDate& hasta) {
+    if (!m_desde.isValid()) {
+        lee(desde, hasta);
+        m_desde = desde;
+        m_hasta = hasta;
+        return;
+    }
+    // Each further read takes at least as many days as are held, so a walk reads a few times at most.
+    const qint64 tramo = std::max<qint64>(kTramo, m_desde.daysTo(m_hasta) + 1);
+    if (desde < m_desde) {
+        const QDate a = std::min(desde, m_desde.addDays(-tramo));
+        lee(a, m_desde.addDays(-1));
+        m_desde = a;
+    }
+    if (hasta > m_hasta) {
+        const QDate b = std::max(hasta, m_hasta.addDays(tramo));
+        lee(m_hasta.addDays(1), b);
+        m_hasta = b;
+    }
+}
+
+void CalendarioHabil::lee(const QDate& desde, const QDate& hasta) {
+    // The calendar's rows are midnights; the range is bound as the data layer binds dates.
+    auto& db = data::gBaseDatos();
+    std::shared_ptr<ado::Recordset> rs;
+    db.AbreRecordset(QStringLiteral("SELECT FECHA FROM MA_CALENDARIO WHERE NOLABORABLE=0 AND FECHA>=? AND FECHA<?"),
+                     {QDateTime(desde, kMedianoche), QDateTime(hasta.addDays(1), kMedianoche)}, rs);
+    ++m_lecturas;
+    std::vector<qint64> leidos;
+    while (data::HayFila(rs)) {
+        const QDate d = comoDia(rs->Fields().Item(0).Value());
+        if (d.isValid()) leidos.push_back(d.toJulianDay());
+        rs->MoveNext();
+    }
+    db.CierraRecordset(rs);
+    m_habiles.insert(m_habiles.end(), leidos.begin(), leidos.end());
+    std::sort(m_habiles.begin(), m_habiles.end());
+    m_habiles.erase(std::unique(m_habiles.begin(), m_habiles.end()), m_habiles.end());
 }
 
 } // namespace ModGlobal

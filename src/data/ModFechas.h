@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace ModGlobal {
 
@@ -53,7 +54,33 @@ bool EsDiaHabil(const QDateTime& Fecha);
 
 // Each started block of 24 hours moves the date to the next working day (a cheque's clearing).
 // Hours are rounded half to even; 0 or less answers the date unchanged; hours beyond 16 bits raise
-// the overflow error 6.
+// the overflow error 6. A calendar that cannot be read raises.
 QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas);
+
+// The working days of MA_CALENDARIO held in memory for a load that walks many dates (a cheque
+// list's accreditation dates): the working days are read by date range, the first time a walk
+// needs a span and again only when a walk leaves what was read, instead of one statement per day
+// walked. Answers what EsDiaHabil and the calendar's own "next working day" statement answer.
+class CalendarioHabil {
+public:
+    // The walk of SumaHorasHabiles over the days held here.
+    QDateTime SumaHorasHabiles(const QDateTime& Fecha, double Horas);
+    // True when the calendar marks the day as a working day.
+    bool EsHabil(const QDate& dia);
+    // The first working day on or after `dia`; an invalid date when the calendar has none.
+    QDate HabilDesde(const QDate& dia);
+    // The range statements run so far (for the load's tests and benchmarks).
+    int Lecturas() const { return m_lecturas; }
+
+private:
+    // Reads the working days of [desde, hasta] not read yet.
+    void cubre(const QDate& desde, const QDate& hasta);
+    void lee(const QDate& desde, const QDate& hasta);
+    static QDate comoDia(const QVariant& v);
+    QDate m_desde, m_hasta; // what has been read (invalid: nothing yet)
+    QDate m_sinHabilesDesde; // the calendar has no working day on or after this day
+    std::vector<qint64> m_habiles; // Julian days, ascending
+    int m_lecturas = 0;
+};
 
 } // namespace ModGlobal

@@ -1,15 +1,10 @@
 #pragma once
-// Positions and sizes the suite stores are in twips. One rule for the whole program: 15 twips per
-// pixel (1,440 twips per inch at 96 dots per inch), whatever the screen.
-#include <QtGlobal>
-#include <cmath>
+// The data layer and the windows convert twips and pixels with the runtime's one conversion.
+#include "base/Twips.h"
 
 namespace data {
-
-constexpr int kTwipsPorPixel = 15;
-
-inline qint64 PixelesATwips(qint64 pixeles) { return pixeles * kTwipsPorPixel; }
-// Rounded to the nearest pixel.
-inline int TwipsAPixeles(double twips) { return int(std::lround(twips / kTwipsPorPixel)); }
-
+using base::PixelesATwips;
+using base::PuntosPorPulgada;
+using base::TwipsAPixeles;
+using base::TwipsPorPixel;
 } // namespace data

@@ -1,5 +1,6 @@
 #include "extras/FrmSuperMenu.h"
 #include "data/Configuracion.h"
+#include "data/Twips.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,7 +13,6 @@ namespace extras {
 namespace {
 const QColor kFondo(252, 252, 249);
 const QColor kLinea(143, 143, 115);
-constexpr int kPixelTwips = 15;
 const int kColores[40] = {0x000000, 0x003399, 0x003333, 0x003300, 0x663300, 0x800000, 0x993333, 0x333333,
                           0x000080, 0x0066FF, 0x008080, 0x808080, 0x808000, 0xFF0000, 0x996666, 0x808080,
                           0x0000FF, 0x0099FF, 0x00CC99, 0x669933, 0xCCCC33, 0xFF6633, 0x800080, 0x999999,
@@ -52,7 +52,7 @@ void FrmSuperMenu::ShowPopMenu(int sMenuType, QWidget* hwndOwner, int x, int y) 
     m_sel = -1;
     m_puntero = QPoint();
     const QPoint origen = hwndOwner ? hwndOwner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    const QPoint lugar = origen + QPoint(x / kPixelTwips, y / kPixelTwips);
+    const QPoint lugar = origen + QPoint(data::TwipsAPixeles(x), data::TwipsAPixeles(y));
     switch (m_tipo) {
     case Tabla:
         setGeometry(QRect(lugar, QSize(154, 140)));

@@ -1,4 +1,5 @@
 #include "extras/frmPreview.h"
+#include "data/Twips.h"
 
 #include "base/Dialogs.h"
 #include "platform/inhouse/report/PreviewWindow.h"
@@ -17,11 +18,16 @@
 namespace extras {
 
 namespace {
-QSize pixeles(const QSize& twips) { return QSize(std::max(1, twips.width() / 15), std::max(1, twips.height() / 15)); }
+// A page canvas is drawn at 96 dots per inch of its own, whatever the screen.
+constexpr double kPuntosLienzo = 96.0;
+QSize pixeles(const QSize& twips) {
+    return QSize(std::max(1, data::TwipsAPixeles(twips.width(), kPuntosLienzo)),
+                 std::max(1, data::TwipsAPixeles(twips.height(), kPuntosLienzo)));
+}
 QImage lienzo(const QSize& twips) {
     QImage i(pixeles(twips), QImage::Format_RGB32);
-    i.setDotsPerMeterX(3780); // 96 dots per inch, the twips' 15 per pixel
-    i.setDotsPerMeterY(3780);
+    i.setDotsPerMeterX(qRound(kPuntosLienzo / 0.0254));
+    i.setDotsPerMeterY(qRound(kPuntosLienzo / 0.0254));
     i.fill(Qt::white);
     return i;
 }

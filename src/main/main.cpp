@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTabWidget>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -43,6 +45,13 @@ int main(int argc, char** argv) {
         bool ok = false;
         int espera = qEnvironmentVariableIntValue("AGENDA_CAPTURA_MS", &ok);
         if (!ok || espera <= 0) espera = 3000;
+        // AGENDA_CAPTURA_PAGINA=n: the page of the tab control shown a second before the picture.
+        bool hayPagina = false;
+        const int pagina = qEnvironmentVariableIntValue("AGENDA_CAPTURA_PAGINA", &hayPagina);
+        if (hayPagina)
+            QTimer::singleShot(std::max(0, espera - 1000), &w, [&w, pagina] {
+                if (w.Pestanas() && pagina >= 0 && pagina < w.Pestanas()->count()) w.Pestanas()->setCurrentIndex(pagina);
+            });
         QTimer::singleShot(espera, &w, [&w, captura] {
             if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(captura, "PNG");
             if (w.isVisible()) w.close();

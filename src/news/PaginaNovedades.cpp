@@ -7,6 +7,7 @@
 #include "base/Dialogs.h"
 #include "base/VbError.h"
 #include "data/Sesion.h"
+#include "data/Twips.h"
 #include "news/Consultas.h"
 #include "news/Iconos.h"
 #include "news/FrmNovedades.h"
@@ -58,7 +59,7 @@ const Columna kColumnas[] = {
     {"", 300},         {"Hora", 1000}, {"Asignado a", 1500}, {"Cuenta", 2000},       {"Tarea", 2000},
     {"Detalle", 3500}, {"De", 1500},   {"Numero", 1000},     {"CodigoEstado", 1000}, {"ID", 0}};
 
-int pixeles(int twips) { return twips * 96 / 1440; }
+int pixeles(int twips) { return data::TwipsAPixeles(twips); }
 
 } // namespace
 

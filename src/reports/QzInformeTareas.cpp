@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/Twips.h"
 #include "base/VbError.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/office/Desktop.h"
@@ -42,7 +43,7 @@ namespace reports {
 
 namespace {
 // Twips of the design to pixels.
-int px(int twips) { return twips / 15; }
+int px(int twips) { return data::TwipsAPixeles(twips); }
 
 // A steady colour per slice: neighbours far apart on the colour wheel.
 QColor colorPorcion(int i, int n) {

@@ -35,7 +35,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -138,6 +141,13 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     for (QWidget* w : {static_cast<QWidget*>(c.LvwDiario), static_cast<QWidget*>(c.MsfgTarea)})
         if (w) hl->addWidget(w, w == c.LvwDiario ? 1 : 0);
     if (c.MsfgTarea) c.MsfgTarea->setMaximumWidth(240);
+    // The list keeps at least its header and a few rows whatever the panel asks for.
+    if (auto* t = qobject_cast<QTableView*>(c.LvwDiario)) {
+        const int filas = 4;
+        ZonaLista->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                                    filas * t->verticalHeader()->defaultSectionSize() +
+                                    t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
+    }
     Acople = new QSplitter(Qt::Vertical, pagina);
     Acople->setObjectName(QStringLiteral("AcoplePanelTareas"));
     Acople->setChildrenCollapsible(false);
@@ -538,6 +548,8 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
         l->setObjectName(QStringLiteral("LstCli"));
         l->setProperty("index", i);
         l->installEventFilter(this);
+        // One bold line per item: the list lays out thousands of customers without measuring each.
+        l->setUniformItemSizes(true);
         LstCli[size_t(i)] = l;
         connect(l, &QListWidget::itemClicked, this,
                 [this, i, l](QListWidgetItem* it) { LstCli_Click(m_modelo, i, l->row(it)); });

@@ -479,7 +479,9 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         };
     }
 
-    r.filas.reserve(size_t(n));
+    // Room for the worked-hours rows as well: a list of a hundred thousand rows is not moved when
+    // they come in.
+    r.filas.reserve(size_t(n) + size_t(diarios ? diarios->filas() : 0));
     QSet<QString> conHoras;
     for (long i = 0; i < n; ++i) {
         if ((i & 255) == 0 && punto()) return r;

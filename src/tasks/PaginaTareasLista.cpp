@@ -291,9 +291,9 @@ void PaginaTareasLista::InicializaListTareas() {
         if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
     const QString lista = QStringLiteral("LvwDiario");
     for (int i = 0; i < CT_Columnas; ++i) {
-        const long tw =
-            ModGlobal::LeeAnchoColumnas(&m_f, lista, ClaveColumnaTareas(i, plate), AnchoColumnaTareas(i, realizadas));
-        h->resizeSection(i, std::max(1, data::TwipsAPixeles(double(tw))));
+        const long tw = ModGlobal::AplicaAnchoColumna(&m_f, LvwDiario, i, ClaveColumnaTareas(i, plate),
+                                                      AnchoColumnaTareas(i, realizadas));
+        if (tw <= 0) h->resizeSection(i, 1);
     }
     // The saved positions, in the order that gives the default layout "Atraso" before "Factura".
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
@@ -356,9 +356,12 @@ void PaginaTareasLista::CargarListTareas() {
     if (!f.TodosTecnicos) m_f.FiltroTecnicosVentana = tecnicos;
     ++Cargas;
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
+    // The summary of the load before never stands beside this load's rows.
+    Resumen.clear();
+    muestraResumen();
     ui::ProgresoCarga progreso;
     QDateTime ahora;
-    bool cortada = false;
+    bool cortada = false, resumen = false;
     const std::vector<base::Step> pasos = {
         [&] { ahora = ModGlobal::FechaServidor(); },
         [&] {
@@ -366,11 +369,7 @@ void PaginaTareasLista::CargarListTareas() {
             m_modelo->Carga(std::move(r.filas), f.Opcion == VT_Realizadas);
             cortada = r.cancelado;
         },
-        [&] {
-            if (cortada) return;
-            Resumen = ArmaResumen(f, ahora);
-            muestraResumen();
-        },
+        [&] { resumen = !cortada; },
         [&] {
             if (cortada || f.Opcion != VT_FinalizadasYPendientes) return;
             ResultadoTareas p = CargaPendientes(f, ahora, progreso);
@@ -383,6 +382,22 @@ void PaginaTareasLista::CargarListTareas() {
         return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
     });
     cartel.CartelCerrar();
+    if (resumen) pideResumen(f, ahora);
+}
+
+void PaginaTareasLista::pideResumen(const FiltroTareas& f, const QDateTime& ahora) {
+    // The summary's statements run on the event loop's next turn, after the list's first rows are
+    // on screen; a later load (or one running then) drops this one's summary and asks for its own.
+    const int carga = Cargas;
+    QTimer::singleShot(0, this, [this, f, ahora, carga] {
+        if (carga != Cargas || m_cargando) return;
+        if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+        base::RunSteps({[&] {
+                           Resumen = ArmaResumen(f, ahora);
+                           muestraResumen();
+                       }},
+                       [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    });
 }
 
 void PaginaTareasLista::muestraResumen() {

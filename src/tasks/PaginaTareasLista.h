@@ -76,7 +76,9 @@ public:
     int FilaSeleccionada() const;
     FilaElegida Elegida(int fila) const;
     FrmCargaTareas* Panel() const;
-    std::vector<FilaResumen> Resumen; // the summary's rows, as the grid shows them
+    // The summary's rows, as the grid shows them: empty while a load runs, filled on the event
+    // loop's turn after the load's rows are shown.
+    std::vector<FilaResumen> Resumen;
     int Cargas = 0; // loads that reached the database (tests)
 
 protected:
@@ -85,6 +87,7 @@ protected:
 private:
     void construye(QWidget* pagina);
     void muestraResumen();
+    void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     app::frmMain& m_f;
     app::PaginaTareas& m_c;
     ModeloListaTareas* m_modelo = nullptr;

@@ -137,6 +137,7 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     for (int i = 0; i < 3; ++i)
         if (lineas[i]->has_value()) v->LblCtrol(i)->setText(base::ToText(**lineas[i]));
     if (v->isVisible()) v->repaint();
+    ++m_redibujos;
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
     QCoreApplication::processEvents();
 }
@@ -145,6 +146,10 @@ void Dll_Display::CartelCerrar() {
     if (!m_ventana) return;
     m_ventana->hide();
     delete m_ventana.data();
+}
+
+bool Dll_Display::Cancelado() const {
+    return m_ventana && m_ventana->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
 }
 
 void Dll_Display::setSiempre_Visible(bool valor) {
@@ -160,10 +165,21 @@ void Dll_Display::setSiempre_Visible(bool valor) {
 
 Dll_Display& gCartel() { return base::Unica<Dll_Display>::Obtener(); }
 
+ProgresoCarga::ProgresoCarga(int intervaloMs, std::function<qint64()> relojMs)
+    : m_intervalo(intervaloMs), m_relojMs(std::move(relojMs)) {
+    m_reloj.start();
+}
+
+bool ProgresoCarga::Toca() {
+    const qint64 t = ahora();
+    if (!m_primera && t - m_ultima < m_intervalo) return false;
+    m_primera = false;
+    m_ultima = t;
+    return true;
+}
+
 bool ProgresoCarga::operator()() {
-    if (m_primera || m_reloj.elapsed() >= 60) {
-        m_primera = false;
-        m_reloj.restart();
+    if (Toca()) {
         bool cancelado = false;
         gCartel().CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
         if (cancelado) m_cancelado = true;

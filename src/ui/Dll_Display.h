@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -77,6 +78,11 @@ public:
                        const std::optional<QVariant>& l2 = std::nullopt, const std::optional<QVariant>& l3 = std::nullopt);
     // Hides and unloads the window. Never raises.
     void CartelCerrar();
+    // Whether the operator cancelled, read without repainting or letting events run (a click is
+    // seen once an event pass of CartelMostrar has handled it). False when the sign is closed.
+    bool Cancelado() const;
+    // How many times CartelMostrar redrew the sign (tests of how often a load redraws it).
+    int Redibujos() const { return m_redibujos; }
     // True puts the sign above every window that is not top-most; false takes it out of that band.
     // The sign keeps its place and size and becomes the active window.
     void setSiempre_Visible(bool valor);
@@ -87,22 +93,31 @@ public:
 private:
     Lbf_CtrlDisplay* ventana();
     QPointer<Lbf_CtrlDisplay> m_ventana;
+    int m_redibujos = 0;
 };
 
 // The program-wide sign, created on first use.
 Dll_Display& gCartel();
 
-// The sign refreshed at a long load's progress points, at most every 60 ms, so that the window
-// stays alive without spending the load's time on repaints. Call it at each point; it answers true
-// once the operator pressed Cancel.
+// The sign refreshed at a long load's progress points, at most every `intervaloMs` (60 ms unless
+// said), so that the window stays alive without spending the load's time on repaints. Call it at
+// each point; it answers true once the operator pressed Cancel. A load that writes its own lines
+// on the sign asks Toca() at each point instead and redraws only when it answers true. `relojMs`
+// answers milliseconds from any start (tests give a clock of their own).
 class ProgresoCarga {
 public:
-    ProgresoCarga() { m_reloj.start(); }
+    explicit ProgresoCarga(int intervaloMs = 60, std::function<qint64()> relojMs = {});
     bool operator()();
+    // True at the first call and then once the interval has passed since the last true.
+    bool Toca();
 
 private:
+    qint64 ahora() const { return m_relojMs ? m_relojMs() : m_reloj.elapsed(); }
+    int m_intervalo;
+    std::function<qint64()> m_relojMs;
     bool m_primera = true;
     bool m_cancelado = false;
+    qint64 m_ultima = 0;
     QElapsedTimer m_reloj;
 };
 

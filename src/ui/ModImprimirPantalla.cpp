@@ -50,9 +50,9 @@ bool ImprimirPictureBox(QWidget* primera, QWidget* segunda, double x, double y, 
     }
     const double ex = printer->logicalDpiX() / 1440.0, ey = printer->logicalDpiY() / 1440.0;
     auto dibuja = [&](const QPixmap& pm, double xt, double yt) {
-        // Natural size: a screen pixel is 15 twips.
-        const QSizeF tam(pm.width() / pm.devicePixelRatio() * data::kTwipsPorPixel * ex,
-                         pm.height() / pm.devicePixelRatio() * data::kTwipsPorPixel * ey);
+        // Natural size: a screen pixel in twips.
+        const QSizeF tam(pm.width() / pm.devicePixelRatio() * data::TwipsPorPixel() * ex,
+                         pm.height() / pm.devicePixelRatio() * data::TwipsPorPixel() * ey);
         p.drawPixmap(QRectF(QPointF(xt * ex, yt * ey), tam), pm, QRectF(pm.rect()));
     };
     dibuja(a, x, y);

@@ -32,23 +32,23 @@ UbicacionNotificacion CalculaUbicacionNotificacion(const QRect& barra, const QSi
         // The rectangle as left, top, right, bottom with right and bottom past the last pixel.
         const int left = barra.left(), top = barra.top();
         const int right = barra.left() + barra.width(), bottom = barra.top() + barra.height();
-        u.grosorTwips = (bottom - top) * data::kTwipsPorPixel;
+        u.grosorTwips = int(data::PixelesATwips(bottom - top));
         if (left <= 0 && top > 0) {
             u.borde = BordeBarra::Abajo;
         } else if (left > 0 && top <= 0) {
             u.borde = BordeBarra::Derecha;
-            u.grosorTwips = (right - left) * data::kTwipsPorPixel;
+            u.grosorTwips = int(data::PixelesATwips(right - left));
         } else if (left <= 0 && top <= 0 && right < 600) {
             u.borde = BordeBarra::Izquierda;
-            u.grosorTwips = right * data::kTwipsPorPixel;
+            u.grosorTwips = int(data::PixelesATwips(right));
         } else if (left <= 0 && top <= 0 && right > 600) {
             u.borde = BordeBarra::Arriba;
         } else {
             u.borde = BordeBarra::Ninguno;
         }
     }
-    const int anchoPantalla = pantallaPx.width() * data::kTwipsPorPixel;
-    const int altoPantalla = pantallaPx.height() * data::kTwipsPorPixel;
+    const int anchoPantalla = int(data::PixelesATwips(pantallaPx.width()));
+    const int altoPantalla = int(data::PixelesATwips(pantallaPx.height()));
     const int w = u.tamanoTwips.width(), h = u.tamanoTwips.height();
     switch (u.borde) {
     case BordeBarra::Abajo: u.posicionTwips = QPoint(anchoPantalla - w, altoPantalla - h - u.grosorTwips); break;

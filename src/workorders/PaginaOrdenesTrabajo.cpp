@@ -123,10 +123,11 @@ void aplicaLayout(QWidget* ventana, QTableView* v, const QStringList& captions, 
     }
     for (int i = 0; i < n; ++i) {
         const int fijo = anchoFijo ? anchoFijo(i) : -1;
-        const long tw =
-            fijo >= 0 ? fijo : ModGlobal::LeeAnchoColumnas(ventana, v->objectName(), captions.at(i), anchos.value(i));
+        const long tw = fijo >= 0 ? fijo : ModGlobal::AplicaAnchoColumna(ventana, v, i, captions.at(i), anchos.value(i));
         v->setColumnHidden(i, tw <= 0);
-        if (tw > 0) h->resizeSection(i, data::TwipsAPixeles(double(tw)));
+        // The amounts' design width widened for the list's font, as the others'; the spacer as it is.
+        if (fijo > 0)
+            h->resizeSection(i, int(std::lround(data::TwipsAPixeles(double(fijo)) * (fijo > 100 ? ModGlobal::EscalaFuente(v) : 1.0))));
     }
     for (int i = 0; i < n; ++i) {
         if (captions.at(i).trimmed().isEmpty()) continue; // the spacer stays at the right end

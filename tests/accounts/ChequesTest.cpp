@@ -6,7 +6,13 @@
 #include "accounts/Cheques.h"
 #include "accounts/PaginaChequesCuentas.h"
 #include "base/Clock.h"
+#include "data/ModFechas.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "ui/Dll_Display.h"
+
+#include <sqlite3.h>
+#include <algorithm>
+#include <cmath>
 
 #include <QFont>
 #include <gtest/gtest.h>
@@ -151,6 +157,114 @@ TEST_F(ChequesTest, AccreditationOverWorkingDays) {
     for (const auto& c : casos)
         EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(viernes, QTime(0, 0)), c.horas), c.esperada) << c.horas;
     EXPECT_THROW(accounts::FechaAcreditacion(QDateTime(viernes, QTime(0, 0)), QVariant::fromValue(nullptr)), base::VbError);
+}
+
+// The accreditation dates of a calendar with holidays and runs of them, month and year ends, a gap
+// without rows (no working days) and its end: each row is what the walk over the calendar answers.
+TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
+    // Holidays of the fixture's months, and December 2026 - January 2027 with its own.
+    for (const char* d : {"2026-03-23", "2026-03-24", "2026-04-02", "2026-04-03", "2026-05-01", "2026-05-25"})
+        sqlite(QStringLiteral("UPDATE MA_CALENDARIO SET NOLABORABLE = 1 WHERE FECHA = ?"),
+               {QString::fromLatin1(d) + QStringLiteral(" 00:00:00")});
+    const QList<QDate> feriados = {QDate(2026, 12, 8), QDate(2026, 12, 24), QDate(2026, 12, 25), QDate(2027, 1, 1)};
+    for (QDate d(2026, 12, 1); d <= QDate(2027, 1, 31); d = d.addDays(1))
+        sqlite(QStringLiteral("INSERT INTO MA_CALENDARIO (FECHA, NOLABORABLE) VALUES (?, ?)"),
+               {d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), d.dayOfWeek() >= 6 || feriados.contains(d) ? 1 : 0});
+    auto w = ventana();
+    struct Caso {
+        QDate vencimiento;
+        double horas;
+        QDate esperada;
+    } casos[] = {
+        {{2026, 3, 13}, 24, {2026, 3, 16}}, // Friday: over the weekend
+        {{2026, 3, 13}, 48, {2026, 3, 17}},
+        {{2026, 3, 19}, 24, {2026, 3, 20}},
+        {{2026, 3, 19}, 48, {2026, 3, 25}}, // a weekend and two holidays in a run
+        {{2026, 3, 20}, 24, {2026, 3, 25}},
+        {{2026, 3, 23}, 24, {2026, 3, 25}}, // due on a holiday
+        {{2026, 3, 24}, 0, {2026, 3, 24}}, // no clearing: the due date, holiday or not
+        {{2026, 3, 31}, 24, {2026, 4, 1}}, // month end
+        {{2026, 3, 31}, 48, {2026, 4, 6}}, // Easter's Thursday and Friday, then the weekend
+        {{2026, 3, 30}, 72, {2026, 4, 6}},
+        {{2026, 4, 1}, 25, {2026, 4, 7}}, // a started block counts
+        {{2026, 4, 1}, 23.9, {2026, 4, 6}}, // fractions of an hour dropped
+        {{2026, 4, 30}, 24, {2026, 5, 4}}, // a holiday on the first of the month
+        {{2026, 3, 13}, 240, {2026, 3, 31}}, // ten working days
+        {{2026, 5, 29}, 24, {2026, 12, 1}}, // months without rows are no working days
+        {{2026, 12, 7}, 24, {2026, 12, 9}},
+        {{2026, 12, 23}, 24, {2026, 12, 28}},
+        {{2026, 12, 30}, 48, {2027, 1, 4}}, // year end
+        {{2026, 12, 31}, 24, {2027, 1, 4}},
+        {{2025, 12, 31}, 24, {2026, 2, 2}}, // before the calendar's first row
+        {{2027, 1, 29}, 24, {2027, 1, 30}}, // no working day left: the first day without one
+        {{2027, 1, 29}, 72, {2027, 1, 30}},
+        {{2030, 6, 3}, 24, {2030, 6, 4}}, // beyond the calendar
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(c.vencimiento, QTime(0, 0)), c.horas), c.esperada)
+            << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
+    // One calendar for the whole table, as a load uses it, in the table's order and backwards: the
+    // same dates, from a few range reads.
+    for (bool alReves : {false, true}) {
+        ModGlobal::CalendarioHabil calendario;
+        const int n = int(std::size(casos));
+        for (int i = 0; i < n; ++i) {
+            const Caso& c = casos[alReves ? n - 1 - i : i];
+            EXPECT_EQ(accounts::FechaAcreditacion(QDateTime(c.vencimiento, QTime(0, 0)), c.horas, calendario), c.esperada)
+                << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas << (alReves ? " (backwards)" : "");
+        }
+        EXPECT_LE(calendario.Lecturas(), 8);
+    }
+}
+
+// A load of many rows reads the calendar a few times, not once per day walked; the sign is redrawn
+// at most every 100 ms of the load's clock, and a cancel is seen at the row it came before.
+TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) {
+    for (int i = 0; i < 300; ++i) cheque("E", "1110300003", i % 40, 1, QString::number(50000 + i));
+    auto w = ventana();
+    int calendario = 0;
+    sqlite3_trace_v2(
+        ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void* p, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+            if (sql && QByteArray(sql).toUpper().contains("MA_CALENDARIO")) ++*static_cast<int*>(n);
+            return 0;
+        },
+        &calendario);
+    qint64 reloj = 0;
+    ui::Dll_Display& cartel = ui::gCartel();
+    const int antes = cartel.Redibujos();
+    accounts::ListaCheques l = accounts::ListaEmitidos();
+    // Each row takes 7 ms of the load's clock.
+    ASSERT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, accounts::AvanceConCartel([&] { return reloj += 7; })));
+    sqlite3_trace_v2(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), 0, nullptr, nullptr);
+    cartel.CartelCerrar();
+    const int cheques = int(std::count_if(l.Lineas.begin(), l.Lineas.end(),
+                                          [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }));
+    EXPECT_EQ(cheques, 300);
+    EXPECT_LE(calendario, 2) << "the working days are read by range, not per day";
+    const int redibujos = cartel.Redibujos() - antes;
+    EXPECT_LE(redibujos, int(std::ceil(double(reloj) / 100.0)) + 1);
+    EXPECT_GE(redibujos, int(reloj / 100) - 1) << "the sign still shows the load going on";
+
+    // The clock stands still: only the first row redraws, and the cancel before row 37 stops there.
+    int fila = 0;
+    const accounts::AvanceCheques avance = accounts::AvanceConCartel([] { return qint64(0); });
+    const int antesCancelar = cartel.Redibujos();
+    dlg->queueAnswer(base::vb::Yes);
+    l = accounts::ListaEmitidos();
+    EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, [&](const QVariant& v, const QVariant& d, int n) {
+        if (++fila == 37) cartel.Ventana()->CmdDisplayCancelar_Click();
+        return avance(v, d, n);
+    }));
+    EXPECT_EQ(fila, 37);
+    EXPECT_EQ(std::count_if(l.Lineas.begin(), l.Lineas.end(), [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }),
+              36);
+    EXPECT_EQ(l.Lineas.back().Tipo, TipoLineaCheque::Total);
+    EXPECT_EQ(cartel.Redibujos() - antesCancelar, 1);
+    EXPECT_EQ(mensajes(), (QStringList{"Realmente desea Abortar el Proceso",
+                                       "Los datos que se mostrarán serán los generados hasta el momento"}));
+    EXPECT_EQ(cartel.Ventana(), nullptr);
 }
 
 TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {

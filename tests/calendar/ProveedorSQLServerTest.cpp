@@ -322,6 +322,27 @@ TEST_F(ProveedorSQLServer, AViewsDaysAreAnsweredFromOneReadOfTheRange) {
     EXPECT_TRUE(nada.isEmpty());
 }
 
+// Rows read in one go repeat a place or a note, change it, leave it empty: each event keeps the
+// texts of its own row.
+TEST_F(ProveedorSQLServer, EventsReadTogetherKeepTheTextsOfTheirOwnRows) {
+    const QStringList lugares = {"Oficina", "Oficina", "Taller Núñez", "", "Oficina", "Taller"};
+    const QStringList notas = {"Llevar presupuesto", "Llevar presupuesto", "", "", "Cobrar", "Cobrar"};
+    for (int i = 0; i < lugares.size(); ++i)
+        sqlite("INSERT INTO CalendarEvents (Subject, Location, Body, StartDateTime, EndDateTime, NombreAgenda) "
+               "VALUES (?, ?, ?, ?, ?, 'ADMIN')",
+               {QStringLiteral("visita %1").arg(i), lugares[i], notas[i], QStringLiteral("2025-02-%1 10:00:00").arg(i + 3, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2025-02-%1 11:00:00").arg(i + 3, 2, 10, QLatin1Char('0'))});
+    EventList rango;
+    ASSERT_TRUE(proveedor->retrieveRangeEvents(QDate(2025, 2, 1), QDate(2025, 2, 28), rango));
+    ASSERT_EQ(rango.size(), lugares.size());
+    QStringList leidos, esperados;
+    for (const EventPtr& e : rango) leidos << e->subject() + u'|' + e->location() + u'|' + e->body();
+    for (int i = 0; i < lugares.size(); ++i) esperados << QStringLiteral("visita %1|%2|%3").arg(i).arg(lugares[i], notas[i]);
+    leidos.sort();
+    esperados.sort();
+    EXPECT_EQ(leidos, esperados);
+}
+
 TEST_F(ProveedorSQLServer, ASeriesFromADayWithoutMidnightIsStoredAndReadBack) {
     // In Santiago the midnight of 7 September 2025 does not exist; a daily series from that day
     // keeps its first day and its end.

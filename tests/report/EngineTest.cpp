@@ -88,6 +88,32 @@ TEST(ReportEngine, GroupsSortAndTotalsFollowTheRows) {
     EXPECT_EQ(texts, expected);
 }
 
+// One total formula shown over different ranges (each group, the whole report) and a running
+// total on every row: each place gets the value of its own rows, however often it is asked for.
+TEST(ReportEngine, TheSameTotalOverEachRangeKeepsItsOwnValue) {
+    const char* json = R"json({
+  "format": "agenda-report/1", "title": "Totales",
+  "data": {"table": "MV_ASIENTOS", "sort": ["+{MV_ASIENTOS.SECUENCIA}"]},
+  "formulas": {"Debe": "IIf({MV_ASIENTOS.DEBE-HABER} = 'D', {MV_ASIENTOS.IMPORTE}, 0)",
+               "TotalDebe": "Sum({@Debe})"},
+  "groups": [{"key": "{MV_ASIENTOS.NUMERO ASIENTO}",
+              "header": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "'Abre ' & Money({@TotalDebe})"}]}],
+              "footer": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "'Cierra ' & Money({@TotalDebe})"}]}]}],
+  "detail": [{"height": 5, "elements": [
+      {"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "{MV_ASIENTOS.CUENTA} & ' ' & Money(RunningSum({@Debe}))"}]}],
+  "reportFooter": [{"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 80, "h": 5, "value": "'Total ' & Money({@TotalDebe})"}]}]
+})json";
+    const ReportDefinition def = definition(json);
+    auto data = entries();
+    const QStringList texts = allTexts(runReport(def, data, RunOptions()));
+    const QStringList expected = {QStringLiteral("Abre 121,00"),     QStringLiteral("1.1.01 121,00"),
+                                  QStringLiteral("4.1.01 121,00"),   QStringLiteral("2.1.05 121,00"),
+                                  QStringLiteral("Cierra 121,00"),   QStringLiteral("Abre 50,00"),
+                                  QStringLiteral("1.1.02 171,00"),   QStringLiteral("1.1.01 171,00"),
+                                  QStringLiteral("Cierra 50,00"),    QStringLiteral("Total 171,00")};
+    EXPECT_EQ(texts, expected);
+}
+
 TEST(ReportEngine, SelectionPicksRowsAndSubreportsTakeTheirOwn) {
     const char* json = R"json({
       "format": "agenda-report/1",

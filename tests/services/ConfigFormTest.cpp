@@ -5,6 +5,7 @@
 #include "data/ConfigForm.h"
 #include "data/Sesion.h"
 #include "data/Twips.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 using namespace ModGlobal;
@@ -309,4 +311,106 @@ TEST_F(ConfigFormTest, GrillaPaginadaYControlDeUsuario) {
 }
 
 } // namespace
+} // namespace servicios
+
+namespace servicios {
+namespace {
+
+// The screen's resolution fixed for one test, and put back after it.
+struct PuntosFijos {
+    explicit PuntosFijos(double ppp) { base::FijaPuntosPorPulgada(ppp); }
+    ~PuntosFijos() { base::FijaPuntosPorPulgada(0); }
+};
+
+} // namespace
+
+TEST(Twips, UnaConversionEnAmbosSentidosSegunLaResolucion) {
+    struct Caso {
+        double ppp, twips;
+        int pixeles;
+        qint64 deVuelta;
+    };
+    const Caso casos[] = {
+        {96, 1800, 120, 1800}, {96, 1100, 73, 1095}, {96, 15, 1, 15},     {96, 7, 0, 0},
+        {144, 1800, 180, 1800}, {144, 1100, 110, 1100}, {144, 15, 2, 20}, {120, 1440, 120, 1440},
+        {0, 1500, 100, 1500}, // no resolution: 96
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(base::TwipsAPixeles(c.twips, c.ppp), c.pixeles) << c.ppp << " " << c.twips;
+        EXPECT_EQ(base::PixelesATwips(c.pixeles, c.ppp), c.deVuelta) << c.ppp << " " << c.twips;
+    }
+    // The screen's conversion follows the resolution in use.
+    PuntosFijos ppp(144);
+    EXPECT_EQ(data::TwipsAPixeles(1800), 180);
+    EXPECT_EQ(data::PixelesATwips(180), 1800);
+    EXPECT_DOUBLE_EQ(data::TwipsPorPixel(), 10.0);
+}
+
+TEST_F(ConfigFormTest, LosAnchosGuardadosSonTwipsYVuelvenConElMismoTamanoEnOtraResolucion) {
+    Ventana v;
+    {
+        PuntosFijos ppp(144);
+        v.cambia(); // "Cliente" 250 pixels at 144 DPI
+        ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    }
+    EXPECT_EQ(base::CStr(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE NOMBRE = 'LvwLista' AND "
+                                              "DATAFIELD = 'Cliente' AND PROPIEDAD = 'ColWidth'"))),
+              QStringLiteral("2500"));
+    // A row the suite wrote in twips comes back at its size on a 96 DPI screen.
+    {
+        PuntosFijos ppp(96);
+        EXPECT_EQ(LeeAnchoColumnas(v.w.get(), QStringLiteral("LvwLista"), QStringLiteral("Cliente"), 1000), 2500);
+        v.LvwLista->header()->resizeSection(1, 10);
+        LeeConfigForm(v.w.get());
+        EXPECT_EQ(v.LvwLista->header()->sectionSize(1), 167);
+    }
+}
+
+// The list's width is the one its window's layout gives it: a saved width wider than that becomes a
+// third of it, measured when the list is shown, not against the size it has before.
+TEST_F(ConfigFormTest, AnchoGuardadoMasAnchoQueLaListaSeMideConSuAnchoReal) {
+    PuntosFijos ppp(96);
+    Ventana v;
+    auto* lista = v.LvwLista;
+    lista->header()->resizeSection(0, 50);
+    lista->header()->resizeSection(1, 100);
+    lista->header()->resizeSection(2, 60);
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    sql(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '9000' WHERE DATAFIELD = 'Cliente' AND PROPIEDAD = 'ColWidth'"));
+    sql(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '1200' WHERE DATAFIELD = 'Importe' AND PROPIEDAD = 'ColWidth'"));
+
+    // Built before the window is shown: the list has no width of its own yet (100 pixels).
+    Ventana otra;
+    otra.w->resize(600, 400);
+    otra.LvwLista->header()->setMinimumSectionSize(1);
+    QWidget* w = otra.w.get();
+    EXPECT_EQ(AplicaAnchoColumna(w, otra.LvwLista, 1, QStringLiteral("Cliente"), 1000), 9000);
+    EXPECT_EQ(AplicaAnchoColumna(w, otra.LvwLista, 2, QStringLiteral("Importe"), 1000), 1200);
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(1), 600);
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(2), 80);
+    // Nothing saved: the design width, widened for a font wider than the suite's.
+    EXPECT_EQ(AplicaAnchoColumna(w, otra.LvwLista, 0, QStringLiteral("Sin guardar"), 1000), 1000);
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(0), int(std::lround(67 * EscalaFuente(otra.LvwLista))));
+    EXPECT_GE(EscalaFuente(otra.LvwLista), 1.0);
+
+    w->show();
+    QApplication::processEvents();
+    const int real = otra.LvwLista->width();
+    ASSERT_GT(real, 100);
+    const qint64 anchoLista = data::PixelesATwips(real);
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(1), data::TwipsAPixeles(double(AnchoSegunLista(9000, anchoLista))));
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(2), 80); // narrower than the list: as saved
+
+    // Shown already: measured at once; a list that has become narrow in the meantime is measured as it is.
+    otra.LvwLista->setFixedWidth(60); // 900 twips
+    QApplication::processEvents();
+    ASSERT_EQ(otra.LvwLista->width(), 60);
+    EXPECT_EQ(AplicaAnchoColumna(w, otra.LvwLista, 2, QStringLiteral("Importe"), 1000), 300);
+    EXPECT_EQ(otra.LvwLista->header()->sectionSize(2), 20);
+
+    EXPECT_EQ(AnchoSegunLista(9000, 6000), 2000);
+    EXPECT_EQ(AnchoSegunLista(9000, 0), 10);
+    EXPECT_EQ(AnchoSegunLista(6000, 6000), 6000);
+}
+
 } // namespace servicios

@@ -4,6 +4,7 @@
 // page when AGENDA_CAPTURAS names a folder.
 #include "TareasFixture.h"
 
+#include "data/ModFechas.h"
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "tools/demodb/DemoGenerator.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -107,6 +109,7 @@ TEST_F(PaginaLista, TheDemoCompanysTasksListFilterSortAndActByKind) {
     // A customer row of the summary filters the list by that customer.
     l->OptTareas[0]->setChecked(true);
     l->OptTareas_Click(0);
+    QApplication::processEvents(); // the summary fills after the list is shown
     int cliente = -1;
     for (size_t i = 0; i < l->Resumen.size() && cliente < 0; ++i)
         if (tasks::InterpretaResumen(l->Resumen[i]).tipo == tasks::PedidoResumen::Cliente) cliente = int(i);
@@ -149,6 +152,52 @@ TEST_F(PaginaLista, TheDemoCompanysTasksListFilterSortAndActByKind) {
     QApplication::processEvents();
     EXPECT_EQ(pedidas, 1);
     EXPECT_EQ(l->Cargas, n + 1);
+}
+
+// The summary's texts, one line per row.
+QStringList textosResumen(const std::vector<tasks::FilaResumen>& r) {
+    QStringList t;
+    for (const auto& f : r) t << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
+    return t;
+}
+
+// The summary grid is filled on the turn after a load, never before the list's rows are in; a load
+// that comes before that turn drops the summary of the load before it, and the grid shows only its own.
+TEST_F(PaginaLista, TheSummaryFillsAfterTheListAndOnlyForTheLastLoad) {
+    auto w = abreDemo();
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(l->Resumen.empty());
+    const QDateTime ahora = ModGlobal::FechaServidor();
+
+    // One technician: the states' counts are his.
+    QListWidget* tecnicos = w->Tareas().LstTec;
+    ASSERT_GT(tecnicos->count(), 1);
+    l->ChkTodos->setChecked(false);
+    tecnicos->item(0)->setSelected(true);
+    const tasks::FiltroTareas uno = l->Filtro();
+    l->CargarListTareas();
+    EXPECT_GT(l->Modelo()->rowCount(), 0) << "the rows are in when the load returns";
+    EXPECT_TRUE(l->Resumen.empty()) << "the summary waits for the next turn";
+    EXPECT_EQ(l->MsfgTarea->rowCount(), 0) << "the grid shows no summary of the load before";
+
+    // Every technician, before the first load's summary was built.
+    l->ChkTodos->setChecked(true);
+    tecnicos->clearSelection();
+    const tasks::FiltroTareas todos = l->Filtro();
+    const QStringList esperado = textosResumen(tasks::ArmaResumen(todos, ahora));
+    ASSERT_NE(textosResumen(tasks::ArmaResumen(uno, ahora)), esperado) << "the two loads' summaries differ";
+    l->CargarListTareas();
+    EXPECT_EQ(l->MsfgTarea->rowCount(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(textosResumen(l->Resumen), esperado);
+    ASSERT_EQ(l->MsfgTarea->rowCount(), int(esperado.size()));
+    for (int i = 0; i < l->MsfgTarea->rowCount(); ++i)
+        EXPECT_EQ(l->MsfgTarea->item(i, 0)->text(), esperado.at(i).section(QLatin1Char('|'), 0, 0));
+    // Nothing more comes later from the first load.
+    QApplication::processEvents();
+    EXPECT_EQ(textosResumen(l->Resumen), esperado);
 }
 
 } // namespace

@@ -49,9 +49,9 @@ public:
     int scheduleId() const { return m_schedule; }
     void setScheduleId(int id) { m_schedule = id; }
 
-    QDateTime startTime() const { return m_start; }
+    const QDateTime& startTime() const { return m_start; }
     void setStartTime(const QDateTime& t) { m_start = t; }
-    QDateTime endTime() const { return m_end; }
+    const QDateTime& endTime() const { return m_end; }
     void setEndTime(const QDateTime& t) { m_end = t; }
     // Minutes from start to end (0 when the end is not after the start).
     int durationMinutes() const;

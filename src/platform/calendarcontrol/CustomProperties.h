@@ -26,6 +26,8 @@ public:
     QVariant property(const QString& name) const; // invalid QVariant when absent
     // Sets a value; a new name goes to the end, an existing one keeps its place.
     void setProperty(const QString& name, const QVariant& value);
+    // Room for n properties without growing again (a reader that sets several in a row).
+    void reserve(int n) { m_items.reserve(n); }
     bool removeProperty(const QString& name);
     void removeAll() { m_items.clear(); }
 

@@ -256,13 +256,16 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
         EventPtr e;
         bool isLong;
         qint64 s, t;
+        bool startValid, endValid;
     };
     QVector<Keyed> keyed;
     keyed.reserve(items.size());
     for (const EventPtr& e : items) {
-        const qint64 s = wallSecs(e->startTime()), t = wallSecs(e->endTime());
+        const QDateTime& start = e->startTime();
+        const QDateTime& end = e->endTime();
+        const qint64 s = wallSecs(start), t = wallSecs(end);
         const bool isLong = e->isAllDayEvent() || (t > s && (t - 1) / 86400 != s / 86400);
-        keyed.append({e, isLong, s, t});
+        keyed.append({e, isLong, s, t, start.isValid(), end.isValid()});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.isLong != b.isLong) return a.isLong;
@@ -270,14 +273,23 @@ void placeBars(const QVector<int>& dayCell, const QVector<MonthCell>& cellsIn, Q
         return a.t > b.t;
     });
     items.clear();
-    for (const Keyed& k : keyed) items << k.e;
-    for (const EventPtr& e : items) {
+    // Where each day starts, for the test of which days an item touches (CalendarModel::touchesDay
+    // on the times worked out above: a month holds thousands of items).
+    QVector<qint64> dayFrom(n);
+    for (int i = 0; i < n; ++i) dayFrom[i] = wallSecs(days[i]);
+    for (const Keyed& k : keyed) {
+        const EventPtr& e = k.e;
         int first = -1, last = -1;
-        for (int i = 0; i < n; ++i)
-            if (CalendarModel::touchesDay(*e, days[i])) {
-                if (first < 0) first = i;
-                last = i;
+        if (k.startValid) {
+            const bool instant = !k.endValid || k.t <= k.s;
+            for (int i = 0; i < n; ++i) {
+                const qint64 f = dayFrom[i], to = f + 86400;
+                if (instant ? (k.s >= f && k.s < to) : (k.s < to && k.t > f)) {
+                    if (first < 0) first = i;
+                    last = i;
+                }
             }
+        }
         if (first < 0) continue;
         int maxCap = 0;
         for (int i = first; i <= last; ++i) maxCap = qMax(maxCap, capacity[i]);

@@ -6,6 +6,7 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QApplication>
+#include "base/Twips.h"
 #include <QHeaderView>
 #include <QHash>
 #include <QKeyEvent>
@@ -18,7 +19,6 @@
 namespace inhouse {
 
 namespace {
-constexpr int kTwips = 15;
 constexpr int kFilasMaximas = 50;
 
 struct Columnas {
@@ -214,11 +214,13 @@ void BusquedaCodigo::EligeFila(int fila) {
     emit CodigoElegido();
 }
 
-void BusquedaCodigo::Move(int leftTwips, int topTwips) { move(leftTwips / kTwips, topTwips / kTwips); }
-int BusquedaCodigo::Width() const { return width() * kTwips; }
-void BusquedaCodigo::setWidth(int twips) { resize(twips / kTwips, height()); }
-int BusquedaCodigo::Height() const { return height() * kTwips; }
-void BusquedaCodigo::setHeight(int twips) { resize(width(), twips / kTwips); }
+void BusquedaCodigo::Move(int leftTwips, int topTwips) {
+    move(base::TwipsAPixeles(leftTwips), base::TwipsAPixeles(topTwips));
+}
+int BusquedaCodigo::Width() const { return int(base::PixelesATwips(width())); }
+void BusquedaCodigo::setWidth(int twips) { resize(base::TwipsAPixeles(twips), height()); }
+int BusquedaCodigo::Height() const { return int(base::PixelesATwips(height())); }
+void BusquedaCodigo::setHeight(int twips) { resize(width(), base::TwipsAPixeles(twips)); }
 void BusquedaCodigo::SetFocus() {
     raise();
     m_TxtBuscar->setFocus();

@@ -69,7 +69,7 @@ public:
     // Reads the next rows of the search (as reaching the end of the list does).
     void MasFilas();
 
-    // --- window members in twips (15 twips to a pixel) ---
+    // --- window members in twips (base/Twips.h) ---
     void Move(int leftTwips, int topTwips);
     int Width() const;
     void setWidth(int twips);

@@ -489,6 +489,8 @@ void FrmConsultaCodigos::construye(const QString& titulo) {
     m_LvwConsulta->setSortingEnabled(true);
     m_LvwConsulta->verticalHeader()->setVisible(false);
     m_LvwConsulta->horizontalHeader()->setStretchLastSection(true);
+    // Captions read from the left: one wider than its column is cut at its end, never on both sides.
+    m_LvwConsulta->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Each column as wide as its caption and the first rows ask, within reason.
     m_LvwConsulta->resizeColumnsToContents();
     for (int c = 0; c < m_LvwConsulta->model()->columnCount(); ++c)

@@ -27,7 +27,7 @@ bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b),
 } // namespace
 
 MedidorTexto MedidorDeFuente(const QFont& fuente) {
-    return [fm = QFontMetricsF(fuente)](const QString& t) { return fm.horizontalAdvance(t) * data::kTwipsPorPixel; };
+    return [fm = QFontMetricsF(fuente)](const QString& t) { return fm.horizontalAdvance(t) * data::TwipsPorPixel(); };
 }
 
 void ClsCmnCptes::InicializaGrids(GrillaCpte* g1, GrillaCpte* g2, GrillaCpte* g3, CajaTexto* TxtEdit, CajaTexto* txtEdit2,

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <numeric>
 
@@ -105,9 +106,29 @@ QFont makeFont(const FontStyle& f) {
     return font;
 }
 
+// Whether a text holds white space between its words (a blank inside it once trimmed). Plain
+// ASCII, which nearly every printed value is, is looked at directly; other texts go through the
+// regular expression's own idea of a blank.
+bool hasInnerBlank(const QString& text) {
+    const QString t = text.trimmed();
+    bool ascii = true;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (u == u' ' || (u >= u'\t' && u <= u'\r')) return true;
+    }
+    if (ascii) return false;
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    return t.contains(blank);
+}
+
 class Layout;
 
 struct SectionRun {
+    int id = 0; // tells the rows of one read from those of another
     const Section* section = nullptr;
     RowSource rows;
     std::vector<std::vector<QVariant>> groupKeys; // per row, per group level
@@ -129,10 +150,14 @@ public:
     int row() const { return m_row; }
 
 private:
+    QVariant aggregateOver(const QString& fn, const NodePtr& arg, int begin, int end) const;
     const Layout& m_lay;
     const SectionRun& m_run;
     int m_row, m_begin, m_end;
     mutable int m_depth = 0;
+    // A formula has no side effects: its value for this row and range is worked out once (the
+    // bands of a row test the same formulas in turn).
+    mutable QHash<QString, QVariant> m_formulas;
 };
 
 class Layout {
@@ -186,6 +211,7 @@ private:
     SectionRun fetch(const Section& section, const QString& name, const QString& selectionText,
                      const QList<QPair<QString, QVariant>>* links, const EvalContext* outer, bool main) {
         SectionRun run;
+        run.id = ++m_runs;
         run.section = &section;
         NodePtr selection;
         try {
@@ -368,8 +394,7 @@ private:
         const double w = mmToUnits(e.w);
         const double h = mmToUnits(e.h);
         if (w <= 0 || p.text.isEmpty()) return;
-        static const QRegularExpression blank(QStringLiteral("\\s"));
-        const bool oneWord = !p.text.trimmed().contains(blank);
+        const bool oneWord = !hasInnerBlank(p.text);
         p.singleLine = !e.wrap || oneWord;
         const int align = e.align & ~Qt::AlignVertical_Mask;
         // A little room to spare, so the printer's and the screen's metrics agree on the fit.
@@ -415,8 +440,7 @@ private:
                     p.text = e.text;
                     p.raw = e.text;
                 }
-                static const QRegularExpression blank(QStringLiteral("\\s"));
-                if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && p.text.trimmed().contains(blank)) {
+                if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && hasInnerBlank(p.text)) {
                     const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
                     const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7),
@@ -627,6 +651,9 @@ private:
         QFontMetricsF metrics;
     };
     const FontCache& fontFor(const FontStyle& f) {
+        // The styles are the definition's own and live as long as the run.
+        const auto known = m_fontOfStyle.find(&f);
+        if (known != m_fontOfStyle.end()) return *known->second;
         const QString key =
             QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
         auto it = m_fonts.find(key);
@@ -634,6 +661,7 @@ private:
             const QFont font = makeFont(f);
             it = m_fonts.emplace(key, FontCache{font, QFontMetricsF(font)}).first;
         }
+        m_fontOfStyle.emplace(&f, &it->second);
         return it->second;
     }
 
@@ -685,6 +713,23 @@ private:
     QHash<QString, RowSource> m_savedSubRows;
     QHash<QString, QImage> m_imageCache;
     std::map<QString, FontCache> m_fonts;
+    std::map<const FontStyle*, const FontCache*> m_fontOfStyle;
+    // The value of each aggregate over each range of rows, worked out once: the totals a page or
+    // group footer shows are asked for again and again over the same rows.
+    struct AggregateKey {
+        QString fn;
+        NodePtr arg; // held, so that no other expression takes its place while the memo lasts
+        int run, begin, end, outerBegin, outerEnd;
+        bool operator<(const AggregateKey& o) const {
+            return std::tie(fn, run, begin, end, outerBegin, outerEnd) <
+                       std::tie(o.fn, o.run, o.begin, o.end, o.outerBegin, o.outerEnd) ||
+                   (std::tie(fn, run, begin, end, outerBegin, outerEnd) ==
+                        std::tie(o.fn, o.run, o.begin, o.end, o.outerBegin, o.outerEnd) &&
+                    std::less<const Node*>()(arg.get(), o.arg.get()));
+        }
+    };
+    int m_runs = 0;
+    mutable std::map<AggregateKey, QVariant> m_aggregates;
 };
 
 QVariant Ctx::formula(const QString& name) const {
@@ -700,6 +745,8 @@ QVariant Ctx::formula(const QString& name) const {
         return QString();
     }
     if (!*it) return QString();
+    const auto known = m_formulas.constFind(key);
+    if (known != m_formulas.constEnd()) return *known;
     if (m_depth > 32)
         throw base::VbError(kFormulaError, QStringLiteral("La fórmula %1 se nombra a sí misma").arg(name),
                             QStringLiteral("Reportes"));
@@ -708,7 +755,9 @@ QVariant Ctx::formula(const QString& name) const {
         int& d;
         ~Guard() { --d; }
     } guard{m_depth};
-    return evaluate(*it, *this);
+    const QVariant v = evaluate(*it, *this);
+    m_formulas.insert(key, v);
+    return v;
 }
 
 QVariant Ctx::parameter(const QString& name) const {
@@ -738,6 +787,15 @@ QVariant Ctx::aggregate(const QString& fn, const NodePtr& arg) const {
         end = m_row + 1;
     }
     end = std::min(end, m_run.rows.rowCount());
+    const Layout::AggregateKey memo{fn, arg, m_run.id, begin, end, m_begin, m_end};
+    const auto known = m_lay.m_aggregates.find(memo);
+    if (known != m_lay.m_aggregates.end()) return known->second;
+    const QVariant v = aggregateOver(fn, arg, begin, end);
+    m_lay.m_aggregates.emplace(memo, v);
+    return v;
+}
+
+QVariant Ctx::aggregateOver(const QString& fn, const NodePtr& arg, int begin, int end) const {
     double sum = 0;
     int count = 0;
     QVariant best = nullValue();

@@ -1,0 +1,213 @@
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// The program's start-up on a big demo company, as main() runs it: the main window built, its
+// start-up (connection, settings, login, schedules, the pages the user sees, the "Cheques" lists
+// with their accreditation dates) and the window shown, up to the moment the event loop has nothing
+// left to do. Against the replay of the reads that same start-up ran: every statement that
+// answered rows, recorded on the data layer's connections with its bound values, prepared again
+// on the engine and stepped to its end with each value read and thrown away, in the same run.
+//
+//   AGENDA_BENCH_TAREAS=300000 build/bench/bench_startup_big_company   (100,000 tasks by default)
+#include "support/SinPantalla.h"
+#include "BenchSupport.h"
+#include "main/Instalacion.h"
+#include "app/ConfigRegional.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "base/ScriptedDialogs.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ado/sqlite/Extensions.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sqlite3.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Lectura {
+    sqlite3* db;
+    std::string sql; // with its bound values written in
+};
+
+bool g_graba = false;
+std::vector<Lectura> g_lecturas;
+
+// Each statement that answers rows and writes nothing, at the start of each of its runs; the
+// statements a trigger runs are part of their own statement.
+int traza(unsigned tipo, void*, void* p, void* x) {
+    if (tipo != SQLITE_TRACE_STMT || !g_graba) return 0;
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    const char* texto = static_cast<const char*>(x);
+    if (texto && texto[0] == '-' && texto[1] == '-') return 0;
+    if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) return 0;
+    char* e = sqlite3_expanded_sql(st);
+    if (e) g_lecturas.push_back({sqlite3_db_handle(st), e});
+    sqlite3_free(e);
+    return 0;
+}
+
+QString g_carpeta;
+
+// Every piece of process-wide state the start-up reads put back, as at a new start.
+void estadoInicial() {
+    data::resetBasesDeDatos();
+    data::resetSesion();
+    data::resetConfiguracion();
+    app::gFormatoFecha().clear();
+    base::setDataDirForTests(g_carpeta);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, g_carpeta + QStringLiteral("/config"));
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
+}
+
+// Runs the event loop until it would wait for something to happen.
+void hastaOcioso() {
+    QEventLoop bucle;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &bucle,
+                     [&bucle] { bucle.quit(); });
+    QTimer::singleShot(0, &bucle, [] {}); // the loop's first pass runs even when nothing is queued
+    bucle.exec();
+}
+
+std::unique_ptr<app::frmMain> g_ventana;
+
+// One start-up to an idle main window; answers its milliseconds.
+double arranque() {
+    g_ventana.reset();
+    hastaOcioso();
+    estadoInicial();
+    g_lecturas.clear();
+    g_graba = true;
+    QElapsedTimer t;
+    t.start();
+    g_ventana = std::make_unique<app::frmMain>();
+    agenda_main::EnlazaVentanaPrincipal(*g_ventana);
+    g_ventana->Form_Load();
+    g_ventana->setGeometry(0, 0, 1280, 800);
+    g_ventana->showMaximized();
+    hastaOcioso();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    g_graba = false;
+    return ms;
+}
+
+volatile qint64 g_sumidero = 0;
+
+// The recorded reads once more in a plain step loop; answers the rows. Fresh: each on a new
+// connection to the same file, opened as the data layer opens one (its collations, functions and
+// cache settings), as a start-up meets its database; else on the start-up's own, warm connections.
+qint64 repeticion(int* fallidas, bool nuevas) {
+    qint64 filas = 0, suma = 0;
+    std::map<sqlite3*, sqlite3*> conexiones;
+    const auto conexion = [&](sqlite3* original) {
+        if (!nuevas) return original;
+        auto it = conexiones.find(original);
+        if (it != conexiones.end()) return it->second;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(sqlite3_db_filename(original, "main"), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
+        ado::sqlite::installExtensions(db);
+        conexiones[original] = db;
+        return db;
+    };
+    for (const Lectura& l : g_lecturas) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(conexion(l.db), l.sql.c_str(), -1, &st, nullptr) != SQLITE_OK || !st) {
+            if (fallidas) ++*fallidas;
+            continue;
+        }
+        const int columnas = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++filas;
+            for (int c = 0; c < columnas; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: suma += sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: suma += qint64(sqlite3_column_double(st, c)); break;
+                case SQLITE_NULL: break;
+                default: suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    for (auto& [original, db] : conexiones) sqlite3_close_v2(db);
+    g_sumidero = suma;
+    return filas;
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testsupport::sinPantalla();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool ok = false;
+    int tareas = qEnvironmentVariableIntValue("AGENDA_BENCH_TAREAS", &ok);
+    if (!ok || tareas <= 0) tareas = 100000;
+    // AGENDA_BENCH_CARPETA: a folder that keeps the generated company between runs (written when
+    // it holds none), for measuring the same big company again without generating it anew.
+    QTemporaryDir dir;
+    const QString guardada = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
+    g_carpeta = guardada.isEmpty() ? dir.path() : guardada;
+    if (guardada.isEmpty() || !QFileInfo::exists(guardada + QStringLiteral("/DEMO.db"))) {
+        QDir().mkpath(g_carpeta);
+        QElapsedTimer tg;
+        tg.start();
+        bench::demoCompany(g_carpeta, tareas);
+        std::printf("demo company with %d tasks written in %.1f s\n", tareas, double(tg.elapsed()) / 1000.0);
+    }
+    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+    agenda_main::InstalaPrograma();
+    // The program's own way of opening a connection, with the recording of its reads added.
+    data::DB_Dll::setAbreConexion([](ado::Connection& cn, const QString& cadena) {
+        app::AbreConexionConEspera(cn, cadena);
+        if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
+    });
+    std::printf("first start-up (cold): %.1f ms\n", arranque());
+    std::vector<double> arranques, repeticiones, calientes;
+    qint64 filas = 0;
+    int fallidas = 0;
+    for (int i = 0; i < 5; ++i) {
+        arranques.push_back(arranque());
+        const size_t n = g_lecturas.size();
+        fallidas = 0;
+        QElapsedTimer t;
+        t.start();
+        filas = repeticion(&fallidas, true);
+        repeticiones.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        repeticion(&fallidas, false);
+        calientes.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (i == 4)
+            std::printf("reads recorded: %zu statements, %lld rows%s\n", n, static_cast<long long>(filas),
+                        fallidas ? " (some could not be prepared again!)" : "");
+    }
+    const double a = mediana(arranques), r = mediana(repeticiones), c = mediana(calientes);
+    std::printf("%d tasks: replay of the start-up's reads on new connections %.1f ms (median of 5)\n", tareas, r);
+    std::printf("%d tasks: the same replay on the start-up's own warm connections %.1f ms (median of 5)\n", tareas, c);
+    std::printf("%d tasks: start-up to an idle main window %.1f ms (median of 5)\n", tareas, a);
+    std::printf("ratio start-up/replay: %.2f (against the warm replay %.2f)\n", a / r, a / c);
+    g_ventana.reset();
+    data::resetBasesDeDatos();
+    return 0;
+}

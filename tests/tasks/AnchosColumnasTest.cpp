@@ -1,0 +1,106 @@
+// The task list's column widths across a restart: stored in twips for this user and window only,
+// shown again at the size the operator left them, and the saved width wider than the list measured
+// against the list's real width once the page is shown. The list keeps several rows under the panel.
+#include "TareasFixture.h"
+#include "support/Instantanea.h"
+
+#include "data/Twips.h"
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace tareastest {
+namespace {
+
+class AnchosColumnasTest : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
+    }
+    void TearDown() override {
+        app::setConstructorListaTareas(nullptr);
+        TareasFixture::TearDown();
+    }
+    static QTableView* lista(app::frmMain& w) {
+        auto* l = tasks::PaginaTareasLista::De(w);
+        return l ? l->LvwDiario : nullptr;
+    }
+    static QList<int> anchos(QTableView* v) {
+        QList<int> r;
+        for (int i = 0; i < v->horizontalHeader()->count(); ++i) r << v->horizontalHeader()->sectionSize(i);
+        return r;
+    }
+    QString ancho(const QString& titulo) {
+        return valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE FORMULARIO = 'frmMain' AND USUARIO = 'ADMIN' "
+                                    "AND NOMBRE = 'LvwDiario' AND DATAFIELD = ? AND PROPIEDAD = 'ColWidth'"),
+                     {titulo})
+            .toString();
+    }
+};
+
+} // namespace
+
+TEST_F(AnchosColumnasTest, LosAnchosQueDejoElOperadorVuelvenTrasReiniciar) {
+    // Rows of another user and of another window that the restart must not touch.
+    sqlite(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
+                          "VALUES ('frmMain', 'MGOMEZ', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000'), "
+                          "('FrmOtra', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000')"));
+    auto w = abreVentana();
+    QApplication::processEvents();
+    QTableView* v = lista(*w);
+    ASSERT_NE(v, nullptr);
+    QHeaderView* h = v->horizontalHeader();
+    h->resizeSection(tasks::CT_Orden, 150);
+    h->resizeSection(tasks::CT_Adicional, 260);
+    h->resizeSection(tasks::CT_Cliente, 140);
+    const QList<int> dejados = anchos(v);
+
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("TA_CONFIG_FORM")});
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+    // Only this user's rows of this window are replaced.
+    const auto& t = d.porTabla.value(QStringLiteral("TA_CONFIG_FORM"));
+    ASSERT_FALSE(t.insertadas.isEmpty());
+    for (const QStringList* filas : {&t.insertadas, &t.borradas})
+        for (const QString& f : *filas)
+            EXPECT_TRUE(f.contains(QStringLiteral("|FORMULARIO=frmMain|")) && f.contains(QStringLiteral("|USUARIO=ADMIN|")))
+                << f.toStdString();
+    for (const auto& c : t.cambiadas) ADD_FAILURE() << c.first.toStdString() << " -> " << c.second.toStdString();
+    // In twips, at the screen's resolution.
+    EXPECT_EQ(ancho(QStringLiteral("Orden Trabajo")), QString::number(data::PixelesATwips(150)));
+    EXPECT_EQ(ancho(QStringLiteral("Adicional")), QString::number(data::PixelesATwips(260)));
+
+    // The restart: the window is built again and shown on the "Tareas" page.
+    auto w2 = abreVentana();
+    QApplication::processEvents();
+    QTableView* v2 = lista(*w2);
+    ASSERT_NE(v2, nullptr);
+    EXPECT_EQ(anchos(v2), dejados);
+    // The list shows several rows under the docked panel at 1280 x 800.
+    const int fila = v2->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(v2->viewport()->height() / fila, 3) << v2->viewport()->height();
+}
+
+TEST_F(AnchosColumnasTest, UnAnchoGuardadoMasAnchoQueLaListaSeMideConElAnchoRealDeLaLista) {
+    // A width saved on a wider screen than this one, and one within this list.
+    sqlite(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
+                          "VALUES ('frmMain', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Adicional', '60000'), "
+                          "('frmMain', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000')"));
+    auto w = abreVentana();
+    QApplication::processEvents();
+    QTableView* v = lista(*w);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->isVisible());
+    const qint64 real = data::PixelesATwips(v->width());
+    ASSERT_GT(real, 4000 * 3);
+    EXPECT_EQ(v->horizontalHeader()->sectionSize(tasks::CT_Adicional),
+              data::TwipsAPixeles(double(std::lround(double(real) / 3.0))));
+    EXPECT_EQ(v->horizontalHeader()->sectionSize(tasks::CT_Cliente), data::TwipsAPixeles(4000));
+}
+
+} // namespace tareastest
