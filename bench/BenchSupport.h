@@ -6,6 +6,7 @@
 #include "tools/demodb/DemoGenerator.h"
 #include "platform/ado/DateText.h"
 #include "platform/ado/sqlite/Translator.h"
+#include "support/SentenciasMotor.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -117,32 +118,7 @@ inline qint64 recorreFilas(sqlite3_stmt* st) {
 }
 
 // Binds the values of a statement's marks as the data layer binds them (dates as ISO text).
-inline void enlaza(sqlite3_stmt* st, const QVariantList& valores) {
-    sqlite3_clear_bindings(st);
-    for (int i = 0; i < valores.size(); ++i) {
-        const QVariant& v = valores[i];
-        const int k = i + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(st, k);
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Bool: sqlite3_bind_int64(st, k, v.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(st, k, v.toDouble()); break;
-        case QMetaType::QDateTime: {
-            const QByteArray u = ado::datetext::isoUtf8(ado::datetext::fromDateTime(v.toDateTime()));
-            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray u = v.toString().toUtf8();
-            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-}
+inline void enlaza(sqlite3_stmt* st, const QVariantList& valores) { testsupport::enlazaValores(st, valores); }
 
 // A statement the engine runs as written (already in its dialect); null, with the engine's message
 // on the error output, when it refuses it.

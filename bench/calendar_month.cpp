@@ -56,6 +56,22 @@ QString lineaDe(const ItemBox& b) {
     return line;
 }
 
+// The bars with their lines of text and the marks of hidden items, as both views draw them.
+void pintaBarras(QPainter& p, const QFontMetrics& fm, const QVector<ItemBox>& items, const QVector<MonthCell>& cells) {
+    for (const ItemBox& b : items) {
+        p.fillRect(b.rect, QColor(200, 220, 255));
+        p.drawRect(b.rect.adjusted(0, 0, -1, -1));
+        const QRect t = b.rect.adjusted(3, 1, -3, -1);
+        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fm.elidedText(lineaDe(b), Qt::ElideRight, qMax(0, t.width())));
+    }
+    for (const MonthCell& c : cells)
+        if (c.hidden > 0) {
+            p.drawRect(c.more);
+            p.drawText(c.more, Qt::AlignCenter, QStringLiteral("+%1").arg(c.hidden));
+        }
+}
+
 // A bare painter drawing what the month view shows, from its layout: the weekday headers, each
 // cell with its day, each bar with its line of text, the marks of hidden items.
 void pintorDesnudoMes(QImage& img, const MonthViewLayout& L, const QFont& font) {
@@ -73,18 +89,7 @@ void pintorDesnudoMes(QImage& img, const MonthViewLayout& L, const QFont& font) 
         p.drawRect(c.rect.adjusted(0, 0, -1, -1));
         p.drawText(c.header.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(c.date.day()));
     }
-    for (const ItemBox& b : L.items) {
-        p.fillRect(b.rect, QColor(200, 220, 255));
-        p.drawRect(b.rect.adjusted(0, 0, -1, -1));
-        const QRect t = b.rect.adjusted(3, 1, -3, -1);
-        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fm.elidedText(lineaDe(b), Qt::ElideRight, qMax(0, t.width())));
-    }
-    for (const MonthCell& c : L.cells)
-        if (c.hidden > 0) {
-            p.drawRect(c.more);
-            p.drawText(c.more, Qt::AlignCenter, QStringLiteral("+%1").arg(c.hidden));
-        }
+    pintaBarras(p, fm, L.items, L.cells);
 }
 
 void pintorDesnudoSemana(QImage& img, const WeekViewLayout& L, const QFont& font) {
@@ -100,18 +105,7 @@ void pintorDesnudoSemana(QImage& img, const WeekViewLayout& L, const QFont& font
         p.drawText(c.header.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
                    c.date.toString(QStringLiteral("dddd d 'de' MMMM")));
     }
-    for (const ItemBox& b : L.items) {
-        p.fillRect(b.rect, QColor(200, 220, 255));
-        p.drawRect(b.rect.adjusted(0, 0, -1, -1));
-        const QRect t = b.rect.adjusted(3, 1, -3, -1);
-        p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fm.elidedText(lineaDe(b), Qt::ElideRight, qMax(0, t.width())));
-    }
-    for (const MonthCell& c : L.cells)
-        if (c.hidden > 0) {
-            p.drawRect(c.more);
-            p.drawText(c.more, Qt::AlignCenter, QStringLiteral("+%1").arg(c.hidden));
-        }
+    pintaBarras(p, fm, L.items, L.cells);
 }
 
 struct Medidas {

@@ -104,13 +104,11 @@ double arranque() {
     return ms;
 }
 
-volatile qint64 g_sumidero = 0;
-
 // The recorded reads once more in a plain step loop; answers the rows. Fresh: each on a new
 // connection to the same file, opened as the data layer opens one (its collations, functions and
 // cache settings), as a start-up meets its database; else on the start-up's own, warm connections.
 qint64 repeticion(int* fallidas, bool nuevas) {
-    qint64 filas = 0, suma = 0;
+    qint64 filas = 0;
     std::map<sqlite3*, sqlite3*> conexiones;
     const auto conexion = [&](sqlite3* original) {
         if (!nuevas) return original;
@@ -131,28 +129,11 @@ qint64 repeticion(int* fallidas, bool nuevas) {
             if (fallidas) ++*fallidas;
             continue;
         }
-        const int columnas = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++filas;
-            for (int c = 0; c < columnas; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: suma += sqlite3_column_int64(st, c); break;
-                case SQLITE_FLOAT: suma += qint64(sqlite3_column_double(st, c)); break;
-                case SQLITE_NULL: break;
-                default: suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-                }
-            }
-        }
+        filas += bench::recorreFilas(st);
         sqlite3_finalize(st);
     }
     for (auto& [original, db] : conexiones) sqlite3_close_v2(db);
-    g_sumidero = suma;
     return filas;
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -202,7 +183,7 @@ int main(int argc, char** argv) {
             std::printf("reads recorded: %zu statements, %lld rows%s\n", n, static_cast<long long>(filas),
                         fallidas ? " (some could not be prepared again!)" : "");
     }
-    const double a = mediana(arranques), r = mediana(repeticiones), c = mediana(calientes);
+    const double a = bench::median(arranques), r = bench::median(repeticiones), c = bench::median(calientes);
     std::printf("%d tasks: replay of the start-up's reads on new connections %.1f ms (median of 5)\n", tareas, r);
     std::printf("%d tasks: the same replay on the start-up's own warm connections %.1f ms (median of 5)\n", tareas, c);
     std::printf("%d tasks: start-up to an idle main window %.1f ms (median of 5)\n", tareas, a);

@@ -61,42 +61,10 @@ qint64 primerasFilas() {
 
 qint64 resumen() { return qint64(tasks::ArmaResumen(filtro(), kAhora).size()); }
 
-volatile qint64 g_sumidero = 0;
-
 // The list's statement in a plain step loop, every value read and dropped.
 qint64 pasoDesnudo() {
     sqlite3* db = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, g_sentencia.c_str(), -1, &st, nullptr);
-    const int columnas = sqlite3_column_count(st);
-    qint64 filas = 0, suma = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++filas;
-        for (int c = 0; c < columnas; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: suma += sqlite3_column_int64(st, c); break;
-            case SQLITE_FLOAT: suma += qint64(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: break;
-            default: suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    g_sumidero = suma;
-    return filas;
-}
-
-template <typename F>
-double mediana(F&& f) {
-    std::vector<double> v;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        v.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(v.begin(), v.end());
-    return v[2];
+    return bench::pasoSimple(db, QByteArray::fromStdString(g_sentencia));
 }
 
 } // namespace
@@ -126,9 +94,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 desnudas = pasoDesnudo();
-    const double tb = mediana(pasoDesnudo);
-    const double ta = mediana(primerasFilas);
-    const double tr = mediana(resumen);
+    const double tb = bench::medianOf5(pasoDesnudo);
+    const double ta = bench::medianOf5(primerasFilas);
+    const double tr = bench::medianOf5(resumen);
     std::printf("%d tasks: the list's statement in a plain step loop %.1f ms (%lld rows; median of 5)\n", kTareas, tb,
                 static_cast<long long>(desnudas));
     std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours; median of 5)\n",

@@ -5,6 +5,7 @@
 // honest baseline of a benchmark) and for their query plans (tests that guard indexes).
 // Header-only and without GoogleTest, so benchmarks use it too.
 #include "platform/ado/Ado.h"
+#include "platform/ado/DateText.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
 #include "platform/ado/sqlite/Translator.h"
 
@@ -43,28 +44,35 @@ inline std::vector<SentenciaMotor> sentenciasMotor(ado::Connection& cn, const QS
     return out;
 }
 
-// Binds the values as the layer binds them (date-times as ISO text).
-inline void enlazaMotor(sqlite3_stmt* st, const SentenciaMotor& s) {
-    for (int i = 0; i < s.valores.size(); ++i) {
-        const QVariant& v = s.valores.at(i);
+// Binds the values of a statement's marks as the data layer binds them (date-times as ISO text).
+inline void enlazaValores(sqlite3_stmt* st, const QVariantList& valores) {
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < valores.size(); ++i) {
+        const QVariant& v = valores[i];
+        const int k = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(st, k);
+            continue;
+        }
         switch (v.typeId()) {
         case QMetaType::Int:
-        case QMetaType::LongLong: sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+        case QMetaType::LongLong:
+        case QMetaType::Bool: sqlite3_bind_int64(st, k, v.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(st, k, v.toDouble()); break;
         case QMetaType::QDateTime: {
-            const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            const QByteArray u = ado::datetext::isoUtf8(ado::datetext::fromDateTime(v.toDateTime()));
+            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
             break;
         }
-        default:
-            if (v.isNull()) sqlite3_bind_null(st, i + 1);
-            else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
         }
     }
 }
+
+inline void enlazaMotor(sqlite3_stmt* st, const SentenciaMotor& s) { enlazaValores(st, s.valores); }
 
 // The engine's plan of a statement, one detail line per step ("SCAN D", "SEARCH D USING INDEX ...").
 inline QStringList planMotor(sqlite3* db, const SentenciaMotor& s) {
