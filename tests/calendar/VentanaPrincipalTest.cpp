@@ -38,6 +38,16 @@ QStringList asuntosDelDia(calendar::PaginaCalendario* vista, const QDate& dia) {
     return s;
 }
 
+// The main window of ADMIN on the demo company, loaded as at start-up, with its AGENDA page.
+std::unique_ptr<app::frmMain> abreVentana(calendar::PaginaCalendario*& vista) {
+    instalaPagina(vista);
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+    data::resetBasesDeDatos();
+    auto w = std::make_unique<app::frmMain>();
+    w->Form_Load();
+    return w;
+}
+
 } // namespace ventanaprincipal
 
 TEST_F(DemoAgendaFixture, TheMainWindowShowsTheAgendaPage) {
@@ -45,12 +55,8 @@ TEST_F(DemoAgendaFixture, TheMainWindowShowsTheAgendaPage) {
     sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
            "('Entrega de presupuesto', '2026-03-05 11:00:00', '2026-03-05 12:00:00', 'ADMIN')");
     calendar::PaginaCalendario* vista = nullptr;
-    ventanaprincipal::instalaPagina(vista);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-    data::resetBasesDeDatos();
     {
-        auto w = std::make_unique<app::frmMain>();
-        w->Form_Load();
+        auto w = ventanaprincipal::abreVentana(vista);
         w->resize(1280, 860);
         w->show();
         ASSERT_TRUE(vista);
@@ -77,12 +83,8 @@ TEST_F(DemoAgendaFixture, AfterAChangeOfUserThePageShowsTheNewUsersAgenda) {
            "('Privada de ADMIN', '2026-03-05 11:00:00', '2026-03-05 12:00:00', 'ADMIN'), "
            "('Privada de JPEREZ', '2026-03-05 15:00:00', '2026-03-05 16:00:00', 'JPEREZ')");
     calendar::PaginaCalendario* vista = nullptr;
-    ventanaprincipal::instalaPagina(vista);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-    data::resetBasesDeDatos();
     {
-        auto w = std::make_unique<app::frmMain>();
-        w->Form_Load();
+        auto w = ventanaprincipal::abreVentana(vista);
         ASSERT_TRUE(vista);
         vista->CalendarControl->setViewType(calendarcontrol::DayView);
         vista->CalendarControl->activeView().showDay(hoy());

@@ -1,47 +1,31 @@
 // The working days of the holiday calendar read by date range on SQL Server through FreeTDS, against
 // the TDS test peer on loopback: the range and the next-working-day statements, with the dates bound
 // as the data layer binds them, walk to the same accreditation dates as the embedded engine.
-#include "BaseFixture.h"
+#include "TdsFixture.h"
 #include "data/ModFechas.h"
-#include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-class CalendarioTds : public datatest::BaseFixture {
+// March 2026: weekends and the 23rd and 24th are no working days; nothing after the 31st.
+QString calendarioDeMarzo() {
+    QString init = QStringLiteral("CREATE TABLE MA_CALENDARIO (FECHA DATETIME, NOLABORABLE INT);");
+    for (QDate d(2026, 3, 1); d <= QDate(2026, 3, 31); d = d.addDays(1))
+        init += QStringLiteral("INSERT INTO MA_CALENDARIO VALUES ('%1', %2);")
+                    .arg(d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                    .arg(d.dayOfWeek() >= 6 || d.day() == 23 || d.day() == 24 ? 1 : 0);
+    return init;
+}
+
+class CalendarioTds : public datatest::TdsFixture {
 protected:
-    static testsupport::TdsPeer::Options opciones() {
-        testsupport::TdsPeer::Options o;
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        // March 2026: weekends and the 23rd and 24th are no working days; nothing after the 31st.
-        QString init = QStringLiteral("CREATE TABLE MA_CALENDARIO (FECHA DATETIME, NOLABORABLE INT);");
-        for (QDate d(2026, 3, 1); d <= QDate(2026, 3, 31); d = d.addDays(1))
-            init += QStringLiteral("INSERT INTO MA_CALENDARIO VALUES ('%1', %2);")
-                        .arg(d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                        .arg(d.dayOfWeek() >= 6 || d.day() == 23 || d.day() == 24 ? 1 : 0);
-        o.init = init;
-        return o;
-    }
+    CalendarioTds() : TdsFixture(calendarioDeMarzo()) {}
     void SetUp() override {
-        BaseFixture::SetUp();
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
-        auto& b = db();
-        b.gServidor = QStringLiteral("127.0.0.1");
-        b.gPuerto = peer.port();
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = QStringLiteral("EMPRESA");
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-        ASSERT_TRUE(b.gOpenFlag);
+        TdsFixture::SetUp();
+        if (IsSkipped()) return;
+        abreEnPeer(QStringLiteral("127.0.0.1"), peer.port());
+        ASSERT_TRUE(db().gOpenFlag);
     }
-    testsupport::TdsPeer peer{opciones()};
 };
 
 TEST_F(CalendarioTds, TheWalkReadsTheWorkingDaysByBoundDateRange) {

@@ -2,44 +2,19 @@
 // the driver drops (while idle, or in the middle of a statement) is re-opened and the statement
 // repeated once, stored once; a wrong password is a login failure; the port given in the
 // connection dialog, or written after the server, reaches the server.
-#include "BaseFixture.h"
+#include "TdsFixture.h"
 #include "data/ModScript.h"
 #include "data/Sesion.h"
-#include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-class EnlaceTds : public datatest::BaseFixture {
+const QString kTablaT = QStringLiteral("CREATE TABLE T (A INT, B NVARCHAR(20));");
+
+class EnlaceTds : public datatest::TdsFixture {
 protected:
-    static testsupport::TdsPeer::Options opciones() {
-        testsupport::TdsPeer::Options o;
-        // the suite's rule: the database login and password are the database name
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        o.init = QStringLiteral("CREATE TABLE T (A INT, B NVARCHAR(20));");
-        return o;
-    }
-    void SetUp() override {
-        BaseFixture::SetUp();
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
-    }
-    void abreEnPeer(const QString& servidor, const QString& puerto, const QString& clave = QStringLiteral("EMPRESA")) {
-        auto& b = db();
-        b.gServidor = servidor;
-        b.gPuerto = puerto;
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = clave;
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-    }
+    EnlaceTds() : TdsFixture(kTablaT) {}
     bool ejecutaSql(const QString& sql) {
         QString s = sql;
         long n = 0;
@@ -55,7 +30,6 @@ protected:
             .toLongLong();
     }
     int logins() const { return int(peer.log().count(QStringLiteral("LOGIN7"))); }
-    testsupport::TdsPeer peer{opciones()};
 };
 
 TEST_F(EnlaceTds, EnlaceCortadoSeReabreYLaSentenciaSeRepiteUnaVez) {
@@ -114,7 +88,7 @@ TEST_F(EnlaceTds, CadaSesionLeeLasFechasConElDiaPrimero) {
     EXPECT_EQ(dmy(peer), sesiones(peer));
 
     // the statistics database, on a server of its own here
-    testsupport::TdsPeer::Options o = opciones();
+    testsupport::TdsPeer::Options o = opciones(kTablaT);
     o.database = QStringLiteral("QZ_ESTADISTICAS");
     testsupport::TdsPeer estadisticas(o);
     ASSERT_TRUE(estadisticas.start()) << estadisticas.why().toStdString();

@@ -13,6 +13,22 @@
 namespace reportstest {
 namespace {
 
+// The rows of a workbook's first sheet as openpyxl reads them (the system Python has it), each as its
+// cells joined by "|", an empty cell as nothing.
+QStringList filasXlsx(const QString& xlsx) {
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows(values_only=True):\n"
+                             "  print('|'.join('' if v is None else str(v) for v in row))\n"),
+              xlsx});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0)
+        ADD_FAILURE() << "openpyxl: " << py.readAllStandardError().toStdString();
+    return QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 using reports::FiltroInforme;
 using reports::ModeloInforme;
 using reports::TipoInforme;
@@ -313,16 +329,7 @@ TEST_F(InformeTareasTest, AGroupsDetailLinesStayTogetherAndTheExportFollowsTheGr
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("informe.xlsx"));
     ASSERT_TRUE(informe.Exportar(xlsx).ok);
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import openpyxl,sys\n"
-                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                             "for row in ws.iter_rows(values_only=True):\n"
-                             "  print('|'.join('' if v is None else str(v) for v in row))\n"),
-              xlsx});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    const QStringList lineas = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lineas = filasXlsx(xlsx);
     ASSERT_EQ(lineas.size(), 10) << lineas.join(QLatin1Char('\n')).toStdString(); // the captions and the nine rows
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(lineas.at(i + 1) == QStringLiteral("|||"), tipos[size_t(i)] == T::Vacia) << lineas.at(i + 1).toStdString();
@@ -340,17 +347,8 @@ TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {
     const QString xlsx = dir.filePath(QStringLiteral("informe.xlsx"));
     const office::XlsxExportResult r = informe.Exportar(xlsx);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), // the system Python has openpyxl
-             {QStringLiteral("-c"),
-              QStringLiteral("import openpyxl,sys\n"
-                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                             "for row in ws.iter_rows(values_only=True):\n"
-                             "  print('|'.join('' if v is None else str(v) for v in row))\n"),
-              xlsx});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    const QStringList lineas = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GT(lineas.size(), 3) << py.readAllStandardError().toStdString();
+    const QStringList lineas = filasXlsx(xlsx);
+    ASSERT_GT(lineas.size(), 3);
     EXPECT_EQ(lineas.at(0), QStringLiteral("Fecha|Descripcion|Tiempo|Cantidad"));
     EXPECT_EQ(lineas.at(1), QStringLiteral("|||")) << "the grid's empty first row";
     const auto& filas = informe.grilla().filas();

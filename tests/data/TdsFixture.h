@@ -1,0 +1,50 @@
+#pragma once
+// A company database on SQL Server through FreeTDS, against the TDS test peer on loopback. The test
+// is skipped where the driver is not installed or the peer does not start; the suite's rule holds
+// for the login: the database login and password are the database name.
+#include "BaseFixture.h"
+#include "platform/ado/odbc/OdbcSupport.h"
+#include "support/TdsPeer.h"
+#include <gtest/gtest.h>
+
+namespace datatest {
+
+class TdsFixture : public BaseFixture {
+protected:
+    // `init`: the peer's statements before the first login (its tables and rows).
+    explicit TdsFixture(const QString& init) : peer(opciones(init)) {}
+
+    void SetUp() override {
+        BaseFixture::SetUp();
+        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
+            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
+        qunsetenv("AGENDA_TDS_VERSION");
+        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+    }
+
+    // Opens the company connection on the peer as the login dialog would.
+    void abreEnPeer(const QString& servidor, const QString& puerto, const QString& clave = QStringLiteral("EMPRESA")) {
+        auto& b = db();
+        b.gServidor = servidor;
+        b.gPuerto = puerto;
+        b.gDBName = QStringLiteral("EMPRESA");
+        b.gUsuario = QStringLiteral("EMPRESA");
+        b.gUserPassWord = clave;
+        b.gCnn->setConnectionTimeout(5);
+        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+    }
+
+    // The peer's options: the suite's login and the given statements.
+    static testsupport::TdsPeer::Options opciones(const QString& init) {
+        testsupport::TdsPeer::Options o;
+        o.user = QStringLiteral("EMPRESA");
+        o.password = QStringLiteral("EMPRESA");
+        o.init = init;
+        return o;
+    }
+
+    testsupport::TdsPeer peer;
+};
+
+} // namespace datatest
