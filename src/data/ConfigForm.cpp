@@ -257,7 +257,7 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = f
         if (const QString* v = primero(datoDe(c), "ListIndex")) {
             const qint32 n = base::CLng(v->trimmed());
             auto* cb = qobject_cast<QComboBox*>(c);
-            if (n > 0 || (exacto && n == 0)) {
+            if (n > 0 || (exacto && n >= -1)) {
                 if (n >= cb->count()) valorNoValido();
                 cb->setCurrentIndex(n);
             }
