@@ -280,6 +280,20 @@ TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
     EXPECT_TRUE(l.Lineas.empty());
 }
 
+// A holiday calendar that cannot be read places no cheque on a guessed date: the operator is asked,
+// and Abort leaves the list empty.
+TEST_F(ChequesTest, AnUnreadableCalendarAsksTheOperatorInsteadOfGuessingTheDate) {
+    cheque("E", "1110300003", 3, 5, "1");
+    auto w = ventana();
+    sqlite(QStringLiteral("ALTER TABLE MA_CALENDARIO RENAME TO MA_CALENDARIO_FUERA"));
+    dlg->queueAnswer(base::vb::Abort);
+    accounts::ListaCheques l = accounts::ListaEmitidos();
+    EXPECT_FALSE(accounts::CargaChequesEmitidos(l, kHoy, nullptr));
+    EXPECT_TRUE(l.Lineas.empty());
+    EXPECT_FALSE(dlg->questions().isEmpty());
+    sqlite(QStringLiteral("ALTER TABLE MA_CALENDARIO_FUERA RENAME TO MA_CALENDARIO"));
+}
+
 TEST_F(ChequesTest, PortfolioMarksDueChequesAndTotals) {
     cheque("R", "1120100002", 1, 50, "R2");
     cheque("R", "1120100001", 0, 25, "R1");
