@@ -51,6 +51,18 @@ TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
          "SELECT A FROM T WHERE B = ?i -- 'comment'\r\nAND C = /* 2 */ ?i | 1,3"},
         {"BEGIN TRANSACTION\r\rINSERT INTO T VALUES (1)\rUPDATE T SET A = 'x'\r",
          "BEGIN TRANSACTION\r\rINSERT INTO T VALUES (?i)\rUPDATE T SET A = ?s\r | 1,x"},
+        // a style of CONVERT is part of the function wherever it stands; GROUP BY keeps its literals
+        // (they match the select list's) up to HAVING
+        {"SELECT A FROM T WHERE CONVERT(VARCHAR(8), F, 112) = '20260305' AND CONVERT(INT, '7', 0) > 2",
+         "SELECT A FROM T WHERE CONVERT(VARCHAR(8), F, 112) = ?n AND CONVERT(INT, ?n, 0) > ?i | 20260305,7,2"},
+        {"SELECT A FROM T WHERE B IN (SELECT CONVERT(VARCHAR, ISNULL(F, 3), 103) FROM T2 WHERE C = 4)",
+         "SELECT A FROM T WHERE B IN (SELECT CONVERT(VARCHAR, ISNULL(F, ?i), 103) FROM T2 WHERE C = ?i) | 3,4"},
+        {"SELECT LEFT(A, 2), COUNT(*) FROM T WHERE B = 1 GROUP BY LEFT(A, 2), CASE WHEN C > 5 THEN 'x' ELSE 'y' END "
+         "HAVING COUNT(*) > 3 ORDER BY 1",
+         "SELECT LEFT(A, 2), COUNT(*) FROM T WHERE B = ?i GROUP BY LEFT(A, 2), CASE WHEN C > 5 THEN 'x' ELSE 'y' END "
+         "HAVING COUNT(*) > ?i ORDER BY 1 | 1,3"},
+        {"SELECT Q.D FROM (SELECT A AS D FROM T GROUP BY A, LEFT(B, 1)) Q WHERE Q.D = 'z'",
+         "SELECT Q.D FROM (SELECT A AS D FROM T GROUP BY A, LEFT(B, 1)) Q WHERE Q.D = ?s | z"},
         // forms that stay as they are written
         {"SELECT A FROM T", "<as written>"},
         {"EXEC QZ_CREARAGENDA '05/03/2026', 30", "<as written>"},
@@ -59,7 +71,37 @@ TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
         {"SELECT A FROM T WHERE F = #05/03/2026#", "<as written>"},
         {"SELECT A FROM T WHERE B = 'unclosed", "<as written>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shapeOf(QString::fromUtf8(c.sql), {7}), QString::fromUtf8(c.shape)) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(shapeOf(QString::fromUtf8(c.sql), {7}).toStdString(), c.shape) << c.sql;
+}
+
+// An expression of the select list and its twin in GROUP BY come out of the translation as one
+// and the same text: the engine then computes it once per row, not once for each.
+TEST(LiteralShapes, GroupByMatchesTheSelectList) {
+    const struct {
+        const char* sql;
+        const char* twin; // as translated, found in the select list and in GROUP BY
+    } cases[] = {
+        {"SELECT CUENTA, CONVERT(VARCHAR(8), FECHA, 112) AS FECHA, COUNT(*) FROM T WHERE TC = 'OT' AND FECHA >= ? "
+         "GROUP BY CUENTA, CONVERT(VARCHAR(8), FECHA, 112) ORDER BY CUENTA, FECHA",
+         "tsql_convert('VARCHAR(8)', FECHA, 112)"},
+        {"SELECT Q.D, Q.N FROM (SELECT CONVERT(VARCHAR(10), FECHA, 103) AS D, COUNT(*) AS N FROM T WHERE TC = 'OT' "
+         "GROUP BY CONVERT(VARCHAR(10), FECHA, 103)) Q WHERE Q.N > 1",
+         "tsql_convert('VARCHAR(10)', FECHA, 103)"},
+        {"SELECT LEFT(CUENTA, 4), SUM(MINUTOS) FROM T WHERE TC = 'OT' GROUP BY LEFT(CUENTA, 4) HAVING SUM(MINUTOS) > 60",
+         "tsql_left(CUENTA, 4)"},
+        {"SELECT CASE WHEN MINUTOS > 60 THEN 'largo' ELSE 'corto' END, COUNT(*) FROM T WHERE TC = 'OT' "
+         "GROUP BY CASE WHEN MINUTOS > 60 THEN 'largo' ELSE 'corto' END",
+         "CASE WHEN MINUTOS > CAST(60 AS NUMERIC) THEN 'largo' ELSE 'corto' END"},
+    };
+    for (const auto& c : cases) {
+        QString shape;
+        QVariantList values;
+        int caller = 0;
+        ASSERT_TRUE(ado::sqlite::parameterize(QString::fromUtf8(c.sql), {QDate(2026, 3, 5)}, shape, values, caller))
+            << c.sql;
+        const QString translated = ado::sqlite::describe(*ado::sqlite::translate(shape, false));
+        EXPECT_EQ(translated.count(QString::fromUtf8(c.twin)), 2) << c.sql << "\n" << translated.toStdString();
+    }
 }
 
 class LiteralStatements : public AdoFixture {
@@ -114,6 +156,8 @@ TEST_F(LiteralStatements, AnswerAsTheTextAsWritten) {
         "SELECT CODIGO FROM MA_CUENTAS WHERE (SELECT TOP 1 NUMERO FROM AUX_TMP WHERE USUARIO = 'a') = -3",
         "UPDATE MA_CUENTAS SET ALTA = '31/02/2026' WHERE CODIGO = 'C1'",
         "SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C1' AND LIMITE = 10 AND ACTIVA = 1 AND SALDO = 100.5",
+        "SELECT CONVERT(VARCHAR(8), ALTA, 112) AS DIA, COUNT(*) AS N, SUM(SALDO) FROM MA_CUENTAS WHERE SALDO > -1 "
+        "GROUP BY CONVERT(VARCHAR(8), ALTA, 112), LEFT(NOMBRE, 1) HAVING COUNT(*) > 0 ORDER BY DIA",
     };
     auto answer = [](const ado::ConnectionPtr& c, const QString& sql) {
         QStringList out;

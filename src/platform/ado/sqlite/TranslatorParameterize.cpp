@@ -1,6 +1,7 @@
 #include "platform/ado/sqlite/TranslatorInternal.h"
 #include <algorithm>
 #include <charconv>
+#include <vector>
 #include <cstring>
 
 namespace ado::sqlite {
@@ -14,7 +15,7 @@ namespace {
 bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
 
 // The words that decide what parameterize() takes out.
-enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, By, Statement, Clause };
+enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, Group, Having, By, Statement, Clause, Else };
 
 Kw keywordOf(QStringView w) {
     const qsizetype n = w.size();
@@ -37,10 +38,11 @@ Kw keywordOf(QStringView w) {
         {"BEGIN", Kw::Statement},    {"BY", Kw::By},
         {"COMMIT", Kw::Statement},   {"CREATE", Kw::Definition},
         {"DELETE", Kw::Statement},   {"DROP", Kw::Definition},
-        {"ELSE", Kw::Clause},        {"END", Kw::Clause},
+        {"ELSE", Kw::Else},          {"END", Kw::Else},
         {"EXEC", Kw::Exec},          {"EXECUTE", Kw::Exec},
-        {"FROM", Kw::Clause},        {"GROUP", Kw::Clause},
-        {"IF", Kw::Statement},       {"INSERT", Kw::Statement},
+        {"FROM", Kw::Clause},        {"GROUP", Kw::Group},
+        {"HAVING", Kw::Having},      {"IF", Kw::Statement},
+        {"INSERT", Kw::Statement},
         {"INTO", Kw::Clause},        {"ORDER", Kw::Order},
         {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
         {"SET", Kw::Clause},         {"TRUNCATE", Kw::Definition},
@@ -83,6 +85,17 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     int depth = 0;
     bool topSelectList = false; // literals there name their result column: they stay
     int orderDepth = -1; // ORDER BY 1 names a column: nothing after ORDER BY is taken out
+    // A GROUP BY expression is matched with its twin in the select list, which keeps its literals:
+    // nothing in GROUP BY is taken out either, or the engine would see two different expressions
+    // and compute both for every row.
+    int groupDepth = -1;
+    // The CONVERT calls open around the current position (the depth inside their parentheses and
+    // the commas met there): a style argument is part of the function, never a value.
+    struct Convert {
+        int depth;
+        int commas;
+    };
+    std::vector<Convert> converts;
     QStringView prevWord;
     Kw prevKw = Kw::None;
     qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
@@ -90,7 +103,10 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         shape.append(p + copied, upTo - copied);
         copied = upTo;
     };
-    auto keep = [&]() { return topSelectList || (orderDepth >= 0 && depth >= orderDepth); };
+    auto keep = [&]() {
+        return topSelectList || (orderDepth >= 0 && depth >= orderDepth) || (groupDepth >= 0 && depth >= groupDepth) ||
+               (!converts.empty() && converts.back().depth == depth && converts.back().commas == 2);
+    };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = p[i];
@@ -137,18 +153,22 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 prevWord = QStringView(), prevKw = Kw::None;
                 continue;
             }
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CONVERT", "TRY_CONVERT"})) converts.push_back({depth, 0});
             prevWord = QStringView(), prevKw = Kw::None;
             ++i;
             continue;
         }
         if (c == u')') {
+            if (!converts.empty() && converts.back().depth == depth) converts.pop_back();
             if (depth > 0) --depth;
             if (orderDepth > depth) orderDepth = -1;
+            if (groupDepth > depth) groupDepth = -1;
             prevWord = QStringView(), prevKw = Kw::None;
             ++i;
             continue;
         }
-        if (c == u';') topSelectList = false;
+        if (c == u';') topSelectList = false, groupDepth = -1;
+        if (c == u',' && !converts.empty() && converts.back().depth == depth) ++converts.back().commas;
         const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
         if (c == u'\'' || nPrefix) {
             const qsizetype start = i;
@@ -210,10 +230,16 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             if (kw == Kw::Exec || kw == Kw::Definition) return false;
             if (depth == 0) {
                 if (kw == Kw::Select) topSelectList = true;
-                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order) topSelectList = false;
+                // ELSE and END close a CASE of the select list as well as IF and BEGIN blocks, and what
+                // follows a block starts with a keyword of its own
+                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order && kw != Kw::Else) topSelectList = false;
             }
             if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
             else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
+            if (kw == Kw::By && prevKw == Kw::Group) groupDepth = depth;
+            else if (groupDepth >= 0 && depth <= groupDepth &&
+                     (kw == Kw::Select || kw == Kw::Statement || kw == Kw::Order || kw == Kw::Having))
+                groupDepth = -1;
             prevKw = kw;
             prevWord = w;
             continue;
