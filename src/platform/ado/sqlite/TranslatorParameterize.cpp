@@ -34,20 +34,19 @@ Kw keywordOf(QStringView w) {
     };
     // sorted
     static const Entry table[] = {
-        {"ALTER", Kw::Definition},   {"AS", Kw::As},
-        {"BEGIN", Kw::Statement},    {"BY", Kw::By},
-        {"COMMIT", Kw::Statement},   {"CREATE", Kw::Definition},
-        {"DELETE", Kw::Statement},   {"DROP", Kw::Definition},
-        {"ELSE", Kw::Else},          {"END", Kw::Else},
-        {"EXEC", Kw::Exec},          {"EXECUTE", Kw::Exec},
-        {"FROM", Kw::Clause},        {"GROUP", Kw::Group},
-        {"HAVING", Kw::Having},      {"IF", Kw::Statement},
-        {"INSERT", Kw::Statement},
-        {"INTO", Kw::Clause},        {"ORDER", Kw::Order},
-        {"ROLLBACK", Kw::Statement}, {"SELECT", Kw::Select},
-        {"SET", Kw::Clause},         {"TRUNCATE", Kw::Definition},
-        {"UNION", Kw::Statement},    {"UPDATE", Kw::Statement},
-        {"WHERE", Kw::Clause},
+        {"ALTER", Kw::Definition},    {"AS", Kw::As},
+        {"BEGIN", Kw::Statement},     {"BY", Kw::By},
+        {"COMMIT", Kw::Statement},    {"CREATE", Kw::Definition},
+        {"DELETE", Kw::Statement},    {"DROP", Kw::Definition},
+        {"ELSE", Kw::Else},           {"END", Kw::Else},
+        {"EXEC", Kw::Exec},           {"EXECUTE", Kw::Exec},
+        {"FROM", Kw::Clause},         {"GROUP", Kw::Group},
+        {"HAVING", Kw::Having},       {"IF", Kw::Statement},
+        {"INSERT", Kw::Statement},    {"INTO", Kw::Clause},
+        {"ORDER", Kw::Order},         {"ROLLBACK", Kw::Statement},
+        {"SELECT", Kw::Select},       {"SET", Kw::Clause},
+        {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement},
+        {"UPDATE", Kw::Statement},    {"WHERE", Kw::Clause},
     };
     const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
                                      [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
