@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 
 namespace reports {
 
@@ -42,6 +43,20 @@ QString diaTexto(const QDate& d) {
     if (!d.isValid() || d.year() < 1000 || d.year() > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
     return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
 }
+
+// Texts keyed by a number, made once each and then shared.
+class TextosRepetidos {
+public:
+    template <class Hace>
+    QString de(qint64 clave, Hace hace) {
+        auto it = m_textos.constFind(clave);
+        if (it == m_textos.constEnd()) it = m_textos.insert(clave, hace());
+        return it.value();
+    }
+
+private:
+    QHash<qint64, QString> m_textos;
+};
 
 } // namespace
 
@@ -217,6 +232,16 @@ void ModeloInforme::reemplaza(std::vector<Fila> filas, QStringList titulos) {
     endResetModel();
 }
 
+ModeloInforme::Carga::Carga(ModeloInforme& m) : m_(m) {
+    m_.beginResetModel();
+    m_.m_filas.clear();
+}
+
+ModeloInforme::Carga::~Carga() {
+    m_.m_titulos = std::move(titulos);
+    m_.endResetModel();
+}
+
 void ModeloInforme::Ordena(int columna, bool ascendente) {
     if (columna < 0 || columna >= 6) return;
     QCollator col(QLocale(QLocale::Spanish, QLocale::Argentina));
@@ -266,133 +291,164 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
     const QString codigo = CodigoInforme(f.tipo);
     const bool cliente = f.tipo == TipoInforme::Cliente;
     const bool periodo = f.tipo == TipoInforme::ClientePeriodo;
-    std::vector<ModeloInforme::Fila> filas(1); // the first row stays empty
     std::shared_ptr<ado::Recordset> rs;
     if (!db().AbrirRecordset(s.sql, s.valores, rs)) {
         m_grilla.totalMinutos = m_grilla.totalCantidad = 0;
-        m_grilla.reemplaza(std::move(filas), {});
+        m_grilla.reemplaza(std::vector<ModeloInforme::Fila>(1), {}); // the first row stays empty
         return false;
     }
-    // a detail line and the row after it for each record, besides the headers
-    filas.reserve(size_t(std::max(0L, rs->RecordCount())) * 2 + 16);
-    QStringList titulos;
     {
-        // Captions: the names of F1, F3, F5, F2 and F0 as the report gives them.
-        static const QHash<QString, QStringList> porCodigo = {
-            {QStringLiteral("CD"),
-             {QString(), QStringLiteral("FECHA"), QStringLiteral("DESCRIPCION"), QStringLiteral("TIEMPO"),
-              QStringLiteral("CANTIDAD"), QStringLiteral("CUENTA")}},
-            {QStringLiteral("TD"),
-             {QString(), QStringLiteral("FECHA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
-              QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
-            {QStringLiteral("TC"),
-             {QString(), QStringLiteral("CUENTA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
-              QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
-            {QStringLiteral("CP"),
-             {QString(), QStringLiteral("RAZON_SOCIAL"), QStringLiteral("LOCALIDAD"), QStringLiteral("CLASIFICACION"),
-              QStringLiteral("CONTACTO"), QStringLiteral("CODIGO")}},
+        // The grid is rewritten in place once the rows are at hand (no dialog can come up meanwhile).
+        ModeloInforme::Carga carga(m_grilla);
+        std::vector<ModeloInforme::Fila>& filas = carga.filas();
+        // a detail line and the row after it for each record, besides the headers
+        filas.reserve(size_t(std::max(0L, rs->RecordCount())) * 2 + 16);
+        filas.emplace_back(); // the first row stays empty
+        QStringList titulos;
+        {
+            // Captions: the names of F1, F3, F5, F2 and F0 as the report gives them.
+            static const QHash<QString, QStringList> porCodigo = {
+                {QStringLiteral("CD"),
+                 {QString(), QStringLiteral("FECHA"), QStringLiteral("DESCRIPCION"), QStringLiteral("TIEMPO"),
+                  QStringLiteral("CANTIDAD"), QStringLiteral("CUENTA")}},
+                {QStringLiteral("TD"),
+                 {QString(), QStringLiteral("FECHA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
+                  QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
+                {QStringLiteral("TC"),
+                 {QString(), QStringLiteral("CUENTA"), QStringLiteral("Nombre"), QStringLiteral("TIEMPO"),
+                  QStringLiteral("CANTIDAD"), QStringLiteral("IdTecnico")}},
+                {QStringLiteral("CP"),
+                 {QString(), QStringLiteral("RAZON_SOCIAL"), QStringLiteral("LOCALIDAD"), QStringLiteral("CLASIFICACION"),
+                  QStringLiteral("CONTACTO"), QStringLiteral("CODIGO")}},
+            };
+            titulos = porCodigo.value(codigo);
+        }
+        QString anterior; // the last line's group key, "F0-F3"
+        QString previoF0, previoF3, previoClave5;
+        size_t cabecera = 0;
+        bool hayGrupo = false;
+        qint64 grupoMinutos = 0, grupoCantidad = 0;
+        auto cierraGrupo = [&] {
+            if (!hayGrupo) return;
+            ModeloInforme::Fila& c = filas[cabecera];
+            c.minutos = grupoMinutos;
+            c.cantidad = grupoCantidad;
+            c.celdas[3] = TiempoGrupo(grupoMinutos);
+            c.celdas[4] = QString::number(grupoCantidad);
         };
-        titulos = porCodigo.value(codigo);
-    }
-    QString anterior;
-    size_t cabecera = 0;
-    bool hayGrupo = false;
-    qint64 grupoMinutos = 0, grupoCantidad = 0;
-    auto cierraGrupo = [&] {
-        if (!hayGrupo) return;
-        ModeloInforme::Fila& c = filas[cabecera];
-        c.minutos = grupoMinutos;
-        c.cantidad = grupoCantidad;
-        c.celdas[3] = TiempoGrupo(grupoMinutos);
-        c.celdas[4] = QString::number(grupoCantidad);
-    };
-    while (!rs->Eof()) {
-        QString f0 = texto(rs, 0).trimmed(), f1, f2, f3, f5, desc;
-        qint64 cantidad = 0, minutos = 0;
-        QDate dia;
-        if (periodo) {
-            f1 = texto(rs, 1).trimmed(); // RAZON_SOCIAL
-            f2 = texto(rs, 2).trimmed(); // CONTACTO
-            f3 = texto(rs, 3).trimmed(); // LOCALIDAD
-            f5 = texto(rs, 5).trimmed(); // CLASIFICACION
-        } else if (codigo == QLatin1String("TC")) {
-            f1 = texto(rs, 1).trimmed();
-            cantidad = entero(rs, 2);
-            f3 = texto(rs, 3).trimmed();
-            minutos = entero(rs, 4);
-            desc = texto(rs, 5).trimmed();
-        } else {
-            dia = diaCompacto(texto(rs, 1));
-            f1 = diaTexto(dia);
-            cantidad = entero(rs, 2);
-            f3 = texto(rs, 3).trimmed();
-            minutos = entero(rs, 4);
-        }
-        if (!periodo) f5 = ObtieneHsMIn(0, minutos);
-        const QString clave = f0 + QLatin1Char('-') + f3;
-        const bool nuevoGrupo = !hayGrupo || clave.compare(anterior, Qt::CaseInsensitive) != 0;
-        if (nuevoGrupo) {
-            cierraGrupo();
-            // A new line unless the last one already names this group's first value.
-            if (filas.size() == 1 || filas.back().celdas[1] != f0) filas.emplace_back();
-            cabecera = filas.size() - 1;
-            filas[cabecera].tipo = ModeloInforme::Cabecera;
-            filas[cabecera].celdas[1] = f0;
-            filas[cabecera].celdas[2] = f3;
-            hayGrupo = true;
-            grupoMinutos = grupoCantidad = 0;
-        }
-        if (!cliente) {
-            // A group's detail lines follow one another: each goes into the row left after the one
-            // before (the first into a row of its own under the header).
-            if (nuevoGrupo) filas.emplace_back();
-            ModeloInforme::Fila& d = filas.back();
-            d = ModeloInforme::Fila{};
-            d.tipo = ModeloInforme::Detalle;
-            d.celdas[1] = f1;
-            d.celdas[3] = f5;
-            d.celdas[4] = periodo ? f2 : QString::number(cantidad);
-            d.minutos = minutos;
-            d.cantidad = cantidad;
-            d.fecha = dia;
-            if (!periodo) {
-                // The code and the key stay apart; the hidden column shows them together.
-                d.codigo = codigo;
-                d.clave = f0;
-                d.seleccion = f1; // the day ("CD", "TD") or the customer ("TC")
-                d.celdas[5] = codigo + f0;
+        // A year per customer and day has some 100,000 lines but only a few hundred different days,
+        // times and counts: each text is made once and shared by the lines that show it.
+        TextosRepetidos dias, tiempos, cantidades;
+        ado::Fields& campos = rs->Fields();
+        const int columnas = campos.Count();
+        auto campo = [&](int i) -> const ado::Field* { return i < columnas ? &campos.Item(i) : nullptr; };
+        const ado::Field *c0 = campo(0), *c1 = campo(1), *c2 = campo(2), *c3 = campo(3), *c4 = campo(4), *c5 = campo(5);
+        auto texto = [](const ado::Field* c) { return c ? base::ToText(c->Value()).trimmed() : QString(); };
+        auto entero = [](const ado::Field* c) -> qint64 {
+            if (!c) return 0;
+            const QVariant v = c->Value();
+            return base::IsNullOrEmpty(v) ? 0 : v.toLongLong();
+        };
+        while (!rs->Eof()) {
+            QString f0 = texto(c0), f1, f2, f3, f5, desc;
+            qint64 cantidad = 0, minutos = 0;
+            QDate dia;
+            if (periodo) {
+                f1 = texto(c1); // RAZON_SOCIAL
+                f2 = texto(c2); // CONTACTO
+                f3 = texto(c3); // LOCALIDAD
+                f5 = texto(c5); // CLASIFICACION
+            } else if (codigo == QLatin1String("TC")) {
+                f1 = texto(c1);
+                cantidad = entero(c2);
+                f3 = texto(c3);
+                minutos = entero(c4);
+                desc = texto(c5);
+            } else {
+                dia = diaCompacto(texto(c1));
+                f1 = dias.de(dia.isValid() ? dia.toJulianDay() : std::numeric_limits<qint64>::min(),
+                             [&] { return diaTexto(dia); });
+                cantidad = entero(c2);
+                f3 = texto(c3);
+                minutos = entero(c4);
             }
-            if (codigo == QLatin1String("TC")) d.celdas[2] = desc;
+            if (!periodo) f5 = tiempos.de(minutos, [&] { return ObtieneHsMIn(0, minutos); });
+            // Lines of one group repeat its key: the same texts are shared rather than kept once per line.
+            const bool mismoF0 = hayGrupo && f0 == previoF0;
+            if (mismoF0) f0 = previoF0;
+            const bool mismaClave = mismoF0 && f3 == previoF3;
+            if (mismaClave) f3 = previoF3;
+            bool nuevoGrupo = false;
+            if (!mismaClave) {
+                // "F0-F3" without regard to case, as the keys were always compared
+                const QString clave = f0 + QLatin1Char('-') + f3;
+                nuevoGrupo = !hayGrupo || clave.compare(anterior, Qt::CaseInsensitive) != 0;
+                anterior = clave;
+            }
+            if (nuevoGrupo) {
+                cierraGrupo();
+                // A new line unless the last one already names this group's first value.
+                if (filas.size() == 1 || filas.back().celdas[1] != f0) filas.emplace_back();
+                cabecera = filas.size() - 1;
+                filas[cabecera].tipo = ModeloInforme::Cabecera;
+                filas[cabecera].celdas[1] = f0;
+                filas[cabecera].celdas[2] = f3;
+                hayGrupo = true;
+                grupoMinutos = grupoCantidad = 0;
+            }
+            if (!cliente) {
+                // A group's detail lines follow one another: each goes into the row left after the one
+                // before (the first into a row of its own under the header), a row still empty.
+                if (nuevoGrupo) filas.emplace_back();
+                ModeloInforme::Fila& d = filas.back();
+                d.tipo = ModeloInforme::Detalle;
+                d.celdas[1] = f1;
+                d.celdas[3] = f5;
+                d.celdas[4] = periodo ? f2 : cantidades.de(cantidad, [&] { return QString::number(cantidad); });
+                d.minutos = minutos;
+                d.cantidad = cantidad;
+                d.fecha = dia;
+                if (!periodo) {
+                    // The code and the key stay apart; the hidden column shows them together.
+                    d.codigo = codigo;
+                    d.clave = f0;
+                    d.seleccion = f1; // the day ("CD", "TD") or the customer ("TC")
+                    if (!mismoF0) previoClave5 = codigo + f0;
+                    d.celdas[5] = previoClave5;
+                }
+                if (codigo == QLatin1String("TC")) d.celdas[2] = desc;
+            }
+            if (!periodo) {
+                grupoCantidad += cantidad;
+                grupoMinutos += minutos;
+            }
+            // The row after the detail line: the next detail's, or the blank row between two groups.
+            if (!cliente) filas.emplace_back();
+            previoF0 = std::move(f0);
+            previoF3 = std::move(f3);
+            rs->MoveNext();
         }
-        if (!periodo) {
-            grupoCantidad += cantidad;
-            grupoMinutos += minutos;
-        }
-        // The row after the detail line: the next detail's, or the blank row between two groups.
-        if (!cliente) filas.emplace_back();
-        anterior = clave;
-        rs->MoveNext();
-    }
-    db().CierraRecordset(rs);
-    cierraGrupo();
+        db().CierraRecordset(rs);
+        cierraGrupo();
 
-    // The grand total from the header lines, in 64 bits and in minutes.
-    qint64 totalMinutos = 0, totalCantidad = 0;
-    for (const ModeloInforme::Fila& fl : filas)
-        if (fl.tipo == ModeloInforme::Cabecera) {
-            totalMinutos += fl.minutos;
-            totalCantidad += fl.cantidad;
-        }
-    if (filas.back().tipo != ModeloInforme::Vacia || filas.size() == 1) filas.emplace_back();
-    ModeloInforme::Fila& total = filas.back();
-    total.tipo = ModeloInforme::Total;
-    total.celdas[3] = ObtieneHsMIn(0, totalMinutos);
-    total.celdas[4] = QString::number(totalCantidad);
-    total.minutos = totalMinutos;
-    total.cantidad = totalCantidad;
-    m_grilla.totalMinutos = totalMinutos;
-    m_grilla.totalCantidad = totalCantidad;
-    m_grilla.reemplaza(std::move(filas), titulos);
+        // The grand total from the header lines, in 64 bits and in minutes.
+        qint64 totalMinutos = 0, totalCantidad = 0;
+        for (const ModeloInforme::Fila& fl : filas)
+            if (fl.tipo == ModeloInforme::Cabecera) {
+                totalMinutos += fl.minutos;
+                totalCantidad += fl.cantidad;
+            }
+        if (filas.back().tipo != ModeloInforme::Vacia || filas.size() == 1) filas.emplace_back();
+        ModeloInforme::Fila& total = filas.back();
+        total.tipo = ModeloInforme::Total;
+        total.celdas[3] = ObtieneHsMIn(0, totalMinutos);
+        total.celdas[4] = QString::number(totalCantidad);
+        total.minutos = totalMinutos;
+        total.cantidad = totalCantidad;
+        m_grilla.totalMinutos = totalMinutos;
+        m_grilla.totalCantidad = totalCantidad;
+        carga.titulos = titulos;
+    }
     return CargarGrafico(f);
 }
 

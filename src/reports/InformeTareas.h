@@ -84,6 +84,22 @@ public:
 
     const std::vector<Fila>& filas() const { return m_filas; }
     void reemplaza(std::vector<Fila> filas, QStringList titulos);
+    // A new content written over the old one in place: the rows' room of the last report (a year
+    // per customer and day fills some 100,000 lines) is kept rather than given back and asked for
+    // again. The model is in reset while the load lives (views read nothing from it meanwhile);
+    // its rows start empty.
+    class Carga {
+    public:
+        explicit Carga(ModeloInforme& m);
+        ~Carga();
+        Carga(const Carga&) = delete;
+        Carga& operator=(const Carga&) = delete;
+        std::vector<Fila>& filas() { return m_.m_filas; }
+        QStringList titulos;
+
+    private:
+        ModeloInforme& m_;
+    };
     // The click on the first row: every row sorted by the column, numbers as numbers, dates as
     // dates, other texts as texts.
     void Ordena(int columna, bool ascendente);

@@ -30,6 +30,7 @@ QStringList filasXlsx(const QString& xlsx) {
 }
 
 using reports::FiltroInforme;
+using reports::InformeTareas;
 using reports::ModeloInforme;
 using reports::TipoInforme;
 
@@ -317,7 +318,7 @@ TEST_F(InformeTareasTest, AGroupsDetailLinesStayTogetherAndTheExportFollowsTheGr
     for (const auto& r : filas) tipos.push_back(r.tipo);
     using T = ModeloInforme;
     EXPECT_EQ(tipos, (std::vector<ModeloInforme::TipoFila>{T::Vacia, T::Cabecera, T::Detalle, T::Detalle, T::Vacia,
-                                                            T::Cabecera, T::Detalle, T::Detalle, T::Total}));
+                                                           T::Cabecera, T::Detalle, T::Detalle, T::Total}));
     ASSERT_EQ(filas.size(), 9u);
     EXPECT_EQ(filas[1].celdas[1], a);
     EXPECT_EQ(filas[1].minutos, 90);
@@ -335,6 +336,92 @@ TEST_F(InformeTareasTest, AGroupsDetailLinesStayTogetherAndTheExportFollowsTheGr
         EXPECT_EQ(lineas.at(i + 1) == QStringLiteral("|||"), tipos[size_t(i)] == T::Vacia) << lineas.at(i + 1).toStdString();
     EXPECT_TRUE(lineas.at(3).startsWith(QStringLiteral("07/01/2030|"))) << lineas.at(3).toStdString();
     EXPECT_TRUE(lineas.at(4).startsWith(QStringLiteral("08/01/2030|"))) << lineas.at(4).toStdString();
+}
+
+// Every row of a grid with all it carries, and its captions, one line each.
+QStringList volcado(const ModeloInforme& m) {
+    QStringList out;
+    for (int c = 0; c < 6; ++c) out << m.headerData(c, Qt::Horizontal).toString();
+    for (const ModeloInforme::Fila& r : m.filas()) {
+        QStringList l{QString::number(r.tipo)};
+        for (const QString& c : r.celdas) l << c;
+        l << r.codigo << r.clave << r.seleccion << r.fecha.toString(Qt::ISODate) << QString::number(r.minutos)
+          << QString::number(r.cantidad);
+        out << l.join(u'|');
+    }
+    out << QString::number(m.totalMinutos) + u'/' + QString::number(m.totalCantidad);
+    return out;
+}
+
+// The operator runs the reports one after another on the page: each grid is what the same report
+// shows when run alone, nothing left over from a longer one before it.
+TEST_F(InformeTareasTest, AReportAfterAnotherShowsWhatItShowsAlone) {
+    const QString cuenta =
+        textoCrudo("SELECT CUENTA FROM V_MV_DIARIOS WHERE TC = 'OT' GROUP BY CUENTA ORDER BY CUENTA LIMIT 1");
+    const QString tecnico = textoCrudo("SELECT IDTECNICO FROM V_MV_DIARIOS WHERE TC = 'OT' LIMIT 1").trimmed();
+    struct Paso {
+        TipoInforme tipo;
+        QDate desde, hasta;
+        QString cuenta;
+        QStringList tecnicos;
+    };
+    const Paso pasos[] = {
+        {TipoInforme::ClienteDia, kDesde, kHasta, {}, {}},
+        {TipoInforme::TecnicoDia, kHasta.addDays(-20), kHasta, {}, {}},
+        {TipoInforme::ClienteDia, kHasta.addDays(-10), kHasta, cuenta, {}},
+        {TipoInforme::TecnicoCliente, kDesde, kHasta, {}, {tecnico}},
+        {TipoInforme::Cliente, kDesde, kHasta, {}, {}},
+        {TipoInforme::ClientePeriodo, kDesde, kHasta, {}, {}},
+        {TipoInforme::ClienteDia, QDate(2031, 1, 1), QDate(2031, 1, 2), {}, {}}, // nothing found
+        {TipoInforme::TecnicoDia, kDesde, kHasta, {}, {}},
+    };
+    InformeTareas seguidos;
+    for (const Paso& p : pasos) {
+        FiltroInforme f;
+        f.tipo = p.tipo;
+        f.desde = p.desde;
+        f.hasta = p.hasta;
+        f.cuenta = p.cuenta;
+        f.tecnicos = p.tecnicos;
+        ASSERT_TRUE(seguidos.Buscar(f));
+        InformeTareas solo;
+        ASSERT_TRUE(solo.Buscar(f));
+        EXPECT_GT(solo.grilla().filas().size(), 1u);
+        EXPECT_EQ(volcado(seguidos.grilla()), volcado(solo.grilla())) << int(p.tipo);
+    }
+}
+
+// A group is the customer and its name written "customer-name", compared without regard to case:
+// customer "K" named "1-A" and customer "K-1" named "A" make one group, so do "K-2" named "b-x" and
+// "K-2-B" named "X"; each line keeps its own customer for its detail.
+TEST_F(InformeTareasTest, TheGroupKeyIsTheCustomerAndNameWrittenTogether) {
+    const auto exec = [&](const QString& sql) {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(crudo, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    };
+    exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES ('K', '1-A', 'CL', 0), "
+                        "('K-1', 'A', 'CL', 0), ('K-2', 'b-x', 'CL', 0), ('K-2-B', 'X', 'CL', 0)"));
+    for (const auto& [cuenta, dia, minutos] :
+         {std::tuple{"K", "2030-01-07", 60}, std::tuple{"K-1", "2030-01-08", 30}, std::tuple{"K-1", "2030-01-09", 5},
+          std::tuple{"K-2", "2030-01-07", 45}, std::tuple{"K-2-B", "2030-01-08", 15}})
+        exec(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
+                            "VALUES ('OT', 'PRUEBA', '%1 10:00:00', '%2', '   1', %3)")
+                 .arg(QString::fromLatin1(dia), QString::fromLatin1(cuenta))
+                 .arg(minutos));
+    FiltroInforme f;
+    f.tipo = TipoInforme::ClienteDia;
+    f.desde = QDate(2030, 1, 1);
+    f.hasta = QDate(2030, 1, 31);
+    const bool ok = informe.Buscar(f);
+    exec(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'"));
+    exec(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO IN ('K', 'K-1', 'K-2', 'K-2-B')"));
+    ASSERT_TRUE(ok);
+    QStringList lineas;
+    for (const ModeloInforme::Fila& r : informe.grilla().filas())
+        lineas << QStringList{QString::number(r.tipo), r.celdas[1], r.celdas[2], r.celdas[3], r.celdas[5]}.join(u'|');
+    EXPECT_EQ(lineas, (QStringList{"0||||", "1|K|1-A| 1: 35|", "2|07/01/2030||1:0|CDK", "2|08/01/2030||0:30|CDK-1",
+                                   "2|09/01/2030||0:5|CDK-1", "0||||", "1|K-2|b-x| 1: 0|", "2|07/01/2030||0:45|CDK-2",
+                                   "2|08/01/2030||0:15|CDK-2-B", "3|||2:35|"}));
 }
 
 TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {
