@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "data/ModFechas.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "support/SentenciasMotor.h"
 #include "ui/Dll_Display.h"
 
 #include <sqlite3.h>
@@ -265,6 +266,43 @@ TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) 
     EXPECT_EQ(mensajes(), (QStringList{"Realmente desea Abortar el Proceso",
                                        "Los datos que se mostrarán serán los generados hasta el momento"}));
     EXPECT_EQ(cartel.Ventana(), nullptr);
+}
+
+// Both lists walk an index that holds every column they read, in the order they are shown: the
+// engine's plan of each statement a load runs (as run, with its values) seeks no row of the
+// cheques table and sorts nothing, with one own account or several.
+TEST_F(ChequesTest, BothListsReadTheirRowsFromAnIndexInTheirOrder) {
+    auto w = ventana();
+    QStringList corridas;
+    sqlite3* cn = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
+    sqlite3_trace_v2(
+        cn, SQLITE_TRACE_STMT,
+        [](unsigned, void* lista, void* p, void*) {
+            char* e = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            const QString sql = QString::fromUtf8(e);
+            sqlite3_free(e);
+            if (sql.contains(QLatin1String("V_Cheques"), Qt::CaseInsensitive)) static_cast<QStringList*>(lista)->append(sql);
+            return 0;
+        },
+        &corridas);
+    for (int propias : {1, 2}) {
+        if (propias == 2) chequera(QStringLiteral("1110300002"));
+        accounts::ListaCheques l = accounts::ListaEmitidos();
+        EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, nullptr));
+        l = accounts::ListaCartera();
+        EXPECT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    }
+    sqlite3_trace_v2(cn, 0, nullptr, nullptr);
+    ASSERT_EQ(corridas.size(), 4);
+    for (const QString& sql : corridas) {
+        const QStringList plan = testsupport::planMotor(dbs->company(), {sql, {}});
+        ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
+        for (const QString& paso : plan) {
+            EXPECT_FALSE(paso.contains(QLatin1String("TEMP B-TREE"))) << paso.toStdString() << "\n" << sql.toStdString();
+            if (paso.contains(QLatin1String("MV_CHEQUES")))
+                EXPECT_TRUE(paso.contains(QLatin1String("COVERING INDEX"))) << paso.toStdString() << "\n" << sql.toStdString();
+        }
+    }
 }
 
 TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
