@@ -86,51 +86,79 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     const QString p = l.Cartera ? QStringLiteral(".") : QString();
     // The working days are read once for the load, not once per day each row walks.
     ModGlobal::CalendarioHabil calendario;
+    // The accreditation of a due date and clearing, worked out once for the load: a long list has
+    // many cheques due the same day.
+    QHash<std::pair<qint64, double>, QDate> acreditaciones;
+    // The columns of the result, found once by name; a column the result lacks is asked for by
+    // name on every row, which raises the data layer's error there as before.
+    enum Col { Venc, Fecha, Importe, Nro, Detalle, Clearing, Conc, Tc, Sucursal, Numero, Letra, Cuenta, Desc, NCols };
+    static const char* const kNombres[NCols] = {"vencimiento", "fecha",  "Importe", "NROCOMPROBANTEBANCARIO",
+                                                "Detalle",     "Clearing", "FechaConc", "TC",
+                                                "Sucursal",    "Numero", "Letra",   "Cuenta",
+                                                "descripcion"};
+    int col[NCols];
+    for (int i = 0; i < NCols; ++i) col[i] = rs ? rs->Fields().indexOf(QLatin1String(kNombres[i])) : -1;
+    const auto v = [&](Col c) { return col[c] >= 0 ? rs->value(col[c]) : (*rs)(QLatin1String(kNombres[c])); };
+    const QString hoy8 = Clave8(hoy);
+    // The cell of each caption of a cheque line.
+    const auto celda = [&](const char* caption) { return l.IndCol(QLatin1String(caption) + p); };
+    const int cVenc = celda("Vencimiento"), cImporte = celda("Importe"), cCheque = celda("Cheque"),
+              cConcepto = celda("Concepto"), cCarga = celda("Fecha Carga"), cAcredita = celda("Acreditacion"),
+              cConc = l.Cartera ? -1 : celda("Fh.Conciliacion"), cCpte = celda("Comprobante"), cCuenta = celda("Cuenta"),
+              cMov8 = celda("Aux_Fh. Mov."), cVenc8 = celda("Aux_Fh. Vto."), cAcredita8 = celda("Aux_Fh. Acr.");
     bool dejo = false;
     while (data::HayFila(rs)) {
-        if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
-                              rs->Fields().Item(QStringLiteral("Detalle")).Value(), lineas))
-            break;
+        if (avance && !avance(v(Venc), v(Detalle), lineas)) break;
         const bool sigue = base::RunSteps(
             {[&] {
                 LineaListaCheque ln = nueva(TipoLineaCheque::Cheque);
-                const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
-                const QVariant fecha = (*rs)(QStringLiteral("fecha"));
-                const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
+                const QVariant venc = v(Venc);
+                const QVariant fecha = v(Fecha);
+                const double importe = v(Importe).toDouble();
                 const QDate dVenc = ComoFecha(venc), dFecha = ComoFecha(fecha);
-                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")), calendario);
-                pon(ln, QStringLiteral("Vencimiento") + p, DiaMesAnio(dVenc));
-                pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
-                pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
-                pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
-                pon(ln, QStringLiteral("Fecha Carga") + p, DiaMesAnio(dFecha));
-                pon(ln, QStringLiteral("Acreditacion") + p, DiaMesAnio(acredita));
-                if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
-                pon(ln, QStringLiteral("Comprobante") + p,
-                    u.AlineaIzquierda(u.ValorCampo((*rs)(QStringLiteral("TC"))), 4) + QLatin1Char(' ') +
-                        u.ValorCampo((*rs)(QStringLiteral("Sucursal"))) + u.ValorCampo((*rs)(QStringLiteral("Numero"))) +
-                        u.ValorCampo((*rs)(QStringLiteral("Letra"))));
-                const QString cuenta = u.ValorCampo((*rs)(QStringLiteral("Cuenta")));
-                pon(ln, QStringLiteral("Cuenta") + p,
-                    l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo((*rs)(QStringLiteral("descripcion"))));
-                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(dFecha));
-                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(dVenc));
-                pon(ln, QStringLiteral("Aux_Fh. Acr.") + p, Clave8(acredita));
-                ln.Vencido = Clave8(dVenc) <= Clave8(hoy);
-                ln.Clave = QStringLiteral("A %1").arg(++lineas);
-                l.Lineas.push_back(ln);
+                const QVariant clearing = v(Clearing);
+                QDate acredita;
+                if (dVenc.isValid() && !base::IsNullOrEmpty(clearing)) {
+                    const std::pair<qint64, double> clave(dVenc.toJulianDay(), std::trunc(clearing.toDouble()));
+                    auto it = acreditaciones.constFind(clave);
+                    if (it == acreditaciones.cend())
+                        it = acreditaciones.insert(clave, FechaAcreditacion(venc, clearing, calendario));
+                    acredita = *it;
+                } else {
+                    acredita = FechaAcreditacion(venc, clearing, calendario); // raises: the row cannot be placed
+                }
+                const QString venc8 = Clave8(dVenc);
+                QStringList& c = ln.Celdas;
+                c[cVenc] = DiaMesAnio(dVenc);
+                c[cImporte] = ImporteCheque(importe);
+                c[cCheque] = u.ValorCampo(v(Nro));
+                c[cConcepto] = u.ValorCampo(v(Detalle));
+                c[cCarga] = DiaMesAnio(dFecha);
+                c[cAcredita] = DiaMesAnio(acredita);
+                if (cConc >= 0) c[cConc] = u.ValorCampo(v(Conc));
+                c[cCpte] = u.AlineaIzquierda(u.ValorCampo(v(Tc)), 4) + QLatin1Char(' ') + u.ValorCampo(v(Sucursal)) +
+                           u.ValorCampo(v(Numero)) + u.ValorCampo(v(Letra));
+                const QString cuenta = u.ValorCampo(v(Cuenta));
+                c[cCuenta] = l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo(v(Desc));
+                c[cMov8] = Clave8(dFecha);
+                c[cVenc8] = venc8;
+                c[cAcredita8] = Clave8(acredita);
+                const bool vencido = venc8 <= hoy8;
+                ln.Vencido = vencido;
+                ln.Clave = QStringLiteral("A ") + QString::number(++lineas);
+                l.Lineas.push_back(std::move(ln));
                 if (!l.Cartera) {
-                    if (ln.Vencido) {
+                    if (vencido) {
                         subtotal += importe;
                     } else if (subtotal > 0) {
                         LineaListaCheque s = nueva(TipoLineaCheque::Subtotal);
-                        s.Clave = QStringLiteral("A %1").arg(++lineas);
+                        s.Clave = QStringLiteral("A ") + QString::number(++lineas);
                         s.Celdas[0] = QStringLiteral("SUBTOTAL");
                         pon(s, QStringLiteral("Importe"), ImporteCheque(subtotal));
                         pon(s, QStringLiteral("Cheque"), QStringLiteral("SUBTOTAL"));
                         pon(s, QStringLiteral("Concepto"), kAsteriscos);
                         pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(dVenc.addDays(-1)) + QLatin1Char('0'));
-                        l.Lineas.push_back(s);
+                        l.Lineas.push_back(std::move(s));
                         subtotal = 0;
                     }
                 }
@@ -145,7 +173,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     }
     if (!dejo && total > 0) {
         LineaListaCheque t = nueva(TipoLineaCheque::Total);
-        t.Clave = QStringLiteral("A %1").arg(++lineas);
+        t.Clave = QStringLiteral("A ") + QString::number(++lineas);
         t.Celdas[0] = QStringLiteral("** TOTAL  ");
         pon(t, QStringLiteral("Importe") + p, ImporteCheque(total));
         pon(t, QStringLiteral("Cheque") + p, QStringLiteral("TOTAL"));
@@ -274,7 +302,7 @@ bool CargaChequesCartera(ListaCheques& l, const QDate& hoy, const AvanceCheques&
 }
 
 QString ImporteCheque(double importe) {
-    return inhouse::gUtil().AlineaDerecha(base::Format(importe, QStringLiteral("###,###,##0.00")), 14);
+    return inhouse::gUtil().AlineaDerecha(base::FormatGrouped(importe, 2), 14);
 }
 
 void ModeloListaCheques::setLista(ListaCheques l) {
