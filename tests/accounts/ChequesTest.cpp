@@ -216,6 +216,26 @@ TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
         }
         EXPECT_LE(calendario.Lecturas(), 8);
     }
+    // The table as the rows of one load, where cheques share due dates with other clearings: each
+    // row gets the date of its own due date and clearing.
+    for (size_t i = 0; i < std::size(casos); ++i)
+        sqlite(QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Estado, Cuenta, fecha, vencimiento, Clearing, Importe, "
+                              "NROCOMPROBANTEBANCARIO) VALUES ('R', 'C', '1120100001', ?, ?, ?, 1, ?)"),
+               {casos[i].vencimiento.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                casos[i].vencimiento.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), casos[i].horas,
+                QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+    accounts::ListaCheques l = accounts::ListaCartera();
+    ASSERT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    const int cheque = l.IndCol(QStringLiteral("Cheque.")), acredita = l.IndCol(QStringLiteral("Acreditacion."));
+    int vistos = 0;
+    for (const auto& ln : l.Lineas) {
+        if (ln.Tipo != TipoLineaCheque::Cheque) continue;
+        const Caso& c = casos[ln.Celdas.at(cheque).toInt()];
+        EXPECT_EQ(ln.Celdas.at(acredita), c.esperada.toString(QStringLiteral("dd/MM/yyyy")))
+            << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
+        ++vistos;
+    }
+    EXPECT_EQ(vistos, int(std::size(casos)));
 }
 
 // A load of many rows reads the calendar a few times, not once per day walked; the sign is redrawn
