@@ -70,7 +70,7 @@ protected:
     static QStringList lineas(const accounts::ListaCheques& l) {
         QStringList r;
         for (const auto& ln : l.Lineas)
-            r << QStringList{ln.Celdas.at(0), ln.Celdas.at(1).trimmed(), ln.Celdas.at(2)}.join(QLatin1Char('|'));
+            r << QStringList{l.Celda(ln, 0), l.Celda(ln, 1).trimmed(), l.Celda(ln, 2)}.join(QLatin1Char('|'));
         return r;
     }
     std::unique_ptr<app::frmMain> ventana() { return abre(); }
@@ -88,20 +88,29 @@ TEST_F(ChequesTest, IssuedChequesOfTheOwnAccountsWithSubtotalOfDueAndTotal) {
                                       "18/03/2026|300,00|40003", "** TOTAL  |600,50|TOTAL"}));
     const auto& sub = l.Lineas[2];
     EXPECT_EQ(sub.Tipo, TipoLineaCheque::Subtotal);
-    EXPECT_EQ(sub.Celdas.at(l.IndCol(QStringLiteral("Aux_Fh. Vto."))), QStringLiteral("202603170"));
-    EXPECT_EQ(sub.Celdas.at(3), QString(43, QLatin1Char('*')));
+    EXPECT_EQ(l.Celda(sub, l.IndCol(QStringLiteral("Aux_Fh. Vto."))), QStringLiteral("202603170"));
+    EXPECT_EQ(l.Celda(sub, 3), QString(43, QLatin1Char('*')));
     // The cheque that closes the subtotal is added before it.
     EXPECT_EQ(sub.Clave, QStringLiteral("A 4"));
     EXPECT_EQ(l.Lineas[4].Clave, QStringLiteral("A 5"));
-    EXPECT_EQ(l.Lineas[4].Celdas.at(10), QStringLiteral("999999999999"));
+    EXPECT_EQ(l.Celda(l.Lineas[4], 10), QStringLiteral("999999999999"));
     const auto& c = l.Lineas[0];
-    EXPECT_EQ(c.Celdas.at(1), QStringLiteral("        100,00")); // right-aligned in 14
-    EXPECT_EQ(c.Celdas.at(l.IndCol(QStringLiteral(" comprobante "))), QStringLiteral("OP   000100000012X"));
-    EXPECT_EQ(c.Celdas.at(8), QStringLiteral("1110300003 BANCO GALICIA CHEQUES DIFERIDOS"));
-    EXPECT_EQ(c.Celdas.at(4), QStringLiteral("02/03/2026"));
+    // Every cell of a cheque line and of the subtotal and total lines.
+    EXPECT_EQ(l.Celdas(c), (QStringList{"10/03/2026", "        100,00", "40001", "Pago 40001", "02/03/2026", "12/03/2026", "",
+                                        "OP   000100000012X", "1110300003 BANCO GALICIA CHEQUES DIFERIDOS", "20260302",
+                                        "20260310", "20260312"}));
+    const QString asteriscos(43, QLatin1Char('*'));
+    EXPECT_EQ(l.Celdas(sub), (QStringList{"SUBTOTAL", "        300,50", "SUBTOTAL", asteriscos, "", "", "", "", "", "",
+                                          "202603170", ""}));
+    EXPECT_EQ(l.Celdas(l.Lineas[4]), (QStringList{"** TOTAL  ", "        600,50", "TOTAL", asteriscos, "", "", "", "", "", "",
+                                                  "999999999999", ""}));
+    EXPECT_EQ(l.Celda(c, 1), QStringLiteral("        100,00")); // right-aligned in 14
+    EXPECT_EQ(l.Celda(c, l.IndCol(QStringLiteral(" comprobante "))), QStringLiteral("OP   000100000012X"));
+    EXPECT_EQ(l.Celda(c, 8), QStringLiteral("1110300003 BANCO GALICIA CHEQUES DIFERIDOS"));
+    EXPECT_EQ(l.Celda(c, 4), QStringLiteral("02/03/2026"));
     // Due Tuesday 10/03 with 48 hours: Thursday 12/03.
-    EXPECT_EQ(c.Celdas.at(5), QStringLiteral("12/03/2026"));
-    EXPECT_EQ(c.Celdas.at(11), QStringLiteral("20260312"));
+    EXPECT_EQ(l.Celda(c, 5), QStringLiteral("12/03/2026"));
+    EXPECT_EQ(l.Celda(c, 11), QStringLiteral("20260312"));
     EXPECT_EQ(l.IndCol(QStringLiteral("no existe")), 0);
 
     accounts::ModeloListaCheques m;
@@ -230,8 +239,8 @@ TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
     int vistos = 0;
     for (const auto& ln : l.Lineas) {
         if (ln.Tipo != TipoLineaCheque::Cheque) continue;
-        const Caso& c = casos[ln.Celdas.at(cheque).toInt()];
-        EXPECT_EQ(ln.Celdas.at(acredita), c.esperada.toString(QStringLiteral("dd/MM/yyyy")))
+        const Caso& c = casos[l.Celda(ln, cheque).toInt()];
+        EXPECT_EQ(l.Celda(ln, acredita), c.esperada.toString(QStringLiteral("dd/MM/yyyy")))
             << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
         ++vistos;
     }
@@ -363,7 +372,11 @@ TEST_F(ChequesTest, PortfolioMarksDueChequesAndTotals) {
     EXPECT_EQ(lineas(l),
               (QStringList{"08/03/2026|10,00|R0", "11/03/2026|25,00|R1", "12/03/2026|50,00|R2", "** TOTAL  |85,00|TOTAL"}));
     EXPECT_EQ(l.Captions.size(), 11);
-    EXPECT_EQ(l.Lineas[2].Celdas.at(l.IndCol(QStringLiteral("Cuenta."))), QStringLiteral("1120100002"));
+    EXPECT_EQ(l.Celda(l.Lineas[2], l.IndCol(QStringLiteral("Cuenta."))), QStringLiteral("1120100002"));
+    EXPECT_EQ(l.Celdas(l.Lineas[0]), (QStringList{"08/03/2026", "         10,00", "R0", "Pago R0", "02/03/2026", "10/03/2026",
+                                                  "OP   000100000012X", "1120100001", "20260302", "20260308", "20260310"}));
+    EXPECT_EQ(l.Celdas(l.Lineas[3]), (QStringList{"** TOTAL  ", "         85,00", "TOTAL", QString(43, QLatin1Char('*')), "",
+                                                  "", "", "", "", "999999999999", ""}));
     accounts::ModeloListaCheques m;
     m.setLista(l);
     const QColor rojo(255, 0, 0);
