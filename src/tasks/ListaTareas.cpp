@@ -667,6 +667,7 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_filas = std::move(filas);
     const QModelIndexList antes = persistentIndexList();
     QModelIndexList despues;
     despues.reserve(antes.size());
@@ -677,7 +678,6 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
     for (int i : std::as_const(m_pendientes))
         if (i >= 0 && size_t(i) < nueva.size()) pendientes.insert(nueva[size_t(i)]);
     m_pendientes = pendientes;
-    m_filas = std::move(filas);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
