@@ -4,6 +4,7 @@
 // a value becomes a QVariant only when it is read, so a list of 100,000 rows costs about what its
 // data weighs and no per-value objects are made while it is fetched.
 #include "platform/ado/DateText.h"
+#include "platform/ado/PodBuffer.h"
 #include <QDateTime>
 #include <QVariant>
 #include <cstdint>
@@ -19,7 +20,9 @@ public:
 
     size_t size() const { return m_kind.size(); }
     bool empty() const { return m_kind.empty(); }
-    void reserve(size_t cells);
+    void reserve(size_t cells, size_t textBytes = 0);
+    // Bytes of the texts and binaries held.
+    size_t textBytes() const { return m_bytes.size(); }
     void clear();
     // Gives back the room the vectors grew into beyond what they hold.
     void shrink();
@@ -52,9 +55,9 @@ private:
     }
     void pushBytes(Kind k, const char* data, size_t n);
 
-    std::vector<std::uint8_t> m_kind;
-    std::vector<std::uint64_t> m_word; // the value, or offset (40 bits) and length (24 bits) of the bytes
-    std::string m_bytes;
+    PodBuffer<std::uint8_t> m_kind;
+    PodBuffer<std::uint64_t> m_word; // the value, or offset (40 bits) and length (24 bits) of the bytes
+    PodBuffer<char> m_bytes;
     std::vector<QVariant> m_other; // values of no kind above (long texts, odd types)
 
     // Lists repeat dates (a day, a due date): the last date values made are kept, so the same
