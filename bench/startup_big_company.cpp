@@ -7,6 +7,10 @@
 // on the engine and stepped to its end with each value read and thrown away, in the same run.
 //
 //   AGENDA_BENCH_TAREAS=300000 build/bench/bench_startup_big_company   (100,000 tasks by default)
+//
+// AGENDA_BENCH_CARPETA keeps the generated company in a folder between runs; AGENDA_BENCH_VUELTAS=n
+// runs only n start-ups, without replay (for a profiler); AGENDA_BENCH_LECTURAS=file writes the
+// recorded reads of the last start-up there, one statement a line.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "main/Instalacion.h"
@@ -165,6 +169,16 @@ int main(int argc, char** argv) {
         if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
     });
     std::printf("first start-up (cold): %.1f ms\n", arranque());
+    const int vueltas = qEnvironmentVariableIntValue("AGENDA_BENCH_VUELTAS");
+    if (vueltas > 0) {
+        std::vector<double> solo;
+        for (int i = 0; i < vueltas; ++i) solo.push_back(arranque());
+        std::printf("%d tasks: start-up to an idle main window %.1f ms (median of %d, no replay)\n", tareas,
+                    bench::median(solo), vueltas);
+        g_ventana.reset();
+        data::resetBasesDeDatos();
+        return 0;
+    }
     std::vector<double> arranques, repeticiones, calientes;
     qint64 filas = 0;
     int fallidas = 0;
@@ -182,6 +196,13 @@ int main(int argc, char** argv) {
         if (i == 4)
             std::printf("reads recorded: %zu statements, %lld rows%s\n", n, static_cast<long long>(filas),
                         fallidas ? " (some could not be prepared again!)" : "");
+    }
+    const QString volcado = qEnvironmentVariable("AGENDA_BENCH_LECTURAS");
+    if (!volcado.isEmpty()) {
+        if (FILE* f = std::fopen(volcado.toLocal8Bit().constData(), "w")) {
+            for (const Lectura& l : g_lecturas) std::fprintf(f, "%p\t%s\n", static_cast<void*>(l.db), l.sql.c_str());
+            std::fclose(f);
+        }
     }
     const double a = bench::median(arranques), r = bench::median(repeticiones), c = bench::median(calientes);
     std::printf("%d tasks: replay of the start-up's reads on new connections %.1f ms (median of 5)\n", tareas, r);

@@ -60,6 +60,13 @@ QDate ComoFecha(const QVariant& v) {
     return v.toDate();
 }
 
+// What a column of either list holds, by its caption (the portfolio list's captions end in ".").
+enum Contenido { Vencimiento, Importe, Cheque, Concepto, FechaCarga, Acreditacion, Conciliacion, Comprobante, Cuenta,
+                 AuxMov, AuxVto, AuxAcr, NContenidos, Ninguno = NContenidos };
+const char* const kCaptions[NContenidos] = {"Vencimiento", "Importe",         "Cheque",      "Concepto",
+                                            "Fecha Carga", "Acreditacion",    "Fh.Conciliacion", "Comprobante",
+                                            "Cuenta",      "Aux_Fh. Mov.",    "Aux_Fh. Vto.",    "Aux_Fh. Acr."};
+
 // One load of either list: the statement, then one line per row.
 bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, const QDate& hoy, const AvanceCheques& avance) {
     auto& u = inhouse::gUtil();
@@ -70,67 +77,73 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     const auto aviso = [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); };
     if (!base::RunSteps({[&] { data::gBaseDatos().AbreRecordset(sql, valores, rs, ado::adOpenForwardOnly); }}, aviso))
         return false;
-    const auto nueva = [&](TipoLineaCheque tipo) {
-        LineaListaCheque ln;
-        ln.Tipo = tipo;
-        ln.Celdas = QStringList(l.Captions.size(), QString());
-        return ln;
+    // A line takes the next number of the load when it is added.
+    const auto agrega = [&](LineaListaCheque&& ln) {
+        ln.Clave = QStringLiteral("A ") + QString::number(++lineas);
+        l.Lineas.push_back(std::move(ln));
     };
-    // The column of each caption, found once per load.
-    QHash<QString, int> columnas;
-    const auto pon = [&](LineaListaCheque& ln, const QString& caption, const QString& texto) {
-        auto it = columnas.constFind(caption);
-        if (it == columnas.cend()) it = columnas.insert(caption, l.IndCol(caption));
-        ln.Celdas[*it] = texto;
-    };
-    const QString p = l.Cartera ? QStringLiteral(".") : QString();
     // The working days are read once for the load, not once per day each row walks.
     ModGlobal::CalendarioHabil calendario;
+    // The accreditation of a due date and clearing, worked out once for the load: a long list has
+    // many cheques due the same day.
+    QHash<std::pair<qint64, double>, QDate> acreditaciones;
+    // The columns of the result, found once by name; a column the result lacks is asked for by
+    // name on every row, which raises the data layer's error there as before.
+    enum Col { CVenc, CFecha, CImporte, CNro, CDetalle, CClearing, CConc, CTc, CSucursal, CNumero, CLetra, CCuenta, CDesc, NCols };
+    static const char* const kNombres[NCols] = {"vencimiento", "fecha",  "Importe", "NROCOMPROBANTEBANCARIO",
+                                                "Detalle",     "Clearing", "FechaConc", "TC",
+                                                "Sucursal",    "Numero", "Letra",   "Cuenta",
+                                                "descripcion"};
+    int col[NCols];
+    for (int i = 0; i < NCols; ++i) col[i] = rs ? rs->Fields().indexOf(QLatin1String(kNombres[i])) : -1;
+    const auto v = [&](Col c) { return col[c] >= 0 ? rs->value(col[c]) : (*rs)(QLatin1String(kNombres[c])); };
+    const QString hoy8 = Clave8(hoy);
     bool dejo = false;
     while (data::HayFila(rs)) {
-        if (avance && !avance(rs->Fields().Item(QStringLiteral("vencimiento")).Value(),
-                              rs->Fields().Item(QStringLiteral("Detalle")).Value(), lineas))
-            break;
+        if (avance && !avance(v(CVenc), v(CDetalle), lineas)) break;
         const bool sigue = base::RunSteps(
             {[&] {
-                LineaListaCheque ln = nueva(TipoLineaCheque::Cheque);
-                const QVariant venc = (*rs)(QStringLiteral("vencimiento"));
-                const QVariant fecha = (*rs)(QStringLiteral("fecha"));
-                const double importe = (*rs)(QStringLiteral("Importe")).toDouble();
-                const QDate dVenc = ComoFecha(venc), dFecha = ComoFecha(fecha);
-                const QDate acredita = FechaAcreditacion(venc, (*rs)(QStringLiteral("Clearing")), calendario);
-                pon(ln, QStringLiteral("Vencimiento") + p, DiaMesAnio(dVenc));
-                pon(ln, QStringLiteral("Importe") + p, ImporteCheque(importe));
-                pon(ln, QStringLiteral("Cheque") + p, u.ValorCampo((*rs)(QStringLiteral("NROCOMPROBANTEBANCARIO"))));
-                pon(ln, QStringLiteral("Concepto") + p, u.ValorCampo((*rs)(QStringLiteral("Detalle"))));
-                pon(ln, QStringLiteral("Fecha Carga") + p, DiaMesAnio(dFecha));
-                pon(ln, QStringLiteral("Acreditacion") + p, DiaMesAnio(acredita));
-                if (!l.Cartera) pon(ln, QStringLiteral("Fh.Conciliacion"), u.ValorCampo((*rs)(QStringLiteral("FechaConc"))));
-                pon(ln, QStringLiteral("Comprobante") + p,
-                    u.AlineaIzquierda(u.ValorCampo((*rs)(QStringLiteral("TC"))), 4) + QLatin1Char(' ') +
-                        u.ValorCampo((*rs)(QStringLiteral("Sucursal"))) + u.ValorCampo((*rs)(QStringLiteral("Numero"))) +
-                        u.ValorCampo((*rs)(QStringLiteral("Letra"))));
-                const QString cuenta = u.ValorCampo((*rs)(QStringLiteral("Cuenta")));
-                pon(ln, QStringLiteral("Cuenta") + p,
-                    l.Cartera ? cuenta : cuenta + QLatin1Char(' ') + u.ValorCampo((*rs)(QStringLiteral("descripcion"))));
-                pon(ln, QStringLiteral("Aux_Fh. Mov.") + p, Clave8(dFecha));
-                pon(ln, QStringLiteral("Aux_Fh. Vto.") + p, Clave8(dVenc));
-                pon(ln, QStringLiteral("Aux_Fh. Acr.") + p, Clave8(acredita));
-                ln.Vencido = Clave8(dVenc) <= Clave8(hoy);
-                ln.Clave = QStringLiteral("A %1").arg(++lineas);
-                l.Lineas.push_back(ln);
+                const QVariant venc = v(CVenc);
+                const QDate dVenc = ComoFecha(venc);
+                const QVariant clearing = v(CClearing);
+                QDate acredita;
+                if (dVenc.isValid() && !base::IsNullOrEmpty(clearing)) {
+                    const std::pair<qint64, double> clave(dVenc.toJulianDay(), std::trunc(clearing.toDouble()));
+                    auto it = acreditaciones.constFind(clave);
+                    if (it == acreditaciones.cend())
+                        it = acreditaciones.insert(clave, FechaAcreditacion(venc, clearing, calendario));
+                    acredita = *it;
+                } else {
+                    acredita = FechaAcreditacion(venc, clearing, calendario); // raises: the row cannot be placed
+                }
+                LineaListaCheque ln;
+                ln.Vencimiento = dVenc;
+                ln.FechaCarga = ComoFecha(v(CFecha));
+                ln.Acreditacion = acredita;
+                ln.Importe = v(CImporte).toDouble();
+                ln.Cheque = u.ValorCampo(v(CNro));
+                ln.Concepto = u.ValorCampo(v(CDetalle));
+                if (!l.Cartera) ln.Conciliacion = u.ValorCampo(v(CConc));
+                ln.Tc = u.ValorCampo(v(CTc));
+                ln.Sucursal = u.ValorCampo(v(CSucursal));
+                ln.Numero = u.ValorCampo(v(CNumero));
+                ln.Letra = u.ValorCampo(v(CLetra));
+                ln.Cuenta = u.ValorCampo(v(CCuenta));
+                if (!l.Cartera) ln.DescripcionCuenta = u.ValorCampo(v(CDesc));
+                ln.ClaveVencimiento = Clave8(dVenc);
+                ln.Vencido = ln.ClaveVencimiento <= hoy8;
+                const double importe = ln.Importe;
+                const bool vencido = ln.Vencido;
+                agrega(std::move(ln));
                 if (!l.Cartera) {
-                    if (ln.Vencido) {
+                    if (vencido) {
                         subtotal += importe;
                     } else if (subtotal > 0) {
-                        LineaListaCheque s = nueva(TipoLineaCheque::Subtotal);
-                        s.Clave = QStringLiteral("A %1").arg(++lineas);
-                        s.Celdas[0] = QStringLiteral("SUBTOTAL");
-                        pon(s, QStringLiteral("Importe"), ImporteCheque(subtotal));
-                        pon(s, QStringLiteral("Cheque"), QStringLiteral("SUBTOTAL"));
-                        pon(s, QStringLiteral("Concepto"), kAsteriscos);
-                        pon(s, QStringLiteral("Aux_Fh. Vto."), Clave8(dVenc.addDays(-1)) + QLatin1Char('0'));
-                        l.Lineas.push_back(s);
+                        LineaListaCheque s;
+                        s.Tipo = TipoLineaCheque::Subtotal;
+                        s.Importe = subtotal;
+                        s.ClaveVencimiento = Clave8(dVenc.addDays(-1)) + QLatin1Char('0');
+                        agrega(std::move(s));
                         subtotal = 0;
                     }
                 }
@@ -144,14 +157,11 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         rs->MoveNext();
     }
     if (!dejo && total > 0) {
-        LineaListaCheque t = nueva(TipoLineaCheque::Total);
-        t.Clave = QStringLiteral("A %1").arg(++lineas);
-        t.Celdas[0] = QStringLiteral("** TOTAL  ");
-        pon(t, QStringLiteral("Importe") + p, ImporteCheque(total));
-        pon(t, QStringLiteral("Cheque") + p, QStringLiteral("TOTAL"));
-        pon(t, QStringLiteral("Concepto") + p, kAsteriscos);
-        pon(t, QStringLiteral("Aux_Fh. Vto.") + p, QStringLiteral("999999999999"));
-        l.Lineas.push_back(t);
+        LineaListaCheque t;
+        t.Tipo = TipoLineaCheque::Total;
+        t.Importe = total;
+        t.ClaveVencimiento = QStringLiteral("999999999999");
+        agrega(std::move(t));
     }
     data::gBaseDatos().CierraRecordset(rs);
     return !dejo;
@@ -166,10 +176,67 @@ int ListaCheques::IndCol(const QString& caption) const {
     return 0;
 }
 
+QString ListaCheques::Celda(const LineaListaCheque& ln, int columna) const {
+    if (columna < 0 || columna >= Captions.size()) return {};
+    if (m_contenidos.size() != size_t(Captions.size())) {
+        // Each content goes to the first column of its caption, as cells are written by caption.
+        m_contenidos.assign(size_t(Captions.size()), Ninguno);
+        const QString p = Cartera ? QStringLiteral(".") : QString();
+        for (int c = 0; c < NContenidos; ++c) {
+            const QString caption = QLatin1String(kCaptions[c]) + p;
+            for (int i = 0; i < Captions.size(); ++i)
+                if (Captions.at(i).trimmed().compare(caption, Qt::CaseInsensitive) == 0) {
+                    if (m_contenidos[size_t(i)] == Ninguno) m_contenidos[size_t(i)] = c;
+                    break;
+                }
+        }
+    }
+    const int contenido = m_contenidos[size_t(columna)];
+    auto& u = inhouse::gUtil();
+    if (ln.Tipo != TipoLineaCheque::Cheque) {
+        const bool sub = ln.Tipo == TipoLineaCheque::Subtotal;
+        if (columna == 0) return sub ? QStringLiteral("SUBTOTAL") : QStringLiteral("** TOTAL  ");
+        switch (contenido) {
+        case Importe: return ImporteCheque(ln.Importe);
+        case Cheque: return sub ? QStringLiteral("SUBTOTAL") : QStringLiteral("TOTAL");
+        case Concepto: return kAsteriscos;
+        case AuxVto: return ln.ClaveVencimiento;
+        default: return QString();
+        }
+    }
+    switch (contenido) {
+    case Vencimiento: return DiaMesAnio(ln.Vencimiento);
+    case Importe: return ImporteCheque(ln.Importe);
+    case Cheque: return ln.Cheque;
+    case Concepto: return ln.Concepto;
+    case FechaCarga: return DiaMesAnio(ln.FechaCarga);
+    case Acreditacion: return DiaMesAnio(ln.Acreditacion);
+    case Conciliacion: return ln.Conciliacion;
+    case Comprobante: return u.AlineaIzquierda(ln.Tc, 4) + QLatin1Char(' ') + ln.Sucursal + ln.Numero + ln.Letra;
+    case Cuenta: return Cartera ? ln.Cuenta : ln.Cuenta + QLatin1Char(' ') + ln.DescripcionCuenta;
+    case AuxMov: return Clave8(ln.FechaCarga);
+    case AuxVto: return ln.ClaveVencimiento;
+    case AuxAcr: return Clave8(ln.Acreditacion);
+    default: return QString();
+    }
+}
+
+QStringList ListaCheques::Celdas(const LineaListaCheque& ln) const {
+    QStringList r;
+    for (int i = 0; i < Captions.size(); ++i) r << Celda(ln, i);
+    return r;
+}
+
 void ListaCheques::Ordena() {
-    const int k = IndCol(Cartera ? QStringLiteral("Aux_Fh. Vto..") : QStringLiteral("Aux_Fh. Vto."));
-    std::stable_sort(Lineas.begin(), Lineas.end(),
-                     [k](const LineaListaCheque& a, const LineaListaCheque& b) { return a.Celdas.at(k) < b.Celdas.at(k); });
+    // The order is found on the lines' places, then each line is moved once to its own.
+    std::vector<int> orden(Lineas.size());
+    for (size_t i = 0; i < orden.size(); ++i) orden[i] = int(i);
+    std::stable_sort(orden.begin(), orden.end(),
+                     [this](int a, int b) { return Lineas[size_t(a)].ClaveVencimiento < Lineas[size_t(b)].ClaveVencimiento; });
+    std::vector<LineaListaCheque> ordenadas;
+    ordenadas.reserve(Lineas.size());
+    for (int i : orden) ordenadas.push_back(std::move(Lineas[size_t(i)]));
+    Lineas = std::move(ordenadas);
 }
 
 ListaCheques ListaEmitidos() {
@@ -274,7 +341,7 @@ bool CargaChequesCartera(ListaCheques& l, const QDate& hoy, const AvanceCheques&
 }
 
 QString ImporteCheque(double importe) {
-    return inhouse::gUtil().AlineaDerecha(base::Format(importe, QStringLiteral("###,###,##0.00")), 14);
+    return inhouse::gUtil().AlineaDerecha(base::FormatGrouped(importe, 2), 14);
 }
 
 void ModeloListaCheques::setLista(ListaCheques l) {
@@ -297,7 +364,7 @@ QVariant ModeloListaCheques::data(const QModelIndex& index, int role) const {
     const bool azul = ln.Tipo != TipoLineaCheque::Cheque;
     const bool rojo = m_lista.Cartera && ln.Tipo == TipoLineaCheque::Cheque && ln.Vencido;
     switch (role) {
-    case Qt::DisplayRole: return ln.Celdas.value(index.column());
+    case Qt::DisplayRole: return m_lista.Celda(ln, index.column());
     case Qt::ForegroundRole:
         if (azul) return QBrush(QColor(0, 0, 255));
         if (rojo) return QBrush(QColor(255, 0, 0));

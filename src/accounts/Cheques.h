@@ -22,11 +22,17 @@ namespace accounts {
 
 enum class TipoLineaCheque { Cheque, Subtotal, Total };
 
+// A line keeps what it shows as read; its list writes the text of each cell from it when the cell
+// is shown (ListaCheques::Celda), so that a long load formats nothing the operator does not see.
 struct LineaListaCheque {
     TipoLineaCheque Tipo = TipoLineaCheque::Cheque;
     bool Vencido = false; // a cheque due on or before the server's date
     QString Clave; // "A <running number>"
-    QStringList Celdas;
+    QDate Vencimiento, FechaCarga, Acreditacion;
+    double Importe = 0; // the cheque's amount; the sum on a subtotal or total line
+    QString Cheque, Concepto, Conciliacion, Tc, Sucursal, Numero, Letra, Cuenta, DescripcionCuenta;
+    // The hidden due-date key the list sorts by: "yyyymmdd"; a subtotal's nine characters, the total's twelve.
+    QString ClaveVencimiento;
 };
 
 struct ListaCheques {
@@ -37,8 +43,15 @@ struct ListaCheques {
 
     // The column of a caption (trimmed, without regard to case); 0 when none matches.
     int IndCol(const QString& caption) const;
+    // The text of a line in a column: what the column's caption says the column holds.
+    QString Celda(const LineaListaCheque& ln, int columna) const;
+    QStringList Celdas(const LineaListaCheque& ln) const;
     // Sorts the lines ascending by the text of the hidden due-date key; equal keys keep their order.
     void Ordena();
+
+private:
+    // What each column holds, from its caption (found once).
+    mutable std::vector<int> m_contenidos;
 };
 
 ListaCheques ListaEmitidos();

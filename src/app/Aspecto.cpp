@@ -155,7 +155,9 @@ void AplicaSkin(QWidget* ventana) {
     const double n = base::RoundHalfEven(base::Val(valor), 0);
     s.gEstilo = (n >= -32768 && n <= 32767) ? qint16(n) : qint16(0);
     if (!ventana) return;
-    ventana->setStyleSheet(HojaEstiloSkin(s.gEstilo));
+    // Setting a sheet restyles every control of the window; the same sheet again changes nothing.
+    const QString hoja = HojaEstiloSkin(s.gEstilo);
+    if (ventana->styleSheet() != hoja) ventana->setStyleSheet(hoja);
     ventana->setProperty("skin", NombreSkin(s.gEstilo));
 }
 

@@ -149,5 +149,9 @@ QDateTime FromDateSerial(double serial);
 // Null and Empty give "" (or the Null section); a text that is not a number with a number pattern
 // is returned as it is; a text that is a date takes a date pattern.
 QString Format(const QVariant& value, const QString& pattern = QString());
+// What Format(value, "#,##0.00") writes (and "###,###,##0.00"), with `decimals` fraction digits:
+// the regional thousands mark, at least one integer digit, halves away from zero, "-" before a
+// negative value that does not round to zero. For lists that write one amount per row.
+QString FormatGrouped(double value, int decimals);
 
 } // namespace base

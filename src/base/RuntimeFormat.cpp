@@ -619,6 +619,29 @@ QString named(const QVariant& value, const QString& pattern, bool& handled) {
 
 } // namespace
 
+QString FormatGrouped(double value, int decimals) {
+    if (!std::isfinite(value)) return formatNumber(value, {QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'))});
+    DecimalDigits d = DecimalDigits::fromDouble(value);
+    d.roundTo(decimals, DecimalDigits::Mode::HalfAwayFromZero);
+    const std::string entero = d.integerPart();
+    const std::string fraccion = d.fractionPart(decimals);
+    const int n = entero.empty() ? 1 : int(entero.size());
+    const bool signo = value < 0 && !d.isZero();
+    QString out(int(signo) + n + (n - 1) / 3 + (decimals > 0 ? 1 + decimals : 0), Qt::Uninitialized);
+    QChar* p = out.data();
+    if (signo) *p++ = QLatin1Char('-');
+    const QChar miles = ThousandsSeparator();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) *p++ = miles;
+        *p++ = QLatin1Char(entero.empty() ? '0' : entero[size_t(i)]);
+    }
+    if (decimals > 0) {
+        *p++ = DecimalSeparator();
+        for (int i = 0; i < decimals; ++i) *p++ = QLatin1Char(fraccion[size_t(i)]);
+    }
+    return out;
+}
+
 QString Format(const QVariant& value, const QString& pattern) {
     if (pattern.isEmpty()) return IsNullOrEmpty(value) ? QString() : CStr(value);
     const QStringList sections = sectionsOf(pattern);

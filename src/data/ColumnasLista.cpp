@@ -40,8 +40,7 @@ Leido leeFila(QWidget* ventana, const QString& lista, const QString& titulo, Pro
     const QString prop = propiedad == Propiedad::Ancho ? QStringLiteral("ColWidth") : QStringLiteral("ColPosition");
     auto largo50 = [&](const QString& t) { return base::RTrim(util.AlineaIzquierda(t, 50)); };
 
-    for (QWidget* c : ControlesDe(ventana)) {
-        if (c->objectName().compare(lista, Qt::CaseInsensitive) != 0) continue;
+    for (QWidget* c : ControlesDe(ventana, lista)) {
         if (!r.control) r.control = c;
         try {
             std::shared_ptr<ado::Recordset> rs;

@@ -343,22 +343,34 @@ QString NombreVentana(const QWidget* v) {
     return v->objectName().isEmpty() ? QString::fromLatin1(v->metaObject()->className()) : v->objectName();
 }
 
+namespace {
+// A named child of the window that is one of its controls (not a piece of a composite control, of
+// another window, or a control that opts out).
+bool esControlDe(const QWidget* ventana, const QWidget* w) {
+    const QString nombre = w->objectName();
+    if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_"))) return false;
+    // A control whose content belongs to a record, not to the user's settings, opts out.
+    if (w->property("GuardaConfig").isValid() && !w->property("GuardaConfig").toBool()) return false;
+    for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (esCompuesto(p) || p->isWindow()) return false;
+    return !w->isWindow();
+}
+} // namespace
+
 QList<QWidget*> ControlesDe(const QWidget* ventana) {
     QList<QWidget*> controles;
     if (!ventana) return controles;
-    for (QWidget* w : ventana->findChildren<QWidget*>()) {
-        const QString nombre = w->objectName();
-        if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_"))) continue;
-        // A control whose content belongs to a record, not to the user's settings, opts out.
-        if (w->property("GuardaConfig").isValid() && !w->property("GuardaConfig").toBool()) continue;
-        bool parte = false;
-        for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
-            if (esCompuesto(p) || p->isWindow()) {
-                parte = true;
-                break;
-            }
-        if (!parte && !w->isWindow()) controles << w;
-    }
+    for (QWidget* w : ventana->findChildren<QWidget*>())
+        if (esControlDe(ventana, w)) controles << w;
+    return controles;
+}
+
+QList<QWidget*> ControlesDe(const QWidget* ventana, const QString& nombre) {
+    QList<QWidget*> controles;
+    if (!ventana) return controles;
+    // The name first: a list's columns ask for one control many times over a window of hundreds.
+    for (QWidget* w : ventana->findChildren<QWidget*>())
+        if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0 && esControlDe(ventana, w)) controles << w;
     return controles;
 }
 

@@ -38,6 +38,8 @@ QString TipoObjeto(const QWidget* Control);
 QString NombreVentana(const QWidget* Ventana);
 // The window's controls in the window's own order.
 QList<QWidget*> ControlesDe(const QWidget* Ventana);
+// Those of them named Nombre (without regard to case), in the same order.
+QList<QWidget*> ControlesDe(const QWidget* Ventana, const QString& Nombre);
 
 // Saves the window's rows for the user (no user when the suffix holds "@": rows shared by all
 // users), replacing the ones stored before: all of them, or those of the control named Nombre.

@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "data/ModFechas.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "support/SentenciasMotor.h"
 #include "ui/Dll_Display.h"
 
 #include <sqlite3.h>
@@ -69,7 +70,7 @@ protected:
     static QStringList lineas(const accounts::ListaCheques& l) {
         QStringList r;
         for (const auto& ln : l.Lineas)
-            r << QStringList{ln.Celdas.at(0), ln.Celdas.at(1).trimmed(), ln.Celdas.at(2)}.join(QLatin1Char('|'));
+            r << QStringList{l.Celda(ln, 0), l.Celda(ln, 1).trimmed(), l.Celda(ln, 2)}.join(QLatin1Char('|'));
         return r;
     }
     std::unique_ptr<app::frmMain> ventana() { return abre(); }
@@ -87,20 +88,29 @@ TEST_F(ChequesTest, IssuedChequesOfTheOwnAccountsWithSubtotalOfDueAndTotal) {
                                       "18/03/2026|300,00|40003", "** TOTAL  |600,50|TOTAL"}));
     const auto& sub = l.Lineas[2];
     EXPECT_EQ(sub.Tipo, TipoLineaCheque::Subtotal);
-    EXPECT_EQ(sub.Celdas.at(l.IndCol(QStringLiteral("Aux_Fh. Vto."))), QStringLiteral("202603170"));
-    EXPECT_EQ(sub.Celdas.at(3), QString(43, QLatin1Char('*')));
+    EXPECT_EQ(l.Celda(sub, l.IndCol(QStringLiteral("Aux_Fh. Vto."))), QStringLiteral("202603170"));
+    EXPECT_EQ(l.Celda(sub, 3), QString(43, QLatin1Char('*')));
     // The cheque that closes the subtotal is added before it.
     EXPECT_EQ(sub.Clave, QStringLiteral("A 4"));
     EXPECT_EQ(l.Lineas[4].Clave, QStringLiteral("A 5"));
-    EXPECT_EQ(l.Lineas[4].Celdas.at(10), QStringLiteral("999999999999"));
+    EXPECT_EQ(l.Celda(l.Lineas[4], 10), QStringLiteral("999999999999"));
     const auto& c = l.Lineas[0];
-    EXPECT_EQ(c.Celdas.at(1), QStringLiteral("        100,00")); // right-aligned in 14
-    EXPECT_EQ(c.Celdas.at(l.IndCol(QStringLiteral(" comprobante "))), QStringLiteral("OP   000100000012X"));
-    EXPECT_EQ(c.Celdas.at(8), QStringLiteral("1110300003 BANCO GALICIA CHEQUES DIFERIDOS"));
-    EXPECT_EQ(c.Celdas.at(4), QStringLiteral("02/03/2026"));
+    // Every cell of a cheque line and of the subtotal and total lines.
+    EXPECT_EQ(l.Celdas(c), (QStringList{"10/03/2026", "        100,00", "40001", "Pago 40001", "02/03/2026", "12/03/2026", "",
+                                        "OP   000100000012X", "1110300003 BANCO GALICIA CHEQUES DIFERIDOS", "20260302",
+                                        "20260310", "20260312"}));
+    const QString asteriscos(43, QLatin1Char('*'));
+    EXPECT_EQ(l.Celdas(sub), (QStringList{"SUBTOTAL", "        300,50", "SUBTOTAL", asteriscos, "", "", "", "", "", "",
+                                          "202603170", ""}));
+    EXPECT_EQ(l.Celdas(l.Lineas[4]), (QStringList{"** TOTAL  ", "        600,50", "TOTAL", asteriscos, "", "", "", "", "", "",
+                                                  "999999999999", ""}));
+    EXPECT_EQ(l.Celda(c, 1), QStringLiteral("        100,00")); // right-aligned in 14
+    EXPECT_EQ(l.Celda(c, l.IndCol(QStringLiteral(" comprobante "))), QStringLiteral("OP   000100000012X"));
+    EXPECT_EQ(l.Celda(c, 8), QStringLiteral("1110300003 BANCO GALICIA CHEQUES DIFERIDOS"));
+    EXPECT_EQ(l.Celda(c, 4), QStringLiteral("02/03/2026"));
     // Due Tuesday 10/03 with 48 hours: Thursday 12/03.
-    EXPECT_EQ(c.Celdas.at(5), QStringLiteral("12/03/2026"));
-    EXPECT_EQ(c.Celdas.at(11), QStringLiteral("20260312"));
+    EXPECT_EQ(l.Celda(c, 5), QStringLiteral("12/03/2026"));
+    EXPECT_EQ(l.Celda(c, 11), QStringLiteral("20260312"));
     EXPECT_EQ(l.IndCol(QStringLiteral("no existe")), 0);
 
     accounts::ModeloListaCheques m;
@@ -215,6 +225,26 @@ TEST_F(ChequesTest, AccreditationDatesOverHolidaysAndCalendarEdges) {
         }
         EXPECT_LE(calendario.Lecturas(), 8);
     }
+    // The table as the rows of one load, where cheques share due dates with other clearings: each
+    // row gets the date of its own due date and clearing.
+    for (size_t i = 0; i < std::size(casos); ++i)
+        sqlite(QStringLiteral("INSERT INTO MV_CHEQUES (Tipo, Estado, Cuenta, fecha, vencimiento, Clearing, Importe, "
+                              "NROCOMPROBANTEBANCARIO) VALUES ('R', 'C', '1120100001', ?, ?, ?, 1, ?)"),
+               {casos[i].vencimiento.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                casos[i].vencimiento.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), casos[i].horas,
+                QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+    accounts::ListaCheques l = accounts::ListaCartera();
+    ASSERT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    const int cheque = l.IndCol(QStringLiteral("Cheque.")), acredita = l.IndCol(QStringLiteral("Acreditacion."));
+    int vistos = 0;
+    for (const auto& ln : l.Lineas) {
+        if (ln.Tipo != TipoLineaCheque::Cheque) continue;
+        const Caso& c = casos[l.Celda(ln, cheque).toInt()];
+        EXPECT_EQ(l.Celda(ln, acredita), c.esperada.toString(QStringLiteral("dd/MM/yyyy")))
+            << c.vencimiento.toString(Qt::ISODate).toStdString() << " + " << c.horas;
+        ++vistos;
+    }
+    EXPECT_EQ(vistos, int(std::size(casos)));
 }
 
 // A load of many rows reads the calendar a few times, not once per day walked; the sign is redrawn
@@ -267,6 +297,43 @@ TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) 
     EXPECT_EQ(cartel.Ventana(), nullptr);
 }
 
+// Both lists walk an index that holds every column they read, in the order they are shown: the
+// engine's plan of each statement a load runs (as run, with its values) seeks no row of the
+// cheques table and sorts nothing, with one own account or several.
+TEST_F(ChequesTest, BothListsReadTheirRowsFromAnIndexInTheirOrder) {
+    auto w = ventana();
+    QStringList corridas;
+    sqlite3* cn = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
+    sqlite3_trace_v2(
+        cn, SQLITE_TRACE_STMT,
+        [](unsigned, void* lista, void* p, void*) {
+            char* e = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            const QString sql = QString::fromUtf8(e);
+            sqlite3_free(e);
+            if (sql.contains(QLatin1String("V_Cheques"), Qt::CaseInsensitive)) static_cast<QStringList*>(lista)->append(sql);
+            return 0;
+        },
+        &corridas);
+    for (int propias : {1, 2}) {
+        if (propias == 2) chequera(QStringLiteral("1110300002"));
+        accounts::ListaCheques l = accounts::ListaEmitidos();
+        EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, nullptr));
+        l = accounts::ListaCartera();
+        EXPECT_TRUE(accounts::CargaChequesCartera(l, kHoy, nullptr));
+    }
+    sqlite3_trace_v2(cn, 0, nullptr, nullptr);
+    ASSERT_EQ(corridas.size(), 4);
+    for (const QString& sql : corridas) {
+        const QStringList plan = testsupport::planMotor(dbs->company(), {sql, {}});
+        ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
+        for (const QString& paso : plan) {
+            EXPECT_FALSE(paso.contains(QLatin1String("TEMP B-TREE"))) << paso.toStdString() << "\n" << sql.toStdString();
+            if (paso.contains(QLatin1String("MV_CHEQUES")))
+                EXPECT_TRUE(paso.contains(QLatin1String("COVERING INDEX"))) << paso.toStdString() << "\n" << sql.toStdString();
+        }
+    }
+}
+
 TEST_F(ChequesTest, ARowThatCannotBePlacedAsksTheOperatorAndIgnoreGoesOn) {
     cheque("E", "1110300003", 3, 5, "1");
     cheque("E", "1110300003", 4, 7, "2");
@@ -305,7 +372,11 @@ TEST_F(ChequesTest, PortfolioMarksDueChequesAndTotals) {
     EXPECT_EQ(lineas(l),
               (QStringList{"08/03/2026|10,00|R0", "11/03/2026|25,00|R1", "12/03/2026|50,00|R2", "** TOTAL  |85,00|TOTAL"}));
     EXPECT_EQ(l.Captions.size(), 11);
-    EXPECT_EQ(l.Lineas[2].Celdas.at(l.IndCol(QStringLiteral("Cuenta."))), QStringLiteral("1120100002"));
+    EXPECT_EQ(l.Celda(l.Lineas[2], l.IndCol(QStringLiteral("Cuenta."))), QStringLiteral("1120100002"));
+    EXPECT_EQ(l.Celdas(l.Lineas[0]), (QStringList{"08/03/2026", "         10,00", "R0", "Pago R0", "02/03/2026", "10/03/2026",
+                                                  "OP   000100000012X", "1120100001", "20260302", "20260308", "20260310"}));
+    EXPECT_EQ(l.Celdas(l.Lineas[3]), (QStringList{"** TOTAL  ", "         85,00", "TOTAL", QString(43, QLatin1Char('*')), "",
+                                                  "", "", "", "", "999999999999", ""}));
     accounts::ModeloListaCheques m;
     m.setLista(l);
     const QColor rojo(255, 0, 0);

@@ -475,6 +475,23 @@ TEST(RuntimeFormat, NumberPatternsUseRegionalMarks) {
     EXPECT_EQ(Format(12.5), "12,5");
 }
 
+// The grouped amount of the lists writes what Format writes with the grouped pattern: halves, carries
+// into a new group, small and negative values, values that round to zero, and other regional marks.
+TEST(RuntimeFormat, FormatGroupedWritesWhatTheGroupedPatternWrites) {
+    const double valores[] = {0,      0.004,     0.005,      -0.004,     -0.005,       0.125,      2.675,
+                              9.995,  999.995,   999999.995, 1234.567,   -1234.5,      1e15 + 0.5, 123456789012.34,
+                              100000, -99999.99, 0.1 + 0.2,  5e-324,     -1000000.001, 7,          1e22};
+    for (int decimales : {0, 2, 3}) {
+        const QString patron = QStringLiteral("###,###,##0") + (decimales ? QStringLiteral(".") : QString()) +
+                               QString(decimales, QLatin1Char('0'));
+        for (double v : valores) EXPECT_EQ(FormatGrouped(v, decimales), Format(v, patron)) << v << " " << decimales;
+    }
+    SetRegional(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FormatGrouped(-1234567.5, 2), "-1,234,567.50");
+    SetRegional(QLocale(QLocale::Spanish, QLocale::Argentina));
+    EXPECT_EQ(FormatGrouped(1234567.5, 2), "1.234.567,50");
+}
+
 TEST(RuntimeFormat, TextPatterns) {
     EXPECT_EQ(Format(QString("OT"), "@@@@"), "  OT");
     EXPECT_EQ(Format(QString("abc"), ">"), "ABC");
