@@ -131,6 +131,20 @@ TEST(BuscaSinMayusculas, UnaCarpetaQueCambiaSeVuelveALeer) {
     EXPECT_EQ(busca("bases.txt"), "bases.txt") << "a renamed file is not found by its old name";
     ASSERT_TRUE(QFile::remove(dir.filePath("KV000LM.INI")));
     EXPECT_EQ(busca("kv000lm.ini"), "kv000lm.ini");
+    // A folder and a link to a file are found; a link that leads nowhere is not.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Styles")));
+    EXPECT_EQ(busca("STYLES"), "Styles");
+    ASSERT_TRUE(QFile::link(dir.filePath("Otras.Txt"), dir.filePath("Enlace.Txt")));
+    ASSERT_TRUE(QFile::link(dir.filePath("no-existe"), dir.filePath("Roto.Txt")));
+    EXPECT_EQ(busca("ENLACE.TXT"), "Enlace.Txt");
+    EXPECT_EQ(busca("roto.txt"), "roto.txt");
+    // Two names that differ only in case: the first one of the folder's sorted listing.
+    crea("Doble.ini");
+    crea("DOBLE.INI");
+    QString primero;
+    for (const QString& e : QDir(dir.path()).entryList(QDir::Files))
+        if (e.compare(QLatin1String("doble.ini"), Qt::CaseInsensitive) == 0 && primero.isEmpty()) primero = e;
+    EXPECT_EQ(busca("doble.Ini"), primero);
     base::Clock::reset();
 }
 
