@@ -70,12 +70,17 @@ double medianOf5(F&& f) {
 struct Medianas {
     double a = 0, b = 0;
 };
-template <typename A, typename B>
-Medianas medianasAlternas(A&& a, B&& b) {
+// `entre` runs untimed before every run: what the program does between two actions (the event
+// loop's turn after a window is painted, say).
+template <typename A, typename B, typename E>
+Medianas medianasAlternas(A&& a, B&& b, E&& entre) {
+    entre();
     a();
+    entre();
     b();
     std::vector<double> ta, tb;
-    auto mide = [](auto& f) {
+    auto mide = [&entre](auto& f) {
+        entre();
         QElapsedTimer e;
         e.start();
         f();
@@ -88,6 +93,10 @@ Medianas medianasAlternas(A&& a, B&& b) {
     std::sort(ta.begin(), ta.end());
     std::sort(tb.begin(), tb.end());
     return {ta[2], tb[2]};
+}
+template <typename A, typename B>
+Medianas medianasAlternas(A&& a, B&& b) {
+    return medianasAlternas(a, b, [] {});
 }
 
 inline volatile std::uint64_t g_sumidero = 0;

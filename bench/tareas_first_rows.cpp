@@ -3,8 +3,8 @@
 // the list's statement with its bound values through the data layer, the set-wise look-ups, the
 // rows, the model and the paint of the visible rows. Against the list's own statement, recorded as
 // the engine received it (bound values written in) and stepped to its end in a plain loop with each
-// value read and thrown away, in the same run. The summary grid, filled after the list is painted,
-// is timed on its own. Medians of 5.
+// value read and thrown away, in the same run: medians of 5 runs of each, taken in turns. The summary
+// grid, filled after the list is painted, is timed on its own.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "support/AbreEmbebida.h"
@@ -50,13 +50,24 @@ tasks::FiltroTareas filtro() {
     return f;
 }
 
-// The page's path: statement, look-ups, rows, model, the first rows painted.
+std::shared_ptr<tasks::HorasPorLeer> g_horas;
+
+tasks::ModeloListaTareas* modelo() { return static_cast<tasks::ModeloListaTareas*>(g_vista->model()); }
+
+// The page's path: statement, look-ups, rows (with the worked hours of the orders of the first
+// rows), model, the first rows painted.
 qint64 primerasFilas() {
-    auto* m = static_cast<tasks::ModeloListaTareas*>(g_vista->model());
-    tasks::ResultadoTareas r = tasks::CargaTareas(filtro(), kAhora);
-    m->Carga(std::move(r.filas), false);
+    tasks::ResultadoTareas r = tasks::CargaTareas(filtro(), kAhora, {}, tasks::kFilasPrimeraVista);
+    modelo()->Carga(std::move(r.filas), false);
+    g_horas = std::move(r.horasPorLeer);
     g_vista->viewport()->grab();
-    return m->rowCount();
+    return modelo()->rowCount();
+}
+
+// After the paint: the other orders' worked hours placed.
+qint64 restoDeHoras() {
+    if (g_horas) modelo()->CompletaHoras(*g_horas);
+    return modelo()->rowCount();
 }
 
 qint64 resumen() { return qint64(tasks::ArmaResumen(filtro(), kAhora).size()); }
@@ -94,14 +105,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 desnudas = pasoDesnudo();
-    const double tb = bench::medianOf5(pasoDesnudo);
-    const double ta = bench::medianOf5(primerasFilas);
+    // Between two loads the program's event loop turns (the list let go before is freed there).
+    const bench::Medianas m =
+        bench::medianasAlternas(primerasFilas, pasoDesnudo, [] { QCoreApplication::processEvents(); });
+    const double ta = m.a, tb = m.b;
+    std::vector<double> th;
+    qint64 completas = 0;
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        primerasFilas();
+        th.push_back(bench::msOf([&] { completas = restoDeHoras(); }));
+    }
+    const qint64 todas = qint64(tasks::CargaTareas(filtro(), kAhora).filas.size());
+    if (completas != todas) {
+        std::printf("the list with its hours placed after the paint has %lld rows, a whole load %lld\n",
+                    static_cast<long long>(completas), static_cast<long long>(todas));
+        return 1;
+    }
     const double tr = bench::medianOf5(resumen);
+    std::printf("ratio first rows/plain step loop: %.2f\n", ta / tb);
     std::printf("%d tasks: the list's statement in a plain step loop %.1f ms (%lld rows; median of 5)\n", kTareas, tb,
                 static_cast<long long>(desnudas));
-    std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours; median of 5)\n",
-                kTareas, ta, static_cast<long long>(filas));
-    std::printf("ratio first rows/plain step loop: %.2f\n", ta / tb);
+    std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows, with the worked hours of the orders of "
+                "the first %d; median of 5)\n",
+                kTareas, ta, static_cast<long long>(filas), tasks::kFilasPrimeraVista);
+    std::printf("the other orders' worked hours, placed after the paint: %.1f ms (%lld rows in all; median of 5)\n",
+                bench::median(th), static_cast<long long>(completas));
     std::printf("summary grid, after the list is painted: %.1f ms (median of 5)\n", tr);
     g_vista.reset();
     data::resetBasesDeDatos();

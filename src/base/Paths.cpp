@@ -1,10 +1,15 @@
 #include "base/Paths.h"
+#include "base/Clock.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,12 +120,72 @@ QString tempDir() {
 
 void setDataDirForTests(const QString& dir) { dataOverride() = dir; }
 
+namespace {
+// The names of the files and folders in a folder (hidden ones included), as the system lists them:
+// no file is opened or examined but a link, whose target decides.
+QStringList leeNombres(const QString& ruta) {
+    QStringList nombres;
+    const QByteArray carpeta = QFile::encodeName(ruta);
+    DIR* dir = ::opendir(carpeta.constData());
+    if (!dir) return nombres;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        bool entra = e->d_type == DT_REG || e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            const QByteArray completo = carpeta + '/' + n;
+            entra = ::stat(completo.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+        }
+        if (entra) nombres << QFile::decodeName(n);
+    }
+    ::closedir(dir);
+    return nombres;
+}
+
+// The names in a folder, listed again only when the folder changed: a file added, removed or
+// renamed changes the folder's modification and change times. The program folder is a system
+// folder of thousands of names, and every read of a settings file looks there by name. A listing
+// taken within two seconds of the folder's last change is not kept, so that a file system that
+// keeps coarse times cannot hide a change made in the same tick.
+QStringList nombresDe(const QDir& d) {
+    struct Listado {
+        qint64 modificado = -1, cambiado = -1;
+        QStringList nombres;
+    };
+    constexpr qint64 kMargen = 2000000000; // ns
+    static QMutex mutex;
+    static QHash<QString, Listado> listados;
+    struct stat st {};
+    const QString ruta = d.absolutePath();
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    const qint64 modificado = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const qint64 cambiado = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    {
+        QMutexLocker bloqueo(&mutex);
+        const auto it = listados.constFind(ruta);
+        if (it != listados.cend() && it->modificado == modificado && it->cambiado == cambiado) return it->nombres;
+    }
+    const QStringList nombres = leeNombres(ruta);
+    const qint64 listado = Clock::workstationNow().toMSecsSinceEpoch() * 1000000;
+    QMutexLocker bloqueo(&mutex);
+    if (listado - std::max(modificado, cambiado) > kMargen) listados.insert(ruta, Listado{modificado, cambiado, nombres});
+    else listados.remove(ruta);
+    return nombres;
+}
+} // namespace
+
 QString findFileNoCase(const QString& dir, const QString& name) {
     QDir d(dir);
     if (d.exists(name)) return d.filePath(name);
-    const QStringList entries = d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
+    QStringList iguales;
+    for (const QString& e : nombresDe(d))
+        if (e.compare(name, Qt::CaseInsensitive) == 0) iguales << e;
+    if (iguales.size() == 1) return d.filePath(iguales.first());
+    // Names that differ only in case: the first of the folder's sorted listing.
+    if (iguales.size() > 1)
+        for (const QString& e : d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
     return d.filePath(name);
 }
 

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace data {
 
@@ -21,6 +22,17 @@ inline QString Marcas(qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
     return s;
 }
+
+// A cell's text as the rows hold it: the engine's UTF-8 bytes when the result keeps them packed, so
+// that a long list can tell its keys apart without making a string per row; otherwise the value.
+struct TextoCelda {
+    std::string_view bytes; // valid while the result lives
+    QVariant valor;         // when the bytes are not at hand (a null, a number, an edited result)
+    bool crudo = false;
+    QString aQString() const {
+        return crudo ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) : valor.toString();
+    }
+};
 
 class LectorFilas {
 public:
@@ -36,6 +48,20 @@ public:
     // The column's position, or -1 when the result has no such column.
     int col(const char* nombre) const { return m_col.value(QString::fromLatin1(nombre).toUpper(), -1); }
     QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
+    TextoCelda textoCrudo(long fila, int col) const {
+        TextoCelda t;
+        const ado::ResultSet& d = m_rs->data();
+        if (col >= 0 && !d.packed.empty() && fila >= 0 && fila < m_filas) {
+            const size_t i = size_t(fila) * d.columns.size() + size_t(col);
+            if (d.packed.kind(i) == ado::RowStore::Text) {
+                t.bytes = d.packed.text(i);
+                t.crudo = true;
+                return t;
+            }
+        }
+        t.valor = v(fila, col);
+        return t;
+    }
 
 private:
     std::shared_ptr<ado::Recordset> m_rs;

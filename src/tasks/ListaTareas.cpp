@@ -29,6 +29,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
+#include <numeric>
+#include <string_view>
 #include <utility>
 #include <QTextDocument>
 #include <algorithm>
@@ -334,10 +336,108 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
 // ---------------------------------------------------------------------------------------------
 // Load
 
+// What a load keeps to place the worked hours of its orders under their first listed task: those
+// of the first rows are read with the list, the rest once the list is painted.
+struct HorasPorLeer {
+    explicit HorasPorLeer(Lector l) : lista(std::move(l)) {}
+    Lector lista;                         // the list's statement
+    const FuenteTareas* fuente = nullptr; // the task rows of this load
+    std::shared_ptr<const QHash<QString, QString>> nombres;
+    QStringList ordenes;              // in the list's order
+    QHash<QString, int> porClave;     // by order as the database compares it, its place in `ordenes`
+    std::vector<int> ordenDe;         // per row of the statement, its order
+    std::vector<QString> prefijos;    // the key texts: type right-aligned, order, a blank
+    std::vector<int> prefijoDe;       // per row of the statement, its key text
+    std::vector<bool> leidas;         // per order: its worked hours are placed
+};
+
 namespace {
 
+// The worked hours of some orders: their statement and, per order, its rows in the statement.
+struct HorasLeidas {
+    std::shared_ptr<Lector> diarios;
+    std::shared_ptr<FuenteTareas> fuente;
+    std::vector<std::vector<long>> de; // by order
+    std::vector<bool> pedidas;         // by order: asked for in this read
+};
+
+// Reads the worked hours of the orders `pedidas` (places in h.ordenes): one statement with their
+// keys, or every worked-hours record of the orders when they are more than 2,000.
+HorasLeidas leeHoras(const HorasPorLeer& h, const std::vector<int>& pedidas) {
+    HorasLeidas r;
+    r.de.resize(size_t(h.ordenes.size()));
+    r.pedidas.assign(size_t(h.ordenes.size()), false);
+    for (int k : pedidas) r.pedidas[size_t(k)] = true;
+    if (pedidas.empty()) return r;
+    const QString sql = QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, FECHA, IDTAREA, DESCRIPCION, OBSERVACIONES, "
+                                       "IDTECNICO, USUARIO FROM V_MV_DIARIOS WHERE TC = 'OT'");
+    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, FECHA, ID");
+    std::shared_ptr<ado::Recordset> rs;
+    if (pedidas.size() > 2000) {
+        rs = lee(sql + orden);
+    } else {
+        QVariantList valores;
+        valores.reserve(qsizetype(pedidas.size()));
+        for (int k : pedidas) valores << h.ordenes.at(k);
+        // One statement: the keys of up to 2,000 orders.
+        rs = lee(sql + QStringLiteral(" AND IDCOMPROBANTE IN (") + data::Marcas(qsizetype(pedidas.size())) +
+                     QStringLiteral(")") + orden,
+                 valores);
+    }
+    r.diarios = std::make_shared<Lector>(rs);
+    const Lector& d = *r.diarios;
+    const int dId = d.col("IDCOMPROBANTE");
+    std::string_view anterior; // the records come by order: the order before is looked up once
+    int kAnterior = -2;
+    for (long i = 0; i < d.filas(); ++i) {
+        const data::TextoCelda o = d.textoCrudo(i, dId);
+        int k = o.crudo && kAnterior > -2 && o.bytes == anterior ? kAnterior : h.porClave.value(mayus(o.aQString()), -1);
+        anterior = o.bytes, kAnterior = o.crudo ? k : -2;
+        if (k >= 0 && r.pedidas[size_t(k)] && !h.leidas[size_t(k)]) r.de[size_t(k)].push_back(i);
+    }
+    r.fuente = std::make_shared<FuenteTareas>();
+    r.fuente->completa = [l = h.lista, diarios = r.diarios, nombres = h.nombres](const FilaTarea& fila) {
+        const Lector& d = *diarios;
+        const long i = fila.filaFuente;
+        std::vector<QString>& c = fila.celdas;
+        c.assign(CT_Columnas, QString());
+        c[CT_Orden] = tipoAlineado(d.t(i, d.col("TC"))) + d.t(i, d.col("IDCOMPROBANTE"));
+        c[CT_Inicio] = d.t(i, d.col("FECHA"));
+        c[CT_Tarea] = d.t(i, d.col("IDTAREA"));
+        c[CT_Descripcion] = sinRetornos(d.t(i, d.col("DESCRIPCION")));
+        c[CT_Adicional] = textoPlano(d.t(i, d.col("OBSERVACIONES")));
+        c[CT_Responsable] = nombres->value(mayus(d.t(i, d.col("IDTECNICO"))));
+        c[CT_Cliente] = l.t(fila.filaPadre, l.col("NOMBRE"));
+        c[CT_Proyecto] = c[CT_Descripcion];
+        c[CT_ID] = d.t(i, d.col("ID"));
+        c[CT_Usuario] = d.t(i, d.col("USUARIO"));
+    };
+    return r;
+}
+
+// Below row `i` of the statement (a task), the worked hours of its order the first time the order
+// is met, when they were read in `leidas`.
+void agregaHoras(HorasPorLeer& h, const HorasLeidas& leidas, long i, std::vector<FilaTarea>& filas) {
+    const size_t k = size_t(h.ordenDe[size_t(i)]);
+    if (h.leidas[k] || !leidas.pedidas[k]) return;
+    h.leidas[k] = true;
+    const QString& prefijo = h.prefijos[size_t(h.prefijoDe[size_t(i)])];
+    const int dID = leidas.diarios->col("ID");
+    for (long d : leidas.de[k]) {
+        FilaTarea& hora = filas.emplace_back();
+        hora.tipo = TipoFila::Diario;
+        hora.horasOrden = true;
+        hora.id = leidas.diarios->t(d, dID);
+        hora.clave = prefijo + hora.id;
+        hora.prioridad = 0;
+        hora.fuente = leidas.fuente;
+        hora.filaFuente = d;
+        hora.filaPadre = i;
+    }
+}
+
 ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso,
-                      bool pendientes) {
+                      bool pendientes, int horasPrimerasFilas) {
     ResultadoTareas r;
     auto punto = [&] {
         if (progreso && progreso()) r.cancelado = true;
@@ -352,45 +452,76 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
     const int cTC = l.col("TC"), cId = l.col("IDCOMPROBANTE"), cCompl = l.col("IDCOMPLEMENTO"), cID = l.col("ID"),
               cPri = l.col("PRIORIDAD"), cTarea = l.col("IDTAREA"), cSec = l.col("SECUENCIA");
 
-    QStringList ordenes;
+    // Each row's order. The orders are told apart as the database compares them (trimmed, any
+    // case), in the order they are first listed; the texts of an order are made once, not per row.
+    auto horas = std::make_shared<HorasPorLeer>(l);
+    HorasPorLeer& h = *horas;
+    h.ordenDe.resize(size_t(std::max(0L, n)));
+    h.prefijoDe.resize(h.ordenDe.size());
     {
-        QSet<QString> vistos;
+        std::vector<int> ordenDelPrefijo, siguiente; // per key text: its order, the order's next one
+        std::vector<int> primero;                    // per order: its first key text
+        std::string_view anterior, tcAnterior;       // lists sorted by order repeat it row after row
+        int pAnterior = -1;
         for (long i = 0; i < n; ++i) {
-            const QString o = l.v(i, cId).toString();
-            const QString k = mayus(o);
-            if (!vistos.contains(k)) vistos.insert(k), ordenes << o;
+            const data::TextoCelda o = l.textoCrudo(i, cId), tc = l.textoCrudo(i, cTC);
+            const bool crudos = o.crudo && tc.crudo;
+            int p = crudos && pAnterior >= 0 && o.bytes == anterior && tc.bytes == tcAnterior ? pAnterior : -1;
+            if (p < 0) {
+                const QString orden = o.aQString();
+                const QString clave = mayus(orden);
+                auto it = h.porClave.constFind(clave);
+                if (it == h.porClave.cend()) {
+                    it = h.porClave.insert(clave, int(h.ordenes.size()));
+                    h.ordenes << orden;
+                    primero.push_back(-1);
+                }
+                const int k = *it;
+                // A spelling of the order and its type met before keeps its key text.
+                const QString prefijo = tipoAlineado(tc.aQString()) + orden + QLatin1Char(' ');
+                for (int c = primero[size_t(k)]; c >= 0 && p < 0; c = siguiente[size_t(c)])
+                    if (h.prefijos[size_t(c)] == prefijo) p = c;
+                if (p < 0) {
+                    p = int(h.prefijos.size());
+                    h.prefijos.push_back(prefijo);
+                    ordenDelPrefijo.push_back(k);
+                    siguiente.push_back(primero[size_t(k)]);
+                    primero[size_t(k)] = p;
+                }
+            }
+            anterior = o.bytes, tcAnterior = tc.bytes, pAnterior = crudos ? p : -1;
+            h.prefijoDe[size_t(i)] = p;
+            h.ordenDe[size_t(i)] = ordenDelPrefijo[size_t(p)];
         }
     }
+    h.leidas.assign(size_t(h.ordenes.size()), false);
     const auto nombres = std::make_shared<QHash<QString, QString>>(tecnicos());
+    h.nombres = nombres;
     const auto catalogo = std::make_shared<QHash<QString, Estado>>(catalogoEstados());
     const auto estados = std::make_shared<EstadosDeLista>();
     if (!realizadas) {
-        estados->ordenes = ordenes;
-        for (int k = 0; k < ordenes.size(); ++k) estados->posicion.insert(mayus(ordenes.at(k)), k);
+        estados->ordenes = h.ordenes;
+        estados->posicion = h.porClave;
     }
     if (punto()) return r;
 
-    // The orders' worked hours, shown once under the first listed task of each order.
-    QHash<QString, std::vector<long>> horasDe;
-    std::shared_ptr<Lector> diarios;
-    if (!realizadas && !pendientes && n > 0) {
-        const QString sql = QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, FECHA, IDTAREA, DESCRIPCION, OBSERVACIONES, "
-                                           "IDTECNICO, USUARIO FROM V_MV_DIARIOS WHERE TC = 'OT'");
-        const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, FECHA, ID");
-        std::shared_ptr<ado::Recordset> rs;
-        if (ordenes.size() > 2000) {
-            rs = lee(sql + orden);
+    // The orders' worked hours, shown once under the first listed task of each order: every order's
+    // now, or those of the first rows now and the rest once the list is painted.
+    const bool conHoras = !realizadas && !pendientes && n > 0;
+    HorasLeidas leidas;
+    if (conHoras) {
+        std::vector<int> primeras;
+        if (horasPrimerasFilas < 0) {
+            primeras.resize(size_t(h.ordenes.size()));
+            std::iota(primeras.begin(), primeras.end(), 0);
         } else {
-            QVariantList valores;
-            for (const QString& o : ordenes) valores << o;
-            // One statement: the keys of a list of up to 2,000 orders.
-            rs = lee(sql + QStringLiteral(" AND IDCOMPROBANTE IN (") + data::Marcas(ordenes.size()) + QStringLiteral(")") +
-                         orden,
-                     valores);
+            std::vector<bool> vista(size_t(h.ordenes.size()), false);
+            for (long i = 0; i < std::min<long>(n, horasPrimerasFilas); ++i) {
+                const int k = h.ordenDe[size_t(i)];
+                if (!vista[size_t(k)]) vista[size_t(k)] = true, primeras.push_back(k);
+            }
         }
-        diarios = std::make_shared<Lector>(rs);
-        const int dId = diarios->col("IDCOMPROBANTE");
-        for (long i = 0; i < diarios->filas(); ++i) horasDe[mayus(diarios->v(i, dId).toString())].push_back(i);
+        leidas = leeHoras(h, primeras);
     }
 
     auto fuente = std::make_shared<FuenteTareas>();
@@ -457,63 +588,23 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         fila.estadoPendiente = false;
     };
     // The first orders of the list are read now, so that the first rows show complete.
-    if (!realizadas && !ordenes.isEmpty()) estados->lee(ordenes.first());
-    std::shared_ptr<FuenteTareas> fuenteHoras;
-    if (diarios) {
-        fuenteHoras = std::make_shared<FuenteTareas>();
-        fuenteHoras->completa = [l, diarios, nombres](const FilaTarea& fila) {
-            const Lector& d = *diarios;
-            const long i = fila.filaFuente;
-            std::vector<QString>& c = fila.celdas;
-            c.assign(CT_Columnas, QString());
-            c[CT_Orden] = tipoAlineado(d.t(i, d.col("TC"))) + d.t(i, d.col("IDCOMPROBANTE"));
-            c[CT_Inicio] = d.t(i, d.col("FECHA"));
-            c[CT_Tarea] = d.t(i, d.col("IDTAREA"));
-            c[CT_Descripcion] = sinRetornos(d.t(i, d.col("DESCRIPCION")));
-            c[CT_Adicional] = textoPlano(d.t(i, d.col("OBSERVACIONES")));
-            c[CT_Responsable] = nombres->value(mayus(d.t(i, d.col("IDTECNICO"))));
-            c[CT_Cliente] = l.t(fila.filaPadre, l.col("NOMBRE"));
-            c[CT_Proyecto] = c[CT_Descripcion];
-            c[CT_ID] = d.t(i, d.col("ID"));
-            c[CT_Usuario] = d.t(i, d.col("USUARIO"));
-        };
-    }
-
+    if (!realizadas && !h.ordenes.isEmpty()) estados->lee(h.ordenes.first());
     // Room for the worked-hours rows as well: a list of a hundred thousand rows is not moved when
     // they come in.
-    r.filas.reserve(size_t(n) + size_t(diarios ? diarios->filas() : 0));
-    QSet<QString> conHoras;
+    r.filas.reserve(size_t(n) + size_t(leidas.diarios ? leidas.diarios->filas() : 0));
+    h.fuente = fuente.get();
+    if (conHoras && horasPrimerasFilas >= 0) r.horasPorLeer = horas;
     for (long i = 0; i < n; ++i) {
         if ((i & 255) == 0 && punto()) return r;
-        FilaTarea fila;
+        FilaTarea& fila = r.filas.emplace_back();
         fila.tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
-        const QString orden = l.v(i, cId).toString();
         fila.id = l.t(i, cID);
-        fila.clave = tipoAlineado(l.v(i, cTC).toString()) + orden + QLatin1Char(' ') + fila.id;
+        fila.clave = h.prefijos[size_t(h.prefijoDe[size_t(i)])] + fila.id;
         const QVariant pri = l.v(i, cPri);
         fila.prioridad = base::IsNullOrEmpty(pri) ? 2 : int(pri.toDouble());
         fila.fuente = fuente;
         fila.filaFuente = i;
-        r.filas.push_back(std::move(fila));
-        if (!diarios) continue;
-        const QString k = mayus(orden);
-        if (conHoras.contains(k)) continue;
-        conHoras.insert(k);
-        const auto it = horasDe.constFind(k);
-        if (it == horasDe.cend()) continue;
-        const int dID = diarios->col("ID");
-        for (long h : *it) {
-            FilaTarea hora;
-            hora.tipo = TipoFila::Diario;
-            hora.horasOrden = true;
-            hora.id = diarios->t(h, dID);
-            hora.clave = tipoAlineado(l.v(i, cTC).toString()) + orden + QLatin1Char(' ') + hora.id;
-            hora.prioridad = 0;
-            hora.fuente = fuenteHoras;
-            hora.filaFuente = h;
-            hora.filaPadre = i;
-            r.filas.push_back(std::move(hora));
-        }
+        if (conHoras) agregaHoras(h, leidas, i, r.filas);
     }
     punto();
     return r;
@@ -521,12 +612,13 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
 
 } // namespace
 
-ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso) {
-    return carga(f, ahora, progreso, false);
+ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso,
+                            int horasPrimerasFilas) {
+    return carga(f, ahora, progreso, false, horasPrimerasFilas);
 }
 
 ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso) {
-    return carga(f, ahora, progreso, true);
+    return carga(f, ahora, progreso, true, -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,9 +636,49 @@ void ModeloListaTareas::setColumnas(const QStringList& columnas) {
 void ModeloListaTareas::Carga(std::vector<FilaTarea> filas, bool realizadas) {
     beginResetModel();
     m_pendientes.clear();
-    m_filas = std::move(filas);
+    const bool liberar = m_anteriores.empty() && m_filas.size() > 1000;
+    if (liberar) m_anteriores = std::exchange(m_filas, std::move(filas));
+    else m_filas = std::move(filas);
     m_realizadas = realizadas;
     endResetModel();
+    if (liberar) QTimer::singleShot(0, this, [this] { std::vector<FilaTarea>().swap(m_anteriores); });
+}
+
+void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
+    std::vector<int> faltan;
+    for (size_t k = 0; k < h.leidas.size(); ++k)
+        if (!h.leidas[k]) faltan.push_back(int(k));
+    if (faltan.empty()) return;
+    const HorasLeidas leidas = leeHoras(h, faltan);
+    // The rows as they stand (marks, states read) with the hours placed below each order's first
+    // task; every row keeps its place relative to the others.
+    std::vector<FilaTarea> filas;
+    filas.reserve(m_filas.size() + size_t(leidas.diarios ? leidas.diarios->filas() : 0));
+    std::vector<int> nueva(m_filas.size());
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        nueva[i] = int(filas.size());
+        FilaTarea& f = filas.emplace_back(std::move(m_filas[i]));
+        if (f.fuente.get() == h.fuente && !f.horasOrden && f.filaFuente >= 0)
+            agregaHoras(h, leidas, f.filaFuente, filas);
+    }
+    std::fill(h.leidas.begin(), h.leidas.end(), true);
+    if (filas.size() == m_filas.size()) {
+        m_filas = std::move(filas);
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_filas = std::move(filas);
+    const QModelIndexList antes = persistentIndexList();
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex& ix : antes)
+        despues << (ix.row() < int(nueva.size()) ? index(nueva[size_t(ix.row())], ix.column()) : QModelIndex());
+    changePersistentIndexList(antes, despues);
+    QSet<int> pendientes;
+    for (int i : std::as_const(m_pendientes))
+        if (i >= 0 && size_t(i) < nueva.size()) pendientes.insert(nueva[size_t(i)]);
+    m_pendientes = pendientes;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ModeloListaTareas::Agrega(std::vector<FilaTarea> filas) {

@@ -117,15 +117,25 @@ struct FilaTarea {
     long filaPadre = -1; // a worked-hours row under a task: the task's row of the statement
 };
 
+struct HorasPorLeer;
+
 struct ResultadoTareas {
     std::vector<FilaTarea> filas;
     bool cancelado = false; // the operator cancelled on the progress sign
+    // A load that read the worked hours of its first rows only: the rest, for
+    // ModeloListaTareas::CompletaHoras once the list is painted.
+    std::shared_ptr<HorasPorLeer> horasPorLeer;
 };
 
 // Reads the view's rows. `ahora` is the server's date and time (the delay column); `progreso` is
 // called at the progress points and answers true once the operator cancelled: the load ends there
 // with the rows read so far. Raises base::VbError when a statement is refused.
-ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {});
+// Each order's worked hours show below its first listed task. With `horasPrimerasFilas` at 0 or more,
+// only those of the orders of that many first rows are read now; the rest are left in horasPorLeer.
+ResultadoTareas CargaTareas(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {},
+                            int horasPrimerasFilas = -1);
+// The rows a long list shows complete before its first paint.
+constexpr int kFilasPrimeraVista = 200;
 // The pending rows that follow the finished ones in the finished-and-pending view.
 ResultadoTareas CargaPendientes(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso = {});
 
@@ -139,6 +149,10 @@ public:
     void setColumnas(const QStringList& columnas);
     void Carga(std::vector<FilaTarea> filas, bool realizadas);
     void Agrega(std::vector<FilaTarea> filas);
+    // Reads the worked hours a load left for later and places them below each order's first task of
+    // that load; the marks, the states read, the selection and the rows on screen stay. Raises
+    // base::VbError when the statement is refused.
+    void CompletaHoras(HorasPorLeer& horas);
     void Limpia();
     bool Realizadas() const { return m_realizadas; }
 
@@ -157,6 +171,9 @@ private:
     void pide(int fila) const;
     mutable QSet<int> m_pendientes; // rows shown without their state, read by the next turn of the loop
     bool m_realizadas = false;
+    // The rows of the list shown before, let go on the next turn of the event loop so that a new
+    // list is painted without waiting for a hundred thousand rows to be freed.
+    std::vector<FilaTarea> m_anteriores;
 };
 
 // ---- summary grid ----

@@ -362,12 +362,14 @@ void PaginaTareasLista::CargarListTareas() {
     ui::ProgresoCarga progreso;
     QDateTime ahora;
     bool cortada = false, resumen = false;
+    std::shared_ptr<HorasPorLeer> horas;
     const std::vector<base::Step> pasos = {
         [&] { ahora = ModGlobal::FechaServidor(); },
         [&] {
-            ResultadoTareas r = CargaTareas(f, ahora, progreso);
+            ResultadoTareas r = CargaTareas(f, ahora, progreso, kFilasPrimeraVista);
             m_modelo->Carga(std::move(r.filas), f.Opcion == VT_Realizadas);
             cortada = r.cancelado;
+            horas = std::move(r.horasPorLeer);
         },
         [&] { resumen = !cortada; },
         [&] {
@@ -382,7 +384,20 @@ void PaginaTareasLista::CargarListTareas() {
         return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
     });
     cartel.CartelCerrar();
+    if (horas) pideHoras(std::move(horas));
     if (resumen) pideResumen(f, ahora);
+}
+
+void PaginaTareasLista::pideHoras(std::shared_ptr<HorasPorLeer> horas) {
+    // The worked hours of the orders beyond the first rows are placed on the event loop's next turn,
+    // after the first rows are on screen, and only for the last load.
+    const int carga = Cargas;
+    QTimer::singleShot(0, this, [this, horas = std::move(horas), carga] {
+        if (carga != Cargas || m_cargando) return;
+        if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+        base::RunSteps({[&] { m_modelo->CompletaHoras(*horas); }},
+                       [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    });
 }
 
 void PaginaTareasLista::pideResumen(const FiltroTareas& f, const QDateTime& ahora) {

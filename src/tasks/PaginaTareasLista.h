@@ -88,6 +88,7 @@ private:
     void construye(QWidget* pagina);
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
+    void pideHoras(std::shared_ptr<HorasPorLeer> horas);
     app::frmMain& m_f;
     app::PaginaTareas& m_c;
     ModeloListaTareas* m_modelo = nullptr;

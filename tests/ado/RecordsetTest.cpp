@@ -367,3 +367,39 @@ TEST_F(RecordsetTest, UpdatableSingleTableWhateverItsOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Each row's own values: a number and a text whose length changes from row to row.
+QString textoDeFila(int i) { return QString(i % 97, QLatin1Char('a' + i % 26)) + QString::number(i); }
+
+} // namespace
+
+// The rows a statement holds grow in place and a statement read again starts with the room of its
+// last rows: a small result after a large one, and a large one after it, hold only their own rows,
+// and a copy or a move of the rows keeps every value.
+TEST_F(RecordsetTest, AStatementReadAgainHoldsOnlyItsOwnRowsWhateverItsLastRunHeld) {
+    cn->Execute(QStringLiteral("CREATE TABLE FILAS (ID INT PRIMARY KEY, TEXTO VARCHAR(200))"));
+    sqlite3* db = ado::sqlite::nativeHandle(*cn);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 1; i <= 20000; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO FILAS (ID, TEXTO) VALUES (?, ?)"), {i, textoDeFila(i)});
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString sql = QStringLiteral("SELECT ID, TEXTO FROM FILAS WHERE ID <= ? ORDER BY ID");
+    for (const int hasta : {20000, 0, 3, 257, 20000, 1}) {
+        SCOPED_TRACE(hasta);
+        Recordset rs;
+        rs.Open(sql, {hasta}, cn);
+        ASSERT_EQ(rs.RecordCount(), hasta);
+        const ado::ResultSet copia = rs.data();
+        ado::ResultSet movida = copia;
+        const ado::ResultSet destino = std::move(movida);
+        for (const ado::ResultSet* r : {&rs.data(), &copia, &destino}) {
+            ASSERT_EQ(r->rowCount(), hasta);
+            for (int i = 0; i < hasta; ++i) {
+                ASSERT_EQ(r->cell(size_t(i), 0).toInt(), i + 1);
+                ASSERT_EQ(r->cell(size_t(i), 1).toString(), textoDeFila(i + 1));
+            }
+        }
+    }
+}

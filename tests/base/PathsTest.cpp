@@ -1,5 +1,6 @@
 // Where the program writes: the private temporary folder is never one that someone else controls.
 #include "base/Paths.h"
+#include "base/Clock.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,45 @@ TEST_F(CarpetaTemporal, CarpetaDeDatosYArchivosConSecretosSoloDelUsuario) {
 
 // A text from data as part of a file name: ordinary codes keep their name exactly, and no text
 // leads out of the folder, hides behind a direction mark or is a name of dots.
+// A file is found without regard to case in a folder whose listing was kept, also after the
+// folder changed: added, renamed and removed names are seen at the next look-up.
+TEST(BuscaSinMayusculas, UnaCarpetaQueCambiaSeVuelveALeer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Long after the folder's last change, so that its listing is kept.
+    base::Clock::setWorkstationNow(QDateTime::currentDateTime().addSecs(3600));
+    const auto crea = [&](const char* n) {
+        QFile f(dir.filePath(QLatin1String(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    crea("KV000LM.INI");
+    const auto busca = [&](const char* n) { return QFileInfo(base::findFileNoCase(dir.path(), QLatin1String(n))).fileName(); };
+    EXPECT_EQ(busca("kv000lm.ini"), "KV000LM.INI");
+    EXPECT_EQ(busca("kv000lm.ini"), "KV000LM.INI");
+    crea("Bases.TXT");
+    EXPECT_EQ(busca("BASES.txt"), "Bases.TXT");
+    ASSERT_TRUE(QFile::rename(dir.filePath("Bases.TXT"), dir.filePath("Otras.Txt")));
+    EXPECT_EQ(busca("otras.txt"), "Otras.Txt");
+    EXPECT_EQ(busca("bases.txt"), "bases.txt") << "a renamed file is not found by its old name";
+    ASSERT_TRUE(QFile::remove(dir.filePath("KV000LM.INI")));
+    EXPECT_EQ(busca("kv000lm.ini"), "kv000lm.ini");
+    // A folder and a link to a file are found; a link that leads nowhere is not.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Styles")));
+    EXPECT_EQ(busca("STYLES"), "Styles");
+    ASSERT_TRUE(QFile::link(dir.filePath("Otras.Txt"), dir.filePath("Enlace.Txt")));
+    ASSERT_TRUE(QFile::link(dir.filePath("no-existe"), dir.filePath("Roto.Txt")));
+    EXPECT_EQ(busca("ENLACE.TXT"), "Enlace.Txt");
+    EXPECT_EQ(busca("roto.txt"), "roto.txt");
+    // Two names that differ only in case: the first one of the folder's sorted listing.
+    crea("Doble.ini");
+    crea("DOBLE.INI");
+    QString primero;
+    for (const QString& e : QDir(dir.path()).entryList(QDir::Files))
+        if (e.compare(QLatin1String("doble.ini"), Qt::CaseInsensitive) == 0 && primero.isEmpty()) primero = e;
+    EXPECT_EQ(busca("doble.Ini"), primero);
+    base::Clock::reset();
+}
+
 TEST(ParteNombreArchivo, CodigosComunesIntactosYHostilesSeguros) {
     const struct {
         const char* texto;

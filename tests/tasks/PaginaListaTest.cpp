@@ -27,11 +27,11 @@ namespace {
 
 class PaginaLista : public TareasFixture {
 protected:
-    std::unique_ptr<app::frmMain> abreDemo() {
+    std::unique_ptr<app::frmMain> abreDemo(int tareas = 80) {
         demodb::Options o;
         o.outDir = base::dataDir();
         o.name = QStringLiteral("DEMO");
-        o.tasks = 80;
+        o.tasks = tareas;
         o.force = true;
         demodb::Generate(o);
         data::resetBasesDeDatos();
@@ -198,6 +198,65 @@ TEST_F(PaginaLista, TheSummaryFillsAfterTheListAndOnlyForTheLastLoad) {
     // Nothing more comes later from the first load.
     QApplication::processEvents();
     EXPECT_EQ(textosResumen(l->Resumen), esperado);
+}
+
+// Kind and key of every row, as the list shows them.
+QStringList claves(const std::vector<tasks::FilaTarea>& filas) {
+    QStringList r;
+    for (const tasks::FilaTarea& f : filas)
+        r << (f.tipo == tasks::TipoFila::Diario ? QStringLiteral("D") : QStringLiteral("T")) + f.clave;
+    return r;
+}
+
+// A long list shows its first rows before the worked hours of the orders further down are read;
+// they are placed on the next turn, below each order's first task, where a whole load puts them.
+// What the operator did meanwhile stays: a mark, the selected row, a state already read. A second
+// load before that turn places only its own hours, once.
+TEST_F(PaginaLista, TheHoursOfTheOrdersFurtherDownArePlacedAfterThePaintWhereAWholeLoadPutsThem) {
+    auto w = abreDemo(900);
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    tasks::ModeloListaTareas* m = l->Modelo();
+    const QDateTime ahora = ModGlobal::FechaServidor();
+    const QStringList todas = claves(tasks::CargaTareas(l->Filtro(), ahora).filas);
+    ASSERT_EQ(claves(m->Filas()), todas);
+    int horasAbajo = 0;
+    for (int i = tasks::kFilasPrimeraVista; i < todas.size(); ++i) horasAbajo += todas.at(i).startsWith(QLatin1Char('D'));
+    ASSERT_GT(horasAbajo, 10) << "the demo company lists worked hours beyond the first rows";
+
+    l->CargarListTareas();
+    const QStringList primeras = claves(m->Filas());
+    ASSERT_LT(primeras.size(), todas.size());
+    EXPECT_EQ(primeras.mid(0, tasks::kFilasPrimeraVista), todas.mid(0, tasks::kFilasPrimeraVista));
+    // The operator ticks the last row and selects one further down before the hours come in.
+    const int ultima = m->rowCount() - 1;
+    m->setMarcada(ultima, true);
+    const int elegida = ultima - 3;
+    l->LvwDiario->setCurrentIndex(m->index(elegida, tasks::CT_Descripcion));
+    const QString claveElegida = primeras.at(elegida), claveMarcada = primeras.at(ultima);
+    const QString estadoPrimera = m->Fila(0).Celda(tasks::CT_Estado);
+    ASSERT_EQ(l->LvwDiario->currentIndex().row(), elegida);
+    QApplication::processEvents();
+    ASSERT_TRUE(l->LvwDiario->currentIndex().isValid());
+    ASSERT_EQ(claves(m->Filas()), todas);
+    EXPECT_EQ(claves(m->Filas()).at(l->LvwDiario->currentIndex().row()), claveElegida);
+    EXPECT_EQ(l->LvwDiario->currentIndex().column(), tasks::CT_Descripcion);
+    QStringList marcadas;
+    for (int i : m->Marcadas()) marcadas << todas.at(i);
+    EXPECT_EQ(marcadas, QStringList{claveMarcada});
+    EXPECT_EQ(m->Fila(0).Celda(tasks::CT_Estado), estadoPrimera);
+    // Every worked-hours row shows its order's customer, as in a whole load.
+    const auto entera = tasks::CargaTareas(l->Filtro(), ahora).filas;
+    for (int i = 0; i < m->rowCount(); ++i)
+        ASSERT_EQ(m->Fila(i).Celda(tasks::CT_Cliente), entera[size_t(i)].Celda(tasks::CT_Cliente)) << i;
+
+    // Two loads before the next turn: the hours come once, for the last one.
+    l->CargarListTareas();
+    l->CargarListTareas();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(claves(m->Filas()), todas);
 }
 
 } // namespace

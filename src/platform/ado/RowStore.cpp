@@ -13,9 +13,10 @@ constexpr size_t kDateSlots = 1024;
 inline size_t slotOf(std::uint64_t w) { return size_t((w ^ (w >> 17) ^ (w >> 31)) & (kDateSlots - 1)); }
 } // namespace
 
-void RowStore::reserve(size_t cells) {
+void RowStore::reserve(size_t cells, size_t textBytes) {
     m_kind.reserve(cells);
     m_word.reserve(cells);
+    m_bytes.reserve(textBytes);
 }
 
 void RowStore::clear() {

@@ -67,6 +67,9 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
         quint64 lastUse = 0;
+        // What its last run returned: a list read again takes its room at once instead of growing
+        // into it.
+        size_t lastCells = 0, lastBytes = 0;
     };
     QHash<QString, Cached> m_stmtCache; // the least recently used goes when it is full
     quint64 m_useTick = 0;

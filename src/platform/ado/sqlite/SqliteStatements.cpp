@@ -140,6 +140,12 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         bindValue(st, p + 1, v);
     }
     const int ncol = sqlite3_column_count(st);
+    Cached* entrada = nullptr;
+    if (cached && rows && ncol > 0) {
+        const auto it = m_stmtCache.find(s.sql);
+        if (it != m_stmtCache.end() && it->stmt == st) entrada = &*it;
+        if (entrada) rows->packed.reserve(entrada->lastCells, entrada->lastBytes);
+    }
     std::vector<Conv> conv;
     std::vector<bool> fromValues; // expression columns: the type comes from the values
     if (rows && ncol > 0) {
@@ -198,6 +204,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
     if (ncol > 0) {
         if (!scalar) m_state.rowCount = count; // an IF condition leaves @@ROWCOUNT to the statement before it
         if (rows) {
+            if (entrada) entrada->lastCells = rows->packed.size(), entrada->lastBytes = rows->packed.textBytes();
             for (int c = 0; c < ncol; ++c)
                 if (fromValues[size_t(c)])
                     settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
