@@ -1,5 +1,5 @@
-// Packed rows of big results: results built one after another, side by side and copied keep
-// every value, whatever buffer a finished result left behind for the next.
+// Packed rows of big results: results built one after another, side by side, copied and moved keep
+// every value, whatever room their buffers grew into or took over.
 #include "platform/ado/RowStore.h"
 
 #include <gtest/gtest.h>
