@@ -64,7 +64,11 @@ void createDatabase() {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Blocks in use, the large ones the allocator maps on their own pages included.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 size_t g_heldRecordset = 0;
 
 // (a) the data layer: the rows read into a recordset

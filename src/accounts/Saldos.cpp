@@ -111,7 +111,7 @@ SentenciaSaldos ArmaSentenciaSaldos(const FiltroSaldos& f) {
 
 // ---------------------------------------------------------------------------------------------
 
-ModeloSaldos::ModeloSaldos(QObject* parent) : QAbstractTableModel(parent) {}
+ModeloSaldos::ModeloSaldos(QObject* parent) : ui::ModeloTabla(parent) {}
 
 void ModeloSaldos::Carga(const std::shared_ptr<ado::Recordset>& rs, VistaSaldos vista, const QString& tipo,
                          const QString& carpetaImagenes) {
@@ -286,10 +286,9 @@ void ModeloSaldos::Ordena(int columna, bool descendente) {
     // The current row and the selection follow their accounts.
     std::vector<int> nueva(m_orden.size());
     for (size_t i = 0; i < m_orden.size(); ++i) nueva[size_t(m_orden[i])] = int(i);
-    const QModelIndexList viejos = persistentIndexList();
-    QModelIndexList nuevos;
-    for (const QModelIndex& ix : viejos) nuevos << index(nueva[size_t(antes[size_t(ix.row())])], ix.column());
-    changePersistentIndexList(viejos, nuevos);
+    std::vector<int> nuevaFila(antes.size());
+    for (size_t r = 0; r < antes.size(); ++r) nuevaFila[r] = nueva[size_t(antes[r])];
+    MuevePersistentes(nuevaFila);
     emit layoutChanged();
 }
 

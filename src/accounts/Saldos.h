@@ -14,7 +14,7 @@
 //   accounts::TotalesSaldos t = accounts::Totalizar(m);
 #include "platform/ado/Ado.h"
 
-#include <QAbstractTableModel>
+#include "ui/ModeloTabla.h"
 #include <QHash>
 #include <QPixmap>
 #include <QString>
@@ -57,7 +57,7 @@ enum class VistaSaldos { Lista, Iconos };
 // its own; a mark belongs to its account and moves with it when the rows are sorted. The mark's
 // text is "q" (empty box) or "þ" (ticked), the display text of column 0 (the export writes it);
 // the view draws it as a check box from the check-state role.
-class ModeloSaldos : public QAbstractTableModel {
+class ModeloSaldos : public ui::ModeloTabla {
     Q_OBJECT
 public:
     enum Columna { Marca = 0, Codigo, RazonSocial, Debe, Haber, Saldo, Telefono, Celular, Contacto, Mail, Columnas };

@@ -668,12 +668,7 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_filas = std::move(filas);
-    const QModelIndexList antes = persistentIndexList();
-    QModelIndexList despues;
-    despues.reserve(antes.size());
-    for (const QModelIndex& ix : antes)
-        despues << (ix.row() < int(nueva.size()) ? index(nueva[size_t(ix.row())], ix.column()) : QModelIndex());
-    changePersistentIndexList(antes, despues);
+    MuevePersistentes(nueva);
     QSet<int> pendientes;
     for (int i : std::as_const(m_pendientes))
         if (i >= 0 && size_t(i) < nueva.size()) pendientes.insert(nueva[size_t(i)]);

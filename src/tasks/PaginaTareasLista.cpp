@@ -355,6 +355,7 @@ void PaginaTareasLista::CargarListTareas() {
         tecnicos += (tecnicos.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('\'') + t + QLatin1Char('\'');
     if (!f.TodosTecnicos) m_f.FiltroTecnicosVentana = tecnicos;
     ++Cargas;
+    m_horas.reset();
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
     // The summary of the load before never stands beside this load's rows.
     Resumen.clear();
@@ -391,13 +392,20 @@ void PaginaTareasLista::CargarListTareas() {
 void PaginaTareasLista::pideHoras(std::shared_ptr<HorasPorLeer> horas) {
     // The worked hours of the orders beyond the first rows are placed on the event loop's next turn,
     // after the first rows are on screen, and only for the last load.
+    m_horas = std::move(horas);
     const int carga = Cargas;
-    QTimer::singleShot(0, this, [this, horas = std::move(horas), carga] {
+    QTimer::singleShot(0, this, [this, carga] {
         if (carga != Cargas || m_cargando) return;
         if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
-        base::RunSteps({[&] { m_modelo->CompletaHoras(*horas); }},
-                       [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+        completaHoras();
     });
+}
+
+void PaginaTareasLista::completaHoras() {
+    const std::shared_ptr<HorasPorLeer> horas = std::exchange(m_horas, nullptr);
+    if (!horas) return;
+    base::RunSteps({[&] { m_modelo->CompletaHoras(*horas); }},
+                   [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
 }
 
 void PaginaTareasLista::pideResumen(const FiltroTareas& f, const QDateTime& ahora) {
@@ -471,6 +479,8 @@ void PaginaTareasLista::LvwDiario_ColumnClick(int columna) {
     setProperty("orden", int(orden));
     h->setSortIndicatorShown(true);
     h->setSortIndicator(columna, orden);
+    // The rows sorted are the whole list's, worked hours included.
+    completaHoras();
     m_modelo->sort(columna, orden);
 }
 

@@ -89,10 +89,12 @@ private:
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);
+    void completaHoras();
     app::frmMain& m_f;
     app::PaginaTareas& m_c;
     ModeloListaTareas* m_modelo = nullptr;
     bool m_cargando = false;
+    std::shared_ptr<HorasPorLeer> m_horas; // the last load's worked hours not placed yet
 };
 
 } // namespace tasks

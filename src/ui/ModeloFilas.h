@@ -4,7 +4,7 @@
 // a column by caption, the ticked rows, and sorting by a column's text (within each group of a
 // grouped list; the selection follows its rows). A list model derives from it and adds its own
 // cells, colours and pictures.
-#include <QAbstractTableModel>
+#include "ui/ModeloTabla.h"
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -13,10 +13,10 @@
 namespace ui {
 
 template <class FilaT>
-class ModeloFilas : public QAbstractTableModel {
+class ModeloFilas : public ModeloTabla {
 public:
     explicit ModeloFilas(QStringList columnas = {}, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), m_columnas(std::move(columnas)) {}
+        : ModeloTabla(parent), m_columnas(std::move(columnas)) {}
 
     const QStringList& Columnas() const { return m_columnas; }
     const std::vector<FilaT>& Filas() const { return m_filas; }
@@ -102,12 +102,7 @@ protected:
             filas.push_back(std::move(m_filas[size_t(orden[i])]));
         }
         m_filas = std::move(filas);
-        const QModelIndexList viejos = this->persistentIndexList();
-        QModelIndexList nuevos;
-        nuevos.reserve(viejos.size());
-        for (const QModelIndex& ix : viejos)
-            nuevos << (size_t(ix.row()) < n ? this->index(nueva[size_t(ix.row())], ix.column()) : QModelIndex());
-        this->changePersistentIndexList(viejos, nuevos);
+        this->MuevePersistentes(nueva);
         emit this->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 

@@ -118,12 +118,7 @@ void ModeloComprobantes::ordena(int columna, Qt::SortOrder orden) {
     }
     m_filas = std::move(ordenadas);
     // The selection and the current row follow their voucher, not the row number.
-    const QModelIndexList antes = persistentIndexList();
-    QModelIndexList despues;
-    despues.reserve(antes.size());
-    for (const QModelIndex& i : antes)
-        despues << (i.row() < int(nuevaFila.size()) ? index(nuevaFila[size_t(i.row())], i.column()) : QModelIndex());
-    changePersistentIndexList(antes, despues);
+    MuevePersistentes(nuevaFila);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

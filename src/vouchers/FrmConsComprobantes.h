@@ -5,7 +5,7 @@
 // IdComplemento and Proveedor; an empty NroComprobante means that nothing was chosen.
 #include "vouchers/ConsultaComprobantes.h"
 
-#include <QAbstractTableModel>
+#include "ui/ModeloTabla.h"
 #include <QDialog>
 #include <QIcon>
 #include <QStringList>
@@ -18,7 +18,7 @@ class QTreeView;
 namespace vouchers {
 
 // The rows of the list: texts per column, a picture, the tick box of purchase orders.
-class ModeloComprobantes : public QAbstractTableModel {
+class ModeloComprobantes : public ui::ModeloTabla {
     Q_OBJECT
 public:
     struct Fila {
@@ -27,7 +27,7 @@ public:
         bool resaltada = false; // the reference cell in bold orange
         bool marcada = false; // ticked (purchase orders)
     };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ui::ModeloTabla::ModeloTabla;
 
     void columnas(const QStringList& titulos);
     void limpia();

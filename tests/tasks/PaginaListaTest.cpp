@@ -257,6 +257,17 @@ TEST_F(PaginaLista, TheHoursOfTheOrdersFurtherDownArePlacedAfterThePaintWhereAWh
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(claves(m->Filas()), todas);
+
+    // A header click that sorts the rows on the client before the hours came sorts the whole list.
+    tasks::ModeloListaTareas ordenado;
+    ordenado.Carga(tasks::CargaTareas(l->Filtro(), ahora).filas, false);
+    ordenado.sort(tasks::CT_Tarea, Qt::AscendingOrder);
+    l->CargarListTareas();
+    l->setProperty("orden", int(Qt::DescendingOrder));
+    l->LvwDiario_ColumnClick(tasks::CT_Tarea);
+    EXPECT_EQ(claves(m->Filas()), claves(ordenado.Filas()));
+    QApplication::processEvents();
+    EXPECT_EQ(claves(m->Filas()), claves(ordenado.Filas())) << "nothing is placed after the sort";
 }
 
 } // namespace
