@@ -68,6 +68,32 @@ protected:
             v);
         return s;
     }
+    // Runs a statement on the company file as it stands.
+    void ejecuta(const QString& sql) {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(crudo, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    }
+    struct Parte {
+        QString cuenta;
+        const char* dia; // yyyy-MM-dd
+        int minutos;
+    };
+    // The customer-and-day report of January 2030 over these worked hours of `tecnico`, written for
+    // it under order "PRUEBA" and deleted again after.
+    bool informeDeEnero(std::initializer_list<Parte> partes, const QString& tecnico) {
+        for (const Parte& p : partes)
+            ejecuta(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
+                                   "VALUES ('OT', 'PRUEBA', '%1 10:00:00', '%2', '%3', %4)")
+                        .arg(QString::fromLatin1(p.dia), p.cuenta, tecnico)
+                        .arg(p.minutos));
+        FiltroInforme f;
+        f.tipo = TipoInforme::ClienteDia;
+        f.desde = QDate(2030, 1, 1);
+        f.hasta = QDate(2030, 1, 31);
+        const bool ok = informe.Buscar(f);
+        ejecuta(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'"));
+        return ok;
+    }
     reports::InformeTareas informe;
 };
 
@@ -296,22 +322,8 @@ TEST_F(InformeTareasTest, AGroupsDetailLinesStayTogetherAndTheExportFollowsTheGr
     const QString tecnico = textoCrudo("SELECT IDTECNICO FROM V_MV_DIARIOS WHERE TC = 'OT' LIMIT 1");
     ASSERT_FALSE(a.isEmpty());
     ASSERT_FALSE(b.isEmpty());
-    const auto exec = [&](const QString& sql) {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(crudo, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
-    };
-    for (const auto& [cuenta, dia, minutos] : {std::tuple{a, "2030-01-07", 60}, std::tuple{a, "2030-01-08", 30},
-                                               std::tuple{b, "2030-01-07", 45}, std::tuple{b, "2030-01-09", 15}})
-        exec(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
-                            "VALUES ('OT', 'PRUEBA', '%1 10:00:00', '%2', '%3', %4)")
-                 .arg(QString::fromLatin1(dia), cuenta, tecnico)
-                 .arg(minutos));
-    FiltroInforme f;
-    f.tipo = TipoInforme::ClienteDia;
-    f.desde = QDate(2030, 1, 1);
-    f.hasta = QDate(2030, 1, 31);
-    const bool ok = informe.Buscar(f);
-    exec(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'"));
+    const bool ok =
+        informeDeEnero({{a, "2030-01-07", 60}, {a, "2030-01-08", 30}, {b, "2030-01-07", 45}, {b, "2030-01-09", 15}}, tecnico);
     ASSERT_TRUE(ok);
     const auto& filas = informe.grilla().filas();
     std::vector<ModeloInforme::TipoFila> tipos;
@@ -395,26 +407,15 @@ TEST_F(InformeTareasTest, AReportAfterAnotherShowsWhatItShowsAlone) {
 // customer "K" named "1-A" and customer "K-1" named "A" make one group, so do "K-2" named "b-x" and
 // "K-2-B" named "X"; each line keeps its own customer for its detail.
 TEST_F(InformeTareasTest, TheGroupKeyIsTheCustomerAndNameWrittenTogether) {
-    const auto exec = [&](const QString& sql) {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(crudo, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
-    };
-    exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES ('K', '1-A', 'CL', 0), "
-                        "('K-1', 'A', 'CL', 0), ('K-2', 'b-x', 'CL', 0), ('K-2-B', 'X', 'CL', 0)"));
-    for (const auto& [cuenta, dia, minutos] :
-         {std::tuple{"K", "2030-01-07", 60}, std::tuple{"K-1", "2030-01-08", 30}, std::tuple{"K-1", "2030-01-09", 5},
-          std::tuple{"K-2", "2030-01-07", 45}, std::tuple{"K-2-B", "2030-01-08", 15}})
-        exec(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, MINUTOS) "
-                            "VALUES ('OT', 'PRUEBA', '%1 10:00:00', '%2', '   1', %3)")
-                 .arg(QString::fromLatin1(dia), QString::fromLatin1(cuenta))
-                 .arg(minutos));
-    FiltroInforme f;
-    f.tipo = TipoInforme::ClienteDia;
-    f.desde = QDate(2030, 1, 1);
-    f.hasta = QDate(2030, 1, 31);
-    const bool ok = informe.Buscar(f);
-    exec(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = 'PRUEBA'"));
-    exec(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO IN ('K', 'K-1', 'K-2', 'K-2-B')"));
+    ejecuta(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES ('K', '1-A', 'CL', 0), "
+                           "('K-1', 'A', 'CL', 0), ('K-2', 'b-x', 'CL', 0), ('K-2-B', 'X', 'CL', 0)"));
+    const bool ok = informeDeEnero({{"K", "2030-01-07", 60},
+                                    {"K-1", "2030-01-08", 30},
+                                    {"K-1", "2030-01-09", 5},
+                                    {"K-2", "2030-01-07", 45},
+                                    {"K-2-B", "2030-01-08", 15}},
+                                   QStringLiteral("   1"));
+    ejecuta(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO IN ('K', 'K-1', 'K-2', 'K-2-B')"));
     ASSERT_TRUE(ok);
     QStringList lineas;
     for (const ModeloInforme::Fila& r : informe.grilla().filas())
