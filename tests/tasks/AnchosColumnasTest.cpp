@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <tuple>
 
 namespace tareastest {
 namespace {
@@ -29,6 +30,20 @@ protected:
         auto* l = tasks::PaginaTareasLista::De(w);
         return l ? l->LvwDiario : nullptr;
     }
+    // A width saved in the table: (window, user, column caption, twips).
+    void guardaAnchos(std::initializer_list<std::tuple<const char*, const char*, const char*, int>> anchos) {
+        for (const auto& [formulario, usuario, columna, twips] : anchos)
+            sqlite(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, "
+                                  "DATAFIELD, VALOR) VALUES (?, ?, 'ListView', 'LvwDiario', 'ColWidth', ?, ?)"),
+                   {QString::fromLatin1(formulario), QString::fromLatin1(usuario), QString::fromLatin1(columna),
+                    QString::number(twips)});
+    }
+    // The main window started as the operator starts it, and its task list once the page is laid out.
+    QTableView* abreLista(std::unique_ptr<app::frmMain>& w) {
+        w = abreVentana();
+        QApplication::processEvents();
+        return lista(*w);
+    }
     static QList<int> anchos(QTableView* v) {
         QList<int> r;
         for (int i = 0; i < v->horizontalHeader()->count(); ++i) r << v->horizontalHeader()->sectionSize(i);
@@ -46,12 +61,9 @@ protected:
 
 TEST_F(AnchosColumnasTest, LosAnchosQueDejoElOperadorVuelvenTrasReiniciar) {
     // Rows of another user and of another window that the restart must not touch.
-    sqlite(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
-                          "VALUES ('frmMain', 'MGOMEZ', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000'), "
-                          "('FrmOtra', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000')"));
-    auto w = abreVentana();
-    QApplication::processEvents();
-    QTableView* v = lista(*w);
+    guardaAnchos({{"frmMain", "MGOMEZ", "Cliente", 4000}, {"FrmOtra", "ADMIN", "Cliente", 4000}});
+    std::unique_ptr<app::frmMain> w;
+    QTableView* v = abreLista(w);
     ASSERT_NE(v, nullptr);
     QHeaderView* h = v->horizontalHeader();
     h->resizeSection(tasks::CT_Orden, 150);
@@ -76,9 +88,8 @@ TEST_F(AnchosColumnasTest, LosAnchosQueDejoElOperadorVuelvenTrasReiniciar) {
     EXPECT_EQ(ancho(QStringLiteral("Adicional")), QString::number(data::PixelesATwips(260)));
 
     // The restart: the window is built again and shown on the "Tareas" page.
-    auto w2 = abreVentana();
-    QApplication::processEvents();
-    QTableView* v2 = lista(*w2);
+    std::unique_ptr<app::frmMain> w2;
+    QTableView* v2 = abreLista(w2);
     ASSERT_NE(v2, nullptr);
     EXPECT_EQ(anchos(v2), dejados);
     // The list shows several rows under the docked panel at 1280 x 800.
@@ -88,12 +99,9 @@ TEST_F(AnchosColumnasTest, LosAnchosQueDejoElOperadorVuelvenTrasReiniciar) {
 
 TEST_F(AnchosColumnasTest, UnAnchoGuardadoMasAnchoQueLaListaSeMideConElAnchoRealDeLaLista) {
     // A width saved on a wider screen than this one, and one within this list.
-    sqlite(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
-                          "VALUES ('frmMain', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Adicional', '60000'), "
-                          "('frmMain', 'ADMIN', 'ListView', 'LvwDiario', 'ColWidth', 'Cliente', '4000')"));
-    auto w = abreVentana();
-    QApplication::processEvents();
-    QTableView* v = lista(*w);
+    guardaAnchos({{"frmMain", "ADMIN", "Adicional", 60000}, {"frmMain", "ADMIN", "Cliente", 4000}});
+    std::unique_ptr<app::frmMain> w;
+    QTableView* v = abreLista(w);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(v->isVisible());
     const qint64 real = data::PixelesATwips(v->width());

@@ -104,12 +104,7 @@ TEST_F(ConsultaEImporte, TheRateBoxTakesOnlyAnAmount) {
     ASSERT_NE(f, nullptr);
     tasks::PanelTareas& m = f->Modelo();
     // A new task of order 0001-00000001-X, task 3 (its rate fills the box).
-    tasks::NuevaEntrada(m);
-    m.setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
-    m.setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
-    tasks::Campo_Valida(m, QStringLiteral("LETRA"));
-    m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
-    tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
+    nuevaTareaDeLaOrden1(m);
     ASSERT_TRUE(m.TxtImporteVisible);
     QApplication::processEvents();
     QLineEdit* importe = f->txtFields(QStringLiteral("VALORHORA_S_IVA"));

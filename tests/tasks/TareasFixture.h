@@ -11,6 +11,7 @@
 #include "app/frmMain.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/FrmCargaTareas.h"
+#include "tasks/Grabacion.h"
 #include "tasks/PanelTareas.h"
 
 #include <QTemporaryDir>
@@ -66,6 +67,16 @@ protected:
         w->show();
         w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
         return w;
+    }
+    // "Nuevo" on the panel, order 0001-00000001-X and the task given, each field checked as the
+    // operator leaves it.
+    static void nuevaTareaDeLaOrden1(tasks::PanelTareas& m, const QString& tarea = QStringLiteral("3")) {
+        tasks::NuevaEntrada(m);
+        m.setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        m.setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+        tasks::Campo_Valida(m, QStringLiteral("LETRA"));
+        m.setTexto(QStringLiteral("IdTarea"), tarea);
+        tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
     }
     static tasks::FrmCargaTareas* panel(app::frmMain& w) {
         return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>();

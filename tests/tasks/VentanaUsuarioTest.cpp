@@ -16,12 +16,7 @@ class VentanaUsuario : public TareasFixture {
 protected:
     // "Nuevo", task 3, save: the technician of the new task row.
     QString tecnicoDeUnaTareaNueva(tasks::PanelTareas& m) {
-        tasks::NuevaEntrada(m);
-        m.setTexto(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
-        m.setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
-        tasks::Campo_Valida(m, QStringLiteral("LETRA"));
-        m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
-        tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
+        nuevaTareaDeLaOrden1(m);
         dlg->clear();
         EXPECT_TRUE(tasks::ValidarTarea(m)) << mensajes().join(QLatin1Char('\n')).toStdString();
         bool fallo = true;
