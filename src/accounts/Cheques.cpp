@@ -5,6 +5,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/LectorFilas.h"
 #include "data/ModFechas.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/Dll_Display.h"
@@ -16,6 +17,9 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
 
 Q_LOGGING_CATEGORY(lcCheques, "agenda.accounts.cheques")
 
@@ -54,10 +58,45 @@ QString DiaMesAnio(const QDate& d) {
     return s;
 }
 
-QDate ComoFecha(const QVariant& v) {
-    if (base::IsNullOrEmpty(v)) return QDate();
-    if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
-    return v.toDate();
+// A text column read row after row: the engine's bytes become a string once per run of equal
+// values (the lists are ordered by account, so accounts, vouchers' types and the like repeat).
+class TextoColumna {
+public:
+    QString lee(const data::LectorFilas& l, long fila, int col) {
+        const data::TextoCelda t = l.textoCrudo(fila, col);
+        if (!t.crudo) return inhouse::gUtil().ValorCampo(t.valor);
+        if (m_hay && t.bytes == std::string_view(m_bytes)) return m_texto;
+        m_bytes.assign(t.bytes);
+        m_texto = t.aQString();
+        m_hay = true;
+        return m_texto;
+    }
+
+private:
+    std::string m_bytes;
+    QString m_texto;
+    bool m_hay = false;
+};
+
+// "A <n>", the key a line of the load takes.
+QString ClaveLinea(int n) {
+    char digitos[12];
+    int k = 0;
+    do {
+        digitos[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && k < 12);
+    QString s(k + 2, Qt::Uninitialized);
+    QChar* p = s.data();
+    p[0] = QLatin1Char('A');
+    p[1] = QLatin1Char(' ');
+    for (int i = 0; i < k; ++i) p[2 + i] = QLatin1Char(digitos[k - 1 - i]);
+    return s;
+}
+
+QDate Acredita(const QDate& venc, double clearing, ModGlobal::CalendarioHabil& calendario) {
+    // Fractions of an hour are dropped before the working days are counted.
+    return calendario.SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), std::trunc(clearing)).date();
 }
 
 // What a column of either list holds, by its caption (the portfolio list's captions end in ".").
@@ -69,17 +108,18 @@ const char* const kCaptions[NContenidos] = {"Vencimiento", "Importe",         "C
 
 // One load of either list: the statement, then one line per row.
 bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, const QDate& hoy, const AvanceCheques& avance) {
-    auto& u = inhouse::gUtil();
     l.Lineas.clear();
     std::shared_ptr<ado::Recordset> rs;
     double subtotal = 0, total = 0;
     int lineas = 0;
-    const auto aviso = [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); };
+    const base::ErrorHandler aviso = [](const base::VbError& e, int) {
+        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
+    };
     if (!base::RunSteps({[&] { data::gBaseDatos().AbreRecordset(sql, valores, rs, ado::adOpenForwardOnly); }}, aviso))
         return false;
     // A line takes the next number of the load when it is added.
     const auto agrega = [&](LineaListaCheque&& ln) {
-        ln.Clave = QStringLiteral("A ") + QString::number(++lineas);
+        ln.Clave = ClaveLinea(++lineas);
         l.Lineas.push_back(std::move(ln));
     };
     // The working days are read once for the load, not once per day each row walks.
@@ -96,41 +136,73 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                                                 "descripcion"};
     int col[NCols];
     for (int i = 0; i < NCols; ++i) col[i] = rs ? rs->Fields().indexOf(QLatin1String(kNombres[i])) : -1;
-    const auto v = [&](Col c) { return col[c] >= 0 ? rs->value(col[c]) : (*rs)(QLatin1String(kNombres[c])); };
+    const auto falta = [&](Col c) { (void)(*rs)(QLatin1String(kNombres[c])); }; // raises
+    std::unique_ptr<data::LectorFilas> lector;
+    if (rs) {
+        lector = std::make_unique<data::LectorFilas>(rs);
+        // a line per row, and a subtotal line now and then
+        l.Lineas.reserve(size_t(lector->filas()) + (l.Cartera ? 1 : size_t(lector->filas()) / 8 + 2));
+    }
+    TextoColumna textos[NCols];
+    const auto texto = [&](Col c, long fila) {
+        if (col[c] < 0) falta(c);
+        return textos[c].lee(*lector, fila, col[c]);
+    };
+    // What the progress sign shows of a row, read only when the sign is redrawn.
+    struct Fila final : FilaAvance {
+        const data::LectorFilas* lector = nullptr;
+        long fila = 0;
+        int venc = -1, detalle = -1;
+        QVariant Vencimiento() const override { return lector->v(fila, venc); }
+        QVariant Detalle() const override { return lector->v(fila, detalle); }
+    } enCurso;
+    enCurso.venc = col[CVenc];
+    enCurso.detalle = col[CDetalle];
     const QString hoy8 = Clave8(hoy);
+    QDate vencAnterior;
+    QString claveAnterior = Clave8(vencAnterior);
     bool dejo = false;
-    while (data::HayFila(rs)) {
-        if (avance && !avance(v(CVenc), v(CDetalle), lineas)) break;
-        const bool sigue = base::RunSteps(
-            {[&] {
-                const QVariant venc = v(CVenc);
-                const QDate dVenc = ComoFecha(venc);
-                const QVariant clearing = v(CClearing);
+    for (long fila = 0; data::HayFila(rs); ++fila) {
+        enCurso.lector = lector.get();
+        enCurso.fila = fila;
+        if (avance && !avance(enCurso, lineas)) break;
+        const bool sigue = base::RunStep(
+            [&] {
+                if (col[CVenc] < 0) falta(CVenc);
+                if (col[CClearing] < 0) falta(CClearing);
+                const QDate dVenc = lector->fecha(fila, col[CVenc]);
                 QDate acredita;
-                if (dVenc.isValid() && !base::IsNullOrEmpty(clearing)) {
-                    const std::pair<qint64, double> clave(dVenc.toJulianDay(), std::trunc(clearing.toDouble()));
+                if (dVenc.isValid() && !lector->nulo(fila, col[CClearing])) {
+                    const double clearing = lector->numero(fila, col[CClearing]);
+                    const std::pair<qint64, double> clave(dVenc.toJulianDay(), std::trunc(clearing));
                     auto it = acreditaciones.constFind(clave);
-                    if (it == acreditaciones.cend())
-                        it = acreditaciones.insert(clave, FechaAcreditacion(venc, clearing, calendario));
+                    if (it == acreditaciones.cend()) it = acreditaciones.insert(clave, Acredita(dVenc, clearing, calendario));
                     acredita = *it;
                 } else {
-                    acredita = FechaAcreditacion(venc, clearing, calendario); // raises: the row cannot be placed
+                    // raises: the row cannot be placed
+                    acredita = FechaAcreditacion(lector->v(fila, col[CVenc]), lector->v(fila, col[CClearing]), calendario);
                 }
                 LineaListaCheque ln;
                 ln.Vencimiento = dVenc;
-                ln.FechaCarga = ComoFecha(v(CFecha));
+                if (col[CFecha] < 0) falta(CFecha);
+                ln.FechaCarga = lector->fecha(fila, col[CFecha]);
                 ln.Acreditacion = acredita;
-                ln.Importe = v(CImporte).toDouble();
-                ln.Cheque = u.ValorCampo(v(CNro));
-                ln.Concepto = u.ValorCampo(v(CDetalle));
-                if (!l.Cartera) ln.Conciliacion = u.ValorCampo(v(CConc));
-                ln.Tc = u.ValorCampo(v(CTc));
-                ln.Sucursal = u.ValorCampo(v(CSucursal));
-                ln.Numero = u.ValorCampo(v(CNumero));
-                ln.Letra = u.ValorCampo(v(CLetra));
-                ln.Cuenta = u.ValorCampo(v(CCuenta));
-                if (!l.Cartera) ln.DescripcionCuenta = u.ValorCampo(v(CDesc));
-                ln.ClaveVencimiento = Clave8(dVenc);
+                if (col[CImporte] < 0) falta(CImporte);
+                ln.Importe = lector->numero(fila, col[CImporte]);
+                ln.Cheque = texto(CNro, fila);
+                ln.Concepto = texto(CDetalle, fila);
+                if (!l.Cartera) ln.Conciliacion = texto(CConc, fila);
+                ln.Tc = texto(CTc, fila);
+                ln.Sucursal = texto(CSucursal, fila);
+                ln.Numero = texto(CNumero, fila);
+                ln.Letra = texto(CLetra, fila);
+                ln.Cuenta = texto(CCuenta, fila);
+                if (!l.Cartera) ln.DescripcionCuenta = texto(CDesc, fila);
+                if (dVenc != vencAnterior) {
+                    vencAnterior = dVenc;
+                    claveAnterior = Clave8(dVenc);
+                }
+                ln.ClaveVencimiento = claveAnterior;
                 ln.Vencido = ln.ClaveVencimiento <= hoy8;
                 const double importe = ln.Importe;
                 const bool vencido = ln.Vencido;
@@ -148,7 +220,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                     }
                 }
                 total += importe;
-            }},
+            },
             aviso);
         if (!sigue) {
             dejo = true;
@@ -276,10 +348,11 @@ QStringList ObtieneBancosPropios() {
 AvanceCheques AvanceConCartel(std::function<qint64()> relojMs) {
     ui::gCartel().CartelInicio(QStringLiteral("Cargando Datos"), true);
     auto ritmo = std::make_shared<ui::ProgresoCarga>(100, std::move(relojMs));
-    return [ritmo](const QVariant& vencimiento, const QVariant& detalle, int lineas) {
+    return [ritmo](const FilaAvance& fila, int lineas) {
         ui::Dll_Display& c = ui::gCartel();
         bool cancelado = c.Cancelado();
-        if (!cancelado && ritmo->Toca()) c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        if (!cancelado && ritmo->Toca())
+            c.CartelMostrar(cancelado, fila.Vencimiento(), fila.Detalle(), QString::number(lineas));
         if (!cancelado) return true;
         c.setSiempre_Visible(false);
         if (base::MsgBox(QStringLiteral("Realmente desea Abortar el Proceso"), base::vb::YesNo | base::vb::Question,
@@ -291,7 +364,7 @@ AvanceCheques AvanceConCartel(std::function<qint64()> relojMs) {
         }
         c.CartelCerrar();
         c.CartelInicio(QStringLiteral("Cargando Datos"), true);
-        c.CartelMostrar(cancelado, vencimiento, detalle, QString::number(lineas));
+        c.CartelMostrar(cancelado, fila.Vencimiento(), fila.Detalle(), QString::number(lineas));
         c.setSiempre_Visible(true);
         return true;
     };
@@ -303,11 +376,9 @@ QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing) {
 }
 
 QDate FechaAcreditacion(const QVariant& vencimiento, const QVariant& clearing, ModGlobal::CalendarioHabil& calendario) {
-    const QDate venc = ComoFecha(vencimiento);
+    const QDate venc = data::DiaDe(vencimiento);
     if (!venc.isValid() || base::IsNullOrEmpty(clearing)) throw base::VbError(94, QStringLiteral("Uso no válido de Null"));
-    // Fractions of an hour are dropped before the working days are counted.
-    const double horas = std::trunc(clearing.toDouble());
-    return calendario.SumaHorasHabiles(QDateTime(venc, QTime(0, 0)), horas).date();
+    return Acredita(venc, clearing.toDouble(), calendario);
 }
 
 bool CargaChequesEmitidos(ListaCheques& l, const QDate& hoy, const AvanceCheques& avance) {

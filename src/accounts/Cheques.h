@@ -60,9 +60,15 @@ ListaCheques ListaCartera();
 // The own bank accounts: the distinct chequebook accounts of v_ta_ctrl_chequeras.
 QStringList ObtieneBancosPropios();
 
-// Called before each row is added: the row's due date and concept and the lines added so far.
-// Answers false when the operator chose to stop the load there.
-using AvanceCheques = std::function<bool(const QVariant& vencimiento, const QVariant& detalle, int lineas)>;
+// The row about to be added, as the progress sign shows it: its values are read when asked for.
+struct FilaAvance {
+    virtual ~FilaAvance() = default;
+    virtual QVariant Vencimiento() const = 0;
+    virtual QVariant Detalle() const = 0;
+};
+// Called before each row is added: the row and the lines added so far. Answers false when the
+// operator chose to stop the load there.
+using AvanceCheques = std::function<bool(const FilaAvance& fila, int lineas)>;
 // The progress sign "Cargando Datos" with its cancel button and the operator's confirmation.
 // The sign is redrawn (and the window system let run) at most every 100 ms of `relojMs` (the
 // workstation's monotonic clock unless given); the operator's cancel is read at every row.

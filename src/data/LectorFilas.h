@@ -2,7 +2,11 @@
 // Reading a client-side result the way the long lists read it: the columns found by name once, then
 // every cell read by row without moving the cursor; and a select over many keys run once per chunk
 // of bound values ("... IN (?,?,...)"), so that no statement outgrows the server's parameter limit.
+#include "base/Variant.h"
 #include "platform/ado/Ado.h"
+
+#include <QDate>
+#include <QDateTime>
 
 #include <QHash>
 #include <QString>
@@ -34,6 +38,14 @@ struct TextoCelda {
     }
 };
 
+// The day a value holds: a date-time's date, a date, or a text the data layer reads as one; a
+// Null, Empty or unreadable value gives an invalid date.
+inline QDate DiaDe(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QDate();
+    if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
+    return v.toDate();
+}
+
 class LectorFilas {
 public:
     explicit LectorFilas(std::shared_ptr<ado::Recordset> rs) : m_rs(std::move(rs)) {
@@ -50,11 +62,10 @@ public:
     QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
     TextoCelda textoCrudo(long fila, int col) const {
         TextoCelda t;
-        const ado::ResultSet& d = m_rs->data();
-        if (col >= 0 && !d.packed.empty() && fila >= 0 && fila < m_filas) {
-            const size_t i = size_t(fila) * d.columns.size() + size_t(col);
-            if (d.packed.kind(i) == ado::RowStore::Text) {
-                t.bytes = d.packed.text(i);
+        if (const ado::RowStore* p = empaquetada(fila, col)) {
+            const size_t i = indice(fila, col);
+            if (p->kind(i) == ado::RowStore::Text) {
+                t.bytes = p->text(i);
                 t.crudo = true;
                 return t;
             }
@@ -63,7 +74,45 @@ public:
         return t;
     }
 
+    // The cell is Null (or Empty): what base::IsNullOrEmpty says of its value.
+    bool nulo(long fila, int col) const {
+        if (const ado::RowStore* p = empaquetada(fila, col)) return p->kind(indice(fila, col)) == ado::RowStore::Null;
+        return base::IsNullOrEmpty(v(fila, col));
+    }
+    // DiaDe of the cell; a packed date is read without making a date-time.
+    QDate fecha(long fila, int col) const {
+        if (const ado::RowStore* p = empaquetada(fila, col)) {
+            const size_t i = indice(fila, col);
+            if (p->kind(i) == ado::RowStore::Date) {
+                const ado::datetext::Parts d = p->date(i);
+                return QDate(d.year, d.month, d.day);
+            }
+            if (p->kind(i) == ado::RowStore::Null) return QDate();
+        }
+        return DiaDe(v(fila, col));
+    }
+    // The cell's value as a number (QVariant::toDouble); a packed number is read as it is.
+    double numero(long fila, int col) const {
+        if (const ado::RowStore* p = empaquetada(fila, col)) {
+            const size_t i = indice(fila, col);
+            switch (p->kind(i)) {
+            case ado::RowStore::Int:
+            case ado::RowStore::Double:
+            case ado::RowStore::Bool: return p->number(i);
+            case ado::RowStore::Null: return 0;
+            default: break;
+            }
+        }
+        return v(fila, col).toDouble();
+    }
+
 private:
+    const ado::RowStore* empaquetada(long fila, int col) const {
+        const ado::ResultSet& d = m_rs->data();
+        return col >= 0 && !d.packed.empty() && fila >= 0 && fila < m_filas ? &d.packed : nullptr;
+    }
+    size_t indice(long fila, int col) const { return size_t(fila) * m_rs->data().columns.size() + size_t(col); }
+
     std::shared_ptr<ado::Recordset> m_rs;
     QHash<QString, int> m_col;
     long m_filas = 0;

@@ -268,6 +268,12 @@ TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) 
     // Each row takes 7 ms of the load's clock.
     ASSERT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, accounts::AvanceConCartel([&] { return reloj += 7; })));
     sqlite3_trace_v2(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), 0, nullptr, nullptr);
+    // The sign's last redraw shows the row then being added: the lines so far and that row's concept.
+    ASSERT_NE(cartel.Ventana(), nullptr);
+    const int mostradas = cartel.Ventana()->LblCtrol(2)->text().toInt();
+    ASSERT_GT(mostradas, 0);
+    ASSERT_LT(size_t(mostradas), l.Lineas.size());
+    EXPECT_EQ(cartel.Ventana()->LblCtrol(1)->text(), l.Lineas[size_t(mostradas)].Concepto);
     cartel.CartelCerrar();
     const int cheques = int(std::count_if(l.Lineas.begin(), l.Lineas.end(),
                                           [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }));
@@ -283,9 +289,9 @@ TEST_F(ChequesTest, ALoadReadsTheCalendarOnceAndRedrawsTheSignAtMostEvery100ms) 
     const int antesCancelar = cartel.Redibujos();
     dlg->queueAnswer(base::vb::Yes);
     l = accounts::ListaEmitidos();
-    EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, [&](const QVariant& v, const QVariant& d, int n) {
+    EXPECT_TRUE(accounts::CargaChequesEmitidos(l, kHoy, [&](const accounts::FilaAvance& f, int n) {
         if (++fila == 37) cartel.Ventana()->CmdDisplayCancelar_Click();
-        return avance(v, d, n);
+        return avance(f, n);
     }));
     EXPECT_EQ(fila, 37);
     EXPECT_EQ(std::count_if(l.Lineas.begin(), l.Lineas.end(), [](const auto& ln) { return ln.Tipo == TipoLineaCheque::Cheque; }),
@@ -400,7 +406,7 @@ TEST_F(ChequesTest, CancelKeepsTheLinesSoFarWithTheirTotalAndThePortfolioStillLo
     accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
     ASSERT_NE(p, nullptr);
     int filas = 0;
-    p->Avance = [&](const QVariant&, const QVariant&, int) { return ++filas != 2; };
+    p->Avance = [&](const accounts::FilaAvance&, int) { return ++filas != 2; };
     p->CargarLstCheques();
     // The second row is not added, the pending subtotal is not written.
     EXPECT_EQ(lineas(p->Emitidos()->Lista()), (QStringList{"10/03/2026|10,00|1", "** TOTAL  |10,00|TOTAL"}));
@@ -408,12 +414,16 @@ TEST_F(ChequesTest, CancelKeepsTheLinesSoFarWithTheirTotalAndThePortfolioStillLo
 
     // The sign's cancel: No goes on with the same row, Yes stops with the operator told.
     const accounts::AvanceCheques avance = accounts::AvanceConCartel();
+    struct : accounts::FilaAvance {
+        QVariant Vencimiento() const override { return QDate(2026, 3, 1); }
+        QVariant Detalle() const override { return QStringLiteral("x"); }
+    } fila;
     ui::gCartel().Ventana()->CmdDisplayCancelar_Click();
     dlg->queueAnswer(base::vb::No);
-    EXPECT_TRUE(avance(QDate(2026, 3, 1), QStringLiteral("x"), 1));
+    EXPECT_TRUE(avance(fila, 1));
     ui::gCartel().Ventana()->CmdDisplayCancelar_Click();
     dlg->queueAnswer(base::vb::Yes);
-    EXPECT_FALSE(avance(QDate(2026, 3, 1), QStringLiteral("x"), 1));
+    EXPECT_FALSE(avance(fila, 1));
     EXPECT_EQ(mensajes(), (QStringList{"Realmente desea Abortar el Proceso", "Realmente desea Abortar el Proceso",
                                        "Los datos que se mostrarán serán los generados hasta el momento"}));
     EXPECT_EQ(ui::gCartel().Ventana(), nullptr);

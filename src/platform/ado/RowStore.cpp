@@ -69,6 +69,20 @@ std::string_view RowStore::text(size_t i) const {
     return std::string_view(m_bytes.data() + (w >> 24), size_t(w & kMaxLength));
 }
 
+double RowStore::number(size_t i) const {
+    const std::uint64_t w = m_word[i];
+    switch (Kind(m_kind[i])) {
+    case Int: return double(qint64(w));
+    case Bool: return w != 0 ? 1.0 : 0.0;
+    case Double: {
+        double d;
+        std::memcpy(&d, &w, sizeof d);
+        return d;
+    }
+    default: return 0;
+    }
+}
+
 void RowStore::setDate(size_t i, const datetext::Parts& p) {
     m_kind[i] = Date;
     m_word[i] = packDate(p);

@@ -40,6 +40,10 @@ public:
     QVariant value(size_t i) const;
     // The UTF-8 bytes of a Text cell.
     std::string_view text(size_t i) const;
+    // A Date cell's wall-clock parts, and an Int, Double or Bool cell's number, read without
+    // making a value.
+    datetext::Parts date(size_t i) const { return unpackDate(m_word[i]); }
+    double number(size_t i) const;
     void setDate(size_t i, const datetext::Parts& p);
 
     // Bytes held (the vectors' capacity and the text buffer), for measurements.
