@@ -22,6 +22,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "ui/Iconos.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -75,6 +76,8 @@ void estadoInicial() {
     base::setDataDirForTests(g_carpeta);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, g_carpeta + QStringLiteral("/config"));
     app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
+    // A real start makes its pictures once; so does each measured start.
+    ui::VaciaIconos();
 }
 
 // Runs the event loop until it would wait for something to happen.

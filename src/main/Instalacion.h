@@ -24,6 +24,7 @@
 #include "tasks/FrmCargaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "tasks/Grabacion.h"
+#include "ui/Iconos.h"
 #include "vouchers/lots/VentanasLotes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
 #include "workorders/ModCronogramasOT.h"
@@ -35,6 +36,8 @@
 namespace agenda_main {
 
 inline void InstalaPrograma() {
+    // Qt's widgets ask the style for its standard pictures in every constructor: made once.
+    ui::InstalaEstiloIconos();
     schema::RegisterProcedures();
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.

@@ -8,16 +8,17 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QtMath>
 
 namespace ui {
 
 namespace {
 
-// The frames of the turning picture: twelve spokes in grey tones, the dark one moving round.
-QVector<QPixmap> framesAnimacion() {
+// The frames of the turning picture: twelve spokes in grey tones, the dark one moving round; drawn
+// for the screens' device pixel ratio.
+QVector<QPixmap> dibujaFrames(qreal dpr) {
     QVector<QPixmap> frames;
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     for (int f = 0; f < 12; ++f) {
         QPixmap pm(QSize(32, 32) * dpr);
         pm.setDevicePixelRatio(dpr);
@@ -37,6 +38,18 @@ QVector<QPixmap> framesAnimacion() {
         frames.append(pm);
     }
     return frames;
+}
+
+// The frames of the last ratio asked. Kept on the heap: emptied with the application
+// (ui::VaciaIconos), never at the static destructors.
+struct FramesGuardados {
+    qreal dpr = 0;
+    QVector<QPixmap> frames;
+};
+
+FramesGuardados& framesGuardados() {
+    static auto* f = new FramesGuardados;
+    return *f;
 }
 
 } // namespace
@@ -82,7 +95,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Tool | Q
     connect(m_Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
     m_Timer1->start();
 
-    ImageList1 = framesAnimacion();
+    ImageList1 = FramesCartel(qApp ? qApp->devicePixelRatio() : 1.0);
     Form_Load();
 }
 
@@ -161,6 +174,22 @@ void Dll_Display::setSiempre_Visible(bool valor) {
     if (visible) v->show();
     v->raise();
     v->activateWindow();
+}
+
+QVector<QPixmap> FramesCartel(qreal dpr) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return dibujaFrames(dpr);
+    FramesGuardados& g = framesGuardados();
+    if (g.frames.isEmpty() || g.dpr != dpr) {
+        g.frames = dibujaFrames(dpr);
+        g.dpr = dpr;
+    }
+    return g.frames;
+}
+
+void VaciaFramesCartel() {
+    FramesGuardados& g = framesGuardados();
+    g.frames.clear();
+    g.dpr = 0;
 }
 
 Dll_Display& gCartel() { return base::Unica<Dll_Display>::Obtener(); }

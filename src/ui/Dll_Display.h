@@ -96,6 +96,12 @@ private:
     int m_redibujos = 0;
 };
 
+// The 12 frames of the sign's turning picture drawn for a device pixel ratio; drawn once and shared
+// by every sign opened (a start-up opens several) while the ratio stays.
+QVector<QPixmap> FramesCartel(qreal dpr);
+// Forgets the drawn frames (part of ui::VaciaIconos).
+void VaciaFramesCartel();
+
 // The program-wide sign, created on first use.
 Dll_Display& gCartel();
 

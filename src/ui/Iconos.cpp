@@ -1,8 +1,14 @@
 #include "ui/Iconos.h"
+#include "ui/Dll_Display.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QThread>
 #include <QTranslator>
 
 // Resources of a static library are registered by hand, once.
@@ -17,24 +23,140 @@ static void registraIconos() {
 namespace ui {
 
 namespace {
-QString rutaPropia(const QString& nombre) { return QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg"); }
-} // namespace
 
-bool HayIconoPropio(const QString& nombre) {
+QString rutaPropia(const QString& nombre) { return QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg"); }
+
+// Pictures are made and kept on the user-interface thread only; another thread makes its own.
+bool enHiloDeLaAplicacion() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The kept pictures go with the application that made them (not at the static destructors, when
+// the icon engines' plugins may already be gone).
+void vaciaAlCerrarLaAplicacion() {
+    static QPointer<QCoreApplication> registrada;
+    if (registrada == QCoreApplication::instance()) return;
+    registrada = QCoreApplication::instance();
+    qAddPostRoutine(&VaciaIconos);
+}
+
+// The named icons, made under one icon theme: another theme answers other pictures.
+struct IconosNombrados {
+    QString tema;
+    QHash<QString, QIcon> iconos;
+    QHash<QString, bool> propios;
+
+    void alDia() {
+        const QString actual = QIcon::themeName();
+        if (actual == tema) return;
+        iconos.clear();
+        tema = actual;
+    }
+};
+
+IconosNombrados& nombrados() {
+    static auto* n = new IconosNombrados; // never destroyed: emptied with the application
+    return *n;
+}
+
+bool existePropio(const QString& nombre) {
     registraIconos();
     return QFile::exists(rutaPropia(nombre));
 }
 
+QIcon haceIcono(const QString& nombre) {
+    const QIcon respaldo = HayIconoPropio(nombre) ? QIcon(rutaPropia(nombre)) : QIcon();
+    return QIcon::fromTheme(nombre, respaldo);
+}
+
+// The application's style with its standard pictures kept. A picture asked with an option is the
+// option's (its direction, its state), so only those asked without one are kept; they follow the
+// application's layout direction and the icon theme, which are part of the key.
+class EstiloIconos : public QProxyStyle {
+public:
+    explicit EstiloIconos(QStyle* base) : QProxyStyle(base) {
+        // The base style's object name stays the application style's (the widgets' style sheets and
+        // whoever looks at it see the same style).
+        if (base) setObjectName(base->objectName());
+        s_instalado = this;
+    }
+    ~EstiloIconos() override {
+        if (s_instalado == this) s_instalado = nullptr;
+    }
+
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* opcion = nullptr,
+                       const QWidget* widget = nullptr) const override {
+        if (opcion || !enHiloDeLaAplicacion()) return QProxyStyle::standardIcon(sp, opcion, widget);
+        const QString tema = QIcon::themeName();
+        if (tema != m_tema) {
+            m_iconos.clear();
+            m_tema = tema;
+        }
+        const quint64 clave = (quint64(uint(sp)) << 1) | (QGuiApplication::isRightToLeft() ? 1u : 0u);
+        const auto it = m_iconos.constFind(clave);
+        if (it != m_iconos.cend()) return *it;
+        const QIcon icono = QProxyStyle::standardIcon(sp, opcion, widget);
+        m_iconos.insert(clave, icono);
+        vaciaAlCerrarLaAplicacion();
+        return icono;
+    }
+
+    void vacia() { m_iconos.clear(); }
+
+    static QPointer<EstiloIconos> s_instalado;
+
+private:
+    mutable QString m_tema;
+    mutable QHash<quint64, QIcon> m_iconos;
+};
+
+QPointer<EstiloIconos> EstiloIconos::s_instalado;
+
+} // namespace
+
+bool HayIconoPropio(const QString& nombre) {
+    if (!enHiloDeLaAplicacion()) return existePropio(nombre);
+    QHash<QString, bool>& propios = nombrados().propios;
+    const auto it = propios.constFind(nombre);
+    if (it != propios.cend()) return *it;
+    const bool hay = existePropio(nombre);
+    propios.insert(nombre, hay);
+    vaciaAlCerrarLaAplicacion();
+    return hay;
+}
+
 QIcon Icono(const QString& nombre) {
     registraIconos();
-    const QString propio = rutaPropia(nombre);
-    const QIcon respaldo = QFile::exists(propio) ? QIcon(propio) : QIcon();
-    return QIcon::fromTheme(nombre, respaldo);
+    if (!enHiloDeLaAplicacion()) return haceIcono(nombre);
+    IconosNombrados& n = nombrados();
+    n.alDia();
+    const auto it = n.iconos.constFind(nombre);
+    if (it != n.iconos.cend()) return *it;
+    const QIcon icono = haceIcono(nombre);
+    n.iconos.insert(nombre, icono);
+    vaciaAlCerrarLaAplicacion();
+    return icono;
 }
 
 QIcon IconoPrograma() {
     registraIconos();
     return QIcon(rutaPropia(QStringLiteral("agenda")));
+}
+
+void InstalaEstiloIconos() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QStyle* actual = QApplication::style();
+    if (!actual || dynamic_cast<EstiloIconos*>(actual)) return;
+    QApplication::setStyle(new EstiloIconos(actual));
+}
+
+void VaciaIconos() {
+    IconosNombrados& n = nombrados();
+    n.iconos.clear();
+    n.propios.clear();
+    if (EstiloIconos::s_instalado) EstiloIconos::s_instalado->vacia();
+    VaciaFramesCartel();
 }
 
 bool CargaTraduccionesQt() {

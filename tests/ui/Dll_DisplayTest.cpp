@@ -1,6 +1,7 @@
 // The progress sign: title and lines, the cancel protocol ("Abortado", reported one call late),
 // reuse of the window, and the top-most band.
 #include "ui/Dll_Display.h"
+#include "ui/Iconos.h"
 
 #include "base/Variant.h"
 #include "support/TestSupport.h"
@@ -100,6 +101,47 @@ TEST_F(Dll_DisplayTest, AlwaysVisibleKeepsPlaceAndSize) {
     c.setSiempre_Visible(false);
     EXPECT_FALSE(c.Ventana()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(c.Ventana()->geometry(), antes);
+}
+
+TEST_F(Dll_DisplayTest, FramesAreDrawnOncePerRatioAndTurn) {
+    // The head of the turn (the darkest spoke) is at twelve o'clock in frame 0 and at three in frame 3.
+    const auto gris = [](const QPixmap& p, int x, int y) {
+        const qreal r = p.devicePixelRatio();
+        return qGray(p.toImage().pixel(int(x * r), int(y * r)));
+    };
+    const auto gira = [&](const QVector<QPixmap>& frames, qreal dpr) {
+        ASSERT_EQ(frames.size(), 12);
+        for (const QPixmap& p : frames) {
+            EXPECT_EQ(p.devicePixelRatio(), dpr);
+            EXPECT_EQ(p.size(), QSize(32, 32) * dpr);
+        }
+        EXPECT_LT(gris(frames[0], 16, 5), 100);
+        EXPECT_GT(gris(frames[3], 16, 5), 150);
+        EXPECT_LT(gris(frames[3], 27, 16), 100);
+    };
+
+    // Signs opened one after another show the same frames.
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Uno", false);
+    const QVector<QPixmap> primera = c.Ventana()->ImageList1;
+    c.CartelCerrar();
+    c.CartelInicio("Dos", false);
+    EXPECT_EQ(c.Ventana()->ImageList1.first().cacheKey(), primera.first().cacheKey());
+    gira(primera, primera.first().devicePixelRatio());
+
+    // Emptied: the next sign draws them anew, the same pictures.
+    c.CartelCerrar();
+    ui::VaciaIconos();
+    c.CartelInicio("Tres", false);
+    const QVector<QPixmap> otra = c.Ventana()->ImageList1;
+    ASSERT_EQ(otra.size(), 12);
+    EXPECT_NE(otra.first().cacheKey(), primera.first().cacheKey());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(otra[i].toImage(), primera[i].toImage()) << i;
+
+    // Another ratio, then the first again: each drawn for its own.
+    gira(ui::FramesCartel(2.0), 2.0);
+    gira(ui::FramesCartel(1.0), 1.0);
+    gira(ui::FramesCartel(2.0), 2.0);
 }
 
 } // namespace
