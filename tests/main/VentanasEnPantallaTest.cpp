@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +92,24 @@ TEST_F(VentanasEnPantalla, CadaPaginaYLosDialogosGrandesCabenEnLaPantalla) {
         vista.show();
         EnPantalla(vista, "Vista previa");
     }
+}
+
+// The program keeps its style's standard pictures: the main window, dressed in its skin, shows the
+// pictures the application's style hands out, shared, and the style keeps its name.
+TEST_F(VentanasEnPantalla, LaVentanaConSuPielMuestraLosIconosGuardadosDelEstilo) {
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    w.Form_Load();
+    EXPECT_FALSE(w.styleSheet().isEmpty());
+    EXPECT_EQ(QApplication::style()->objectName(), QStringLiteral("fusion"));
+    auto* barra = w.findChild<QToolBar*>(QStringLiteral("Toolbar4"));
+    ASSERT_NE(barra, nullptr);
+    EXPECT_NE(barra->style(), QApplication::style()); // the skin's sheet style, over the program's
+    QAction* abrir = nullptr;
+    for (QAction* a : barra->actions())
+        if (a->text() == QLatin1String("Abrir Proveedor")) abrir = a;
+    ASSERT_NE(abrir, nullptr);
+    EXPECT_EQ(abrir->icon().cacheKey(), QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton).cacheKey());
 }
 
 // A window placed by a saved layout keeps its place when that is on the screen, and comes back onto
