@@ -253,6 +253,23 @@ TEST_F(Rapida, TheWindowsGridsShowEachLoadWholeAndOnlyIt) {
     EXPECT_NE(f->MsgCli->item(0)->text(), "ASIGNADA -");
 }
 
+TEST_F(Rapida, ACustomersLineKeepsEveryLetterOfItsNameAndANamelessCustomerIsLeftOut) {
+    const std::vector<std::pair<QString, QVariant>> nuevos = {
+        {"1120100010", QStringLiteral("ÑANDÚ CALEFACCIÓN S.R.L.")}, {"1120100011", QVariant()}, {"1120100012", QString("")}};
+    for (const auto& [codigo, nombre] : nuevos)
+        sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)"),
+               {codigo, nombre});
+    tasks::CargaRapida(*p);
+    QStringList lineas;
+    for (const tasks::ItemRapido& r : p->LstCli[4]) lineas << r.Texto;
+    EXPECT_TRUE(lineas.contains(QStringLiteral("ÑANDÚ CALEFACCIÓN S.R.L.") + QString(100, QLatin1Char(' ')) + "1120100010"))
+        << lineas.join(QLatin1Char('\n')).toStdString();
+    for (const QString& l : lineas) {
+        EXPECT_FALSE(l.endsWith(QStringLiteral("1120100011")));
+        EXPECT_FALSE(l.endsWith(QStringLiteral("1120100012")));
+    }
+}
+
 TEST_F(Rapida, WithoutRecentOrdersOnlyTheFullListsShow) {
     sqlite(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '2025-01-01 00:00:00'"));
     sqlite(QStringLiteral("DELETE FROM V_TA_STATUS"));
