@@ -200,8 +200,8 @@ void comparaGrilla(const QListWidget& l, const QVector<tasks::ItemRapido>& filas
         const qsizetype corte = texto.indexOf(QStringLiteral("     "));
         EXPECT_EQ(it->text(), corte < 0 ? texto : texto.left(corte));
         EXPECT_EQ(it->data(Qt::UserRole).toString(), texto);
-        EXPECT_EQ(it->background(), QBrush(filas.at(i).Fondo));
-        EXPECT_EQ(it->foreground(), QBrush(Qt::black));
+        EXPECT_EQ(it->background(), QBrush(filas.at(i).Fondo)) << it->background().color().name().toStdString();
+        EXPECT_EQ(it->foreground(), QBrush(Qt::black)) << it->foreground().color().name().toStdString();
         EXPECT_TRUE(it->font().bold());
     }
     EXPECT_EQ(l.currentRow(), actual);
