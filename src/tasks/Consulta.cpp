@@ -57,8 +57,8 @@ void agrega(QVector<ItemRapido>& grilla, const QString& texto, const QColor& fon
 }
 
 // The rows of a result read by position, each column found once by name; no rows when the
-// statement gave no open result. A column the result lacks reads as empty, as a field looked up
-// by name always has here.
+// statement gave no open result. A column the result lacks reads as Null (empty text), as these
+// lists have always read a column they could not find.
 std::optional<data::LectorFilas> filas(std::shared_ptr<ado::Recordset> rs) {
     if (!rs || rs->State() != ado::adStateOpen) return std::nullopt;
     return data::LectorFilas(std::move(rs));

@@ -63,8 +63,8 @@ void fondo(QWidget* w, const QColor& c) {
 
 // A grid cell shows the name only; the whole text (name, blanks, code) travels in the item, with
 // the row's colour and black bold letters. A grid holds thousands of customers, so its rows go in
-// with one insert and each item's other values are set before the view first looks at them,
-// without a change notice per value.
+// with one insert and the rest of each item is set while the list's model keeps quiet: the view
+// has not laid the new rows out yet and reads the finished items when it does.
 void llenaGrilla(QListWidget* l, const QVector<ItemRapido>& filas) {
     l->clear();
     QStringList nombres;
