@@ -365,12 +365,26 @@ QList<QWidget*> ControlesDe(const QWidget* ventana) {
     return controles;
 }
 
+namespace {
+// The widgets below `padre` named `nombre` (in any case), in the order findChildren gives them
+// (each one before its own children), without listing every widget of the window first.
+void buscaPorNombre(const QObject* padre, const QString& nombre, QList<QWidget*>& hallados) {
+    for (QObject* o : padre->children()) {
+        if (o->isWidgetType() && o->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
+            hallados << static_cast<QWidget*>(o);
+        buscaPorNombre(o, nombre, hallados);
+    }
+}
+} // namespace
+
 QList<QWidget*> ControlesDe(const QWidget* ventana, const QString& nombre) {
     QList<QWidget*> controles;
     if (!ventana) return controles;
     // The name first: a list's columns ask for one control many times over a window of hundreds.
-    for (QWidget* w : ventana->findChildren<QWidget*>())
-        if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0 && esControlDe(ventana, w)) controles << w;
+    QList<QWidget*> hallados;
+    buscaPorNombre(ventana, nombre, hallados);
+    for (QWidget* w : hallados)
+        if (esControlDe(ventana, w)) controles << w;
     return controles;
 }
 
