@@ -181,9 +181,19 @@ public:
         m_valores[clave(tipo, nombre, dato, prop)].append(valor);
     }
     EstadoControles estado() const { return EstadoControles{m_valores}; }
+    // Each part as the table keeps it (cut to its length, without trailing blanks), in capitals.
+    // A window asks this of every control, so the key is written in one piece.
     static QString clave(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop) {
-        return recorta(tipo, kLargoClave).toUpper() + QChar(1) + recorta(nombre, kLargoClave).toUpper() + QChar(1) +
-               recorta(dato, kLargoClave).toUpper() + QChar(1) + recorta(prop, kLargoClave).toUpper();
+        QString k;
+        k.reserve(4 * kLargoClave + 3);
+        const QString* partes[] = {&tipo, &nombre, &dato, &prop};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) k += QChar(1);
+            QStringView v = QStringView(*partes[i]).left(kLargoClave);
+            while (!v.isEmpty() && v.back() == QLatin1Char(' ')) v.chop(1);
+            k += v;
+        }
+        return std::move(k).toUpper();
     }
     void carga(const QString& formulario, const QString& usuario) {
         auto& db = data::gBaseDatos();
