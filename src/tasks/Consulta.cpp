@@ -230,6 +230,7 @@ void CargaRapida(PanelTareas& p) {
                        u().CodigoFijo(l->v(f, cCodigo)),
                    colorBgr(l->v(f, cColor)));
     }
+    ++p.CargasRapidas;
     p.avisaEstado();
 }
 

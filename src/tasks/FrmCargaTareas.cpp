@@ -606,10 +606,11 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
     g->setColumnStretch(4, 3);
     for (int i : {2, 3}) LstCli[size_t(i)]->setMaximumWidth(52);
     connect(&m_modelo, &PanelTareas::estadoCambiado, this, [this] {
-        // The grids are (re)filled when the model's rows changed.
+        // The grids are (re)filled after a load, or when the model's rows changed otherwise.
         int filas = 0;
         for (int i = 1; i <= 4; ++i) filas += int(m_modelo.LstCli[i].size());
-        if (filas + m_modelo.MsgCli.size() != property("filasRapidas").toInt()) llenaGrillas();
+        if (m_modelo.CargasRapidas != m_cargaRapidaMostrada || filas + m_modelo.MsgCli.size() != property("filasRapidas").toInt())
+            llenaGrillas();
     });
     marco->setVisible(ChkRapida->isChecked());
     connect(ChkRapida, &QCheckBox::toggled, marco, &QWidget::setVisible);
@@ -617,6 +618,7 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
 }
 
 void FrmCargaTareas::llenaGrillas() {
+    m_cargaRapidaMostrada = m_modelo.CargasRapidas;
     int filas = 0;
     for (int i = 1; i <= 4; ++i) {
         QListWidget* l = LstCli[size_t(i)];

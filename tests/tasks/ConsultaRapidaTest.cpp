@@ -251,6 +251,14 @@ TEST_F(Rapida, TheWindowsGridsShowEachLoadWholeAndOnlyIt) {
     EXPECT_EQ(clientes->count(), antes - 1);
     comparaTodas();
     EXPECT_NE(f->MsgCli->item(0)->text(), "ASIGNADA -");
+
+    // A load with as many rows as the one before but another name shows the new name.
+    const int filas = clientes->count();
+    sqlite(QStringLiteral("UPDATE MA_CUENTAS SET DESCRIPCION = 'AAA RENOMBRADA' WHERE CODIGO = '1120100001'"));
+    tasks::CargaRapida(m);
+    ASSERT_EQ(clientes->count(), filas);
+    comparaTodas();
+    EXPECT_EQ(clientes->item(0)->text(), "AAA RENOMBRADA");
 }
 
 TEST_F(Rapida, ACustomersLineKeepsEveryLetterOfItsNameAndANamelessCustomerIsLeftOut) {
