@@ -29,9 +29,9 @@ void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c) {
     QWidget* o = ZonaReservada(p);
     c.PctCheques = new QWidget(o);
     c.PctCheques->setObjectName(QStringLiteral("PctCheques"));
-    c.MonthView1 = new QCalendarWidget(o);
+    c.MonthView1 = new VistaMesOculta(o);
     c.MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    c.MonthView2 = new QCalendarWidget(o);
+    c.MonthView2 = new VistaMesOculta(o);
     c.MonthView2->setObjectName(QStringLiteral("MonthView2"));
     c.OptTipoAgenda[0] = new QRadioButton(QStringLiteral("Agenda Grupal"), o);
     c.OptTipoAgenda[1] = new QRadioButton(QStringLiteral("Agenda Personal"), o);

@@ -3,8 +3,8 @@
 // page live in its struct, which the window keeps and hands out through an accessor
 // (frmMain::Ordenes(), Tareas(), ...). Pages whose owners have not landed keep the controls the
 // frame reads and restores in a hidden holder.
-#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +26,21 @@ class FhOcx;
 namespace app {
 
 class frmMain;
+
+// A month view that is never shown: the day agenda keeps its chosen day in it. It holds the day as
+// a calendar control would (today at first, an invalid day ignored) without building one, which
+// costs a start-up as much as a page of controls.
+class VistaMesOculta : public QWidget {
+public:
+    explicit VistaMesOculta(QWidget* padre = nullptr) : QWidget(padre) { setVisible(false); }
+    QDate selectedDate() const { return m_dia; }
+    void setSelectedDate(const QDate& dia) {
+        if (dia.isValid()) m_dia = dia;
+    }
+
+private:
+    QDate m_dia = QDate::currentDate();
+};
 
 // A page: its bold caption on top and a vertical layout for the rest.
 QWidget* NuevaPagina(int indice, const QString& caption);
@@ -66,8 +81,8 @@ void setConstructorPaginaNotasPedido(ConstructorPaginaNotasPedido constructor);
 // 1 "Cheques" (with the hidden controls of the day agenda)
 struct PaginaCheques {
     QWidget* PctCheques = nullptr;
-    QCalendarWidget* MonthView1 = nullptr;
-    QCalendarWidget* MonthView2 = nullptr;
+    VistaMesOculta* MonthView1 = nullptr;
+    VistaMesOculta* MonthView2 = nullptr;
     std::array<QRadioButton*, 2> OptTipoAgenda{};
     QCheckBox* ChkAviso = nullptr;
     // The page owner's load of both cheque lists (start-up runs it when the user may see them);

@@ -27,7 +27,6 @@
 #include "ui/Iconos.h"
 #include "ui/ModNotificacion.h"
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFileInfo>

@@ -31,7 +31,6 @@
 #include <array>
 #include <memory>
 
-class QCalendarWidget;
 
 namespace ui {
 class FrmNotificacionAgenda;

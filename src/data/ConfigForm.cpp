@@ -181,9 +181,19 @@ public:
         m_valores[clave(tipo, nombre, dato, prop)].append(valor);
     }
     EstadoControles estado() const { return EstadoControles{m_valores}; }
+    // Each part as the table keeps it (cut to its length, without trailing blanks), in capitals.
+    // A window asks this of every control, so the key is written in one piece.
     static QString clave(const QString& tipo, const QString& nombre, const QString& dato, const QString& prop) {
-        return recorta(tipo, kLargoClave).toUpper() + QChar(1) + recorta(nombre, kLargoClave).toUpper() + QChar(1) +
-               recorta(dato, kLargoClave).toUpper() + QChar(1) + recorta(prop, kLargoClave).toUpper();
+        QString k;
+        k.reserve(4 * kLargoClave + 3);
+        const QString* partes[] = {&tipo, &nombre, &dato, &prop};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) k += QChar(1);
+            QStringView v = QStringView(*partes[i]).left(kLargoClave);
+            while (!v.isEmpty() && v.back() == QLatin1Char(' ')) v.chop(1);
+            k += v;
+        }
+        return std::move(k).toUpper();
     }
     void carga(const QString& formulario, const QString& usuario) {
         auto& db = data::gBaseDatos();
@@ -365,12 +375,26 @@ QList<QWidget*> ControlesDe(const QWidget* ventana) {
     return controles;
 }
 
+namespace {
+// The widgets below `padre` named `nombre` (in any case), in the order findChildren gives them
+// (each one before its own children), without listing every widget of the window first.
+void buscaPorNombre(const QObject* padre, const QString& nombre, QList<QWidget*>& hallados) {
+    for (QObject* o : padre->children()) {
+        if (o->isWidgetType() && o->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
+            hallados << static_cast<QWidget*>(o);
+        buscaPorNombre(o, nombre, hallados);
+    }
+}
+} // namespace
+
 QList<QWidget*> ControlesDe(const QWidget* ventana, const QString& nombre) {
     QList<QWidget*> controles;
     if (!ventana) return controles;
     // The name first: a list's columns ask for one control many times over a window of hundreds.
-    for (QWidget* w : ventana->findChildren<QWidget*>())
-        if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0 && esControlDe(ventana, w)) controles << w;
+    QList<QWidget*> hallados;
+    buscaPorNombre(ventana, nombre, hallados);
+    for (QWidget* w : hallados)
+        if (esControlDe(ventana, w)) controles << w;
     return controles;
 }
 

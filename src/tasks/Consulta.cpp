@@ -1,4 +1,5 @@
 // The look-up of the focused field (F5, "Consultar") and the quick-entry pick grids.
+#include "data/LectorFilas.h"
 #include "data/ModFechas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "tasks/CargaTareas.h"
@@ -6,6 +7,9 @@
 #include "vouchers/ClsCmnCptes.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <optional>
 
 namespace tasks {
 
@@ -50,6 +54,51 @@ constexpr int kBlancos = 100;
 
 void agrega(QVector<ItemRapido>& grilla, const QString& texto, const QColor& fondo = QColor(255, 255, 255)) {
     grilla.push_back({texto, fondo});
+}
+
+// The rows of a result read by position, each column found once by name; no rows when the
+// statement gave no open result. A column the result lacks reads as Null (empty text), as these
+// lists have always read a column they could not find.
+std::optional<data::LectorFilas> filas(std::shared_ptr<ado::Recordset> rs) {
+    if (!rs || rs->State() != ado::adStateOpen) return std::nullopt;
+    return data::LectorFilas(std::move(rs));
+}
+
+// A cell's text as ValorCampo writes it (Null as empty). The grids hold thousands of them, so a
+// plain ASCII text is kept as the row's own bytes until it is copied into its line.
+class Celda {
+public:
+    Celda(const data::LectorFilas& l, long fila, int col) {
+        const data::TextoCelda t = l.textoCrudo(fila, col);
+        if (t.crudo && std::all_of(t.bytes.begin(), t.bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+            m_ascii = QLatin1StringView(t.bytes.data(), qsizetype(t.bytes.size()));
+        } else {
+            m_texto = t.crudo ? t.aQString() : u().ValorCampo(t.valor);
+            m_esTexto = true;
+        }
+    }
+    qsizetype size() const { return m_esTexto ? m_texto.size() : m_ascii.size(); }
+    bool isEmpty() const { return size() == 0; }
+    void anexaA(QString& s) const {
+        if (m_esTexto) s += m_texto;
+        else s += m_ascii;
+    }
+
+private:
+    QLatin1StringView m_ascii;
+    QString m_texto;
+    bool m_esTexto = false;
+};
+
+// A grid's line: the name, the blanks that push the code out of sight, and the code the pick reads
+// from the end.
+QString linea(const Celda& nombre, const Celda& codigo) {
+    QString s;
+    s.reserve(nombre.size() + kBlancos + codigo.size());
+    nombre.anexaA(s);
+    s.resize(s.size() + kBlancos, QLatin1Char(' '));
+    codigo.anexaA(s);
+    return s;
 }
 
 } // namespace
@@ -121,36 +170,45 @@ void ConsultarCampo(PanelTareas& p) {
 void CargaRapida(PanelTareas& p) {
     const QDate inicio = ModGlobal::FechaServidor().date().addMonths(-2);
     const QVariant desde = QDateTime(inicio, QTime(0, 0));
-    const QString blancos(kBlancos, QLatin1Char(' '));
 
     QVector<ItemRapido>& clientes = p.LstCli[4];
     clientes.clear();
-    auto rs = lee(QStringLiteral("select * from ( select cuenta,nombre, count(cuenta) as cantidad from v_mv_cpte "
-                                 "where tc = 'ot' and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
-                  {desde});
-    for (; HayFila(rs); rs->MoveNext()) agrega(clientes, texto(*rs, "nombre") + blancos + texto(*rs, "cuenta"));
-    rs = lee(QStringLiteral("select * from vt_clientes order by razon_social"));
-    for (; HayFila(rs); rs->MoveNext()) {
-        const QString nombre = texto(*rs, "razon_social");
-        if (!nombre.isEmpty()) agrega(clientes, nombre + blancos + texto(*rs, "Codigo"));
+    if (auto l = filas(lee(QStringLiteral("select * from ( select cuenta,nombre, count(cuenta) as cantidad from v_mv_cpte "
+                                          "where tc = 'ot' and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
+                           {desde}))) {
+        const int cNombre = l->col("nombre"), cCuenta = l->col("cuenta");
+        for (long f = 0; f < l->filas(); ++f) agrega(clientes, linea(Celda(*l, f, cNombre), Celda(*l, f, cCuenta)));
+    }
+    if (auto l = filas(lee(QStringLiteral("select * from vt_clientes order by razon_social")))) {
+        const int cNombre = l->col("razon_social"), cCodigo = l->col("Codigo");
+        clientes.reserve(clientes.size() + l->filas() + 1);
+        for (long f = 0; f < l->filas(); ++f) {
+            const Celda nombre(*l, f, cNombre);
+            if (!nombre.isEmpty()) agrega(clientes, linea(nombre, Celda(*l, f, cCodigo)));
+        }
     }
     p.FilaActual[4] = int(clientes.size()) - 1;
     agrega(clientes, QString());
 
     QVector<ItemRapido>& tareas = p.LstCli[1];
     tareas.clear();
-    rs = lee(
-        QStringLiteral(
-            "select * from ( SELECT V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion, COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad "
-            "FROM V_MV_Cpte INNER JOIN V_MV_CpteTareas ON V_MV_Cpte.TC = V_MV_CpteTareas.TC AND "
-            "V_MV_Cpte.IDCOMPROBANTE = V_MV_CpteTareas.IDCOMPROBANTE AND V_MV_Cpte.IDCOMPLEMENTO = V_MV_CpteTareas.IDCOMPLEMENTO "
-            "INNER JOIN V_TA_Tareas ON V_MV_CpteTareas.IDTAREA = V_TA_Tareas.IdTarea WHERE (V_MV_Cpte.FECHA >= ?) "
-            "GROUP BY V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion ) a order by cantidad desc"),
-        {desde});
-    for (int n = 0; HayFila(rs) && n <= 10; rs->MoveNext(), ++n)
-        agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
-    rs = lee(QStringLiteral("Select * from v_ta_tareas  order by descripcion"));
-    for (; HayFila(rs); rs->MoveNext()) agrega(tareas, texto(*rs, "Descripcion") + blancos + texto(*rs, "IDTAREA"));
+    if (auto l = filas(lee(
+            QStringLiteral(
+                "select * from ( SELECT V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion, COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad "
+                "FROM V_MV_Cpte INNER JOIN V_MV_CpteTareas ON V_MV_Cpte.TC = V_MV_CpteTareas.TC AND "
+                "V_MV_Cpte.IDCOMPROBANTE = V_MV_CpteTareas.IDCOMPROBANTE AND V_MV_Cpte.IDCOMPLEMENTO = V_MV_CpteTareas.IDCOMPLEMENTO "
+                "INNER JOIN V_TA_Tareas ON V_MV_CpteTareas.IDTAREA = V_TA_Tareas.IdTarea WHERE (V_MV_Cpte.FECHA >= ?) "
+                "GROUP BY V_MV_CpteTareas.IDTAREA, V_TA_Tareas.Descripcion ) a order by cantidad desc"),
+            {desde}))) {
+        const int cDescripcion = l->col("Descripcion"), cId = l->col("IDTAREA");
+        for (long f = 0; f < l->filas() && f <= 10; ++f)
+            agrega(tareas, linea(Celda(*l, f, cDescripcion), Celda(*l, f, cId)));
+    }
+    if (auto l = filas(lee(QStringLiteral("Select * from v_ta_tareas  order by descripcion")))) {
+        const int cDescripcion = l->col("Descripcion"), cId = l->col("IDTAREA");
+        tareas.reserve(tareas.size() + l->filas() + 1);
+        for (long f = 0; f < l->filas(); ++f) agrega(tareas, linea(Celda(*l, f, cDescripcion), Celda(*l, f, cId)));
+    }
     p.FilaActual[1] = int(tareas.size()) - 1;
     agrega(tareas, QString());
 
@@ -164,11 +222,15 @@ void CargaRapida(PanelTareas& p) {
     agrega(p.LstCli[3], QString());
 
     p.MsgCli.clear();
-    rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION"));
-    for (; HayFila(rs); rs->MoveNext())
-        agrega(p.MsgCli,
-               texto(*rs, "Descripcion").trimmed() + QStringLiteral(" -     ") + u().CodigoFijo(valor(*rs, "CODIGOESTADO")),
-               colorBgr(valor(*rs, "Color")));
+    if (auto l = filas(lee(QStringLiteral("SELECT * FROM V_TA_STATUS ORDER BY DESCRIPCION")))) {
+        const int cDescripcion = l->col("Descripcion"), cCodigo = l->col("CODIGOESTADO"), cColor = l->col("Color");
+        for (long f = 0; f < l->filas(); ++f)
+            agrega(p.MsgCli,
+                   u().ValorCampo(l->v(f, cDescripcion)).trimmed() + QStringLiteral(" -     ") +
+                       u().CodigoFijo(l->v(f, cCodigo)),
+                   colorBgr(l->v(f, cColor)));
+    }
+    ++p.CargasRapidas;
     p.avisaEstado();
 }
 

@@ -61,17 +61,37 @@ void fondo(QWidget* w, const QColor& c) {
     w->setPalette(pal);
 }
 
-// A grid cell shows the name only; the whole text (name, blanks, code) travels in the item.
-QListWidgetItem* itemRapido(const ItemRapido& r) {
-    const int corte = r.Texto.indexOf(QStringLiteral("     "));
-    auto* it = new QListWidgetItem(corte < 0 ? r.Texto : r.Texto.left(corte));
-    it->setData(Qt::UserRole, r.Texto);
-    it->setBackground(r.Fondo);
-    it->setForeground(Qt::black);
-    QFont f = it->font();
-    f.setBold(true);
-    it->setFont(f);
-    return it;
+// A grid cell shows the name only; the whole text (name, blanks, code) travels in the item, with
+// the row's colour and black bold letters. A grid holds thousands of customers, so its rows go in
+// with one insert and the rest of each item is set while the list's model keeps quiet: the view
+// has not laid the new rows out yet and reads the finished items when it does.
+void llenaGrilla(QListWidget* l, const QVector<ItemRapido>& filas) {
+    l->clear();
+    QStringList nombres;
+    nombres.reserve(filas.size());
+    for (const ItemRapido& r : filas) {
+        const qsizetype corte = r.Texto.indexOf(QStringLiteral("     "));
+        nombres << (corte < 0 ? r.Texto : r.Texto.left(corte));
+    }
+    l->addItems(nombres);
+    QFont negrita;
+    negrita.setBold(true);
+    const QVariant letra = negrita, tinta = QBrush(Qt::black);
+    QColor colorFondo;
+    QVariant fondo;
+    const QSignalBlocker b(l->model());
+    for (int i = 0; i < filas.size(); ++i) {
+        const ItemRapido& r = filas.at(i);
+        if (!fondo.isValid() || r.Fondo != colorFondo) {
+            colorFondo = r.Fondo;
+            fondo = QBrush(colorFondo);
+        }
+        QListWidgetItem* it = l->item(i);
+        it->setData(Qt::UserRole, r.Texto);
+        it->setData(Qt::BackgroundRole, fondo);
+        it->setData(Qt::ForegroundRole, tinta);
+        it->setData(Qt::FontRole, letra);
+    }
 }
 
 QString accionIcono(const QString& key) {
@@ -586,10 +606,11 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
     g->setColumnStretch(4, 3);
     for (int i : {2, 3}) LstCli[size_t(i)]->setMaximumWidth(52);
     connect(&m_modelo, &PanelTareas::estadoCambiado, this, [this] {
-        // The grids are (re)filled when the model's rows changed.
+        // The grids are (re)filled after a load, or when the model's rows changed otherwise.
         int filas = 0;
         for (int i = 1; i <= 4; ++i) filas += int(m_modelo.LstCli[i].size());
-        if (filas + m_modelo.MsgCli.size() != property("filasRapidas").toInt()) llenaGrillas();
+        if (m_modelo.CargasRapidas != m_cargaRapidaMostrada || filas + m_modelo.MsgCli.size() != property("filasRapidas").toInt())
+            llenaGrillas();
     });
     marco->setVisible(ChkRapida->isChecked());
     connect(ChkRapida, &QCheckBox::toggled, marco, &QWidget::setVisible);
@@ -597,18 +618,17 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
 }
 
 void FrmCargaTareas::llenaGrillas() {
+    m_cargaRapidaMostrada = m_modelo.CargasRapidas;
     int filas = 0;
     for (int i = 1; i <= 4; ++i) {
         QListWidget* l = LstCli[size_t(i)];
         const QSignalBlocker b(l);
-        l->clear();
-        for (const ItemRapido& r : m_modelo.LstCli[i]) l->addItem(itemRapido(r));
+        llenaGrilla(l, m_modelo.LstCli[i]);
         filas += int(m_modelo.LstCli[i].size());
         if (m_modelo.FilaActual[i] >= 0) l->setCurrentRow(m_modelo.FilaActual[i]);
     }
     const QSignalBlocker b(MsgCli);
-    MsgCli->clear();
-    for (const ItemRapido& r : m_modelo.MsgCli) MsgCli->addItem(itemRapido(r));
+    llenaGrilla(MsgCli, m_modelo.MsgCli);
     setProperty("filasRapidas", filas + int(m_modelo.MsgCli.size()));
 }
 

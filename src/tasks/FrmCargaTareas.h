@@ -99,6 +99,7 @@ private:
     void construye();
     QWidget* construyeCargaRapida();
     void llenaGrillas();
+    int m_cargaRapidaMostrada = -1; // the model's load of the grids the lists show
     QLineEdit* nuevoCampo(const QString& dataField, int ancho, QWidget* padre);
     void alCambiarTexto(const QString& dataField, int matriz);
     bool teclaVentana(QKeyEvent* e);

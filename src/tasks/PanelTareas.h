@@ -131,6 +131,8 @@ public:
     QVector<ItemRapido> LstCli[5];
     QVector<ItemRapido> MsgCli;
     int FilaActual[5] = {-1, -1, -1, -1, -1}; // current row of each LstCli grid
+    // Counts the loads of the grids, so that a window shows a new load even with as many rows.
+    int CargasRapidas = 0;
     int UltimaFilaBuscada = -1; // type-ahead: shared by the four grids
 
     // Tells the window to show the state again (captions, enabled states, observations).

@@ -60,3 +60,34 @@ TEST(PorTramos, UnTramoSinResultadoNoSeLee) {
         [&](const data::LectorFilas&) { ++leidos; });
     EXPECT_EQ(leidos, 0);
 }
+
+// The typed reads a long list makes straight from the rows answer what the same cell's value
+// answers: the day of a date (with or without its time, or written as text), a number of any
+// kind, and Null; a column the result lacks reads as Null.
+TEST_F(LectorFilas, LasLecturasDirectasDicenLoQueDiceElValor) {
+    abre();
+    ejecuta(QStringLiteral("CREATE TABLE T_LECTURAS (ID INT, F DATETIME, N FLOAT, T VARCHAR(30))"));
+    const char* const filas[] = {
+        "1, '2026-03-10 00:00:00', 12.5, 'texto'",
+        "2, '2026-03-10 23:59:59', 7, '48'",
+        "3, NULL, NULL, NULL",
+        "4, '1999-12-31 10:00:00', -3.25, ''",
+        "5, '2026-02-29 00:00:00', 1e9, '2026-04-01'",
+    };
+    for (const char* f : filas) ejecuta(QStringLiteral("INSERT INTO T_LECTURAS VALUES (%1)").arg(QLatin1String(f)));
+    auto rs = db().AbreRecordset(QStringLiteral("SELECT ID, F, N, T, 1 = 1 AS B FROM T_LECTURAS ORDER BY ID"));
+    ASSERT_TRUE(rs);
+    const data::LectorFilas l(rs);
+    ASSERT_EQ(l.filas(), 5);
+    for (long f = 0; f < l.filas(); ++f)
+        for (int c : {l.col("F"), l.col("N"), l.col("T"), l.col("B"), l.col("ID"), l.col("NO_EXISTE")}) {
+            const QVariant v = l.v(f, c);
+            SCOPED_TRACE(QStringLiteral("fila %1 columna %2: %3").arg(f).arg(c).arg(v.toString()).toStdString());
+            EXPECT_EQ(l.fecha(f, c), data::DiaDe(v));
+            EXPECT_EQ(l.numero(f, c), v.toDouble());
+            EXPECT_EQ(l.nulo(f, c), base::IsNullOrEmpty(v));
+        }
+    EXPECT_EQ(l.fecha(1, l.col("F")), QDate(2026, 3, 10));
+    EXPECT_FALSE(l.fecha(2, l.col("F")).isValid());
+    EXPECT_EQ(l.numero(3, l.col("N")), -3.25);
+}

@@ -414,3 +414,36 @@ TEST_F(ConfigFormTest, AnchoGuardadoMasAnchoQueLaListaSeMideConSuAnchoReal) {
 }
 
 } // namespace servicios
+
+namespace servicios {
+namespace {
+
+// A control asked for by name is found in any case and in the window's own order (each control
+// before what it holds), and never as a piece of a composite control or of another window.
+TEST(ControlesPorNombre, EnCualquierMayusculaYEnElOrdenDeLaVentana) {
+    QWidget ventana;
+    auto* marco = new QWidget(&ventana);
+    auto* primera = new QTreeWidget(marco);
+    primera->setObjectName(QStringLiteral("LvwLista"));
+    auto* dentro = new QLineEdit(primera);
+    dentro->setObjectName(QStringLiteral("LVWLISTA")); // below the first one: comes after it
+    auto* otra = new QTreeWidget(&ventana);
+    otra->setObjectName(QStringLiteral("lvwlista"));
+    auto* distinta = new QTreeWidget(&ventana);
+    distinta->setObjectName(QStringLiteral("LvwListas"));
+    auto* suelta = new QWidget(&ventana, Qt::Window);
+    (new QTreeWidget(suelta))->setObjectName(QStringLiteral("LvwLista"));
+    QList<QWidget*> esperados;
+    for (QWidget* w : ventana.findChildren<QWidget*>())
+        if (w->objectName().compare(QStringLiteral("lvwLista"), Qt::CaseInsensitive) == 0 && w->window() == &ventana &&
+            !qobject_cast<QTreeWidget*>(w->parentWidget()))
+            esperados << w;
+    EXPECT_EQ(esperados, (QList<QWidget*>{primera, otra}));
+    EXPECT_EQ(ControlesDe(&ventana, QStringLiteral("lvwLista")), esperados);
+    EXPECT_TRUE(ControlesDe(&ventana, QStringLiteral("Nada")).isEmpty());
+    (void)dentro;
+    (void)distinta;
+}
+
+} // namespace
+} // namespace servicios

@@ -1,6 +1,7 @@
 // [F5] on each entry field of the panel, and the quick-entry pick grids.
 #include "TareasFixture.h"
 
+#include <QListWidget>
 #include <QTextDocument>
 
 using namespace tareastest;
@@ -185,6 +186,96 @@ TEST_F(Rapida, GridsListRecentCustomersMostUsedTasksHoursMinutesAndStates) {
     // The quick box's text becomes the observations.
     p->RichTextBox1()->setPlainText(QStringLiteral("Cliente llama por goteo"));
     EXPECT_EQ(p->rtxtFields()->toPlainText(), "Cliente llama por goteo");
+}
+
+// The window's list shows the model's rows as they are, and nothing else: the name (the text up to
+// its blanks), the whole text behind it, the row's colour with black bold letters, and the model's
+// current row.
+void comparaGrilla(const QListWidget& l, const QVector<tasks::ItemRapido>& filas, int actual) {
+    ASSERT_EQ(l.count(), filas.size());
+    for (int i = 0; i < filas.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QListWidgetItem* it = l.item(i);
+        const QString& texto = filas.at(i).Texto;
+        const qsizetype corte = texto.indexOf(QStringLiteral("     "));
+        EXPECT_EQ(it->text(), corte < 0 ? texto : texto.left(corte));
+        EXPECT_EQ(it->data(Qt::UserRole).toString(), texto);
+        EXPECT_EQ(it->background(), QBrush(filas.at(i).Fondo)) << it->background().color().name().toStdString();
+        EXPECT_EQ(it->foreground(), QBrush(Qt::black)) << it->foreground().color().name().toStdString();
+        EXPECT_TRUE(it->font().bold());
+    }
+    EXPECT_EQ(l.currentRow(), actual);
+}
+
+TEST_F(Rapida, TheWindowsGridsShowEachLoadWholeAndOnlyIt) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    tasks::PanelTareas& m = f->Modelo();
+    auto comparaTodas = [&] {
+        int filas = 0;
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            comparaGrilla(*f->LstCli[size_t(i)], m.LstCli[i], m.FilaActual[i]);
+            filas += int(m.LstCli[i].size());
+        }
+        comparaGrilla(*f->MsgCli, m.MsgCli, -1);
+        EXPECT_EQ(f->property("filasRapidas").toInt(), filas + int(m.MsgCli.size()));
+    };
+
+    // The start-up's load: the recent customer first, the catalogue after it, the empty row last
+    // and the current row on the last customer.
+    comparaTodas();
+    QListWidget* clientes = f->LstCli[4];
+    ASSERT_GE(clientes->count(), 3);
+    EXPECT_EQ(clientes->item(0)->text(), "CONSORCIO AV. RIVADAVIA 5400");
+    EXPECT_EQ(clientes->item(0)->data(Qt::UserRole).toString(),
+              "CONSORCIO AV. RIVADAVIA 5400" + QString(100, QLatin1Char(' ')) + "1120100001");
+    EXPECT_EQ(clientes->item(clientes->count() - 1)->text(), "");
+    EXPECT_EQ(clientes->currentRow(), clientes->count() - 2);
+    EXPECT_EQ(f->LstCli[2]->currentRow(), 24);
+    EXPECT_EQ(f->LstCli[3]->currentItem()->text(), "50");
+    ASSERT_GE(f->MsgCli->count(), 1);
+    EXPECT_EQ(f->MsgCli->item(0)->text(), "ASIGNADA -");
+    EXPECT_EQ(f->MsgCli->item(0)->background(), QBrush(QColor(0x80, 0xD0, 0xFF)));
+
+    // The operator moves in two grids (the row taken turns green), then a load with fewer rows
+    // (no recent order, a state less) replaces every row and current row.
+    clientes->setCurrentRow(0);
+    ASSERT_EQ(clientes->item(0)->background(), QBrush(QColor(0, 255, 0)));
+    f->MsgCli->setCurrentRow(1);
+    const int antes = clientes->count();
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '2025-01-01 00:00:00'"));
+    sqlite(QStringLiteral("DELETE FROM V_TA_STATUS WHERE DESCRIPCION = 'ASIGNADA'"));
+    tasks::CargaRapida(m);
+    EXPECT_EQ(clientes->count(), antes - 1);
+    comparaTodas();
+    EXPECT_NE(f->MsgCli->item(0)->text(), "ASIGNADA -");
+
+    // A load with as many rows as the one before but another name shows the new name.
+    const int filas = clientes->count();
+    sqlite(QStringLiteral("UPDATE MA_CUENTAS SET DESCRIPCION = 'AAA RENOMBRADA' WHERE CODIGO = '1120100001'"));
+    tasks::CargaRapida(m);
+    ASSERT_EQ(clientes->count(), filas);
+    comparaTodas();
+    EXPECT_EQ(clientes->item(0)->text(), "AAA RENOMBRADA");
+}
+
+TEST_F(Rapida, ACustomersLineKeepsEveryLetterOfItsNameAndANamelessCustomerIsLeftOut) {
+    const std::vector<std::pair<QString, QVariant>> nuevos = {
+        {"1120100010", QStringLiteral("ÑANDÚ CALEFACCIÓN S.R.L.")}, {"1120100011", QVariant()}, {"1120100012", QString("")}};
+    for (const auto& [codigo, nombre] : nuevos)
+        sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TIPOVISTA, TITULO) VALUES (?, ?, 'CL', 0)"),
+               {codigo, nombre});
+    tasks::CargaRapida(*p);
+    QStringList lineas;
+    for (const tasks::ItemRapido& r : p->LstCli[4]) lineas << r.Texto;
+    EXPECT_TRUE(lineas.contains(QStringLiteral("ÑANDÚ CALEFACCIÓN S.R.L.") + QString(100, QLatin1Char(' ')) + "1120100010"))
+        << lineas.join(QLatin1Char('\n')).toStdString();
+    for (const QString& l : lineas) {
+        EXPECT_FALSE(l.endsWith(QStringLiteral("1120100011")));
+        EXPECT_FALSE(l.endsWith(QStringLiteral("1120100012")));
+    }
 }
 
 TEST_F(Rapida, WithoutRecentOrdersOnlyTheFullListsShow) {
