@@ -463,6 +463,8 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         std::vector<int> primero;                    // per order: its first key text
         std::string_view anterior, tcAnterior;       // lists sorted by order repeat it row after row
         int pAnterior = -1;
+        // A list of many orders would otherwise rehash its index of orders again and again.
+        h.porClave.reserve(qsizetype(std::max(0L, n)));
         for (long i = 0; i < n; ++i) {
             const data::TextoCelda o = l.textoCrudo(i, cId), tc = l.textoCrudo(i, cTC);
             const bool crudos = o.crudo && tc.crudo;
@@ -470,13 +472,15 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
             if (p < 0) {
                 const QString orden = o.aQString();
                 const QString clave = mayus(orden);
-                auto it = h.porClave.constFind(clave);
-                if (it == h.porClave.cend()) {
-                    it = h.porClave.insert(clave, int(h.ordenes.size()));
+                // Looked up and, when new, added with one hashing of its key.
+                const qsizetype antes = h.porClave.size();
+                int& lugar = h.porClave[clave];
+                if (h.porClave.size() != antes) {
+                    lugar = int(h.ordenes.size());
                     h.ordenes << orden;
                     primero.push_back(-1);
                 }
-                const int k = *it;
+                const int k = lugar;
                 // A spelling of the order and its type met before keeps its key text.
                 const QString prefijo = tipoAlineado(tc.aQString()) + orden + QLatin1Char(' ');
                 for (int c = primero[size_t(k)]; c >= 0 && p < 0; c = siguiente[size_t(c)])
