@@ -246,30 +246,39 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
         if (base::IsNullOrEmpty(v)) throw Falla{};
         return v;
     };
+    // A whole number the engine stored as one is taken as it is, without making a value of it.
+    auto reqEntero = [&](int col) -> int {
+        if (col >= 0 && !datos.packed.empty() && fila < datos.rowCount() && size_t(col) < datos.columns.size()) {
+            const size_t i = size_t(fila) * datos.columns.size() + size_t(col);
+            if (datos.packed.kind(i) == ado::RowStore::Int) return int(datos.packed.integer(i));
+            if (datos.packed.kind(i) == ado::RowStore::Null) throw Falla{};
+        }
+        return entero(req(col));
+    };
     auto opt = [&](int col) { return col < 0 ? QString() : inhouse::gUtil().ValorCampo(celda(col)); };
     try {
-        EventPtr ev = m_provider->createNewEvent(entero(req(c.EventID)));
+        EventPtr ev = m_provider->createNewEvent(reqEntero(c.EventID));
         if (!ev) return nullptr;
         ev->setSubject(texto(req(c.Subject)));
         ev->setLocation(texto(req(c.Location)));
         ev->setBody(texto(req(c.Body)));
-        ev->setMeeting(entero(req(c.IsMeeting)) != 0);
-        ev->setPrivate(entero(req(c.IsPrivate)) != 0);
-        ev->setLabelId(entero(req(c.LabelID)));
-        ev->setBusyStatus(entero(req(c.BusyStatus)));
-        ev->setImportance(entero(req(c.ImportanceLevel)));
+        ev->setMeeting(reqEntero(c.IsMeeting) != 0);
+        ev->setPrivate(reqEntero(c.IsPrivate) != 0);
+        ev->setLabelId(reqEntero(c.LabelID));
+        ev->setBusyStatus(reqEntero(c.BusyStatus));
+        ev->setImportance(reqEntero(c.ImportanceLevel));
         ev->setStartTime(fecha(req(c.StartDateTime)));
         ev->setEndTime(fecha(req(c.EndDateTime)));
-        ev->setAllDayEvent(entero(req(c.IsAllDayEvent)) != 0);
-        ev->setReminder(entero(req(c.IsReminder)) != 0);
-        ev->setReminderMinutesBeforeStart(entero(req(c.ReminderMinutesBeforeStart)));
+        ev->setAllDayEvent(reqEntero(c.IsAllDayEvent) != 0);
+        ev->setReminder(reqEntero(c.IsReminder) != 0);
+        ev->setReminderMinutesBeforeStart(reqEntero(c.ReminderMinutesBeforeStart));
         ev->setReminderSoundFile(texto(req(c.RemainderSoundFile)));
         const QString props = texto(req(c.CustomPropertiesXMLData));
         if (!props.isEmpty()) ev->customProperties().loadFromText(props);
         else ev->customProperties().reserve(3); // the start as read and the series state and pattern
         const QString icons = texto(req(c.CustomIconsIDs));
         if (!icons.isEmpty()) ev->customIcons().loadFromText(icons);
-        ev->setScheduleId(entero(req(c.ScheduleID)));
+        ev->setScheduleId(reqEntero(c.ScheduleID));
         EnlacesEvento enl;
         enl.Cuenta = opt(c.Cuenta);
         enl.Mantenimiento = opt(c.Mantenimiento);
@@ -283,11 +292,11 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
             ev->makeAsRException();
             ev->setExceptionStartOrig(fecha(req(c.RExceptionStartTimeOrig)));
             ev->setExceptionEndOrig(fecha(req(c.RExceptionEndTimeOrig)));
-            ev->setExceptionDeleted(entero(req(c.ISRecurrenceExceptionDeleted)) != 0);
-            ev->setRecurrencePatternId(entero(req(c.RecurrencePatternID)));
+            ev->setExceptionDeleted(reqEntero(c.ISRecurrenceExceptionDeleted) != 0);
+            ev->setRecurrencePatternId(reqEntero(c.RecurrencePatternID));
         } else {
-            ev->customProperties().setProperty(kStateProp, entero(req(c.RecurrenceState)));
-            ev->customProperties().setProperty(kPatternProp, entero(req(c.RecurrencePatternID)));
+            ev->customProperties().setProperty(kStateProp, reqEntero(c.RecurrenceState));
+            ev->customProperties().setProperty(kPatternProp, reqEntero(c.RecurrencePatternID));
         }
         return ev;
     } catch (const Falla&) {

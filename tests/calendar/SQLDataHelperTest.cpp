@@ -70,6 +70,12 @@ TEST_F(SQLDataHelperTest, ARowWithANullWhereAValueIsNeededYieldsNoEvent) {
         "'2025-03-05 11:00:00', 'ADMIN'), (NULL, '2025-03-05 12:00:00', '2025-03-05 13:00:00', 'ADMIN'), "
         "('sin props', '2025-03-05 14:00:00', '2025-03-05 15:00:00', 'ADMIN')");
     sqlite("UPDATE CalendarEvents SET CustomPropertiesXMLData = NULL WHERE Subject = 'sin props'");
+    // A whole-number column read straight from the row fails it on NULL just the same.
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES ('sin etiqueta', "
+           "'2025-03-05 16:00:00', '2025-03-05 17:00:00', 'ADMIN'), ('sin importancia', '2025-03-05 18:00:00', "
+           "'2025-03-05 19:00:00', 'ADMIN')");
+    sqlite("UPDATE CalendarEvents SET LabelID = NULL WHERE Subject = 'sin etiqueta'");
+    sqlite("UPDATE CalendarEvents SET ImportanceLevel = NULL WHERE Subject = 'sin importancia'");
     const EventList dia = delDia(QDate(2025, 3, 5));
     ASSERT_EQ(dia.size(), 1);
     EXPECT_EQ(dia[0]->subject(), QStringLiteral("bien"));

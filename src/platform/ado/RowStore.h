@@ -44,6 +44,8 @@ public:
     // making a value.
     datetext::Parts date(size_t i) const { return unpackDate(m_word[i]); }
     double number(size_t i) const;
+    qint64 integer(size_t i) const { return qint64(m_word[i]); } // an Int cell
+
     void setDate(size_t i, const datetext::Parts& p);
 
     // Bytes held (the vectors' capacity and the text buffer), for measurements.
