@@ -87,13 +87,17 @@ public:
 
     QIcon standardIcon(StandardPixmap sp, const QStyleOption* opcion = nullptr,
                        const QWidget* widget = nullptr) const override {
-        if (opcion || !enHiloDeLaAplicacion()) return QProxyStyle::standardIcon(sp, opcion, widget);
+        // Every tool bar asks for its extension button's picture with an option of its own, which
+        // decides only the picture's direction: those are kept by that direction.
+        const bool extension = sp == SP_ToolBarHorizontalExtensionButton || sp == SP_ToolBarVerticalExtensionButton;
+        if ((opcion && !extension) || !enHiloDeLaAplicacion()) return QProxyStyle::standardIcon(sp, opcion, widget);
         const QString tema = QIcon::themeName();
         if (tema != m_tema) {
             m_iconos.clear();
             m_tema = tema;
         }
-        const quint64 clave = (quint64(uint(sp)) << 1) | (QGuiApplication::isRightToLeft() ? 1u : 0u);
+        const bool derecha = opcion ? opcion->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+        const quint64 clave = (quint64(uint(sp)) << 1) | (derecha ? 1u : 0u);
         const auto it = m_iconos.constFind(clave);
         if (it != m_iconos.cend()) return *it;
         const QIcon icono = QProxyStyle::standardIcon(sp, opcion, widget);

@@ -137,6 +137,21 @@ TEST_F(EstiloIconos, DirectionOptionAndEmptyingGiveTheRightPicture) {
     EXPECT_EQ(imagen(capa->standardIcon(QStyle::SP_ArrowBack, &opcion)), derecha);
     EXPECT_EQ(imagen(capa->standardIcon(QStyle::SP_ArrowBack)), izquierda);
 
+    // A tool bar's extension button, asked with the bar's own option, is kept by that option's
+    // direction, whatever the application's.
+    for (QStyle::StandardPixmap sp : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (Qt::LayoutDirection d : {Qt::RightToLeft, Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(int(sp) * 10 + int(d));
+            QStyleOption barra;
+            barra.direction = d;
+            EXPECT_EQ(imagen(capa->standardIcon(sp, &barra)), imagen(base->standardIcon(sp, &barra)));
+            EXPECT_EQ(capa->standardIcon(sp, &barra).cacheKey(), capa->standardIcon(sp, &barra).cacheKey());
+        }
+    QStyleOption barraIzquierda, barraDerecha;
+    barraDerecha.direction = Qt::RightToLeft;
+    EXPECT_NE(imagen(capa->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &barraIzquierda)),
+              imagen(capa->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &barraDerecha)));
+
     // Emptied: made anew, the same picture.
     const QIcon antes = capa->standardIcon(QStyle::SP_DialogOpenButton);
     ui::VaciaIconos();
