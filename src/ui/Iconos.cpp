@@ -71,8 +71,8 @@ QIcon haceIcono(const QString& nombre) {
 }
 
 // The application's style with its standard pictures kept. A picture asked with an option is the
-// option's (its direction, its state), so only those asked without one are kept; they follow the
-// application's layout direction and the icon theme, which are part of the key.
+// option's (its direction, its state), so only those asked without one are kept, besides the tool
+// bars' extension picture; they follow the layout direction and the icon theme, part of the key.
 class EstiloIconos : public QProxyStyle {
 public:
     explicit EstiloIconos(QStyle* base) : QProxyStyle(base) {
