@@ -17,17 +17,25 @@ bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c
 // The words that decide what parameterize() takes out.
 enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, Group, Having, By, Statement, Clause, Else };
 
-Kw keywordOf(QStringView w) {
+// A word of 2 to N-1 ASCII characters in capitals into `up`, ended by a zero; false for any other
+// word (no keyword is shorter, longer or outside ASCII).
+template <size_t N>
+bool mayusculasAscii(QStringView w, char (&up)[N]) {
     const qsizetype n = w.size();
-    if (n < 2 || n > 8) return Kw::None;
-    char up[9];
+    if (n < 2 || n > qsizetype(N) - 1) return false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = w[i].unicode();
         if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
-        else if (c >= u'A' && c <= u'Z') up[i] = char(c);
-        else return Kw::None;
+        else if (c < 0x80) up[i] = char(c);
+        else return false;
     }
     up[n] = 0;
+    return true;
+}
+
+Kw keywordOf(QStringView w) {
+    char up[9];
+    if (!mayusculasAscii(w, up)) return Kw::None;
     struct Entry {
         const char* word;
         Kw kw;
@@ -55,16 +63,8 @@ Kw keywordOf(QStringView w) {
 
 // Whether a word is one of a few keywords (upper case ASCII), without regard to case.
 bool oneOf(QStringView w, std::initializer_list<const char*> words) {
-    const qsizetype n = w.size();
-    if (n < 2 || n > 10) return false;
     char up[11];
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = w[i].unicode();
-        if (c >= u'a' && c <= u'z') up[i] = char(c - 32);
-        else if (c < 0x80) up[i] = char(c);
-        else return false;
-    }
-    up[n] = 0;
+    if (!mayusculasAscii(w, up)) return false;
     for (const char* x : words)
         if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
     return false;
