@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
-#include <string_view>
 
 Q_LOGGING_CATEGORY(lcCheques, "agenda.accounts.cheques")
 
@@ -58,39 +56,15 @@ QString DiaMesAnio(const QDate& d) {
     return s;
 }
 
-// A text column read row after row: the engine's bytes become a string once per run of equal
-// values (the lists are ordered by account, so accounts, vouchers' types and the like repeat).
-class TextoColumna {
-public:
-    QString lee(const data::LectorFilas& l, long fila, int col) {
-        const data::TextoCelda t = l.textoCrudo(fila, col);
-        if (!t.crudo) return inhouse::gUtil().ValorCampo(t.valor);
-        if (m_hay && t.bytes == std::string_view(m_bytes)) return m_texto;
-        m_bytes.assign(t.bytes);
-        m_texto = t.aQString();
-        m_hay = true;
-        return m_texto;
-    }
-
-private:
-    std::string m_bytes;
-    QString m_texto;
-    bool m_hay = false;
-};
-
 // "A <n>", the key a line of the load takes.
 QString ClaveLinea(int n) {
-    char digitos[12];
-    int k = 0;
-    do {
-        digitos[k++] = char('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && k < 12);
-    QString s(k + 2, Qt::Uninitialized);
+    int cifras = 1;
+    for (int r = n; r >= 10; r /= 10) ++cifras;
+    QString s(2 + cifras, Qt::Uninitialized);
     QChar* p = s.data();
     p[0] = QLatin1Char('A');
     p[1] = QLatin1Char(' ');
-    for (int i = 0; i < k; ++i) p[2 + i] = QLatin1Char(digitos[k - 1 - i]);
+    Digitos(p + 2, n, cifras);
     return s;
 }
 
@@ -136,17 +110,21 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
                                                 "descripcion"};
     int col[NCols];
     for (int i = 0; i < NCols; ++i) col[i] = rs ? rs->Fields().indexOf(QLatin1String(kNombres[i])) : -1;
-    const auto falta = [&](Col c) { (void)(*rs)(QLatin1String(kNombres[c])); }; // raises
+    // A column's position; a column the result lacks is asked for by name, which raises.
+    const auto columna = [&](Col c) {
+        if (col[c] < 0) (void)(*rs)(QLatin1String(kNombres[c]));
+        return col[c];
+    };
     std::unique_ptr<data::LectorFilas> lector;
     if (rs) {
         lector = std::make_unique<data::LectorFilas>(rs);
         // a line per row, and a subtotal line now and then
         l.Lineas.reserve(size_t(lector->filas()) + (l.Cartera ? 1 : size_t(lector->filas()) / 8 + 2));
     }
-    TextoColumna textos[NCols];
+    data::TextoRepetido textos[NCols];
     const auto texto = [&](Col c, long fila) {
-        if (col[c] < 0) falta(c);
-        return textos[c].lee(*lector, fila, col[c]);
+        const data::TextoCelda t = lector->textoCrudo(fila, columna(c));
+        return t.crudo ? textos[c].de(t.bytes) : inhouse::gUtil().ValorCampo(t.valor);
     };
     // What the progress sign shows of a row, read only when the sign is redrawn.
     struct Fila final : FilaAvance {
@@ -168,27 +146,24 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         if (avance && !avance(enCurso, lineas)) break;
         const bool sigue = base::RunStep(
             [&] {
-                if (col[CVenc] < 0) falta(CVenc);
-                if (col[CClearing] < 0) falta(CClearing);
-                const QDate dVenc = lector->fecha(fila, col[CVenc]);
+                const QDate dVenc = lector->fecha(fila, columna(CVenc));
+                const int cClearing = columna(CClearing);
                 QDate acredita;
-                if (dVenc.isValid() && !lector->nulo(fila, col[CClearing])) {
-                    const double clearing = lector->numero(fila, col[CClearing]);
+                if (dVenc.isValid() && !lector->nulo(fila, cClearing)) {
+                    const double clearing = lector->numero(fila, cClearing);
                     const std::pair<qint64, double> clave(dVenc.toJulianDay(), std::trunc(clearing));
                     auto it = acreditaciones.constFind(clave);
                     if (it == acreditaciones.cend()) it = acreditaciones.insert(clave, Acredita(dVenc, clearing, calendario));
                     acredita = *it;
                 } else {
                     // raises: the row cannot be placed
-                    acredita = FechaAcreditacion(lector->v(fila, col[CVenc]), lector->v(fila, col[CClearing]), calendario);
+                    acredita = FechaAcreditacion(lector->v(fila, col[CVenc]), lector->v(fila, cClearing), calendario);
                 }
                 LineaListaCheque ln;
                 ln.Vencimiento = dVenc;
-                if (col[CFecha] < 0) falta(CFecha);
-                ln.FechaCarga = lector->fecha(fila, col[CFecha]);
+                ln.FechaCarga = lector->fecha(fila, columna(CFecha));
                 ln.Acreditacion = acredita;
-                if (col[CImporte] < 0) falta(CImporte);
-                ln.Importe = lector->numero(fila, col[CImporte]);
+                ln.Importe = lector->numero(fila, columna(CImporte));
                 ln.Cheque = texto(CNro, fila);
                 ln.Concepto = texto(CDetalle, fila);
                 if (!l.Cartera) ln.Conciliacion = texto(CConc, fila);

@@ -223,20 +223,10 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
     const ado::ResultSet& datos = rs.data();
     // The value of a cell, a text the column repeats from the row before handed out as before.
     auto celda = [&](int col) -> QVariant {
-        const size_t columnas = datos.columns.size();
-        if (!datos.packed.empty() && fila < datos.rowCount() && size_t(col) < columnas) {
-            const size_t i = size_t(fila) * columnas + size_t(col);
-            if (datos.packed.kind(i) == ado::RowStore::Text) {
-                if (c.ultimos.size() < columnas) c.ultimos.resize(columnas);
-                Columnas::Ultimo& u = c.ultimos[size_t(col)];
-                const std::string_view t = datos.packed.text(i);
-                if (!u.hay || u.bytes != t) {
-                    u.bytes.assign(t);
-                    u.texto = QString::fromUtf8(t.data(), qsizetype(t.size()));
-                    u.hay = true;
-                }
-                return u.texto;
-            }
+        const qint64 i = datos.packedIndex(fila, col);
+        if (i >= 0 && datos.packed.kind(size_t(i)) == ado::RowStore::Text) {
+            if (c.ultimos.size() < datos.columns.size()) c.ultimos.resize(datos.columns.size());
+            return c.ultimos[size_t(col)].de(datos.packed.text(size_t(i)));
         }
         return rs.value(fila, col);
     };
@@ -248,11 +238,9 @@ EventPtr SQLDataHelper::CreateEventFromRow(const ado::Recordset& rs, long fila, 
     };
     // A whole number the engine stored as one is taken as it is, without making a value of it.
     auto reqEntero = [&](int col) -> int {
-        if (col >= 0 && !datos.packed.empty() && fila < datos.rowCount() && size_t(col) < datos.columns.size()) {
-            const size_t i = size_t(fila) * datos.columns.size() + size_t(col);
-            if (datos.packed.kind(i) == ado::RowStore::Int) return int(datos.packed.integer(i));
-            if (datos.packed.kind(i) == ado::RowStore::Null) throw Falla{};
-        }
+        const qint64 i = datos.packedIndex(fila, col);
+        if (i >= 0 && datos.packed.kind(size_t(i)) == ado::RowStore::Int) return int(datos.packed.integer(size_t(i)));
+        if (i >= 0 && datos.packed.kind(size_t(i)) == ado::RowStore::Null) throw Falla{};
         return entero(req(col));
     };
     auto opt = [&](int col) { return col < 0 ? QString() : inhouse::gUtil().ValorCampo(celda(col)); };

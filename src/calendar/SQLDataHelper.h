@@ -15,6 +15,7 @@
 // named in EnlacesEvento, the event editor sets them there, and the writer stores the event's own
 // values. An event written after a drag therefore keeps its links, and a voucher's dates follow
 // only the events that name it.
+#include "data/LectorFilas.h"
 #include "platform/ado/Ado.h"
 #include "platform/calendarcontrol/CalendarTypes.h"
 #include <QDate>
@@ -89,12 +90,7 @@ public:
         static Columnas De(ado::Recordset& rs);
         // The text each column gave last: a place or a note repeats from row to row, and a row that
         // repeats it gets the same string, made once.
-        struct Ultimo {
-            bool hay = false;
-            std::string bytes;
-            QString texto;
-        };
-        mutable std::vector<Ultimo> ultimos;
+        mutable std::vector<data::TextoRepetido> ultimos;
     };
     // The event of any row of the recordset (the same reading without moving it).
     EventPtr CreateEventFromRow(const ado::Recordset& rs, long fila, const Columnas& c, bool bRException) const;

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace data {
@@ -46,6 +47,25 @@ inline QDate DiaDe(const QVariant& v) {
     return v.toDate();
 }
 
+// A column's texts read row after row: a text whose bytes equal the row before's is handed out
+// again instead of made anew (lists ordered by account, day or agenda repeat theirs).
+class TextoRepetido {
+public:
+    const QString& de(std::string_view bytes) {
+        if (!m_hay || bytes != std::string_view(m_bytes)) {
+            m_bytes.assign(bytes);
+            m_texto = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            m_hay = true;
+        }
+        return m_texto;
+    }
+
+private:
+    std::string m_bytes;
+    QString m_texto;
+    bool m_hay = false;
+};
+
 class LectorFilas {
 public:
     explicit LectorFilas(std::shared_ptr<ado::Recordset> rs) : m_rs(std::move(rs)) {
@@ -62,13 +82,11 @@ public:
     QVariant v(long fila, int col) const { return col < 0 ? QVariant() : m_rs->value(fila, col); }
     TextoCelda textoCrudo(long fila, int col) const {
         TextoCelda t;
-        if (const ado::RowStore* p = empaquetada(fila, col)) {
-            const size_t i = indice(fila, col);
-            if (p->kind(i) == ado::RowStore::Text) {
-                t.bytes = p->text(i);
-                t.crudo = true;
-                return t;
-            }
+        const qint64 i = m_rs->data().packedIndex(fila, col);
+        if (i >= 0 && filas_().kind(size_t(i)) == ado::RowStore::Text) {
+            t.bytes = filas_().text(size_t(i));
+            t.crudo = true;
+            return t;
         }
         t.valor = v(fila, col);
         return t;
@@ -76,29 +94,30 @@ public:
 
     // The cell is Null (or Empty): what base::IsNullOrEmpty says of its value.
     bool nulo(long fila, int col) const {
-        if (const ado::RowStore* p = empaquetada(fila, col)) return p->kind(indice(fila, col)) == ado::RowStore::Null;
+        const qint64 i = m_rs->data().packedIndex(fila, col);
+        if (i >= 0) return filas_().kind(size_t(i)) == ado::RowStore::Null;
         return base::IsNullOrEmpty(v(fila, col));
     }
     // DiaDe of the cell; a packed date is read without making a date-time.
     QDate fecha(long fila, int col) const {
-        if (const ado::RowStore* p = empaquetada(fila, col)) {
-            const size_t i = indice(fila, col);
-            if (p->kind(i) == ado::RowStore::Date) {
-                const ado::datetext::Parts d = p->date(i);
+        const qint64 i = m_rs->data().packedIndex(fila, col);
+        if (i >= 0) {
+            if (filas_().kind(size_t(i)) == ado::RowStore::Date) {
+                const ado::datetext::Parts d = filas_().date(size_t(i));
                 return QDate(d.year, d.month, d.day);
             }
-            if (p->kind(i) == ado::RowStore::Null) return QDate();
+            if (filas_().kind(size_t(i)) == ado::RowStore::Null) return QDate();
         }
         return DiaDe(v(fila, col));
     }
     // The cell's value as a number (QVariant::toDouble); a packed number is read as it is.
     double numero(long fila, int col) const {
-        if (const ado::RowStore* p = empaquetada(fila, col)) {
-            const size_t i = indice(fila, col);
-            switch (p->kind(i)) {
+        const qint64 i = m_rs->data().packedIndex(fila, col);
+        if (i >= 0) {
+            switch (filas_().kind(size_t(i))) {
             case ado::RowStore::Int:
             case ado::RowStore::Double:
-            case ado::RowStore::Bool: return p->number(i);
+            case ado::RowStore::Bool: return filas_().number(size_t(i));
             case ado::RowStore::Null: return 0;
             default: break;
             }
@@ -107,11 +126,7 @@ public:
     }
 
 private:
-    const ado::RowStore* empaquetada(long fila, int col) const {
-        const ado::ResultSet& d = m_rs->data();
-        return col >= 0 && !d.packed.empty() && fila >= 0 && fila < m_filas ? &d.packed : nullptr;
-    }
-    size_t indice(long fila, int col) const { return size_t(fila) * m_rs->data().columns.size() + size_t(col); }
+    const ado::RowStore& filas_() const { return m_rs->data().packed; }
 
     std::shared_ptr<ado::Recordset> m_rs;
     QHash<QString, int> m_col;

@@ -280,6 +280,12 @@ struct ResultSet {
         return columns.empty() ? 0 : static_cast<long>((packed.empty() ? cells.size() : packed.size()) / columns.size());
     }
     QVariant cell(size_t index) const { return packed.empty() ? cells[index] : packed.value(index); }
+    // The place of a cell in `packed`, for reading it there without making a value; -1 when the
+    // rows are not packed or there is no such cell.
+    qint64 packedIndex(long row, int column) const {
+        if (packed.empty() || row < 0 || column < 0 || size_t(column) >= columns.size() || row >= rowCount()) return -1;
+        return qint64(size_t(row) * columns.size() + size_t(column));
+    }
     QVariant cell(size_t row, size_t column) const { return cell(row * columns.size() + column); }
     // Turns packed rows into values (before the rows are edited).
     void unpack();
