@@ -112,6 +112,47 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
     EXPECT_TRUE(base::IsNull(f("ALTA").Value()));
 }
 
+// The embedded engine keeps any value in any column: each value is read as its column's declared
+// type says, and a value that type cannot hold is handed over as the engine stored it.
+TEST_F(RecordsetTest, EveryStoredValueIsReadAsItsColumnsDeclaredType) {
+    sqlite3* db = ado::sqlite::nativeHandle(*cn);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE MEZCLA (N INTEGER PRIMARY KEY, ENTERO INT, IMPORTE MONEY, MARCA BIT, "
+                           "FECHA DATETIME, TEXTO VARCHAR(20), DATOS VARBINARY(8));"
+                           "INSERT INTO MEZCLA VALUES (1, 7, 3.25, 1, '2026-03-05 09:30:00', 'hola', X'0102');"
+                           "INSERT INTO MEZCLA VALUES (2, 8.0, 4, 0, 46084.5, 12, 'ab');"
+                           "INSERT INTO MEZCLA VALUES (3, ' 12 ', ' 1.5 ', 'true', '05/03/2026', 1.5, NULL);"
+                           "INSERT INTO MEZCLA VALUES (4, 2.5, 'mucho', 'no', 'ayer', 'año', X'');"
+                           "INSERT INTO MEZCLA VALUES (5, 'doce', NULL, 2.0, NULL, '', NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM MEZCLA ORDER BY N"), cn);
+    const QVariant null = base::Null();
+    const QDateTime marzo5(QDate(2026, 3, 5), QTime(0, 0));
+    const std::vector<QVariantList> expected = {
+        {qlonglong(7), 3.25, true, QDateTime(QDate(2026, 3, 5), QTime(9, 30)), QStringLiteral("hola"),
+         QByteArray("\x01\x02", 2)},
+        {qlonglong(8), 4.0, false, QDateTime(QDate(2026, 3, 5), QTime(12, 0)), QStringLiteral("12"), QByteArray("ab")},
+        {qlonglong(12), 1.5, true, marzo5, QStringLiteral("1.5"), null},
+        {2.5, QStringLiteral("mucho"), false, QStringLiteral("ayer"), QStringLiteral("año"), QByteArray()},
+        {QStringLiteral("doce"), null, true, null, QString(), null}};
+    const char* campos[] = {"ENTERO", "IMPORTE", "MARCA", "FECHA", "TEXTO", "DATOS"};
+    for (size_t fila = 0; fila < expected.size(); ++fila, rs.MoveNext()) {
+        ASSERT_FALSE(rs.Eof());
+        for (int c = 0; c < 6; ++c) {
+            const QVariant v = rs.Fields()(QString::fromLatin1(campos[c])).Value();
+            const QVariant& e = expected[fila].at(c);
+            SCOPED_TRACE(testing::Message() << "row " << fila + 1 << " " << campos[c]);
+            EXPECT_EQ(base::IsNull(v), base::IsNull(e));
+            if (base::IsNull(e)) continue;
+            EXPECT_EQ(v.typeId(), e.typeId());
+            EXPECT_EQ(v, e);
+        }
+    }
+    EXPECT_TRUE(rs.Eof());
+}
+
 TEST_F(RecordsetTest, EqualNamesFirstWins) {
     cn->Execute(QStringLiteral("INSERT INTO MV_DIARIO (CUENTA, DETALLE) VALUES ('C2', 'detalle')"));
     Recordset rs;
