@@ -50,8 +50,12 @@ private:
     bool runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar);
     void fail(Run& run, const QList<Error>& entries);
     void control(const char* sql, const Statement& s, Run& run);
-    sqlite3_stmt* prepare(const QString& sql, bool& cached, Run& run, const Statement& s);
-    void release(sqlite3_stmt* st, bool cached);
+    struct Cached;
+    // The statement of `sql`, from the cache when it holds it idle; `cached` is its entry there, or
+    // null for a statement of its own (released by finalizing it). The entry stays valid until the
+    // cache changes, which nothing does while a statement runs.
+    sqlite3_stmt* prepare(const QString& sql, Cached*& cached, Run& run, const Statement& s);
+    void release(sqlite3_stmt* st, Cached* cached);
     void setBusyTimeout(int seconds);
     void raiseFirst(const Errors& errors, int before);
     void requireHandle(Errors& errors) const;

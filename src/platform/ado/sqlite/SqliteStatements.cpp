@@ -51,13 +51,13 @@ bool changesSchema(const QString& verb) {
 }
 } // namespace
 
-sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run, const Statement& s) {
-    cached = false;
+sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& run, const Statement& s) {
+    cached = nullptr;
     auto it = m_stmtCache.find(sql);
     if (it != m_stmtCache.end() && !it->inUse) {
         it->inUse = true;
         it->lastUse = ++m_useTick;
-        cached = true;
+        cached = &*it;
         return it->stmt;
     }
     const QByteArray u = sql.toUtf8();
@@ -90,24 +90,19 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, bool& cached, Run& run,
                 m_stmtCache.erase(oldest);
             }
         }
-        m_stmtCache.insert(sql, Cached{st, true, ++m_useTick});
-        cached = true;
+        cached = &*m_stmtCache.insert(sql, Cached{st, true, ++m_useTick});
     }
     return st;
 }
 
-void SqliteBackend::release(sqlite3_stmt* st, bool cached) {
+void SqliteBackend::release(sqlite3_stmt* st, Cached* cached) {
     sqlite3_reset(st);
     if (!cached) {
         sqlite3_finalize(st);
         return;
     }
     sqlite3_clear_bindings(st);
-    for (auto& c : m_stmtCache)
-        if (c.stmt == st) {
-            c.inUse = false;
-            break;
-        }
+    cached->inUse = false;
 }
 
 void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
@@ -121,7 +116,7 @@ void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
 }
 
 bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar) {
-    bool cached = false;
+    Cached* cached = nullptr;
     sqlite3_stmt* st = prepare(s.sql, cached, run, s);
     if (!st) {
         run.next += s.paramCount;
@@ -140,12 +135,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         bindValue(st, p + 1, v);
     }
     const int ncol = sqlite3_column_count(st);
-    Cached* entrada = nullptr;
-    if (cached && rows && ncol > 0) {
-        const auto it = m_stmtCache.find(s.sql);
-        if (it != m_stmtCache.end() && it->stmt == st) entrada = &*it;
-        if (entrada) rows->packed.reserve(entrada->lastCells, entrada->lastBytes);
-    }
+    if (cached && rows && ncol > 0) rows->packed.reserve(cached->lastCells, cached->lastBytes);
     std::vector<Conv> conv;
     std::vector<bool> fromValues; // expression columns: the type comes from the values
     if (rows && ncol > 0) {
@@ -204,7 +194,7 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
     if (ncol > 0) {
         if (!scalar) m_state.rowCount = count; // an IF condition leaves @@ROWCOUNT to the statement before it
         if (rows) {
-            if (entrada) entrada->lastCells = rows->packed.size(), entrada->lastBytes = rows->packed.textBytes();
+            if (cached) cached->lastCells = rows->packed.size(), cached->lastBytes = rows->packed.textBytes();
             for (int c = 0; c < ncol; ++c)
                 if (fromValues[size_t(c)])
                     settleAutoColumn(*rows, size_t(c), size_t(c) < s.hints.size() ? s.hints[size_t(c)] : ColumnHint::None);
