@@ -134,6 +134,7 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
         QVariant Vencimiento() const override { return lector->v(fila, venc); }
         QVariant Detalle() const override { return lector->v(fila, detalle); }
     } enCurso;
+    enCurso.lector = lector.get();
     enCurso.venc = col[CVenc];
     enCurso.detalle = col[CDetalle];
     const QString hoy8 = Clave8(hoy);
@@ -141,7 +142,6 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     QString claveAnterior = Clave8(vencAnterior);
     bool dejo = false;
     for (long fila = 0; data::HayFila(rs); ++fila) {
-        enCurso.lector = lector.get();
         enCurso.fila = fila;
         if (avance && !avance(enCurso, lineas)) break;
         const bool sigue = base::RunStep(
