@@ -341,7 +341,7 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
 struct HorasPorLeer {
     explicit HorasPorLeer(Lector l) : lista(std::move(l)) {}
     Lector lista;                         // the list's statement
-    const FuenteTareas* fuente = nullptr; // the task rows of this load
+    std::weak_ptr<const FuenteTareas> fuente; // the task rows of this load, while any is left
     std::shared_ptr<const QHash<QString, QString>> nombres;
     QStringList ordenes;              // in the list's order
     QHash<QString, int> porClave;     // by order as the database compares it, its place in `ordenes`
@@ -596,7 +596,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
     // Room for the worked-hours rows as well: a list of a hundred thousand rows is not moved when
     // they come in.
     r.filas.reserve(size_t(n) + size_t(leidas.diarios ? leidas.diarios->filas() : 0));
-    h.fuente = fuente.get();
+    h.fuente = fuente;
     if (conHoras && horasPrimerasFilas >= 0) r.horasPorLeer = horas;
     for (long i = 0; i < n; ++i) {
         if ((i & 255) == 0 && punto()) return r;
@@ -649,6 +649,9 @@ void ModeloListaTareas::Carga(std::vector<FilaTarea> filas, bool realizadas) {
 }
 
 void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
+    // Hours go only below rows of their own load; with none of them left there is nothing to place.
+    const std::shared_ptr<const FuenteTareas> fuente = h.fuente.lock();
+    if (!fuente) return;
     std::vector<int> faltan;
     for (size_t k = 0; k < h.leidas.size(); ++k)
         if (!h.leidas[k]) faltan.push_back(int(k));
@@ -662,7 +665,7 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
     for (size_t i = 0; i < m_filas.size(); ++i) {
         nueva[i] = int(filas.size());
         FilaTarea& f = filas.emplace_back(std::move(m_filas[i]));
-        if (f.fuente.get() == h.fuente && !f.horasOrden && f.filaFuente >= 0)
+        if (f.fuente == fuente && !f.horasOrden && f.filaFuente >= 0)
             agregaHoras(h, leidas, f.filaFuente, filas);
     }
     std::fill(h.leidas.begin(), h.leidas.end(), true);

@@ -270,4 +270,40 @@ TEST_F(PaginaLista, TheHoursOfTheOrdersFurtherDownArePlacedAfterThePaintWhereAWh
     EXPECT_EQ(claves(m->Filas()), claves(ordenado.Filas())) << "nothing is placed after the sort";
 }
 
+// Hours a load left for later belong to that load's rows only. Once the list shows other loads,
+// placing them changes nothing: not even below rows of a later load of the same tasks in another
+// order, which its rows' numbers in the statement would point to wrongly.
+TEST_F(PaginaLista, HoursLeftByALoadNoLongerShownArePlacedNowhere) {
+    auto w = abreDemo(900);
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    const QDateTime ahora = ModGlobal::FechaServidor();
+    tasks::FiltroTareas porInicio = l->Filtro(), porFin = l->Filtro();
+    porInicio.CampoOrden = QStringLiteral("V_MV_CPTETAREAS.FECHAESTINICIO");
+    porFin.CampoOrden = QStringLiteral("V_MV_CPTETAREAS.FECHAESTFIN");
+
+    tasks::ModeloListaTareas m;
+    tasks::ResultadoTareas a = tasks::CargaTareas(porInicio, ahora, {}, tasks::kFilasPrimeraVista);
+    ASSERT_TRUE(a.horasPorLeer);
+    const std::shared_ptr<tasks::HorasPorLeer> horasDeA = a.horasPorLeer;
+    m.Carga(std::move(a.filas), false);
+    // Other loads take the list's place, and the first one's rows are let go; then the same tasks
+    // come again in another order, with their own hours left for later.
+    for (int i = 0; i < 3; ++i) {
+        m.Carga(tasks::CargaTareas(porFin, ahora, {}, tasks::kFilasPrimeraVista).filas, false);
+        QApplication::processEvents();
+    }
+    tasks::ResultadoTareas c = tasks::CargaTareas(porFin, ahora, {}, tasks::kFilasPrimeraVista);
+    m.Carga(std::move(c.filas), false);
+    const QStringList antes = claves(m.Filas());
+    ASSERT_NE(antes, claves(tasks::CargaTareas(porInicio, ahora, {}, tasks::kFilasPrimeraVista).filas));
+
+    m.CompletaHoras(*horasDeA);
+    EXPECT_EQ(claves(m.Filas()), antes);
+    // The load on screen still places its own.
+    m.CompletaHoras(*c.horasPorLeer);
+    EXPECT_EQ(claves(m.Filas()), claves(tasks::CargaTareas(porFin, ahora).filas));
+}
+
 } // namespace
