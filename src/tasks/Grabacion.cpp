@@ -68,11 +68,19 @@ QVariant tecnicoOrden(PanelTareas& p) {
 void error(const QString& texto) { base::MsgBox(texto, base::vb::OKOnly); }
 
 // Order mode: the order row with a real number exists (its name and technician follow the panel)
-// or is inserted from the panel's fields. Runs inside the save's transaction.
-void escribeOrden(PanelTareas& p, const QString& orden) {
-    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+// or, for the number this save has just claimed, is inserted from the panel's fields. Runs inside
+// the save's transaction, the row read under an update lock. An order the panel validated that is
+// gone by now was deleted by another workstation: the save is refused rather than bringing the
+// order back with a header made up from the panel.
+void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC='OT' AND IDCOMPROBANTE = "
+                                 "? AND IDCOMPLEMENTO = 0"),
                   {orden});
     const QString nombre = tx(p, "RAZON_SOCIAL").trimmed();
+    if (!HayFila(rs) && !numerada)
+        throw base::VbError(base::err::StatementError,
+                            QStringLiteral("La Orden de Trabajo informada ya no existe: otro puesto la eliminó. No se "
+                                           "grabó nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
         // An empty name box keeps the stored name (the box is not filled from an order's number);
         // a name is written with its account, so the order never holds one customer's account
@@ -296,10 +304,13 @@ bool PreparaOrdenTarea(PanelTareas& p) {
                 "?,1,?,'','','','',0,0,0,0,0,21,0,0,0,0,0,0,0,0,0,0,0,NULL,NULL,NULL,'1',1,'','','9990',"
                 "'00000000','X')"),
             {OrdenProvisoria(), cuenta, ahora, ahora, ahora, tecnicoOrden(p), nombre});
-        rs = ok ? lee(sql, {OrdenProvisoria()}) : nullptr;
+        // Read again whether the insert went through or not: another workstation creating the
+        // placeholder at the same moment makes this insert fail on the order's key, and its row
+        // serves as well.
+        const auto errores = ok ? QList<ado::Error>() : db().ErroresConexion();
+        rs = lee(sql, {OrdenProvisoria()});
         if (!HayFila(rs)) {
             // One attempt: a placeholder that cannot be written stops here instead of trying again.
-            const auto errores = db().ErroresConexion();
             error(QStringLiteral("No se pudo crear la orden de trabajo provisoria.") +
                   (errores.isEmpty() ? QString() : QStringLiteral("\r\n") + errores.first().Description));
             return false;
@@ -488,7 +499,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                 throw base::VbError(base::err::StatementError, mensaje);
             orden = suc + num + letra;
         }
-        escribeOrden(p, orden);
+        escribeOrden(p, orden, r.numerada);
         QStringList columnas = {QStringLiteral("TC"),
                                 QStringLiteral("IDCOMPROBANTE"),
                                 QStringLiteral("IDCOMPLEMENTO"),

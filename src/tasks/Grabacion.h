@@ -6,9 +6,10 @@
 //
 // What the save writes:
 //   - in one transaction: for a task on the placeholder order, the claimed "OT" number (the book
-//     moved past it and a stale control row removed), the order row (inserted or updated), the
-//     requester and plate of an edited task's order, and the task row; a failure rolls all of it
-//     back, says why and runs none of what follows;
+//     moved past it and a stale control row removed), the order row (inserted for the number just
+//     claimed, else updated; an order deleted by another workstation since it was validated
+//     refuses the save), the requester and plate of an edited task's order, and the task row; a
+//     failure rolls all of it back, says why and runs none of what follows;
 //   - after a successful save, each in its own unit of work: the technicians' notices
 //     (sp_InsertaNovedad in the statistics database), the state movement (and the finishing of a
 //     task whose state is final), the order's amounts and the order's calendar entry in the group

@@ -1034,10 +1034,18 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
     const QString sql = fila.tipo == TipoFila::Diario
                             ? QStringLiteral("UPDATE V_MV_DIARIOS SET IDTECNICO = ? WHERE ID = ?")
                             : QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDTECNICO = ? WHERE ID = ?");
-    if (!db().EjecutaConsultaSQL(sql, {codigo, id})) {
+    QString s = sql;
+    long filas = 0;
+    if (!db().EjecutaConsultaSQL(s, {codigo, id}, filas)) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar el técnico.") : errores.first().Description,
                      base::vb::OKOnly);
+        return false;
+    }
+    // The list may show a line another workstation deleted since it was loaded.
+    if (filas == 0) {
+        base::MsgBox(QStringLiteral("La tarea ya no existe: otro puesto la eliminó. No se cambió el técnico."),
+                     base::vb::Information, QStringLiteral("Aviso al Usuario"));
         return false;
     }
     return true;

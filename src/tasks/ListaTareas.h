@@ -212,7 +212,8 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad);
 // "&Finalizar Tarea (Completada)" with the operator's answer to the date question. True when the
 // task was finished and its state movement written (the list is then reloaded).
 bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta);
-// "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written.
+// "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written; a
+// row no longer stored is told and answers false.
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo);
 // The order of the row may take another task ("&Insertar Tarea"); the refusals are told.
 bool OrdenAdmiteTareas(const FilaElegida& fila);

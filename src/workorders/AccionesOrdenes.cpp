@@ -125,31 +125,49 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
         // the order in any agenda stay. Inside the transaction below, so a refusal writes nothing.
         const bool agendar =
             ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-        const QString comentarios = texto(rs, "COMENTARIOS");
-        const QString asunto = texto(rs, "Nombre") + QStringLiteral(" /") + texto(rs, "SucursalCuenta") +
-                               QStringLiteral(" (") + comentarios + QLatin1Char(')');
         const QString horaAgenda = H.trimmed().isEmpty() ? QStringLiteral("10:00:00") : H.trimmed();
-        const QString mantenimiento = texto(rs, "CodigoMant"), cuenta = texto(rs, "Cuenta");
         rs.reset();
+        // The dialog may have been open for a while: the order is judged again as it stands when
+        // the operator accepts, read inside the write's transaction and held until it ends.
+        QString rechazo;
         try {
             ado::Transaction tx(data::gBaseDatos().Conexion());
-            ordenes::Ejecuta(
-                QStringLiteral("update v_mv_cpte set FECHA = ?, FECHAESTINICIO = ?, FECHAESTFIN = ? WHERE TC = ? "
-                               "AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                {dia, inicio, dia, k.TC, k.IdComprobante, complemento(k)});
-            ordenes::Ejecuta(QStringLiteral("update v_mv_cronograma set FECHA_INICIO = ? WHERE IDCOMPROBANTE = ?"),
-                             {inicio, k.IdComprobante});
-            // Without "OTAgendar" the program's entry at the old start only goes away.
-            Rt_Agenda::ReemplazarEntradaOrden(asunto, comentarios,
-                                              agendar ? base::Format(dia, QStringLiteral("dd/mm/yyyy")) +
-                                                            QLatin1Char(' ') + horaAgenda
-                                                      : QString(),
-                                              Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas),
-                                              QStringLiteral("OT"), k.IdComprobante, mantenimiento, cuenta);
-            tx.commit();
+            auto ahora = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC = ? AND "
+                                                     "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                      {k.TC, k.IdComprobante, complemento(k)});
+            if (!ahora || ahora->Eof()) {
+                rechazo = QStringLiteral("La orden de trabajo ya no existe: otro puesto la eliminó. No se cambiaron sus "
+                                         "fechas.");
+            } else if (noFalso(ahora, "finalizada")) {
+                rechazo = QStringLiteral("Este comprobante se encuentra finalizado, no se puede modificar");
+            } else {
+                const QString comentarios = texto(ahora, "COMENTARIOS");
+                const QString asunto = texto(ahora, "Nombre") + QStringLiteral(" /") + texto(ahora, "SucursalCuenta") +
+                                       QStringLiteral(" (") + comentarios + QLatin1Char(')');
+                const QString mantenimiento = texto(ahora, "CodigoMant"), cuenta = texto(ahora, "Cuenta");
+                ordenes::Ejecuta(
+                    QStringLiteral("update v_mv_cpte set FECHA = ?, FECHAESTINICIO = ?, FECHAESTFIN = ? WHERE TC = ? "
+                                   "AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                    {dia, inicio, dia, k.TC, k.IdComprobante, complemento(k)});
+                ordenes::Ejecuta(QStringLiteral("update v_mv_cronograma set FECHA_INICIO = ? WHERE IDCOMPROBANTE = ?"),
+                                 {inicio, k.IdComprobante});
+                // Without "OTAgendar" the program's entry at the old start only goes away.
+                Rt_Agenda::ReemplazarEntradaOrden(asunto, comentarios,
+                                                  agendar ? base::Format(dia, QStringLiteral("dd/mm/yyyy")) +
+                                                                QLatin1Char(' ') + horaAgenda
+                                                          : QString(),
+                                                  Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas),
+                                                  QStringLiteral("OT"), k.IdComprobante, mantenimiento, cuenta);
+                tx.commit();
+            }
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "cambio de fechas:" << e.Description();
             base::MsgBox(e.Description(), base::vb::OKOnly);
+            return false;
+        }
+        if (!rechazo.isEmpty()) {
+            // Told with the transaction already undone.
+            base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Atencion"));
             return false;
         }
         return true;
@@ -208,52 +226,66 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
     r.confirmado = true;
     static const char* const tablas[] = {"V_MV_CpteInsumos",  "V_MV_CPTE_OBSERV",    "V_MV_CpteDoc", "V_MV_CpteTareas",
                                          "V_MV_CpteTerceros", "V_MV_CpteEnComision", "V_MV_Cpte"};
+    enum class Desenlace { Eliminada, NoEsta, Finalizada, Facturada, Fallo };
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
-        try {
-            auto rs = buscaOrden(k);
-            if (!rs) continue;
-            if (noFalso(rs, "finalizada")) {
-                base::MsgBox(QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave +
-                                 QStringLiteral(" esta finalizada, no se puede eliminar!"),
-                             base::vb::Information, QStringLiteral("Aviso al operador!"));
-                ++r.fallidas;
-                continue;
-            }
-            // An order taken into an invoice is kept, as the confirmation promises.
-            auto ap = ordenes::Lee(QStringLiteral("SELECT TOP 1 TC FROM MV_APLICACION WHERE TCO_ORIGEN = ? AND "
-                                                  "IDCOMPROBANTE_ORIGEN = ?"),
-                                   {k.TC, k.IdComprobante});
-            if (ap && !ap->Eof()) {
-                base::MsgBox(QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave +
-                                 QStringLiteral(" esta facturada, no se puede eliminar!"),
-                             base::vb::Information, QStringLiteral("Aviso al operador!"));
-                ++r.fallidas;
-                continue;
-            }
-        } catch (const ordenes::FalloSql& f) {
-            qCWarning(lcOrdenes) << "eliminar:" << f.descripcion;
-            ++r.fallidas;
-            continue;
-        }
+        // The order is read again inside the delete's own transaction, held until it ends: another
+        // workstation that finishes or invoices it meanwhile either comes first (and the order is
+        // kept) or waits until it is gone.
+        Desenlace d = Desenlace::Fallo;
         try {
             ado::Transaction tx(data::gBaseDatos().Conexion());
-            for (const char* t : tablas)
-                ordenes::Ejecuta(QStringLiteral("DELETE ") + QString::fromLatin1(t) +
-                                     QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                                 {k.TC, k.IdComprobante, complemento(k)});
-            if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
-                ordenes::Ejecuta(QStringLiteral("DELETE V_MV_Cronograma WHERE IDCOMPROBANTE = ?"), {k.IdComprobante});
-            tx.commit();
-            ++r.procesadas;
+            auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC = ? AND "
+                                                  "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                   {k.TC, k.IdComprobante, complemento(k)});
+            if (!rs || rs->Eof()) {
+                d = Desenlace::NoEsta;
+            } else if (noFalso(rs, "finalizada")) {
+                d = Desenlace::Finalizada;
+            } else {
+                // An order taken into an invoice is kept, as the confirmation promises.
+                auto ap = ordenes::Lee(QStringLiteral("SELECT TOP 1 TC FROM MV_APLICACION WITH (UPDLOCK, HOLDLOCK) WHERE "
+                                                      "TCO_ORIGEN = ? AND IDCOMPROBANTE_ORIGEN = ?"),
+                                       {k.TC, k.IdComprobante});
+                if (ap && !ap->Eof()) {
+                    d = Desenlace::Facturada;
+                } else {
+                    for (const char* t : tablas)
+                        ordenes::Ejecuta(QStringLiteral("DELETE ") + QString::fromLatin1(t) +
+                                             QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                         {k.TC, k.IdComprobante, complemento(k)});
+                    if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
+                        ordenes::Ejecuta(QStringLiteral("DELETE V_MV_Cronograma WHERE IDCOMPROBANTE = ?"),
+                                         {k.IdComprobante});
+                    tx.commit();
+                    d = Desenlace::Eliminada;
+                }
+            }
         } catch (const ordenes::FalloSql& f) {
             qCWarning(lcOrdenes) << "eliminar:" << f.descripcion;
-            ++r.fallidas;
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "eliminar:" << e.Description();
-            ++r.fallidas;
         }
+        // Told once the transaction is over, so that no question waits with the order held.
+        const QString comprobante = QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave;
+        switch (d) {
+        case Desenlace::Eliminada: ++r.procesadas; continue;
+        case Desenlace::Fallo: ++r.fallidas; continue;
+        case Desenlace::NoEsta:
+            base::MsgBox(comprobante + QStringLiteral(" ya no existe: otro puesto lo eliminó."), base::vb::Information,
+                         QStringLiteral("Aviso al operador!"));
+            break;
+        case Desenlace::Finalizada:
+            base::MsgBox(comprobante + QStringLiteral(" esta finalizada, no se puede eliminar!"), base::vb::Information,
+                         QStringLiteral("Aviso al operador!"));
+            break;
+        case Desenlace::Facturada:
+            base::MsgBox(comprobante + QStringLiteral(" esta facturada, no se puede eliminar!"), base::vb::Information,
+                         QStringLiteral("Aviso al operador!"));
+            break;
+        }
+        ++r.fallidas;
     }
     return r;
 }

@@ -31,7 +31,9 @@ bool ValidaFechaHora(const QString& fecha, const QString& hora, QDateTime& inici
 // "Cambiar Fechas  Cronograma". `pideFechas` shows the date dialog with the order's date and hour
 // and answers false when the operator cancelled (the texts come back as typed). The order's dates,
 // its schedule's start and its calendar entries (a new one in the group agenda when "OTAgendar" is
-// "SI") change in one transaction. Answers true when they were written.
+// "SI") change in one transaction, which reads the order again first: an order finished or deleted
+// while the dialog was open is refused with the reason and nothing is written. Answers true when
+// they were written.
 using PideFechas = std::function<bool(QString& fecha, QString& hora)>;
 bool CambiarFechas(const QString& clave, const PideFechas& pideFechas);
 
@@ -57,7 +59,8 @@ extern const char* const kConfirmaEliminar;
 // "Finalizar Orden" after its confirmation: each order finished through OtFinalizaTareas.
 ResultadoMasivo FinalizarOrdenes(const QStringList& claves);
 // "Eliminar Ordenes Seleccionadas " after its confirmation: each pending order that no voucher has
-// taken (invoiced) is deleted with its lines and schedule rows.
+// taken (invoiced) is deleted with its lines and schedule rows. The order is judged inside its
+// delete's transaction; one finished, invoiced or no longer there is told, counted and left.
 ResultadoMasivo EliminarOrdenes(const QStringList& claves);
 
 // The origin dialog's proposal for the selected order: its account and name, and the account

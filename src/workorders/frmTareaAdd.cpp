@@ -544,6 +544,30 @@ void frmTareaAdd::GrabaTarea() {
                 QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
                 {ot, comp});
         } else {
+            // The order was checked when the window opened and by the validation: another
+            // workstation may have finished, annulled or deleted it since. It is read again here,
+            // held until the line is stored.
+            auto orden = ordenes::Lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) "
+                                                     "WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                      {ot, comp});
+            QString rechazo;
+            const auto verdadero = [&](const char* c) {
+                const QVariant v = orden->Fields().Item(QString::fromLatin1(c)).Value();
+                return !base::IsNullOrEmpty(v) && ModGlobal::ValorLogico(u().ValorCampo(v).trimmed(), false);
+            };
+            if (!orden || orden->Eof())
+                rechazo = QStringLiteral("La Orden de Trabajo informada no existe!!!");
+            else if (verdadero("FINALIZADA"))
+                rechazo = QStringLiteral("La Orden de Trabajo informada fue finalizada, no se pueden cargar datos");
+            else if (verdadero("ANULADA"))
+                rechazo = QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!");
+            if (!rechazo.isEmpty()) {
+                // Nothing stored; the window stays open with what was typed.
+                tx.rollback();
+                HayError = true;
+                aviso(rechazo);
+                return;
+            }
             // The time typed as "HH:MM" is stored as minutes, the unit the finishing copies.
             ordenes::Ejecuta(
                 QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"

@@ -4,6 +4,7 @@
 // any row written to the wrong table, overwritten or deleted fails.
 #include "TareasFixture.h"
 #include "support/Instantanea.h"
+#include "support/OtroPuesto.h"
 
 #include "calendar/Rt_Agenda.h"
 #include "tasks/Grabacion.h"
@@ -360,6 +361,87 @@ TEST_F(Secuencias, AnAccountTypedAndLeftShowsItsNameAndAnUnknownOneIsRefusedOnce
     tasks::LimpiarTarea(*p);
     tasks::SaleDeCampo(*p, QStringLiteral("CUENTA"));
     EXPECT_TRUE(mensajes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A new entry typed on an existing order that another workstation deletes before Guardar: the save
+// is refused and says why; the order is not brought back with a header made up from the panel, and
+// nothing of the entry is written (calendar and technicians' notices included). The operator keeps
+// what was typed.
+TEST_F(Secuencias, ANewEntryOnAnOrderDeletedMeanwhileIsRefusedAndTheOrderNotRecreated) {
+    struct Caso {
+        const char* nombre;
+        bool horas;
+    } const casos[] = {{"planned task", false}, {"worked hours", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden2});
+        sqlite(QStringLiteral(
+                   "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
+                   "ALICIVA, UNEGOCIO, USUARIO) VALUES ('OT', ?, 0, '0001', '00000002', 'X', '2026-03-03 09:00:00', "
+                   "'1120100002', 'SUPERMERCADO LA ESQUINA S.A.', 21, '   1', 'ADMIN')"),
+               {kOrden2});
+        tasks::NuevaEntrada(*p);
+        ponOrden(kOrden2);
+        ponTarea(QStringLiteral("3"));
+        p->MarcaDiario = c.horas;
+        p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar el tablero"));
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        // The other workstation deletes the order and its lines.
+        sqlite(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?"), {kOrden2});
+        sqlite(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden2});
+        const Instantanea antes =
+            Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
+                                               QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS"),
+                                               QStringLiteral("CalendarEvents"), QStringLiteral("V_TA_CPTE")});
+        const Instantanea avisosAntes = avisos();
+        bool fallo = false;
+        EXPECT_FALSE(tasks::GrabaTarea(*p, true, fallo).grabada);
+        EXPECT_TRUE(fallo);
+        ASSERT_EQ(mensajes().size(), 1);
+        EXPECT_TRUE(mensajes().at(0).contains(QStringLiteral("La Orden de Trabajo informada ya no existe: otro puesto la "
+                                                             "eliminó")))
+            << mensajes().at(0).toStdString();
+        const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        EXPECT_TRUE(avisosAntes.cambiosHasta(avisos()).ninguno());
+        EXPECT_EQ(p->texto(QStringLiteral("NUMERO")), "00000002");
+        EXPECT_EQ(p->texto(QStringLiteral("Descripcion")), "Revisar el tablero");
+    }
+}
+
+// Two workstations press "Nuevo" on a database without the placeholder order: the other one
+// creates it between this one's look-up and its insert. This one's insert then finds the key taken
+// and uses the row that is there: no message, one placeholder order, the panel on it.
+TEST_F(Secuencias, ThePlaceholderOrderCreatedByAnotherWorkstationAtTheSameMomentServesThisOne) {
+    sqlite(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = '999000000000X'"));
+    const QString cuentaFinal =
+        valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CuentaConsunmidorFinal'")).toString().trimmed();
+    ASSERT_FALSE(cuentaFinal.isEmpty());
+    const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS")});
+    dlg->clear();
+    {
+        testsupport::OtroPuesto otro(QStringLiteral("INSERT INTO V_MV_CPTE "), [&] {
+            sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
+                                  "CUENTA, NOMBRE, UNEGOCIO) VALUES ('OT', '999000000000X', 0, '9990', '00000000', 'X', "
+                                  "'2026-03-10 08:59:00', ?, 'CONSUMIDOR FINAL', '')"),
+                   {cuentaFinal});
+        });
+        tasks::NuevaEntrada(*p);
+        EXPECT_TRUE(otro.actuo());
+    }
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_CPTE")}) << d.texto().toStdString();
+    ASSERT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
+    EXPECT_TRUE(d.porTabla.value(QStringLiteral("V_MV_CPTE")).insertadas.at(0).contains(QStringLiteral("NOMBRE=CONSUMIDOR FINAL")));
+    EXPECT_EQ(p->texto(QStringLiteral("SUCURSAL")) + p->texto(QStringLiteral("NUMERO")) + p->texto(QStringLiteral("LETRA")),
+              "999000000000X");
+    EXPECT_EQ(p->CuentaActual, cuentaFinal);
 }
 
 } // namespace

@@ -29,9 +29,10 @@ protected:
     testsupport::Instantanea foto() {
         return testsupport::Instantanea::toma(dbs->company(), {"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_DIARIOS", "V_MV_STATUS"});
     }
-    static int filaDeTarea(const tasks::ModeloListaTareas& m, const QString& id) {
+    static int filaDeTarea(const tasks::ModeloListaTareas& m, const QString& id,
+                           tasks::TipoFila tipo = tasks::TipoFila::Tarea) {
         for (int f = 0; f < m.rowCount(); ++f)
-            if (m.Fila(f).tipo == tasks::TipoFila::Tarea && m.Texto(f, tasks::CT_ID).trimmed() == id) return f;
+            if (m.Fila(f).tipo == tipo && m.Texto(f, tasks::CT_ID).trimmed() == id) return f;
         return -1;
     }
 };
@@ -93,6 +94,36 @@ TEST_F(SeleccionLista, LasAccionesActuanSobreLaTareaElegidaTrasOrdenar) {
     EXPECT_GE(d.insertadas("V_MV_STATUS"), 1) << d.texto().toStdString();
     EXPECT_FALSE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isNull());
     EXPECT_TRUE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1")).isNull());
+}
+
+// Another workstation deletes the line after the list was loaded: "Cambiar Técnico" on its row says
+// the line is gone and writes nothing, neither to it nor to the line of the other kind with the
+// same ID.
+TEST_F(SeleccionLista, CambiarTecnicoDeUnaLineaBorradaEnOtroPuestoLoDiceYNoEscribeNada) {
+    struct Caso {
+        const char* nombre;
+        tasks::TipoFila tipo;
+        const char* tabla;
+    } const casos[] = {{"planned task", tasks::TipoFila::Tarea, "V_MV_CPTETAREAS"},
+                       {"worked hours", tasks::TipoFila::Diario, "V_MV_DIARIOS"}};
+    auto w = abreLista();
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int fila = filaDeTarea(*l->Modelo(), "1", c.tipo);
+        ASSERT_GE(fila, 0);
+        l->LvwDiario->selectRow(fila);
+        sqlite(QStringLiteral("DELETE FROM %1 WHERE ID = 1").arg(QLatin1String(c.tabla)));
+        const auto antes = foto();
+        dlg->clear();
+        eligeEnLista(QStringLiteral("5"));
+        l->EjecutaAccion(QStringLiteral("CambiaTecnico"));
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        EXPECT_EQ(mensajes(),
+                  QStringList{"Aviso al Usuario|La tarea ya no existe: otro puesto la eliminó. No se cambió el técnico."});
+    }
 }
 
 } // namespace

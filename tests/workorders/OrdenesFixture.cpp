@@ -13,7 +13,9 @@ void OrdenesFixture::SetUp() {
     BaseEmpresaFixture::SetUp();
     ABM_Varios::setRegistrarLecturaMantenimiento(nullptr);
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)));
-    dbs = std::make_unique<schema::TestDatabases>();
+    schema::TestDatabases::Options o;
+    if (enArchivos) o.storage = schema::TestDatabases::Storage::DataFolder;
+    dbs = std::make_unique<schema::TestDatabases>(o);
     ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("JPEREZ")));
     data::CargaConfiguracion();
     data::configuracion().gUNegocio = QStringLiteral("   1");

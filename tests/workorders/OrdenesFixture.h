@@ -15,6 +15,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The company database as files in the data folder instead of in memory: a second connection
+    // then locks and waits as another workstation's does. Set before SetUp.
+    bool enArchivos = false;
+
     // A work order "OT" with the complement 0.
     void orden(const QString& ot, bool anulada = false, bool finalizada = false, const QString& cuenta = "1120100001");
     // A task line of the order; answers its ID.
