@@ -1,0 +1,50 @@
+#pragma once
+// Another workstation acting at a chosen moment of the program's work: when the program's own
+// connection on the embedded engine is about to run a statement whose text holds a given piece (the
+// n-th such statement), the action runs once, before that statement has taken any lock. The action
+// writes through another connection of the same company file, as a second workstation would.
+#include "data/DB_Dll.h"
+#include "platform/ado/sqlite/Extensions.h"
+
+#include <QString>
+#include <functional>
+#include <sqlite3.h>
+
+namespace testsupport {
+
+class OtroPuesto {
+public:
+    OtroPuesto(QString fragmento, std::function<void()> accion, int vez = 1)
+        : m_fragmento(std::move(fragmento)), m_accion(std::move(accion)), m_vez(vez),
+          m_db(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion())) {
+        if (m_db) sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &OtroPuesto::traza, this);
+    }
+    ~OtroPuesto() {
+        if (m_db) sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    OtroPuesto(const OtroPuesto&) = delete;
+    OtroPuesto& operator=(const OtroPuesto&) = delete;
+
+    bool actuo() const { return m_hecho; }
+
+private:
+    static int traza(unsigned, void* yo, void* sentencia, void*) {
+        auto* self = static_cast<OtroPuesto*>(yo);
+        if (self->m_hecho) return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(sentencia));
+        if (!sql || !QString::fromUtf8(sql).contains(self->m_fragmento, Qt::CaseInsensitive)) return 0;
+        if (++self->m_vistas < self->m_vez) return 0;
+        self->m_hecho = true;
+        self->m_accion();
+        return 0;
+    }
+
+    QString m_fragmento;
+    std::function<void()> m_accion;
+    int m_vez;
+    int m_vistas = 0;
+    bool m_hecho = false;
+    sqlite3* m_db;
+};
+
+} // namespace testsupport
