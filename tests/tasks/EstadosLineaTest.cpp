@@ -7,10 +7,12 @@
 #include "support/Instantanea.h"
 #include "support/OtroPuesto.h"
 
-#include "data/ModConfiguracion.h"
+#include "data/Emisor.h"
 #include "tasks/Grabacion.h"
 #include "tasks/ListaTareas.h"
 #include "workorders/ABM_Varios.h"
+
+#include <algorithm>
 
 using namespace tareastest;
 using tasks::TipoFila;

@@ -2,6 +2,7 @@
 // judged inside the write against the state current then, and "the latest movement" is one order
 // (time as stored, then the order of writing) for the current state, the rule, the lists and the
 // history page, whatever business unit numbered the movements.
+#include "Captura.h"
 #include "OrdenesFixture.h"
 
 #include "base/Clock.h"
@@ -13,6 +14,7 @@
 #include "workorders/ListaOrdenes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,17 @@ const QString OT = QStringLiteral("000200000050X");
 
 class EstadoEntrePuestos : public OrdenesFixture {
 protected:
+    // A company file, as two workstations share one: each writer has a connection of its own.
+    void SetUp() override {
+        OrdenesFixture::SetUp();
+        data::resetBasesDeDatos();
+        schema::TestDatabases::Options o;
+        o.storage = schema::TestDatabases::Storage::DataFolder;
+        dbs = std::make_unique<schema::TestDatabases>(o);
+        ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("JPEREZ")));
+        data::CargaConfiguracion();
+        data::configuracion().gUNegocio = QStringLiteral("   1");
+    }
     // A movement written by another workstation, of its own business unit and number.
     void otroMovimiento(const QString& unidad, int nro, const QString& tarea, const QString& estado, const QString& fecha,
                         int secuencia = 1) {
@@ -77,14 +90,15 @@ TEST_F(EstadoEntrePuestos, ElCambioSeJuzgaContraElEstadoDeLaEscritura) {
     EXPECT_EQ(d.insertadas("V_MV_STATUS"), 1);
     EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "' AND IDESTADO = '   4'"), 0);
     EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "", 0), "   5");
+    Captura(&f, "cambio_estado_entre_puestos");
 
-    // The dialog is still open: a state that may follow the finished one is stored.
+    // The dialog is still open: a state that may follow any is stored.
     dlg->clear();
-    f.txtIdStatus->setText("7");
+    f.txtIdStatus->setText("1");
     f.cmdGuardar_Click();
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].prompt, "Estado grabado con éxito!!!");
-    EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "", 0), "   7");
+    EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "", 0), "   1");
 }
 
 // Two changes in one minute, and a change of another business unit whose numbers run lower: the
