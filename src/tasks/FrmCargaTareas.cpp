@@ -842,11 +842,14 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         // The row's own task code goes with its ID, so that only the ticked row is finished (an
         // empty code would finish every task of the order).
         QString tarea;
+        float secuencia = 1;
         try {
-            auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT IDTAREA FROM V_MV_CPTETAREAS WHERE ID = ?"),
-                                                       {id.toLongLong()});
+            auto rs = data::gBaseDatos().AbreRecordset(
+                QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id.toLongLong()});
             if (!rs || rs->Eof()) continue;
             tarea = rs->Fields().Item(0).Value().toString();
+            // The movement is the row's own line's.
+            if (const double s = rs->Fields().Item(1).Value().toDouble(); s > 0) secuencia = float(s);
         } catch (const base::VbError&) {
             continue;
         }
@@ -857,7 +860,7 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         double nro = 0;
         QString obs, fecha = colInicio >= 0 ? lista->index(i, colInicio).data().toString() : QString();
         ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
-                                           QStringLiteral("OT"), 1, fecha);
+                                           QStringLiteral("OT"), secuencia, fecha);
     }
     if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
 }

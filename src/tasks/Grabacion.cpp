@@ -153,25 +153,42 @@ void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orde
     aviso(t2);
 }
 
-// The state movement of the saved task, and its finishing when the state is final.
+// The state movement of the saved task, and its finishing when the state is final. The movement is
+// judged by the transition rule inside its own write (another workstation may have moved the line
+// since the panel's check); a refused change records nothing and finishes nothing. A final state
+// finishes the saved line alone, by its ID; a cancellation ("T") closes it without worked hours.
 bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva) {
     float secuencia = float(secuenciaNueva);
+    QString idLinea = idCargada;
     if (!idCargada.isEmpty()) {
         auto rs = lee(QStringLiteral("SELECT secuencia FROM v_mv_cptetareas WHERE id = ?"), {idCargada.toLongLong()});
         secuencia = HayFila(rs) ? float(base::Val(texto(*rs, "secuencia"))) : 0;
+    } else if (secuenciaNueva > 0) {
+        // The line this save inserted, read back by the order and its sequence.
+        auto rs = lee(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND SECUENCIA = ?"),
+                      {orden, secuenciaNueva});
+        if (HayFila(rs)) idLinea = texto(*rs, "ID").trimmed();
     }
     const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
     double nro = 0;
-    QString obs, fecha;
+    QString obs, fecha, rechazo;
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo);
+    if (!rechazo.isEmpty()) {
+        base::MsgBox(QStringLiteral("La tarea se grabó, pero su estado no se cambió: otro puesto lo cambió mientras tanto.") +
+                         QStringLiteral("\r\n\r\n") + rechazo,
+                     base::vb::Information, QStringLiteral("Atención"));
+        return false;
+    }
     auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE CODIGOESTADO = ?"), {codigo});
     if (!HayFila(rs)) return false;
     const QString tipo = texto(*rs, "Tipo").trimmed().toUpper();
     if (tipo != QLatin1String("F") && tipo != QLatin1String("T")) return false;
-    QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"), id, fin;
+    QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"),
+            id = idLinea, fin;
     const bool silencio = p.SinAvisos && !numerada;
-    if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio)) {
+    if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio, nullptr,
+                                     tipo == QLatin1String("T") ? codigo : QString())) {
         if (!idCargada.isEmpty() && Enlaces().RefrescaFila) Enlaces().RefrescaFila(idCargada, TipoFila::Tarea);
         else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
     } else if (!silencio) {

@@ -89,7 +89,8 @@ struct Estado {
     QColor color;
 };
 
-// The current state of each task as EstadoActual reads it: the newest movement of the task line
+// The current state of each task as EstadoActual reads it (the movements come newest first, in the
+// order every reader shares): the newest movement of the task line
 // (code and sequence), else of the task code, else of the whole order.
 struct EstadosActuales {
     QHash<QString, QString> porLinea, porTarea, porOrden;
@@ -121,7 +122,7 @@ void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
     if (ordenes.isEmpty()) return;
     PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT' AND "
                              "IDCOMPROBANTE IN ("),
-              QStringLiteral(") ORDER BY IDCOMPROBANTE, NROMOV DESC"), ordenes, lee_);
+              QStringLiteral(") ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos(), ordenes, lee_);
 }
 
 // The current states, read when a row first shows its state: the movements of the next few
@@ -1021,8 +1022,10 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
     if (finalizadas == 0) return false;
     double nro = 0;
     QString obs, fecha = respuesta;
+    // Recorded for the row's own line, so that the line's state is this one.
+    const float secuencia = ABM_Varios::SecuenciaDeLinea(fila.id);
     ABM_Varios::GrabarMovimientoEstado(nro, fila.Orden(), fila.tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
-                                       QStringLiteral("OT"), 1, fecha);
+                                       QStringLiteral("OT"), secuencia > 0 ? secuencia : 1, fecha);
     return true;
 }
 

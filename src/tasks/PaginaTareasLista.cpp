@@ -22,6 +22,7 @@
 #include "ui/FrmMenus.h"
 #include "ui/Iconos.h"
 #include "ui/ModExportarExcel.h"
+#include "workorders/ABM_Varios.h"
 #include "workorders/FrmStatusChange.h"
 #include "workorders/FrmVerHistorialEstados.h"
 #include "workorders/frmDescAdicional.h"
@@ -574,6 +575,11 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             FrmStatusChange d(&m_f);
             d.pOT = e.Orden();
             d.pTarea = e.tarea;
+            // The change belongs to the row's own line, read and recorded with its sequence.
+            if (e.tipo == TipoFila::Tarea) {
+                const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
+                if (secuencia > 0) d.pSecuencia = secuencia;
+            }
             d.exec();
         } else if (es("HistorialEstados")) {
             FrmVerHistorialEstados d(&m_f);

@@ -92,38 +92,48 @@ QString tecnicoDelUsuario() {
 
 } // namespace detalle
 
-namespace {
-QString ahoraServidor() { return base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()); }
-} // namespace
-
 using detalle::descripcionEstado;
 
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
 
-QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
-    const QString base =
-        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
-    QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ? ORDER BY NROMOV DESC"),
-                            {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
-    if (!r.isEmpty()) return r;
-    r = primerValor(base + QStringLiteral(" and idtarea = ?  ORDER BY NROMOV DESC"),
-                    {TC, IdComprobante, codigoTarea(IdTarea)}, QStringLiteral("estado"));
-    if (!r.isEmpty()) return r;
-    return primerValor(base + QStringLiteral("  ORDER BY NROMOV DESC"), {TC, IdComprobante}, QStringLiteral("estado"));
+QString OrdenMovimientos() { return QStringLiteral("FECHAHORA DESC, NROMOV DESC"); }
+
+namespace {
+
+// The state the transition rule starts from: the latest movement of the line (its own sequence,
+// else its task code) or, for a blank task, of the whole order. Bloquea holds the order's movements
+// until the caller's transaction ends, so nobody adds one between this read and the write.
+QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
+                      bool bloquea) {
+    const QString desde = bloquea ? QStringLiteral("V_MV_STATUS WITH (UPDLOCK, HOLDLOCK)") : QStringLiteral("V_MV_STATUS");
+    const QString base = QStringLiteral("SELECT IDESTADO FROM ") + desde + QStringLiteral(" WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=?");
+    const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
+    const QString tarea = fijo(IdTarea);
+    auto primero = [&](const QString& sql, const QVariantList& p, bool& hay) {
+        auto rs = ordenes::Lee(sql, p);
+        hay = rs && !rs->Eof();
+        return hay ? u().ValorCampo(rs->Fields().Item(QStringLiteral("IDESTADO")).Value()) : QString();
+    };
+    bool hay = false;
+    if (!codigoTarea(IdTarea).isEmpty() && Secuencia > 0) {
+        const QString r = primero(base + QStringLiteral(" AND SECUENCIA=?") + orden,
+                                  {TC, IdComprobante, tarea, double(Secuencia)}, hay);
+        if (hay) return r;
+    }
+    return primero(base + orden, {TC, IdComprobante, tarea}, hay);
 }
 
-QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado) {
+// The rule: "" when the change is allowed, else the refusal text.
+QString juzga(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+              float Secuencia, bool bloquea) {
     const QString lista =
         u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(Estado), QStringLiteral("PosiblesEstadoPrevio"),
                                        QStringLiteral("CodigoEstado"), 8, QString(), true, false))
             .trimmed();
+    // The read holds the order's movements also when the list admits anything: the write follows.
+    const QString actual = estadoDeRegla(TC, IdComprobante, IdTarea, Secuencia, bloquea);
     if (lista.isEmpty()) return QString();
-
-    auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=? "
-                                          "ORDER BY NROMOV DESC"),
-                           {TC, IdComprobante, fijo(IdTarea)});
-    if (!rs || rs->Eof()) return QString();
-    const QString actual = u().ValorCampo(rs->Fields().Item(QStringLiteral("idEstado")).Value());
+    if (actual.isEmpty()) return QString();
     if (Estado.trimmed().compare(actual.trimmed(), Qt::CaseInsensitive) == 0) return QString();
     if ((QStringLiteral("|") + lista)
             .contains(QStringLiteral("|") + actual.trimmed() + QStringLiteral("|"), Qt::CaseInsensitive))
@@ -147,10 +157,43 @@ QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, con
     return t;
 }
 
+} // namespace
+
+QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
+    const QString base =
+        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
+    const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
+    QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ?") + orden,
+                            {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
+    if (!r.isEmpty()) return r;
+    r = primerValor(base + QStringLiteral(" and idtarea = ? ") + orden, {TC, IdComprobante, codigoTarea(IdTarea)},
+                    QStringLiteral("estado"));
+    if (!r.isEmpty()) return r;
+    return primerValor(base + QLatin1Char(' ') + orden, {TC, IdComprobante}, QStringLiteral("estado"));
+}
+
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+                            float Secuencia) {
+    return juzga(TC, IdComprobante, IdTarea, Estado, Secuencia, false);
+}
+
+float SecuenciaDeLinea(const QString& IdLinea) {
+    bool ok = false;
+    const qint64 id = IdLinea.trimmed().toLongLong(&ok);
+    if (!ok) return 0;
+    return float(u().ValorMoneda(primerValor(QStringLiteral("SELECT SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id},
+                                             QStringLiteral("SECUENCIA"))));
+}
+
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora) {
-    if (FechaHora.isEmpty()) FechaHora = ahoraServidor();
+                            QString& FechaHora, QString* Rechazo) {
+    if (Rechazo) Rechazo->clear();
+    // Now is the server's time to the second: two changes within one minute keep their order.
+    QDateTime ahora = ModGlobal::FechaServidor();
+    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+    const bool sinFecha = FechaHora.isEmpty();
+    if (sinFecha) FechaHora = base::Format(ahora, ModGlobal::FmtFechaHora());
     if (Estado.trimmed().isEmpty()) return false;
     if (Observaciones.isEmpty()) {
         std::shared_ptr<ado::Recordset> rs;
@@ -169,10 +212,8 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
                      QStringLiteral("Aviso al Usuario"));
         return false;
     }
-    const QDateTime momento = base::CDate(FechaHora);
-    FechaHora = base::Format(momento, ModGlobal::FmtFechaHora());
-    // Stored at the minute the movement shows.
-    const QDateTime almacenado = base::CDate(FechaHora);
+    const QDateTime almacenado = sinFecha ? ahora : base::CDate(FechaHora);
+    FechaHora = base::Format(almacenado, ModGlobal::FmtFechaHora());
     const QString tecnico = detalle::tecnicoDelUsuario();
 
     const double pedido = NroMov;
@@ -181,6 +222,10 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
         NroMov = pedido;
         try {
             ado::Transaction tx(db().Conexion());
+            if (Rechazo) {
+                *Rechazo = juzga(TC, IdComprobante, IdTarea, Estado.trimmed(), Secuencia, true);
+                if (!Rechazo->isEmpty()) return false; // undone with the transaction: nothing was written
+            }
             detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,
                                        almacenado, tecnico);
             tx.commit();

@@ -11,22 +11,40 @@
 
 namespace ABM_Varios {
 
+// "Newest first" for state movements, the one order every reader shares (the current state, the
+// transition rule, the lists and the history page): the time as stored, to the second, then the
+// order in which they were written. Movement numbers are counted per business unit, so the number
+// alone does not tell which of two units' movements came last.
+QString OrdenMovimientos();
+
 // The current state code (as stored) of a task line (task code and the line's sequence) or of the
 // whole order (blank task, sequence 0); "" when nothing is found. Failures read as "".
+// A line's state is its latest movement recorded with its own sequence, else the latest of its
+// task code, else the latest of the order.
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
 
-// "" when the order or task may enter the state now, else the refusal text to show.
-QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado);
+// "" when the order or task may enter the state now, else the refusal text to show. The state the
+// rule starts from is the line's (Secuencia, when known, as EstadoActual reads it, without falling
+// back to the order), or the whole order's latest movement for a blank task.
+QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
+                            float Secuencia = 0);
+
+// The sequence of the task line with that ID in V_MV_CPTETAREAS; 0 when there is none.
+float SecuenciaDeLinea(const QString& IdLinea);
 
 // Appends one movement in a transaction of its own. NroMov 0 asks for the next number of the
 // business unit (claimed inside the transaction); the number used, the observations used and the
 // date used ("dd/mm/yy hh:mm", empty = the server's now) come back in the arguments. A blank state
 // writes nothing and says nothing. A state missing from the catalogue while no observations are
 // given, and any refusal of the database, are told to the operator. Answers true only when the
-// movement was stored.
+// movement was stored. The time stored is the one given, or the server's now to the second.
+// Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
+// against the state current at that moment (another workstation may have moved the line since the
+// operator chose): a refused change writes nothing, answers false and leaves the refusal text in
+// Rechazo for the caller to show.
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora);
+                            QString& FechaHora, QString* Rechazo = nullptr);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

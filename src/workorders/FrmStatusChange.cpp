@@ -205,24 +205,24 @@ bool FrmStatusChange::eventFilter(QObject* o, QEvent* e) {
 }
 
 void FrmStatusChange::cmdGuardar_Click() {
-    const QString codigo = txtIdStatus->text().trimmed();
-    const QString rechazo = ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), pOT, pTarea, codigo);
-    if (!rechazo.isEmpty()) {
-        base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Atención"));
-        return;
-    }
+    // The rule is judged inside the movement's transaction, against the state current then: a
+    // change saved meanwhile from another workstation counts.
+    QString rechazo;
     // Confirmed only when the movement was stored (a blank code or a refusal stores nothing).
-    if (GrabarEstado())
+    if (GrabarEstado(&rechazo))
         base::MsgBox(QStringLiteral("Estado grabado con éxito!!!"), base::vb::Information,
                      QStringLiteral("Aviso al Usuario"));
+    else if (!rechazo.isEmpty())
+        base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Atención"));
 }
 
-bool FrmStatusChange::GrabarEstado() {
+bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
     double nro = 0;
     QString obs = txtDetalle->toPlainText();
     QString fecha;
     const QString codigo = u().CodigoFijo(txtIdStatus->text(), 4);
-    if (!ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, obs, QStringLiteral("OT"), 1, fecha))
+    if (!ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, obs, QStringLiteral("OT"), pSecuencia, fecha,
+                                            Rechazo))
         return false;
     QString tipo;
     try {

@@ -18,6 +18,9 @@ public:
     QString pOT; // the order's IdComprobante (13 characters)
     QString pTarea; // the task code; empty for the whole order
     QString pCuenta; // replaced at load with the order's account
+    // The task line's own sequence, when the dialog was opened for one line of the list: the rule
+    // judges that line's state and the movement is recorded for it. 1 for the whole order.
+    float pSecuencia = 1;
 
     QLabel* lblTitulo = nullptr;
     QPushButton* CmdHistorial = nullptr;
@@ -34,7 +37,8 @@ public:
     void Form_Load();
     // Records the movement and finishes the order for a finishing state. Answers whether the
     // movement was stored.
-    bool GrabarEstado();
+    // Rechazo receives the transition rule's refusal, judged inside the movement's write.
+    bool GrabarEstado(QString* Rechazo = nullptr);
 
 public slots:
     void cmdGuardar_Click();

@@ -1,4 +1,5 @@
 #include "workorders/ListaOrdenes.h"
+#include "workorders/ABM_Varios.h"
 #include "data/Configuracion.h"
 #include "workorders/Ordenes.h"
 
@@ -153,7 +154,7 @@ QHash<QString, QString> estadosActuales(const QStringList& ids) {
     };
     const QString sql =
         QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
-    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, NROMOV DESC");
+    const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos();
     if (ids.size() > 2000) {
         // Most of the orders: one pass over every movement of work orders costs less than the
         // chunks of keys.

@@ -105,8 +105,10 @@ QString clsVerHistorialEstados::ArmaPagina(const QString& Titulo, const QString&
         l << QStringLiteral("<TD CLASS=TableCaption> ") + QString::fromLatin1(c) + QStringLiteral(" </TD>");
     l << QStringLiteral("</TR>");
 
+    // Newest first in the order every reader of the movements shares: the first row is the current
+    // state.
     auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=? "
-                                          "ORDER BY FECHAHORA DESC"),
+                                          "ORDER BY ") + ABM_Varios::OrdenMovimientos(),
                            {TC, IdComprobante, u().CodigoFijo(IDTAREA, 4)});
     if (rs && !rs->Eof()) {
         for (; !rs->Eof(); rs->MoveNext()) {

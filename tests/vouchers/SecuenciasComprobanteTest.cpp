@@ -139,6 +139,45 @@ TEST_F(SecuenciasComprobante, UnRemitoEntregadoNoSeEntregaDeNuevo) {
     EXPECT_EQ(lineas(8), (QStringList{"TORNILLO:0", ":"}));
 }
 
+// A return delivery note (a negative quantity) on a trip is received once: posted, its stock comes
+// back in; loaded again it has nothing pending, the operator is told, and posting it again moves
+// no stock. A return received in part shows only the rest pending.
+TEST_F(SecuenciasComprobante, UnaDevolucionRecibidaNoSeRecibeDeNuevo) {
+    cabecera("RM", kA, -1);
+    linea("RM", kA, "TORNILLO", -3);
+    ASSERT_TRUE(carga("RM", kA, ""));
+    EXPECT_EQ(lineas(8), (QStringList{"TORNILLO:-3", ":"}));
+    const auto inicio = foto();
+    ArgumentosStock a;
+    a.IdDeposito = "1";
+    ASSERT_TRUE(postea("RM", kA, a)) << preguntas().join('\n').toStdString();
+    const auto posteado = foto();
+    EXPECT_EQ(inicio.cambiosHasta(posteado).insertadas("V_MV_STOCK"), 1);
+    EXPECT_EQ(saldo("TORNILLO"), 3);
+
+    const qsizetype avisos = preguntas().size();
+    ASSERT_TRUE(carga("RM", kA, ""));
+    EXPECT_EQ(lineas(8), (QStringList{"TORNILLO:0", ":"}));
+    ASSERT_EQ(preguntas().size(), avisos + 1);
+    EXPECT_EQ(preguntas().last(),
+              "La devolución RM " + kA + " ya fue recibida: no queda nada pendiente de TORNILLO.");
+    ArgumentosStock b;
+    b.IdDeposito = "1";
+    ASSERT_TRUE(postea("RM", kA, b));
+    const auto d = posteado.cambiosHasta(foto());
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_EQ(saldo("TORNILLO"), 3);
+
+    // Another return of 5 of which 2 came back on an earlier trip: 3 are still to receive.
+    cabecera("RM", kB, -1);
+    linea("RM", kB, "CHAPA", -5);
+    sqlite("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, CANTIDAD) VALUES ('RM', ?, 'CHAPA', "
+           "'   1', 2)",
+           {kB});
+    ASSERT_TRUE(carga("RM", kB, ""));
+    EXPECT_EQ(lineas(8), (QStringList{"CHAPA:-3", ":"}));
+}
+
 // A repeated article on a delivery trip keeps its quantity: each line shows what is still to
 // deliver of it, the article's delivered units counted once over its lines.
 TEST_F(SecuenciasComprobante, ArticuloRepetidoEnUnViajeConservaSuCantidad) {

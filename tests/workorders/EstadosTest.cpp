@@ -123,7 +123,7 @@ TEST_F(Estados, EstadoActualCaeAlCodigoYLuegoALaOrden) {
     EXPECT_EQ(EstadoActual("OT", OT, "", 0), "   3");
     // A line without a movement of its sequence falls back to its task code.
     EXPECT_EQ(EstadoActual("OT", OT, "   1", 7), "   2");
-    movimiento(102, OT, "", "   4");
+    movimiento(102, OT, "", "   4", "2026-03-01 11:00:00");
     EXPECT_EQ(EstadoActual("OT", OT, "", 0), "   4");
     EXPECT_EQ(EstadoActual("OT", OT, "   9", 1), "   4");
 }

@@ -93,6 +93,7 @@ struct Carga {
     ado::RecordsetPtr cabecera, tareas, insumos, observaciones;
     ContextoCargaArticulos contexto; // what the fill of each article row reads and keeps
     QHash<QString, double> pendienteDado; // per article code: the pending quantity its earlier lines took
+    QStringList devueltas; // articles of a return note already received in full, told after the walk
 
     QString tabla(const char* t) const { return QStringLiteral("SELECT * FROM ") + prefijo + QLatin1String(t); }
     double cotizacion() const { return util().ValorDoble(valor(cabecera, QStringLiteral("Cotizacion"))); }
@@ -337,6 +338,7 @@ struct Carga {
         contexto.Paso = [](const std::function<void()>& f) { paso(f); };
         contexto.PrimeraFila = g2->Rows() - 1;
         pendienteDado.clear();
+        devueltas.clear();
         qint32 lineas = 0;
         int avisoUNegocio = 0;
         bool primera = true;
@@ -400,6 +402,10 @@ struct Carga {
             insumos->MoveNext();
         }
         g2->setRows(g2->Rows() + 1);
+        if (!devueltas.isEmpty())
+            base::MsgBox(QStringLiteral("La devolución %1 %2 ya fue recibida: no queda nada pendiente de %3.")
+                             .arg(TC.trimmed(), SucNroLetra.trimmed(), devueltas.join(QStringLiteral(", "))),
+                         base::vb::Information, QStringLiteral("Aviso al operador"));
         if (!afuera.isEmpty() && cls.NPP_Cliente.isEmpty())
             base::MsgBox(QStringLiteral("El comprobante admite %1 líneas: no se cargaron %2 líneas del comprobante %3 %4 (%5).")
                              .arg(cantLineas)
@@ -499,8 +505,12 @@ struct Carga {
             !sinReparto && R == -1) {
             pend = cls.CantRepartoPend(TC, SucNroLetra, f.codigo, &f.aplicada);
             if (igual(tc, "RM") && Q < 0 && pend == 0) {
-                pend = Q;
-                ent = 0;
+                // A return: what its stock rows took back in is received. Only the rest is pending,
+                // so a return posted again moves no stock twice.
+                const double recibida = qMin(f.aplicada, -Q);
+                pend = Q + recibida;
+                ent = -recibida;
+                if (recibida > 0 && pend == 0) devueltas << f.codigo.trimmed();
             } else if (pendientes) {
                 ent = f.aplicada;
             } else {

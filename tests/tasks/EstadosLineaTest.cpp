@@ -1,0 +1,165 @@
+// The state of one task line as the operator changes it from the task list and the entry panel,
+// with another workstation acting on the same order: each line keeps its own state, a final state
+// finishes the saved line alone, a cancellation records no work, and a change made elsewhere
+// between the panel's check and its movement is not overwritten. The task, worked-hours and
+// movement tables are compared before and after.
+#include "TareasFixture.h"
+#include "support/Instantanea.h"
+#include "support/OtroPuesto.h"
+
+#include "data/Emisor.h"
+#include "tasks/Grabacion.h"
+#include "tasks/ListaTareas.h"
+#include "workorders/ABM_Varios.h"
+
+#include <algorithm>
+
+using namespace tareastest;
+using tasks::TipoFila;
+using testsupport::Instantanea;
+
+namespace {
+
+// Order 1 of the test company: line ID 1 (sequence 1, task 6, PENDIENTE) and line ID 2 (sequence
+// 2, task 1, EN CURSO, its movement saved from the panel with its own sequence).
+const QString kOrden = QStringLiteral("000100000001X");
+
+class EstadosLinea : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        tasks::setEnlacesTareas({});
+    }
+    void TearDown() override {
+        tasks::setEnlacesTareas({});
+        TareasFixture::TearDown();
+    }
+    Instantanea foto() {
+        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
+                                                  QStringLiteral("V_MV_STATUS")});
+    }
+    // The panel holds the stored line with the state typed over it; the save is checked and run.
+    void guardaConEstado(const QString& id, const QString& estado) {
+        ASSERT_TRUE(tasks::AsignarDatos(*p, id, TipoFila::Tarea));
+        p->setTexto(QStringLiteral("CodigoEstado"), estado);
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        bool fallo = true;
+        ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    }
+    // Another workstation adds a second line of task 1 to the order.
+    qint64 otraLineaDeLaTarea1() {
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, "
+                              "DESCRIPCION, HORAS, IDTECNICO, USUARIO, PRIORIDAD) VALUES ('OT', ?, 0, 3, '   1', "
+                              "'MANTENIMIENTO PREVENTIVO', 45, '   3', 'JPEREZ', 2)"),
+               {kOrden});
+        return valor(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTETAREAS")).toLongLong();
+    }
+    bool abierta(qint64 id) {
+        return valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = ?"), {id}).isNull();
+    }
+    int finalizada() {
+        return valor(QStringLiteral("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden}).toInt();
+    }
+};
+
+// "&Finalizar Tarea (Completada)" on line 2 records the movement for line 2: the list, the panel
+// and the current state then show it finished, not the EN CURSO its earlier panel save recorded.
+TEST_F(EstadosLinea, ALineFinishedFromTheListShowsFinishedEverywhere) {
+    tasks::FilaElegida fila;
+    fila.clave = QStringLiteral("  OT000100000001X 2");
+    fila.id = QStringLiteral("2");
+    fila.tarea = QStringLiteral("   1");
+    ASSERT_TRUE(tasks::FinalizarTareaFila(fila, QStringLiteral("10/03/26 09:00")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SECUENCIA FROM V_MV_STATUS WHERE IDCOMPROBANTE = ? AND IDESTADO = ?"),
+                    {kOrden, ModGlobal::EstadoFinalizado()})
+                  .toInt(),
+              2);
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "5");
+
+    tasks::FiltroTareas f;
+    f.Opcion = tasks::VT_Finalizadas;
+    const auto filas = tasks::CargaTareas(f, QDateTime(QDate(2026, 3, 10), QTime(9, 0))).filas;
+    const auto t2 = std::find_if(filas.begin(), filas.end(),
+                                 [](const tasks::FilaTarea& t) { return t.tipo == TipoFila::Tarea && t.id == "2"; });
+    ASSERT_NE(t2, filas.end());
+    EXPECT_EQ(t2->Celda(tasks::CT_Estado), "5 FINALIZADA");
+
+    ASSERT_TRUE(tasks::AsignarDatos(*p, QStringLiteral("2"), TipoFila::Tarea));
+    EXPECT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
+}
+
+// Another workstation adds a second line of task 1 while line 1 is already done; the panel
+// finishes line 2. Only line 2 gets its end and its worked hours; the new line stays open and so
+// does the order.
+TEST_F(EstadosLinea, FinishingALineInThePanelFinishesThatLineAlone) {
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = '2026-03-05 11:00:00' WHERE ID = 1"));
+    const qint64 nueva = otraLineaDeLaTarea1();
+    const auto antes = foto();
+    ASSERT_NO_FATAL_FAILURE(guardaConEstado(QStringLiteral("2"), QStringLiteral("5")));
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_FALSE(abierta(2));
+    EXPECT_TRUE(abierta(nueva));
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT MINUTOS || '|' || IDTAREA FROM V_MV_DIARIOS WHERE IDDIARIO = 2")).toString(),
+              "90|   1");
+    EXPECT_EQ(finalizada(), 0);
+    // The line's movement, and no movement closing the order.
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 3).trimmed(), "5");
+
+    // The last open line finished closes the order.
+    ASSERT_NO_FATAL_FAILURE(guardaConEstado(QString::number(nueva), QStringLiteral("5")));
+    EXPECT_FALSE(abierta(nueva));
+    EXPECT_EQ(finalizada(), 1);
+}
+
+// CANCELADA (type "T") chosen in the panel closes the line without worked hours, as the state
+// window does; the other line and the order stay open.
+TEST_F(EstadosLinea, CancellingALineInThePanelRecordsNoWork) {
+    const auto antes = foto();
+    ASSERT_NO_FATAL_FAILURE(guardaConEstado(QStringLiteral("1"), QStringLiteral("6")));
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), (QStringList{QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_STATUS")}))
+        << d.texto().toStdString();
+    EXPECT_FALSE(abierta(1));
+    EXPECT_TRUE(abierta(2));
+    EXPECT_EQ(finalizada(), 0);
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1);
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("6"), 1).trimmed(), "6");
+}
+
+// The panel holds line 2 EN CURSO and the operator chooses ESPERANDO REPUESTOS; after the panel's
+// check passed, another workstation finishes the line. The save keeps the task's data, records no
+// movement over the finished state and says why.
+TEST_F(EstadosLinea, AChangeMadeElsewhereAfterThePanelsCheckIsNotOverwritten) {
+    ASSERT_TRUE(tasks::AsignarDatos(*p, QStringLiteral("2"), TipoFila::Tarea));
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("4"));
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto antes = foto();
+    dlg->clear();
+    {
+        testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+            sqlite(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, "
+                                  "FECHAHORA, USUARIO, SECUENCIA) VALUES (1, '   2', 'OT', ?, '   1', '   5', "
+                                  "'2026-03-10 09:00:00', 'OTRO', 2)"),
+                   {kOrden});
+        });
+        bool fallo = true;
+        ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada);
+        ASSERT_TRUE(otro.actuo());
+    }
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS"), QStringLiteral("IDESTADO = '   4'")), 0);
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 0);
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "5");
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("Atención|La tarea se grabó, pero su estado no se cambió")))
+        << m.at(0).toStdString();
+    EXPECT_TRUE(m.at(0).contains(QStringLiteral("El estado actual es:    5 FINALIZADA")));
+}
+
+} // namespace
