@@ -172,8 +172,8 @@ QString SQLDataHelper::MakeSQLDateTime(const QDateTime& v) {
 QString SQLDataHelper::MakeSQLServerDateTime(const QDateTime& v) {
     const QDate d = v.date();
     const QTime t = v.time();
-    return u'\'' + QString::number(d.year()).rightJustified(4, u'0') + dos(d.month()) + dos(d.day()) + u' ' +
-           dos(t.hour()) + u':' + dos(t.minute()) + u':' + dos(t.second()) + u'\'';
+    return QStringLiteral("'") + QString::number(d.year()).rightJustified(4, u'0') + dos(d.month()) + dos(d.day()) +
+           u' ' + dos(t.hour()) + u':' + dos(t.minute()) + u':' + dos(t.second()) + u'\'';
 }
 
 QString SQLDataHelper::MakeSQLstr(const QString& s) {

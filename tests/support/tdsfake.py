@@ -531,8 +531,9 @@ class DateOutOfRange(Exception):
     pass
 
 
-DATE_LITERAL = re.compile(r"'(\d{1,4})([-/.])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?'")
-COMPACT_LITERAL = re.compile(r"'(\d{4})(\d{2})(\d{2})(?: (\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?'")
+DATE_LITERAL = re.compile(r"'(\d{1,4})([-/])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?'")
+# with its time only: a bare 8-digit text is more often a voucher number than a date
+COMPACT_LITERAL = re.compile(r"'(\d{4})(\d{2})(\d{2}) (\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?'")
 
 
 def server_dates(s, dateformat):
@@ -560,6 +561,8 @@ def date_literal(lit, dateformat):
     if m:
         y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
         rest = m.groups()[3:]
+        if not 1 <= mo <= 12:
+            return None
     else:
         m = DATE_LITERAL.fullmatch(lit)
         if not m:

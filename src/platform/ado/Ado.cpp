@@ -691,7 +691,7 @@ QString Recordset::quotedColumn(int index) const {
 // Its columns are matched by name: the column each field came from (when the driver tells it),
 // else the field's own name. FreeTDS tells no base column outside browse mode, so matching only by
 // base columns would read nothing back on SQL Server. Fields that name no column of the table (an
-// expression, another table's column) keep the value written. False when the row is not there.
+// expression) keep the value written. False when the row is not there.
 bool Recordset::reReadRow(const QVariant& key, std::vector<QVariant>& cells) {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(bracket(m_table), m_keyExpr);
     ado::Errors scratch;
@@ -700,13 +700,10 @@ bool Recordset::reReadRow(const QVariant& key, std::vector<QVariant>& cells) {
     QHash<QString, size_t> byName;
     for (size_t i = 0; i < r.rows.columns.size(); ++i) {
         const ColumnInfo& c = r.rows.columns[i];
-        byName.insert((c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper(), i);
+        byName.try_emplace((c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper(), i); // the first of equal names
     }
-    QString table = m_table;
-    table = table.mid(table.lastIndexOf(u'.') + 1).remove(u'[').remove(u']').remove(u'"');
     for (size_t i = 0; i < m_data.columns.size() && i < cells.size(); ++i) {
         const ColumnInfo& c = m_data.columns[i];
-        if (!c.baseTable.isEmpty() && c.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;
         const auto it = byName.constFind((c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper());
         if (it != byName.constEnd()) cells[i] = r.rows.cell(it.value());
     }
