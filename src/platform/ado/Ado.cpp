@@ -700,7 +700,8 @@ bool Recordset::reReadRow(const QVariant& key, std::vector<QVariant>& cells) {
     QHash<QString, size_t> byName;
     for (size_t i = 0; i < r.rows.columns.size(); ++i) {
         const ColumnInfo& c = r.rows.columns[i];
-        byName.try_emplace((c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper(), i); // the first of equal names
+        const QString nombre = (c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper();
+        if (!byName.contains(nombre)) byName.insert(nombre, i); // the first of equal names
     }
     for (size_t i = 0; i < m_data.columns.size() && i < cells.size(); ++i) {
         const ColumnInfo& c = m_data.columns[i];
