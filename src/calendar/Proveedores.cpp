@@ -124,7 +124,7 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
     }
     if (!m_helper.PutEventToRS(e, *rs)) {
         rs->CancelUpdate();
-        return false;
+        throw base::VbError(base::err::InvalidProcedureCall, QStringLiteral("Un dato del evento no pudo asignarse."));
     }
     rs->Update();
     if (nuevo) {
@@ -146,7 +146,8 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
     if (nuevo) rs->AddNew();
     if (!m_helper.PutRPatternToRS(p, *rs)) {
         rs->CancelUpdate();
-        return false;
+        throw base::VbError(base::err::InvalidProcedureCall,
+                            QStringLiteral("Un dato de la repetición no pudo asignarse."));
     }
     rs->Update();
     if (nuevo) {
@@ -158,17 +159,28 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
     return true;
 }
 
+void ProveedorCalendario::AvisaNoGrabado(const QString& motivo) {
+    QString texto = QStringLiteral("No se pudo grabar el evento en la agenda; no se guardó nada.");
+    if (!motivo.trimmed().isEmpty()) texto += QStringLiteral("\n\n") + motivo.trimmed();
+    base::MsgBox(texto, base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
+}
+
 void ProveedorCalendario::createEvent(const EventPtr& event, int& newEventId, bool& done) {
     done = false;
     m_helper.AgendaMostrada = AgendaVigente();
     if (!m_abierto || !event || !PermiteEvento(event, true)) return;
     try {
         int id = 0;
-        if (!GrabaEvento(event, true, id)) return;
+        if (!GrabaEvento(event, true, id)) {
+            AvisaNoGrabado(QStringLiteral("La base de datos no informó el número del evento nuevo."));
+            return;
+        }
         newEventId = id;
         done = true;
-    } catch (const base::VbError&) {
-        return; // not stored: the control hears "not done"
+    } catch (const base::VbError& e) {
+        // not stored: the control hears "not done" and the operator why
+        AvisaNoGrabado(e.Description());
+        return;
     }
     EventoGrabado(event, true, QDateTime());
 }
@@ -180,9 +192,11 @@ void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
     const QDateTime leido = InicioLeido(*event);
     try {
         int id = 0;
+        // A row deleted meanwhile: the editor asks the operator what to do with his copy.
         if (!GrabaEvento(event, false, id)) return;
         done = true;
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& e) {
+        AvisaNoGrabado(e.Description());
         return;
     }
     EventoGrabado(event, false, leido);
@@ -212,10 +226,14 @@ void ProveedorCalendario::createPattern(const PatternPtr& pattern, int& newPatte
     if (!m_abierto || !pattern) return;
     try {
         int id = 0;
-        if (!GrabaPatron(pattern, true, id)) return;
+        if (!GrabaPatron(pattern, true, id)) {
+            AvisaNoGrabado(QStringLiteral("La base de datos no informó el número de la repetición nueva."));
+            return;
+        }
         newPatternId = id;
         done = true;
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& e) {
+        AvisaNoGrabado(e.Description());
     }
 }
 
@@ -225,7 +243,8 @@ void ProveedorCalendario::updatePattern(const PatternPtr& pattern, bool& done) {
     try {
         int id = 0;
         done = GrabaPatron(pattern, false, id);
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& e) {
+        AvisaNoGrabado(e.Description());
     }
 }
 

@@ -79,7 +79,8 @@ protected:
     virtual QString AgendaVigente() const { return QString(); }
     // The rows of a retrieval (own connection unless a provider says otherwise).
     virtual ado::RecordsetPtr AbreLectura(const QString& sql, const QVariantList& params);
-    // Writes: by recordset (default) or by statement.
+    // Writes: by recordset (default) or by statement. False: the row to change is gone (an update)
+    // or the new row got no identifier; any other failure raises.
     virtual bool GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId);
     virtual bool GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId);
     // After an event was stored (`nuevo`: by the create request).
@@ -95,6 +96,8 @@ protected:
     bool m_abierto = false;
 
 private:
+    // Tells the operator that an event or a series was not stored, and why when known.
+    static void AvisaNoGrabado(const QString& motivo);
     void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
 };
 

@@ -118,7 +118,7 @@ QDateTime FechaHoraAgenda(const QString& texto) {
     return QDateTime(fecha, hora);
 }
 
-QString LiteralFechaHora(const QDateTime& valor) { return calendar::SQLDataHelper::MakeSQLDateTime(valor); }
+QString LiteralFechaHora(const QDateTime& valor) { return calendar::SQLDataHelper::MakeSQLServerDateTime(valor); }
 
 bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const QString& FechaHora,
                           const QString& NombreAgenda, const QString& TC, const QString& IdComprobante,
@@ -197,10 +197,20 @@ void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const
     }
     data::DB_Dll& b = data::gBaseDatos();
     ado::Transaction t(b.Conexion());
-    // Only the program's own entry: appointments linked to the voucher in any agenda stay.
-    b.AbreRecordset(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND "
-                                   "CustomPropertiesXMLData LIKE ?"),
-                    QVariantList{TC, IdComprobante, QStringLiteral("%Name=\"") + kMarcaEntradaOrden + QStringLiteral("\"%")});
+    // Only the program's own entry: appointments linked to the voucher in any agenda stay. While
+    // the order has no marked entry (a company carried over from a version that did not mark
+    // them), its own is the one in the shape the program always wrote: no length, the 15-minute
+    // reminder, no recurrence and no properties, which an appointment made in the calendar never
+    // has (the calendar stores properties and a length). It is replaced once; from then on the
+    // mark names it.
+    const QString marca = QStringLiteral("%Name=\"") + kMarcaEntradaOrden + QStringLiteral("\"%");
+    b.AbreRecordset(
+        QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND (CustomPropertiesXMLData LIKE ? "
+                       "OR ((CustomPropertiesXMLData IS NULL OR CustomPropertiesXMLData LIKE '') AND "
+                       "StartDateTime = EndDateTime AND IsReminder = 1 AND ReminderMinutesBeforeStart = 15 AND "
+                       "RecurrenceState = 0 AND NOT EXISTS (SELECT 1 FROM CalendarEvents M WHERE M.TC = ? AND "
+                       "M.IDCOMPROBANTE = ? AND M.CustomPropertiesXMLData LIKE ?)))"),
+        QVariantList{TC, IdComprobante, marca, TC, IdComprobante, marca});
     if (!insert.isEmpty()) b.AbreRecordset(insert, params);
     t.commit();
 }

@@ -30,7 +30,8 @@ QString AgendaPara(Origen origen);
 // without seconds, or in ISO form. Answers an invalid value for anything else, an impossible date
 // ("31/02/2026") included.
 QDateTime FechaHoraAgenda(const QString& texto);
-// The date-time literal every engine reads the same way: {ts'2026-03-05 10:00:00'}.
+// The date-time literal every engine of the company database reads the same way, whatever the
+// session's date format: '20260305 10:00:00'.
 QString LiteralFechaHora(const QDateTime& valor);
 
 // Builds the INSERT of the entry and, unless DevolverSentencia, runs it on the shared connection.

@@ -169,6 +169,13 @@ QString SQLDataHelper::MakeSQLDateTime(const QDateTime& v) {
            dos(t.hour()) + u':' + dos(t.minute()) + u':' + dos(t.second()) + QStringLiteral("'}");
 }
 
+QString SQLDataHelper::MakeSQLServerDateTime(const QDateTime& v) {
+    const QDate d = v.date();
+    const QTime t = v.time();
+    return QStringLiteral("'") + QString::number(d.year()).rightJustified(4, u'0') + dos(d.month()) + dos(d.day()) +
+           u' ' + dos(t.hour()) + u':' + dos(t.minute()) + u':' + dos(t.second()) + u'\'';
+}
+
 QString SQLDataHelper::MakeSQLstr(const QString& s) {
     QString r = s;
     r.replace(u'\\', QStringLiteral("\\\\"));
@@ -582,10 +589,20 @@ QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dt
                 CRLF + QStringLiteral(" RecurrenceState = 1) ") + CRLF;
     if (bOptimized) {
         QString R;
-        if (eDBtype == 4) R = QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ");
-        else if (eDBtype == 5) R = QStringLiteral(" ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE) ");
-        else return QStringLiteral("err");
-        const QString L = MakeSQLDateTime(dtFrom.addSecs(qint64(PeriodMinutes) * 60));
+        // SQL Server: the date part bare (a quoted one is an identifier under QUOTED_IDENTIFIER, which
+        // FreeTDS's login sets) and the limit in the form no session date format misreads (FreeTDS
+        // sends {ts'...'} as the bare text, which DATEFORMAT dmy reads year-day-month).
+        const QDateTime limite = dtFrom.addSecs(qint64(PeriodMinutes) * 60);
+        QString L;
+        if (eDBtype == 4) {
+            R = QStringLiteral(" DATEADD(n, -1 * ReminderMinutesBeforeStart, StartDateTime) ");
+            L = MakeSQLServerDateTime(limite);
+        } else if (eDBtype == 5) {
+            R = QStringLiteral(" ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE) ");
+            L = MakeSQLDateTime(limite);
+        } else {
+            return QStringLiteral("err");
+        }
         s += QStringLiteral(" AND ") + CRLF + QStringLiteral(" ( IsReminder <> 0 OR ") + CRLF +
              QStringLiteral("     ( RecurrenceState = 1 AND ") + CRLF + QStringLiteral("       RecurrencePatternID IN ") +
              CRLF + QStringLiteral("         ( SELECT RecurrencePatternID  FROM CalendarEvents ") + CRLF +

@@ -70,8 +70,10 @@ public:
     void SetCalendar(calendarcontrol::DataProvider* pProvider);
     calendarcontrol::DataProvider* calendarProvider() const { return m_provider; }
 
-    // {ts'2024-03-05 09:07:03'}
+    // {ts'2024-03-05 09:07:03'} (the MySQL calendar store's form)
     static QString MakeSQLDateTime(const QDateTime& valor);
+    // '20240305 09:07:03': the form SQL Server reads alike under every session date format.
+    static QString MakeSQLServerDateTime(const QDateTime& valor);
     // Backslashes doubled, double quotes escaped, the whole between double quotes (MySQL's form).
     static QString MakeSQLstr(const QString& texto);
     // The connection text without its first 16 characters (the length of "Provider=Custom;").

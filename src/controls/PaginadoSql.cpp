@@ -36,9 +36,12 @@ bool variasSentencias(const QString& sql) {
 
 // The order of a page query with the key after the chosen columns: rows that tie on the chosen
 // columns still come in one order, so that the rows skipped for the pages before and the rows of
-// this page never overlap nor leave one out.
+// this page never overlap nor leave one out. Without a chosen column the key alone orders the pages:
+// two TOPs with no order may each read the rows in another order (an index for the key list, the
+// table for the page), repeating rows and skipping others.
 QString ordenConClave(const QString& orden, const QString& clave) {
-    if (orden.trimmed().isEmpty() || clave.trimmed().isEmpty()) return orden;
+    if (clave.trimmed().isEmpty()) return orden;
+    if (orden.trimmed().isEmpty()) return QStringLiteral(" Order by ") + clave.trimmed() + QLatin1Char(' ');
     auto nombre = [](QString t) {
         t = t.trimmed();
         for (const char* s : {" asc", " desc"})
@@ -243,7 +246,8 @@ Sentencia SentenciaPagina(const Pagina& p) {
     const QString W = where(p.condicion, p.filtro);
     // The embedded engine pages with LIMIT/OFFSET over one ordered read; the key list of the pages
     // before (SQL Server, Oracle) needs an order without ties.
-    const QString O = p.motor == Motor::Embebido ? p.orden : ordenConClave(p.orden, p.clave);
+    const QString O =
+        p.motor == Motor::Embebido && !p.orden.trimmed().isEmpty() ? p.orden : ordenConClave(p.orden, p.clave);
     QString desde;
     switch (p.motor) {
     case Motor::SqlServer:

@@ -49,10 +49,32 @@ std::optional<QString> condicionDefinicion(const QString& tabla) {
             return DefinicionConsulta::Limpio(d.Condicion);
     return std::nullopt;
 }
+ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool ExcluirSuspendidos,
+                          const QString& Condicion, const QStringList& camposAdicionales);
 } // namespace
 
+// A look-up takes its first rows (TOP) in the key's order: the same rows on every read and engine,
+// instead of whichever ones the server reads first.
 ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, bool ExcluirSuspendidos,
                               const QString& Condicion, const QStringList& camposAdicionales) {
+    ConsultaLike q = armaSinOrden(Tabla, TextoPedido, ExcluirSuspendidos, Condicion, camposAdicionales);
+    static const QRegularExpression conTop(QStringLiteral("^\\s*SELECT\\s+TOP\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString clave = q.CampoClave.trimmed();
+    if (q.Sentencia.isEmpty() || !conTop.match(q.Sentencia).hasMatch() || !nombre.match(clave).hasMatch() ||
+        q.Sentencia.contains(QLatin1String(" ORDER BY "), CI))
+        return q;
+    // With a join the key names the searched table's column.
+    const QString tabla = Tabla.trimmed();
+    const bool calificada = q.Sentencia.contains(QLatin1String(" JOIN "), CI) && EsNombreSQL(tabla);
+    q.Sentencia += QStringLiteral(" ORDER BY ") + (calificada ? tabla + QLatin1Char('.') : QString()) + clave;
+    return q;
+}
+
+namespace {
+ConsultaLike armaSinOrden(const QString& Tabla, const QString& TextoPedido, bool ExcluirSuspendidos,
+                          const QString& Condicion, const QStringList& camposAdicionales) {
     ConsultaLike q;
     const auto& cfg = data::configuracion();
     const bool conImagen = igual(Cfg(QStringLiteral("ConsultaArticuloConImagen")), "SI");
@@ -307,6 +329,8 @@ ConsultaLike ArmaConsultaLike(const QString& Tabla, const QString& TextoPedido, 
     }
     return q;
 }
+
+} // namespace
 
 void SubConsultaLike(const QString& Tabla, const QString& Texto, QString& Codigo, int, qint16 ExcluirSuspendidos,
                      const QString& Condicion, QString* Dato1, QString* Dato2, QString* Dato3,

@@ -351,15 +351,15 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
         auto masAlto = [&](const QString& tabla) {
             QString ultimo;
             paso(R, [&] {
-                auto rs = abre(QStringLiteral("SELECT * FROM %1 WHERE TC = ? AND IDCOMPROBANTE = ?").arg(tabla),
-                               {TC, Sucursal + Numero + Letra});
+                auto rs = abre(QStringLiteral("SELECT * FROM %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?").arg(tabla),
+                               formas(TC) + QVariantList{Sucursal + Numero + Letra});
                 const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
-                rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM %1 WHERE TC = ? AND "
+                rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM %1 WHERE TC IN (?, ?) AND "
                                          "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?")
                               .arg(tabla),
-                          {TC, Sucursal, Letra});
+                          formas(TC) + QVariantList{Sucursal, Letra});
                 if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
                     ultimo = texto(rs, QStringLiteral("ULTIMO"));
                 cierra(rs);
@@ -392,9 +392,9 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             });
             if (tc == QLatin1String("CBFP")) {
                 paso(R, [&] {
-                    auto rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM V_MV_CPTE WHERE TC = ? AND "
-                                                  "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?"),
-                                   {TC, Sucursal, Letra});
+                    auto rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM V_MV_CPTE WHERE TC IN (?, ?) "
+                                                  "AND SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?"),
+                                   formas(TC) + QVariantList{Sucursal, Letra});
                     if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) {
                         const QString parte = base::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8);
                         if (monto(Numero) <= monto(parte)) Numero = ocho(monto(parte) + 1);
@@ -404,14 +404,14 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             }
         } else if (tc == QLatin1String("OC")) {
             paso(R, [&] {
-                auto rs = abre(QStringLiteral("SELECT * FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                               {TC, Sucursal + Numero + Letra});
+                auto rs = abre(QStringLiteral("SELECT * FROM C_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                               formas(TC) + QVariantList{Sucursal + Numero + Letra});
                 const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
-                rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM C_MV_CPTE WHERE TC = ? AND SUCURSAL = ? AND "
-                                         "NUMERO < ? AND LETRA = ? "),
-                          {TC, Sucursal, QStringLiteral("99999999"), Letra});
+                rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM C_MV_CPTE WHERE TC IN (?, ?) AND SUCURSAL = ? "
+                                         "AND NUMERO < ? AND LETRA = ? "),
+                          formas(TC) + QVariantList{Sucursal, QStringLiteral("99999999"), Letra});
                 if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
@@ -585,8 +585,9 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         } else {
             cierra(rs);
             paso(R, [&] {
-                rs = abre(QStringLiteral("SELECT * FROM TA_Comprobantes WHERE CODIGO = ? AND SISTEMA = ? AND TALONARIO = ?"),
-                          {codigo, Sistema.trimmed(), gTalonario()});
+                rs = abre(QStringLiteral("SELECT * FROM TA_Comprobantes WHERE CODIGO IN (?, ?) AND SISTEMA = ? AND "
+                                         "TALONARIO = ?"),
+                          formas(codigo) + QVariantList{Sistema.trimmed(), gTalonario()});
             });
             if (HayFila(rs)) {
                 if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
@@ -604,9 +605,9 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                             if (!db().EjecutaConsultaSQL(
                                     QStringLiteral("UPDATE TA_Comprobantes SET ") + L +
                                         QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? "
-                                                       "WHERE CODIGO = ? AND SISTEMA = ? AND TALONARIO = ?"),
-                                    {qlonglong(std::llround(monto(Numero))), horaEstacion(), codigo, Sistema.trimmed(),
-                                     gTalonario()}))
+                                                       "WHERE CODIGO IN (?, ?) AND SISTEMA = ? AND TALONARIO = ?"),
+                                    QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + formas(codigo) +
+                                        QVariantList{Sistema.trimmed(), gTalonario()}))
                                 throw base::VbError(ado::errnum::StatementError,
                                                     QStringLiteral("No se pudo actualizar la numeración"));
                         });
@@ -675,9 +676,9 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         letra = letra.trimmed().toUpper();
         QString claim = ocho(base::Val(saltaUsados(TC, suc, num, letra, true)));
         if (MayorDeSucursal && base::Val(claim) != base::Val(num)) {
-            auto rs = abre(QStringLiteral("SELECT MAX(SUBSTRING(IDCOMPROBANTE, 5, 8)) AS ULTIMO FROM V_MV_CPTE WHERE TC = ? "
-                                          "AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?"),
-                           {tcNum.trimmed(), suc});
+            auto rs = abre(QStringLiteral("SELECT MAX(SUBSTRING(IDCOMPROBANTE, 5, 8)) AS ULTIMO FROM V_MV_CPTE WHERE TC IN "
+                                          "(?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?"),
+                           formas(tcNum) + QVariantList{suc});
             const double ultimo = HayFila(rs) ? base::Val(texto(rs, QStringLiteral("ULTIMO")).trimmed()) : 0;
             cierra(rs);
             claim = ocho(base::Val(saltaUsados(TC, suc, ocho(ultimo + 1), letra, true)));
@@ -698,6 +699,16 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
                             col + QStringLiteral(", 0) <= ?"),
                         QVariantList{qlonglong(base::Val(claim)) + 1, ahora} + formas(codigo) +
                             QVariantList{gTalonario(), qlonglong(base::Val(claim))});
+            if (n > 1) {
+                // The book is stored twice, once in each alignment of its code: no retry can
+                // choose between them.
+                Mensaje = QStringLiteral("El talonario ") + QString::number(gTalonario()) +
+                          QStringLiteral(" del comprobante ") + tcNum.trimmed() +
+                          QStringLiteral(" está grabado dos veces en la tabla de comprobantes (con el código \"") +
+                          formas(codigo)[0].toString() + QStringLiteral("\" y con \"") + formas(codigo)[1].toString() +
+                          QStringLiteral("\"); deje uno solo para poder numerar");
+                return false;
+            }
             if (n != 1) {
                 Mensaje = QStringLiteral("La numeración del comprobante ") + TC +
                           QStringLiteral(" cambió mientras se grababa; vuelva a intentarlo");
@@ -766,8 +777,8 @@ QString ObtieneTipoRegCont(const QString& TC) {
         QVariant subdiario;
         bool mapeado = false;
         paso(R, [&] {
-            auto rs = abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  WHERE TC = ?"),
-                           {util().CodigoFijo(TC.trimmed())});
+            auto rs = abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  WHERE TC IN (?, ?)"),
+                           formas(TC));
             mapeado = HayFila(rs);
             if (mapeado) subdiario = valor(rs, QStringLiteral("Subdiario"));
             cierra(rs);

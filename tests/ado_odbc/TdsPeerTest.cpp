@@ -153,6 +153,9 @@ TEST_F(TdsPeerTest, ANewRowKeepsItsOwnIdWhenATriggerInsertsElsewhere) {
     rs.AddNew();
     rs.Fields().Item(QStringLiteral("NOMBRE")).setValue(QStringLiteral("nuevo"));
     rs.Update();
+    // re-read by the table and its key: FreeTDS tells no base columns, the names find them
+    EXPECT_EQ(rs.Fields().Item(QStringLiteral("ID")).Value().toLongLong(), 2);
+    EXPECT_EQ(rs.Fields().Item(QStringLiteral("NOMBRE")).Value().toString(), QStringLiteral("nuevo"));
     // the recordset names the new row by the id it read: a change finds that row (id 2)
     rs.Fields().Item(QStringLiteral("NOMBRE")).setValue(QStringLiteral("nuevo, cambiado"));
     EXPECT_NO_THROW(rs.Update());

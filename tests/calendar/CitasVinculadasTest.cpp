@@ -251,4 +251,59 @@ TEST_F(CitasVinculadas, AnOrderThatDoesNotExistOrAnEmptyLinkMovesNothing) {
     EXPECT_FALSE(calendar::ComprobanteSigueAlEvento(QStringLiteral("FC")));
 }
 
+// A company carried over from a version that did not mark the order's entry: the entry the program
+// wrote then (no length, the 15-minute reminder, no properties) is replaced once by a marked one;
+// the operator's appointments of the order, and every other order's, stay. A final state leaves
+// none of the program's.
+TEST_F(CitasVinculadas, AnOrdersEntryWrittenBeforeTheMarkIsReplacedOnce) {
+    const QString orden3 = QStringLiteral("000100000003X");
+    QString sql;
+    ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("OT 0003"), QStringLiteral("CONSORCIO"),
+                                                QStringLiteral("04/03/2026 10:00"), QStringLiteral("ADMIN"),
+                                                QStringLiteral("OT"), orden3, QString(), QStringLiteral("1120100001"),
+                                                false, sql));
+    // The operator's own appointment of the order, made in the calendar with a reminder.
+    EventPtr e = c->dataProvider()->createNewEvent();
+    e->setSubject(QStringLiteral("Llevar repuestos OT 0003"));
+    e->setStartTime(dt(2026, 3, 6, 9, 0));
+    e->setEndTime(dt(2026, 3, 6, 10, 0));
+    e->setReminder(true);
+    e->setReminderMinutesBeforeStart(15);
+    calendar::EnlacesEvento enl;
+    enl.TC = QStringLiteral("OT");
+    enl.IdComprobante = orden3;
+    calendar::FijaEnlaces(*e, enl);
+    ASSERT_TRUE(c->dataProvider()->addEvent(e));
+    const QString deLaOrden = QStringLiteral("IdComprobante = '") + orden3 + u'\'';
+    ASSERT_EQ(cuenta("CalendarEvents", deLaOrden), 2);
+    const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("CalendarEvents")});
+
+    Rt_Agenda::ReemplazarEntradaOrden(QStringLiteral("OT 0003"), QStringLiteral("CONSORCIO"),
+                                      QStringLiteral("09/03/2026 08:00"), QStringLiteral("ADMIN"), QStringLiteral("OT"),
+                                      orden3, QString(), QStringLiteral("1120100001"));
+    EXPECT_EQ(cuenta("CalendarEvents", deLaOrden + " AND StartDateTime = '2026-03-04 10:00:00'"), 0) << "the old entry";
+    EXPECT_EQ(cuenta("CalendarEvents", deLaOrden + " AND StartDateTime = '2026-03-09 08:00:00' AND "
+                                                   "CustomPropertiesXMLData LIKE '%EntradaAutomatica%'"),
+              1);
+    EXPECT_EQ(cuenta("CalendarEvents", deLaOrden + " AND Subject = 'Llevar repuestos OT 0003'"), 1);
+    const Instantanea::Cambios d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    const auto t = d.porTabla.value(QStringLiteral("CalendarEvents"));
+    EXPECT_EQ(t.borradas.size(), 1) << d.texto().toStdString();
+    EXPECT_EQ(t.insertadas.size(), 1) << d.texto().toStdString();
+    EXPECT_TRUE(t.cambiadas.isEmpty()) << d.texto().toStdString();
+
+    // From now on the mark names the program's entry: an unmarked one of that shape written later
+    // (an import of pending orders) is not the order's own and stays.
+    ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("OT 0003"), QString(), QStringLiteral("10/03/2026 10:00"),
+                                                QStringLiteral("ADMIN"), QStringLiteral("OT"), orden3, QString(),
+                                                QString(), false, sql));
+    Rt_Agenda::ReemplazarEntradaOrden(QStringLiteral("OT 0003"), QStringLiteral("CONSORCIO"), QString(),
+                                      QStringLiteral("ADMIN"), QStringLiteral("OT"), orden3, QString(),
+                                      QStringLiteral("1120100001"));
+    EXPECT_EQ(cuenta("CalendarEvents", deLaOrden + " AND CustomPropertiesXMLData LIKE '%EntradaAutomatica%'"), 0);
+    EXPECT_EQ(cuenta("CalendarEvents", deLaOrden), 2);
+    EXPECT_EQ(cuenta("CalendarEvents", "IdComprobante = '" + kOT + "'"), 1) << "another order's entry";
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
 } // namespace citasvinculadas

@@ -284,7 +284,7 @@ TEST(ProveedorAccess, AFileThatCannotBeOpenedAnswersNothingAndSaysSo) {
     EXPECT_FALSE(done);
     calendar::SQLDataHelper h;
     EXPECT_TRUE(h.MakeGetUpcomingEventsSQL(4, dt(2025, 1, 1), 60, true)
-                    .contains(QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ")));
+                    .contains(QStringLiteral(" DATEADD(n, -1 * ReminderMinutesBeforeStart, StartDateTime) ")));
 }
 
 TEST(ProveedorAccess, WritesWithRecordsetsInATransactionOverODBC) {

@@ -108,13 +108,14 @@ TEST(PaginadoSql, PageStatementsPerEngine) {
     EXPECT_TRUE(emb.sql.contains(QStringLiteral("LIMIT 10 OFFSET 20")));
     EXPECT_EQ(emb.params.size(), 1);
 
-    // The key goes after the chosen order once: not again when the order has it, nor without an order.
+    // The key goes after the chosen order once: not again when the order has it; without an order
+    // it orders the pages alone.
     p.motor = Motor::SqlServer;
     struct Caso {
         const char *orden, *esperado;
     } casos[] = {{" Order by [F] Asc, [ID] Desc ", "Order by [F] Asc, [ID] Desc )"},
                  {" Order by T.id ", "Order by T.id )"},
-                 {"", "LIKE ? ESCAPE '\\' ) "}};
+                 {"", "LIKE ? ESCAPE '\\'  Order by ID ) "}};
     for (const Caso& c : casos) {
         p.orden = QString::fromLatin1(c.orden);
         const QString sql = PaginadoSql::SentenciaPagina(p).sql;

@@ -50,18 +50,19 @@ TEST_F(ConsultaLikeTest, StatementsOfTheCustomersAndTheRowLimit) {
     auto q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "", false, "");
     EXPECT_EQ(q.Sentencia,
               QStringLiteral(
-                  "SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)   WHERE Dada_De_Baja = 0"));
+                  "SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)   WHERE Dada_De_Baja = 0 "
+                                 "ORDER BY CODIGO"));
     EXPECT_EQ(q.CampoClave, QStringLiteral("CODIGO"));
     configura("TopConsArt", "250");
     q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", "Ab", false, "IdVendedor = '   1'");
     EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 250 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)  WHERE "
                                           "(RAZON_SOCIAL LIKE ? ESCAPE '\\' OR NUMERO_DOCUMENTO LIKE ? ESCAPE '\\')  AND "
-                                          "IdVendedor = '   1' and Dada_De_Baja = 0"));
+                                          "IdVendedor = '   1' and Dada_De_Baja = 0 ORDER BY CODIGO"));
     EXPECT_EQ(q.Parametros, (QVariantList{"%Ab%", "%Ab%"}));
     configura("TopConsArt", "cero");
     q = ModGlobal::ArmaConsultaLike("VT_PROVEEDORES", "", false, "X = 1");
     EXPECT_EQ(q.Sentencia,
-              QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE X = 1"));
+              QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE X = 1 ORDER BY CODIGO"));
     // A typed text equal to the customers' title counts as nothing typed.
     q = ModGlobal::ArmaConsultaLike("VT_CLIENTES", data::configuracion().gTituloClientes.toLower(), false, "");
     EXPECT_TRUE(q.Parametros.isEmpty());
@@ -71,12 +72,14 @@ TEST_F(ConsultaLikeTest, DefinitionConditionsAreJoinedAndCheckedCharacters) {
     ModGlobal::AgregaDefinicionConsulta({"TEC", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|", "ACTIVO = 1"});
     auto q = ModGlobal::ArmaConsultaLike("V_TA_TECNICOS", "", false, "X = 2");
     // The default record for the technicians comes first in the file and has no condition.
-    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 NOMBRE,IDTECNICO FROM V_TA_TECNICOS with(nolock)   WHERE X = 2"));
+    EXPECT_EQ(q.Sentencia, QStringLiteral("SELECT top 1000 NOMBRE,IDTECNICO FROM V_TA_TECNICOS with(nolock)   WHERE X = 2 "
+                                          "ORDER BY IDTECNICO"));
 
     ModGlobal::AgregaDefinicionConsulta({"EV", "V_MA_EMAIL", "|Evento|", "Activo = 1"});
     q = ModGlobal::ArmaConsultaLike("V_MA_EMAIL", "", false, "X = 2");
     EXPECT_EQ(q.Sentencia,
-              QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2"));
+              QStringLiteral("SELECT top 1000 Evento FROM V_MA_EMAIL  with(nolock)  WHERE Activo = 1 and X = 2 "
+                             "ORDER BY EVENTO"));
 
     ModGlobal::AgregaDefinicionConsulta({"MALA", "V_TA_MALA", "|Descripcion|", "1=1; DELETE FROM MA_CUENTAS"});
     QString codigo = "igual";

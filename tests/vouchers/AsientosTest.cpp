@@ -36,6 +36,10 @@ TEST_F(Asientos, SubLedgerOfAVoucherType) {
     EXPECT_EQ(ObtieneTipoRegCont("OT"), "    ");
     sqlite("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, Subdiario) VALUES ('RM', '  77')");
     EXPECT_EQ(ObtieneTipoRegCont("RM"), "    ") << "mapped to a sub-ledger the master does not have";
+    // Another program of the suite stores the code right-aligned: the mapping is found all the same.
+    sqlite("DELETE FROM MA_SUBDIARIOSCOMPROBANTES WHERE trim(TC) = 'RM'");
+    sqlite("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, Subdiario) VALUES ('  RM', '   1')");
+    EXPECT_EQ(ObtieneTipoRegCont("RM"), "   1");
 }
 
 TEST_F(Asientos, NextEntryNumber) {

@@ -368,3 +368,18 @@ TEST_F(Numeracion, CodesStoredInEitherAlignment) {
         EXPECT_EQ(asiento, "03 - 000007");
     }
 }
+
+// One book stored twice, once in each alignment of its code: numbering says what is wrong instead of
+// asking for a retry that cannot help, and takes no number.
+TEST_F(Numeracion, ABookStoredInBothAlignmentsIsNamed) {
+    libro({.codigo = "ZZ  ", .ultimo = 30, .sistema = "Contable"});
+    agregaLibro({.codigo = "  ZZ", .ultimo = 30, .sistema = "Contable"});
+    QString suc, num, letra, mensaje;
+    {
+        ado::Transaction tx(db().gCnn);
+        EXPECT_FALSE(ReclamaNroComprobante("ZZ", suc, num, letra, mensaje));
+    }
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("grabado dos veces"))) << mensaje.toStdString();
+    EXPECT_FALSE(mensaje.contains(QStringLiteral("vuelva a intentarlo"))) << mensaje.toStdString();
+    EXPECT_EQ(cuenta("V_TA_CPTE", "trim(CODIGO) = 'ZZ' AND X_ULTIMO_NRO = 30"), 2);
+}

@@ -687,17 +687,28 @@ QString Recordset::quotedColumn(int index) const {
     return bracket(c.baseColumn.isEmpty() ? c.name : c.baseColumn);
 }
 
-QVariantList Recordset::reReadRow(const QVariant& key) {
-    QStringList cols;
-    for (size_t i = 0; i < m_data.columns.size(); ++i)
-        cols << (m_data.columns[i].baseColumn.isEmpty() ? QStringLiteral("NULL") : quotedColumn(int(i)));
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(cols.join(u','), bracket(m_table), m_keyExpr);
+// The new or changed row as the table holds it, read by the table and key the recordset knows.
+// Its columns are matched by name: the column each field came from (when the driver tells it),
+// else the field's own name. FreeTDS tells no base column outside browse mode, so matching only by
+// base columns would read nothing back on SQL Server. Fields that name no column of the table (an
+// expression) keep the value written. False when the row is not there.
+bool Recordset::reReadRow(const QVariant& key, std::vector<QVariant>& cells) {
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(bracket(m_table), m_keyExpr);
     ado::Errors scratch;
     StatementResult r = m_conn->backend()->execute(sql, {key}, m_conn->CommandTimeout(), scratch);
-    QVariantList out;
-    if (r.hasRows && r.rows.rowCount() == 1)
-        for (size_t i = 0; i < r.rows.columns.size(); ++i) out << r.rows.cell(i);
-    return out;
+    if (!r.hasRows || r.rows.rowCount() != 1) return false;
+    QHash<QString, size_t> byName;
+    for (size_t i = 0; i < r.rows.columns.size(); ++i) {
+        const ColumnInfo& c = r.rows.columns[i];
+        const QString nombre = (c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper();
+        if (!byName.contains(nombre)) byName.insert(nombre, i); // the first of equal names
+    }
+    for (size_t i = 0; i < m_data.columns.size() && i < cells.size(); ++i) {
+        const ColumnInfo& c = m_data.columns[i];
+        const auto it = byName.constFind((c.baseColumn.isEmpty() ? c.name : c.baseColumn).toUpper());
+        if (it != byName.constEnd()) cells[i] = r.rows.cell(it.value());
+    }
+    return true;
 }
 
 namespace {
@@ -844,14 +855,9 @@ void Recordset::Update() {
             m_conn->Execute(sql, values);
             key = m_conn->backend()->lastIdentity();
         }
-        QVariantList row = reReadRow(key);
         std::vector<QVariant> cells = m_editBuffer;
-        if (size_t(row.size()) == n) {
-            for (size_t i = 0; i < n; ++i)
-                if (!m_data.columns[i].baseColumn.isEmpty()) cells[i] = row[qsizetype(i)];
-            // the key as the engine keeps it (a fixed-width code with its blanks)
-            if (typedKey) key = row[qsizetype(m_keyColumn)];
-        }
+        // the key as the engine keeps it (a fixed-width code with its blanks)
+        if (reReadRow(key, cells) && typedKey) key = cells[size_t(m_keyColumn)];
         m_data.cells.insert(m_data.cells.end(), cells.begin(), cells.end());
         m_rowKeys.push_back(key);
         m_pos = m_data.rowCount() - 1;

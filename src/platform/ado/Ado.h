@@ -357,7 +357,7 @@ private:
     void beginEdit();
     void finishPendingEdit();
     QString quotedColumn(int index) const;
-    QVariantList reReadRow(const QVariant& key);
+    bool reReadRow(const QVariant& key, std::vector<QVariant>& cells);
     void findKeyColumn();
     bool rowExists(const QVariant& key);
     [[noreturn]] void raiseRowNotFound();

@@ -1,0 +1,201 @@
+// The calendar on SQL Server through FreeTDS, against the TDS test peer: the peer reads date texts
+// as SQL Server does under the session's DATEFORMAT dmy and, like FreeTDS with a real server, tells
+// no base column names. New appointments and series are stored and read back, a refused save is
+// told to the operator, reminders are found on every day of the month, and the entries the program
+// writes as statement texts land on the day they name.
+#include "base/Paths.h"
+#include "calendar/AgendaGlobal.h"
+#include "calendar/Proveedores.h"
+#include "calendar/Rt_Agenda.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
+#include "support/TdsPeer.h"
+#include "support/TestSupport.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace calendarcontrol;
+
+namespace calendarioservidor {
+
+QDateTime dt(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+// The calendar tables as a SQL Server company database declares them; a save of the subject
+// "rechazado" breaks a constraint (error 547).
+const char* kTablas =
+    "CREATE TABLE CalendarEvents (EventID INTEGER PRIMARY KEY, Subject NVARCHAR(255) DEFAULT '' "
+    "CHECK (Subject <> 'rechazado'), Location NVARCHAR(255) DEFAULT '', Body NVARCHAR(4000) DEFAULT '', "
+    "IsMeeting INT DEFAULT 0, IsPrivate INT DEFAULT 0, LabelID INT DEFAULT 0, BusyStatus INT DEFAULT 0, "
+    "ImportanceLevel INT DEFAULT 1, StartDateTime DATETIME, EndDateTime DATETIME, IsAllDayEvent INT DEFAULT 0, "
+    "IsReminder INT DEFAULT 0, ReminderMinutesBeforeStart INT DEFAULT 15, RemainderSoundFile NVARCHAR(255) DEFAULT '', "
+    "RecurrenceState INT DEFAULT 0, RecurrencePatternID INT DEFAULT 0, RExceptionStartTimeOrig DATETIME, "
+    "RExceptionEndTimeOrig DATETIME, ISRecurrenceExceptionDeleted INT, CustomPropertiesXMLData NVARCHAR(4000) DEFAULT '', "
+    "CustomIconsIDs NVARCHAR(4000) DEFAULT '', ScheduleID INT DEFAULT 0, TC NVARCHAR(4), IdComprobante NVARCHAR(13), "
+    "Mantenimiento NVARCHAR(25), Cuenta NVARCHAR(15), NombreAgenda NVARCHAR(50) DEFAULT '');"
+    "CREATE TABLE CalendarRecurrencePatterns (RecurrencePatternID INTEGER PRIMARY KEY, MasterEventID INT DEFAULT 0, "
+    "EventStartTime DATETIME, EventDuration INT DEFAULT 0, PatternStartDate DATETIME, PatternEndMethod INT DEFAULT 0, "
+    "PatternEndDate DATETIME, PatternEndAfterOccurrences INT DEFAULT 0, OptionsData1 INT DEFAULT 0, "
+    "OptionsData2 INT DEFAULT 0, OptionsData3 INT DEFAULT 0, OptionsData4 INT DEFAULT 0, "
+    "CustomPropertiesXMLData NVARCHAR(4000) DEFAULT '');";
+
+class CalendarioServidor : public testsupport::ScriptedDialogsFixture {
+protected:
+    static testsupport::TdsPeer::Options opciones() {
+        testsupport::TdsPeer::Options o;
+        o.user = QStringLiteral("EMPRESA");
+        o.password = QStringLiteral("EMPRESA");
+        o.init = QString::fromLatin1(kTablas);
+        return o;
+    }
+
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        base::setDataDirForTests(datos.path());
+        data::resetSesion();
+        data::resetBasesDeDatos();
+        calendar::resetEstadoAgenda();
+        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
+            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
+        qunsetenv("AGENDA_TDS_VERSION");
+        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+        data::DB_Dll& b = data::gBaseDatos();
+        b.gServidor = QStringLiteral("127.0.0.1");
+        b.gPuerto = peer.port();
+        b.gDBName = QStringLiteral("EMPRESA");
+        b.gUsuario = QStringLiteral("EMPRESA");
+        b.gUserPassWord = QStringLiteral("EMPRESA");
+        b.gCnn->setConnectionTimeout(5);
+        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+        ASSERT_TRUE(b.gOpenFlag);
+        calendar::gNombreAgenda() = QStringLiteral("EMPRESA");
+
+        control = std::make_unique<DataProvider>();
+        proveedor = std::make_unique<calendar::providerSQLServer>();
+        const QString cadena = QStringLiteral("Provider=Custom;DSN=EMPRESA");
+        proveedor->OpenDB(cadena);
+        proveedor->FiltroAgenda = QStringLiteral(" and NOMBREAGENDA = 'EMPRESA' ");
+        proveedor->SetCalendar(control.get());
+        control->setConnectionString(cadena);
+        proveedor->SetCalendar(control.get());
+        control->setCacheMode(1);
+        ASSERT_TRUE(control->open());
+    }
+
+    void TearDown() override {
+        proveedor.reset();
+        control.reset();
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        calendar::resetEstadoAgenda();
+        base::setDataDirForTests(QString());
+        ScriptedDialogsFixture::TearDown();
+    }
+
+    // A value read on a connection of its own.
+    QVariant valor(const QString& sql, const QVariantList& params = {}) {
+        auto cn = std::make_shared<ado::Connection>();
+        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
+                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
+                                                        QStringLiteral("EMPRESA"), peer.port()));
+        auto rs = cn->Execute(sql, params);
+        return rs && !rs->Eof() ? rs->Fields()[0].Value() : QVariant();
+    }
+    void ejecuta(const QString& sql, const QVariantList& params = {}) {
+        QString s = sql;
+        ASSERT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(s, params)) << sql.toStdString();
+    }
+    EventPtr evento(const QString& asunto, const QDateTime& inicio, int minutos = 60) {
+        EventPtr e = control->createNewEvent();
+        e->setSubject(asunto);
+        e->setStartTime(inicio);
+        e->setEndTime(inicio.addSecs(minutos * 60));
+        return e;
+    }
+
+    QTemporaryDir datos;
+    testsupport::TdsPeer peer{opciones()};
+    std::unique_ptr<DataProvider> control;
+    std::unique_ptr<calendar::providerSQLServer> proveedor;
+};
+
+TEST_F(CalendarioServidor, ANewAppointmentAndANewSeriesAreStoredWithTheirIds) {
+    EventPtr e = evento(QStringLiteral("Visita a Delta"), dt(2026, 12, 15, 9, 0), 90);
+    ASSERT_TRUE(control->addEvent(e)) << peer.log().right(3000).toStdString();
+    ASSERT_GT(e->id(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Subject FROM CalendarEvents WHERE EventID = ?"), {e->id()}).toString(),
+              QStringLiteral("Visita a Delta"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?"), {e->id()}).toDateTime(),
+              dt(2026, 12, 15, 9, 0));
+
+    EventPtr m = evento(QStringLiteral("Reunión de técnicos"), dt(2026, 12, 14, 8, 30), 60);
+    PatternPtr p = m->makeRecurring();
+    p->setEndMethod(EndAfterOccurrences);
+    p->setEndAfterOccurrences(4);
+    ASSERT_TRUE(control->addEvent(m));
+    ASSERT_GT(m->id(), 0);
+    ASSERT_GT(p->id(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MasterEventID FROM CalendarRecurrencePatterns WHERE RecurrencePatternID = ?"),
+                    {p->id()})
+                  .toInt(),
+              m->id());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toInt(), 2);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    // Read back afresh: the appointment on its day.
+    control->invalidate();
+    int vistos = 0;
+    for (const EventPtr& r : control->retrieveDayEvents(QDate(2026, 12, 15)))
+        vistos += r->subject() == QStringLiteral("Visita a Delta") && r->id() == e->id();
+    EXPECT_EQ(vistos, 1);
+}
+
+TEST_F(CalendarioServidor, ARefusedSaveIsToldAndStoresNothing) {
+    EventPtr e = evento(QStringLiteral("rechazado"), dt(2026, 12, 15, 9, 0));
+    EXPECT_FALSE(control->addEvent(e));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toInt(), 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("No se pudo grabar el evento")))
+        << dlg->questions()[0].prompt.toStdString();
+}
+
+// The reminder limit is written so that no day of the month is misread: from the 13th on the
+// year-day-month reading fails, before it names another date.
+TEST_F(CalendarioServidor, RemindersDueAreFoundOnEveryDayOfTheMonth) {
+    for (int dia : {5, 15}) {
+        SCOPED_TRACE(dia);
+        ejecuta(QStringLiteral("DELETE FROM CalendarEvents"));
+        EventPtr e = evento(QStringLiteral("Llamar al cliente"), dt(2026, 12, dia, 9, 20), 30);
+        e->setReminder(true);
+        e->setReminderMinutesBeforeStart(15);
+        ASSERT_TRUE(control->addEvent(e));
+        // not due yet an hour earlier
+        EXPECT_TRUE(control->upcomingEvents(dt(2026, 12, dia, 7, 0), 60).isEmpty());
+        const EventList l = control->upcomingEvents(dt(2026, 12, dia, 9, 0), 10);
+        ASSERT_EQ(l.size(), 1) << peer.log().right(2000).toStdString();
+        EXPECT_EQ(l[0]->subject(), QStringLiteral("Llamar al cliente"));
+    }
+    EXPECT_FALSE(peer.log().contains(QStringLiteral("DATEADD(\"")));
+}
+
+// An entry the program hands back as a statement text (for a batch) names its day however the
+// session reads dates.
+TEST_F(CalendarioServidor, AnEntryWrittenAsATextLandsOnItsDay) {
+    for (const QString& fecha : {QStringLiteral("05/12/2026 10:30"), QStringLiteral("15/12/2026 10:30")}) {
+        SCOPED_TRACE(fecha.toStdString());
+        ejecuta(QStringLiteral("DELETE FROM CalendarEvents"));
+        QString sql;
+        ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("Visita"), QString(), fecha, QStringLiteral("EMPRESA"),
+                                                    QStringLiteral("OT"), QStringLiteral("000100000001X"), QString(),
+                                                    QString(), true, sql));
+        ejecuta(sql);
+        EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents")).toDateTime(),
+                  QDateTime(QDate(2026, 12, fecha.left(2).toInt()), QTime(10, 30)));
+    }
+}
+
+} // namespace calendarioservidor
