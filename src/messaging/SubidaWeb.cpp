@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -29,10 +30,14 @@ QString LineaErrorSubida(const QString& nombreSubido) {
 }
 
 bool crearArchivo(const QString& ruta, const QString& dato, bool NoAgrega) {
-    QFile f(ruta);
-    if (!f.open(NoAgrega ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
-        return false;
     const QByteArray b = dato.toUtf8() + "\r\n";
+    if (NoAgrega) {
+        // A new content takes the old one's place only once written whole.
+        QSaveFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     return f.write(b) == b.size();
 }
 
