@@ -51,6 +51,13 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
         if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }
+    // The code names the customer's folder on the server and in the link: a code that the file-name
+    // rule would change ("../C0099", a separator) would lead out of the published folder.
+    if (base::ParteNombreArchivo(codigo.trimmed()) != codigo.trimmed()) {
+        r.aviso = QStringLiteral("El código de cliente configurado no es válido como carpeta: ") + codigo.trimmed();
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
+        return r;
+    }
     if (NombreArchivo.isEmpty()) NombreArchivo = QStringLiteral("DOCUMENTO_TMP");
     Ext.remove(QLatin1Char('.'));
 
