@@ -8,6 +8,9 @@
 #include <QFile>
 #include <iostream>
 #include <sqlite3.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace adotest;
 
@@ -85,6 +88,12 @@ TEST_F(DiskFaults, RefusedCommitLeavesNothingAndTheNextBatchIsATransaction) {
     EXPECT_TRUE(e.Description.startsWith(QStringLiteral("No se pudo escribir en la base de datos empresa: el disco está lleno")))
         << e.Description.toStdString();
     EXPECT_TRUE(e.Description.contains(QStringLiteral("No se guardó nada")));
+    // The level is the engine's: none when it rolled back by itself, else the open transaction,
+    // which the program's ROLLBACK then ends.
+    const bool abierta = !sqlite3_get_autocommit(ado::sqlite::nativeHandle(*cn));
+    EXPECT_EQ(cn->TransactionLevel(), abierta ? 1 : 0);
+    cn->Errors().Clear();
+    if (abierta) cn->Execute(QStringLiteral("ROLLBACK TRANSACTION"));
     EXPECT_EQ(cn->TransactionLevel(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT @@TRANCOUNT")).toInt(), 0);
     release();
@@ -130,22 +139,42 @@ TEST_F(DiskFaults, ScopedTransactionOnAFullDiskRaisesAndTheNextOneIsWhole) {
     EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 1);
 }
 
-TEST_F(DiskFaults, AReadOnlyDatabaseSaysItCannotBeWrittenAndStoresNothing) {
-    if (!disk->listo()) GTEST_SKIP() << disk->motivo().toStdString();
-    // The program's connection is re-opened after the file became read-only (root may write any
-    // file, so the whole file system is made read-only; nothing may have a file open on it then).
-    cn->Close();
-    ASSERT_TRUE(disk->soloLectura(true));
-    cn = open();
-    const ado::Error e = failure([&] { cn->Execute(batch({row(1), row(2)})); });
-    EXPECT_EQ(e.NativeError, 3906);
-    EXPECT_EQ(e.Description, QStringLiteral("No se pudo escribir en la base de datos empresa: el archivo no admite "
-                                            "escritura. No se guardó nada."));
-    EXPECT_EQ(cn->TransactionLevel(), 0);
-    EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 0);
+// Root writes any file whatever its rights: for this thread the override is dropped while the file
+// is to be unwritable (the capability stays permitted, so it comes back).
+struct SinPrivilegioDeArchivos {
+    __user_cap_header_struct cabecera{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct antes[2]{};
+    bool quitado = false;
+    SinPrivilegioDeArchivos() {
+        if (syscall(SYS_capget, &cabecera, antes) != 0) return;
+        __user_cap_data_struct sin[2] = {antes[0], antes[1]};
+        sin[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        quitado = syscall(SYS_capset, &cabecera, sin) == 0;
+    }
+    ~SinPrivilegioDeArchivos() {
+        if (quitado) syscall(SYS_capset, &cabecera, antes);
+    }
+};
 
+TEST_F(DiskFaults, AnUnwritableDatabaseSaysItCannotBeWrittenAndStoresNothing) {
+    // The file loses its write permission; the program's connection is opened again on it (a
+    // reconnection, another workstation).
     cn->Close();
-    ASSERT_TRUE(disk->soloLectura(false));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    {
+        SinPrivilegioDeArchivos sinPrivilegio;
+        cn = open();
+        const ado::Error e = failure([&] { cn->Execute(batch({row(1), row(2)})); });
+        EXPECT_EQ(e.NativeError, 3906);
+        EXPECT_EQ(e.Description, QStringLiteral("No se pudo escribir en la base de datos empresa: el archivo no admite "
+                                                "escritura. No se guardó nada."));
+        EXPECT_EQ(cn->TransactionLevel(), 0);
+        EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 0);
+        cn->Close();
+    }
+    // The engine's side files were made while the file was unwritable, with its rights.
+    for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        if (QFile::exists(f)) ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     cn = open();
     cn->Execute(batch({row(1), row(2)}));
     cn->Execute(QStringLiteral("COMMIT TRANSACTION"));

@@ -68,19 +68,13 @@ DiscoChico::DiscoChico(qint64 bytes, const QString& sobre) {
         if (m_propia) QDir(punto).removeRecursively();
     };
     if (!espacioPropio(m_motivo)) return abandona();
-    m_opciones = "size=" + QByteArray::number(bytes) + ",mode=0700";
-    if (::mount("tmpfs", QFile::encodeName(punto).constData(), "tmpfs", MS_NOSUID | MS_NODEV, m_opciones.constData()) != 0) {
+    const QByteArray opciones = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(punto).constData(), "tmpfs", MS_NOSUID | MS_NODEV, opciones.constData()) != 0) {
         m_motivo = QStringLiteral("no se pudo montar el tmpfs: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return abandona();
     }
     m_carpeta = punto;
     m_relleno = punto + QStringLiteral("/.relleno");
-}
-
-bool DiscoChico::soloLectura(bool si) {
-    if (m_carpeta.isEmpty()) return false;
-    return ::mount("tmpfs", QFile::encodeName(m_carpeta).constData(), "tmpfs",
-                   MS_REMOUNT | MS_NOSUID | MS_NODEV | (si ? MS_RDONLY : 0), m_opciones.constData()) == 0;
 }
 
 DiscoChico::~DiscoChico() {

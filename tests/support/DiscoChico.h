@@ -28,15 +28,11 @@ public:
     // Removes that file: the room is back.
     void libera();
     qint64 libres() const;
-    // Makes the whole file system read-only (nothing may have a file open for writing on it), or
-    // writable again: every file on it, whoever asks, is then not writable.
-    bool soloLectura(bool si);
 
 private:
     QString m_carpeta;
     QString m_relleno;
     QString m_motivo;
-    QByteArray m_opciones;
     bool m_propia = false; // the folder was made here
 };
 
