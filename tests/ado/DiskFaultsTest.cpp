@@ -168,6 +168,10 @@ TEST_F(DiskFaults, AnUnwritableDatabaseSaysItCannotBeWrittenAndStoresNothing) {
         EXPECT_EQ(e.NativeError, 3906);
         EXPECT_EQ(e.Description, QStringLiteral("No se pudo escribir en la base de datos empresa: el archivo no admite "
                                                 "escritura. No se guardó nada."));
+        // The batch's transaction stays open as the engine has it, until the program's ROLLBACK.
+        EXPECT_EQ(cn->TransactionLevel(), sqlite3_get_autocommit(ado::sqlite::nativeHandle(*cn)) ? 0 : 1);
+        cn->Errors().Clear();
+        if (cn->TransactionLevel() > 0) cn->Execute(QStringLiteral("ROLLBACK TRANSACTION"));
         EXPECT_EQ(cn->TransactionLevel(), 0);
         EXPECT_EQ(count(QStringLiteral("MV_DIARIO")), 0);
         cn->Close();

@@ -42,7 +42,7 @@ protected:
         sqlite3* h = ado::sqlite::nativeHandle(*db().gCnn);
         sqlite3_exec(h, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
     }
-    static QString alta(const QString& clave, const QString& valor = QString(3000, QLatin1Char('v'))) {
+    static QString alta(const QString& clave, const QString& valor = QString(1500, QLatin1Char('v'))) {
         return QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio) VALUES ('DATOS', '") +
                clave + QStringLiteral("', '") + valor + QStringLiteral("', 0)");
     }

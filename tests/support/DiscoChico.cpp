@@ -67,11 +67,15 @@ DiscoChico::DiscoChico(qint64 bytes, const QString& sobre) {
     const auto abandona = [&] {
         if (m_propia) QDir(punto).removeRecursively();
     };
-    if (!espacioPropio(m_motivo)) return abandona();
+    if (!espacioPropio(m_motivo)) {
+        abandona();
+        return;
+    }
     const QByteArray opciones = "size=" + QByteArray::number(bytes) + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(punto).constData(), "tmpfs", MS_NOSUID | MS_NODEV, opciones.constData()) != 0) {
         m_motivo = QStringLiteral("no se pudo montar el tmpfs: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return abandona();
+        abandona();
+        return;
     }
     m_carpeta = punto;
     m_relleno = punto + QStringLiteral("/.relleno");

@@ -144,7 +144,7 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
     // file group and a read-only database. Other I/O errors stay the lost link of a failing share.
     const auto noEscrita = [&](long native, const char* causa) {
         return serverError(native, QStringLiteral("No se pudo escribir en la base de datos %1: %2. No se guardó nada.")
-                                       .arg(database, QLatin1String(causa)));
+                                       .arg(database, QString::fromUtf8(causa)));
     };
     if (primary == SQLITE_FULL) return noEscrita(1105, "el disco está lleno");
     if (primary == SQLITE_READONLY) return noEscrita(3906, "el archivo no admite escritura");
