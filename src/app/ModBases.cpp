@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace app {
@@ -97,14 +98,15 @@ bool AgregarBaseRegistrada(const QString& nombre, const QString& base, const QSt
         QFile f(RutaBases());
         if (f.open(QIODevice::ReadOnly)) actual = f.readAll();
     }
-    if (!QFileInfo::exists(ruta) && !actual.isEmpty() && !base::writePrivateFile(ruta, actual)) return false;
     const QStringList piezas = QString::fromUtf8(actual).split(QStringLiteral("\r\n"));
     const QString ultimo = piezas.isEmpty() ? QString() : piezas.last();
     QString linea = nombre.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') + login.trimmed() +
                     QStringLiteral(",,") + (oracle ? QStringLiteral("#") : QString()) + servidor.trimmed() +
                     QStringLiteral("\r\n");
     if (!ultimo.trimmed().isEmpty()) linea.prepend(QLatin1Char('\r'));
-    return base::writePrivateFile(ruta, linea.toUtf8(), true);
+    // The whole list is written again and put in place of the old one at once: a full disk leaves
+    // the registered connections as they were, never a cut last line.
+    return base::writePrivateFile(ruta, actual + linea.toUtf8());
 }
 
 bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& login, const QString& clave,
@@ -129,8 +131,9 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
     const QString programa = QCoreApplication::applicationFilePath();
     const QString nombre = QFileInfo(programa).completeBaseName().trimmed();
     const QString ruta = QDir(carpeta).filePath(nombre + QStringLiteral(".desktop"));
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    // Put in place of an earlier launcher only once written whole.
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
     auto comillas = [](QString s) {
         s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -144,9 +147,9 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
                     QStringLiteral("Exec=") + comillas(programa) + QLatin1Char('\n') +
                     (QFileInfo::exists(icono) ? QStringLiteral("Icon=") + icono + QLatin1Char('\n') : QString()) +
                     QStringLiteral("Terminal=false\nCategories=Office;\n");
-    if (f.write(texto.toUtf8()) < 0) return QString();
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    const QByteArray bytes = texto.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit()) return QString();
+    QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
     return ruta;
 }
 

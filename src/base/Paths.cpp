@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,22 +68,57 @@ QString dataDir() {
     return dir;
 }
 
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append) {
     const QByteArray name = QFile::encodeName(path);
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(name.constData(), flags, 0600);
-    if (fd < 0) return false;
-    // A file left readable by others (an older copy, a restored backup) is closed before the secret
-    // goes in.
-    bool ok = ::fchmod(fd, 0600) == 0;
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0) ok = false;
-        else done += n;
+    if (append) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+        if (fd < 0) return false;
+        // A file left readable by others (an older copy, a restored backup) is closed before the
+        // secret goes in.
+        bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
+        if (::close(fd) != 0) ok = false;
+        return ok;
     }
+    // Never through a link in the file's place, as for an append.
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    // The new content goes to a file of its own beside the old one (created owner-only), reaches
+    // the disk, and only then takes the old one's name: a full disk or a failed write leaves the
+    // old file whole, never a cut or empty one.
+    QByteArray temporal = name + ".XXXXXX";
+    const int fd = ::mkostemp(temporal.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    return ok;
+    if (ok) ok = ::rename(temporal.constData(), name.constData()) == 0;
+    if (!ok) {
+        ::unlink(temporal.constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? name.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }
 
 void closePrivateFile(const QString& path) {

@@ -19,7 +19,9 @@ QString tempDir();
 void setDataDirForTests(const QString& dir); // empty restores the default
 
 // Writes (or appends to) a file that holds a secret: created owner-only (0600), an existing one
-// closed to others first, never through a symbolic link. Answers whether every byte was written.
+// closed to others first, never through a symbolic link. A rewrite goes to a temporary file in the
+// same folder, is flushed to the disk and renamed over the old file, so a full disk or a failed
+// write leaves the old content whole. Answers whether every byte was written.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append = false);
 // Closes an existing file of this user to others (left by an older version with open rights).
 void closePrivateFile(const QString& path);

@@ -15,6 +15,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace calendar {
@@ -324,14 +325,17 @@ void AgendaDia::ImprimeDia(QPagedPaintDevice& destino, const QString& usuarioBas
 }
 
 bool AgendaDia::ImprimeDiaPdf(const QString& archivo, const QString& usuarioBase) const {
-    QFile f(archivo);
+    // An earlier file of that name is replaced only by a whole document.
+    QSaveFile f(archivo);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    QPdfWriter pdf(&f);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setResolution(300);
-    pdf.setTitle(QStringLiteral("Agenda del día"));
-    ImprimeDia(pdf, usuarioBase);
-    return true;
+    {
+        QPdfWriter pdf(&f);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setTitle(QStringLiteral("Agenda del día"));
+        ImprimeDia(pdf, usuarioBase);
+    }
+    return f.commit();
 }
 
 } // namespace calendar

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTextBrowser>
@@ -34,11 +35,12 @@ QString html(const QString& texto) {
 }
 
 void escribe(const QString& ruta, const QStringList& lineas) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The page replaces the earlier one only once written whole.
+    QSaveFile f(ruta);
+    const QByteArray bytes = (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw base::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + QDir::toNativeSeparators(ruta),
                             QStringLiteral("FrmDetalleMemo"));
-    f.write((lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
 const QStringList kApertura = {

@@ -152,7 +152,15 @@ QString cJSONScript::comando(const QString& clave, const JsonValue& valor) {
     if (k == QLatin1String("set")) {
         const QString nombre = textoPlano(d.Item(QStringLiteral("name")));
         const QString v = campo(valor, QStringLiteral("value"));
+        if (!m_excedido.isEmpty()) return QString();
+        const JsonValue anterior = variables().Item(nombre);
+        const qint64 total = m_totalVariables - (anterior.isText() ? anterior.toText().size() : 0) + v.size();
+        if (total > kTotalMaximo) {
+            excede(QStringLiteral("las variables superan en total los %1 caracteres").arg(kTotalMaximo));
+            return QString();
+        }
         variables().Set(nombre, JsonValue{v});
+        m_totalVariables = total;
         return QString();
     }
     if (k == QLatin1String("get")) {

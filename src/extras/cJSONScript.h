@@ -5,9 +5,10 @@
 // "<%KEY(arguments)%>". Variables live as long as the instance.
 //
 // A script is bounded: no value (a variable, a command's output, the result) may grow past
-// kLargoMaximo characters and one evaluation may take at most kPasosMaximos steps, so a few lines
-// that double a variable again and again cannot take the machine's memory. A script past either
-// limit stops there: the operator is told why (title "Error en el script") and the result is "".
+// kLargoMaximo characters, all its variables together may hold at most kTotalMaximo, and one
+// evaluation may take at most kPasosMaximos steps, so a few lines that double a variable again and
+// again, or copy a large one into many, cannot take the machine's memory. A script past any limit
+// stops there: the operator is told why (title "Error en el script") and the result is "".
 #include "extras/JSON.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ public:
     static constexpr int kNivelMaximo = 40;
     static constexpr int kLargoMaximo = 1 << 20; // characters of one value
     static constexpr int kPasosMaximos = 100000; // values evaluated by one Eval
+    static constexpr qint64 kTotalMaximo = qint64(kLargoMaximo) * 8; // characters of all the variables
+
+    // Characters the variables hold now.
+    qint64 TotalVariables() const { return m_totalVariables; }
 
     QString Eval(const QString& sJSON);
     QString ExecCommand(const JsonValue& valor);
@@ -42,6 +47,7 @@ private:
     int m_pasos = 0; // steps of the evaluation under way
     bool m_evaluando = false; // an Eval is walking its items
     QString m_excedido; // why the evaluation under way stopped; empty while it runs
+    qint64 m_totalVariables = 0;
 };
 
 } // namespace extras

@@ -340,7 +340,7 @@ void VerificaeMail(Envio& envio, QString& Cuenta, QString& TC, const QString& Id
     if (abandonado) return;
     envio.NavegadorVisible = false;
     envio.AltoMensaje = 5460;
-    envio.CargaMensaje();
+    envio.CargaMensaje(!enviarYa);
     envio.MostrarAntes = false;
     if (enviarYa) {
         envio.cmdSend_Click();

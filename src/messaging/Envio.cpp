@@ -114,11 +114,17 @@ void Envio::Form_Unload() {
     }
 }
 
-void Envio::CargaMensaje() {
-    if (Mensaje.trimmed().isEmpty() && !vouchers::esRol(vouchers::RolPrograma::FacturacionAutomatica)) {
+void Envio::CargaMensaje(bool revisado) {
+    // The last message the operator typed fills an empty one only where somebody reviews the mail
+    // before it goes: an automatic or silent send would carry another customer's text unseen, also
+    // when the window's load had already put it there.
+    if (!revisado && !m_mensajeReutilizado.isEmpty() && Mensaje == m_mensajeReutilizado) Mensaje.clear();
+    if (Mensaje.trimmed().isEmpty() && revisado && !pSilencioso &&
+        !vouchers::esRol(vouchers::RolPrograma::FacturacionAutomatica)) {
         QString aux;
         ModGlobal::Cfg(QStringLiteral("UM_") + data::sesion().gUsuarioSistema.trimmed() + NombrePrograma(), aux);
         Mensaje = aux.contains(QLatin1String("http:"), CI) ? QString() : aux;
+        m_mensajeReutilizado = Mensaje;
     }
     if (Mensaje.trimmed().isEmpty()) Mensaje = CRLF + CRLF + ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
 }

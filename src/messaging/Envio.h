@@ -99,7 +99,9 @@ public:
     void Form_Load();
     void Form_Unload();
     void CargarCuentaCorreo();
-    void CargaMensaje();
+    // An empty message gets the last one typed when the mail is `revisado` (shown before it goes),
+    // else the company's name alone.
+    void CargaMensaje(bool revisado = true);
     void cmdSend_Click();
     void cmdExit_Click();
     // Adds files chosen in the file dialog to the attachment box.
@@ -156,6 +158,9 @@ public:
     // The SMTP account the send uses (host and port worked out from the account kind and the
     // "email_puerto" setting). Empty servidor: no account is configured.
     net::CuentaSmtp CuentaSmtp() const;
+
+private:
+    QString m_mensajeReutilizado; // the last typed message that CargaMensaje put in, if any
 };
 
 // Host names of the two known providers.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -29,10 +30,14 @@ QString LineaErrorSubida(const QString& nombreSubido) {
 }
 
 bool crearArchivo(const QString& ruta, const QString& dato, bool NoAgrega) {
-    QFile f(ruta);
-    if (!f.open(NoAgrega ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
-        return false;
     const QByteArray b = dato.toUtf8() + "\r\n";
+    if (NoAgrega) {
+        // A new content takes the old one's place only once written whole.
+        QSaveFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     return f.write(b) == b.size();
 }
 
@@ -43,6 +48,13 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     if (EsContrato) MantenerNombre = true;
     if (codigo.trimmed().isEmpty()) {
         r.aviso = QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Zorvi Net Plus.");
+        if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
+        return r;
+    }
+    // The code names the customer's folder on the server and in the link: a code that the file-name
+    // rule would change ("../C0099", a separator) would lead out of the published folder.
+    if (base::ParteNombreArchivo(codigo.trimmed()) != codigo.trimmed()) {
+        r.aviso = QStringLiteral("El código de cliente configurado no es válido como carpeta: ") + codigo.trimmed();
         if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;
     }

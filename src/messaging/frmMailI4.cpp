@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QSaveFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,14 +118,13 @@ void frmMailI4::cmdAceptar_Click() {
     }
     const QString datos = base::dataDir();
     const QString pedido = QDir(datos).filePath(QStringLiteral("cfgMail.txt"));
-    QFile f(pedido);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(TextoPedidoMail(txtMails0->text(), txtMails1->text(), txtMails2->toPlainText(), datos).toUtf8()) < 0) {
+    QSaveFile f(pedido);
+    const QByteArray bytes = TextoPedidoMail(txtMails0->text(), txtMails1->text(), txtMails2->toPlainText(), datos).toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         base::MsgBox(QStringLiteral("No se pudo escribir el pedido de envío ") + pedido, base::vb::Critical,
                      QStringLiteral("Aviso al Usuario"));
         return;
     }
-    f.close();
     const app::ComandoHermano c = app::ComandoDe(ProgramaMail());
     const QStringList argumentos{pedido, QStringLiteral(";") + app::TokenSuite()};
     const bool iniciado = iniciador() ? iniciador()(c.programa, argumentos)

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintDialog>
@@ -343,15 +344,18 @@ void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {
 }
 
 bool QzInformeTareas::ImprimeGraficoPdf(const QString& archivo) {
-    QFile f(archivo);
+    // An earlier file of that name is replaced only by a whole document.
+    QSaveFile f(archivo);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    QPdfWriter pdf(&f);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setResolution(150);
-    pdf.setTitle(QStringLiteral("Informe de Tareas"));
-    ImprimeGrafico(pdf);
-    return true;
+    {
+        QPdfWriter pdf(&f);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setResolution(150);
+        pdf.setTitle(QStringLiteral("Informe de Tareas"));
+        ImprimeGrafico(pdf);
+    }
+    return f.commit();
 }
 
 void QzInformeTareas::Command1_Click() {

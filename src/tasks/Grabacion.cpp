@@ -136,13 +136,14 @@ void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orde
     auto aviso = [&](const QString& destino) {
         if (destino.trimmed().isEmpty() || destino.trimmed().compare(p.tecnicoUsuario().trimmed(), Qt::CaseInsensitive) == 0)
             return;
-        // Every text reaches the statement as a quoted literal; the complement as a number.
-        const QString sql =
-            QStringLiteral("exec sp_InsertaNovedad %1,%2,%3,%4,%5,'OT',%6,%7,%8,%9,%10,%11")
-                .arg(data::LiteralTexto(tipo), data::LiteralTexto(u().CodigoFijo(t1, 4)), data::LiteralTexto(n1),
-                     data::LiteralTexto(u().CodigoFijo(t2, 4)), data::LiteralTexto(n2), data::LiteralTexto(orden),
-                     QString::number(comp), data::LiteralTexto(estado), data::LiteralTexto(cuenta))
-                .arg(data::LiteralTexto(db().gDBName), data::LiteralTexto(destino));
+        // Every text reaches the statement as a quoted literal; the complement as a number. One
+        // substitution for all of them: a second one would read a "%1" inside a name as its own.
+        const QString sql = QStringLiteral("exec sp_InsertaNovedad %1,%2,%3,%4,%5,'OT',%6,%7,%8,%9,%10,%11")
+                                .arg(data::LiteralTexto(tipo), data::LiteralTexto(u().CodigoFijo(t1, 4)),
+                                     data::LiteralTexto(n1), data::LiteralTexto(u().CodigoFijo(t2, 4)),
+                                     data::LiteralTexto(n2), data::LiteralTexto(orden), QString::number(comp),
+                                     data::LiteralTexto(estado), data::LiteralTexto(cuenta),
+                                     data::LiteralTexto(db().gDBName), data::LiteralTexto(destino));
         if (!est.Conectada() || !est.EjecutaConsultaSQL(sql)) {
             const auto errores = est.ErroresConexion();
             error(errores.isEmpty() ? QStringLiteral("No se pudo avisar al técnico %1.").arg(destino.trimmed())

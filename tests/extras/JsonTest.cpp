@@ -208,10 +208,18 @@ TEST_F(JsonScript, ScriptsThatGrowWithoutBoundStop) {
     QString muchos = QStringLiteral("[[");
     for (int i = 0; i < cJSONScript::kPasosMaximos + 10; ++i) muchos += QStringLiteral("null,");
     muchos += QStringLiteral("'fin']]");
+    // One value of the largest size, copied into many variables: each is within its limit, all of
+    // them together are not.
+    QString copias = QStringLiteral("[{'set':{'name':'x','value':'0123456789abcdef'}}");
+    for (int i = 0; i < 16; ++i)
+        copias += QStringLiteral(",{'set':{'name':'x','value':[{'get':{'name':'x'}},{'get':{'name':'x'}}]}}");
+    for (int i = 0; i < 40; ++i)
+        copias += QStringLiteral(",{'set':{'name':'v%1','value':{'get':{'name':'x'}}}}").arg(i);
+    copias += QStringLiteral(",'fin']");
     const struct {
         QString script;
         const char* motivo;
-    } casos[] = {{duplica, "caracteres"}, {muchos, "pasos"}};
+    } casos[] = {{duplica, "caracteres"}, {muchos, "pasos"}, {copias, "en total"}};
     for (const auto& c : casos) {
         cJSONScript s;
         dlg->clear();
@@ -220,6 +228,7 @@ TEST_F(JsonScript, ScriptsThatGrowWithoutBoundStop) {
         EXPECT_EQ(dlg->questions()[0].title, QStringLiteral("Error en el script"));
         EXPECT_TRUE(dlg->questions()[0].prompt.contains(QLatin1String(c.motivo))) << dlg->questions()[0].prompt.toStdString();
         EXPECT_EQ(s.Profundidad(), 0);
+        EXPECT_LE(s.TotalVariables(), cJSONScript::kTotalMaximo);
         // The same instance runs a script within the limits afterwards.
         EXPECT_EQ(s.Eval(QStringLiteral("['ok']")), QStringLiteral("ok"));
     }

@@ -69,6 +69,21 @@ protected:
     void sql(const QString& s, const QVariantList& v = {}) {
         ASSERT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(s, v)) << qPrintable(s);
     }
+    // The admin's mail account on the local server, and the latest demo invoice with its customer,
+    // who gets an address.
+    void correoYFactura(smtppeer::Servidor& srv, QString& id, QString& cuenta) {
+        sql("UPDATE TA_USUARIOS SET EMAIL_SERVER = 'Otro', EMAIL_USUARIO = 'usuario@prueba.com.ar', EMAIL_PASSWORD = "
+            "'clave-correcta', EMAIL_SERVEROTRO = '127.0.0.1' WHERE NOMBRE = 'ADMIN'");
+        ModGlobal::GrabaDfg(QStringLiteral("email_puerto"), QString::number(srv.puerto()));
+        ModGlobal::GrabaDfg(QStringLiteral("email_archivoCA"), srv.archivoCA());
+        ModGlobal::GrabaDfg(QStringLiteral("eMail_formatoadjunto"), QStringLiteral("PDF"));
+        id = primero("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY FECHA DESC").toString();
+        cuenta = primero("SELECT CUENTA FROM V_MV_CPTE WHERE TC = 'FC' AND SUCURSAL+NUMERO+LETRA = ?", {id})
+                     .toString()
+                     .trimmed();
+        sql("UPDATE MA_CONTACTOS SET MAILPGCB = 0 WHERE CUENTAREL = ?", {cuenta});
+        sql("UPDATE MA_CUENTASADIC SET MAIL = 'compras@cliente.com.ar' WHERE CODIGO = ?", {cuenta});
+    }
     QTemporaryDir dir;
 };
 
@@ -163,6 +178,53 @@ TEST_F(CorreoDemo, UnComprobanteQueNoExisteNoSeEnvia) {
     }
     EXPECT_TRUE(srv.mensajes().isEmpty());
     EXPECT_EQ(primero("SELECT COUNT(*) FROM V_MA_EMAILMOV").toLongLong(), filas);
+}
+
+} // namespace
+
+namespace {
+
+// The message last typed by the operator (another customer's debt reminder) fills an empty message
+// only where the operator reviews the mail before it goes: the automatic invoice mail, sent without
+// confirmation, goes with its own text or none.
+TEST_F(CorreoDemo, ElCorreoAutomaticoNoLlevaElUltimoMensajeEscrito) {
+#if !__has_include("vouchers/printing/ImprimirComprobante.h")
+    GTEST_SKIP() << "the voucher print dispatcher is not part of this build";
+#endif
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    QString id, cuenta;
+    correoYFactura(srv, id, cuenta);
+    ASSERT_EQ(id.size(), 13);
+    const QString tecleado = QStringLiteral("Sr. Cliente A: le recordamos su deuda vencida.");
+    ModGlobal::GrabaDfg(QStringLiteral("UM_ADMINagenda"), QString(), tecleado, false, QStringLiteral("DATOS"), true);
+    sql("UPDATE V_MA_EMAIL SET MENSAJE = '' WHERE EVENTO = 'FACTURACION'");
+    ModGlobal::GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ventas@prueba.com.ar"));
+
+    enum Modo { SinConfirmacion, Forzado, Revisado };
+    for (const Modo modo : {SinConfirmacion, Forzado, Revisado}) {
+        SCOPED_TRACE(int(modo));
+        sql("UPDATE V_MA_EMAIL SET SINCONFIRMACION = ? WHERE EVENTO = 'FACTURACION'", {modo == Revisado ? 0 : 1});
+        mensajeria::gEnvioAutomatico() = modo == Forzado ? 1 : 0;
+        const qsizetype enviados = srv.mensajes().size();
+        mensajeria::Envio envio;
+        envio.Form_Load(); // the window's load, as the sending window does before the voucher's mail
+        QString mostrado;
+        envio.mostrarModal = [&] { mostrado = envio.Mensaje; };
+        QString tc = QStringLiteral("FC"), c = cuenta;
+        bool porPantalla = false, forzar = modo == Forzado;
+        mensajeria::VerificaeMail(envio, c, tc, id, porPantalla, forzar, QString());
+        if (modo == Revisado) {
+            // The operator sees the last message in the window and decides.
+            EXPECT_TRUE(mostrado.contains(tecleado)) << qPrintable(mostrado);
+            continue;
+        }
+        ASSERT_EQ(srv.mensajes().size(), enviados + 1);
+        const QJsonObject m = srv.mensaje(int(enviados + 1));
+        EXPECT_FALSE(m["text"].toString().contains(QStringLiteral("deuda"))) << qPrintable(m["text"].toString());
+        EXPECT_FALSE(m["html"].toString().contains(QStringLiteral("deuda")));
+    }
+    mensajeria::gEnvioAutomatico() = 0;
 }
 
 } // namespace

@@ -394,6 +394,15 @@ TEST(MensajeSmtp, UnBuzonEsUnNombreOpcionalYUnaSolaDireccion) {
         {"ana x@y.com", nullptr, nullptr},
         {"sin-arroba", nullptr, nullptr},
         {"", nullptr, nullptr},
+        // A control character anywhere inside refuses the text; blanks and line breaks around it go.
+        {"b@y.com\r\nRCPT TO:<spy@e.com>", nullptr, nullptr},
+        {"b@y.com\nRCPT TO:<spy@e.com>", nullptr, nullptr},
+        {"Ana\r\n <ana@x.com>", nullptr, nullptr},
+        {"Ana\t<ana@x.com>", nullptr, nullptr},
+        {"ana@x.com\x7f", nullptr, nullptr},
+        {"Ana\xc2\x85 <ana@x.com>", nullptr, nullptr},
+        {"Ana\xe2\x80\xa8 <ana@x.com>", nullptr, nullptr},
+        {"\r\nana@x.com\r\n", "", "ana@x.com"},
     };
     for (const auto& c : casos) {
         const auto b = net::LeeBuzon(QString::fromUtf8(c.texto));
@@ -430,6 +439,54 @@ TEST(MensajeSmtp, EncabezadosConNombreCodificadoYLineasAcotadas) {
                 if (palabra.startsWith("=?")) EXPECT_LE(palabra.size(), 75) << palabra.constData();
         }
     }
+}
+
+// A line that holds an encoded word stays within 76 characters, the first line of a header too; a
+// display name or subject that looks like an encoded word is encoded itself, so it shows as written.
+TEST(MensajeSmtp, LineasConPalabrasCodificadasDe76YNombresQueLasImitan) {
+    net::Correo c;
+    c.para = {QStringLiteral("Ñandú Distribuidora del Litoral Sociedad Anónima <compras@nandu.com.ar>"),
+              QStringLiteral("=?UTF-8?B?QmFuY28gTmFjaW9uYWw=?= <ana@x.com>")};
+    c.texto = QStringLiteral("x");
+    for (const QString& de : {QStringLiteral("José Pérez <jose@x.com>"), QStringLiteral("Ñandú SRL <n@x.com>")}) {
+        for (const QString& asunto : {QString(QStringLiteral("ñ")).repeated(300), QStringLiteral("Factura Ñ"),
+                                      QStringLiteral("Aviso =?UTF-8?B?QmFuY28=?= de deuda")}) {
+            c.de = de;
+            c.asunto = asunto;
+            const QByteArray m = net::ArmaMensaje(c);
+            const QByteArray cabecera = m.left(m.indexOf("\r\n\r\n"));
+            for (const QByteArray& linea : cabecera.split('\n')) {
+                const QByteArray l = linea.endsWith('\r') ? linea.chopped(1) : linea;
+                if (l.contains("=?")) EXPECT_LE(l.size(), 76) << l.constData();
+            }
+            // The imitating name and subject never reach the header as they are.
+            EXPECT_FALSE(cabecera.contains("=?UTF-8?B?QmFuY28gTmFjaW9uYWw=?= <ana@x.com>")) << cabecera.constData();
+            EXPECT_FALSE(cabecera.contains("Aviso =?UTF-8?B?QmFuY28=?=")) << cabecera.constData();
+        }
+    }
+}
+
+// A line break in an address sends nothing: the text is refused and the character named.
+TEST(MensajeSmtp, UnaDireccionConCaracterDeControlNoSeEnvia) {
+    net::CuentaSmtp cuenta;
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = 1; // never reached
+    net::Correo c;
+    c.de = QStringLiteral("ventas@prueba.com.ar");
+    c.para = {QStringLiteral("ana@x.com"), QStringLiteral("b@y.com\r\nRCPT TO:<spy@e.com>")};
+    c.asunto = QStringLiteral("Factura");
+    c.texto = QStringLiteral("x");
+    auto r = net::EnviaCorreo(cuenta, c);
+    EXPECT_EQ(r.estado, net::ResultadoSmtp::Destinatario);
+    EXPECT_EQ(r.rechazado, QStringLiteral("b@y.com[U+000D][U+000A]RCPT TO:<spy@e.com>"));
+    EXPECT_TRUE(r.detalle.contains(QStringLiteral("carácter de control"))) << r.detalle.toStdString();
+
+    c.para = {QStringLiteral("ana@x.com")};
+    c.de = QStringLiteral("b@y.com\r\nMAIL FROM <spy@e.com>");
+    r = net::EnviaCorreo(cuenta, c);
+    EXPECT_EQ(r.estado, net::ResultadoSmtp::Otro);
+    EXPECT_TRUE(r.detalle.contains(QStringLiteral("remitente"))) << r.detalle.toStdString();
+    EXPECT_TRUE(r.detalle.contains(QStringLiteral("[U+000D][U+000A]MAIL FROM"))) << r.detalle.toStdString();
 }
 
 TEST(MensajeSmtp, LosEncabezadosNoSeDejanPartirYUnAdjuntoIlegibleNoArmaNada) {

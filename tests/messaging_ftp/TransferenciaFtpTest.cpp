@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -182,6 +183,34 @@ TEST_F(Subida, UnDocumentoSubidoDaSuLinkPublicoConNombreUnico) {
     EXPECT_EQ(r3.link, "https://docs.example.com.ar/Clientes/C0042/CONTRATOS/CONTRATO_7.pdf");
     EXPECT_TRUE(QFileInfo::exists(srv->raiz() + "/DOC_ONLINE/C0042/CONTRATOS/CONTRATO_7.pdf"));
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The account code is the customer's folder on the server and in the link: a code that is no plain
+// name is refused by name, and nothing is uploaded anywhere.
+TEST_F(Subida, UnCodigoQueNoEsUnNombreSimpleSeRechaza) {
+    ASSERT_NO_FATAL_FAILURE(ServidorDeDocumentos(servidorftp::Tls::Ofrecido));
+    QTemporaryDir d;
+    const QString pdf = d.filePath("a.pdf");
+    escribe(pdf, "%PDF-1.4 prueba");
+    for (const char* codigo : {"../C0099", "C00/99", "..", "C0099\\..\\x"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(ModGlobal::GrabaCfgQZ("FTP_CODIGOCTA", QString::fromLatin1(codigo)));
+        dlg->clear();
+        QString nombre = "A", ext = "pdf";
+        bool mantener = false;
+        const auto r = mensajeria::uploadAdjuntoWeb(pdf, nombre, ext, mantener, false, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.intentado);
+        EXPECT_TRUE(r.link.isEmpty());
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions()[0].prompt,
+                  "El código de cliente configurado no es válido como carpeta: " + QString::fromLatin1(codigo));
+    }
+    QDirIterator todo(QFileInfo(srv->raiz()).absolutePath(), QDir::Files, QDirIterator::Subdirectories);
+    while (todo.hasNext()) {
+        const QString f = todo.next();
+        EXPECT_FALSE(f.endsWith(QLatin1String(".pdf"))) << f.toStdString();
+    }
 }
 
 TEST_F(Subida, SinCodigoSinServidorOConElServidorCaidoNoHayLink) {

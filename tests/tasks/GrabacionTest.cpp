@@ -29,20 +29,6 @@ protected:
         return valor(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT' ORDER BY TALONARIO LIMIT 1"))
             .toString();
     }
-    // A new task for a new order typed as a person would: "Nuevo", the customer, the task, the
-    // second technician and the state.
-    void tipeaNuevaTarea() {
-        ASSERT_TRUE(tasks::PreparaOrdenTarea(*p));
-        p->setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100002"));
-        tasks::Campo_Valida(*p, QStringLiteral("CUENTA"));
-        p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
-        tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
-        p->setTexto(QStringLiteral("IDTecnico2"), QStringLiteral("1"));
-        p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("2"));
-        p->setTexto(QStringLiteral("HoraInicio"), QStringLiteral("11:30"));
-        p->rtxtFields()->setPlainText(QStringLiteral("Cargar gas en la cámara 2"));
-        p->Prioridad = 1;
-    }
 };
 
 TEST_F(Grabacion, ANewTaskNumbersItsOrderAndRunsTheFollowUp) {
@@ -124,6 +110,24 @@ TEST_F(Grabacion, ANewTaskNumbersItsOrderAndRunsTheFollowUp) {
     EXPECT_DOUBLE_EQ(
         valor(QStringLiteral("SELECT IMPORTESERVICIOS FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {ot}).toDouble(), 25000);
     EXPECT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)), 1);
+}
+
+// A technician whose name carries "%1" gets the notice with the name as it is: no text from data
+// reshapes the statement that writes it.
+TEST_F(Grabacion, ATechniciansNameWithPercentSignsStillGetsItsNotice) {
+    sqlite(QStringLiteral("UPDATE V_TA_TECNICOS SET NOMBRE = 'RODRIGUEZ 100%1 SRL' WHERE IDTECNICO = '   1'"));
+    const qint64 avisos = estadistica();
+    ASSERT_NO_FATAL_FAILURE(tipeaNuevaTarea());
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    dlg->clear();
+    bool fallo = true;
+    const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, true, fallo);
+    ASSERT_TRUE(r.grabada);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(estadistica(), avisos + 1);
+    EXPECT_EQ(estadistica(QStringLiteral("NroComprobante = '") + r.orden +
+                          QStringLiteral("' AND TecnicoDestino = '   1' AND Tecnico1 = 'RODRIGUEZ 100%1 SRL'")),
+              1);
 }
 
 TEST_F(Grabacion, AFailedSaveLeavesNoOrderOrTaskRowAndSaysWhy) {

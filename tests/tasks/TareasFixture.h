@@ -78,6 +78,20 @@ protected:
         m.setTexto(QStringLiteral("IdTarea"), tarea);
         tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
     }
+    // A new task for a new order typed as a person would: "Nuevo", the customer, the task, the
+    // second technician and the state.
+    void tipeaNuevaTarea() {
+        ASSERT_TRUE(tasks::PreparaOrdenTarea(*p));
+        p->setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100002"));
+        tasks::Campo_Valida(*p, QStringLiteral("CUENTA"));
+        p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
+        tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+        p->setTexto(QStringLiteral("IDTecnico2"), QStringLiteral("1"));
+        p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("2"));
+        p->setTexto(QStringLiteral("HoraInicio"), QStringLiteral("11:30"));
+        p->rtxtFields()->setPlainText(QStringLiteral("Cargar gas en la cámara 2"));
+        p->Prioridad = 1;
+    }
     static tasks::FrmCargaTareas* panel(app::frmMain& w) {
         return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>();
     }

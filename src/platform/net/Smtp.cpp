@@ -35,14 +35,16 @@ bool esAscii(const QString& s) {
     return true;
 }
 
-// Header lines are folded near this width, and never past RFC 5322's 998 octets.
-constexpr int kAnchoLinea = 78;
+// Header lines are folded at this width (RFC 2047 keeps a line that holds an encoded word within 76
+// characters), and never past RFC 5322's 998 octets.
+constexpr int kAnchoLinea = 76;
 constexpr int kMaxLinea = 998;
 
-// RFC 2047 encoded words (base64, UTF-8) for a text, each at most 75 characters and made of whole
-// characters: "=?UTF-8?B?" and "?=" leave 63 for base64, i.e. 45 octets of text.
+// RFC 2047 encoded words (base64, UTF-8) for a text, made of whole characters and short enough to
+// share the first line with the longest header name ("Reply-To: ") and a list's comma within 76
+// characters: 39 octets of text make 52 of base64, 64 with "=?UTF-8?B?" and "?=".
 QList<QByteArray> palabrasCodificadas(const QString& t) {
-    constexpr int kOctetos = 45;
+    constexpr int kOctetos = 39;
     QList<QByteArray> r;
     QByteArray trozo;
     for (qsizetype i = 0; i < t.size();) {
@@ -79,9 +81,12 @@ QByteArray encabezado(const char* nombre, const QList<QByteArray>& piezas) {
 
 // Unstructured text (the subject): plain ASCII folded at its blanks when every piece fits a line;
 // anything else as encoded words.
+// A text a reader would take for an encoded word ("=?UTF-8?B?...?=") and show as something else.
+bool pareceCodificada(const QString& t) { return t.contains(QLatin1String("=?")); }
+
 QByteArray encabezadoTexto(const char* nombre, const QString& s) {
     const QString t = unaLinea(s);
-    if (esAscii(t)) {
+    if (esAscii(t) && !pareceCodificada(t)) {
         QList<QByteArray> piezas;
         bool cabe = true;
         // A fold goes only before a blank that is followed by text (a line of blanks alone is not allowed).
@@ -113,7 +118,8 @@ bool conEspeciales(const QString& s) {
 QList<QByteArray> piezasBuzon(const Buzon& b) {
     if (b.nombre.isEmpty()) return {b.direccion.toUtf8()};
     QList<QByteArray> r;
-    if (esAscii(b.nombre) && b.nombre.size() <= 60) {
+    // A name that looks like an encoded word is itself encoded, so it shows as it was written.
+    if (esAscii(b.nombre) && b.nombre.size() <= 60 && !pareceCodificada(b.nombre)) {
         if (conEspeciales(b.nombre)) {
             QString q = b.nombre;
             q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -233,8 +239,31 @@ bool servidorValido(const QString& s) {
 
 } // namespace
 
+bool EsControl(QChar c) {
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
+QString ConControlesVisibles(const QString& texto) {
+    QString r;
+    for (const QChar c : texto) {
+        if (EsControl(c)) r += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else r += c;
+    }
+    return r;
+}
+
+bool TieneControl(const QString& texto) {
+    for (const QChar c : texto.trimmed())
+        if (EsControl(c)) return true;
+    return false;
+}
+
 std::optional<Buzon> LeeBuzon(const QString& texto) {
-    const QString t = unaLinea(texto);
+    // A line break inside a mailbox would end the envelope's command and start one of the text's
+    // own (another recipient, another sender): a text with any control character is no mailbox.
+    if (TieneControl(texto)) return std::nullopt;
+    const QString t = texto.trimmed();
     Buzon b;
     const qsizetype a = t.indexOf(QLatin1Char('<'));
     if (a >= 0) {
@@ -330,16 +359,21 @@ ResultadoSmtp EnviaCorreo(const CuentaSmtp& cuenta, const Correo& correo) {
     }
     // The envelope takes the address between the angle brackets; a text that is not one address is
     // refused by name before anything is sent.
+    // A control character is named where it stands, so the operator sees what is wrong.
+    const auto cual = [](const QString& t) {
+        return TieneControl(t) ? QStringLiteral(" (tiene un carácter de control)") : QString();
+    };
     if (!LeeBuzon(correo.de)) {
         r.estado = ResultadoSmtp::Otro;
-        r.detalle = QStringLiteral("La dirección del remitente no es válida: \"%1\"").arg(unaLinea(correo.de));
+        r.detalle = QStringLiteral("La dirección del remitente no es válida%1: \"%2\"")
+                        .arg(cual(correo.de), ConControlesVisibles(correo.de.trimmed()));
         return r;
     }
     for (const QString& p : correo.para)
         if (!LeeBuzon(p)) {
             r.estado = ResultadoSmtp::Destinatario;
-            r.rechazado = unaLinea(p);
-            r.detalle = QStringLiteral("La dirección del destinatario no es válida: \"%1\"").arg(r.rechazado);
+            r.rechazado = ConControlesVisibles(p.trimmed());
+            r.detalle = QStringLiteral("La dirección del destinatario no es válida%1: \"%2\"").arg(cual(p), r.rechazado);
             return r;
         }
     QString ilegible;

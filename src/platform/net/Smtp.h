@@ -68,8 +68,14 @@ struct Buzon {
     QString direccion;
 };
 // "Nombre <a@b>", "\"Nombre\" <a@b>", "<a@b>" or "a@b"; nothing when the text is not exactly one
-// address (text after the closing bracket, a stray bracket, blanks or separators in the address).
+// address (text after the closing bracket, a stray bracket, blanks or separators in the address, or
+// a control character anywhere but in the blanks around it).
 std::optional<Buzon> LeeBuzon(const QString& texto);
+
+// Whether the text, without its surrounding blanks, holds a control character (a line break...).
+bool TieneControl(const QString& texto);
+// The text with each control character written as "[U+000D]", to name it to the operator.
+QString ConControlesVisibles(const QString& texto);
 
 // The address inside "Nombre <a@b>" or the text itself, trimmed.
 QString DireccionDe(const QString& texto);

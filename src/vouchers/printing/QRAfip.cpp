@@ -141,19 +141,13 @@ QByteArray TextoQRAfip(const DatosQR& d) {
     const QString json =
         QStringLiteral("{\"ver\":%1,\"fecha\":%2,\"cuit\":%3,\"ptoVta\":%4,\"tipoCmp\":%5,\"nroCmp\":%6,\"importe\":%7,"
                        "\"moneda\":%8,\"ctz\":%9,\"tipoDocRec\":%10,\"nroDocRec\":%11,\"tipoCodAut\":%12,\"codAut\":%13}")
-            .arg(d.ver)
-            .arg(textoJson(d.fecha.isValid() ? d.fecha.toString(QStringLiteral("yyyy-MM-dd")) : QString()))
-            .arg(numeroJson(d.cuit))
-            .arg(d.ptoVta)
-            .arg(d.tipoCmp)
-            .arg(d.nroCmp)
-            .arg(decimalJson(d.importe, 2))
-            .arg(textoJson(d.moneda))
-            .arg(d.ctz.size() > 6 ? decimalJson(d.ctz, 6) : numeroJson(d.ctz))
-            .arg(d.tipoDocRec)
-            .arg(numeroJson(d.nroDocRec))
-            .arg(textoJson(d.tipoCodAut))
-            .arg(numeroJson(d.codAut));
+            // one substitution: a "%1" inside a value from the voucher stays as it is
+            .arg(QString::number(d.ver),
+                 textoJson(d.fecha.isValid() ? d.fecha.toString(QStringLiteral("yyyy-MM-dd")) : QString()),
+                 numeroJson(d.cuit), QString::number(d.ptoVta), QString::number(d.tipoCmp), QString::number(d.nroCmp),
+                 decimalJson(d.importe, 2), textoJson(d.moneda),
+                 d.ctz.size() > 6 ? decimalJson(d.ctz, 6) : numeroJson(d.ctz), QString::number(d.tipoDocRec),
+                 numeroJson(d.nroDocRec), textoJson(d.tipoCodAut), numeroJson(d.codAut));
     return QByteArrayLiteral("https://www.afip.gob.ar/fe/qr/?p=") + json.toUtf8().toBase64();
 }
 

@@ -29,6 +29,8 @@ NativeInfo infoFor(long native) {
     case 208: return {errnum::MissingObject, "42S02", false};
     case 207: return {errnum::StatementError, "42S22", false};
     case 11: return {errnum::Unspecified, "08S01", false};
+    case 1105:
+    case 3906: return {errnum::StatementError, "42000", true};
     case 3902:
     case 3903: return {errnum::StatementError, "25000", false};
     case 1222: return {errnum::Unspecified, "HYT00", false};
@@ -137,8 +139,17 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return serverError(1222, QStringLiteral("Lock request time out period exceeded."));
+    // The file could not be written (a full disk, a file without write permission): said as such,
+    // not as a lost link (there is nothing to reconnect to), with the server's numbers for a full
+    // file group and a read-only database. Other I/O errors stay the lost link of a failing share.
+    const auto noEscrita = [&](long native, const char* causa) {
+        return serverError(native, QStringLiteral("No se pudo escribir en la base de datos %1: %2. No se guardó nada.")
+                                       .arg(database, QString::fromUtf8(causa)));
+    };
+    if (primary == SQLITE_FULL) return noEscrita(1105, "el disco está lleno");
+    if (primary == SQLITE_READONLY) return noEscrita(3906, "el archivo no admite escritura");
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
-        primary == SQLITE_MISUSE || primary == SQLITE_FULL)
+        primary == SQLITE_MISUSE)
         return serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));
     if (primary == SQLITE_INTERRUPT) return serverError(0, QStringLiteral("Query timeout expired"));
     QString name;

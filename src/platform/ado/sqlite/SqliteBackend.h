@@ -23,7 +23,11 @@ public:
     void beginTrans(Errors& errors) override;
     void commitTrans(Errors& errors) override;
     void rollbackTrans(Errors& errors) override;
-    int transactionLevel() const override { return m_state.tranCount; }
+    // The engine's own state decides: a transaction it rolled back by itself (a full disk, an I/O
+    // error) is no longer counted, whatever failed since.
+    int transactionLevel() const override {
+        return m_db && m_state.tranCount > 0 && sqlite3_get_autocommit(m_db) ? 0 : m_state.tranCount;
+    }
 
     ResultSet schema(int schemaKind, const QVariantList& restrictions, Errors& errors) override;
     QString rowKeyExpression(const QString& table, Errors& errors) override;
@@ -49,6 +53,7 @@ private:
     void runOne(const Statement& s, Run& run);
     bool runSql(const Statement& s, Run& run, ResultSet* rows, qint64* scalar);
     void fail(Run& run, const QList<Error>& entries);
+    void syncTransactionLevel();
     void control(const char* sql, const Statement& s, Run& run);
     struct Cached;
     // The statement of `sql`, from the cache when it holds it idle; `cached` is its entry there, or

@@ -112,6 +112,11 @@ void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
         run.first = entries[0];
     }
     // SQLite ends the transaction by itself after some failures (a full disk, an I/O error)
+    syncTransactionLevel();
+}
+
+void SqliteBackend::syncTransactionLevel() {
+    // The engine holds no transaction although one was begun: it rolled it back by itself.
     if (m_db && m_state.tranCount > 0 && sqlite3_get_autocommit(m_db)) m_state.tranCount = 0;
 }
 
@@ -243,6 +248,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Begin: {
+        syncTransactionLevel();
         if (m_state.tranCount == 0) {
             const int count = run.errors->Count();
             control("BEGIN IMMEDIATE", s, run);
@@ -257,6 +263,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         return;
     }
     case Statement::Commit: {
+        syncTransactionLevel();
         if (m_state.tranCount == 0) {
             fail(run, serverError(3902,
                                   QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
@@ -265,12 +272,19 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         if (m_state.tranCount == 1) {
             const int count = run.errors->Count();
             control("COMMIT", s, run);
-            if (run.errors->Count() > count && !sqlite3_get_autocommit(m_db)) return; // still open
+            if (run.errors->Count() > count) {
+                // A refused commit either leaves the transaction open (the caller still ends it) or
+                // the engine has rolled it back, and then fail() has already brought the level to
+                // the engine's: counting this commit again would take it below nothing, and the
+                // next BEGIN would never reach the engine.
+                return;
+            }
         }
         --m_state.tranCount;
         return;
     }
     case Statement::Rollback: {
+        syncTransactionLevel();
         if (m_state.tranCount == 0) {
             fail(run, serverError(
                           3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));

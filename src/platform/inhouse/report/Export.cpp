@@ -153,9 +153,8 @@ QByteArray rtfFile(const ReportDocument& doc) {
     QString out =
         QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
                        "{\\info{\\title %1}}\\paperw%2\\paperh%3\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\n")
-            .arg(rtfText(doc.title))
-            .arg(twips(doc.pageSizeMm.width()))
-            .arg(twips(doc.pageSizeMm.height()));
+            .arg(rtfText(doc.title), QString::number(twips(doc.pageSizeMm.width())),
+                 QString::number(twips(doc.pageSizeMm.height())));
     int lastPage = 0;
     for (const FlowRow& row : doc.flow) {
         if (row.page != lastPage) {

@@ -443,7 +443,7 @@ private:
                 if (selection()) fail(QStringLiteral("La fórmula de selección no admite %1").arg(t.text));
                 return make(Node::Special, t.text);
             }
-            fail(QStringLiteral("Palabra no reconocida '%1' en la posición %2").arg(t.text).arg(t.pos + 1));
+            fail(QStringLiteral("Palabra no reconocida '%1' en la posición %2").arg(t.text, QString::number(t.pos + 1)));
         }
         case Token::End: fail(QStringLiteral("La fórmula termina antes de lo esperado"));
         default: fail(QStringLiteral("Símbolo no esperado en la posición %1").arg(t.pos + 1));

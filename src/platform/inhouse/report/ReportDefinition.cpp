@@ -180,7 +180,7 @@ QVector<Band> bandsOf(const QJsonValue& v, const FontStyle& font, const QString&
     int index = 0;
     for (const QJsonValue& bv : arr) {
         const QJsonObject o = bv.toObject();
-        const QString here = QStringLiteral("%1[%2]").arg(where).arg(index++);
+        const QString here = QStringLiteral("%1[%2]").arg(where, QString::number(index++));
         Band b;
         b.height = num(o, "height", 5);
         b.visible = formulaOf(o, "visible", here);
@@ -264,7 +264,7 @@ Section sectionOf(const QJsonObject& o, const QString& name, const FontStyle& fo
     int gi = 0;
     for (const QJsonValue& gv : o.value(QLatin1String("groups")).toArray()) {
         const QJsonObject go = gv.toObject();
-        const QString here = QStringLiteral("%1 grupo %2").arg(where).arg(gi++);
+        const QString here = QStringLiteral("%1 grupo %2").arg(where, QString::number(gi++));
         Group g;
         g.key = formulaOf(go, "key", here);
         if (!g.key) defFail(QStringLiteral("%1: falta la clave del grupo").arg(here));
@@ -298,8 +298,7 @@ QJsonObject readJson(const QString& path) {
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         defFail(QStringLiteral("El archivo de reporte %1 no es válido: %2 (posición %3)")
-                    .arg(QFileInfo(path).fileName(), err.errorString())
-                    .arg(err.offset));
+                    .arg(QFileInfo(path).fileName(), err.errorString(), QString::number(err.offset)));
     return doc.object();
 }
 

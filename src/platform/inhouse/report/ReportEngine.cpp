@@ -655,7 +655,8 @@ private:
         const auto known = m_fontOfStyle.find(&f);
         if (known != m_fontOfStyle.end()) return *known->second;
         const QString key =
-            QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+            QStringLiteral("%1|%2|%3%4%5").arg(f.family, QString::number(f.size), QString::number(f.bold),
+                                                QString::number(f.italic), QString::number(f.underline));
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
             const QFont font = makeFont(f);
