@@ -82,8 +82,10 @@ protected:
     // no editor opened.
     bool escribe(const QString& asunto) {
         tecla(Qt::Key_L, asunto.left(1));
-        QLineEdit* ed = cal->findChild<QLineEdit*>();
-        if (!ed || !ed->isVisible()) return false;
+        QLineEdit* ed = nullptr; // an editor closed before may still wait for its deletion, hidden
+        for (QLineEdit* l : cal->findChildren<QLineEdit*>())
+            if (l->isVisible()) ed = l;
+        if (!ed) return false;
         ed->setText(asunto);
         emit ed->returnPressed();
         return true;
@@ -228,9 +230,10 @@ TEST_F(AgendaOperadorTest, AStoredReminderIsShownBackAndAnUnrelatedChangeSaves) 
     });
     EventPtr e = enModelo(QStringLiteral("Cobranza Frío Sur"), hoy());
     ASSERT_TRUE(e);
+    const auto preguntas = dlg->questions().size();
     vista->AbrirEvento(e);
     EXPECT_EQ(mostrado, QStringLiteral("20 Minutos"));
-    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(dlg->questions().size(), preguntas); // Ok took the change without a word
 
     auto d = antes.cambiosHasta(foto());
     EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
