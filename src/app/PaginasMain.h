@@ -194,6 +194,9 @@ struct PaginaAgenda {
     // theme by the stored word; unset while the page is the frame's own placeholder.
     std::function<void(int tipo, const QString& conexion)> OpenProvider;
     std::function<void(const QString& palabra)> AplicaTema;
+    // The calendar's reminders switch: turned on or off, and read as the calendar has it now.
+    std::function<void(bool activos)> ActivaRecordatorios;
+    std::function<bool()> RecordatoriosActivos;
 };
 void ConstruyePaginaAgenda(QWidget* p, PaginaAgenda& c);
 // The calendar page lives in a library above this one, handed over like the balances page: the

@@ -463,21 +463,12 @@ void frmMain::Form_Load() {
         [&] {
             QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), AplicacionCalendario());
             RecordatoriosActivos = reg.value(QStringLiteral("AdvancedOptions/RemindersManEnabled"), true).toBool();
+            if (m_agenda.ActivaRecordatorios) m_agenda.ActivaRecordatorios(RecordatoriosActivos);
             m_agenda.lblDate->setText(base::Format(base::Clock::workstationNow(), QStringLiteral("dddd d \"de\" mmmm")));
         },
         [&] { vecinos::ControlarCronogramas(*this); },
         [&] { CargarTBAgenda(); },
-        [&] {
-            const QString tema = ModGlobal::Cfg(QStringLiteral("THEMEMENU_AGENDA_") + ses().gUsuarioSistema);
-            static const QStringList palabras = {QStringLiteral("2000"),  QStringLiteral("2003"),  QStringLiteral("2007"),
-                                                 QStringLiteral("2007S"), QStringLiteral("2007B"), QStringLiteral("XP")};
-            if (tema.isEmpty()) {
-                vecinos::AplicaTema(*this, QStringLiteral("2007"));
-            } else {
-                for (const QString& p : palabras)
-                    if (tema.compare(p, CI) == 0) vecinos::AplicaTema(*this, p);
-            }
-        },
+        [&] { aplicaTemaUsuario(false); },
         [&] {
             QSignalBlocker b(m_tareas.optOnline);
             m_tareas.optOnline->setChecked(true);
@@ -506,6 +497,26 @@ void frmMain::Form_Load() {
     m_cargado = true;
     Muestra_FhOperativa();
     TimerNotificacion->start();
+}
+
+void frmMain::aplicaTemaUsuario(bool cambioDeUsuario) {
+    const QString tema = ModGlobal::Cfg(QStringLiteral("THEMEMENU_AGENDA_") + ses().gUsuarioSistema);
+    static const QStringList palabras = {QStringLiteral("2000"),  QStringLiteral("2003"),  QStringLiteral("2007"),
+                                         QStringLiteral("2007S"), QStringLiteral("2007B"), QStringLiteral("XP")};
+    if (tema.isEmpty()) {
+        vecinos::AplicaTema(*this, QStringLiteral("2007"));
+        return;
+    }
+    for (const QString& p : palabras)
+        if (tema.compare(p, CI) == 0) {
+            vecinos::AplicaTema(*this, p);
+            return;
+        }
+    // No theme of this user: a start applies none, so the calendar keeps its own look; after a
+    // change of user that look is put back (nothing stored), not the one the previous user chose.
+    if (!cambioDeUsuario) return;
+    setProperty("tema", QString());
+    if (m_agenda.AplicaTema) m_agenda.AplicaTema(QString());
 }
 
 bool frmMain::TareaMenuAutorizada(const QString& Titulo) {
@@ -902,17 +913,22 @@ void frmMain::cambiaConfiguracionDeUsuario(const QString& nuevo) {
 }
 
 void frmMain::AsignaUsuario(const QString& usuario) {
-    // The presence mark follows the application user: the one who leaves is no longer on line, the
-    // new one takes the state the window shows.
+    // The presence mark follows the application user: the one who leaves is no longer on line; the
+    // new one takes the option his own restored settings show (on line when they name none, as at
+    // a start), and the stored mark, the option and its colour agree.
     // (The change-of-user dialog has already made the new user the application user, so the one who
     // leaves is the one whose row was last marked.)
-    const bool enLinea = m_tareas.optOnline->isChecked();
     const QString anterior = m_usuarioPresencia;
     ses().gUsuarioSistema = usuario.trimmed();
     cambiaConfiguracionDeUsuario(ses().gUsuarioSistema);
     if (m_cargado) {
-        if (enLinea && !anterior.isEmpty() && anterior != base::LTrim(ses().gUsuarioSistema))
+        if (!anterior.isEmpty() && anterior.compare(base::LTrim(ses().gUsuarioSistema), CI) != 0)
             marcaPresencia(anterior, false);
+        const bool enLinea = !m_tareas.optOffline->isChecked();
+        {
+            QSignalBlocker a(m_tareas.optOnline), b(m_tareas.optOffline);
+            (enLinea ? m_tareas.optOnline : m_tareas.optOffline)->setChecked(true);
+        }
         actualizaPresencia(enLinea);
     }
     // A new user: decide again whether they are an administrator, and apply their technician, pages
@@ -923,6 +939,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     setWindowTitle(ses().gUsuarioSistema);
     vecinos::CargarComboAgendas(m_agenda.cboAgendas);
     vecinos::AgendaDelUsuario(*this);
+    if (m_cargado) base::RunSteps({[&] { aplicaTemaUsuario(true); }}, base::SkipSilently);
     if (QLabel* u = sbStatusBar->Panel(QStringLiteral("USUARIO"))) {
         u->setText(QStringLiteral("Uid: ") + ses().gUsuarioSistema);
         u->setToolTip(u->text());
@@ -975,6 +992,8 @@ bool frmMain::Form_Unload() {
         [&] {
             // The state is kept under both names, so the next start restores it.
             QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), AplicacionCalendario());
+            // The switch as the calendar has it now (the operator may have turned it in the options).
+            if (m_agenda.RecordatoriosActivos) RecordatoriosActivos = m_agenda.RecordatoriosActivos();
             const QString v = RecordatoriosActivos ? QStringLiteral("True") : QStringLiteral("False");
             reg.setValue(QStringLiteral("AdvancedOptions/RemindersEnabled"), v);
             reg.setValue(QStringLiteral("AdvancedOptions/RemindersManEnabled"), RecordatoriosActivos);

@@ -174,6 +174,9 @@ private:
     void aseguraPaginaVisible();
     // IdTecnicoUsuario and OcultarClienteUsuario of the application user.
     void leeTecnicoUsuario();
+    // The calendar theme stored for the application user (the start-up's theme step); after a
+    // change of user a user without one gets the calendar's own look back.
+    void aplicaTemaUsuario(bool cambioDeUsuario);
     int m_paginaInicial = 0;
     int m_paginaAnterior = 0; // the page current before the last switch
     bool m_cargado = false;

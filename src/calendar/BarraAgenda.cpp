@@ -140,7 +140,8 @@ void BarraAgenda::BuscarEnAgenda() {
         cal->setViewType(calendarcontrol::DayView);
         m_botones[0]->setChecked(true);
         const QDateTime cuando = QDateTime::fromString(f.FechaDevuelta, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (cuando.isValid()) cal->activeView().showDay(cuando.date(), false);
+        // The day is selected too, so that what is typed or pasted next goes to the day now shown.
+        if (cuando.isValid()) cal->activeView().showDay(cuando.date(), true);
     }
     ActualizarBotonesEdicion();
 }

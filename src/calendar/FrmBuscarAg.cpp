@@ -1,5 +1,8 @@
 #include "calendar/FrmBuscarAg.h"
 #include "base/Runtime.h"
+#include "calendar/SQLDataHelper.h"
+#include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/RecurrencePattern.h"
 #include "data/DB_Dll.h"
 #include "data/Twips.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -11,19 +14,52 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace calendar {
+
+namespace {
+
+// The start of the first occurrence of the series of pattern `patronId` on `desde` or later that
+// no exception changes or deletes (a changed one is a row of its own); invalid when none.
+QDateTime primeraOcurrenciaDesde(int patronId, const QDate& desde) {
+    ado::RecordsetPtr rs;
+    if (!data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT * FROM CalendarRecurrencePatterns WHERE RecurrencePatternID = ?"), QVariantList{patronId},
+            rs))
+        return {};
+    calendarcontrol::DataProvider fabrica;
+    SQLDataHelper lector;
+    lector.SetCalendar(&fabrica);
+    const calendarcontrol::PatternPtr p = rs->Eof() ? nullptr : lector.CreateRPatternFromRS(*rs);
+    data::gBaseDatos().CierraRecordset(rs);
+    if (!p) return {};
+    const QDateTime inicio(desde, QTime(0, 0));
+    // Each exception can take one occurrence away: one more than their number is enough.
+    const QList<QDateTime> ocurrencias =
+        p->occurrenceStarts(inicio, calendarcontrol::RecurrencePattern::seriesNoEnd(), p->exceptionCount() + 2);
+    for (const QDateTime& o : ocurrencias)
+        if (o >= inicio && !p->findException(o)) return o;
+    return {};
+}
+
+} // namespace
 
 bool BuscaCitas(const QString& agenda, const QDate& desde, const QString& texto, QList<CitaEncontrada>& citas) {
     citas.clear();
     const QString patron = QStringLiteral("%") + texto + QStringLiteral("%");
     ado::RecordsetPtr rs;
+    // A deleted occurrence is no appointment; a series is looked at whatever day it began on.
     if (!data::gBaseDatos().AbrirRecordset(
-            QStringLiteral("select EventID, StartDateTime, Subject, Body from CalendarEvents where NombreAgenda = ? "
-                           "and StartDateTime >= ? and (body like ? or subject like ?) order by StartDateTime"),
+            QStringLiteral("select EventID, StartDateTime, Subject, Body, RecurrenceState, RecurrencePatternID "
+                           "from CalendarEvents where NombreAgenda = ? "
+                           "and ISNULL(ISRecurrenceExceptionDeleted, 0) = 0 "
+                           "and (StartDateTime >= ? or ISNULL(RecurrenceState, 0) = 1) "
+                           "and (body like ? or subject like ?) order by StartDateTime"),
             QVariantList{agenda, QDateTime(desde, QTime(0, 0)), patron, patron}, rs))
         return false;
     inhouse::UtilidadesComunes& u = inhouse::gUtil();
+    QList<std::pair<CitaEncontrada, int>> filas; // with the pattern of a series' master, else 0
     while (!rs->Eof()) {
         ado::Fields& f = rs->Fields();
         CitaEncontrada c;
@@ -31,10 +67,21 @@ bool BuscaCitas(const QString& agenda, const QDate& desde, const QString& texto,
         c.inicio = f(QStringLiteral("StartDateTime")).Value().toDateTime();
         c.asunto = u.ValorCampo(f(QStringLiteral("Subject")).Value());
         c.mensaje = u.ValorCampo(f(QStringLiteral("Body")).Value());
-        citas << c;
+        const bool maestro = f(QStringLiteral("RecurrenceState")).Value().toInt() == calendarcontrol::RecurrenceMaster;
+        filas.append({c, maestro ? f(QStringLiteral("RecurrencePatternID")).Value().toInt() : 0});
         rs->MoveNext();
     }
     data::gBaseDatos().CierraRecordset(rs);
+    // A series is found by its first occurrence in the range, or not at all.
+    for (auto& [c, patron] : filas) {
+        if (patron != 0) {
+            c.inicio = primeraOcurrenciaDesde(patron, desde);
+            if (!c.inicio.isValid()) continue;
+        }
+        citas << c;
+    }
+    std::stable_sort(citas.begin(), citas.end(),
+                     [](const CitaEncontrada& a, const CitaEncontrada& b) { return a.inicio < b.inicio; });
     return true;
 }
 

@@ -22,9 +22,11 @@ struct CitaEncontrada {
     QString mensaje;
 };
 
-// The search itself: every row of CalendarEvents of `agenda` starting on `desde` or later whose
-// Body or Subject is like "%texto%", ordered by start. Answers false when the query failed (the
-// data layer has reported it).
+// The search itself: the appointments of `agenda` on `desde` or later whose Body or Subject is like
+// "%texto%", ordered by start: the rows of CalendarEvents starting then (a deleted occurrence is
+// none), and each series with an occurrence then, by its first one (under the master's EventID),
+// whatever day the series began. Answers false when the query failed (the data layer has
+// reported it).
 bool BuscaCitas(const QString& agenda, const QDate& desde, const QString& texto, QList<CitaEncontrada>& citas);
 
 class FrmBuscarAg : public QDialog {

@@ -304,6 +304,29 @@ void PaginaCalendario::CalendarControl_ViewChanged() {
 }
 
 void PaginaCalendario::CalendarControl_IsEditOperationDisabled(const EditOperation& op, bool* cancel) {
+    // The Delete key and "Cortar" remove an occurrence as the pop-up menu's "&Eliminar" does: after
+    // the question whether only it or the whole series goes.
+    if ((op.code == EditDeleteSelected || op.code == EditCut) && op.target) {
+        EventList objetivo;
+        for (const EventPtr& e : op.events) {
+            EventPtr borrar = e;
+            const int estado = e->recurrenceState();
+            if (estado == RecurrenceException || estado == RecurrenceOccurrence) {
+                frmOccurrenceSeriesChooser c(e->subject(), true, true, window());
+                muestraModal(c);
+                if (!c.m_bOK) {
+                    *cancel = true;
+                    return;
+                }
+                if (!c.m_bOcurrence)
+                    if (EventPtr m = e->masterEvent()) borrar = m;
+            }
+            bool repetido = false;
+            for (const EventPtr& o : objetivo) repetido = repetido || o == borrar || o->isSameItem(*borrar);
+            if (!repetido) objetivo << borrar;
+        }
+        *op.target = objetivo;
+    }
     if (m_pagina->DisableDragging_ForRecurrenceEvents && op.code >= EditDragCopy && op.code <= EditResizeEnd &&
         !op.events.isEmpty() && op.events.first()->recurrenceState() != RecurrenceNotRecurring)
         *cancel = true;

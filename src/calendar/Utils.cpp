@@ -61,7 +61,14 @@ int DurationToMinutes(const QString& texto) {
 QString MinutesToDurationText(int minutos) {
     for (const Duracion& d : kDuraciones)
         if (d.minutos == minutos) return QString::fromUtf8(d.muestra);
-    return QString();
+    // Any other lead time in the largest whole unit, in the words ParseDuration reads back.
+    auto palabra = [](qint64 n, const char* singular, const char* plural) {
+        return QString::number(n) + u' ' + QLatin1String(n == 1 || n == -1 ? singular : plural);
+    };
+    if (minutos != 0 && minutos % 10080 == 0) return palabra(minutos / 10080, "Semana", "Semanas");
+    if (minutos != 0 && minutos % 1440 == 0) return palabra(minutos / 1440, "Dia", "Dias");
+    if (minutos != 0 && minutos % 60 == 0) return palabra(minutos / 60, "Hora", "Horas");
+    return palabra(minutos, "Minuto", "Minutos");
 }
 
 double NumeroInicial(const QString& texto) {

@@ -14,7 +14,8 @@ namespace Utils {
 void FillReminderCombo(QComboBox* combo, bool sinCortos);
 // The minutes of the list text (case ignored); 0 for any other text.
 int DurationToMinutes(const QString& texto);
-// The display text of exactly those minutes ("5 Minutos", "1 Hora"...); empty for others.
+// The display text of those minutes: the list's own ("5 Minutos", "1 Hora"...) when it has them,
+// else the largest whole unit ("20 Minutos", "3 Horas", "5 Dias"); ParseDuration reads each back.
 QString MinutesToDurationText(int minutos);
 // A number with an optional unit word ("90", "1.5h", "2 hours", "0.5 Dia", "2 Semanas"); false
 // and 0 when the text does not begin with a number.

@@ -286,7 +286,11 @@ void frmEditEvent::UpdateControlsFromEvent() {
     cmbEndTime->setVisible(!maestro && !e->isAllDayEvent());
     chkReminder->setChecked(e->isReminder());
     chkReminder_Click();
-    if (e->isReminder()) cmbReminder->setEditText(Utils::MinutesToDurationText(e->reminderMinutesBeforeStart()));
+    m_recordatorioMostrado.clear();
+    if (e->isReminder()) {
+        m_recordatorioMostrado = Utils::MinutesToDurationText(e->reminderMinutesBeforeStart());
+        cmbReminder->setEditText(m_recordatorioMostrado);
+    }
     txtMarkupText->setPlainText(e->customProperties().property(QStringLiteral("xtpMarkupText")).toString());
     const EnlacesEvento enl = LeeEnlaces(*e);
     TxtMant->setText(enl.Mantenimiento.trimmed());
@@ -307,6 +311,11 @@ QDateTime frmEditEvent::DateFromString(const QString& DatePart, const QString& T
 bool frmEditEvent::IsDateValid(const QString& DatePart) {
     const QString t = sinParentesis(DatePart).trimmed();
     return !t.isEmpty() && base::IsDate(t);
+}
+
+bool frmEditEvent::recordatorioSinTocar() const {
+    return !m_nuevo && m_evento && m_evento->isReminder() && !m_recordatorioMostrado.isEmpty() &&
+           cmbReminder->currentText() == m_recordatorioMostrado;
 }
 
 bool frmEditEvent::ValidateDates() {
@@ -337,7 +346,7 @@ bool frmEditEvent::ValidateDates() {
         cmbEndDate->setFocus();
         return false;
     }
-    if (chkReminder->isChecked()) {
+    if (chkReminder->isChecked() && !recordatorioSinTocar()) {
         int minutos = 0;
         if (!Utils::ParseDuration(cmbReminder->currentText(), minutos) || minutos < 0) {
             base::MsgBox(QStringLiteral("\"") + cmbReminder->currentText() +
@@ -379,7 +388,7 @@ bool frmEditEvent::UpdateEventFromControls() {
     e->setPrivate(chkPrivate->isChecked());
     e->setMeeting(chkMeeting->isChecked());
     if (chkReminder->isChecked() || e->isReminder()) e->setReminder(chkReminder->isChecked());
-    if (chkReminder->isChecked()) {
+    if (chkReminder->isChecked() && !recordatorioSinTocar()) {
         int minutos = 0;
         if (Utils::ParseDuration(cmbReminder->currentText(), minutos) && minutos >= 0)
             e->setReminderMinutesBeforeStart(minutos);

@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // True while the reminder box still shows the stored lead time of the event opened.
+    bool recordatorioSinTocar() const;
     void Form_Load();
     // Whether the stored event this window changes is gone (deleted meanwhile).
     bool EventoBorrado();
@@ -111,6 +113,8 @@ private:
     calendarcontrol::EventPtr m_evento;
     bool m_nuevo = false;
     bool m_cargado = false;
+    // The reminder text shown for the stored lead time: left as it is, the stored minutes stay.
+    QString m_recordatorioMostrado;
 };
 
 } // namespace calendar

@@ -76,6 +76,8 @@ inline void InstalaPrograma() {
         c.cboAgendas = pagina->cboAgendas;
         c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
         c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+        c.ActivaRecordatorios = [pagina](bool activos) { pagina->CalendarControl->enableReminders(activos); };
+        c.RecordatoriosActivos = [pagina] { return pagina->CalendarControl->remindersEnabled(); };
     });
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);

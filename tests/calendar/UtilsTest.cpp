@@ -64,7 +64,14 @@ TEST_F(UtilsTest, TheReminderList) {
     EXPECT_EQ(Utils::DurationToMinutes(QStringLiteral("6 minutos")), 0);
     EXPECT_EQ(Utils::MinutesToDurationText(5), QStringLiteral("5 Minutos"));
     EXPECT_EQ(Utils::MinutesToDurationText(720), QStringLiteral("0.5 Dia"));
-    EXPECT_EQ(Utils::MinutesToDurationText(45), QString());
+    EXPECT_EQ(Utils::MinutesToDurationText(45), QStringLiteral("45 Minutos"));
+    EXPECT_EQ(Utils::MinutesToDurationText(180), QStringLiteral("3 Horas"));
+    // Every lead time the editor can store is shown back in words it reads as the same minutes.
+    for (int m : {0, 1, 5, 20, 45, 90, 180, 720, 1500, 2880, 7200, 10080, 30240, 100000}) {
+        int leido = -1;
+        EXPECT_TRUE(Utils::ParseDuration(Utils::MinutesToDurationText(m), leido)) << m;
+        EXPECT_EQ(leido, m) << Utils::MinutesToDurationText(m).toStdString();
+    }
     EXPECT_TRUE(Utils::CheckValueToBool(2));
     EXPECT_FALSE(Utils::CheckValueToBool(0));
     EXPECT_EQ(Utils::BoolToCheckValue(true), 1);

@@ -1,6 +1,7 @@
 // The AGENDA page inside the main window on the demo company, handed over as the program does it:
 // the start-up opens the provider for the personal agenda and the page shows its appointments.
 #include "DemoAgenda.h"
+#include "VentanaAgenda.h"
 #include "app/Inicio.h"
 #include "app/frmMain.h"
 #include "calendar/AgendaGlobal.h"
@@ -16,19 +17,6 @@ using namespace calendartest;
 
 namespace ventanaprincipal {
 
-// The page handed to the main window as the program does it.
-void instalaPagina(calendar::PaginaCalendario*& vista) {
-    app::setConstructorPaginaAgenda([&vista](QWidget* p, app::PaginaAgenda& c) {
-        vista = new calendar::PaginaCalendario(p);
-        p->layout()->addWidget(vista);
-        c.lblCaption = vista->lblCaption;
-        c.lblDate = vista->lblDate;
-        c.cboAgendas = vista->cboAgendas;
-        c.OpenProvider = [vista](int tipo, const QString& conexion) { vista->Pagina().OpenProvider(tipo, conexion); };
-        c.AplicaTema = [vista](const QString& palabra) { vista->AplicaTema(palabra, false); };
-    });
-}
-
 QStringList asuntosDelDia(calendar::PaginaCalendario* vista, const QDate& dia) {
     vista->CalendarControl->dataProvider()->invalidate();
     vista->CalendarControl->populate();
@@ -36,16 +24,6 @@ QStringList asuntosDelDia(calendar::PaginaCalendario* vista, const QDate& dia) {
     for (const calendarcontrol::EventPtr& e : vista->CalendarControl->model().events(0, dia)) s << e->subject();
     s.sort();
     return s;
-}
-
-// The main window of ADMIN on the demo company, loaded as at start-up, with its AGENDA page.
-std::unique_ptr<app::frmMain> abreVentana(calendar::PaginaCalendario*& vista) {
-    instalaPagina(vista);
-    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-    data::resetBasesDeDatos();
-    auto w = std::make_unique<app::frmMain>();
-    w->Form_Load();
-    return w;
 }
 
 } // namespace ventanaprincipal

@@ -207,6 +207,12 @@ void CalendarControl::showDayInternal(const QDate& d, bool select) {
     if (!d.isValid()) return;
     m_anchor = d;
     setShownDays(daysForView(d));
+    // A day the view leaves out (a Monday clicked in a work week of Tuesday to Saturday) is not
+    // selected: what is typed or pasted next would land on a day nobody sees.
+    if (select && !m_days.contains(d)) {
+        setSelectionInternal(Selection());
+        return;
+    }
     if (select) {
         Selection s;
         if (m_viewType == DayView || m_viewType == WorkWeekView) {

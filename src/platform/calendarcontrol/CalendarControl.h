@@ -55,6 +55,9 @@ struct EditOperation {
     int code = 0; // EditOperationCode
     EventList events; // the items concerned (empty for in-place creation and paste)
     Selection selection; // the selection, for in-place creation and paste
+    // Deletion and cut: the items the control then removes, `events` to begin with; the handler
+    // may name others (the series' master for an occurrence the operator wants gone as a series).
+    EventList* target = nullptr;
 };
 
 // A time cell of the day view about to be drawn; the page may change its background.
@@ -99,7 +102,8 @@ public:
     void cut();
     void copy();
     void paste();
-    // Shows the day (the range of the view that holds it); select also selects the day.
+    // Shows the day (the range of the view that holds it); select also selects the day, or, when
+    // the view leaves that day out (a non-work day in the work week), clears the selection.
     void showDay(const QDate& date, bool select = true);
 
 private:
@@ -283,12 +287,16 @@ private:
     void startSubjectEdit(const EventPtr& e, int opCode);
     void finishEditor(bool accept);
     void deleteSelected();
-    // Hands the selected items to the provider for deletion (the page has said yes).
-    void deleteSelectedItems(int opCode);
+    // Hands the items to the provider for deletion (the page has said yes and named them) and
+    // clears the selected items.
+    void deleteSelectedItems(int opCode, const EventList& items);
+    // True when the time selection lies on a day the view shows.
+    bool selectionShown() const;
     bool canCutCopy() const;
     bool canPasteNow() const;
     // Asks the page, then puts copies of the selected items on the clipboard.
-    bool copySelectedToClipboard(int opCode);
+    // With `objetivo`, the items the operation then removes (as the permission handler named them).
+    bool copySelectedToClipboard(int opCode, EventList* objetivo = nullptr);
     void doCopy();
     void doCut();
     void doPaste();

@@ -96,13 +96,15 @@ void CalendarControl::deleteSelected() {
     EditOperation op;
     op.code = EditDeleteSelected;
     op.events = m_selected;
+    EventList objetivo = m_selected;
+    op.target = &objetivo;
     if (!askPermission(op)) return;
-    deleteSelectedItems(EditDeleteSelected);
+    deleteSelectedItems(EditDeleteSelected, objetivo);
 }
 
-void CalendarControl::deleteSelectedItems(int opCode) {
+void CalendarControl::deleteSelectedItems(int opCode, const EventList& items) {
     bool ok = true;
-    for (const EventPtr& e : EventList(m_selected)) ok = m_data->deleteEvent(e) && ok;
+    for (const EventPtr& e : items) ok = m_data->deleteEvent(e) && ok;
     m_selected.clear();
     populate();
     if (!ok) failed(opCode);
@@ -111,24 +113,32 @@ void CalendarControl::deleteSelectedItems(int opCode) {
 
 bool CalendarControl::canCutCopy() const { return !m_selected.isEmpty(); }
 
-bool CalendarControl::canPasteNow() const { return !clipboard().isEmpty() && m_selection.isValid(); }
+bool CalendarControl::selectionShown() const {
+    return m_selection.isValid() && m_days.contains(m_selection.begin.date());
+}
 
-bool CalendarControl::copySelectedToClipboard(int opCode) {
+bool CalendarControl::canPasteNow() const { return !clipboard().isEmpty() && selectionShown(); }
+
+bool CalendarControl::copySelectedToClipboard(int opCode, EventList* objetivo) {
     if (!canCutCopy()) return false;
     EditOperation op;
     op.code = opCode;
     op.events = m_selected;
+    EventList items = m_selected;
+    op.target = &items;
     if (!askPermission(op)) return false;
     EventList& clip = clipboard();
     clip.clear();
     for (const EventPtr& e : m_selected) clip << copyAsNew(e);
+    if (objetivo) *objetivo = items;
     return true;
 }
 
 void CalendarControl::doCopy() { copySelectedToClipboard(EditCopy); }
 
 void CalendarControl::doCut() {
-    if (copySelectedToClipboard(EditCut)) deleteSelectedItems(EditCut);
+    EventList items;
+    if (copySelectedToClipboard(EditCut, &items)) deleteSelectedItems(EditCut, items);
 }
 
 void CalendarControl::doPaste() {
@@ -162,7 +172,7 @@ void CalendarControl::doPaste() {
 // ---------------------------------------------------------------- in-place editing
 
 void CalendarControl::startInPlaceCreate(const QString& firstText) {
-    if (!m_options.inplaceCreateEvent || !m_selection.isValid()) return;
+    if (!m_options.inplaceCreateEvent || !selectionShown()) return;
     EditOperation op;
     op.code = EditInPlaceCreate;
     op.selection = m_selection;

@@ -1,0 +1,442 @@
+// The AGENDA page inside the main window, driven as an operator works: a search and a date-picker
+// click followed by typing and pasting, a reminder stored and opened again, the reminders switch
+// across a close and a start, changes of user (theme and presence), the search over a series
+// with a deleted occurrence, and the Delete key and "Cortar" on an occurrence. Each sequence
+// compares the calendar tables, the users and the settings rows before and after it.
+#include "DemoAgenda.h"
+#include "VentanaAgenda.h"
+#include "calendar/AgendaGlobal.h"
+#include "calendar/BarraAgenda.h"
+#include "calendar/FrmBuscarAg.h"
+#include "calendar/frmAdvancedOptions.h"
+#include "calendar/frmEditEvent.h"
+#include "calendar/frmOccurrenceSeriesChooser.h"
+#include "data/ModConfiguracion.h"
+#include "data/Sesion.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
+#include "platform/calendarcontrol/DatePicker.h"
+#include "support/Instantanea.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTreeWidget>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace calendartest;
+using namespace calendarcontrol;
+using testsupport::Instantanea;
+
+namespace {
+
+const QStringList kTablas = {"CalendarEvents", "CalendarRecurrencePatterns", "TA_USUARIOS", "TA_CONFIGURACION"};
+
+class AgendaOperadorTest : public DemoAgendaFixture {
+protected:
+    void SetUp() override {
+        DemoAgendaFixture::SetUp();
+        pagina.reset(); // the main window's page is the one under test
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, datos.filePath(QStringLiteral("config")));
+    }
+    void TearDown() override {
+        if (w) w->Form_Unload();
+        w.reset();
+        app::setConstructorPaginaAgenda(nullptr);
+        DemoAgendaFixture::TearDown();
+    }
+    void abre() {
+        w = ventanaprincipal::abreVentana(vista);
+        ASSERT_TRUE(vista);
+        cal = vista->CalendarControl;
+        w->resize(1280, 800);
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        w->show();
+        // Each dialog the page shows is answered by the next step queued, in order.
+        vista->Pagina().MostrarModal = [this](QDialog& d) {
+            ASSERT_FALSE(respuestas.empty()) << "dialogo no esperado: " << d.windowTitle().toStdString();
+            auto r = std::move(respuestas.front());
+            respuestas.pop_front();
+            r(d);
+        };
+    }
+    Instantanea foto() const {
+        return Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), kTablas);
+    }
+    EventPtr enModelo(const QString& asunto, const QDate& dia) {
+        cal->populate();
+        for (const EventPtr& e : cal->model().events(0, dia))
+            if (e->subject() == asunto) return e;
+        return nullptr;
+    }
+    void tecla(int key, const QString& texto = QString(), Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QKeyEvent k(QEvent::KeyPress, key, mod, texto);
+        QApplication::sendEvent(cal, &k);
+    }
+    // Types a subject into the calendar as an operator does (a letter, the rest, Enter); false when
+    // no editor opened.
+    bool escribe(const QString& asunto) {
+        tecla(Qt::Key_L, asunto.left(1));
+        QLineEdit* ed = nullptr; // an editor closed before may still wait for its deletion, hidden
+        for (QLineEdit* l : cal->findChildren<QLineEdit*>())
+            if (l->isVisible()) ed = l;
+        if (!ed) return false;
+        ed->setText(asunto);
+        emit ed->returnPressed();
+        return true;
+    }
+    // "Buscar" with that text, choosing the find whose date starts so ("dd/MM/yyyy"); answers the
+    // dates listed.
+    QStringList busca(const QString& texto, const QString& elegir = QString()) {
+        QStringList fechas;
+        respuestas.push_back([&](QDialog& d) {
+            auto& f = dynamic_cast<calendar::FrmBuscarAg&>(d);
+            f.txtBuscar->setText(texto);
+            f.cmdBuscar_Click();
+            QTreeWidgetItem* elegido = nullptr;
+            for (int i = 0; i < f.LvwBusqueda->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = f.LvwBusqueda->topLevelItem(i);
+                fechas << it->text(0);
+                if (!elegido && !elegir.isEmpty() && it->text(0).startsWith(elegir)) elegido = it;
+            }
+            if (elegido) f.LvwBusqueda->setCurrentItem(elegido);
+            if (elegir.isEmpty()) f.cmdCerrar_Click();
+            else f.LvwBusqueda_DblClick();
+        });
+        vista->Toolbar4->ButtonClick(18);
+        return fechas;
+    }
+    // The occurrence-or-series question answered: Cancel, only this one, or the whole series.
+    enum Eleccion { Cancelar, SoloEste, Serie };
+    void eligeOcurrencia(Eleccion e, QStringList* textos = nullptr) {
+        respuestas.push_back([e, textos](QDialog& d) {
+            auto& c = dynamic_cast<calendar::frmOccurrenceSeriesChooser&>(d);
+            if (textos) *textos << c.optOccurrence->text() << c.optSeries->text();
+            if (e == Cancelar) return c.btnCancel->click();
+            (e == SoloEste ? c.optOccurrence : c.optSeries)->setChecked(true);
+            c.btnOK->click();
+        });
+    }
+    // Makes the user the application user as the change-of-user dialog does, then runs the change.
+    void cambiaUsuario(const QString& usuario) {
+        data::sesion().gUsuarioSistema = usuario;
+        w->AsignaUsuario(usuario);
+    }
+    // Switches the page to the group agenda ("Agenda Grupal", then "Cambiar Agenda").
+    void agendaGrupal() {
+        vista->cboAgendas->setCurrentIndex(0);
+        vista->Command1->click();
+        ASSERT_EQ(calendar::gNombreAgenda(), QStringLiteral("QUORVEL"));
+    }
+    QVariant fila(const QString& sql, const QVariantList& p = {}) { return valor(sql, p); }
+
+    std::unique_ptr<app::frmMain> w;
+    calendar::PaginaCalendario* vista = nullptr;
+    CalendarControl* cal = nullptr;
+    std::deque<std::function<void(QDialog&)>> respuestas;
+};
+
+const QString kSemanal = QStringLiteral("Reunión semanal de técnicos"); // the demo's group series, Mondays 8:30
+
+} // namespace
+
+// Day view of 05/03, "Copiar" on an appointment, "Buscar", a double-click on the find of 12/03:
+// what is then pasted and typed lands on 12/03, the day on screen. Then a work week of Tuesday to
+// Saturday and a click on Monday 09/03 in the date picker: the view shows 10-14/03, and typing or
+// pasting stores nothing on the Monday nobody sees.
+TEST_F(AgendaOperadorTest, WhatIsTypedOrPastedLandsOnTheDayShown) {
+    sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
+           "('Entrega de presupuesto', '2026-03-05 11:00:00', '2026-03-05 12:00:00', 'ADMIN'), "
+           "('Visita QX-12 a Frío Sur', '2026-03-12 10:00:00', '2026-03-12 11:00:00', 'ADMIN')");
+    abre();
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(hoy());
+    const EventPtr entrega = enModelo(QStringLiteral("Entrega de presupuesto"), hoy());
+    ASSERT_TRUE(entrega);
+    cal->activeView().selectEvent(entrega);
+    vista->ActualizarBotonesEdicion();
+    vista->Toolbar4->ButtonClick(7); // "Copiar"
+    const Instantanea antes = foto();
+
+    const QStringList fechas = busca(QStringLiteral("QX-12"), QStringLiteral("12/03/2026"));
+    ASSERT_EQ(fechas, QStringList{QStringLiteral("12/03/2026 10:00:00")});
+    ASSERT_EQ(cal->activeView().days(), QList<QDate>{QDate(2026, 3, 12)});
+    EXPECT_TRUE(vista->Toolbar4->Boton(8)->isEnabled());
+    vista->Toolbar4->ButtonClick(8); // "Pegar"
+    ASSERT_TRUE(escribe(QStringLiteral("Llamar a Frío Sur")));
+    captura(w.get(), QStringLiteral("agenda-tras-buscar-pegar-y-escribir"));
+
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), 2) << d.texto().toStdString();
+    EXPECT_EQ(fila("SELECT COUNT(*) FROM CalendarEvents WHERE Subject IN ('Entrega de presupuesto', 'Llamar a Frío Sur') "
+                   "AND StartDateTime >= ? AND StartDateTime < ?",
+                   {QDateTime(QDate(2026, 3, 12), QTime(0, 0)), QDateTime(QDate(2026, 3, 13), QTime(0, 0))})
+                  .toInt(),
+              2);
+
+    // A work week of Tuesday to Saturday, and Monday clicked in the date picker.
+    cal->options().workWeekMask = 4 | 8 | 16 | 32 | 64;
+    vista->Toolbar4->ButtonClick(2);
+    emit vista->wndDatePicker->clicked(QDate(2026, 3, 9)); // a click on Monday in the date picker
+    const QList<QDate> dias = cal->activeView().days();
+    ASSERT_EQ(dias.size(), 5);
+    EXPECT_EQ(dias.first(), QDate(2026, 3, 10));
+    EXPECT_FALSE(dias.contains(QDate(2026, 3, 9)));
+    cal->activeView().unselectAll();
+    const Instantanea antesLunes = foto();
+    EXPECT_FALSE(escribe(QStringLiteral("Nunca en lunes")));
+    EXPECT_FALSE(vista->Toolbar4->Boton(8)->isEnabled());
+    vista->Toolbar4->ButtonClick(8);
+    tecla(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    auto nada = antesLunes.cambiosHasta(foto());
+    EXPECT_TRUE(nada.ninguno()) << nada.texto().toStdString();
+    // A slot the operator picks on screen takes what is typed.
+    cal->activeView().setSelection(QDateTime(QDate(2026, 3, 11), QTime(9, 0)), QDateTime(QDate(2026, 3, 11), QTime(9, 30)),
+                                   false);
+    ASSERT_TRUE(escribe(QStringLiteral("Revisión de camioneta")));
+    EXPECT_EQ(fila("SELECT StartDateTime FROM CalendarEvents WHERE Subject = 'Revisión de camioneta'").toDateTime(),
+              QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+}
+
+// "Recordar" with "20 minutos": opened again the editor shows the stored lead time in its own
+// words, and a change of subject alone is saved without any question.
+TEST_F(AgendaOperadorTest, AStoredReminderIsShownBackAndAnUnrelatedChangeSaves) {
+    abre();
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().setSelection(QDateTime(hoy(), QTime(15, 0)), QDateTime(hoy(), QTime(16, 0)), false);
+    const Instantanea antes = foto();
+    respuestas.push_back([](QDialog& d) {
+        auto& f = dynamic_cast<calendar::frmEditEvent&>(d);
+        f.txtSubject->setText(QStringLiteral("Cobranza Frío Sur"));
+        f.chkReminder->setChecked(true);
+        f.cmbReminder->setEditText(QStringLiteral("20 minutos"));
+        f.cmdOk->click();
+    });
+    vista->mnuNewEvent_Click();
+    ASSERT_EQ(fila("SELECT ReminderMinutesBeforeStart FROM CalendarEvents WHERE Subject = 'Cobranza Frío Sur'").toInt(), 20);
+
+    QString mostrado;
+    respuestas.push_back([&](QDialog& d) {
+        auto& f = dynamic_cast<calendar::frmEditEvent&>(d);
+        mostrado = f.cmbReminder->currentText();
+        f.txtSubject->setText(QStringLiteral("Cobranza Frío Sur (confirmada)"));
+        f.cmdOk->click();
+    });
+    EventPtr e = enModelo(QStringLiteral("Cobranza Frío Sur"), hoy());
+    ASSERT_TRUE(e);
+    const auto preguntas = dlg->questions().size();
+    vista->AbrirEvento(e);
+    EXPECT_EQ(mostrado, QStringLiteral("20 Minutos"));
+    EXPECT_EQ(dlg->questions().size(), preguntas); // Ok took the change without a word
+
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), 1) << d.texto().toStdString();
+    EXPECT_EQ(fila("SELECT ReminderMinutesBeforeStart FROM CalendarEvents WHERE Subject = 'Cobranza Frío Sur (confirmada)' "
+                   "AND IsReminder = 1")
+                  .toInt(),
+              20);
+}
+
+// The switch read at start is the calendar's, and closing writes what the operator left in
+// "Opciones Avanzadas", both ways.
+TEST_F(AgendaOperadorTest, TheRemindersSwitchIsAppliedAtStartAndWrittenAtClose) {
+    for (const bool alInicio : {false, true}) {
+        SCOPED_TRACE(alInicio);
+        {
+            QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"),
+                          app::frmMain::AplicacionCalendario());
+            reg.setValue(QStringLiteral("AdvancedOptions/RemindersManEnabled"), alInicio);
+        }
+        abre();
+        const Instantanea antes = foto();
+        EXPECT_EQ(cal->remindersEnabled(), alInicio);
+        respuestas.push_back([alInicio](QDialog& d) {
+            auto& f = dynamic_cast<calendar::frmAdvancedOptions&>(d);
+            EXPECT_EQ(f.chkEnableReminders->isChecked(), alInicio);
+            f.chkEnableReminders->setChecked(!alInicio);
+            f.btnOK->click();
+        });
+        vista->Pagina().mnuAdvancedOptions_Click();
+        ASSERT_TRUE(w->Form_Unload());
+        w.reset();
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_FALSE(d.tablas().contains(QStringLiteral("CalendarEvents"))) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas("TA_USUARIOS") + d.borradas("TA_USUARIOS"), 0);
+        QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"),
+                      app::frmMain::AplicacionCalendario());
+        EXPECT_EQ(reg.value(QStringLiteral("AdvancedOptions/RemindersEnabled")).toString(),
+                  alInicio ? QStringLiteral("False") : QStringLiteral("True"));
+        // The next start takes the state left.
+        abre();
+        EXPECT_EQ(cal->remindersEnabled(), !alInicio);
+        ASSERT_TRUE(w->Form_Unload());
+        w.reset();
+        data::resetSesion();
+    }
+}
+
+// Each arriving user works under his own calendar theme (menu check included); one without a
+// stored theme gets the calendar's own look, and nothing is stored for him.
+TEST_F(AgendaOperadorTest, TheArrivingUserGetsHisOwnTheme) {
+    ModGlobal::GrabaDfg(QStringLiteral("THEMEMENU_AGENDA_JPEREZ"), QStringLiteral("2007B"), QString(), false,
+                        QStringLiteral("DATOS"), true);
+    sqlite("DELETE FROM TA_CONFIGURACION WHERE Clave IN ('THEMEMENU_AGENDA_MGOMEZ', 'THEMEMENU_AGENDA_ADMIN')");
+    abre();
+    for (QAction* a : vista->mnuThemes)
+        if (a->data().toString() == QLatin1String("2003")) a->trigger();
+    ASSERT_EQ(cal->paintTheme(), ThemeOffice2003);
+    const Instantanea antes = foto();
+    auto marcado = [&] {
+        QString m;
+        for (QAction* a : vista->mnuThemes)
+            if (a->isChecked()) m += a->data().toString();
+        return m;
+    };
+    const struct {
+        const char* usuario;
+        int tema;
+        int variante;
+        const char* menu;
+    } pasos[] = {
+        {"JPEREZ", ThemeOffice2007, Theme2007Black, "2007B"},
+        {"MGOMEZ", ThemeOffice2007, Theme2007Blue, ""},
+        {"ADMIN", ThemeOffice2003, -1, "2003"},
+    };
+    for (const auto& p : pasos) {
+        cambiaUsuario(QString::fromLatin1(p.usuario));
+        EXPECT_EQ(cal->paintTheme(), p.tema) << p.usuario;
+        if (p.variante >= 0) EXPECT_EQ(cal->theme2007Variant(), p.variante) << p.usuario;
+        EXPECT_EQ(marcado(), QString::fromLatin1(p.menu)) << p.usuario;
+    }
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.insertadas("TA_CONFIGURACION"), 0) << d.texto().toStdString();
+    EXPECT_TRUE(fila("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEMEMENU_AGENDA_MGOMEZ'").isNull());
+    EXPECT_EQ(fila("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEMEMENU_AGENDA_ADMIN'").toString(),
+              QStringLiteral("2003"));
+    EXPECT_EQ(fila("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEMEMENU_AGENDA_JPEREZ'").toString(),
+              QStringLiteral("2007B"));
+}
+
+// ADMIN (on line) -> JPEREZ, who clicks "OFF LINE" -> ADMIN -> JPEREZ: at every step the stored
+// mark, the option and its colour agree, the user who left is off line, no other user changes.
+TEST_F(AgendaOperadorTest, PresenceAgreesAcrossChangesOfUser) {
+    abre();
+    const Instantanea antes = foto();
+    auto online = [&](const char* u) {
+        return fila(QStringLiteral("SELECT ONLINE FROM TA_USUARIOS WHERE NOMBRE = ?"), {QString::fromLatin1(u)}).toInt();
+    };
+    auto comprueba = [&](const char* actual, bool enLinea, const char* otro) {
+        SCOPED_TRACE(actual);
+        EXPECT_EQ(w->Tareas().optOnline->isChecked(), enLinea);
+        EXPECT_EQ(w->Tareas().optOffline->isChecked(), !enLinea);
+        EXPECT_EQ(w->Tareas().lblestadoUser->property("enLinea").toBool(), enLinea);
+        EXPECT_EQ(online(actual), enLinea ? 1 : 0);
+        EXPECT_EQ(online(otro), 0);
+    };
+    comprueba("ADMIN", true, "JPEREZ");
+    cambiaUsuario(QStringLiteral("JPEREZ"));
+    comprueba("JPEREZ", true, "ADMIN");
+    w->Tareas().optOffline->click();
+    comprueba("JPEREZ", false, "ADMIN");
+    cambiaUsuario(QStringLiteral("ADMIN"));
+    comprueba("ADMIN", true, "JPEREZ");
+    cambiaUsuario(QStringLiteral("JPEREZ"));
+    comprueba("JPEREZ", false, "ADMIN");
+
+    auto d = antes.cambiosHasta(foto());
+    for (const auto& c : d.porTabla.value(QStringLiteral("TA_USUARIOS")).cambiadas)
+        EXPECT_TRUE(c.first.contains(QStringLiteral("ADMIN")) || c.first.contains(QStringLiteral("JPEREZ")))
+            << c.first.toStdString();
+    EXPECT_EQ(d.insertadas("TA_USUARIOS") + d.borradas("TA_USUARIOS"), 0);
+    EXPECT_FALSE(d.tablas().contains(QStringLiteral("CalendarEvents")));
+}
+
+// "Borrar solo este evento" on the Monday 16/03 of the weekly series (begun in January), then
+// "Buscar" from 05/03: the deleted occurrence is no find; the series is found by its first live
+// Monday in range, and choosing it shows that day.
+TEST_F(AgendaOperadorTest, TheSearchSkipsADeletedOccurrenceAndFindsALiveSeries) {
+    abre();
+    agendaGrupal();
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(QDate(2026, 3, 16));
+    const Instantanea antes = foto();
+    vista->EventoContexto = enModelo(kSemanal, QDate(2026, 3, 16));
+    ASSERT_TRUE(vista->EventoContexto);
+    eligeOcurrencia(SoloEste);
+    vista->mnuDeleteEvent_Click();
+    vista->EventoContexto.reset();
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), 1) << d.texto().toStdString();
+    EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 16)));
+
+    cal->activeView().showDay(hoy());
+    const QStringList fechas = busca(QStringLiteral("semanal"), QStringLiteral("09/03/2026"));
+    EXPECT_EQ(fechas, QStringList{QStringLiteral("09/03/2026 08:30:00")});
+    EXPECT_EQ(cal->activeView().days(), QList<QDate>{QDate(2026, 3, 9)});
+    EXPECT_TRUE(enModelo(kSemanal, QDate(2026, 3, 9)));
+    // From the deleted Monday on, the series is found by the next one.
+    cal->activeView().showDay(QDate(2026, 3, 16));
+    EXPECT_EQ(busca(QStringLiteral("semanal")), QStringList{QStringLiteral("23/03/2026 08:30:00")});
+}
+
+// The Delete key and "Cortar" on an occurrence ask whether only it or the whole series goes, as
+// the pop-up menu does: Cancel changes nothing, "Borrar solo este evento" removes that Monday
+// alone, "Borrar toda la serie" removes the series with its pattern and nothing else.
+TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
+    abre();
+    agendaGrupal();
+    vista->Toolbar4->ButtonClick(1);
+    const int patron = fila("SELECT RecurrencePatternID FROM CalendarEvents WHERE Subject = ? AND RecurrenceState = 1",
+                            {kSemanal})
+                           .toInt();
+    ASSERT_GT(patron, 0);
+    auto selecciona = [&](const QDate& dia) {
+        cal->activeView().showDay(dia);
+        const EventPtr e = enModelo(kSemanal, dia);
+        if (e) cal->activeView().selectEvent(e);
+        vista->ActualizarBotonesEdicion();
+        return e != nullptr;
+    };
+    const Instantanea inicio = foto();
+
+    ASSERT_TRUE(selecciona(QDate(2026, 3, 9)));
+    QStringList textos;
+    eligeOcurrencia(Cancelar, &textos);
+    tecla(Qt::Key_Delete);
+    EXPECT_EQ(textos, (QStringList{"Borrar solo este evento", "Borrar toda la serie"}));
+    EXPECT_TRUE(respuestas.empty());
+    auto d = inicio.cambiosHasta(foto());
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+
+    eligeOcurrencia(SoloEste);
+    tecla(Qt::Key_Delete);
+    d = inicio.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), 1);
+    EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 9)));
+    EXPECT_TRUE(enModelo(kSemanal, QDate(2026, 3, 16)));
+
+    const Instantanea antesCorte = foto();
+    const qint64 filasSerie =
+        fila("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ?", {patron}).toLongLong();
+    ASSERT_TRUE(selecciona(QDate(2026, 3, 16)));
+    ASSERT_TRUE(vista->Toolbar4->Boton(6)->isEnabled());
+    eligeOcurrencia(Serie);
+    vista->Toolbar4->ButtonClick(6); // "Cortar"
+    EXPECT_TRUE(respuestas.empty());
+    d = antesCorte.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), (QStringList{"CalendarEvents", "CalendarRecurrencePatterns"})) << d.texto().toStdString();
+    EXPECT_EQ(d.borradas("CalendarRecurrencePatterns"), 1);
+    EXPECT_EQ(d.borradas("CalendarEvents"), filasSerie) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents") + d.cambiadas("CalendarEvents"), 0);
+    EXPECT_EQ(fila("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ?", {patron}).toLongLong(), 0);
+    EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 23)));
+}
