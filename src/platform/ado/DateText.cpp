@@ -1,4 +1,5 @@
 #include "platform/ado/DateText.h"
+#include "base/Clock.h"
 #include <QDate>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -164,18 +165,7 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
     return validParts(p) ? DayFirst::Valid : DayFirst::OutOfRange;
 }
 
-// A local date-time is worked out by the C library, which re-reads the zone settings on every
-// call while TZ is unset (a stat of /etc/localtime per value: most of the cost of a list of
-// dates). Naming the same system zone in TZ once makes it load the rules a single time; the
-// values stay those of the system's local time (Qt reads ":/etc/localtime" as the system zone).
-void pinLocalZone() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
-        qputenv("TZ", ":/etc/localtime");
-        tzset();
-    });
-}
+void pinLocalZone() { base::pinLocalZone(); }
 
 QDateTime toDateTime(const Parts& p) {
     pinLocalZone();
