@@ -7,6 +7,8 @@
 #include <mutex>
 #include <QTime>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace ado::datetext {
 
@@ -167,9 +169,47 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
 
 void pinLocalZone() { base::pinLocalZone(); }
 
+namespace {
+constexpr int kSinDesfase = std::numeric_limits<int>::min(); // a day whose offset changes
+
+// The offset from UTC (seconds) that holds through the whole local day, or kSinDesfase. Worked out
+// by the C library once per day and kept per thread: making a local date-time from its wall-clock
+// value walks the zone's rules (mktime) for every value, while one from its instant takes a single
+// conversion.
+int desfaseDelDia(qint64 dia, const QDate& d) {
+    struct Entrada {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        int desfase = 0;
+    };
+    thread_local Entrada tabla[64];
+    Entrada& e = tabla[std::uint64_t(dia) & 63];
+    if (e.dia != dia) {
+        const int inicio = QDateTime(d, QTime(0, 0)).offsetFromUtc();
+        const int fin = QDateTime(d, QTime(23, 59, 59, 999)).offsetFromUtc();
+        e.dia = dia;
+        e.desfase = inicio == fin ? inicio : kSinDesfase;
+    }
+    return e.desfase;
+}
+} // namespace
+
 QDateTime toDateTime(const Parts& p) {
     pinLocalZone();
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    const QDate d(p.year, p.month, p.day);
+    const QTime t(p.hour, p.minute, p.second, p.msec);
+    if (d.isValid() && t.isValid()) {
+        const qint64 dia = d.toJulianDay();
+        const int desfase = desfaseDelDia(dia, d);
+        if (desfase != kSinDesfase) {
+            constexpr qint64 kDia1970 = 2440588;
+            const qint64 ms = (dia - kDia1970) * 86400000 + t.msecsSinceStartOfDay() - qint64(desfase) * 1000;
+            QDateTime r = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            // the same value the wall-clock constructor makes; anything else (a zone that moves
+            // within the day) takes that constructor
+            if (r.date() == d && r.time() == t) return r;
+        }
+    }
+    return QDateTime(d, t);
 }
 
 Parts fromDateTime(const QDateTime& dt) {
