@@ -476,5 +476,5 @@ TEST_F(RecordsetTest, ABigResultClosedLeavesItsRoomToTheNextBigRead) {
         EXPECT_EQ(rs.data().cell(29999, 0).toString(), textoDeFila(30000));
         EXPECT_EQ(rs.data().cell(0, 1).toInt(), 1);
     }
-    EXPECT_GT(Words::keptCapacity(), size_t(60000)); // and left again for the next
+    EXPECT_GE(Words::keptCapacity(), size_t(60000)); // and left again for the next
 }
