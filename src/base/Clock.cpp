@@ -1,5 +1,7 @@
 #include "base/Clock.h"
+#include <QFileInfo>
 #include <mutex>
+#include <time.h>
 
 namespace base {
 
@@ -54,6 +56,15 @@ void Clock::reset() {
     st().fixedServer = QDateTime();
     st().fixedWorkstation = QDateTime();
     st().serverSource = nullptr;
+}
+
+void pinLocalZone() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
 }
 
 } // namespace base

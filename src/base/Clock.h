@@ -20,4 +20,10 @@ public:
     static void reset();
 };
 
+// A local date-time is worked out by the C library, which re-reads the zone settings on every call
+// while TZ is unset (a stat of /etc/localtime, and often the whole file, per value). Naming the same
+// system zone in TZ once makes it load the rules a single time; the values stay those of the
+// system's local time. Every path that turns many values into local date-times calls it first.
+void pinLocalZone();
+
 } // namespace base

@@ -150,13 +150,17 @@ const QString kMarcaAdmin = QStringLiteral("@ADMIN_");
 bool esMarca(const QString& w) { return w.size() > kMarcaAdmin.size() && w.startsWith(kMarcaAdmin, Qt::CaseInsensitive); }
 } // namespace
 
+// A mark is a word that starts with "@ADMIN_": a text without that run of letters has none, and a
+// batch of thousands of statements is then neither walked word by word nor copied.
 bool TieneMarcaAdmin(const QString& sql) {
+    if (!sql.contains(kMarcaAdmin, Qt::CaseInsensitive)) return false;
     bool hay = false;
     RecorrePalabras(sql, [&](const QString& w) { hay = hay || esMarca(w); });
     return hay;
 }
 
 QString QuitaMarcasAdmin(const QString& sql) {
+    if (!sql.contains(kMarcaAdmin, Qt::CaseInsensitive)) return sql;
     return ReemplazaPalabras(sql, [](const QString& w) { return esMarca(w) ? w.mid(kMarcaAdmin.size()) : w; });
 }
 

@@ -6,10 +6,25 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 
 using namespace adotest;
+
+namespace {
+std::atomic<long> g_mktime{0};
+}
+
+// Counts the C library's walks of the zone's rules from a wall-clock time (Qt's local date-times
+// call it); the real one does the work.
+extern "C" time_t mktime(struct tm* t) {
+    using Real = time_t (*)(struct tm*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mktime"));
+    ++g_mktime;
+    return real(t);
+}
 
 namespace {
 
@@ -146,6 +161,33 @@ TEST_F(DateReuseTest, ManyDatesReadBackInOrder) {
     rs.Open(QStringLiteral("SELECT ID, F FROM MUCHAS ORDER BY ID"), cn);
     for (int i = 0; i < 5000; ++i, rs.MoveNext())
         ASSERT_EQ(rs.value(1).toDateTime(), base.addSecs(qint64(i % 1500) * 3607)) << i;
+}
+
+// Dates are made from the day's offset, worked out once per day, not by walking the zone's rules
+// for every value: a list of thousands of different times over a few days costs a few walks.
+TEST_F(DateReuseTest, ManyTimesOfAFewDaysWalkTheZoneRulesOncePerDay) {
+    ZoneScope zone("Europe/Madrid");
+    cn->Execute(QStringLiteral("CREATE TABLE HORAS (ID INT, F DATETIME)"));
+    cn->BeginTrans();
+    const QDateTime base(QDate(2024, 5, 6), QTime(0, 0));
+    for (int i = 0; i < 3000; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO HORAS VALUES (?, ?)"), {i, base.addSecs(qint64(i) * 83)});
+    cn->CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, F FROM HORAS ORDER BY ID"), cn);
+    std::vector<QDateTime> leidas;
+    const long antes = g_mktime.load();
+    for (; !rs.Eof(); rs.MoveNext()) leidas.push_back(rs.value(1).toDateTime());
+    const long caminatas = g_mktime.load() - antes;
+    ASSERT_EQ(leidas.size(), 3000u);
+    EXPECT_LT(caminatas, 30) << "every value walked the zone's rules";
+    for (int i = 0; i < 3000; ++i) {
+        const QDateTime esperada = base.addSecs(qint64(i) * 83);
+        ASSERT_EQ(leidas[size_t(i)].date(), esperada.date()) << i;
+        ASSERT_EQ(leidas[size_t(i)].time(), esperada.time()) << i;
+        ASSERT_EQ(leidas[size_t(i)].timeSpec(), Qt::LocalTime) << i;
+        ASSERT_EQ(leidas[size_t(i)], esperada) << i;
+    }
 }
 
 } // namespace

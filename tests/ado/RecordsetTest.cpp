@@ -444,3 +444,37 @@ TEST_F(RecordsetTest, AStatementReadAgainHoldsOnlyItsOwnRowsWhateverItsLastRunHe
         }
     }
 }
+
+// Reading a big result writes megabytes of rows: a finished big result leaves its buffers to the
+// thread's next big read, so that read does not fault fresh pages in again.
+TEST_F(RecordsetTest, ABigResultClosedLeavesItsRoomToTheNextBigRead) {
+    using Words = ado::PodBuffer<std::uint64_t>;
+    using Bytes = ado::PodBuffer<char>;
+    cn->Execute(QStringLiteral("CREATE TABLE FILAS (ID INT PRIMARY KEY, TEXTO VARCHAR(200))"));
+    sqlite3* db = ado::sqlite::nativeHandle(*cn);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 1; i <= 40000; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO FILAS (ID, TEXTO) VALUES (?, ?)"), {i, textoDeFila(i)});
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    // two statements, so the second read owes nothing to a statement's own memory of its last run
+    const QString primera = QStringLiteral("SELECT ID, TEXTO FROM FILAS ORDER BY ID");
+    const QString segunda = QStringLiteral("SELECT TEXTO, ID FROM FILAS WHERE ID <= 30000");
+    {
+        Recordset rs;
+        rs.Open(primera, cn);
+        ASSERT_EQ(rs.RecordCount(), 40000);
+    }
+    const size_t palabras = Words::keptCapacity(), bytes = Bytes::keptCapacity();
+    EXPECT_GE(palabras, size_t(80000)) << "the closed result's cells were given back to the system";
+    EXPECT_GT(bytes, size_t(1) << 20);
+    {
+        Recordset rs;
+        rs.Open(segunda, cn);
+        ASSERT_EQ(rs.RecordCount(), 30000);
+        EXPECT_EQ(Words::keptCapacity(), 0u) << "the read took fresh memory instead of the room left to it";
+        EXPECT_EQ(Bytes::keptCapacity(), 0u);
+        EXPECT_EQ(rs.data().cell(29999, 0).toString(), textoDeFila(30000));
+        EXPECT_EQ(rs.data().cell(0, 1).toInt(), 1);
+    }
+    EXPECT_GE(Words::keptCapacity(), size_t(60000)); // and left again for the next
+}

@@ -5,9 +5,12 @@
 // of one of them must leave its twins alone.
 #include "BaseFixture.h"
 #include "data/ModScript.h"
+#include "data/SqlTexto.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/Transaction.h"
 #include "support/Instantanea.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using datatest::BaseFixture;
 
@@ -92,4 +95,32 @@ TEST_F(LoteSentencias, UnLoteLargoDeSentenciasGemelasGuardaCadaFilaConSusValores
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO >= 10000 AND MINUTOS = (IDDIARIO - 10000) % 240 + 15 "
                                                                     "AND DESCRIPCION = 'PARTE ' || IDDIARIO")),
               500);
+    // The twins ran as one prepared statement with their values bound, not as 500 statements.
+    sqlite3* h = ado::sqlite::nativeHandle(*db().gCnn);
+    ASSERT_NE(h, nullptr);
+    int inserciones = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st)) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (sql.contains(QLatin1String("INSERT"), Qt::CaseInsensitive) && sql.contains(QLatin1String("MV_DIARIOS"), Qt::CaseInsensitive)) {
+            ++inserciones;
+            EXPECT_FALSE(sql.contains(QLatin1String("PARTE"))) << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(inserciones, 1);
+}
+
+// A text without an administrator's mark goes to the engine as it is: a long batch is neither walked
+// word by word nor copied on its way.
+TEST(MarcasAdmin, UnTextoSinMarcaPasaSinCopiarse) {
+    using namespace data::sqltexto;
+    QString lote;
+    for (int i = 0; i < 200; ++i) lote += QStringLiteral("\rINSERT INTO T (A, B) VALUES (%1, '@ADMIN x')").arg(i);
+    const QString sale = QuitaMarcasAdmin(lote);
+    EXPECT_EQ(sale, lote);
+    EXPECT_EQ(sale.constData(), lote.constData()) << "a text without marks was rewritten";
+    EXPECT_FALSE(TieneMarcaAdmin(lote));
+    // with a mark, it goes; in a literal, it stays
+    const QString marcada = QStringLiteral("SELECT * FROM @admin_MA_CUENTAS WHERE X = '@ADMIN_Y'");
+    EXPECT_TRUE(TieneMarcaAdmin(marcada));
+    EXPECT_EQ(QuitaMarcasAdmin(marcada), QStringLiteral("SELECT * FROM MA_CUENTAS WHERE X = '@ADMIN_Y'"));
 }

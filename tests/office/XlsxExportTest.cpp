@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace office;
@@ -91,6 +92,8 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
     const XlsxExportResult r = ExportToXlsx(*m, path("lista.xlsx"), o);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.rows, 2);
+    // The exporter itself pins the time zone, so its dates do not read the zone file one by one.
+    EXPECT_TRUE(qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")));
 
     const QJsonObject wb = readBack(path("lista.xlsx"));
     EXPECT_EQ(wb.value(QStringLiteral("sheets")).toArray().at(0).toString(), QStringLiteral("Hoja1"));

@@ -1,4 +1,5 @@
 #include "platform/ado/DateText.h"
+#include "base/Clock.h"
 #include <QDate>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -6,6 +7,8 @@
 #include <mutex>
 #include <QTime>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace ado::datetext {
 
@@ -164,22 +167,49 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
     return validParts(p) ? DayFirst::Valid : DayFirst::OutOfRange;
 }
 
-// A local date-time is worked out by the C library, which re-reads the zone settings on every
-// call while TZ is unset (a stat of /etc/localtime per value: most of the cost of a list of
-// dates). Naming the same system zone in TZ once makes it load the rules a single time; the
-// values stay those of the system's local time (Qt reads ":/etc/localtime" as the system zone).
-void pinLocalZone() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
-        qputenv("TZ", ":/etc/localtime");
-        tzset();
-    });
+void pinLocalZone() { base::pinLocalZone(); }
+
+namespace {
+constexpr int kSinDesfase = std::numeric_limits<int>::min(); // a day whose offset changes
+
+// The offset from UTC (seconds) that holds through the whole local day, or kSinDesfase. Worked out
+// by the C library once per day and kept per thread: making a local date-time from its wall-clock
+// value walks the zone's rules (mktime) for every value, while one from its instant takes a single
+// conversion.
+int desfaseDelDia(qint64 dia, const QDate& d) {
+    struct Entrada {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        int desfase = 0;
+    };
+    thread_local Entrada tabla[64];
+    Entrada& e = tabla[std::uint64_t(dia) & 63];
+    if (e.dia != dia) {
+        const int inicio = QDateTime(d, QTime(0, 0)).offsetFromUtc();
+        const int fin = QDateTime(d, QTime(23, 59, 59, 999)).offsetFromUtc();
+        e.dia = dia;
+        e.desfase = inicio == fin ? inicio : kSinDesfase;
+    }
+    return e.desfase;
 }
+} // namespace
 
 QDateTime toDateTime(const Parts& p) {
     pinLocalZone();
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    const QDate d(p.year, p.month, p.day);
+    const QTime t(p.hour, p.minute, p.second, p.msec);
+    if (d.isValid() && t.isValid()) {
+        const qint64 dia = d.toJulianDay();
+        const int desfase = desfaseDelDia(dia, d);
+        if (desfase != kSinDesfase) {
+            constexpr qint64 kDia1970 = 2440588;
+            const qint64 ms = (dia - kDia1970) * 86400000 + t.msecsSinceStartOfDay() - qint64(desfase) * 1000;
+            QDateTime r = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            // the same value the wall-clock constructor makes; anything else (a zone that moves
+            // within the day) takes that constructor
+            if (r.date() == d && r.time() == t) return r;
+        }
+    }
+    return QDateTime(d, t);
 }
 
 Parts fromDateTime(const QDateTime& dt) {

@@ -3,6 +3,10 @@
 // of megabytes: realloc grows or trims such a block where it lies when it can, where a std::vector
 // copies every value it holds each time it grows, and again when it gives back the room it did not
 // use.
+//
+// Fresh memory also costs a page fault for every page first written (a quarter of reading a big
+// result). So each thread keeps the largest block of each kind that a finished buffer gives back,
+// and the next buffer that grows big takes it instead of asking the system for new pages.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,8 +18,34 @@ namespace ado {
 template <typename T>
 class PodBuffer {
     static_assert(std::is_trivially_copyable_v<T>, "PodBuffer holds plain values only");
+    static constexpr size_t kKeepFrom = (size_t(256) << 10) / sizeof(T); // 256 KiB
+    static constexpr size_t kKeepUpTo = (size_t(32) << 20) / sizeof(T);  // 32 MiB
+
+    // Trivially destructible, so it is still there for buffers freed during the thread's (or the
+    // program's) end after the kept block itself was given back.
+    struct Kept {
+        T* data = nullptr;
+        size_t cap = 0;
+        bool closed = false;
+    };
+    static Kept& kept() {
+        thread_local Kept k;
+        thread_local struct Cleanup {
+            Kept& k;
+            ~Cleanup() {
+                std::free(k.data);
+                k.data = nullptr;
+                k.cap = 0;
+                k.closed = true;
+            }
+        } cleanup{k};
+        return k;
+    }
 
 public:
+    // The room (in values) of the block this thread keeps for the next big buffer; 0 when none.
+    static size_t keptCapacity() { return kept().cap; }
+
     PodBuffer() = default;
     PodBuffer(const PodBuffer& o) { append(o.m_data, o.m_size); }
     PodBuffer(PodBuffer&& o) noexcept
@@ -56,7 +86,7 @@ public:
         m_size += n;
     }
     void reserve(size_t n) {
-        if (n > m_cap) resize(n);
+        if (n > m_cap && (n < kKeepFrom || !takeKept(n))) resize(n);
     }
     void clear() { m_size = 0; }
     void shrink_to_fit() {
@@ -67,7 +97,18 @@ private:
     void grow(size_t needed) {
         size_t cap = m_cap ? m_cap * 2 : 256;
         while (cap < needed) cap *= 2;
+        if (cap >= kKeepFrom && takeKept(needed)) return;
         resize(cap);
+    }
+    // Moves the values into the kept block when it holds `needed`.
+    bool takeKept(size_t needed) {
+        Kept& k = kept();
+        if (!k.data || k.cap < needed || k.cap <= m_cap) return false;
+        if (m_size > 0) std::memcpy(k.data, m_data, m_size * sizeof(T));
+        std::free(m_data);
+        m_data = std::exchange(k.data, nullptr);
+        m_cap = std::exchange(k.cap, 0);
+        return true;
     }
     void resize(size_t cap) {
         if (cap == 0) {
@@ -80,7 +121,14 @@ private:
         m_cap = cap;
     }
     void release() {
-        std::free(m_data);
+        Kept& k = kept();
+        if (!k.closed && m_cap >= kKeepFrom && m_cap <= kKeepUpTo && m_cap > k.cap) {
+            std::free(k.data);
+            k.data = m_data;
+            k.cap = m_cap;
+        } else {
+            std::free(m_data);
+        }
         m_data = nullptr;
         m_cap = 0;
     }

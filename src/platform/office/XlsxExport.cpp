@@ -1,5 +1,6 @@
 #include "platform/office/XlsxExport.h"
 
+#include "base/Clock.h"
 #include "base/Paths.h"
 
 #include <QAbstractItemModel>
@@ -176,6 +177,25 @@ struct Column {
     CellKind kind;
 };
 
+// A day-first date with an optional time, as day and wall-clock time: a cell needs no local
+// date-time made for it.
+bool dayFirstParts(const QString& text, QDate& day, QTime& time) {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch()) return false;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) year += year < 30 ? 2000 : 1900;
+    day = QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!day.isValid()) return false;
+    time = QTime(0, 0);
+    if (m.hasCaptured(4)) {
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0);
+        if (!time.isValid()) return false;
+    }
+    return true;
+}
+
 class Writer {
 public:
     Writer(lxw_workbook* wb, lxw_worksheet* ws) : wb_(wb), ws_(ws) {
@@ -251,11 +271,12 @@ public:
             }
             break;
         case CellKind::Date:
-        case CellKind::DateTime:
-            if (const auto d = ParseDayFirstDate(t.toString())) {
-                if (dateCell(r, c, d->date(), d->time(), kind)) return;
-            }
+        case CellKind::DateTime: {
+            QDate day;
+            QTime time;
+            if (dayFirstParts(t.toString(), day, time) && dateCell(r, c, day, time, kind)) return;
             break;
+        }
         case CellKind::Guess: {
             if (const auto n = amountFrom(t)) {
                 worksheet_write_number(ws_, r, c, *n, amount_);
@@ -265,8 +286,9 @@ public:
             // character (so "1/2/2024" stays a text).
             const qsizetype slash = t.indexOf(u'/');
             if (slash >= 2) {
-                if (const auto d = ParseDayFirstDate(t.toString()))
-                    if (dateCell(r, c, d->date(), d->time(), CellKind::Auto)) return;
+                QDate day;
+                QTime time;
+                if (dayFirstParts(t.toString(), day, time) && dateCell(r, c, day, time, CellKind::Auto)) return;
             }
             break;
         }
@@ -302,20 +324,11 @@ private:
 
 std::optional<double> ParseAmount(const QString& text) { return amountFrom(text); }
 
+
 std::optional<QDateTime> ParseDayFirstDate(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2) year += year < 30 ? 2000 : 1900;
-    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid()) return std::nullopt;
-    QTime t(0, 0);
-    if (m.hasCaptured(4)) {
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0);
-        if (!t.isValid()) return std::nullopt;
-    }
+    QDate d;
+    QTime t;
+    if (!dayFirstParts(text, d, t)) return std::nullopt;
     return QDateTime(d, t);
 }
 
@@ -333,6 +346,8 @@ XlsxExportOptions OptionsFromHeader(const QHeaderView& header, XlsxExportOptions
 }
 
 XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& path, const XlsxExportOptions& o) {
+    // the list's date-times are read here by the thousand, whoever calls
+    base::pinLocalZone();
     XlsxExportResult res;
     auto fail = [&](const QString& reason) {
         res.ok = false;
