@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcContactos, "agenda.accounts.contactos")
 
@@ -110,6 +111,8 @@ void PaginaContactosCuentas::Cargar() {
     o.Buscar = TxtSearch->text();
     const SentenciaContactos s = ArmaSentenciaContactos(o);
     std::shared_ptr<ado::Recordset> rs;
+    // With neither view chosen the load shows the pictures: that option shows as chosen.
+    if (!OptSinImagen->isChecked() && !OptConImagen->isChecked()) OptConImagen->setChecked(true);
     const bool lista = OptSinImagen->isChecked();
     const std::vector<base::Step> pasos = {
         [&] {
@@ -148,9 +151,15 @@ void PaginaContactosCuentas::CmdBuscar_Click() {
     CmdSearch_Click();
 }
 
+int PaginaContactosCuentas::ancho(int twips) const {
+    // The widths were made for a font whose digits are 6 pixels wide: a wider screen font widens
+    // them in proportion, so a phone number or a code is not cut.
+    const double escala = std::max(1.0, MSFGContactos->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 6.0);
+    return int(data::TwipsAPixeles(twips) * escala);
+}
+
 void PaginaContactosCuentas::anchos(const QList<int>& twips) {
-    for (int i = 0; i < twips.size() && i < m_modelo->columnCount(); ++i)
-        MSFGContactos->setColumnWidth(i, data::TwipsAPixeles(twips.at(i)));
+    for (int i = 0; i < twips.size() && i < m_modelo->columnCount(); ++i) MSFGContactos->setColumnWidth(i, ancho(twips.at(i)));
 }
 
 void PaginaContactosCuentas::AjustarAPantalla() {
@@ -162,7 +171,11 @@ void PaginaContactosCuentas::AjustarAPantalla() {
         QList<int> actuales;
         for (int i = 0; i < m_modelo->columnCount(); ++i) actuales << MSFGContactos->columnWidth(i);
         const QList<int> nuevos = AnchosAjustados(actuales, MSFGContactos->viewport()->width());
-        for (int i = 0; i < nuevos.size(); ++i) MSFGContactos->setColumnWidth(i, nuevos.at(i));
+        // The fit widens the columns to the page; on a page narrower than the view's widths no
+        // column shrinks below its width in the view, which would cut its texts.
+        const QList<int> minimos = lista ? AnchosListaContactos() : AnchosIconosAjuste();
+        for (int i = 0; i < nuevos.size(); ++i)
+            MSFGContactos->setColumnWidth(i, std::max(nuevos.at(i), i < minimos.size() ? ancho(minimos.at(i)) : 0));
     } else {
         anchos(lista ? AnchosListaContactos() : AnchosIconosAjuste());
     }

@@ -50,6 +50,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    int ancho(int twips) const; // a fixed width in pixels at the screen font
     void anchos(const QList<int>& twips);
     app::PaginaContactos& m_c;
     ModeloContactos* m_modelo = nullptr;
