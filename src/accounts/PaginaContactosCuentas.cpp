@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLoggingCategory>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace accounts {
 namespace {
 constexpr int kTodos = 13;
 constexpr int kAltoFilaImagen = 62; // pixels
+constexpr int kColumnasTelefono[2] = {4, 5}; // CELULAR and TELEFONO of the result
 const auto kAviso = [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); };
 } // namespace
 
@@ -123,6 +126,7 @@ void PaginaContactosCuentas::Cargar() {
             if (!rs || rs->State() != ado::adStateOpen) return;
             if (lista) {
                 m_modelo->Carga(rs, VistaContactos::Lista);
+                mideTelefonos();
             } else {
                 // The picture folder is prepared once for the whole load.
                 CarpetaImagenes = PreparaCarpetaImagenes();
@@ -178,6 +182,24 @@ void PaginaContactosCuentas::AjustarAPantalla() {
             MSFGContactos->setColumnWidth(i, std::max(nuevos.at(i), i < minimos.size() ? ancho(minimos.at(i)) : 0));
     } else {
         anchos(lista ? AnchosListaContactos() : AnchosIconosAjuste());
+    }
+    // A phone number is read whole or not at all: its columns take the longest one.
+    if (lista)
+        for (size_t i = 0; i < m_anchoTelefonos.size(); ++i) {
+            const int c = m_modelo->Columna(kColumnasTelefono[i]);
+            MSFGContactos->setColumnWidth(c, std::max(MSFGContactos->columnWidth(c), m_anchoTelefonos[i]));
+        }
+}
+
+void PaginaContactosCuentas::mideTelefonos() {
+    const QFontMetrics fm(MSFGContactos->font());
+    // The cell's own margins and grid line beside the text.
+    const int margen = 2 * MSFGContactos->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MSFGContactos) + 8;
+    for (size_t i = 0; i < m_anchoTelefonos.size(); ++i) {
+        int ancho = 0;
+        for (int f = 0; f < m_modelo->rowCount(); ++f)
+            ancho = std::max(ancho, fm.horizontalAdvance(m_modelo->Texto(f, kColumnasTelefono[i])));
+        m_anchoTelefonos[i] = ancho > 0 ? ancho + margen : 0;
     }
 }
 
