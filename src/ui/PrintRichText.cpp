@@ -63,14 +63,16 @@ void PrintRichText::Imprimir(QTextEdit* UnRichText) {
 int PrintRichText::Imprimir(const QTextDocument& documento, QPrinter* printer) {
     if (!printer)
         throw base::VbError(482, QStringLiteral("Error de impresora: no hay impresora"), QStringLiteral("PrintRichText"));
-    if (printer->outputFormat() == QPrinter::NativeFormat && (!printer->isValid() || printer->printerName().isEmpty()))
+    // Without a printer Qt falls back to a PDF file with no name: that is a missing printer too.
+    const bool archivo = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    if (!archivo && (!printer->isValid() || printer->printerName().isEmpty()))
         throw base::VbError(482, FaltaImpresora(printer->printerName()), QStringLiteral("PrintRichText"));
     QPainter p;
     if (!p.begin(printer))
         throw base::VbError(482,
-                            printer->outputFormat() == QPrinter::NativeFormat
-                                ? FaltaImpresora(printer->printerName())
-                                : QStringLiteral("Error de impresora: no se pudo escribir el archivo ") + printer->outputFileName(),
+                            archivo ? QStringLiteral("Error de impresora: no se pudo escribir el archivo ") +
+                                          printer->outputFileName()
+                                    : FaltaImpresora(printer->printerName()),
                             QStringLiteral("PrintRichText"));
 
     // Twips of the printable area to device units.
