@@ -91,6 +91,9 @@ bool Carga(ListaCheques& l, const QString& sql, const QVariantList& valores, con
     };
     if (!base::RunSteps({[&] { data::gBaseDatos().AbreRecordset(sql, valores, rs, ado::adOpenForwardOnly); }}, aviso))
         return false;
+    // A read the operator chose to pass over leaves the list empty and the load goes on with the
+    // next list: nothing below may touch the recordset that never opened.
+    if (!rs || rs->State() != ado::adStateOpen) return true;
     // A line takes the next number of the load when it is added.
     const auto agrega = [&](LineaListaCheque&& ln) {
         ln.Clave = ClaveLinea(++lineas);

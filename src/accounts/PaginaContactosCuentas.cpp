@@ -13,9 +13,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLoggingCategory>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcContactos, "agenda.accounts.contactos")
 
@@ -24,6 +27,7 @@ namespace accounts {
 namespace {
 constexpr int kTodos = 13;
 constexpr int kAltoFilaImagen = 62; // pixels
+constexpr int kColumnasTelefono[2] = {4, 5}; // CELULAR and TELEFONO of the result
 const auto kAviso = [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); };
 } // namespace
 
@@ -110,6 +114,8 @@ void PaginaContactosCuentas::Cargar() {
     o.Buscar = TxtSearch->text();
     const SentenciaContactos s = ArmaSentenciaContactos(o);
     std::shared_ptr<ado::Recordset> rs;
+    // With neither view chosen the load shows the pictures: that option shows as chosen.
+    if (!OptSinImagen->isChecked() && !OptConImagen->isChecked()) OptConImagen->setChecked(true);
     const bool lista = OptSinImagen->isChecked();
     const std::vector<base::Step> pasos = {
         [&] {
@@ -120,6 +126,7 @@ void PaginaContactosCuentas::Cargar() {
             if (!rs || rs->State() != ado::adStateOpen) return;
             if (lista) {
                 m_modelo->Carga(rs, VistaContactos::Lista);
+                mideTelefonos();
             } else {
                 // The picture folder is prepared once for the whole load.
                 CarpetaImagenes = PreparaCarpetaImagenes();
@@ -148,9 +155,15 @@ void PaginaContactosCuentas::CmdBuscar_Click() {
     CmdSearch_Click();
 }
 
+int PaginaContactosCuentas::ancho(int twips) const {
+    // The widths were made for a font whose digits are 6 pixels wide: a wider screen font widens
+    // them in proportion, so a phone number or a code is not cut.
+    const double escala = std::max(1.0, MSFGContactos->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 6.0);
+    return int(data::TwipsAPixeles(twips) * escala);
+}
+
 void PaginaContactosCuentas::anchos(const QList<int>& twips) {
-    for (int i = 0; i < twips.size() && i < m_modelo->columnCount(); ++i)
-        MSFGContactos->setColumnWidth(i, data::TwipsAPixeles(twips.at(i)));
+    for (int i = 0; i < twips.size() && i < m_modelo->columnCount(); ++i) MSFGContactos->setColumnWidth(i, ancho(twips.at(i)));
 }
 
 void PaginaContactosCuentas::AjustarAPantalla() {
@@ -162,9 +175,31 @@ void PaginaContactosCuentas::AjustarAPantalla() {
         QList<int> actuales;
         for (int i = 0; i < m_modelo->columnCount(); ++i) actuales << MSFGContactos->columnWidth(i);
         const QList<int> nuevos = AnchosAjustados(actuales, MSFGContactos->viewport()->width());
-        for (int i = 0; i < nuevos.size(); ++i) MSFGContactos->setColumnWidth(i, nuevos.at(i));
+        // The fit widens the columns to the page; on a page narrower than the view's widths no
+        // column shrinks below its width in the view, which would cut its texts.
+        const QList<int> minimos = lista ? AnchosListaContactos() : AnchosIconosAjuste();
+        for (int i = 0; i < nuevos.size(); ++i)
+            MSFGContactos->setColumnWidth(i, std::max(nuevos.at(i), i < minimos.size() ? ancho(minimos.at(i)) : 0));
     } else {
         anchos(lista ? AnchosListaContactos() : AnchosIconosAjuste());
+    }
+    // A phone number is read whole or not at all: its columns take the longest one.
+    if (lista)
+        for (size_t i = 0; i < m_anchoTelefonos.size(); ++i) {
+            const int c = m_modelo->Columna(kColumnasTelefono[i]);
+            MSFGContactos->setColumnWidth(c, std::max(MSFGContactos->columnWidth(c), m_anchoTelefonos[i]));
+        }
+}
+
+void PaginaContactosCuentas::mideTelefonos() {
+    const QFontMetrics fm(MSFGContactos->font());
+    // The cell's own margins and grid line beside the text.
+    const int margen = 2 * MSFGContactos->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MSFGContactos) + 8;
+    for (size_t i = 0; i < m_anchoTelefonos.size(); ++i) {
+        int ancho = 0;
+        for (int f = 0; f < m_modelo->rowCount(); ++f)
+            ancho = std::max(ancho, fm.horizontalAdvance(m_modelo->Texto(f, kColumnasTelefono[i])));
+        m_anchoTelefonos[i] = ancho > 0 ? ancho + margen : 0;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <array>
 
 namespace accounts {
 
@@ -50,6 +51,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    int ancho(int twips) const; // a fixed width in pixels at the screen font
+    void mideTelefonos(); // the widest cell of each phone column of the load
+    std::array<int, 2> m_anchoTelefonos{};
     void anchos(const QList<int>& twips);
     app::PaginaContactos& m_c;
     ModeloContactos* m_modelo = nullptr;

@@ -73,7 +73,8 @@ void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c) {
     h->addWidget(c.txtBuscar);
     h->addWidget(c.CmdBuscar);
     h->addStretch(1);
-    buscar->setVisible(false);
+    // The search row sits under the page's caption, above the directory.
+    p->layout()->addWidget(buscar);
     if (constructorContactos()) {
         constructorContactos()(p, c);
         return;

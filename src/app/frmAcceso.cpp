@@ -240,7 +240,17 @@ void frmAcceso::CmdRegistrar_Click() {
     if (QFileInfo(origen).isExecutable())
         QProcess::startDetached(
             origen, {QStringLiteral("Server=") + textoServidor + QStringLiteral(";DB=") + base + QStringLiteral(";")});
+    // The list is read again with the new connection chosen, and what the operator typed stays:
+    // "Conectar" registers the connection on its way and logs in with that user and password.
+    const QString usuario = TxtUserId->text(), clave = TxtUserPassword->text();
     llenarlist();
+    const QList<QListWidgetItem*> registrada = lstBases->findItems(nombre, Qt::MatchFixedString);
+    if (!registrada.isEmpty()) {
+        lstBases->setCurrentItem(registrada.first());
+        AsignarDatosBase();
+    }
+    TxtUserId->setText(usuario);
+    TxtUserPassword->setText(clave);
 }
 
 void frmAcceso::CmdLineaComando_Click() {

@@ -29,6 +29,16 @@ QPrinter* impresoraDelSistema() {
 
 } // namespace
 
+QString FaltaImpresora(const QString& nombre) {
+    const QString donde =
+        QStringLiteral("Las impresoras se configuran en la configuración de impresoras del sistema (CUPS, "
+                       "http://localhost:631); la predeterminada es la que usa el programa.");
+    if (nombre.trimmed().isEmpty())
+        return QStringLiteral("Error de impresora: no hay una impresora predeterminada. ") + donde;
+    return QStringLiteral("Error de impresora: la impresora \"") + nombre +
+           QStringLiteral("\" no está disponible (apagada, desconectada o quitada). ") + donde;
+}
+
 QPrinter* ImpresoraActual() { return impresoraFijada() ? impresoraFijada() : impresoraDelSistema(); }
 void setImpresoraActual(QPrinter* printer) { impresoraFijada() = printer; }
 
@@ -53,12 +63,16 @@ void PrintRichText::Imprimir(QTextEdit* UnRichText) {
 int PrintRichText::Imprimir(const QTextDocument& documento, QPrinter* printer) {
     if (!printer)
         throw base::VbError(482, QStringLiteral("Error de impresora: no hay impresora"), QStringLiteral("PrintRichText"));
-    if (printer->outputFormat() == QPrinter::NativeFormat && !printer->isValid())
-        throw base::VbError(482, QStringLiteral("Error de impresora: no hay ninguna impresora disponible"),
-                            QStringLiteral("PrintRichText"));
+    // Without a printer Qt falls back to a PDF file with no name: that is a missing printer too.
+    const bool archivo = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    if (!archivo && (!printer->isValid() || printer->printerName().isEmpty()))
+        throw base::VbError(482, FaltaImpresora(printer->printerName()), QStringLiteral("PrintRichText"));
     QPainter p;
     if (!p.begin(printer))
-        throw base::VbError(482, QStringLiteral("Error de impresora: no se pudo iniciar la impresión"),
+        throw base::VbError(482,
+                            archivo ? QStringLiteral("Error de impresora: no se pudo escribir el archivo ") +
+                                          printer->outputFileName()
+                                    : FaltaImpresora(printer->printerName()),
                             QStringLiteral("PrintRichText"));
 
     // Twips of the printable area to device units.

@@ -58,6 +58,9 @@ private:
     QString m_header, m_footer, m_header1, m_header2;
 };
 
+// The message for a printer that is missing or cannot start: it names the printer (none: the default
+// one) and where printers are set up.
+QString FaltaImpresora(const QString& nombre);
 // The current printer: the system's default printer, unless a program set another one.
 QPrinter* ImpresoraActual();
 void setImpresoraActual(QPrinter* printer); // nullptr restores the system's default

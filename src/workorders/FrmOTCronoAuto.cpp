@@ -116,12 +116,15 @@ void FrmOTCronoAuto::InicializaGrid() {
 void FrmOTCronoAuto::CargarOT() {
     InicializaGrid();
     std::shared_ptr<ado::Recordset> rs;
-    try {
-        rs =
-            ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where principal = 1 order by cuenta, idcomprobante"));
-    } catch (const ordenes::FalloSql& f) {
-        u().AvisoErrorComun(base::VbError(f.numero ? f.numero : -1, f.descripcion));
-        return;
+    for (;;) {
+        try {
+            rs = ordenes::Lee(
+                QStringLiteral("select * from v_mv_cronograma where principal = 1 order by cuenta, idcomprobante"));
+            break;
+        } catch (const ordenes::FalloSql& f) {
+            // Retry reads the masters again; going on leaves nothing to list.
+            if (u().AvisoErrorComun(base::VbError(f.numero ? f.numero : -1, f.descripcion)) != 4) return;
+        }
     }
     while (rs && !rs->Eof()) {
         try {

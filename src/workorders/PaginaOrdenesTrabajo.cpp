@@ -668,6 +668,7 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
 
 void PaginaOrdenesTrabajo::CmdCronograma_Click() {
     FrmOTCronoAuto dlg(&m_f);
+    dlg.Form_Load();
     dlg.exec();
 }
 

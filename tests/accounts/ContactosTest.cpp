@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <QApplication>
 #include <QBrush>
+#include <QFontMetrics>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -146,8 +148,12 @@ TEST_F(ContactosTest, PageLoadsOnItsVisitSearchesFromTheWindowAndSwitchesViews) 
     const int todos = m->rowCount();
     EXPECT_GT(todos, 5);
     EXPECT_EQ(p->Cargas, 1);
-    // Neither option chosen: the picture view.
+    // Neither option chosen: the picture view, which shows as chosen; the search box is on the page.
     EXPECT_EQ(m->Vista(), accounts::VistaContactos::Iconos);
+    EXPECT_TRUE(p->OptConImagen->isChecked());
+    EXPECT_FALSE(p->OptSinImagen->isChecked());
+    EXPECT_TRUE(w->Contactos().txtBuscar->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->Contactos().CmdBuscar->isVisibleTo(w.get()));
     EXPECT_EQ(m->columnCount(), 9);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Imagen     "));
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("NOMBRE"));
@@ -169,6 +175,61 @@ TEST_F(ContactosTest, PageLoadsOnItsVisitSearchesFromTheWindowAndSwitchesViews) 
     EXPECT_EQ(m->columnCount(), 7);
     EXPECT_EQ(m->rowCount(), 1);
     EXPECT_EQ(p->Cargas, 3); // nothing queried without kinds
+}
+
+// In "Lista" a phone is never cut, with or without "Ajustar a pantalla"; the fit widens the
+// columns on a page wider than their widths and never narrows them below those widths.
+TEST_F(ContactosTest, PhonesAreWholeInTheListAndTheFitWidensOnAWidePage) {
+    sqlite(QStringLiteral("INSERT INTO MA_CONTACTOS (NOMBRE_Y_APELLIDO, DOMICILIO, LOCALIDAD, FAX, TELEFONO) VALUES "
+                          "('Zulema Larga', 'Paraguay 1200', 'CABA', '11 15-5555-0102', '11 4555-0101')"));
+    auto w = abre();
+    w->resize(1280, 800);
+    w->show();
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    accounts::PaginaContactosCuentas& p = *accounts::PaginaDeContactos(*w);
+    p.OptSinImagen->click();
+    QApplication::processEvents();
+    ModeloContactos* m = p.Modelo();
+    ASSERT_EQ(m->Vista(), accounts::VistaContactos::Lista);
+    const auto enteros = [&](const char* que) {
+        const QFontMetrics fm(p.MSFGContactos->font());
+        for (int c : {4, 5}) // CELULAR, TELEFONO
+            for (int i = 0; i < m->rowCount(); ++i) {
+                const QString t = m->Texto(i, c);
+                EXPECT_LE(fm.horizontalAdvance(t) + 8, p.MSFGContactos->columnWidth(c))
+                    << que << ": " << t.toStdString() << " in column " << c;
+            }
+    };
+    const auto anchos = [&] {
+        QList<int> r;
+        for (int c = 0; c < m->columnCount(); ++c) r << p.MSFGContactos->columnWidth(c);
+        return r;
+    };
+    enteros("Lista");
+    const QList<int> fijos = anchos();
+
+    p.ChkAjustarAPantalla->click();
+    QApplication::processEvents();
+    enteros("Ajustar a pantalla");
+    QList<int> ajustados = anchos();
+    for (int c = 0; c < fijos.size(); ++c) EXPECT_GE(ajustados.at(c), fijos.at(c)) << c;
+
+    w->resize(2600, 800);
+    QApplication::processEvents();
+    p.AjustarAPantalla();
+    ajustados = anchos();
+    int total = 0, totalFijo = 0;
+    for (int c = 0; c < fijos.size(); ++c) {
+        total += ajustados.at(c);
+        totalFijo += fijos.at(c);
+    }
+    EXPECT_GT(total, totalFijo);
+    EXPECT_GT(ajustados.at(5), fijos.at(5)); // the phone column widened too
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty()) {
+        w->resize(1280, 800);
+        p.AjustarAPantalla();
+        w->grab().save(dir + QStringLiteral("/Contactos-Lista.png"));
+    }
 }
 
 TEST_F(ContactosTest, EditStartsTheMasterOfTheKindWithTheKeyAsOneArgument) {

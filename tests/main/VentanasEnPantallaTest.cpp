@@ -1,8 +1,6 @@
 // The program as it runs on a laptop's 1280 x 800 screen: the main window on every page and the
 // dialogs that used to be taller or wider than such a screen open whole on it.
-#include "main/Instalacion.h"
-#include "support/BaseEmpresa.h"
-#include "support/ProgramaEnCarpeta.h"
+#include "ProgramaFixture.h"
 
 #include "accounts/FrmDetalleSaldoAnterior.h"
 #include "app/Frm_LoginV.h"
@@ -19,27 +17,8 @@
 
 namespace {
 
-class VentanasEnPantalla : public testsupport::ScriptedDialogsFixture {
+class VentanasEnPantalla : public programatest::ProgramaFixture {
 protected:
-    void SetUp() override {
-        ScriptedDialogsFixture::SetUp();
-        dbs = testsupport::iniciaProgramaEnCarpeta(datos);
-        agenda_main::InstalaPrograma();
-        ui::InstalaAjusteVentanas();
-        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
-        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=ADMIN;@Password=ADMIN;"));
-    }
-    void TearDown() override {
-        app::setDialogoAcceso(nullptr);
-        data::resetBasesDeDatos();
-        data::resetSesion();
-        data::resetConfiguracion();
-        dbs.reset();
-        base::setDataDirForTests(QString());
-        ScriptedDialogsFixture::TearDown();
-    }
-
-    static QRect disponible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     // The window with its frame (title bar included) lies on the screen.
     static void EnPantalla(QWidget& w, const char* que) {
         QApplication::processEvents();
@@ -47,9 +26,6 @@ protected:
         EXPECT_TRUE(disponible().contains(marco)) << que << ": " << marco.x() << "," << marco.y() << " " << marco.width()
                                                   << "x" << marco.height();
     }
-
-    QTemporaryDir datos;
-    std::unique_ptr<schema::TestDatabases> dbs;
 };
 
 TEST_F(VentanasEnPantalla, LaPantallaEsLaDeUnPortatil) {

@@ -3,6 +3,7 @@
 #include "ui/CajaTextoRico.h"
 #include "ui/ModImprimirPantalla.h"
 #include "ui/PrintRichText.h"
+#include <QPrinterInfo>
 
 #include "base/VbError.h"
 #include "support/TestSupport.h"
@@ -177,9 +178,27 @@ TEST_F(ImpresionTest, WithoutAPrinterTheOperatorIsToldAndNothingRaises) {
     EXPECT_EQ(dlg->questions()[0].title, "Printer Error!");
     EXPECT_FALSE(dlg->questions()[0].prompt.isEmpty());
 
+    // The message names the printer that is missing, or says there is no default one, and where
+    // printers are set up.
     ui::PrintRichText p;
     QTextDocument d;
-    EXPECT_THROW(p.Imprimir(d, &ninguna), base::VbError);
+    const auto mensaje = [&](QPrinter& impresora) {
+        try {
+            p.Imprimir(d, &impresora);
+        } catch (const base::VbError& e) {
+            return e.Description();
+        }
+        return QStringLiteral("(no raised)");
+    };
+    const QString falta = mensaje(ninguna);
+    EXPECT_TRUE(falta.contains(QStringLiteral("\"Impresora que no existe\""))) << falta.toStdString();
+    EXPECT_TRUE(falta.contains(QStringLiteral("configuración de impresoras del sistema"))) << falta.toStdString();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        QPrinter delSistema;
+        const QString sinNinguna = mensaje(delSistema);
+        EXPECT_TRUE(sinNinguna.contains(QStringLiteral("no hay una impresora predeterminada"))) << sinNinguna.toStdString();
+        EXPECT_TRUE(sinNinguna.contains(QStringLiteral("CUPS"))) << sinNinguna.toStdString();
+    }
 }
 
 } // namespace

@@ -190,6 +190,15 @@ TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
         EXPECT_TRUE(t.contains(QStringLiteral("Teléfono: (011) 4941-2288"))) << i;
         EXPECT_TRUE(t.contains(QStringLiteral("ORDEN DE TRABAJO"))) << i;
     }
+    // The order's technician by name, not by code.
+    const QString tecnico = primero(
+        QStringLiteral("SELECT T.NOMBRE FROM V_MV_CPTE V INNER JOIN V_TA_TECNICOS T ON T.IDTECNICO = V.IDTECNICO "
+                       "WHERE V.TC = 'OT' AND V.IDCOMPROBANTE = '") +
+        ot + QStringLiteral("'"));
+    ASSERT_FALSE(tecnico.trimmed().isEmpty());
+    EXPECT_TRUE(impresiones.texto(0).contains(QRegularExpression(QStringLiteral("Técnico:\\s+") +
+                                                                 QRegularExpression::escape(tecnico.trimmed()))))
+        << impresiones.texto(0).toStdString();
     EXPECT_EQ(impresiones.impresoras.value(0), QStringLiteral("HP LaserJet Pro M404dn"));
 
     // An electronic invoice paid at the counter: its agency form, the payment footer and the QR.

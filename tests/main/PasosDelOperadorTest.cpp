@@ -1,0 +1,230 @@
+// What an operator does on the whole program at 1280 x 800: a page whose read fails, answered
+// "Omitir", goes on with its next step; "Generar Cronograma" opens loaded from its page and
+// generates; a wrong password at start-up, then the right one, logs in.
+#include "ProgramaFixture.h"
+
+#include "accounts/PaginaChequesCuentas.h"
+#include "accounts/PaginaContactosCuentas.h"
+#include "accounts/PaginaSaldosCuentas.h"
+#include "app/ModBases.h"
+#include "app/frmAcceso.h"
+#include "base/Clock.h"
+#include "data/Sesion.h"
+#include "news/PaginaNovedades.h"
+#include "reports/QzInformeTareas.h"
+#include "tasks/PaginaTareasLista.h"
+#include "workorders/FrmOTCronoAuto.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Every Abort/Retry/Ignore question answered "Omitir"; the other questions as the script says.
+class OmiteSiempre : public base::ScriptedDialogs {
+public:
+    int MsgBox(const QString& prompt, int flags, const QString& title) override {
+        const int r = ScriptedDialogs::MsgBox(prompt, flags, title);
+        if ((flags & 0x7) == base::vb::AbortRetryIgnore) {
+            ++omitidas;
+            return base::vb::Ignore;
+        }
+        return r;
+    }
+    int omitidas = 0;
+};
+
+void captura(QWidget& w, const QString& nombre) {
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QLatin1Char('/') + nombre + QStringLiteral(".png"));
+}
+
+// ------------------------------------------------------------------ Omitir on a failed read
+
+struct CargaQueFalla {
+    const char* que;
+    int pagina;
+    const char* rompe; // run on the company database before the load
+    std::function<void(app::frmMain&)> carga;
+    // What must still hold after the load went on (the step after the failed read ran).
+    std::function<void(app::frmMain&)> despues;
+};
+
+void PrintTo(const CargaQueFalla& c, std::ostream* os) { *os << c.que; }
+
+class OmitirAlCargar : public programatest::ProgramaFixture, public ::testing::WithParamInterface<CargaQueFalla> {};
+
+TEST_P(OmitirAlCargar, LaCargaSigueConElPasoSiguienteSinTocarUnaLecturaCerrada) {
+    const CargaQueFalla& c = GetParam();
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    w.Form_Load();
+    w.setGeometry(disponible());
+    w.show();
+    w.Pestanas()->setCurrentIndex(c.pagina);
+    QApplication::processEvents();
+
+    auto omite = std::make_unique<OmiteSiempre>();
+    OmiteSiempre& respuestas = *omite;
+    base::setDialogs(std::move(omite));
+    dbs->exec(dbs->company(), QString::fromLatin1(c.rompe));
+    EXPECT_NO_THROW(c.carga(w));
+    QApplication::processEvents();
+    EXPECT_GE(respuestas.omitidas, 1) << "the failed read was not told";
+    if (c.despues) c.despues(w);
+    EXPECT_TRUE(w.isVisible());
+    captura(w, QStringLiteral("Omitir-") + QString::fromUtf8(c.que).replace(QLatin1Char(' '), QLatin1Char('_')));
+}
+
+int filas(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : -1; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paginas, OmitirAlCargar,
+    ::testing::Values(
+        CargaQueFalla{"Cheques emitidos", app::pagina::Cheques, "DROP VIEW V_ChequesFirmados",
+                      [](app::frmMain& w) { accounts::PaginaDeCheques(w)->CmdActualizarCh->click(); },
+                      [](app::frmMain& w) {
+                          // Going on means the portfolio list was read after the issued one failed.
+                          auto* p = accounts::PaginaDeCheques(w);
+                          EXPECT_EQ(filas(p->Lvwch), 0);
+                          EXPECT_GT(filas(p->Lvwch2), 0);
+                      }},
+        CargaQueFalla{"Cheques en cartera", app::pagina::Cheques, "DROP VIEW V_ChequesEnCartera",
+                      [](app::frmMain& w) { accounts::PaginaDeCheques(w)->CmdActualizarCh->click(); },
+                      [](app::frmMain& w) { EXPECT_EQ(filas(accounts::PaginaDeCheques(w)->Lvwch2), 0); }},
+        CargaQueFalla{"Contactos", app::pagina::Contactos, "DROP VIEW VT_PROVEEDORES",
+                      [](app::frmMain& w) { accounts::PaginaDeContactos(w)->cmdActualizarContactos->click(); },
+                      nullptr},
+        CargaQueFalla{"Ordenes de Trabajo", app::pagina::OrdenesDeTrabajo, "DROP TABLE MV_APLICACION",
+                      [](app::frmMain& w) { workorders::PaginaOrdenesDe(w)->cmdRefresh->click(); }, nullptr},
+        CargaQueFalla{"Tareas", app::pagina::Tareas, "DROP TABLE V_MV_DIARIOS",
+                      [](app::frmMain& w) { tasks::PaginaTareasLista::De(w)->CargarListTareas(); }, nullptr},
+        CargaQueFalla{"Novedades", app::pagina::Novedades, "DROP TABLE MV_AGENDANOVEDADES",
+                      [](app::frmMain& w) { news::PaginaDeNovedades(w)->cmdEjecutarNov_Click(); }, nullptr},
+        CargaQueFalla{"Saldos", app::pagina::Saldos, "DROP VIEW VE_SALDOSCTA_UNEG",
+                      [](app::frmMain& w) { accounts::PaginaDe(w)->CmdBuscaSaldos_Click(); }, nullptr},
+        CargaQueFalla{"Informe de Tareas", app::pagina::InformeDeTareas, "DROP TABLE V_MV_DIARIOS",
+                      [](app::frmMain& w) { w.findChild<reports::QzInformeTareas*>()->CmdBuscar_Click(); },
+                      nullptr}));
+
+// ------------------------------------------------------------------ Generar Cronograma
+
+class GenerarCronograma : public programatest::ProgramaFixture {};
+
+TEST_F(GenerarCronograma, DesdeLaPaginaMuestraFechaYPlantillasYF2Genera) {
+    base::Clock::setServerNow(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+    base::Clock::setWorkstationNow(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+    const QString plantilla =
+        dbs->scalar(dbs->company(), QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND "
+                                                   "IDCOMPROBANTE <> '999000000000X' ORDER BY ID LIMIT 1"))
+            .toString();
+    ASSERT_FALSE(plantilla.isEmpty());
+    // A monthly schedule of three occurrences from the day before: the first is due.
+    dbs->exec(dbs->company(),
+              QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, Frecuencia, CADA, "
+                             "Fecha_Inicio, Repeticiones, Total_Repeticiones, Principal) SELECT CUENTA, '', IDCOMPROBANTE, "
+                             "'M', 1, '2026-03-04 00:00:00', 3, 0, 1 FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '") +
+                  plantilla + QStringLiteral("'"));
+    const auto generadas = [&] {
+        return dbs->count(dbs->company(), QStringLiteral("V_MV_CPTE"),
+                          QStringLiteral("TC = 'OT' AND COMPROBANTEORIGEN = '") + plantilla + QStringLiteral("'"));
+    };
+    const qint64 antes = generadas();
+
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    w.Form_Load();
+    w.setGeometry(disponible());
+    w.show();
+    w.Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    auto* pagina = workorders::PaginaOrdenesDe(w);
+    ASSERT_NE(pagina, nullptr);
+
+    QString fecha, titulo;
+    QStringList cabeceras, ordenes;
+    bool visto = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto* d = qobject_cast<workorders::FrmOTCronoAuto*>(QApplication::activeModalWidget());
+        if (!d) return;
+        visto = true;
+        titulo = d->windowTitle();
+        fecha = d->txtfields[0]->text();
+        auto* m = d->MSFlexGrid1->model();
+        for (int c = 0; c < m->columnCount(); ++c) cabeceras << m->headerData(c, Qt::Horizontal).toString();
+        ordenes = d->OrdenesListadas();
+        captura(*d, QStringLiteral("FrmOTCronoAuto-desde-la-pagina"));
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(d, &f2);
+        // A dialog that did not close on F2 is closed here, so the test ends either way.
+        if (d->isVisible()) d->reject();
+    });
+    pagina->CmdCronograma->click();
+
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(titulo, QStringLiteral("Generar Ordenes de Trabajo segun cronogramas"));
+    // The horizon: the server's day plus the configured days ahead.
+    const QDate horizonte = QDate::fromString(fecha, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(horizonte.isValid() && horizonte >= QDate(2026, 3, 5)) << fecha.toStdString();
+    EXPECT_EQ(cabeceras, (QStringList{"ID", "ORD. TRABAJO", "FECHA INICIO", "REPETICIONES", "PERIODICIDAD", "CUENTA", "SUC",
+                                      "NOMBRE", "DOMICILIO"}));
+    EXPECT_TRUE(ordenes.contains(plantilla)) << ordenes.join(QLatin1Char(',')).toStdString();
+    EXPECT_GT(generadas(), antes);
+}
+
+// ------------------------------------------------------------------ login
+
+class Ingreso : public programatest::ProgramaFixture {};
+
+TEST_F(Ingreso, ClaveEquivocadaYLuegoLaCorrectaEntraAlPrograma) {
+    app::setDialogoAcceso(&app::frmAcceso::Mostrar);
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=ADMIN;@Password=equivocada;"));
+    ASSERT_FALSE(QFileInfo::exists(app::RutaBases())); // no registered connection
+    int veces = 0;
+    QString usuarioMostrado;
+    // The connection dialog, each time it opens: the right password typed, then "Conectar".
+    std::function<void()> atiende;
+    QTimer reloj;
+    reloj.setInterval(10);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<app::frmAcceso*>(QApplication::activeModalWidget());
+        if (!d || d->property("atendido").toBool()) return;
+        d->setProperty("atendido", true);
+        ++veces;
+        usuarioMostrado = d->TxtUserId->text();
+        captura(*d, QStringLiteral("frmAcceso-clave-equivocada"));
+        d->TxtUserPassword->setText(veces == 1 ? QStringLiteral("ADMIN") : QString());
+        if (veces == 1) d->bcAceptar->click();
+        else d->bcCancelar->click();
+    });
+    reloj.start();
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    int salida = 0;
+    try {
+        w.Form_Load();
+    } catch (const app::FinPrograma& f) {
+        salida = f.codigo();
+    }
+    reloj.stop();
+    EXPECT_EQ(salida, 0);
+    EXPECT_EQ(veces, 1);
+    EXPECT_EQ(usuarioMostrado, QStringLiteral("ADMIN"));
+    QStringList textos;
+    for (const auto& q : dlg->questions()) textos << q.prompt;
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_TRUE(textos.first().contains(QStringLiteral("incorrecto"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("ADMIN"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ADMIN"));
+}
+
+} // namespace
