@@ -122,7 +122,7 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1234 registros"));
     frm.TxtBuscar()->setText("ñandú");
     EXPECT_EQ(frm.LvwConsulta()->model()->rowCount(), 1);
-    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1 registros"));
+    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1 registro"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(frm.TxtBuscar(), &enter);
     ASSERT_EQ(frm.FilaElegida(), 0);
