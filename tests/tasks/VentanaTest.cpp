@@ -150,7 +150,7 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
 
 namespace {
 
-void tecla(QWidget* destino, int key) {
+void pulsaTecla(QWidget* destino, int key) {
     QKeyEvent pulsa(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(destino, &pulsa);
     QKeyEvent suelta(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -179,7 +179,7 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     ASSERT_EQ(f->lblEstado->text(), "EN CURSO");
     ASSERT_TRUE(f->Timer1->isActive());
 
-    tecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F3);
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F3);
     EXPECT_EQ(texto("SUCURSAL") + texto("NUMERO") + texto("LETRA"), tasks::OrdenProvisoria());
     EXPECT_EQ(texto("CodigoEstado"), "");
     EXPECT_EQ(f->lblEstado->text(), "");
@@ -204,7 +204,7 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     tasks::Campo_Valida(m, QStringLiteral("CodigoEstado"));
     const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS")});
     dlg->clear();
-    tecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
     const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
@@ -228,7 +228,7 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     w->BarraDeEstado()->clearMessage();
     m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("999"));
     dlg->clear();
-    tecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
     EXPECT_FALSE(mensajes().isEmpty());
     EXPECT_EQ(w->BarraDeEstado()->currentMessage(), "");
 }
