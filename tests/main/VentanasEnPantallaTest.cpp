@@ -16,6 +16,7 @@
 #include "platform/inhouse/report/ImpresionReportes.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QTimer>
@@ -56,6 +57,15 @@ protected:
         const QRect marco = w.frameGeometry();
         EXPECT_TRUE(disponible().contains(marco)) << que << ": " << marco.x() << "," << marco.y() << " " << marco.width()
                                                   << "x" << marco.height();
+    }
+
+    // A picture of the screen for a person to look at, when AGENDA_CAPTURAS names a folder.
+    static void foto(const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(nombre));
     }
 
     QTemporaryDir datos;
@@ -122,6 +132,7 @@ TEST_F(VentanasEnPantalla, LosDialogosQuedanCentradosConSuTamanoFinal) {
         ASSERT_NE(box, nullptr);
         caja = box->geometry();
         marcoCaja = box->frameGeometry();
+        foto(QStringLiteral("mensaje-centrado.png"));
         box->done(0);
     });
     ui::QtDialogs().MsgBox(QStringLiteral("La orden 0001-00000012-X fue grabada."), base::vb::Information,
@@ -136,6 +147,7 @@ TEST_F(VentanasEnPantalla, LosDialogosQuedanCentradosConSuTamanoFinal) {
     cambio.show();
     QApplication::processEvents();
     EnPantalla(cambio, "Cambiar Usuario");
+    foto(QStringLiteral("cambiar-usuario.png"));
     EXPECT_LE(qAbs(cambio.geometry().center().x() - disponible().center().x()), 2);
     EXPECT_LE(qAbs(cambio.geometry().center().y() - disponible().center().y()), 2);
 }
@@ -148,6 +160,7 @@ TEST_F(VentanasEnPantalla, LaVistaPreliminarDeLaAgendaCabeEnLaPantalla) {
     ASSERT_NE(vista, nullptr);
     EXPECT_TRUE(vista->isVisible());
     EnPantalla(*vista, "Vista preliminar de la agenda");
+    foto(QStringLiteral("agenda-vista-preliminar.png"));
     vista->close();
 }
 
