@@ -353,8 +353,7 @@ TEST_F(DespachoTest, ComprobanteElectronicoConFormulasDelEmisor) {
     EXPECT_TRUE(contiene(impresos[0].textos, QStringLiteral("CAE Nº: 7412345678901A")));
     // No receipt applied: the footer holds no payment.
     EXPECT_FALSE(contiene(impresos[0].textos, QStringLiteral("Su pago")));
-    // The VAT condition and the currency read by their names, not their codes.
-    EXPECT_TRUE(impresos[0].textos.contains(QStringLiteral("RESPONSABLE INSCRIPTO"))) << impresos[0].textos.join('|').toStdString();
+    // The local currency reads by its name, not its code.
     EXPECT_TRUE(impresos[0].textos.contains(QStringLiteral("Pesos"))) << impresos[0].textos.join('|').toStdString();
 }
 

@@ -15,10 +15,6 @@ void Generator::makeInvoicesAndReceipts() {
                       "VALUES (?,?,0,'0001',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'1',?,?,?,?,?)");
     Statement cae(m_db,
                   "INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE, VTO_CAE) VALUES (?,?,?,?,?)");
-    // The invoice's line: the service of the order it bills, so a printed invoice shows what it charges.
-    Statement item(m_db,
-                   "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
-                   "CANTIDAD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA) VALUES ('FC',?,0,1,'',?,1,?,?,?,21)");
     Statement cheque(m_db,
                      "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
                      "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
@@ -57,9 +53,6 @@ void Generator::makeInvoicesAndReceipts() {
                      user(),
                      1,
                      iso(dt(date, QTime(17, 0)))});
-        item.run({id,
-                  QStringLiteral("Servicio técnico según O.T. %1-%2-%3").arg(p.order.left(4), p.order.mid(4, 8), p.order.mid(12, 1)),
-                  round2(p.net), round2(p.net), round2(p.net)});
         cae.run({QStringLiteral("FC"), id, QString::number(7400000000000LL + m_rng.between(0, 99999999)), isoDay(date),
                  isoDay(date.addDays(10))});
         controlNumber(QStringLiteral("FC"), id);
