@@ -132,10 +132,12 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
     const QString reporte = reporteCarta();
     const QString clave = ClaveEstacionCtaCte();
     const QString empresa = QStringLiteral("empresa = ") + inhouse::report::formulaText(emisor(unidad));
-    // The text of every mail of the run: the statement goes as the page and the attachment, so the
-    // message is the company's signature alone. A line typed for one customer in the mail form is
-    // that customer's; it must not reach the next one through the user's remembered message.
-    const QString mensaje = QStringLiteral("\r\n\r\n") + ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
+    // The text of every mail of the run: the balances' message ("email_Mensaje", as the page's own
+    // mail gives it) and the company's signature; the statement goes as the page and the attachment.
+    // A line typed for one customer in the mail form is that customer's; it must not reach the next
+    // one through the user's remembered message.
+    const QString mensaje = ModGlobal::Cfg(QStringLiteral("email_Mensaje")).trimmed() + QStringLiteral("\r\n\r\n") +
+                            ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
     const QDir carpeta(r.Carpeta);
 
     for (const CuentaEnvio& c : cuentas) {

@@ -12,6 +12,7 @@
 #include "ui/Iconos.h"
 #include "ui/ModExportarExcel.h"
 #include "ui/ModImagenes.h"
+#include "ui/ValidadorImporte.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,6 +141,8 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     cuenta->setMinimumWidth(110);
     nombre->setMinimumWidth(160);
     minimo->setMaximumWidth(110);
+    // An amount (the balances below it are left out): letters are refused as they are typed.
+    minimo->setValidator(new ui::ValidadorImporte(false, minimo));
 
     g->addWidget(etiqueta(QStringLiteral("Cuenta:"), filtros), 1, 0);
     g->addWidget(cuenta, 1, 1);

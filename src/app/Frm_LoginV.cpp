@@ -1,4 +1,5 @@
 #include "app/Frm_LoginV.h"
+#include "ui/AjusteVentanas.h"
 #include "app/Aspecto.h"
 #include "app/Inicio.h"
 #include "base/Dialogs.h"
@@ -62,8 +63,12 @@ Frm_LoginV::Frm_LoginV(QWidget* parent) : QDialog(parent) {
 
 void Frm_LoginV::Form_Load() {
     AspectoFormulario(this);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->geometry();
+    // Centred on the screen with the size its layout gives it (not the size it has before it is laid
+    // out), and centred again by the window adjustment once shown.
+    setProperty(ui::kCentrarEnPantalla, true);
+    adjustSize();
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
     LstUsuarios->clear();

@@ -119,6 +119,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("AGENDA QUENBRIX PLUS"));
     resize(data::TwipsAPixeles(14475), data::TwipsAPixeles(8550));
+    // A minimum of its own: what a page shows (the quick-entry lists, a change of user's pages) never
+    // makes the window taller than the screen or takes it out of its maximized state; a page that
+    // needs more room than the window has is squeezed inside it instead.
+    setMinimumSize(640, 480);
     construye();
 }
 

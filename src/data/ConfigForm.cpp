@@ -513,6 +513,9 @@ void LeeConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Su
     }
 
     if (!Sufijo.isEmpty()) return;
+    // A maximized or full-screen window keeps its state: the stored place is that of a normal window
+    // (a change of user restores the arriving user's controls over a maximized main window).
+    if (Ventana->isMaximized() || Ventana->isFullScreen()) return;
     try {
         const QString v = NombreVentana(Ventana);
         auto valor = [&](const char* prop) -> const QString* {
@@ -539,6 +542,7 @@ void LeeConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Su
         if (top < 0) top = 0;
         if (top > altoPantalla) top = 0;
         if (width > anchoPantalla) width = anchoPantalla;
+        if (height > altoPantalla) height = altoPantalla;
         if (width < 3500) width = 3500;
         if (height < 3500) height = 3500;
         Ventana->move(data::TwipsAPixeles(double(left)), data::TwipsAPixeles(double(top)));

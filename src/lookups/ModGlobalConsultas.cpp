@@ -4,6 +4,8 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "base/VbError.h"
+#include "base/Variant.h"
+#include "data/ModFechas.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/BusquedaCodigo.h"
@@ -83,6 +85,15 @@ void ConectaConsultaCodigos() {
     inhouse::BusquedaCodigo::setLector(lector);
     // The list's title and headers read as captions, not as the database's names.
     inhouse::ConsultaCodigos::setRotulador(ui::RotuloLegible);
+    inhouse::ConsultaCodigos::setFormateador(TextoCeldaConsulta);
+}
+
+std::optional<QString> TextoCeldaConsulta(const QString& columna, const QVariant& valor) {
+    // A task's estimated time is kept in minutes and typed and shown everywhere else as "hh:mm".
+    if (columna.compare(QLatin1String("HorasEstimadas"), Qt::CaseInsensitive) == 0 && !base::IsNullOrEmpty(valor) &&
+        base::IsNumeric(valor))
+        return ModGlobal::FmtHoras(base::CDbl(valor), nullptr, nullptr, true);
+    return std::nullopt;
 }
 
 void InicializaConsultas() {

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 namespace ModGlobal {
 
@@ -42,6 +44,9 @@ void InicializaConsultas();
 // shared connection when start-up has not done so, and gives the list the program's captions for
 // the database's names.
 void ConectaConsultaCodigos();
+// How a value of a look-up list's column reads (installed by ConectaConsultaCodigos): the estimated
+// minutes of a task code as "hh:mm"; nothing for the columns shown as they are.
+std::optional<QString> TextoCeldaConsulta(const QString& columna, const QVariant& valor);
 
 // Every record of the file, in file order (none when the file does not exist).
 QList<DefinicionConsulta> LeeDefinicionesConsulta(const QString& ruta = QString());

@@ -155,6 +155,9 @@ void FrmNovedades::construye() {
     lblTarea = new QLabel(QStringLiteral("..."), this);
     lblTarea->setObjectName(QStringLiteral("lblTarea"));
     datos->addWidget(lblTarea, 3, 2, 1, 4);
+    // The names these captions show (a long customer's, after a save) never widen the window: each
+    // takes the room the window has and shows as much of the name as fits.
+    for (QLabel* l : {LblCuenta, lblTarea}) l->setMinimumWidth(40);
     cuerpo->addLayout(datos, 0, 0);
 
     // Detalle and the maintenance block below it
@@ -194,6 +197,7 @@ void FrmNovedades::construye() {
     est->addWidget(Campo(QStringLiteral("CodigoEstado")));
     lblEstado = new QLabel(QStringLiteral("..."), this);
     lblEstado->setObjectName(QStringLiteral("lblEstado"));
+    lblEstado->setMinimumWidth(40);
     est->addWidget(lblEstado, 1);
     derecha->addLayout(est);
     MSFlexGrid1 = new QTableWidget(this);

@@ -1,5 +1,6 @@
 #include "tasks/FrmCargaTareas.h"
 
+#include "app/Aspecto.h"
 #include "app/PaginasMain.h"
 #include "app/frmMain.h"
 #include "platform/inhouse/CamposFormulario.h"
@@ -204,7 +205,11 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     });
     connect(CmdPantComp, &QPushButton::clicked, this, [this] { CmdPantComp_Click(); });
     connect(CmdCliente, &QPushButton::clicked, this, [this] { CmdCliente_Click(); });
-    connect(CmdGrabaRapido, &QPushButton::clicked, this, [this] { GrabaRapida(m_modelo); });
+    connect(CmdGrabaRapido, &QPushButton::clicked, this, [this] {
+        ResultadoGrabacion r;
+        r.grabada = GrabaRapida(m_modelo);
+        AvisaGrabada(r);
+    });
     // A task asked for by another window (the agenda notice) is loaded into the panel.
     c.AsignarDatos = [vivo](const QString& id, long fila) {
         if (vivo) AsignarDatos(vivo->m_modelo, id, fila == 0xFFFF00 ? TipoFila::Diario : TipoFila::Tarea);
@@ -571,6 +576,9 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
         l->installEventFilter(this);
         // One bold line per item: the list lays out thousands of customers without measuring each.
         l->setUniformItemSizes(true);
+        // A few lines are enough to pick from (they scroll): the frame shown must not make the
+        // panel, and so the main window, taller than a laptop's screen.
+        l->setMinimumHeight(36);
         LstCli[size_t(i)] = l;
         connect(l, &QListWidget::itemClicked, this,
                 [this, i, l](QListWidgetItem* it) { LstCli_Click(m_modelo, i, l->row(it)); });
@@ -581,6 +589,7 @@ QWidget* FrmCargaTareas::construyeCargaRapida() {
     }
     MsgCli = new QListWidget(caja);
     MsgCli->setObjectName(QStringLiteral("MsgCli"));
+    MsgCli->setMinimumHeight(36);
     connect(MsgCli, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* it) { MsgCli_Click(m_modelo, MsgCli->row(it)); });
     RichTextBox1 = new ui::CajaTextoRico(caja);
@@ -791,7 +800,7 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
             return;
         }
         bool fallo = false;
-        if (ValidarTarea(m_modelo)) GrabaTarea(m_modelo, true, fallo, false);
+        if (ValidarTarea(m_modelo)) AvisaGrabada(GrabaTarea(m_modelo, true, fallo, false));
     } else if (k == QLatin1String("CANCELAR")) {
         LimpiarTarea(m_modelo);
         if (CmdPantComp->text() == QLatin1String("Pant. completa")) CmdPantComp_Click();
@@ -814,6 +823,7 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         if (ValidarTarea(m_modelo)) {
             const QString cuenta = m_modelo.texto(QStringLiteral("CUENTA"));
             const ResultadoGrabacion r = GrabaTarea(m_modelo, true, fallo, false);
+            AvisaGrabada(r);
             if (r.grabada) EnviaMailCliente(cuenta, r.orden);
         }
         m_modelo.SinAvisos = false;
@@ -821,6 +831,14 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         LlamarTareasDiarias(m_modelo, lista && lista->currentIndex().isValid());
     }
     // "OutLook" and any other key: nothing.
+}
+
+void FrmCargaTareas::AvisaGrabada(const ResultadoGrabacion& r) {
+    if (!r.grabada || !m_f.BarraDeEstado()) return;
+    QString texto = QStringLiteral("Tarea grabada");
+    if (r.orden.size() == 13)
+        texto += QStringLiteral(" en la O.T. %1-%2-%3").arg(r.orden.left(4), r.orden.mid(4, 8), r.orden.mid(12, 1));
+    m_f.BarraDeEstado()->showMessage(texto + QLatin1Char('.'), 20000);
 }
 
 void FrmCargaTareas::FinalizarSeleccionadas() {

@@ -4,6 +4,7 @@
 // frame, the quick-entry frame with its pick grids, and the docking of the panel beside the task
 // list. The window shows the PanelTareas model and hands the operator's actions to the functions
 // of CargaTareas.h; it holds no rules of its own.
+#include "tasks/Grabacion.h"
 #include "tasks/PanelTareas.h"
 
 #include <QHash>
@@ -91,6 +92,8 @@ public:
     void CmdCliente_Click();
     // Shows the model again (texts, captions, states).
     void Refresca();
+    // A save that was stored says so in the main window's status line, with its order.
+    void AvisaGrabada(const ResultadoGrabacion& r);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

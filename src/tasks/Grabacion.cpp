@@ -48,6 +48,14 @@ QString conCeros(const QString& t, int ancho) {
     return QString::number(qint64(base::RoundHalfEven(base::CDbl(v), 0))).rightJustified(ancho, QLatin1Char('0'));
 }
 
+// A stored amount as the rate box shows it: with the currency's decimals ("35000,50"); nothing for
+// an empty one.
+QString textoImporte(const QVariant& v) {
+    if (base::IsNullOrEmpty(v)) return QString();
+    if (!base::IsNumeric(v)) return u().ValorCampo(v);
+    return ModGlobal::FmtMoneda(QString::number(base::CDbl(v), 'f', 4), -1, false, 0);
+}
+
 QString textoFecha(const QVariant& v, const QString& patron) {
     if (base::IsNullOrEmpty(v)) return QString();
     try {
@@ -340,13 +348,15 @@ bool PreparaOrdenTarea(PanelTareas& p) {
     pon(p, "IDCOMPLEMENTO", QStringLiteral("0"));
     Campo_Valida(p, QStringLiteral("LETRA"));
     p.CuentaActual = texto(*rs, "Cuenta");
-    if (!p.CuentaActual.trimmed().isEmpty()) {
-        pon(p, "Solicitante",
-            datoTabla(QStringLiteral("MA_CUENTASADIC"), p.CuentaActual, QStringLiteral("Mail"), QStringLiteral("Codigo")));
-        pon(p, "RAZON_SOCIAL",
-            datoTabla(QStringLiteral("MA_CUENTAS"), p.CuentaActual, QStringLiteral("DESCRIPCION"),
-                      QStringLiteral("Codigo")));
-    }
+    // The name and requester are the placeholder account's, empty when it has none: nothing of the
+    // customer of the task saved before stays on the new entry.
+    const bool conCuenta = !p.CuentaActual.trimmed().isEmpty();
+    pon(p, "Solicitante",
+        conCuenta ? datoTabla(QStringLiteral("MA_CUENTASADIC"), p.CuentaActual, QStringLiteral("Mail"), QStringLiteral("Codigo"))
+                  : QString());
+    pon(p, "RAZON_SOCIAL",
+        conCuenta ? datoTabla(QStringLiteral("MA_CUENTAS"), p.CuentaActual, QStringLiteral("DESCRIPCION"), QStringLiteral("Codigo"))
+                  : QString());
     const QString tarea = ModGlobal::Cfg(QStringLiteral("CodigoTareaDefault")).trimmed();
     pon(p, "IdTarea", tarea);
     if (!tarea.isEmpty()) Campo_Valida(p, QStringLiteral("IdTarea"));
@@ -441,7 +451,7 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     pon(p, "FhEmision", textoFecha(valor(*rs, "FhEmision"), QStringLiteral("dd/MM/yyyy")));
     pon(p, "NroExp", texto(*rs, "NroExp"));
     pon(p, "FhEntrega", textoFecha(valor(*rs, "FhEntrega"), QStringLiteral("dd/MM/yyyy")));
-    pon(p, "VALORHORA_S_IVA", diario ? QStringLiteral("0") : texto(*rs, "ValorHora_s_iva"));
+    pon(p, "VALORHORA_S_IVA", diario ? QStringLiteral("0") : textoImporte(valor(*rs, "ValorHora_s_iva")));
     p.PrioridadCargada = texto(*rs, "Prioridad").trimmed();
     const int prio = p.PrioridadCargada.toInt();
     p.Prioridad = prio >= 1 && prio <= 4 ? prio : 0;

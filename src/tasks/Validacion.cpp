@@ -182,6 +182,7 @@ void validaTarea(PanelTareas& p, const QString& val) {
     const QVariant est = valor(*rs, "HorasEstimadas");
     const double minutos = base::IsNullOrEmpty(est) || !base::IsNumeric(est) ? 0 : base::CDbl(est);
     p.setTexto(QStringLiteral("TiempoEstimado"), ModGlobal::FmtHoras(qint64(minutos)));
+    p.QzArribaAbajoValor = int(minutos);
     p.setTexto(
         QStringLiteral("VALORHORA_S_IVA"),
         ModGlobal::FmtMoneda(QString::number(ValorHoraT(*rs, p.texto(QStringLiteral("CUENTA"))), 'f', 4), -1, false, 0));
@@ -201,7 +202,11 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
     } else if (d == QLatin1String("FECHA")) {
         if (val.isEmpty()) p.setTexto(df, hoy());
         else if (!esFecha(val)) rechaza(p, QStringLiteral("El formato de fecha informado es incorrecto!!!"));
-    } else if (d == QLatin1String("TIEMPOESTIMADO")) p.setTexto(df, horaMinutos(p.texto(df)));
+    } else if (d == QLatin1String("TIEMPOESTIMADO")) {
+        p.setTexto(df, horaMinutos(p.texto(df)));
+        // The up/down control beside the box shows the same time in minutes.
+        if (!p.texto(df).trimmed().isEmpty()) p.QzArribaAbajoValor = int(base::Val(FormatoDosDigitos(p.texto(df), false)));
+    }
     else if (d == QLatin1String("FHPRESENTACION"))
         fechaExtra("El valor informado para la fecha de presentación es incorrecto!!!");
     else if (d == QLatin1String("FHEMISION")) fechaExtra("El valor informado para la fecha de emisión es incorrecto!!!");
@@ -317,6 +322,14 @@ void LimpiarTarea(PanelTareas& p) {
     p.pideFoco(QStringLiteral("SUCURSAL"));
     p.lblCliente = QStringLiteral("...");
     p.lblTecnico = QStringLiteral("...");
+    // The signs that describe the task go with it: no state caption for the emptied state code, no
+    // running sign, no minutes beside the emptied time and no priority of the task before.
+    p.lblEstado.clear();
+    p.lblEstadoFondo = QColor(255, 255, 255);
+    p.Timer1 = false;
+    p.lblTareaIn = false;
+    p.QzArribaAbajoValor = 0;
+    p.Prioridad = 0;
     // An empty panel holds no stored row and no worked hours: what is typed next is a new task.
     p.sueltaCargada();
     p.MarcaDiario = false;

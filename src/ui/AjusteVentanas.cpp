@@ -20,15 +20,43 @@ bool EsVentanaAjustable(const QWidget& w) {
     return true;
 }
 
+const char* const kCentrada = "ajusteVentanaCentrada";
+
+// The rectangle the window is centred in: the screen's available area for a window that asks for
+// it, else its parent window when that is shown, else the screen's area.
+QRect BaseDeCentrado(const QWidget& w, const QWidget* padre, const QRect& disponible) {
+    if (w.property(kCentrarEnPantalla).toBool()) return disponible;
+    return (padre && padre->isVisible()) ? padre->geometry() : QRect();
+}
+
+// A window that was not placed, or that Qt (or its caller) centred on its parent or on the screen
+// before it knew its final size, counts as centred: it is centred again once its size is final.
+bool EstaCentrada(const QWidget& w) {
+    if (!w.testAttribute(Qt::WA_Moved)) return true;
+    QWidget* padre = w.parentWidget() ? w.parentWidget()->window() : nullptr;
+    QScreen* pantalla = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const QPoint centro = w.geometry().center();
+    auto cerca = [&centro](const QRect& r) {
+        return r.isValid() && qAbs(r.center().x() - centro.x()) <= 2 && qAbs(r.center().y() - centro.y()) <= 2;
+    };
+    if (padre && padre->isVisible() && (cerca(padre->geometry()) || cerca(padre->frameGeometry()))) return true;
+    return pantalla && (cerca(pantalla->availableGeometry()) || cerca(pantalla->geometry()));
+}
+
 class Ajuste : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->isWidgetType()) {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::ShowToParent) && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (EsVentanaAjustable(*w)) AjustaVentana(*w);
+            if (!EsVentanaAjustable(*w)) return QObject::eventFilter(o, e);
+            // Show comes before the window takes its final size (a message box sizes itself to its
+            // text in its own show handling, a dialog's layout may grow it): it is placed once with
+            // what it has, and again once it is shown, centred as it was meant to be.
+            if (e->type() == QEvent::Show) w->setProperty(kCentrada, EstaCentrada(*w));
+            AjustaVentana(*w);
         }
         return QObject::eventFilter(o, e);
     }
@@ -68,10 +96,11 @@ void AjustaVentana(QWidget& w) {
     QSize marco = w.frameGeometry().size() - w.geometry().size();
     // Before the window system has framed it, count a usual title bar and border.
     if (marco.isEmpty() || marco.width() < 0 || marco.height() < 0) marco = QSize(8, 38);
-    const QRect padreRect = (padre && padre->isVisible()) ? padre->geometry() : QRect();
-    // A dialog Qt centred on its parent counts as not placed: centring again changes nothing then,
-    // and a window whose place came from a saved layout keeps it (moved only onto the screen).
-    const bool movida = w.testAttribute(Qt::WA_Moved);
+    const QRect padreRect = BaseDeCentrado(w, padre, disponible);
+    // A window centred on its parent (by Qt or by us) is centred again with its final size; a window
+    // whose place came from a saved layout or its caller keeps it (moved only onto the screen).
+    const QVariant centrada = w.property(kCentrada);
+    const bool movida = centrada.isValid() ? !centrada.toBool() : w.testAttribute(Qt::WA_Moved);
     const QRect nueva = GeometriaAjustada(w.geometry(), marco, disponible, padreRect, movida);
     if (nueva.size() != w.size()) {
         // A window that cannot be as small as its minimum gets a smaller minimum: all of it on the

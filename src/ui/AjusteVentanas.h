@@ -22,4 +22,8 @@ QRect GeometriaAjustada(const QRect& ventana, const QSize& marco, const QRect& d
 // Applies GeometriaAjustada to a window now (what the installed filter does when it is shown).
 void AjustaVentana(QWidget& w);
 
+// A window with this property set to true is centred on the screen's available area, whatever its
+// parent ("Cambiar Usuario").
+inline constexpr const char* kCentrarEnPantalla = "centrarEnPantalla";
+
 } // namespace ui

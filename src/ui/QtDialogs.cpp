@@ -1,7 +1,11 @@
 #include "ui/QtDialogs.h"
 #include "base/Secretos.h"
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,7 +16,64 @@ using namespace base;
 
 namespace {
 QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+// The folder of the last file or folder the operator chose in any of the pickers (this run).
+QString& ultimaCarpeta() {
+    static QString c;
+    return c;
+}
+
+// The kinds of the entries a picker lists, in Spanish ("Folder" is not in Qt's own translation).
+class ProveedorIconos : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Carpeta");
+        if (info.isSymLink()) return QStringLiteral("Acceso directo");
+        const QString suffix = info.suffix();
+        if (suffix.isEmpty()) return QStringLiteral("Archivo");
+        return QStringLiteral("Archivo %1").arg(suffix.toUpper());
+    }
+};
+
+// A picker with its texts in Spanish, starting in the folder CarpetaInicialDialogo chooses.
+QString elige(QFileDialog::FileMode modo, QFileDialog::AcceptMode aceptar, const QString& title, const QString& filter,
+              const QString& initialDir, const QString& suggestedName) {
+    ProveedorIconos iconos; // outlives the dialog that uses it
+    QFileDialog d(parentWindow(), title);
+    d.setIconProvider(&iconos);
+    d.setFileMode(modo);
+    d.setAcceptMode(aceptar);
+    if (modo == QFileDialog::Directory) d.setOption(QFileDialog::ShowDirsOnly, true);
+    else if (!filter.isEmpty()) d.setNameFilters(QtFilterFromClassic(filter).split(QStringLiteral(";;")));
+    d.setDirectory(CarpetaInicialDialogo(initialDir, ultimaCarpeta()));
+    if (!suggestedName.isEmpty()) d.selectFile(suggestedName);
+    d.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+    d.setLabelText(QFileDialog::FileName, modo == QFileDialog::Directory ? QStringLiteral("Carpeta:")
+                                                                          : QStringLiteral("Nombre:"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    d.setLabelText(QFileDialog::Accept, aceptar == QFileDialog::AcceptSave ? QStringLiteral("Guardar")
+                                        : modo == QFileDialog::Directory   ? QStringLiteral("Elegir")
+                                                                           : QStringLiteral("Abrir"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    const QString elegido = d.selectedFiles().first();
+    ultimaCarpeta() = modo == QFileDialog::Directory ? elegido : QFileInfo(elegido).absolutePath();
+    return elegido;
+}
 } // namespace
+
+QString CarpetaInicialDialogo(const QString& pedida, const QString& ultima) {
+    if (!pedida.trimmed().isEmpty()) {
+        // A file name given as the start keeps only its folder.
+        const QFileInfo f(pedida);
+        const QString carpeta = f.isDir() ? f.absoluteFilePath() : f.absolutePath();
+        if (QFileInfo(carpeta).isDir()) return carpeta;
+    }
+    if (!ultima.isEmpty() && QFileInfo(ultima).isDir()) return ultima;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir()) return documentos;
+    return QDir::homePath();
+}
 
 int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
     QMessageBox box(parentWindow());
@@ -79,18 +140,16 @@ std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString&
 }
 
 QString QtDialogs::GetOpenFileName(const QString& title, const QString& filter, const QString& initialDir) {
-    return QFileDialog::getOpenFileName(parentWindow(), title, initialDir, QtFilterFromClassic(filter));
+    return elige(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, filter, initialDir, QString());
 }
 
 QString QtDialogs::GetSaveFileName(const QString& title, const QString& filter, const QString& initialDir,
                                    const QString& suggestedName) {
-    QString start = initialDir;
-    if (!suggestedName.isEmpty()) start = initialDir.isEmpty() ? suggestedName : initialDir + "/" + suggestedName;
-    return QFileDialog::getSaveFileName(parentWindow(), title, start, QtFilterFromClassic(filter));
+    return elige(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, filter, initialDir, suggestedName);
 }
 
 QString QtDialogs::BrowseForFolder(const QString& title, const QString& initialDir) {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, initialDir);
+    return elige(QFileDialog::Directory, QFileDialog::AcceptOpen, title, QString(), initialDir, QString());
 }
 
 } // namespace ui

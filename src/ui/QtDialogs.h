@@ -15,4 +15,9 @@ public:
     QString BrowseForFolder(const QString& title, const QString& initialDir) override;
 };
 
+// The folder a file or folder picker starts in: the one asked for (a file name counts by its folder)
+// when it exists, else the last one the operator chose, else the user's documents, else home;
+// never the program's working folder.
+QString CarpetaInicialDialogo(const QString& pedida, const QString& ultima);
+
 } // namespace ui

@@ -423,3 +423,21 @@ TEST_F(SaldosTest, AFailingLoadStepAsksTheOperatorAndAbortLeavesTheTotals) {
 }
 
 } // namespace
+
+namespace {
+
+// "Excluir Saldos Menores a" takes an amount: letters typed into it are refused as they are typed.
+TEST_F(SaldosTest, TheMinimumBalanceBoxRefusesLetters) {
+    auto w = abre();
+    QLineEdit* minimo = pagina(*w).TxtFields[24];
+    ASSERT_NE(minimo, nullptr);
+    minimo->setFocus();
+    for (const QChar c : QStringLiteral("abc1500x,5")) {
+        QKeyEvent k(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), Qt::NoModifier,
+                    QString(c));
+        QApplication::sendEvent(minimo, &k);
+    }
+    EXPECT_EQ(minimo->text(), QStringLiteral("1500,5"));
+}
+
+} // namespace

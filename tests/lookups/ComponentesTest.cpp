@@ -122,7 +122,7 @@ TEST_F(ComponentesTest, PagedLookUpListFiltersSortsAndReadsMoreInTheDatabase) {
     EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1234 registros"));
     frm.TxtBuscar()->setText("ñandú");
     EXPECT_EQ(frm.LvwConsulta()->model()->rowCount(), 1);
-    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1 registros"));
+    EXPECT_EQ(frm.LblCantidad()->text(), QStringLiteral("1 registro"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(frm.TxtBuscar(), &enter);
     ASSERT_EQ(frm.FilaElegida(), 0);
@@ -308,6 +308,44 @@ TEST_F(ComponentesTest, TypingInACodedFieldDropsTheCodeSearchExceptForPostalCode
     EXPECT_FALSE(frm.BusquedaCodigo1->isVisible());
     EXPECT_FALSE(frm.Campo("PROVINCIA")->text().isEmpty());
     EXPECT_NE(frm.lblDetalle[1]->text(), QStringLiteral("..."));
+}
+
+} // namespace
+} // namespace lookupstest
+
+namespace lookupstest {
+namespace {
+
+// A task code's estimated time is kept in minutes and shows in its look-up list as the panel shows
+// it, "hh:mm"; other columns and empty values show as they are. The list filters by what it shows.
+TEST_F(ComponentesTest, TaskCodeListShowsTheEstimatedTimeAsHoursAndMinutes) {
+    struct Caso {
+        const char* columna;
+        QVariant valor;
+        std::optional<QString> texto;
+    } const casos[] = {
+        {"HorasEstimadas", 90, QStringLiteral("01:30")},
+        {"HORASESTIMADAS", 600.0, QStringLiteral("10:00")},
+        {"HorasEstimadas", QVariant::fromValue(nullptr), std::nullopt},
+        {"Descripcion", 90, std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ModGlobal::TextoCeldaConsulta(QString::fromLatin1(c.columna), c.valor), c.texto) << c.columna;
+
+    ModGlobal::ConectaConsultaCodigos();
+    auto rs = db().gCnn->Execute("SELECT IDTAREA, DESCRIPCION, HorasEstimadas FROM V_TA_TAREAS ORDER BY IDTAREA");
+    inhouse::FrmConsultaCodigos frm(*rs, "V_TA_TAREAS");
+    frm.show();
+    const QAbstractItemModel* m = frm.LvwConsulta()->model();
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Horas estimadas"));
+    QStringList tiempos;
+    for (int r = 0; r < m->rowCount(); ++r) tiempos << m->index(r, 2).data().toString();
+    EXPECT_TRUE(tiempos.contains(QStringLiteral("01:30"))) << tiempos.join(QLatin1Char(' ')).toStdString();
+    for (const QString& t : tiempos) EXPECT_TRUE(t.isEmpty() || t.contains(QLatin1Char(':'))) << t.toStdString();
+    frm.TxtBuscar()->setText(QStringLiteral("01:30"));
+    EXPECT_GE(m->rowCount(), 1);
+    inhouse::ConsultaCodigos::setFormateador(nullptr);
+    inhouse::ConsultaCodigos::setRotulador(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,17 @@
 #include "platform/inhouse/report/PreviewWindow.h"
 #include "platform/inhouse/report/ReportDocument.h"
 #include "ui/AjusteVentanas.h"
+#include "ui/QtDialogs.h"
+#include "data/ConfigForm.h"
+#include "platform/calendarcontrol/CalendarControl.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+#include <QWindow>
 
 #include <QApplication>
 #include <QScreen>
@@ -25,6 +36,15 @@ protected:
         const QRect marco = w.frameGeometry();
         EXPECT_TRUE(disponible().contains(marco)) << que << ": " << marco.x() << "," << marco.y() << " " << marco.width()
                                                   << "x" << marco.height();
+    }
+
+    // A picture of the screen for a person to look at, when AGENDA_CAPTURAS names a folder.
+    static void foto(const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(nombre));
     }
 };
 
@@ -68,6 +88,106 @@ TEST_F(VentanasEnPantalla, CadaPaginaYLosDialogosGrandesCabenEnLaPantalla) {
         vista.show();
         EnPantalla(vista, "Vista previa");
     }
+}
+
+// A window opens centred with the size it ends up with, not the one it had before it laid itself
+// out: a message box on the main window, the change-of-user dialog on the screen.
+TEST_F(VentanasEnPantalla, LosDialogosQuedanCentradosConSuTamanoFinal) {
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    w.Form_Load();
+    w.setGeometry(disponible());
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+
+    QRect caja;
+    QRect marcoCaja;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caja = box->geometry();
+        marcoCaja = box->frameGeometry();
+        foto(QStringLiteral("mensaje-centrado.png"));
+        box->done(0);
+    });
+    ui::QtDialogs().MsgBox(QStringLiteral("La orden 0001-00000012-X fue grabada."), base::vb::Information,
+                           QStringLiteral("Aviso al operador"));
+    ASSERT_TRUE(caja.isValid());
+    EXPECT_TRUE(disponible().contains(marcoCaja));
+    EXPECT_LE(qAbs(caja.center().x() - w.geometry().center().x()), 2) << caja.x() << "," << caja.y();
+    EXPECT_LE(qAbs(caja.center().y() - w.geometry().center().y()), 2) << caja.x() << "," << caja.y();
+
+    app::Frm_LoginV cambio(&w);
+    cambio.Form_Load();
+    cambio.show();
+    QApplication::processEvents();
+    EnPantalla(cambio, "Cambiar Usuario");
+    foto(QStringLiteral("cambiar-usuario.png"));
+    EXPECT_LE(qAbs(cambio.geometry().center().x() - disponible().center().x()), 2);
+    EXPECT_LE(qAbs(cambio.geometry().center().y() - disponible().center().y()), 2);
+}
+
+// The agenda's print preview asks for 800 x 600 at 200,200: on a 1280 x 800 screen it opens whole.
+TEST_F(VentanasEnPantalla, LaVistaPreliminarDeLaAgendaCabeEnLaPantalla) {
+    calendarcontrol::CalendarControl agenda;
+    agenda.printPreview(false, 200, 200, 800, 600);
+    QPrintPreviewDialog* vista = agenda.findChild<QPrintPreviewDialog*>();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_TRUE(vista->isVisible());
+    EnPantalla(*vista, "Vista preliminar de la agenda");
+    foto(QStringLiteral("agenda-vista-preliminar.png"));
+    vista->close();
+}
+
+// A report shown on the screen while a dialog waits for the operator (the reprint from the pending
+// vouchers) opens in front of that dialog and takes input, not behind it.
+TEST_F(VentanasEnPantalla, LaVistaDeUnReporteSeAbreDelanteDelDialogoQueLaPidio) {
+    QDialog espera;
+    espera.setWindowModality(Qt::ApplicationModal);
+    espera.show();
+    QApplication::processEvents();
+    auto& rep = inhouse::impresionReportes();
+    rep.reset();
+    rep.setDestinoImpresion(rep.DestinoPantalla());
+    inhouse::report::ReportDocument doc;
+    doc.pages.emplace_back();
+    rep.emitir(doc);
+    auto* vista = espera.findChild<inhouse::report::PreviewWindow*>();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_TRUE(vista->isWindow());
+    EXPECT_TRUE(vista->isVisible());
+    ASSERT_NE(vista->windowHandle(), nullptr);
+    EXPECT_EQ(vista->windowHandle()->transientParent(), espera.windowHandle());
+    EnPantalla(*vista, "Vista del reporte");
+    vista->close();
+    rep.reset();
+}
+
+// A maximized main window stays maximized, whole on the screen, when the user changes and the
+// arriving user has a stored size taller than the screen.
+TEST_F(VentanasEnPantalla, LaVentanaPrincipalMaximizadaSigueAsiTrasCambiarDeUsuario) {
+    {
+        app::frmMain w;
+        agenda_main::EnlazaVentanaPrincipal(w);
+        w.Form_Load();
+        w.show();
+        w.setGeometry(0, 30, 1280, 840);
+        ASSERT_TRUE(ModGlobal::GrabaConfigFormDe(QStringLiteral("MGOMEZ"), &w));
+        w.hide();
+    }
+    app::frmMain w;
+    agenda_main::EnlazaVentanaPrincipal(w);
+    w.Form_Load();
+    w.setGeometry(disponible());
+    w.showMaximized();
+    QApplication::processEvents();
+    const QRect antes = w.geometry();
+    w.AsignaUsuario(QStringLiteral("MGOMEZ"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.geometry(), antes);
+    EnPantalla(w, "Tras cambiar de usuario");
 }
 
 // The program keeps its style's standard pictures: the main window, dressed in its skin, shows the

@@ -138,6 +138,31 @@ TEST_F(EditorNovedades, RefusedSaveKeepsTheInputAndASavedOneClearsTheWindow) {
     EXPECT_TRUE(w->isVisible());
 }
 
+// The customer's name the save shows beside the account, however long, leaves the window as wide as
+// it was.
+TEST_F(EditorNovedades, ALongCustomerNameDoesNotWidenTheWindowOnSave) {
+    sqlite("UPDATE MA_CUENTAS SET DESCRIPCION = 'CONSORCIO DE PROPIETARIOS DEL EDIFICIO DE AVENIDA RIVADAVIA 5400 "
+           "ESQUINA ACOYTE Y JOSE MARIA MORENO DEL BARRIO DE CABALLITO' WHERE CODIGO = '1120100001'");
+    auto w = abre();
+    w->show();
+    QApplication::processEvents();
+    const int ancho = w->width();
+    escribe(*w, "Cuenta", "1120100001");
+    escribe(*w, "IdTarea", "12");
+    escribe(*w, "Detalle", "Revisar la bomba del tanque");
+    tecla(w->Campo("Detalle"), Qt::Key_F2);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cuenta("MV_AGENDANOVEDADES"), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(w->width(), ancho);
+    // The name typed again shows beside the account within the same width.
+    escribe(*w, "Cuenta", "1120100001");
+    enter(*w, "Cuenta");
+    QApplication::processEvents();
+    EXPECT_TRUE(w->LblCuenta->text().startsWith(QStringLiteral("CONSORCIO DE PROPIETARIOS")));
+    EXPECT_EQ(w->width(), ancho);
+}
+
 TEST_F(EditorNovedades, LoadedRecordShowsItsFieldsAndUnit) {
     sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION, HsMantenimiento, HsSemanales, "
            "FhUltimoMantenimiento) VALUES ('EQ-1', '1120100001', 'Split', 250, 40, '2024-03-01 00:00:00')");

@@ -1,8 +1,10 @@
 // The engine on small definitions: groups with their totals, sort fields, sub-reports with their
 // own selection, parameters, and definitions that are refused.
 #include "ReportFixtures.h"
+#include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace inhouse::report;
@@ -182,3 +184,68 @@ TEST(ReportEngine, SortFieldOfAnotherTableKeepsTheLayoutOrder) {
     opt.sortFields = {QStringLiteral("+{MV_ASIENTOS.CUENTA}; DROP TABLE X")};
     EXPECT_THROW(runReport(def, data, opt), base::VbError);
 }
+
+namespace {
+
+const char* kCarta = R"json({
+  "format": "agenda-report/1", "title": "Carta",
+  "data": {"table": "MV_ASIENTOS"},
+  "formulas": {"Encabezado": "''"},
+  "reportHeader": [{"height": 6, "canGrow": true, "visible": "Trim({@Encabezado}) <> ''",
+                    "elements": [{"type": "text", "x": 0, "y": 0, "w": 120, "h": 5, "value": "{@Encabezado}",
+                                  "grow": true, "richText": true}]},
+                   {"height": 6, "elements": [{"type": "text", "x": 0, "y": 0, "w": 60, "h": 5, "text": "Fecha"}]}]
+})json";
+
+// A company header typed with marks (bold, line breaks) reads as formatted text in the printed
+// statement, never as its marks, and what follows it moves down below its lines; a header without
+// marks prints as it is typed.
+TEST(ReportEngine, ARichTextHeaderIsLaidOutNotPrintedAsMarks) {
+    const ReportDefinition def = definition(kCarta);
+    MemoryDataProvider data;
+    data.setTable(QStringLiteral("MV_ASIENTOS"), RowSource({"CUENTA"}));
+    QTemporaryDir dir;
+    struct Caso {
+        const char* encabezado;
+        QStringList lineas;
+    } const casos[] = {
+        {"<p><b>Frío Austral S.R.L.</b><br>Av. Directorio 1234 - CABA</p>", {"Frío Austral S.R.L.", "Av. Directorio 1234 - CABA"}},
+        {"Frío Austral S.R.L. 3 < 4", {"Frío Austral S.R.L. 3 < 4"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.encabezado);
+        RunOptions opt;
+        opt.addFormulaAssignment(QStringLiteral("Encabezado = '%1'").arg(QString::fromUtf8(c.encabezado)));
+        const ReportDocument doc = runReport(def, data, opt);
+        ASSERT_GE(doc.pageCount(), 1);
+        const PageItem* cabecera = nullptr;
+        const PageItem* fecha = nullptr;
+        for (const PageItem& it : doc.pages.front()) {
+            if (it.kind != PageItem::Text) continue;
+            if (it.text == QLatin1String("Fecha")) fecha = &it;
+            else if (!it.text.isEmpty()) cabecera = &it;
+        }
+        ASSERT_NE(cabecera, nullptr);
+        ASSERT_NE(fecha, nullptr);
+        EXPECT_GE(fecha->rect.top(), cabecera->rect.bottom() - 1);
+        const QString pdf = dir.filePath(QStringLiteral("carta.pdf"));
+        QString error;
+        ASSERT_TRUE(writeFile(doc, pdf, filetype::Pdf, &error)) << error.toStdString();
+        const QString texto = pdfText(pdf);
+        EXPECT_FALSE(texto.contains(QLatin1String("<b>"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String("<br>"))) << texto.toStdString();
+        QStringList lineas;
+        for (const QString& l : texto.split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty() && l.trimmed() != QLatin1String("Fecha")) lineas << l.trimmed();
+        EXPECT_EQ(lineas, c.lineas);
+    }
+    // The mailed statement's layout marks its header and footer so.
+    const ReportDefinition carta = loadReport(QStringLiteral("RP_CARTACTACTE"), reportsDir());
+    int ricos = 0;
+    for (const QVector<Band>* bandas : {&carta.reportHeader, &carta.reportFooter, &carta.pageHeader, &carta.pageFooter})
+        for (const Band& b : *bandas)
+            for (const Element& e : b.elements) ricos += e.rich ? 1 : 0;
+    EXPECT_EQ(ricos, 2);
+}
+
+} // namespace

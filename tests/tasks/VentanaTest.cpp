@@ -4,19 +4,29 @@
 //   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=offscreen tests/tasks/tasks_tests --gtest_filter='Ventana*'
 #include "TareasFixture.h"
 
+#include "support/Instantanea.h"
 #include "tasks/Acople.h"
 #include "tasks/Grabacion.h"
+#include "app/Aspecto.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 
 using namespace tareastest;
+using testsupport::Instantanea;
 
 namespace {
 
@@ -148,6 +158,115 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     ASSERT_EQ(mensajes().size(), 1);
     EXPECT_TRUE(mensajes().at(0).endsWith(QStringLiteral(
         "|No puede Grabar una tarea realizada desde esta opcion, por favor seleccione Cargar Tareas y editarla")));
+}
+
+} // namespace
+
+namespace {
+
+void pulsaTecla(QWidget* destino, int key) {
+    QKeyEvent pulsa(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(destino, &pulsa);
+    QKeyEvent suelta(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(destino, &suelta);
+}
+
+// A person loads a stored task, starts a new one with F3, types it and saves it with F2: the new
+// entry shows nothing of the task before (state box, minutes, priority), the stored rate reads as
+// an amount, the save says so in the status line, and the panel goes back on the placeholder order
+// without the saved customer's name or requester. Only the new task's row is written.
+TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET VALORHORA_S_IVA = 35000.5, HORAS = 180, PRIORIDAD = 1 WHERE ID = 1"));
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    tasks::PanelTareas& m = f->Modelo();
+    auto texto = [f](const char* df) { return f->txtFields(QString::fromLatin1(df))->text(); };
+
+    ASSERT_TRUE(tasks::CargaFilaLista(m, QStringLiteral("1"), tasks::TipoFila::Tarea));
+    EXPECT_EQ(texto("VALORHORA_S_IVA"), "35000,50");
+    EXPECT_EQ(texto("TiempoEstimado"), "03:00");
+    EXPECT_EQ(f->QzArribaAbajo1->value(), 180);
+    EXPECT_TRUE(f->OptPrioridad[0]->isChecked());
+    m.setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("3"));
+    tasks::Campo_Valida(m, QStringLiteral("CodigoEstado"));
+    ASSERT_EQ(f->lblEstado->text(), "EN CURSO");
+    ASSERT_TRUE(f->Timer1->isActive());
+
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F3);
+    EXPECT_EQ(texto("SUCURSAL") + texto("NUMERO") + texto("LETRA"), tasks::OrdenProvisoria());
+    EXPECT_EQ(texto("CodigoEstado"), "");
+    EXPECT_EQ(f->lblEstado->text(), "");
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_FALSE(f->lblTareaIn->isVisible());
+    for (QRadioButton* o : f->OptPrioridad) EXPECT_FALSE(o->isChecked()) << o->objectName().toStdString();
+    // The default task's time, and the same minutes beside it.
+    const QString tiempo = texto("TiempoEstimado");
+    EXPECT_FALSE(tiempo.isEmpty());
+    EXPECT_EQ(f->QzArribaAbajo1->value(), tasks::FormatoDosDigitos(tiempo, false).toInt());
+    // A time typed over it moves the minutes too.
+    m.setTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("2:15"));
+    tasks::Campo_Valida(m, QStringLiteral("TiempoEstimado"));
+    EXPECT_EQ(texto("TiempoEstimado"), "02:15");
+    EXPECT_EQ(f->QzArribaAbajo1->value(), 135);
+
+    m.setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100002"));
+    tasks::Campo_Valida(m, QStringLiteral("CUENTA"));
+    ASSERT_FALSE(texto("RAZON_SOCIAL").isEmpty());
+    m.setTexto(QStringLiteral("Solicitante"), QStringLiteral("compras@laesquina.com.ar"));
+    m.setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("2"));
+    tasks::Campo_Valida(m, QStringLiteral("CodigoEstado"));
+    const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS")});
+    dlg->clear();
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")) + d.borradas(QStringLiteral("V_MV_CPTETAREAS")), 0)
+        << d.texto().toStdString();
+    const QString orden =
+        valor(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTETAREAS ORDER BY ID DESC LIMIT 1")).toString();
+    ASSERT_EQ(orden.size(), 13);
+    EXPECT_NE(orden, tasks::OrdenProvisoria());
+    EXPECT_EQ(w->BarraDeEstado()->currentMessage(),
+              QStringLiteral("Tarea grabada en la O.T. %1-%2-%3.").arg(orden.left(4), orden.mid(4, 8), orden.mid(12, 1)));
+    // Back on the placeholder order, with nothing of the customer saved.
+    EXPECT_EQ(texto("SUCURSAL") + texto("NUMERO") + texto("LETRA"), tasks::OrdenProvisoria());
+    EXPECT_EQ(texto("CUENTA"), "");
+    EXPECT_EQ(texto("RAZON_SOCIAL"), "");
+    EXPECT_EQ(texto("Solicitante"), "");
+    EXPECT_EQ(f->lblEstado->text(), "");
+    foto(*w, QStringLiteral("tareas-nueva-tras-grabar.png"));
+
+    // A refused save writes nothing and says nothing in the status line.
+    w->BarraDeEstado()->clearMessage();
+    m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("999"));
+    dlg->clear();
+    pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
+    EXPECT_FALSE(mensajes().isEmpty());
+    EXPECT_EQ(w->BarraDeEstado()->currentMessage(), "");
+}
+
+// Ticking "Carga Rapida>" shows the quick-entry lists inside the panel: the main window, sized to
+// the screen, stays so and shows the lists whole.
+TEST_F(Ventana, TheQuickEntryFitsTheScreen) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    w->setGeometry(pantalla);
+    QApplication::processEvents();
+    const QSize antes = w->size();
+    f->ChkRapida->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), antes);
+    EXPECT_LE(w->minimumSizeHint().height(), pantalla.height());
+    for (int i = 1; i <= 4; ++i) {
+        QListWidget* l = f->LstCli[size_t(i)];
+        const QRect r(l->mapTo(w.get(), QPoint(0, 0)), l->size());
+        EXPECT_TRUE(w->rect().contains(r)) << i;
+        EXPECT_GE(l->height(), 36) << i;
+    }
+    foto(*w, QStringLiteral("tareas-carga-rapida.png"));
 }
 
 } // namespace

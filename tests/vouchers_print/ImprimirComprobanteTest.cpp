@@ -353,6 +353,8 @@ TEST_F(DespachoTest, ComprobanteElectronicoConFormulasDelEmisor) {
     EXPECT_TRUE(contiene(impresos[0].textos, QStringLiteral("CAE Nº: 7412345678901A")));
     // No receipt applied: the footer holds no payment.
     EXPECT_FALSE(contiene(impresos[0].textos, QStringLiteral("Su pago")));
+    // The local currency reads by its name, not its code.
+    EXPECT_TRUE(impresos[0].textos.contains(QStringLiteral("Pesos"))) << impresos[0].textos.join('|').toStdString();
 }
 
 TEST_F(DespachoTest, ImpresionSelectivaDeNotaDePedidoPorGrupos) {

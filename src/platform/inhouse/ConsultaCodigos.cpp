@@ -39,6 +39,11 @@ ConsultaCodigos::Selector& selector() {
     return s;
 }
 
+ConsultaCodigos::Formateador& formateador() {
+    static ConsultaCodigos::Formateador f;
+    return f;
+}
+
 ConsultaCodigos::Rotulador& rotulador() {
     static ConsultaCodigos::Rotulador r;
     return r;
@@ -82,7 +87,8 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return QVariant();
-        return gUtil().ValorCampo(filas().value(index.row(), index.column())).trimmed();
+        return ConsultaCodigos::TextoCelda(filas().data().columns[static_cast<size_t>(index.column())].name,
+                                           filas().value(index.row(), index.column()));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal) {
@@ -366,6 +372,14 @@ void ConsultaCodigos::setRotulador(Rotulador r) { rotulador() = std::move(r); }
 
 QString ConsultaCodigos::Rotulo(const QString& nombre) { return rotulador() ? rotulador()(nombre) : nombre; }
 
+void ConsultaCodigos::setFormateador(Formateador f) { formateador() = std::move(f); }
+
+QString ConsultaCodigos::TextoCelda(const QString& columna, const QVariant& valor) {
+    if (formateador())
+        if (const std::optional<QString> t = formateador()(columna, valor)) return *t;
+    return gUtil().ValorCampo(valor).trimmed();
+}
+
 ConsultaCodigos::Lector ConsultaCodigos::lector() const {
     if (m_conexion) return lectorDe(m_conexion);
     if (m_lector) return m_lector;
@@ -536,7 +550,7 @@ void FrmConsultaCodigos::TxtBuscar_Change(const QString& texto) {
         cantidad = m_filtro->rowCount();
     }
     if (vista->rowCount() > 0 && filaResaltada() < 0) m_LvwConsulta->selectRow(0);
-    m_LblCantidad->setText(QStringLiteral("%1 registros").arg(cantidad));
+    m_LblCantidad->setText(cantidad == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(cantidad));
 }
 
 int FrmConsultaCodigos::filaResaltada() const {

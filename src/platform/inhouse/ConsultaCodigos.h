@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QLineEdit;
@@ -145,6 +146,12 @@ public:
     using Rotulador = std::function<QString(const QString& nombre)>;
     static void setRotulador(Rotulador rotulador);
     static QString Rotulo(const QString& nombre);
+    // How a value of a column reads in the list (the minutes of "HorasEstimadas" as "hh:mm"): the
+    // program installs it at start-up; without it, or when it answers nothing, the value shows as
+    // the field's text. Display only: the chosen code is still the column's value.
+    using Formateador = std::function<std::optional<QString>(const QString& columna, const QVariant& valor)>;
+    static void setFormateador(Formateador formateador);
+    static QString TextoCelda(const QString& columna, const QVariant& valor);
 
 private:
     // The reader of this showing: the own connection's, or the installed one.

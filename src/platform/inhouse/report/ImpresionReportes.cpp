@@ -106,7 +106,12 @@ void ImpresionReportes::emitir(const ReportDocument& doc) {
         if (m_preview) {
             m_preview(shared);
         } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            auto* w = new PreviewWindow(shared);
+            // A window of its own in front of the window that asked for it: a dialog waiting for
+            // the operator (the pending vouchers' reprint) would otherwise keep it behind, out of reach.
+            QWidget* padre = QApplication::activeModalWidget();
+            if (!padre) padre = QApplication::activeWindow();
+            auto* w = new PreviewWindow(shared, padre);
+            if (padre) w->setWindowFlags(Qt::Window);
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
             w->raise();

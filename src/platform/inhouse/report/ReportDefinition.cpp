@@ -159,6 +159,7 @@ Element elementOf(const QJsonObject& o, const FontStyle& font, const QString& wh
     e.align = alignOf(o);
     e.wrap = flag(o, "wrap", true);
     e.grow = flag(o, "grow", false);
+    e.rich = flag(o, "richText", false);
     const QColor color = colorOf(o, "color");
     if (color.isValid()) e.color = color;
     e.fill = colorOf(o, "fill");

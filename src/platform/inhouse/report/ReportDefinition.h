@@ -90,6 +90,7 @@ struct Element {
     int align = 0; // Qt alignment flags
     bool wrap = true;
     bool grow = false;
+    bool rich = false; // a value that holds HTML (a company header typed with marks) is laid out as rich text
     QColor color = Qt::black;
     QColor fill; // invalid: none
     double border = 0; // points

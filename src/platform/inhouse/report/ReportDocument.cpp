@@ -1,12 +1,21 @@
 #include "platform/inhouse/report/ReportDocument.h"
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace inhouse::report {
 
 const QString ReportDocument::kPageMark = QStringLiteral("\x01P\x01");
 const QString ReportDocument::kTotalMark = QStringLiteral("\x01T\x01");
+
+void preparaTextoRico(QTextDocument& doc, const QString& html, const QFont& font, double width) {
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+    doc.setTextWidth(width);
+}
 
 QString ReportDocument::substitute(const QString& text, int page, int total) {
     QString s = text;
@@ -37,7 +46,20 @@ void ReportDocument::paint(QPainter& p, int index, const QRectF& target) const {
             p.setFont(it.font);
             p.setPen(it.color);
             const QString text = it.pageVars ? substitute(it.text, index + 1, total) : it.text;
-            p.drawText(it.rect, it.flags, text);
+            if (it.rich) {
+                QTextDocument doc;
+                preparaTextoRico(doc, text, it.font, it.rect.width());
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.palette.setColor(QPalette::Text, it.color);
+                ctx.clip = QRectF(QPointF(0, 0), it.rect.size());
+                p.save();
+                p.translate(it.rect.topLeft());
+                p.setClipRect(ctx.clip, Qt::IntersectClip);
+                doc.documentLayout()->draw(&p, ctx);
+                p.restore();
+            } else {
+                p.drawText(it.rect, it.flags, text);
+            }
             break;
         }
         case PageItem::Line:

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QPainter;
+class QTextDocument;
 
 namespace inhouse::report {
 
@@ -41,7 +42,12 @@ struct PageItem {
     double radius = 0;
     QImage image;
     bool pageVars = false; // the text holds page number or page count marks
+    bool rich = false; // the text is HTML, laid out as rich text in the box's width
 };
+
+// The document a rich text of a report is laid out in: the item's font as its default, no margin,
+// the box's width. Measuring and painting use the same layout.
+void preparaTextoRico(QTextDocument& doc, const QString& html, const QFont& font, double width);
 
 struct FlowCell {
     double x = 0; // millimetres from the left margin

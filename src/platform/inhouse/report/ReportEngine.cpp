@@ -4,6 +4,8 @@
 #include "base/Paths.h"
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QJsonArray>
 #include <algorithm>
 #include <map>
@@ -383,6 +385,7 @@ private:
         double growth = 0; // units
         double shift = 0; // units
         bool singleLine = false;
+        bool rich = false; // laid out as rich text
     };
 
     // Makes a text fit its box whole, as a printed amount or name must: a single word (an amount,
@@ -440,7 +443,16 @@ private:
                     p.text = e.text;
                     p.raw = e.text;
                 }
-                if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && hasInnerBlank(p.text)) {
+                p.rich = e.rich && Qt::mightBeRichText(p.text);
+                if (p.rich) {
+                    // Its marks make the layout (bold, line breaks); it grows to what that layout needs.
+                    QTextDocument doc;
+                    preparaTextoRico(doc, p.text, p.font, mmToUnits(e.w));
+                    if (e.grow && band.canGrow) {
+                        p.growth = std::max(0.0, doc.size().height() - mmToUnits(e.h));
+                        maxGrowth = std::max(maxGrowth, p.growth);
+                    }
+                } else if (e.grow && band.canGrow && e.wrap && !p.text.isEmpty() && hasInnerBlank(p.text)) {
                     const QFontMetricsF& fm = fc.metrics;
                     const double w = mmToUnits(e.w);
                     const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7),
@@ -503,6 +515,7 @@ private:
                 t.fill = e.fill;
                 t.penWidth = e.border * 10.0;
                 t.pageVars = p.text.contains(QChar(0x01));
+                t.rich = p.rich;
                 page().push_back(t);
                 if (!p.text.isEmpty() && kind != FlowRow::PageFooter) {
                     FlowCell cell;
@@ -510,6 +523,8 @@ private:
                     cell.y = (y - top) / kUnitsPerMm;
                     cell.w = e.w;
                     cell.text = t.pageVars ? ReportDocument::substitute(p.text, flowRow.page + 1, flowRow.page + 1) : p.text;
+                    // Files without pages take the words, not the marks.
+                    if (p.rich) cell.text = QTextDocumentFragment::fromHtml(p.text).toPlainText();
                     cell.raw = p.raw;
                     cell.bold = e.font.bold;
                     cell.align = e.align & Qt::AlignHorizontal_Mask;
