@@ -416,7 +416,8 @@ TEST_F(Secuencias, ANewEntryOnAnOrderDeletedMeanwhileIsRefusedAndTheOrderNotRecr
 
 // Two workstations press "Nuevo" on a database without the placeholder order: the other one
 // creates it between this one's look-up and its insert. This one's insert then finds the key taken
-// and uses the row that is there: no message, one placeholder order, the panel on it.
+// and uses the row that is there: no message, one placeholder order, the panel on it. (The
+// placeholder's insert is the first insert of "Nuevo".)
 TEST_F(Secuencias, ThePlaceholderOrderCreatedByAnotherWorkstationAtTheSameMomentServesThisOne) {
     sqlite(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = '999000000000X'"));
     const QString cuentaFinal =
@@ -425,7 +426,7 @@ TEST_F(Secuencias, ThePlaceholderOrderCreatedByAnotherWorkstationAtTheSameMoment
     const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS")});
     dlg->clear();
     {
-        testsupport::OtroPuesto otro(QStringLiteral("INSERT INTO V_MV_CPTE "), [&] {
+        testsupport::OtroPuesto otro(QStringLiteral("INSERT"), [&] {
             sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
                                   "CUENTA, NOMBRE, UNEGOCIO) VALUES ('OT', '999000000000X', 0, '9990', '00000000', 'X', "
                                   "'2026-03-10 08:59:00', ?, 'CONSUMIDOR FINAL', '')"),

@@ -29,7 +29,8 @@ protected:
     }
     static QString clave(const QString& ot) { return QStringLiteral("  OT") + ot + QStringLiteral(" 0"); }
 
-    // What the other workstation writes, on its own connection.
+public:
+    // What the other workstation writes, on its own connection (named by the cases' tables).
     void finaliza(const QString& ot) {
         sqlite("UPDATE V_MV_CPTE SET FINALIZADA = 1, FECHAFINALIZACION = '2026-12-14 10:29:00' WHERE IDCOMPROBANTE = ?",
                {ot});
@@ -50,6 +51,7 @@ protected:
         sqlite("DELETE FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?", {ot});
         sqlite("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {ot});
     }
+protected:
     QStringList mensajes() const {
         QStringList r;
         for (const auto& q : dlg->questions()) r << q.prompt;
