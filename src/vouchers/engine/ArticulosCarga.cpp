@@ -152,8 +152,10 @@ struct Llenado {
             else if (c.FacturaNPPreparadas && igual(tcFila, "NP") && !o.esModificacion)
                 pon(8, txt(ins, "CANTIDADAFACTURAR"));
             else pon(8, numTxt(cantidad - f.entregada));
-            // A quantity below zero is none, except a return delivery note with nothing delivered.
-            if (amount(8) < 0 && !(igual(tc, "RM") && cantidad < 0 && f.entregada == 0)) pon(8, numTxt(0));
+            // A quantity below zero is none, except on a return delivery note: it keeps what it
+            // still has to take back (negative), also after part of it came back.
+            if (amount(8) < 0 && !(igual(tc, "RM") && cantidad < 0 && (f.entregada == 0 || f.pendiente < 0)))
+                pon(8, numTxt(0));
         });
         // 5. Equivalent unit and quantity.
         paso([&] {
