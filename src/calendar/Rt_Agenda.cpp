@@ -204,13 +204,21 @@ void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const
     // has (the calendar stores properties and a length). It is replaced once; from then on the
     // mark names it.
     const QString marca = QStringLiteral("%Name=\"") + kMarcaEntradaOrden + QStringLiteral("\"%");
-    b.AbreRecordset(
-        QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND (CustomPropertiesXMLData LIKE ? "
-                       "OR ((CustomPropertiesXMLData IS NULL OR CustomPropertiesXMLData LIKE '') AND "
-                       "StartDateTime = EndDateTime AND IsReminder = 1 AND ReminderMinutesBeforeStart = 15 AND "
-                       "RecurrenceState = 0 AND NOT EXISTS (SELECT 1 FROM CalendarEvents M WHERE M.TC = ? AND "
-                       "M.IDCOMPROBANTE = ? AND M.CustomPropertiesXMLData LIKE ?)))"),
-        QVariantList{TC, IdComprobante, marca, TC, IdComprobante, marca});
+    const QString deLaOrden = QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND ");
+    // Looked for first, in the transaction: a DELETE that tested the mark row by row could see the
+    // marked entry already gone and take an operator's copy of it for an unmarked one.
+    auto marcadas = b.AbreRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND "
+                       "CustomPropertiesXMLData LIKE ?"),
+        QVariantList{TC, IdComprobante, marca});
+    const bool hayMarcada = marcadas && !marcadas->Eof() && marcadas->Fields().Item(0).Value().toLongLong() > 0;
+    if (hayMarcada)
+        b.AbreRecordset(deLaOrden + QStringLiteral("CustomPropertiesXMLData LIKE ?"), QVariantList{TC, IdComprobante, marca});
+    else
+        b.AbreRecordset(deLaOrden + QStringLiteral("(CustomPropertiesXMLData IS NULL OR CustomPropertiesXMLData LIKE '') AND "
+                                                   "StartDateTime = EndDateTime AND IsReminder = 1 AND "
+                                                   "ReminderMinutesBeforeStart = 15 AND RecurrenceState = 0"),
+                        QVariantList{TC, IdComprobante});
     if (!insert.isEmpty()) b.AbreRecordset(insert, params);
     t.commit();
 }

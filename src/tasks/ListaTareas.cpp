@@ -329,11 +329,8 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
     if (f.Opcion == VT_Pendientes) s.sql += QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL)");
     else if (f.Opcion == VT_Finalizadas || f.Opcion == VT_FinalizadasYPendientes)
         s.sql += QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
-    // The TOP takes the first rows of a defined order: with no date column chosen, the order's and
-    // the line's keys (else another subset may come on each read).
     const QString orden = OrdenServidor(f);
-    s.sql += QStringLiteral(" ORDER BY ") +
-             (orden.isEmpty() ? t + QStringLiteral(".IDCOMPROBANTE, ") + t + QStringLiteral(".ID") : orden);
+    if (!orden.isEmpty()) s.sql += QStringLiteral(" ORDER BY ") + orden;
     return s;
 }
 

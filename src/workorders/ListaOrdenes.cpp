@@ -351,8 +351,6 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
                             "V_MV_CPTE.Repeticion, V_MV_CPTE.FECHAESTINICIO, V_MV_CPTE.IDCOMPROBANTE");
     else if (EsCampoOrdenFecha(f.CampoOrden))
         q += QStringLiteral(" ORDER BY ") + f.CampoOrden.trimmed().toUpper() + QStringLiteral(", V_MV_CPTE.IDCOMPROBANTE");
-    else // the TOP takes the first orders of a defined order, the same ones on every read
-        q += QStringLiteral(" ORDER BY V_MV_CPTE.IDCOMPROBANTE");
     return s;
 }
 
