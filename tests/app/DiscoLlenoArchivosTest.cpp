@@ -81,6 +81,6 @@ TEST_F(AppFixture, UnDiscoLlenoNoBorraClavesNiConexionesRegistradas) {
     EXPECT_TRUE(app::AgregarBaseRegistrada(QStringLiteral("OTRA / SRV"), QStringLiteral("OTRA"), QStringLiteral("OTRA"),
                                            larga, QStringLiteral("SRV"), false));
     EXPECT_EQ(app::DatosBase(QStringLiteral("OTRA / SRV"))->Clave, larga);
-    EXPECT_EQ(app::DatosBase(QStringLiteral("EMPRESA / SRV"))->Clave, QStringLiteral("clave1"));
+    EXPECT_EQ(net::LeeSecreto(QStringLiteral("BASES/EMPRESA")).value_or(QString()), QStringLiteral("clave1"));
     base::setDataDirForTests(anterior);
 }

@@ -202,7 +202,7 @@ TEST_F(CorreoDemo, ElCorreoAutomaticoNoLlevaElUltimoMensajeEscrito) {
     ModGlobal::GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ventas@prueba.com.ar"));
 
     enum Modo { SinConfirmacion, Forzado, Revisado };
-    for (const Modo modo : {SinConfirmacion, Forzado, Revisado}) {
+    for (const Modo modo : {Revisado, SinConfirmacion, Forzado}) {
         SCOPED_TRACE(int(modo));
         sql("UPDATE V_MA_EMAIL SET SINCONFIRMACION = ? WHERE EVENTO = 'FACTURACION'", {modo == Revisado ? 0 : 1});
         mensajeria::gEnvioAutomatico() = modo == Forzado ? 1 : 0;
