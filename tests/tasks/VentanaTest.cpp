@@ -81,7 +81,6 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
     // driven here: it cannot run out between two steps however slow the machine is.
     auto* grabaLado = f2->findChild<QTimer*>(QStringLiteral("grabaLado"));
     ASSERT_NE(grabaLado, nullptr);
-    const int intervalo = grabaLado->interval();
     const auto venceAhora = [&] {
         if (!grabaLado->isActive()) return false;
         grabaLado->setInterval(0);
@@ -94,6 +93,7 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
     };
     QApplication::processEvents();
     venceAhora(); // whatever the start left pending
+    const int intervalo = grabaLado->interval() > 0 ? grabaLado->interval() : 400;
     grabaLado->setInterval(60 * 60 * 1000);
     sqlite(QStringLiteral("CREATE TABLE escrituras (n INTEGER)"));
     sqlite(QStringLiteral("CREATE TRIGGER cuenta_lado AFTER INSERT ON TA_CONFIG_FORM WHEN NEW.PROPIEDAD = 'Acoplar' BEGIN "
