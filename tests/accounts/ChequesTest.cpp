@@ -467,8 +467,7 @@ TEST_F(ChequesTest, BothListsAreFilledWhenTheirPageIsFirstShown) {
 
 // Without the work-order module the window starts on the cheques page: they are filled at start-up.
 TEST_F(ChequesTest, AWindowThatStartsOnTheChequesPageFillsThemAtStartUp) {
-    sqlite(QStringLiteral(
-        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
+    sqlite(QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = 'NO' WHERE Clave = 'ModuloOrdenDeTrabajo'"));
     cheque("E", "1110300003", 2, 20, "2");
     auto w = ventana();
     accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
