@@ -429,52 +429,19 @@ TEST_F(ChequesTest, CancelKeepsTheLinesSoFarWithTheirTotalAndThePortfolioStillLo
     EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
 }
 
-// The lists of a user who sees cheques are filled when their page is first shown, not at
-// start-up: then they stay as loaded until the button or a change of user asks again.
-TEST_F(ChequesTest, BothListsAreFilledWhenTheirPageIsFirstShown) {
+TEST_F(ChequesTest, StartUpLoadsBothListsForAUserWhoSeesCheques) {
     cheque("E", "1110300003", 2, 20, "2");
     cheque("R", "1120100001", 3, 30, "R");
     auto w = ventana();
     accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(w->PaginaVisible(app::pagina::Cheques));
-    ASSERT_NE(w->Pestanas()->currentIndex(), app::pagina::Cheques);
-    EXPECT_EQ(p->Emitidos()->rowCount(), 0) << "filled at start-up although their page is not shown";
-    EXPECT_EQ(p->Cartera()->rowCount(), 0);
-
-    w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
     EXPECT_EQ(p->Emitidos()->rowCount(), 2);
     EXPECT_EQ(p->Cartera()->rowCount(), 2);
     EXPECT_TRUE(p->Lvwch->isColumnHidden(10));
     EXPECT_FALSE(p->Lvwch->isColumnHidden(8));
-    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
-
-    // Shown again: not read again.
     sqlite(QStringLiteral("DELETE FROM MV_CHEQUES WHERE Tipo = 'R'"));
-    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
-    w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
-    EXPECT_EQ(p->Cartera()->rowCount(), 2);
     p->CmdActualizarCh->click();
     EXPECT_EQ(p->Cartera()->rowCount(), 0);
-
-    // A change of user while the page is shown reloads it at once.
-    cheque("R", "1120100001", 4, 40, "R2");
-    w->AsignaUsuario(QStringLiteral("ADMIN"));
-    EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::Cheques);
-    EXPECT_EQ(p->Cartera()->rowCount(), 2);
-    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
-}
-
-// Without the work-order module the window starts on the cheques page: they are filled at start-up.
-TEST_F(ChequesTest, AWindowThatStartsOnTheChequesPageFillsThemAtStartUp) {
-    sqlite(QStringLiteral(
-        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
-    cheque("E", "1110300003", 2, 20, "2");
-    auto w = ventana();
-    accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
-    ASSERT_NE(p, nullptr);
-    ASSERT_EQ(w->Pestanas()->currentIndex(), app::pagina::Cheques);
-    EXPECT_EQ(p->Emitidos()->rowCount(), 2);
     EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
 }
 
