@@ -191,7 +191,10 @@ TEST_F(ImpresionTest, WithoutAPrinterTheOperatorIsToldAndNothingRaises) {
         return QStringLiteral("(no raised)");
     };
     const QString falta = mensaje(ninguna);
-    EXPECT_TRUE(falta.contains(QStringLiteral("\"Impresora que no existe\""))) << falta.toStdString();
+    // Qt keeps a printer's name only when the system knows some printer; else none is the default.
+    EXPECT_TRUE(falta.contains(ninguna.printerName().isEmpty() ? QStringLiteral("no hay una impresora predeterminada")
+                                                               : QStringLiteral("\"") + ninguna.printerName()))
+        << falta.toStdString();
     EXPECT_TRUE(falta.contains(QStringLiteral("configuración de impresoras del sistema"))) << falta.toStdString();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         QPrinter delSistema;
