@@ -422,6 +422,7 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     EXPECT_EQ(d.tablas(), QStringList{"CalendarEvents"}) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas("CalendarEvents"), 1);
     EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 9)));
+    cal->activeView().showDay(QDate(2026, 3, 16));
     EXPECT_TRUE(enModelo(kSemanal, QDate(2026, 3, 16)));
 
     const Instantanea antesCorte = foto();
@@ -438,5 +439,6 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     EXPECT_EQ(d.borradas("CalendarEvents"), filasSerie) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas("CalendarEvents") + d.cambiadas("CalendarEvents"), 0);
     EXPECT_EQ(fila("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ?", {patron}).toLongLong(), 0);
+    cal->activeView().showDay(QDate(2026, 3, 23));
     EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 23)));
 }
