@@ -93,7 +93,8 @@ TEST_F(EnvioSmtpCtaCteTest, ThreeStatementsReachTheServer) {
 }
 
 // A line the operator wrote to one customer in the mail form stays the user's remembered message;
-// the mailing's own mails carry only their own text, whatever that memory holds.
+// the mailing's own mails carry only their own text (the balances' message and the signature),
+// whatever that memory holds.
 TEST_F(EnvioSmtpCtaCteTest, EachMailCarriesOnlyItsOwnText) {
     smtppeer::Servidor srv;
     ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
@@ -113,7 +114,11 @@ TEST_F(EnvioSmtpCtaCteTest, EachMailCarriesOnlyItsOwnText) {
     for (int i = 0; i < 2; ++i) {
         const QJsonObject m = srv.mensaje(i + 1);
         EXPECT_EQ(m["rcpt"].toArray(), QJsonArray({cuentas[i].Mail})) << i;
-        EXPECT_EQ(m["text"].toString().trimmed(), QStringLiteral("Quorvel S.A.")) << i;
+        // The balances' configured message and the company's signature, never the remembered line.
+        EXPECT_EQ(m["text"].toString().trimmed(),
+                  ModGlobal::Cfg(QStringLiteral("email_Mensaje")).trimmed() + QStringLiteral("\r\n\r\nQuorvel S.A."))
+            << i;
+        EXPECT_FALSE(m["text"].toString().contains(QStringLiteral("deuda"))) << i;
         EXPECT_FALSE(m["html"].toString().contains(QStringLiteral("deuda"))) << i;
     }
 }

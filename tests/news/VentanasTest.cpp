@@ -141,8 +141,9 @@ TEST_F(EditorNovedades, RefusedSaveKeepsTheInputAndASavedOneClearsTheWindow) {
 // The customer's name the save shows beside the account, however long, leaves the window as wide as
 // it was.
 TEST_F(EditorNovedades, ALongCustomerNameDoesNotWidenTheWindowOnSave) {
+    // Nearly as long as an account's name may be (100 characters).
     sqlite("UPDATE MA_CUENTAS SET DESCRIPCION = 'CONSORCIO DE PROPIETARIOS DEL EDIFICIO DE AVENIDA RIVADAVIA 5400 "
-           "ESQUINA ACOYTE Y JOSE MARIA MORENO DEL BARRIO DE CABALLITO' WHERE CODIGO = '1120100001'");
+           "ESQUINA ACOYTE Y JOSE MARIA MORENO' WHERE CODIGO = '1120100001'");
     auto w = abre();
     w->show();
     QApplication::processEvents();

@@ -200,6 +200,7 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     tasks::Campo_Valida(m, QStringLiteral("CUENTA"));
     ASSERT_FALSE(texto("RAZON_SOCIAL").isEmpty());
     m.setTexto(QStringLiteral("Solicitante"), QStringLiteral("compras@laesquina.com.ar"));
+    m.setTexto(QStringLiteral("MATRICULA"), QStringLiteral("AB123CD"));
     m.setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("2"));
     tasks::Campo_Valida(m, QStringLiteral("CodigoEstado"));
     const Instantanea antes = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS")});
