@@ -181,6 +181,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     lay->addWidget(Acople, 1);
 
     m_grabaLado = new QTimer(this);
+    m_grabaLado->setObjectName(QStringLiteral("grabaLado"));
     m_grabaLado->setSingleShot(true);
     m_grabaLado->setInterval(400);
     connect(m_grabaLado, &QTimer::timeout, this, [this] { GrabaLadoPanel(m_f.LadoAcople); });

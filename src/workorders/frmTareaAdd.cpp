@@ -5,6 +5,7 @@
 
 #include "app/Aspecto.h"
 #include "app/MenuExes.h"
+#include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -237,7 +238,8 @@ void frmTareaAdd::Inicializa() {
     } catch (const base::VbError& e) {
         qCWarning(lcOrdenes) << "campos no preparados:" << e.Description();
     }
-    PonTexto(QStringLiteral("FECHA"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    // the workstation's date, through its clock so that it can be fixed
+    PonTexto(QStringLiteral("FECHA"), base::Clock::workstationNow().date().toString(QStringLiteral("dd/MM/yyyy")));
     for (QLabel* l : lbldesc) l->clear();
     DetalleOn(false);
 }

@@ -87,11 +87,24 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
     EXPECT_EQ(f2->Acople->orientation(), Qt::Horizontal);
     EXPECT_EQ(f2->Acople->indexOf(w2->Tareas().FrmCargaTareas), 1);
     EXPECT_TRUE(f2->Boton(QStringLiteral("Derecha"))->isChecked());
-    // A resize writes the row once, when it has settled, not at every step.
+    // A resize writes the row once, when it has settled, not at every step. The settling timer is
+    // driven here: it cannot run out between two steps however slow the machine is.
+    auto* grabaLado = f2->findChild<QTimer*>(QStringLiteral("grabaLado"));
+    ASSERT_NE(grabaLado, nullptr);
+    const int intervalo = grabaLado->interval();
+    const auto venceAhora = [&] {
+        if (!grabaLado->isActive()) return false;
+        grabaLado->setInterval(0);
+        grabaLado->start();
+        QEventLoop espera;
+        QObject::connect(grabaLado, &QTimer::timeout, &espera, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(10000, &espera, &QEventLoop::quit); // only a bound: it fires at once
+        espera.exec();
+        return !grabaLado->isActive();
+    };
     QApplication::processEvents();
-    QEventLoop espera;
-    QTimer::singleShot(600, &espera, &QEventLoop::quit);
-    espera.exec();
+    venceAhora(); // whatever the start left pending
+    grabaLado->setInterval(60 * 60 * 1000);
     sqlite(QStringLiteral("CREATE TABLE escrituras (n INTEGER)"));
     sqlite(QStringLiteral("CREATE TRIGGER cuenta_lado AFTER INSERT ON TA_CONFIG_FORM WHEN NEW.PROPIEDAD = 'Acoplar' BEGIN "
                           "INSERT INTO escrituras VALUES (1); END"));
@@ -100,8 +113,9 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
         QApplication::processEvents();
     }
     EXPECT_EQ(cuenta(QStringLiteral("escrituras")), 0);
-    QTimer::singleShot(800, &espera, &QEventLoop::quit);
-    espera.exec();
+    EXPECT_TRUE(grabaLado->isActive()) << "the resize did not wait to settle before writing";
+    EXPECT_TRUE(venceAhora());
+    grabaLado->setInterval(intervalo);
     EXPECT_EQ(cuenta(QStringLiteral("escrituras")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("PROPIEDAD = 'Acoplar'")), 1);
     EXPECT_EQ(tasks::LeeLadoPanel(), "Derecha");

@@ -3,6 +3,7 @@
 #include "Captura.h"
 #include "OrdenesFixture.h"
 
+#include "base/Clock.h"
 #include "workorders/BarraAcciones.h"
 #include "workorders/frmTareaAdd.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -34,6 +35,9 @@ protected:
 };
 
 TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
+    // FECHA is the workstation's date, not the server's
+    base::Clock::setWorkstationNow(QDateTime(QDate(2031, 7, 14), QTime(23, 59, 30)));
+    base::Clock::setServerNow(QDateTime(QDate(2031, 7, 15), QTime(0, 0, 30)));
     orden(OT);
     frmTareaAdd f;
     abre(f);
@@ -41,7 +45,7 @@ TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
     EXPECT_EQ(f.Texto("MATRICULA"), "AB-123-CD");
     EXPECT_EQ(f.lbldesc[1]->text(), "Consorcio Av. Rivadavia 5400");
     EXPECT_EQ(f.lbldesc[0]->text(), "...");
-    EXPECT_EQ(f.Texto("FECHA"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(f.Texto("FECHA"), "14/07/2031");
     EXPECT_TRUE(f.Campo("IDTecnico")->isEnabled());
     EXPECT_FALSE(f.Campo("CUENTA")->isEnabled());
     EXPECT_TRUE(f.TbarAcciones->Estado(2));
