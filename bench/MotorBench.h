@@ -1,12 +1,13 @@
 #pragma once
 // What the benchmarks on the embedded engine share: an empty company to fill, statements run
 // straight on the engine, and the yardstick of the list benchmarks (a statement whose every cell of
-// every row is read into a QVariant, as a model would hold it).
+// every row is read as the engine holds it, and nothing more).
 #include "schema/Fixtures.h"
 
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,28 +23,31 @@ inline std::unique_ptr<schema::TestDatabases> empresaSinFilas() {
 // A statement on the engine itself, its outcome not asked for (the set-up of the data).
 inline void ejecuta(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// The rows of a statement read whole; answers how many.
-inline qint64 leeFilasDesnudas(sqlite3* db, const char* sql, size_t filasEsperadas = 0) {
+// The rows of a statement stepped through, each cell's native value read and dropped (no value
+// is boxed: that is the layer's work, not the engine's); answers how many.
+inline qint64 leeFilasDesnudas(sqlite3* db, const char* sql, size_t = 0) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     const int columnas = sqlite3_column_count(st);
-    std::vector<QVariant> celdas;
-    celdas.reserve(filasEsperadas * size_t(columnas));
     qint64 filas = 0;
+    std::uint64_t suma = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++filas;
         for (int c = 0; c < columnas; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: celdas.emplace_back(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: celdas.emplace_back(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: celdas.emplace_back(); break;
-            default:
-                celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                      sqlite3_column_bytes(st, c)));
+            case SQLITE_INTEGER: suma += std::uint64_t(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: suma += std::uint64_t(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            case SQLITE_BLOB:
+                suma += std::uintptr_t(sqlite3_column_blob(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
+                break;
+            default: suma += std::uintptr_t(sqlite3_column_text(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
             }
         }
     }
     sqlite3_finalize(st);
+    static volatile std::uint64_t sumidero;
+    sumidero = suma;
     return filas;
 }
 

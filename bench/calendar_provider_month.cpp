@@ -1,25 +1,30 @@
 // bench-deps: agenda_calendar agenda_schema SQLite::SQLite3
 // The month view through the program's SQL Server calendar provider on the embedded engine,
 // against the plainest fast way to get the same events in the same run: one indexed SELECT of the
-// six weeks with its rows read by SQLite's step loop.
+// six weeks with its rows read by SQLite's step loop. Prints first the provider's 42 days against
+// the engine running the statement the provider runs, on the data layer's own connection, every
+// cell read as the engine holds it (medians of 5 taken in turns, 20,000 events).
 //  - Provider/N: the control's data provider reading the month view's 42 days as the view does
 //    (one range request to the program's provider, through the data layer) and answering the 42
 //    day requests from it;
 //  - MonthView/N: the same through the calendar control (day requests, series expansion, model
 //    and layout of the month view);
-//  - Bare/N: the indexed SELECT of the same rows, every column read, nothing else;
+//  - Bare/N: the indexed SELECT of the same rows, every column read as text, nothing else;
 //  - RangeRead/N (the provider's answer to the range request) and DataLayer/N (the statement
 //    through the shared connection into a recordset): the parts of Provider/N.
 // N is 2,000 and 20,000 events of the agenda shown in those six weeks (and as many of another
 // agenda that the filter leaves out).
 #include "support/SinPantalla.h"
+#include "BenchSupport.h"
 #include "CalendarBench.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -31,12 +36,12 @@ const QDate kFirst = bench::kMesPrimero;
 const QDate kLast = bench::kMesUltimo;
 const QString kFiltro = bench::kFiltroAgenda;
 
-bench::BaseCalendario& base(int n) { return bench::baseCalendario(n); }
+bench::BaseCalendario& calendario(int n) { return bench::baseCalendario(n); }
 
 std::unique_ptr<calendar::providerSQLServer> proveedor(DataProvider* dp) { return bench::proveedorCalendario(dp); }
 
 void BM_Bare(benchmark::State& st) {
-    bench::BaseCalendario& b = base(int(st.range(0)));
+    bench::BaseCalendario& b = calendario(int(st.range(0)));
     // The provider's own statement text (it is plain SQL for SQLite), its parameters bound as text.
     calendar::SQLDataHelper h;
     h.FiltroAgenda = kFiltro;
@@ -62,7 +67,7 @@ void BM_Bare(benchmark::State& st) {
 }
 
 void BM_Provider(benchmark::State& st) {
-    base(int(st.range(0)));
+    calendario(int(st.range(0)));
     DataProvider dp;
     auto p = proveedor(&dp);
     long items = 0;
@@ -76,7 +81,7 @@ void BM_Provider(benchmark::State& st) {
 
 // The provider's answer to the range request alone.
 void BM_RangeRead(benchmark::State& st) {
-    base(int(st.range(0)));
+    calendario(int(st.range(0)));
     DataProvider dp;
     auto p = proveedor(&dp);
     long rows = 0;
@@ -90,7 +95,7 @@ void BM_RangeRead(benchmark::State& st) {
 
 // The data layer alone: the same statement opened through the shared connection.
 void BM_DataLayer(benchmark::State& st) {
-    base(int(st.range(0)));
+    calendario(int(st.range(0)));
     calendar::SQLDataHelper h;
     h.FiltroAgenda = kFiltro;
     QVariantList params;
@@ -105,7 +110,7 @@ void BM_DataLayer(benchmark::State& st) {
 }
 
 void BM_MonthView(benchmark::State& st) {
-    base(int(st.range(0)));
+    calendario(int(st.range(0)));
     CalendarControl c;
     c.resize(1280, 800);
     auto p = proveedor(c.dataProvider());
@@ -127,6 +132,30 @@ BENCHMARK(BM_MonthView)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     testsupport::sinPantalla();
     QApplication app(argc, argv);
+    {
+        calendario(20000);
+        DataProvider dp;
+        auto p = proveedor(&dp);
+        calendar::SQLDataHelper h;
+        h.FiltroAgenda = kFiltro;
+        QVariantList params;
+        const QByteArray sql = bench::traducida(h.MakeRetrieveRangeEventsSQL(kFirst, kLast, params));
+        sqlite3* db = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
+        long items = 0;
+        qint64 rows = 0;
+        const bench::Medianas m = bench::medianasAlternas(
+            [&] {
+                items = 0;
+                dp.invalidate();
+                dp.prefetchDays(kFirst, kLast);
+                for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
+            },
+            [&] { rows = bench::pasoSimple(db, sql, params); });
+        std::printf("ratio %.2f: the month's 42 days through the provider %.1f ms (%ld day items), the engine reading "
+                    "the same rows with the same statement %.1f ms (%lld rows)\n",
+                    m.a / m.b, m.a, items, m.b, static_cast<long long>(rows));
+        std::fflush(stdout);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,10 @@
 // bench-deps: agenda_data agenda_schema
 // A statement batch of 10,000 inserts written with their values in the text, as the program's
-// screens build it (GActualizarDatoScript: one text, one transaction, commit), against the same
-// statements sent one by one through the data layer inside one transaction and committed. On a
-// company database file of the embedded engine; medians of 5 runs taken in turn. Prints the ratio
-// first, then the engine's own floors: one prepared insert in one transaction, and a commit per row.
+// screens build it (GActualizarDatoScript: one text, one transaction, commit), against the engine
+// doing only the same writes: one prepared insert with bound values in one transaction. On a
+// company database file of the embedded engine; medians of 5 runs taken in turn. Prints that ratio
+// first, then the same statements sent one by one through the data layer in one transaction, and a
+// commit per row on the engine.
 #include "BenchSupport.h"
 #include "MotorBench.h"
 #include "support/AbreEmbebida.h"
@@ -117,25 +118,22 @@ int main(int argc, char** argv) {
         ado::sqlite::clearTranslationCache();
         tLote.push_back(bench::msOf([&] { ok = lote(a) && ok; }));
         vacia();
+        tMotor.push_back(bench::msOf([] { motor(true); }));
+        vacia();
         ado::sqlite::clearTranslationCache();
         tCapa.push_back(bench::msOf([&] { ok = capa(b) && ok; }));
-        vacia();
-    }
-    const double l = bench::median(tLote), c = bench::median(tCapa);
-    std::printf("ratio %.2f: a batch of %d inserts %.1f ms, the same statements through the data layer in one "
-                "transaction %.1f ms%s\n",
-                l / c, kSentencias, l, c, ok ? "" : " (a statement failed!)");
-    for (int r = 0; r < 5; ++r) {
-        tMotor.push_back(bench::msOf([] { motor(true); }));
         vacia();
         if (r < 1) { // a commit per row is slow: one run of a tenth of the rows, times ten
             tFilaAFila.push_back(10 * bench::msOf([] { motor(false, kSentencias / 10); }));
             vacia();
         }
     }
-    std::printf("engine alone: one prepared insert in one transaction %.1f ms (batch / that %.1f), a commit per row "
-                "%.1f ms\n",
-                bench::median(tMotor), l / bench::median(tMotor), bench::median(tFilaAFila));
+    const double l = bench::median(tLote), m = bench::median(tMotor), c = bench::median(tCapa);
+    std::printf("ratio %.2f: a batch of %d inserts %.1f ms, the engine's prepared insert in one transaction %.1f ms%s\n",
+                l / m, kSentencias, l, m, ok ? "" : " (a statement failed!)");
+    std::printf("the same statements through the data layer one by one in one transaction %.1f ms (batch / that %.2f), "
+                "a commit per row on the engine %.1f ms\n",
+                c, l / c, bench::median(tFilaAFila));
     data::resetBasesDeDatos();
     g_dbs.reset();
     base::setDataDirForTests(QString());

@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
     bare();
     const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
     const double tb = bench::bestOf(5, [&] { b = bare(); });
+    std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
     std::printf("%d orders: page to first painted rows %.1f ms (%lld rows), bare query %.1f ms (%lld rows)\n", kOrdenes, ta,
                 static_cast<long long>(a), tb, static_cast<long long>(b));
-    std::printf("ratio page/bare: %.2f\n", ta / tb);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_vista.reset();

@@ -100,25 +100,7 @@ qint64 cargaPagina() {
     return m->rowCount() + t.TotalCasos();
 }
 
-qint64 bare() {
-    sqlite3* db = g_dbs->company();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kBare, -1, &st, nullptr);
-    std::vector<QVariant> celdas;
-    celdas.reserve(size_t(kCuentas) * 9);
-    qint64 filas = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++filas;
-        for (int c = 0; c < 9; ++c) {
-            if (c >= 2 && c <= 4) celdas.emplace_back(sqlite3_column_double(st, c));
-            else
-                celdas.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                      sqlite3_column_bytes(st, c)));
-        }
-    }
-    sqlite3_finalize(st);
-    return filas * 2;
-}
+qint64 bare() { return bench::leeFilasDesnudas(g_dbs->company(), kBare, size_t(kCuentas)) * 2; }
 
 void BM_PaginaSaldos(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
@@ -147,9 +129,9 @@ int main(int argc, char** argv) {
     bare();
     const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
     const double tb = bench::bestOf(5, [&] { b = bare(); });
+    std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
     std::printf("%d accounts: page to first painted rows %.1f ms, bare query %.1f ms%s\n", kCuentas, ta, tb,
                 a == b ? "" : " (row counts differ!)");
-    std::printf("ratio page/bare: %.2f\n", ta / tb);
     // The picture view: rows of 62 pixels with the account's picture (here the kind's, as no
     // thumbnail exists).
     g_vistaSaldos = accounts::VistaSaldos::Iconos;

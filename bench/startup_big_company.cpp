@@ -1,16 +1,17 @@
 // bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
-// The program's start-up on a big demo company, as main() runs it: the main window built, its
-// start-up (connection, settings, login, schedules, the pages the user sees, the "Cheques" lists
-// with their accreditation dates) and the window shown, up to the moment the event loop has nothing
-// left to do. Against the replay of the reads that same start-up ran: every statement that
-// answered rows, recorded on the data layer's connections with its bound values, prepared again
-// on the engine and stepped to its end with each value read and thrown away, in the same run.
+// The program's start-up on a big demo company, as a user meets it: a fresh process started, the
+// main window built, its start-up (connection, settings, login, schedules, the pages the user sees)
+// and the window shown, up to the moment the event loop has nothing left to do. Against the replay
+// of the reads that same start-up ran: every statement that answered rows, recorded on the data
+// layer's connections with its bound values, prepared again on the engine on new connections and
+// stepped to its end with each value read and thrown away, in the same process right after it.
+// Five fresh processes; the ratio of the medians is printed first.
 //
 //   AGENDA_BENCH_TAREAS=300000 build/bench/bench_startup_big_company   (100,000 tasks by default)
 //
 // AGENDA_BENCH_CARPETA keeps the generated company in a folder between runs; AGENDA_BENCH_VUELTAS=n
-// runs only n start-ups, without replay (for a profiler); AGENDA_BENCH_LECTURAS=file writes the
-// recorded reads of the last start-up there, one statement a line.
+// runs only n start-ups in this process, without replay (for a profiler); AGENDA_BENCH_LECTURAS=file
+// writes the recorded reads of the last start-up there, one statement a line.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "main/Instalacion.h"
@@ -28,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
@@ -143,10 +146,47 @@ qint64 repeticion(int* fallidas, bool nuevas) {
     return filas;
 }
 
+// A process started by the benchmark for one measured start-up: prints "listo" with the start-up's
+// own milliseconds, the replay's milliseconds, the reads and rows, and the reads that failed.
+int hijo() {
+    g_carpeta = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
+    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+    agenda_main::InstalaPrograma();
+    data::DB_Dll::setAbreConexion([](ado::Connection& cn, const QString& cadena) {
+        app::AbreConexionConEspera(cn, cadena);
+        if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
+    });
+    const double ms = arranque();
+    int fallidas = 0;
+    QElapsedTimer t;
+    t.start();
+    const qint64 filas = repeticion(&fallidas, true);
+    const double r = double(t.nsecsElapsed()) / 1e6;
+    std::printf("listo %.3f %.3f %zu %lld %d\n", ms, r, g_lecturas.size(), static_cast<long long>(filas), fallidas);
+    std::fflush(stdout);
+    const QString volcado = qEnvironmentVariable("AGENDA_BENCH_LECTURAS");
+    if (!volcado.isEmpty()) {
+        if (FILE* f = std::fopen(volcado.toLocal8Bit().constData(), "w")) {
+            for (const Lectura& l : g_lecturas) std::fprintf(f, "%p\t%s\n", static_cast<void*>(l.db), l.sql.c_str());
+            std::fclose(f);
+        }
+    }
+    g_ventana.reset();
+    data::resetBasesDeDatos();
+    return fallidas == 0 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     testsupport::sinPantalla();
+    // The wall time of a fresh process starts before its first line: the measured process is a
+    // child whose start the parent times up to the child's word that its window is idle.
+    if (qEnvironmentVariableIsSet("AGENDA_BENCH_HIJO")) {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return hijo();
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bool ok = false;
@@ -164,55 +204,64 @@ int main(int argc, char** argv) {
         bench::demoCompany(g_carpeta, tareas);
         std::printf("demo company with %d tasks written in %.1f s\n", tareas, double(tg.elapsed()) / 1000.0);
     }
-    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
-    agenda_main::InstalaPrograma();
-    // The program's own way of opening a connection, with the recording of its reads added.
-    data::DB_Dll::setAbreConexion([](ado::Connection& cn, const QString& cadena) {
-        app::AbreConexionConEspera(cn, cadena);
-        if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
-    });
-    std::printf("first start-up (cold): %.1f ms\n", arranque());
     const int vueltas = qEnvironmentVariableIntValue("AGENDA_BENCH_VUELTAS");
     if (vueltas > 0) {
+        base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+        agenda_main::InstalaPrograma();
+        std::printf("first start-up (cold): %.1f ms\n", arranque());
         std::vector<double> solo;
         for (int i = 0; i < vueltas; ++i) solo.push_back(arranque());
-        std::printf("%d tasks: start-up to an idle main window %.1f ms (median of %d, no replay)\n", tareas,
+        std::printf("%d tasks: start-up to an idle main window %.1f ms (median of %d in one process, no replay)\n", tareas,
                     bench::median(solo), vueltas);
         g_ventana.reset();
         data::resetBasesDeDatos();
         return 0;
     }
-    std::vector<double> arranques, repeticiones, calientes;
-    qint64 filas = 0;
+    std::vector<double> procesos, internos, repeticiones;
+    size_t lecturas = 0;
+    long long filas = 0;
     int fallidas = 0;
-    for (int i = 0; i < 5; ++i) {
-        arranques.push_back(arranque());
-        const size_t n = g_lecturas.size();
-        fallidas = 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("AGENDA_BENCH_HIJO"), QStringLiteral("1"));
+    env.insert(QStringLiteral("AGENDA_BENCH_CARPETA"), g_carpeta);
+    for (int i = 0; i < 6; ++i) { // the first only warms the files and the disk cache
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();
-        filas = repeticion(&fallidas, true);
-        repeticiones.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        repeticion(&fallidas, false);
-        calientes.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (i == 4)
-            std::printf("reads recorded: %zu statements, %lld rows%s\n", n, static_cast<long long>(filas),
-                        fallidas ? " (some could not be prepared again!)" : "");
-    }
-    const QString volcado = qEnvironmentVariable("AGENDA_BENCH_LECTURAS");
-    if (!volcado.isEmpty()) {
-        if (FILE* f = std::fopen(volcado.toLocal8Bit().constData(), "w")) {
-            for (const Lectura& l : g_lecturas) std::fprintf(f, "%p\t%s\n", static_cast<void*>(l.db), l.sql.c_str());
-            std::fclose(f);
+        p.start(QCoreApplication::applicationFilePath(), {});
+        QByteArray linea;
+        double total = -1;
+        while (total < 0 && p.waitForReadyRead(120000)) {
+            while (p.canReadLine()) {
+                linea = p.readLine();
+                if (linea.startsWith("listo ")) {
+                    total = double(t.nsecsElapsed()) / 1e6;
+                    break;
+                }
+            }
         }
+        p.waitForFinished(120000);
+        if (total < 0) {
+            std::fprintf(stderr, "the measured start-up did not finish\n");
+            return 1;
+        }
+        const QList<QByteArray> campos = linea.trimmed().split(' ');
+        if (i == 0 || campos.size() < 6) continue;
+        procesos.push_back(total);
+        internos.push_back(campos[1].toDouble());
+        repeticiones.push_back(campos[2].toDouble());
+        lecturas = size_t(campos[3].toULongLong());
+        filas = campos[4].toLongLong();
+        fallidas = campos[5].toInt();
     }
-    const double a = bench::median(arranques), r = bench::median(repeticiones), c = bench::median(calientes);
-    std::printf("%d tasks: replay of the start-up's reads on new connections %.1f ms (median of 5)\n", tareas, r);
-    std::printf("%d tasks: the same replay on the start-up's own warm connections %.1f ms (median of 5)\n", tareas, c);
-    std::printf("%d tasks: start-up to an idle main window %.1f ms (median of 5)\n", tareas, a);
-    std::printf("ratio start-up/replay: %.2f (against the warm replay %.2f)\n", a / r, a / c);
-    g_ventana.reset();
-    data::resetBasesDeDatos();
+    const double a = bench::median(procesos), r = bench::median(repeticiones), in = bench::median(internos);
+    std::printf("ratio %.2f: %d tasks, a fresh process to an idle main window %.1f ms, the replay of its reads on new "
+                "connections %.1f ms (medians of 5 processes)\n",
+                a / r, tareas, a, r);
+    std::printf("of which the start-up inside the process (window built, loaded, shown, idle) %.1f ms; reads recorded: %zu "
+                "statements, %lld rows%s\n",
+                in, lecturas, filas, fallidas ? " (some could not be prepared again!)" : "");
     return 0;
 }

@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
     const double ta = bench::bestOf(3, [&] { a = cargaPagina(); });
     const double tb = bench::bestOf(3, [&] { b = bare(); });
     const double tr = bench::bestOf(3, [&] { resumen(); });
+    std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
     std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours), bare query "
                 "%.1f ms (%lld rows)\n",
                 kTareas, ta, static_cast<long long>(a), tb, static_cast<long long>(b));
-    std::printf("ratio page/bare: %.2f\n", ta / tb);
     std::printf("summary grid after the rows: %.1f ms (whole load %.1f ms, ratio %.2f)\n", tr, ta + tr, (ta + tr) / tb);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
