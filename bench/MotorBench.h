@@ -2,6 +2,7 @@
 // What the benchmarks on the embedded engine share: an empty company to fill, statements run
 // straight on the engine, and the yardstick of the list benchmarks (a statement whose every cell of
 // every row is read as the engine holds it, and nothing more).
+#include "BenchSupport.h"
 #include "schema/Fixtures.h"
 
 #include <QString>
@@ -28,26 +29,8 @@ inline void ejecuta(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullpt
 inline qint64 leeFilasDesnudas(sqlite3* db, const char* sql, size_t = 0) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const int columnas = sqlite3_column_count(st);
-    qint64 filas = 0;
-    std::uint64_t suma = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++filas;
-        for (int c = 0; c < columnas; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: suma += std::uint64_t(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: suma += std::uint64_t(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: break;
-            case SQLITE_BLOB:
-                suma += std::uintptr_t(sqlite3_column_blob(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
-                break;
-            default: suma += std::uintptr_t(sqlite3_column_text(st, c)) + std::uint64_t(sqlite3_column_bytes(st, c));
-            }
-        }
-    }
+    const qint64 filas = recorreFilas(st);
     sqlite3_finalize(st);
-    static volatile std::uint64_t sumidero;
-    sumidero = suma;
     return filas;
 }
 
