@@ -35,6 +35,20 @@
 
 namespace agenda_main {
 
+// The AGENDA page built into its place of the main window, with the hooks the frame calls on it.
+inline calendar::PaginaCalendario* ArmaPaginaAgenda(QWidget* p, app::PaginaAgenda& c) {
+    auto* pagina = new calendar::PaginaCalendario(p);
+    p->layout()->addWidget(pagina);
+    c.lblCaption = pagina->lblCaption;
+    c.lblDate = pagina->lblDate;
+    c.cboAgendas = pagina->cboAgendas;
+    c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
+    c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
+    c.ActivaRecordatorios = [pagina](bool activos) { pagina->CalendarControl->enableReminders(activos); };
+    c.RecordatoriosActivos = [pagina] { return pagina->CalendarControl->remindersEnabled(); };
+    return pagina;
+}
+
 inline void InstalaPrograma() {
     // Qt's widgets ask the style for its standard pictures in every constructor: made once.
     ui::InstalaEstiloIconos();
@@ -68,17 +82,7 @@ inline void InstalaPrograma() {
     app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
     app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
     app::setConstructorPaginaNotasPedido(&workorders::ConstruyePaginaNotasPedido);
-    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) {
-        auto* pagina = new calendar::PaginaCalendario(p);
-        p->layout()->addWidget(pagina);
-        c.lblCaption = pagina->lblCaption;
-        c.lblDate = pagina->lblDate;
-        c.cboAgendas = pagina->cboAgendas;
-        c.OpenProvider = [pagina](int tipo, const QString& conexion) { pagina->Pagina().OpenProvider(tipo, conexion); };
-        c.AplicaTema = [pagina](const QString& palabra) { pagina->AplicaTema(palabra, false); };
-        c.ActivaRecordatorios = [pagina](bool activos) { pagina->CalendarControl->enableReminders(activos); };
-        c.RecordatoriosActivos = [pagina] { return pagina->CalendarControl->remindersEnabled(); };
-    });
+    app::setConstructorPaginaAgenda([](QWidget* p, app::PaginaAgenda& c) { ArmaPaginaAgenda(p, c); });
     app::setConstructorPaginaInforme([](QWidget* p, app::PaginaInforme& c) {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);

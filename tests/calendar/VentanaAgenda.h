@@ -4,6 +4,7 @@
 #include "app/Inicio.h"
 #include "app/frmMain.h"
 #include "calendar/PaginaCalendario.h"
+#include "main/Instalacion.h"
 #include "data/DB_Dll.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include <QLayout>
@@ -13,17 +14,8 @@ namespace ventanaprincipal {
 
 // The page handed to the main window as the program does it.
 inline void instalaPagina(calendar::PaginaCalendario*& vista) {
-    app::setConstructorPaginaAgenda([&vista](QWidget* p, app::PaginaAgenda& c) {
-        vista = new calendar::PaginaCalendario(p);
-        p->layout()->addWidget(vista);
-        c.lblCaption = vista->lblCaption;
-        c.lblDate = vista->lblDate;
-        c.cboAgendas = vista->cboAgendas;
-        c.OpenProvider = [vista](int tipo, const QString& conexion) { vista->Pagina().OpenProvider(tipo, conexion); };
-        c.AplicaTema = [vista](const QString& palabra) { vista->AplicaTema(palabra, false); };
-        c.ActivaRecordatorios = [vista](bool activos) { vista->CalendarControl->enableReminders(activos); };
-        c.RecordatoriosActivos = [vista] { return vista->CalendarControl->remindersEnabled(); };
-    });
+    app::setConstructorPaginaAgenda(
+        [&vista](QWidget* p, app::PaginaAgenda& c) { vista = agenda_main::ArmaPaginaAgenda(p, c); });
 }
 
 // The main window of ADMIN on the demo company, loaded as at start-up, with its AGENDA page.
