@@ -5,6 +5,7 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
 #include "base/VbError.h"
 #include "data/Sesion.h"
 #include "data/Twips.h"
@@ -13,6 +14,7 @@
 #include "news/FrmNovedades.h"
 #include "news/Novedades.h"
 #include "platform/inhouse/CamposFormulario.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/FrmMenus.h"
 #include "ui/Iconos.h"
 #include <QHBoxLayout>
@@ -207,12 +209,9 @@ void PaginaNovedades::cmdEjecutarNov_Click() {
     f.Usuario = data::sesion().gUsuarioSistema;
     f.Hoy = base::Clock::workstationNow().date();
     QList<FilaNovedad> filas;
-    try {
-        filas = ConsultaNovedades(f);
-    } catch (const base::VbError& e) {
-        base::MsgBox(e.Description(), base::vb::Critical, kAviso);
-        return;
-    }
+    // A refused read asks Reintentar/Omitir/Anular: passed over or ended, the list stays empty.
+    base::RunStep([&] { filas = ConsultaNovedades(f); },
+                  [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
     Modelo->carga(filas);
     // The date and time are read whole, whatever the default width.
     if (!filas.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "data/Configuracion.h"
 #include "workorders/Ordenes.h"
 
+#include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
@@ -86,6 +87,30 @@ void PorTramos(const QString& antes, const QString& despues, const QStringList& 
 }
 
 QString tecla(const QString& clave) { return mayus(clave); }
+
+// The operator ended a load on a refused read.
+struct FinDeCarga {};
+
+// One read of a load under the load's error handler: Retry reads again, Next passes the read over
+// (what it fills stays as far as it got), Leave ends the load. Without a handler the refusal
+// goes to the caller as it is.
+template <typename F>
+void lectura(const base::ErrorHandler& alFallar, F&& lee) {
+    if (!alFallar) return lee();
+    const auto paso = [&] {
+        try {
+            lee();
+        } catch (const ordenes::FalloSql& e) {
+            throw base::VbError(e.numero ? e.numero : -1, e.descripcion);
+        }
+    };
+    if (!base::RunStep(paso, [&](const base::VbError& e, int i) {
+            const base::OnError a = alFallar(e, i);
+            if (a == base::OnError::Leave) throw FinDeCarga{};
+            return a;
+        }))
+        throw FinDeCarga{};
+}
 
 // The names of the technicians (or sellers) by trimmed code.
 QHash<QString, QString> nombres(const QString& sql, const char* campoId) {
@@ -372,7 +397,9 @@ QString TextoTotal(double total) {
     return QStringLiteral("Total:") + alinea15(n);
 }
 
-ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso) {
+namespace {
+ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso,
+                            const base::ErrorHandler& alFallar) {
     ResultadoLista r;
     auto punto = [&] {
         if (progreso && progreso()) r.cancelado = true;
@@ -381,7 +408,9 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     if (punto()) return r;
     const SentenciaLista s = ArmaSentenciaOrdenes(f);
     if (punto()) return r;
-    auto rs = ordenes::Lee(s.sql, s.valores);
+    std::shared_ptr<ado::Recordset> rs;
+    lectura(alFallar, [&] { rs = ordenes::Lee(s.sql, s.valores); });
+    // A read passed over leaves the list empty: nothing below touches a result that never came.
     if (punto() || !rs) return r;
     const Lector l(rs);
     const long n = l.filas();
@@ -420,11 +449,14 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
                 }
             }
     }
-    const QHash<QString, QString> tecnicos =
-        nombres(QStringLiteral("SELECT IdTecnico, Nombre FROM v_ta_tecnicos"), "IDTECNICO");
+    QHash<QString, QString> tecnicos;
+    lectura(alFallar,
+            [&] { tecnicos = nombres(QStringLiteral("SELECT IdTecnico, Nombre FROM v_ta_tecnicos"), "IDTECNICO"); });
     QHash<QString, Estado> catalogo;
     {
-        auto st = ordenes::Lee(QStringLiteral("SELECT CodigoEstado, Descripcion, Color FROM v_ta_status"));
+        std::shared_ptr<ado::Recordset> st;
+        lectura(alFallar,
+                [&] { st = ordenes::Lee(QStringLiteral("SELECT CodigoEstado, Descripcion, Color FROM v_ta_status")); });
         if (st) {
             Lector ls(st);
             const int c = ls.col("CODIGOESTADO"), d = ls.col("DESCRIPCION"), co = ls.col("COLOR");
@@ -436,17 +468,20 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             }
         }
     }
-    const QHash<QString, QString> estados = estadosActuales(ids);
+    QHash<QString, QString> estados;
+    lectura(alFallar, [&] { estados = estadosActuales(ids); });
     QHash<QString, QString> importesPr;
     if (!presupuestos.isEmpty())
-        PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC = 'PR' AND IDCOMPROBANTE IN ("),
-                  QStringLiteral(")"), presupuestos, [&](const Lector& lp) {
-                      const int ci = lp.col("IDCOMPROBANTE"), cm = lp.col("IMPORTE");
-                      for (long i = 0; i < lp.filas(); ++i) {
-                          const QString k = tecla(lp.t(i, ci));
-                          if (!importesPr.contains(k)) importesPr.insert(k, lp.t(i, cm));
-                      }
-                  });
+        lectura(alFallar, [&] {
+            PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC = 'PR' AND IDCOMPROBANTE IN ("),
+                      QStringLiteral(")"), presupuestos, [&](const Lector& lp) {
+                          const int ci = lp.col("IDCOMPROBANTE"), cm = lp.col("IMPORTE");
+                          for (long i = 0; i < lp.filas(); ++i) {
+                              const QString k = tecla(lp.t(i, ci));
+                              if (!importesPr.contains(k)) importesPr.insert(k, lp.t(i, cm));
+                          }
+                      });
+        });
     QSet<QString> conTexto;
     const bool busca = !f.Contenido.trimmed().isEmpty();
     if (busca) {
@@ -466,7 +501,8 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             QStringLiteral(")) OR EXISTS (SELECT 1 FROM V_MV_CPTE_OBSERV O WHERE O.TC = C.TC AND O.IDCOMPROBANTE = "
                            "C.IDCOMPROBANTE AND O.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND ") +
             like("O.OBSERVACION") + QStringLiteral("))");
-        auto rb = ordenes::Lee(sql, {p, p, p, p, p, p, p});
+        std::shared_ptr<ado::Recordset> rb;
+        lectura(alFallar, [&] { rb = ordenes::Lee(sql, {p, p, p, p, p, p, p}); });
         if (rb) {
             Lector lb(rb);
             for (long i = 0; i < lb.filas(); ++i) conTexto.insert(tecla(lb.t(i, 0)));
@@ -592,6 +628,19 @@ ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     punto();
     return r;
 }
+} // namespace
+
+ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso,
+                            const base::ErrorHandler& alFallar) {
+    try {
+        return cargaOrdenes(f, progreso, alFallar);
+    } catch (const FinDeCarga&) {
+        // Every read comes before the first row is built: an ended load has no rows.
+        ResultadoLista r;
+        r.cancelado = true;
+        return r;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Order notes
@@ -618,7 +667,9 @@ SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f) {
     return s;
 }
 
-ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso) {
+namespace {
+ResultadoLista cargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso,
+                                const base::ErrorHandler& alFallar) {
     ResultadoLista r;
     auto punto = [&] {
         if (progreso && progreso()) r.cancelado = true;
@@ -626,15 +677,17 @@ ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<
     };
     if (punto()) return r;
     const SentenciaLista s = ArmaSentenciaNotasPedido(f);
-    auto rs = ordenes::Lee(s.sql, s.valores);
+    std::shared_ptr<ado::Recordset> rs;
+    lectura(alFallar, [&] { rs = ordenes::Lee(s.sql, s.valores); });
     if (punto() || !rs) return r;
     const Lector l(rs);
     const int cTC = l.col("TC"), cId = l.col("IDCOMPROBANTE"), cCompl = l.col("IDCOMPLEMENTO"), cApTc = l.col("AP_TC"),
               cApId = l.col("AP_IDCPTE"), cFin = l.col("FINALIZADA"), cAnu = l.col("ANULADA"), cCom = l.col("COMENTARIOS"),
               cNom = l.col("NOMBRE"), cFecha = l.col("FECHA"), cIni = l.col("FECHAESTINICIO"),
               cFinEst = l.col("FECHAESTFIN"), cVen = l.col("IDVENDEDOR");
-    const QHash<QString, QString> vendedores =
-        nombres(QStringLiteral("SELECT IdVendedor, Nombre FROM v_ta_vendedores"), "IDVENDEDOR");
+    QHash<QString, QString> vendedores;
+    lectura(alFallar,
+            [&] { vendedores = nombres(QStringLiteral("SELECT IdVendedor, Nombre FROM v_ta_vendedores"), "IDVENDEDOR"); });
     QHash<QString, size_t> indice;
     for (long i = 0; i < l.filas(); ++i) {
         if (punto()) return r;
@@ -671,6 +724,18 @@ ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<
     }
     punto();
     return r;
+}
+} // namespace
+
+ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso,
+                                const base::ErrorHandler& alFallar) {
+    try {
+        return cargaNotasPedido(f, progreso, alFallar);
+    } catch (const FinDeCarga&) {
+        ResultadoLista r;
+        r.cancelado = true;
+        return r;
+    }
 }
 
 ClaveOrden PartesClave(const QString& clave) {

@@ -14,6 +14,7 @@
 // thousands of orders fills without one statement per row.
 #include <QAbstractTableModel>
 #include "ui/ModeloFilas.h"
+#include "base/ErrorProtocol.h"
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
@@ -132,9 +133,12 @@ bool EsCampoOrdenFecha(const QString& campoOrden);
 
 SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f);
 // Reads the orders and builds the rows. `progreso` is called at the progress points and answers
-// true when the operator cancelled: the load ends there with the rows built so far. Raises
-// base::VbError when a statement is refused.
-ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso = {});
+// true when the operator cancelled: the load ends there with the rows built so far. A refused
+// read goes to `alFallar`: Retry reads again, Next passes it over (a passed-over list read leaves
+// the list empty, a passed-over look-up leaves its names or states blank) and Leave ends the load
+// with no rows and `cancelado` set. Without a handler a refused read raises ordenes::FalloSql.
+ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso = {},
+                            const base::ErrorHandler& alFallar = {});
 // The grouped list's repetition text of a schedule row (Null fields as empty text).
 QString TextoRepeticion(const QVariant& repeticiones, const QVariant& totalRepeticiones, const QVariant& cada,
                         const QVariant& frecuencia);
@@ -147,7 +151,9 @@ struct FiltroNotasPedido {
     QString CampoOrden;
 };
 SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f);
-ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso = {});
+// The same for the order notes, under the same rules for a refused read.
+ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso = {},
+                                const base::ErrorHandler& alFallar = {});
 
 // The total label's text ("Total:" and the amount right-aligned in 15, decimal comma, no grouping).
 QString TextoTotal(double total);

@@ -68,6 +68,15 @@ QString valorCheck(const QCheckBox* c) {
 }
 QString logico(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
+// A list load's refused read goes to the operator's Reintentar/Omitir/Anular question. The progress
+// sign closes first and stays closed for the rest of the load.
+base::ErrorHandler AvisoDeCarga(ui::Dll_Display& cartel) {
+    return [&cartel](const base::VbError& e, int) {
+        cartel.CartelCerrar();
+        return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
+    };
+}
+
 // The codes of the ticked entries of a filter list: the last four characters of each entry.
 QStringList codigosMarcados(const QListWidget* lst) {
     QStringList r;
@@ -389,15 +398,7 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     InicializaListV();
     ++Cargas;
     ui::ProgresoCarga progreso;
-    ResultadoLista r;
-    try {
-        r = CargaOrdenes(f, progreso);
-    } catch (const ordenes::FalloSql& e) {
-        cartel.CartelCerrar();
-        qCWarning(lcOrdenes) << "carga de ordenes:" << e.descripcion;
-        base::MsgBox(e.descripcion, base::vb::Critical, QStringLiteral("Aviso al Operador"));
-        return;
-    }
+    const ResultadoLista r = CargaOrdenes(f, progreso, AvisoDeCarga(cartel));
     m_modelo->Carga(std::move(r.filas));
     if (!f.Agrupar && !EsCampoOrdenFecha(f.CampoOrden)) {
         const int c = m_modelo->Columna(f.CampoOrden);
@@ -816,15 +817,7 @@ void PaginaNotasPedidoLista::CargarNP() {
     f.CampoOrden = m_f.property("CampoOrden").toString();
     ++Cargas;
     ui::ProgresoCarga progreso;
-    ResultadoLista r;
-    try {
-        r = CargaNotasPedido(f, progreso);
-    } catch (const ordenes::FalloSql& e) {
-        cartel.CartelCerrar();
-        qCWarning(lcOrdenes) << "carga de notas de pedido:" << e.descripcion;
-        base::MsgBox(e.descripcion, base::vb::Critical, QStringLiteral("Aviso al Operador"));
-        return;
-    }
+    const ResultadoLista r = CargaNotasPedido(f, progreso, AvisoDeCarga(cartel));
     m_modelo->Carga(std::move(r.filas));
     if (!EsCampoOrdenFecha(f.CampoOrden)) {
         const int c = m_modelo->Columna(f.CampoOrden);

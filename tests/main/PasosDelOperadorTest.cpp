@@ -9,7 +9,10 @@
 #include "app/ModBases.h"
 #include "app/frmAcceso.h"
 #include "base/Clock.h"
+#include "calendar/PaginaAgenda.h"
+#include "calendar/PaginaCalendario.h"
 #include "data/Sesion.h"
+#include "news/PaginaNovedades.h"
 #include "reports/QzInformeTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "workorders/FrmOTCronoAuto.h"
@@ -50,6 +53,8 @@ void captura(QWidget& w, const QString& nombre) {
 
 // ------------------------------------------------------------------ Omitir on a failed read
 
+class OmitirAlCargar;
+
 struct CargaQueFalla {
     const char* que;
     int pagina;
@@ -57,11 +62,17 @@ struct CargaQueFalla {
     std::function<void(app::frmMain&)> carga;
     // What must still hold after the load went on (the step after the failed read ran).
     std::function<void(app::frmMain&)> despues;
+    // A load that succeeds before the read is made to fail (what it shows must not stay).
+    std::function<void(OmitirAlCargar&, app::frmMain&)> antes = nullptr;
 };
 
 void PrintTo(const CargaQueFalla& c, std::ostream* os) { *os << c.que; }
 
-class OmitirAlCargar : public programatest::ProgramaFixture, public ::testing::WithParamInterface<CargaQueFalla> {};
+class OmitirAlCargar : public programatest::ProgramaFixture, public ::testing::WithParamInterface<CargaQueFalla> {
+public:
+    // A statement on the company database, for a row the load must show.
+    void exec(const QString& sql) { dbs->exec(dbs->company(), sql); }
+};
 
 TEST_P(OmitirAlCargar, LaCargaSigueConElPasoSiguienteSinTocarUnaLecturaCerrada) {
     const CargaQueFalla& c = GetParam();
@@ -73,6 +84,7 @@ TEST_P(OmitirAlCargar, LaCargaSigueConElPasoSiguienteSinTocarUnaLecturaCerrada) 
     w.Pestanas()->setCurrentIndex(c.pagina);
     QApplication::processEvents();
 
+    if (c.antes) c.antes(*this, w);
     auto omite = std::make_unique<OmiteSiempre>();
     OmiteSiempre& respuestas = *omite;
     base::setDialogs(std::move(omite));
@@ -86,6 +98,10 @@ TEST_P(OmitirAlCargar, LaCargaSigueConElPasoSiguienteSinTocarUnaLecturaCerrada) 
 }
 
 int filas(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : -1; }
+
+workorders::PaginaOrdenesTrabajo& ordenes(app::frmMain& w) { return *workorders::PaginaOrdenesDe(w); }
+workorders::PaginaNotasPedidoLista& notas(app::frmMain& w) { return *workorders::PaginaNotasPedidoDe(w); }
+news::PaginaNovedades& novedades(app::frmMain& w) { return *news::PaginaDeNovedades(w); }
 
 INSTANTIATE_TEST_SUITE_P(
     Paginas, OmitirAlCargar,
@@ -105,6 +121,45 @@ INSTANTIATE_TEST_SUITE_P(
                       [](app::frmMain& w) { accounts::PaginaDe(w)->CmdBuscaSaldos_Click(); }, nullptr},
         CargaQueFalla{"Informe de Tareas", app::pagina::InformeDeTareas, "DROP TABLE V_MV_DIARIOS",
                       [](app::frmMain& w) { w.findChild<reports::QzInformeTareas*>()->CmdBuscar_Click(); },
+                      nullptr},
+        // The list read itself fails: the orders of the load before do not stay on the page.
+        CargaQueFalla{"Ordenes de Trabajo", app::pagina::OrdenesDeTrabajo, "DROP TABLE MV_APLICACION",
+                      [](app::frmMain& w) { ordenes(w).cmdRefresh->click(); },
+                      [](app::frmMain& w) { EXPECT_EQ(filas(ordenes(w).lvwDB), 0); },
+                      [](OmitirAlCargar&, app::frmMain& w) {
+                          ordenes(w).cmdRefresh->click();
+                          ASSERT_GT(filas(ordenes(w).lvwDB), 0);
+                      }},
+        // A look-up of the load fails: the orders still list, without their technicians' names.
+        CargaQueFalla{"Ordenes de Trabajo sin tecnicos", app::pagina::OrdenesDeTrabajo, "DROP TABLE V_TA_TECNICOS",
+                      [](app::frmMain& w) { ordenes(w).cmdRefresh->click(); },
+                      [](app::frmMain& w) { EXPECT_GT(filas(ordenes(w).lvwDB), 0); }},
+        CargaQueFalla{"Notas de Pedido", app::pagina::NotasDePedido, "DROP TABLE MV_APLICACION",
+                      [](app::frmMain& w) { notas(w).cmdRefreshNP->click(); },
+                      [](app::frmMain& w) { EXPECT_EQ(filas(notas(w).LvwNP), 0); },
+                      [](OmitirAlCargar& f, app::frmMain& w) {
+                          f.exec(QStringLiteral(
+                              "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
+                              "CUENTA, NOMBRE, ANULADA, FINALIZADA) VALUES ('NP', '000900000077X', 0, '0009', '00000077', "
+                              "'X', '2026-03-05 00:00:00', '1120100001', 'Cliente de la nota', 0, 0)"));
+                          notas(w).cmdRefreshNP->click();
+                          ASSERT_GT(filas(notas(w).LvwNP), 0);
+                      }},
+        CargaQueFalla{"Novedades", app::pagina::Novedades, "DROP TABLE MV_AGENDANOVEDADES",
+                      [](app::frmMain& w) { novedades(w).cmdEjecutarNov_Click(); },
+                      [](app::frmMain& w) { EXPECT_EQ(filas(novedades(w).LvwNovedad), 0); },
+                      [](OmitirAlCargar& f, app::frmMain& w) {
+                          f.exec(
+                              QStringLiteral("INSERT INTO MV_AGENDANOVEDADES (Numero, FECHAHORA, USUARIO, PARA, DETALLE, "
+                                             "PRIORIDAD) VALUES (9077, '2026-03-05 10:00:00', 'ADMIN', 'ADMIN', "
+                                             "'Llamar al cliente', 1)"));
+                          novedades(w).Campo(QStringLiteral("FechaDesde"))->setText(QStringLiteral("01/03/2026"));
+                          novedades(w).Campo(QStringLiteral("FechaHasta"))->setText(QStringLiteral("31/03/2026"));
+                          novedades(w).cmdEjecutarNov_Click();
+                          ASSERT_GT(filas(novedades(w).LvwNovedad), 0);
+                      }},
+        CargaQueFalla{"Agenda", app::pagina::Agenda, "DROP TABLE CalendarEvents",
+                      [](app::frmMain& w) { w.findChild<calendar::PaginaCalendario*>()->Pagina().Command1_Click(); },
                       nullptr}));
 
 // ------------------------------------------------------------------ Generar Cronograma
