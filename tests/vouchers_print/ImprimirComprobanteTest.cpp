@@ -357,6 +357,26 @@ TEST_F(DespachoTest, ComprobanteElectronicoConFormulasDelEmisor) {
     EXPECT_TRUE(impresos[0].textos.contains(QStringLiteral("Pesos"))) << impresos[0].textos.join('|').toStdString();
 }
 
+// The customer's VAT condition prints by its name (a code without one prints as it is), while the
+// header keeps the company's own condition.
+TEST_F(DespachoTest, LaCondicionDeIvaDelClienteSeImprimePorSuNombre) {
+    creaFacturas();
+    cfg(QStringLiteral("CONDIVAEMPRESA"), QStringLiteral("1"));
+    const QString id = QStringLiteral("000900000001B");
+    for (const auto& [codigo, nombre] : {std::pair{"5", "RESPONSABLE MONOTRIBUTO"}, std::pair{"3", "CONSUMIDOR FINAL"},
+                                         std::pair{"9", "9"}}) {
+        sql(QStringLiteral("UPDATE V_MV_CPTE SET CONDICIONIVA = ? WHERE TC = 'FC' AND IDCOMPROBANTE = ?"),
+            {QString::fromLatin1(codigo), id});
+        pantalla.clear();
+        prepara(QStringLiteral("FC"), id);
+        imprime(QStringLiteral("FC"), id, inhouse::impresionReportes().DestinoPantalla());
+        ASSERT_EQ(pantalla.size(), 1) << codigo;
+        const QStringList& t = pantalla[0].textos;
+        EXPECT_TRUE(t.contains(QString::fromLatin1(nombre))) << codigo << ": " << t.join('|').toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("IVA: RESPONSABLE INSCRIPTO"))) << t.join('|').toStdString();
+    }
+}
+
 TEST_F(DespachoTest, ImpresionSelectivaDeNotaDePedidoPorGrupos) {
     creaNotaYRemito();
     sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDRUBRO) VALUES ('ART-010', 'Caño', '   1'), "
