@@ -12,9 +12,11 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
+#include "platform/inhouse/report/PreviewWindow.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
 #include "vouchers/printing/ImprimirComprobante.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,7 +98,7 @@ TEST_F(DemoImpresionTest, ComprobantesDeCadaClase) {
                 "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'FC' AND V.LETRA = '%1' AND EXISTS "
                 "(SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID")
                 .arg(QLatin1String(letra)));
-        if (fc.isEmpty()) continue;
+        ASSERT_FALSE(fc.isEmpty()) << letra;
         EXPECT_TRUE(imprime(QStringLiteral("FC"), fc).contains(QStringLiteral("IN"))) << letra;
     }
 
@@ -116,6 +118,32 @@ TEST_F(DemoImpresionTest, ComprobantesDeCadaClase) {
     EXPECT_TRUE(tipos.contains(QStringLiteral("XX")));
     EXPECT_TRUE(tipos.contains(QStringLiteral("OC"))); // the freight of the delivery
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// Every demo invoice bills its lines: the work of its order and the supplies the order used, the
+// lines' totals adding up to the invoice's net.
+TEST_F(DemoImpresionTest, CadaFacturaTieneLineasQueSumanSuNeto) {
+    auto rs = data::gBaseDatos().gCnn->Execute(QStringLiteral(
+        "SELECT V.IDCOMPROBANTE, V.NETOGRAVADO, V.IMPORTE, COUNT(I.ID) AS LINEAS, SUM(I.TOTAL) AS NETO FROM V_MV_CPTE V "
+        "LEFT JOIN V_MV_CPTEINSUMOS I ON I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE AND I.IDCOMPLEMENTO = "
+        "V.IDCOMPLEMENTO WHERE V.TC = 'FC' GROUP BY V.IDCOMPROBANTE, V.NETOGRAVADO, V.IMPORTE"));
+    int facturas = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++facturas) {
+        const std::string id = rs->Fields()(QStringLiteral("IDCOMPROBANTE")).Value().toString().toStdString();
+        const double neto = rs->Fields()(QStringLiteral("NETOGRAVADO")).Value().toDouble();
+        EXPECT_GE(rs->Fields()(QStringLiteral("LINEAS")).Value().toInt(), 1) << id;
+        EXPECT_NEAR(rs->Fields()(QStringLiteral("NETO")).Value().toDouble(), neto, 0.005) << id;
+        EXPECT_NEAR(rs->Fields()(QStringLiteral("IMPORTE")).Value().toDouble(), neto * 1.21, 0.005) << id;
+    }
+    EXPECT_GT(facturas, 0);
+    // The supplies of the billed orders, each on its invoice with its quantity; and some invoice bills one.
+    EXPECT_EQ(primero(QStringLiteral(
+                  "SELECT COUNT(*) FROM V_MV_CPTE F INNER JOIN V_MV_CPTEINSUMOS O ON O.TC = 'OT' AND O.IDCOMPROBANTE = "
+                  "F.COMPROBANTEORIGEN WHERE F.TC = 'FC' AND NOT EXISTS (SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = "
+                  "'FC' AND I.IDCOMPROBANTE = F.IDCOMPROBANTE AND I.IDARTICULO = O.IDARTICULO AND I.CANTIDAD = O.CANTIDAD)")),
+              QStringLiteral("0"));
+    EXPECT_NE(primero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDARTICULO <> ''")),
+              QStringLiteral("0"));
 }
 
 // ---------------------------------------------------------------- printed through the layouts
@@ -145,6 +173,58 @@ struct Impresiones {
         return ejecuta(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs.value(i), QStringLiteral("-")});
     }
 };
+
+// A demo invoice reprinted on screen shows its lines, and the customer's VAT condition by its name.
+TEST_F(DemoImpresionTest, FacturaEnPantallaConSusLineasYLaCondicionDeIvaDelClientePorNombre) {
+    auto& rep = inhouse::impresionReportes();
+    rep.reset();
+    rep.setConexion(data::gBaseDatos().Conexion());
+    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+    std::shared_ptr<const inhouse::report::ReportDocument> vista;
+    rep.setPreviewHandler([&](std::shared_ptr<const inhouse::report::ReportDocument> d) { vista = std::move(d); });
+    data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
+    struct Reset {
+        ~Reset() { inhouse::impresionReportes().reset(); }
+    } reset;
+    // A letter-B invoice that bills supplies: its customer's condition is not the company's own.
+    const QString fc = primero(QStringLiteral(
+        "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'FC' AND V.LETRA = 'B' AND EXISTS (SELECT 1 FROM "
+        "V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE AND I.IDARTICULO <> '') ORDER BY V.ID"));
+    ASSERT_FALSE(fc.isEmpty());
+    const QString condicion = primero(QStringLiteral("SELECT C.DESCRIPCION FROM V_MV_CPTE V INNER JOIN TA_CONDIVA C ON "
+                                                     "C.CODIGO = V.CONDICIONIVA WHERE V.TC = 'FC' AND V.IDCOMPROBANTE = '") +
+                                      fc + QStringLiteral("'"));
+    ASSERT_FALSE(condicion.isEmpty());
+    ASSERT_NE(condicion, QStringLiteral("RESPONSABLE INSCRIPTO"));
+
+    imprime(QStringLiteral("FC"), fc);
+    QStringList orden{QString()}, extra{QString()};
+    QString seleccion;
+    int destino = rep.DestinoPantalla();
+    bool contable = false;
+    impresion::ImprimirComprobante(QStringLiteral("FC"), fc, QStringLiteral("0"), QStringLiteral("FC"), orden, seleccion,
+                                   extra, destino, false, QString(), QString(), contable, false);
+    ASSERT_TRUE(vista);
+    QStringList textos;
+    for (int p = 0; p < vista->pageCount(); ++p) textos << vista->pageTexts(p);
+    EXPECT_TRUE(textos.contains(condicion)) << textos.join(QLatin1Char('|')).toStdString();
+    auto rs = data::gBaseDatos().gCnn->Execute(
+        QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = ? ORDER BY ID"), {fc});
+    int lineas = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++lineas) {
+        const QString descripcion = rs->Fields()(QStringLiteral("DESCRIPCION")).Value().toString().trimmed();
+        EXPECT_TRUE(textos.contains(descripcion)) << descripcion.toStdString();
+    }
+    EXPECT_GE(lineas, 2); // the work and a supply
+
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURA_DIR"); !dir.isEmpty()) {
+        inhouse::report::PreviewWindow w(vista);
+        w.resize(1280, 800);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(dir + QStringLiteral("/factura-demo-en-pantalla.png"));
+    }
+}
 
 TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
     auto& rep = inhouse::impresionReportes();

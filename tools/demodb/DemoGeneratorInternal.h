@@ -87,11 +87,17 @@ private:
     void makeOrdersAndTasks();
 
     // ----- sales: invoices, receipts, cheques received -------------------------------------
+    // A supply the order used, billed again on its invoice.
+    struct SupplyLine {
+        const Article* article;
+        double quantity;
+    };
     struct PendingInvoice {
         QString customer, order;
         QDate done;
         double net;
         QString unit, seller, vat, name, cuit;
+        QList<SupplyLine> supplies;
     };
     struct CalendarOrder {
         QString id, customer, name, unit;

@@ -15,6 +15,12 @@ void Generator::makeInvoicesAndReceipts() {
                       "VALUES (?,?,0,'0001',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'1',?,?,?,?,?)");
     Statement cae(m_db,
                   "INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE, VTO_CAE) VALUES (?,?,?,?,?)");
+    // The invoice's lines, net of VAT as the invoice's NetoGravado: the work of the order it bills,
+    // then each supply the order used at its unit price. The lines' totals add up to the net.
+    Statement item(
+        m_db, "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
+              "IDUNIDAD, IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDLISTA, IDDEPOSITO) "
+              "VALUES ('FC',?,0,?,?,?,?,?,?,?,?,?,?,21,'   1','   1')");
     Statement cheque(m_db,
                      "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
                      "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
@@ -53,6 +59,21 @@ void Generator::makeInvoicesAndReceipts() {
                      user(),
                      1,
                      iso(dt(date, QTime(17, 0)))});
+        double billedSupplies = 0;
+        for (const SupplyLine& l : p.supplies) billedSupplies += round2(l.article->price * l.quantity);
+        const double work = round2(round2(p.net) - billedSupplies);
+        int sequence = 0;
+        if (work > 0 || p.supplies.isEmpty())
+            item.run({id, ++sequence, QStringLiteral(""),
+                      QStringLiteral("Servicio técnico según O.T. %1-%2-%3")
+                          .arg(p.order.left(4), p.order.mid(4, 8), p.order.mid(12, 1)),
+                      QStringLiteral("UN"), QStringLiteral("UN"), 1, 1, work, work, work});
+        for (const SupplyLine& l : p.supplies) {
+            const Article& a = *l.article;
+            const QString unit = QString::fromLatin1(a.unit);
+            item.run({id, ++sequence, QString::fromUtf8(a.id), QString::fromUtf8(a.description), unit, unit, l.quantity,
+                      l.quantity, a.price, a.price, round2(a.price * l.quantity)});
+        }
         cae.run({QStringLiteral("FC"), id, QString::number(7400000000000LL + m_rng.between(0, 99999999)), isoDay(date),
                  isoDay(date.addDays(10))});
         controlNumber(QStringLiteral("FC"), id);

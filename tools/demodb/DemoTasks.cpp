@@ -171,6 +171,7 @@ void Generator::makeOrdersAndTasks() {
 
         // supplies used on some orders, with their stock movements
         double supplies = 0;
+        QList<SupplyLine> supplyLines;
         if (m_rng.chance(30)) {
             const int lines = m_rng.between(1, 3);
             for (int l = 1; l <= lines; ++l) {
@@ -178,6 +179,7 @@ void Generator::makeOrdersAndTasks() {
                 const double qty = QString::fromLatin1(a.unit) == QLatin1String("UN") ? 1 : m_rng.between(1, 4);
                 const double amount = round2(a.price * qty);
                 supplies += amount;
+                supplyLines.append({&a, qty});
                 supply.run({id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
                             QString::fromLatin1(a.unit), qty, qty, round2(amount * 1.21), amount, round2(amount * 1.21)});
                 const QDate used = firstStart <= m_today ? firstStart : m_today;
@@ -227,8 +229,11 @@ void Generator::makeOrdersAndTasks() {
         controlNumber(QStringLiteral("OT"), id);
         ++m_res.orders;
 
-        if (finished && lastEnd.isValid() && m_rng.chance(60))
-            m_toInvoice << PendingInvoice{c.code, id, lastEnd.date(), net, unitCode, c.seller, c.vat, c.name, c.cuit};
+        if (finished && lastEnd.isValid() && m_rng.chance(60)) {
+            PendingInvoice p{c.code, id, lastEnd.date(), net, unitCode, c.seller, c.vat, c.name, c.cuit, {}};
+            p.supplies = std::move(supplyLines);
+            m_toInvoice << p;
+        }
         if (unitPtr && schedules < 12 && m_rng.chance(5)) {
             ++schedules;
             schedule.run({c.code, unitPtr->code, id, m_rng.chance(50) ? 3 : 6, isoDay(orderDate), 4, "H"});
