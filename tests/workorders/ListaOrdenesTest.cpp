@@ -3,11 +3,13 @@
 // amounts, repetitions and group headers the rows must carry.
 #include "ListasFixture.h"
 
+#include "base/ErrorProtocol.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "workorders/ABM_Varios.h"
+#include "workorders/Ordenes.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -161,6 +163,56 @@ TEST_F(ListaOrdenesTest, LasFilasLlevanElEstadoSuColorElResponsableYLosImportes)
     EXPECT_GT(coloreadas, int(r.filas.size()) - 2);
     EXPECT_NEAR(r.total, total, 0.005);
     EXPECT_EQ(TextoTotal(1234.5), QStringLiteral("Total:") + QStringLiteral("1234,50").rightJustified(15));
+}
+
+// A refused read of the load goes to the operator's answer: Reintentar reads again, Omitir goes on
+// without it, Anular ends the load with no rows.
+TEST_F(ListaOrdenesTest, UnaLecturaRechazadaSigueLaRespuestaDelOperador) {
+    FiltroOrdenes f;
+    f.Opcion = 2;
+    const ResultadoLista todas = CargaOrdenes(f);
+    ASSERT_GT(todas.filas.size(), 1u);
+    const auto aparta = [&](const char* tabla, bool apartada) {
+        const QString t = QString::fromLatin1(tabla);
+        ejecuta(apartada ? QStringLiteral("ALTER TABLE %1 RENAME TO %1_APARTE").arg(t)
+                         : QStringLiteral("ALTER TABLE %1_APARTE RENAME TO %1").arg(t));
+    };
+    struct Caso {
+        const char* nombre;
+        const char* tabla;
+        base::OnError respuesta;
+        size_t filas;
+        bool cancelado;
+    };
+    const Caso casos[] = {
+        {"Reintentar la lista", "MV_APLICACION", base::OnError::Retry, todas.filas.size(), false},
+        {"Omitir la lista", "MV_APLICACION", base::OnError::Next, 0, false},
+        {"Anular en la lista", "MV_APLICACION", base::OnError::Leave, 0, true},
+        {"Omitir los tecnicos", "V_TA_TECNICOS", base::OnError::Next, todas.filas.size(), false},
+        {"Anular en los tecnicos", "V_TA_TECNICOS", base::OnError::Leave, 0, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        aparta(c.tabla, true);
+        int preguntas = 0;
+        const ResultadoLista r = CargaOrdenes(f, {}, [&](const base::VbError&, int) {
+            ++preguntas;
+            // The table is back before the read is tried again.
+            if (c.respuesta == base::OnError::Retry) aparta(c.tabla, false);
+            return c.respuesta;
+        });
+        if (c.respuesta != base::OnError::Retry) aparta(c.tabla, false);
+        EXPECT_EQ(preguntas, 1);
+        EXPECT_EQ(r.filas.size(), c.filas);
+        EXPECT_EQ(r.cancelado, c.cancelado);
+        if (!r.filas.empty()) EXPECT_EQ(idsDe(r.filas), idsDe(todas.filas));
+        if (c.respuesta == base::OnError::Next && !r.filas.empty())
+            for (const FilaLista& fila : r.filas) EXPECT_TRUE(fila.Celda(OT_Responsable).isEmpty());
+    }
+    // Without a handler a refused read reaches the caller.
+    aparta("MV_APLICACION", true);
+    EXPECT_THROW(CargaOrdenes(f), ordenes::FalloSql);
+    aparta("MV_APLICACION", false);
 }
 
 TEST_F(ListaOrdenesTest, ElFiltroDeEstadoDejaSoloLasOrdenesEnEseEstado) {
