@@ -398,7 +398,7 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     InicializaListV();
     ++Cargas;
     ui::ProgresoCarga progreso;
-    const ResultadoLista r = CargaOrdenes(f, progreso, AvisoDeCarga(cartel));
+    ResultadoLista r = CargaOrdenes(f, progreso, AvisoDeCarga(cartel));
     m_modelo->Carga(std::move(r.filas));
     if (!f.Agrupar && !EsCampoOrdenFecha(f.CampoOrden)) {
         const int c = m_modelo->Columna(f.CampoOrden);
@@ -817,7 +817,7 @@ void PaginaNotasPedidoLista::CargarNP() {
     f.CampoOrden = m_f.property("CampoOrden").toString();
     ++Cargas;
     ui::ProgresoCarga progreso;
-    const ResultadoLista r = CargaNotasPedido(f, progreso, AvisoDeCarga(cartel));
+    ResultadoLista r = CargaNotasPedido(f, progreso, AvisoDeCarga(cartel));
     m_modelo->Carga(std::move(r.filas));
     if (!EsCampoOrdenFecha(f.CampoOrden)) {
         const int c = m_modelo->Columna(f.CampoOrden);
