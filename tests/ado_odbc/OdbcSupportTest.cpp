@@ -33,6 +33,8 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         {"22001", 8152, false, errnum::StatementError, 8152},
         {"HY000", 1, false, errnum::StatementError, 1},
         {"HYT00", 0, false, static_cast<long>(static_cast<int>(0x80040E31)), 0},
+        // The lock time-out is a statement error, not a lost link to open again.
+        {"HYT00", 1222, false, errnum::StatementError, 1222},
         // A refused login is a connection failure, not a lost link, in every entry of it.
         {"28000", 18456, true, errnum::Unspecified, 18456},
         {"08001", 0, true, errnum::Unspecified, 0},
