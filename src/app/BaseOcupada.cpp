@@ -22,12 +22,14 @@ bool hayVentanas() {
 
 } // namespace
 
+EsperaBaseOcupada::EsperaBaseOcupada() : m_contexto(std::make_unique<QObject>()) {}
+
 EsperaBaseOcupada::~EsperaBaseOcupada() { cierraAviso(); }
 
 bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
-    if (m_enPaso) {
-        // Another connection waits while this wait runs the window's events: one message at a
-        // time, the second gives up at once.
+    if (m_enPaso || (m_rendida && !m_enCurso)) {
+        // Another connection waits while this wait runs the window's events (one message at a
+        // time), or the operation already gave a wait up: this one gives up at once.
         ++m_anidadas;
         return false;
     }
@@ -44,15 +46,24 @@ bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
     return true;
 }
 
-void EsperaBaseOcupada::ended() {
+void EsperaBaseOcupada::ended(bool obtenido) {
     if (m_anidadas > 0) {
         --m_anidadas;
         return;
     }
     if (!m_enCurso) return;
     m_enCurso = false;
+    if (!obtenido) rendida();
     cierraAviso();
     if (hayVentanas()) QGuiApplication::restoreOverrideCursor();
+}
+
+void EsperaBaseOcupada::rendida() {
+    if (!hayVentanas()) return;
+    m_rendida = true;
+    // Cleared once the window's events run: the operation that met the lock is over by then (or
+    // has asked the operator something, and what it does next is a new decision).
+    QTimer::singleShot(0, m_contexto.get(), [this] { m_rendida = false; });
 }
 
 void EsperaBaseOcupada::pause(int ms) {

@@ -25,7 +25,10 @@ public:
         tope = limite;
         return !abandonaEn || esperado < abandonaEn;
     }
-    void ended() override { ++finales; }
+    void ended(bool obtenido) override {
+        ++finales;
+        obtenidos += obtenido ? 1 : 0;
+    }
     void pause(int ms) override {
         reloj += ms;
         if (alPaso) alPaso(pasos);
@@ -33,7 +36,7 @@ public:
     qint64 now() override { return reloj; }
 
     qint64 reloj = 1000000, ultimo = -1, tope = -1, abandonaEn = 0;
-    int pasos = 0, finales = 0;
+    int pasos = 0, finales = 0, obtenidos = 0;
     std::function<void(int)> alPaso;
 };
 
@@ -77,6 +80,7 @@ TEST_F(EsperaOcupada, SinLiberarseTerminaAlTiempoLimiteSinGrabarNada) {
     EXPECT_LT(v.ultimo, 90000);
     EXPECT_EQ(v.reloj - 1000000, 90000) << "the wait is never longer than the time-out";
     EXPECT_EQ(v.finales, 1);
+    EXPECT_EQ(v.obtenidos, 0);
     EXPECT_EQ(cn->TransactionLevel(), 0);
     otro->RollbackTrans();
     EXPECT_EQ(filas(), 0);
@@ -99,6 +103,7 @@ TEST_F(EsperaOcupada, AbandonadaFallaEnSeguidaConElAvisoDeCancelacion) {
         EXPECT_GE(v.ultimo, 3000);
         EXPECT_LT(v.reloj - 1000000, 3200);
         EXPECT_EQ(v.finales, vez + 1);
+        EXPECT_EQ(v.obtenidos, 0);
         EXPECT_EQ(cn->TransactionLevel(), 0);
     }
     otro->RollbackTrans();
@@ -113,6 +118,7 @@ TEST_F(EsperaOcupada, LiberadaDuranteLaEsperaLaGrabacionTermina) {
     EXPECT_NO_THROW(graba());
     EXPECT_GE(v.pasos, 20);
     EXPECT_EQ(v.finales, 1);
+    EXPECT_EQ(v.obtenidos, 1);
     EXPECT_EQ(cn->Errors().Count(), 0);
     EXPECT_EQ(filas(), 1);
 }

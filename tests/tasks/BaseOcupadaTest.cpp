@@ -40,9 +40,9 @@ public:
         ++pasos;
         return app::EsperaBaseOcupada::waiting(esperado, limite);
     }
-    void ended() override {
+    void ended(bool obtenido) override {
         ++finales;
-        app::EsperaBaseOcupada::ended();
+        app::EsperaBaseOcupada::ended(obtenido);
     }
     qint64 now() override { return reloj; }
 
@@ -221,6 +221,49 @@ TEST_F(BaseOcupada, LiberadaDuranteLaEsperaLaTareaSeGraba) {
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
     EXPECT_TRUE(w->BarraDeEstado()->currentMessage().startsWith(QStringLiteral("Tarea grabada en la O.T.")))
         << w->BarraDeEstado()->currentMessage().toStdString();
+}
+
+// An operation of several statements that each meet the lock (a window that reads and writes
+// as it opens): once its first wait is given up, the next ones give up at once instead of making
+// the operator wait and cancel again; once the window's events have run, a new operation waits
+// again, and completes when the lock is released.
+TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
+    data::DB_Dll& db = data::gBaseDatos();
+    auto escribe = [&](const QString& nombre) {
+        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR) "
+                                     "VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
+        long filas = 0;
+        return db.EjecutaConsultaSQL(sql, {nombre}, filas);
+    };
+    accion = [&] {
+        if (vigia.Aviso() && vigia.Aviso()->isVisible())
+            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
+    };
+    EXPECT_FALSE(escribe(QStringLiteral("uno")));
+    EXPECT_TRUE(vigia.avisoVisto);
+    const qint64 reloj = vigia.reloj;
+    EXPECT_TRUE(vigia.Rendida());
+    EXPECT_FALSE(escribe(QStringLiteral("dos")));
+    EXPECT_EQ(vigia.reloj, reloj) << "the operation waited again after Cancelar";
+    ASSERT_GT(db.ErroresConexion().size(), 0);
+    EXPECT_EQ(db.ErroresConexion().first().Description, ado::busyCancelledText());
+    EXPECT_EQ(vigia.Aviso(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QApplication::processEvents();
+    EXPECT_FALSE(vigia.Rendida());
+    vigia.avisoVisto = false;
+    accion = [&] {
+        if (vigia.ultimo >= 4000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    EXPECT_TRUE(escribe(QStringLiteral("tres")));
+    EXPECT_GT(vigia.reloj, reloj + 4000);
+    EXPECT_TRUE(vigia.avisoVisto);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = cambios();
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("TA_CONFIG_FORM")}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("TA_CONFIG_FORM")), 1) << d.texto().toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("NOMBRE = 'tres'")), 1);
 }
 
 } // namespace

@@ -23,8 +23,9 @@ public:
         (void)limitMs;
         return true;
     }
-    // The wait is over: the lock was obtained, the time-out passed or the wait was given up.
-    virtual void ended() {}
+    // The wait is over: the lock was obtained (`obtained`), or the time-out passed or the wait
+    // was given up.
+    virtual void ended(bool obtained) { (void)obtained; }
     // Lets one step of the wait pass (by default a sleep of `ms`).
     virtual void pause(int ms);
     // A steady clock in milliseconds the wait is measured with.

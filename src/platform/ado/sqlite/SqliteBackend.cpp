@@ -189,7 +189,6 @@ int SqliteBackend::busyStep(int count) {
         m_waitStart = watcher.now();
         m_waitEnd = WaitEnd::None;
     }
-    (void)count;
     const qint64 waited = watcher.now() - m_waitStart;
     const qint64 limit = m_busySeconds > 0 ? qint64(m_busySeconds) * 1000 : 0;
     if (limit > 0 && waited >= limit) {
@@ -220,7 +219,7 @@ int SqliteBackend::busyStep(int count) {
 void SqliteBackend::endWait() {
     if (!m_waiting) return;
     m_waiting = false;
-    busyWatcher().ended();
+    busyWatcher().ended(m_waitEnd == WaitEnd::None);
 }
 
 void SqliteBackend::refuseWhileWaiting(Errors& errors) const {
