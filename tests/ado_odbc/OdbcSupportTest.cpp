@@ -1,5 +1,6 @@
 // Diagnostics, types, secrets and batch cutting of the ODBC backend, without a driver.
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/ado/BusyWait.h"
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -49,6 +50,12 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         EXPECT_EQ(e.SQLState, QString::fromLatin1(c.state));
         EXPECT_EQ(e.Source, kSourceSqlServer);
     }
+}
+
+TEST(OdbcDiagnostics, TheLockTimeOutTellsTheOperatorWhy) {
+    const Error e = toAdoError({QStringLiteral("HYT00"), 1222, QStringLiteral("Lock request time out period exceeded.")},
+                               kSourceSqlServer, false);
+    EXPECT_EQ(e.Description, ado::busyText());
 }
 
 TEST(OdbcDiagnostics, ClosedHandleIsALostLink) {
