@@ -27,6 +27,8 @@ EsperaBaseOcupada::EsperaBaseOcupada() : m_contexto(std::make_unique<QObject>())
 EsperaBaseOcupada::~EsperaBaseOcupada() { cierraAviso(); }
 
 bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
+    // A connection of another thread (or a program without windows) waits as by default.
+    if (!hayVentanas()) return true;
     if (m_enPaso || (m_rendida && !m_enCurso)) {
         // Another connection waits while this wait runs the window's events (one message at a
         // time), or the operation already gave a wait up: this one gives up at once.
@@ -36,10 +38,10 @@ bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
     if (!m_enCurso) {
         m_enCurso = true;
         m_cancelado = false;
-        if (hayVentanas()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     if (m_cancelado) return false;
-    if (esperadoMs >= kDemoraAviso && hayVentanas()) {
+    if (esperadoMs >= kDemoraAviso) {
         if (!m_aviso) muestraAviso(esperadoMs, limiteMs);
         else if (m_detalle) m_detalle->setText(textoDetalle(esperadoMs, limiteMs));
     }
@@ -47,6 +49,7 @@ bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
 }
 
 void EsperaBaseOcupada::ended(bool obtenido) {
+    if (!hayVentanas()) return;
     if (m_anidadas > 0) {
         --m_anidadas;
         return;
@@ -55,11 +58,10 @@ void EsperaBaseOcupada::ended(bool obtenido) {
     m_enCurso = false;
     if (!obtenido) rendida();
     cierraAviso();
-    if (hayVentanas()) QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void EsperaBaseOcupada::rendida() {
-    if (!hayVentanas()) return;
     m_rendida = true;
     // Cleared once the window's events run: the operation that met the lock is over by then (or
     // has asked the operator something, and what it does next is a new decision).
