@@ -181,4 +181,21 @@ TEST_F(EsperaOcupada, LoQuePideUnEventoDuranteLaEsperaSeRechazaSinTocarElMotor) 
     EXPECT_EQ(count(QStringLiteral("MA_CUENTAS")), 4);
 }
 
+// A wait of a call made on the engine's handle itself, outside the layer's calls (the settings an
+// open applies, a tool's own statement), leaves the connection usable: the next call is not taken
+// for one made during that wait, and the watcher hears the wait end once.
+TEST_F(EsperaOcupada, UnaEsperaFueraDeLasLlamadasNoDejaLaConexionTomada) {
+    Vigia v;
+    v.abandonaEn = 500;
+    sqlite3* h = ado::sqlite::nativeHandle(*cn);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xFF, SQLITE_BUSY);
+    EXPECT_GT(v.pasos, 0);
+    otro->RollbackTrans();
+    EXPECT_EQ(count(QStringLiteral("AUX_TMP")), 0);
+    EXPECT_EQ(v.finales, 1);
+    EXPECT_NO_THROW(graba());
+    EXPECT_EQ(filas(), 1);
+}
+
 } // namespace

@@ -148,12 +148,13 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     applyClientSettings(m_db, memory);
     m_state = SessionState();
+    endWait();
 }
 
 void SqliteBackend::close() {
     // Closing the handle from an event run during a wait would free what the waiting statement
     // still uses: refused like any other call.
-    if (m_waiting) {
+    if (m_inStep) {
         const auto e = serverError(kLockTimeoutNative, busyInUseText());
         throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
     }
@@ -203,8 +204,16 @@ int SqliteBackend::busyStep(int count) {
     if (limit > 0) step = std::clamp<qint64>(limit - waited, 1, step);
     // Whatever the events of the step do with this connection's errors, the waiting call's stay.
     const QList<Error> kept = m_callErrors ? m_callErrors->all() : QList<Error>();
-    const bool goOn = watcher.waiting(waited, limit);
-    if (goOn) watcher.pause(int(step));
+    m_inStep = true;
+    bool goOn = false;
+    try {
+        goOn = watcher.waiting(waited, limit);
+        if (goOn) watcher.pause(int(step));
+    } catch (...) {
+        // nothing may leave through the engine: a watcher that fails gives the wait up
+        goOn = false;
+    }
+    m_inStep = false;
     if (m_callErrors) {
         m_callErrors->Clear();
         for (const Error& e : kept) m_callErrors->Add(e);
@@ -223,7 +232,7 @@ void SqliteBackend::endWait() {
 }
 
 void SqliteBackend::refuseWhileWaiting(Errors& errors) const {
-    if (!m_waiting) return;
+    if (!m_inStep) return;
     const auto e = serverError(kLockTimeoutNative, busyInUseText());
     for (const Error& x : e) errors.Add(x);
     throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
@@ -234,6 +243,7 @@ void SqliteBackend::refuseWhileWaiting(Errors& errors) const {
 struct SqliteBackend::Engaged {
     Engaged(SqliteBackend& b, Errors& errors) : backend(b), outer(b.m_callErrors) {
         b.refuseWhileWaiting(errors);
+        b.endWait(); // a wait of a call made on the handle itself (the open's settings) is over
         b.m_callErrors = &errors;
         b.m_waitEnd = WaitEnd::None;
     }

@@ -16,7 +16,7 @@ public:
     void open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
-    bool waitingForLock() const override { return m_waiting; }
+    bool waitingForLock() const override { return m_inStep; }
 
     StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) override;
 
@@ -86,6 +86,7 @@ private:
     // waits (kept as they were across each step, whatever the events run meanwhile do).
     enum class WaitEnd { None, TimedOut, GivenUp };
     bool m_waiting = false;
+    bool m_inStep = false; // the watcher runs (other code may run meanwhile): calls are refused
     qint64 m_waitStart = 0;
     WaitEnd m_waitEnd = WaitEnd::None;
     Errors* m_callErrors = nullptr;
