@@ -2,12 +2,13 @@
 // What the operator sees while the database is busy: a statement waits for a lock another
 // workstation holds. The busy cursor shows at once; after a few seconds a message says so, with
 // "Cancelar", which gives the wait up (the statement fails, its transaction is undone and the
-// operation says that nothing was saved). A wait that ended without the lock (given up or timed
-// out) also ends the operation's next ones: until the window's events run again, a statement that
-// meets the lock gives up at once, so an operation of several statements is never waited for
-// longer than one time-out. Meanwhile the window's events run, so it paints and its
-// clock goes on; what those events ask of the waiting connection is refused at once by the data
-// layer. The wait never lasts longer than the command time-out.
+// operation says that nothing was saved). The wait never lasts longer than the command time-out.
+// Meanwhile the window's events run, so it paints and its clock goes on; what those events ask of
+// the waiting connection is refused at once by the data layer.
+//
+// A wait that ended without the lock (given up or timed out) also ends the operation's next ones:
+// until the window's events run again, a statement that meets the lock gives up at once, so an
+// operation of several statements is not waited for once per statement.
 #include "platform/ado/BusyWait.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 // step; giving up makes the statement fail with the lock time-out error, so the caller's scoped
 // transaction is undone and nothing is written.
 //
-// While a connection is inside such a wait, anything else asked of that connection (a timer or
-// another event handled during the step) fails at once with the same error, without touching the
-// engine, and leaves the waiting statement's errors as they were.
+// While the watcher of a connection's wait runs, anything else asked of that connection (a timer
+// or another event handled during the step) fails at once with the lock error's number and its
+// own text, without touching the engine, and leaves the waiting statement's errors as they were.
 #include <QString>
 #include <QtGlobal>
 
