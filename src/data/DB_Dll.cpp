@@ -11,6 +11,7 @@
 #include "base/Variant.h"
 #include "data/CausaConexion.h"
 #include "data/DB_DllUtil.h"
+#include "platform/ado/BusyWait.h"
 #include "platform/ado/Like.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
@@ -552,6 +553,14 @@ int DB_Dll::TratamientoErrores(const base::VbError& CodErr, const QVariant& Boto
         const QString titulo = OcultaClaves(CodErr.Source() + rutina + QStringLiteral(" Aviso al operador!!! - 5 "));
         const int botones = base::IsNullOrEmpty(Botones) ? 18 : Botones.toInt();
         if (CodErr.Number() == 0) return 0;
+        // Asked of the connection by an event while it waits for a busy database (a timer, a
+        // list's re-read): the operator already sees that wait; the asking step is left, and the
+        // next turn of its timer or a new request reads again.
+        if (CodErr.Description() == ado::busyInUseText()) {
+            respuesta = base::vb::Abort;
+            errlog::AnexaLinea(ruta, errlog::LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
+            return respuesta;
+        }
         respuesta = base::dialogs().MsgBox(mensaje, botones, titulo);
         errlog::AnexaLinea(ruta, errlog::LineaLog(base::Clock::workstationNow(), rutina, mensaje, respuesta));
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "accounts/PaginaChequesCuentas.h"
 #include "accounts/PaginaContactosCuentas.h"
 #include "accounts/PaginaSaldosCuentas.h"
+#include "app/BaseOcupada.h"
 #include "app/ConexionEspera.h"
 #include "app/Inicio.h"
 #include "app/Vecinos.h"
@@ -56,6 +57,9 @@ inline void InstalaPrograma() {
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
     data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);
+    // A statement waiting for a lock another workstation holds shows the wait and can be given up.
+    static app::EsperaBaseOcupada esperaOcupada;
+    ado::setBusyWatcher(&esperaOcupada);
     // The pages of the libraries above the frame's own.
     app::setConstructorPaginaSaldos(&accounts::ConstruyePaginaSaldos);
     app::setConstructorPaginaCheques(&accounts::ConstruyePaginaCheques);

@@ -1,5 +1,6 @@
 // Diagnostics, types, secrets and batch cutting of the ODBC backend, without a driver.
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/ado/BusyWait.h"
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -33,6 +34,8 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         {"22001", 8152, false, errnum::StatementError, 8152},
         {"HY000", 1, false, errnum::StatementError, 1},
         {"HYT00", 0, false, static_cast<long>(static_cast<int>(0x80040E31)), 0},
+        // The lock time-out is a statement error, not a lost link to open again.
+        {"HYT00", 1222, false, errnum::StatementError, 1222},
         // A refused login is a connection failure, not a lost link, in every entry of it.
         {"28000", 18456, true, errnum::Unspecified, 18456},
         {"08001", 0, true, errnum::Unspecified, 0},
@@ -47,6 +50,12 @@ TEST(OdbcDiagnostics, MapToTheLayersErrorNumbers) {
         EXPECT_EQ(e.SQLState, QString::fromLatin1(c.state));
         EXPECT_EQ(e.Source, kSourceSqlServer);
     }
+}
+
+TEST(OdbcDiagnostics, TheLockTimeOutTellsTheOperatorWhy) {
+    const Error e = toAdoError({QStringLiteral("HYT00"), 1222, QStringLiteral("Lock request time out period exceeded.")},
+                               kSourceSqlServer, false);
+    EXPECT_EQ(e.Description, ado::busyText());
 }
 
 TEST(OdbcDiagnostics, ClosedHandleIsALostLink) {

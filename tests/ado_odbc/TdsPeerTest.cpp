@@ -140,6 +140,22 @@ TEST_F(TdsPeerTest, EverySessionIsMadeDayFirstWhenItOpens) {
     EXPECT_FALSE(peer.log().contains(QStringLiteral("SET LANGUAGE"), Qt::CaseInsensitive));
 }
 
+// A lock another workstation holds is waited for no longer than the command time-out: the session
+// gives up a second before the statement's own time-out, once per session and time-out.
+TEST_F(TdsPeerTest, ALockIsWaitedForAtMostTheCommandTimeOut) {
+    auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
+    cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 4000")), 1) << peer.log().toStdString();
+    cn->setCommandTimeout(30);
+    cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 29000")), 1) << peer.log().toStdString();
+    cn->Close();
+    cn->Open(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 29000")), 2) << peer.log().toStdString();
+}
+
 // A new row's id is the insert's own, although a trigger gave a higher one in another table: the
 // recordset goes on naming the row it added.
 TEST_F(TdsPeerTest, ANewRowKeepsItsOwnIdWhenATriggerInsertsElsewhere) {

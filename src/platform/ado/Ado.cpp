@@ -107,6 +107,9 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
 
 void Connection::Close() {
     if (!m_backend) raise(errnum::ObjectClosed);
+    // Asked by an event run while a statement of this connection waits for a lock: the backend
+    // refuses (it raises) and the connection stays as the waiting statement needs it.
+    if (m_backend->waitingForLock()) m_backend->close();
     std::unique_ptr<Backend> b = std::move(m_backend);
     b->close();
 }

@@ -19,6 +19,8 @@ public:
     virtual void open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // A statement of this connection is waiting for a lock (see BusyWait.h): close() then raises.
+    virtual bool waitingForLock() const { return false; }
 
     // Runs one text in the SQL Server dialect, which may be a batch of several statements. Every
     // statement's errors are appended to `errors` (SQL Server's pair: the error, then 3621). Answers

@@ -106,6 +106,7 @@ private:
     QString m_quote = QStringLiteral("\"");
     QString m_defaultDb;
     int m_level = 0;
+    int m_lockTimeoutSeconds = -1; // the command time-out the session's lock time-out was set for
 };
 
 } // namespace ado::odbc::detail

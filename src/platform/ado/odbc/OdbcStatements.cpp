@@ -233,6 +233,17 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
     const int before = errors.Count();
     requireOpen(errors);
     StatementResult result;
+    if (m_sqlServer && timeoutSeconds != m_lockTimeoutSeconds) {
+        // A lock another workstation holds is waited for no longer than the command time-out: the
+        // server gives up a second before the statement's own time-out would, so the wait ends
+        // with the lock error (1222), whose text tells the operator why.
+        const int ms = timeoutSeconds > 0 ? std::max(timeoutSeconds * 1000 - 1000, 500) : -1;
+        StatementResult ignored;
+        const int beforeSet = errors.Count();
+        if (!runOne(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms), {}, 0, errors, ignored)) raiseFirstSince(errors, before);
+        if (errors.Count() > beforeSet) raiseFirstSince(errors, before);
+        m_lockTimeoutSeconds = timeoutSeconds;
+    }
     QStringList pieces;
     if (params.isEmpty() && !m_batches) {
         pieces = odbc::splitOnSemicolons(sql);

@@ -1,4 +1,5 @@
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/ado/BusyWait.h"
 #include "base/Secretos.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -140,6 +141,10 @@ Error toAdoError(const Diagnostic& d, const QString& source, bool connecting, co
         e.Number = errnum::MissingObject;
     } else if (d.sqlState.startsWith(QLatin1String("23"))) {
         e.Number = errnum::IntegrityViolation;
+    } else if (d.native == kLockTimeoutNative) {
+        // the lock another workstation holds was not given within the time-out
+        e.Number = errnum::StatementError;
+        e.Description = busyText();
     } else if (d.sqlState == QLatin1String("HYT00")) {
         e.Number = kQueryTimeout;
     } else {

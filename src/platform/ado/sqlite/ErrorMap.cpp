@@ -33,7 +33,8 @@ NativeInfo infoFor(long native) {
     case 3906: return {errnum::StatementError, "42000", true};
     case 3902:
     case 3903: return {errnum::StatementError, "25000", false};
-    case 1222: return {errnum::Unspecified, "HYT00", false};
+    // a statement error, as the server's: the link is sound and must not be opened again
+    case 1222: return {errnum::StatementError, "HYT00", false};
     case 4060: return {errnum::Unspecified, "42000", false};
     default: return {errnum::StatementError, "42000", false};
     }

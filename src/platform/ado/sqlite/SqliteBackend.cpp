@@ -1,5 +1,6 @@
 #include "platform/ado/sqlite/SqliteBackendInternal.h"
 #include "platform/ado/sqlite/ErrorMap.h"
+#include "platform/ado/BusyWait.h"
 #include "base/Paths.h"
 #include "base/Variant.h"
 #include <QFileInfo>
@@ -108,7 +109,7 @@ const std::vector<ColumnDecl>* SqliteBackend::columns(const QString& table) cons
 
 SqliteBackend::SqliteBackend() = default;
 
-SqliteBackend::~SqliteBackend() { close(); }
+SqliteBackend::~SqliteBackend() { closeNow(); }
 
 void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) {
     close();
@@ -121,16 +122,19 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
     const int busySeconds = connectionTimeoutSeconds > 0 ? connectionTimeoutSeconds : 30;
+    m_busySeconds = busySeconds;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         // Before anything reads the file: another process writing or checkpointing holds a lock
         // for a moment, and an open under load waits for it like any statement instead of failing.
-        sqlite3_busy_timeout(db, busySeconds * 1000);
+        sqlite3_busy_handler(db, &SqliteBackend::onBusy, this);
         // a file that is not a database is refused here, not at the first statement
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
+    endWait();
     if (rc != SQLITE_OK) {
         if (db) sqlite3_close_v2(db);
+        m_busySeconds = -1;
         const auto entries = serverError(
             4060,
             QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(m_databaseName));
@@ -144,9 +148,20 @@ void SqliteBackend::open(const ConnectionTarget& target, int connectionTimeoutSe
     if (!memory) sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     applyClientSettings(m_db, memory);
     m_state = SessionState();
+    endWait();
 }
 
 void SqliteBackend::close() {
+    // Closing the handle from an event run during a wait would free what the waiting statement
+    // still uses: refused like any other call.
+    if (m_inStep) {
+        const auto e = serverError(kLockTimeoutNative, busyInUseText());
+        throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
+    }
+    closeNow();
+}
+
+void SqliteBackend::closeNow() {
     // The handle is let go before the kept statements: with statements still alive the engine only
     // marks it closed and frees it with the last of them. The other order would touch freed memory
     // when something closed the handle underneath while statements were kept.
@@ -161,11 +176,86 @@ void SqliteBackend::close() {
 }
 
 void SqliteBackend::setBusyTimeout(int seconds) {
-    if (seconds == m_busySeconds || !m_db) return;
-    m_busySeconds = seconds;
-    // 0 means "wait without limit" for ADO; a day is as good as that here
-    sqlite3_busy_timeout(m_db, seconds <= 0 ? 86400000 : seconds * 1000);
+    if (!m_db) return;
+    // 0 means "wait without limit" for ADO
+    m_busySeconds = std::max(seconds, 0);
 }
+
+int SqliteBackend::onBusy(void* self, int count) { return static_cast<SqliteBackend*>(self)->busyStep(count); }
+
+int SqliteBackend::busyStep(int count) {
+    BusyWatcher& watcher = busyWatcher();
+    if (!m_waiting) {
+        m_waiting = true;
+        m_waitStart = watcher.now();
+        m_waitEnd = WaitEnd::None;
+    }
+    const qint64 waited = watcher.now() - m_waitStart;
+    const qint64 limit = m_busySeconds > 0 ? qint64(m_busySeconds) * 1000 : 0;
+    if (limit > 0 && waited >= limit) {
+        m_waitEnd = WaitEnd::TimedOut;
+        return 0;
+    }
+    // Short steps at first, so a lock held for a moment (a checkpoint, another workstation's save)
+    // costs little; then steps short enough for the window to stay alive.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int n = int(sizeof kSteps / sizeof kSteps[0]);
+    qint64 step = kSteps[std::min(count, n - 1)];
+    if (limit > 0) step = std::clamp<qint64>(limit - waited, 1, step);
+    // Whatever the events of the step do with this connection's errors, the waiting call's stay.
+    const QList<Error> kept = m_callErrors ? m_callErrors->all() : QList<Error>();
+    m_inStep = true;
+    bool goOn = false;
+    try {
+        goOn = watcher.waiting(waited, limit);
+        if (goOn) watcher.pause(int(step));
+    } catch (...) {
+        // nothing may leave through the engine: a watcher that fails gives the wait up
+        goOn = false;
+    }
+    m_inStep = false;
+    if (m_callErrors) {
+        m_callErrors->Clear();
+        for (const Error& e : kept) m_callErrors->Add(e);
+    }
+    if (!goOn) {
+        m_waitEnd = WaitEnd::GivenUp;
+        return 0;
+    }
+    return 1;
+}
+
+void SqliteBackend::endWait() {
+    if (!m_waiting) return;
+    m_waiting = false;
+    busyWatcher().ended(m_waitEnd == WaitEnd::None);
+}
+
+void SqliteBackend::refuseWhileWaiting(Errors& errors) const {
+    if (!m_inStep) return;
+    const auto e = serverError(kLockTimeoutNative, busyInUseText());
+    for (const Error& x : e) errors.Add(x);
+    throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
+}
+
+// A call that may wait for a lock: the errors it fills are kept across the steps of the wait, and
+// the wait ends with the call, however it leaves.
+struct SqliteBackend::Engaged {
+    Engaged(SqliteBackend& b, Errors& errors) : backend(b), outer(b.m_callErrors) {
+        b.refuseWhileWaiting(errors);
+        b.endWait(); // a wait of a call made on the handle itself (the open's settings) is over
+        b.m_callErrors = &errors;
+        b.m_waitEnd = WaitEnd::None;
+    }
+    ~Engaged() {
+        backend.m_callErrors = outer;
+        backend.endWait();
+    }
+    Engaged(const Engaged&) = delete;
+    Engaged& operator=(const Engaged&) = delete;
+    SqliteBackend& backend;
+    Errors* outer;
+};
 
 void SqliteBackend::requireHandle(Errors& errors) const {
     if (m_db) return;
@@ -177,6 +267,7 @@ void SqliteBackend::requireHandle(Errors& errors) const {
 
 StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) {
     requireHandle(errors);
+    Engaged engaged(*this, errors);
     setBusyTimeout(timeoutSeconds);
     // a statement written with literals runs as its shape with the literals bound: one
     // translation and one prepared statement whatever the values
@@ -213,6 +304,7 @@ void SqliteBackend::raiseFirst(const Errors& errors, int before) {
 // nesting level and its errors are kept in one place.
 void SqliteBackend::runTransactionWord(int kind, const char* verb, Errors& errors) {
     requireHandle(errors);
+    Engaged engaged(*this, errors);
     Statement s;
     s.kind = static_cast<Statement::Kind>(kind);
     s.verb = QString::fromLatin1(verb);
@@ -231,6 +323,7 @@ void SqliteBackend::rollbackTrans(Errors& errors) { runTransactionWord(Statement
 
 ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions, Errors& errors) {
     requireHandle(errors);
+    Engaged engaged(*this, errors);
     ResultSet rs;
     auto column = [&](const char* name, int type, long size) {
         ColumnInfo c;
@@ -320,8 +413,9 @@ ResultSet SqliteBackend::schema(int schemaKind, const QVariantList& restrictions
     throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
 }
 
-QString SqliteBackend::rowKeyExpression(const QString& table, Errors&) {
+QString SqliteBackend::rowKeyExpression(const QString& table, Errors& errors) {
     if (!m_db) return QString();
+    Engaged engaged(*this, errors);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(m_db, "SELECT type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr);
     const QByteArray name = stripName(table).toUtf8();
@@ -351,7 +445,8 @@ QString SqliteBackend::rowKeyExpression(const QString& table, Errors&) {
     return key;
 }
 
-void SqliteBackend::setDefaultDatabase(const QString& db, Errors&) {
+void SqliteBackend::setDefaultDatabase(const QString& db, Errors& errors) {
+    refuseWhileWaiting(errors);
     const QString name = db.trimmed();
     if (name.isEmpty() || name.compare(m_databaseName, Qt::CaseInsensitive) == 0 || !m_db) {
         m_defaultDatabase = name.isEmpty() ? m_databaseName : name;

@@ -16,6 +16,7 @@ public:
     void open(const ConnectionTarget& target, int connectionTimeoutSeconds, Errors& errors) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
+    bool waitingForLock() const override { return m_inStep; }
 
     StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) override;
 
@@ -62,6 +63,15 @@ private:
     sqlite3_stmt* prepare(const QString& sql, Cached*& cached, Run& run, const Statement& s);
     void release(sqlite3_stmt* st, Cached* cached);
     void setBusyTimeout(int seconds);
+    void closeNow();
+    // The engine's busy handler: one step of the wait for a lock another connection holds.
+    static int onBusy(void* self, int count);
+    int busyStep(int count);
+    // Ends the wait under way, if any (told to the watcher once).
+    void endWait();
+    // Raises the lock error, touching nothing, while this connection is inside a wait.
+    void refuseWhileWaiting(Errors& errors) const;
+    struct Engaged;
     void raiseFirst(const Errors& errors, int before);
     void requireHandle(Errors& errors) const;
     void runTransactionWord(int kind, const char* verb, Errors& errors);
@@ -72,6 +82,14 @@ private:
     QString m_defaultDatabase;
     QString m_path;
     int m_busySeconds = -1;
+    // The wait for a lock: under way, when it began, how it ended, and the errors of the call that
+    // waits (kept as they were across each step, whatever the events run meanwhile do).
+    enum class WaitEnd { None, TimedOut, GivenUp };
+    bool m_waiting = false;
+    bool m_inStep = false; // the watcher runs (other code may run meanwhile): calls are refused
+    qint64 m_waitStart = 0;
+    WaitEnd m_waitEnd = WaitEnd::None;
+    Errors* m_callErrors = nullptr;
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;

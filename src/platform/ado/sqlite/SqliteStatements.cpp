@@ -1,6 +1,7 @@
 #include "platform/ado/sqlite/SqliteBackendInternal.h"
 #include "platform/ado/Procedures.h"
 #include "platform/ado/sqlite/ErrorMap.h"
+#include "platform/ado/BusyWait.h"
 #include "base/Variant.h"
 #include <QElapsedTimer>
 #include <QThread>
@@ -105,7 +106,14 @@ void SqliteBackend::release(sqlite3_stmt* st, Cached* cached) {
     cached->inUse = false;
 }
 
-void SqliteBackend::fail(Run& run, const QList<Error>& entries) {
+void SqliteBackend::fail(Run& run, const QList<Error>& given) {
+    QList<Error> entries = given;
+    // A lock not obtained is told to the operator: given up, or the time-out passed.
+    for (Error& e : entries)
+        if (e.NativeError == kLockTimeoutNative)
+            e.Description = m_waitEnd == WaitEnd::GivenUp    ? busyCancelledText()
+                            : m_waitEnd == WaitEnd::TimedOut ? busyTimeoutText(m_busySeconds)
+                                                             : busyText();
     for (const Error& e : entries) run.errors->Add(e);
     if (!run.failed && !entries.isEmpty()) {
         run.failed = true;

@@ -1,0 +1,135 @@
+#include "app/BaseOcupada.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+bool hayVentanas() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+EsperaBaseOcupada::EsperaBaseOcupada() : m_contexto(std::make_unique<QObject>()) {}
+
+EsperaBaseOcupada::~EsperaBaseOcupada() { cierraAviso(); }
+
+bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
+    // A connection of another thread (or a program without windows) waits as by default.
+    if (!hayVentanas()) return true;
+    if (m_enPaso || (m_rendida && !m_enCurso)) {
+        // Another connection waits while this wait runs the window's events (one message at a
+        // time), or the operation already gave a wait up: this one gives up at once.
+        ++m_anidadas;
+        return false;
+    }
+    if (!m_enCurso) {
+        m_enCurso = true;
+        m_cancelado = false;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (m_cancelado) return false;
+    if (esperadoMs >= kDemoraAviso) {
+        if (!m_aviso) muestraAviso(esperadoMs, limiteMs);
+        else if (m_detalle) m_detalle->setText(textoDetalle(esperadoMs, limiteMs));
+    }
+    return true;
+}
+
+void EsperaBaseOcupada::ended(bool obtenido) {
+    if (!hayVentanas()) return;
+    if (m_anidadas > 0) {
+        --m_anidadas;
+        return;
+    }
+    if (!m_enCurso) return;
+    m_enCurso = false;
+    if (!obtenido) rendida();
+    cierraAviso();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void EsperaBaseOcupada::rendida() {
+    m_rendida = true;
+    // Cleared once the window's events run: the operation that met the lock is over by then (or
+    // has asked the operator something, and what it does next is a new decision).
+    QTimer::singleShot(0, m_contexto.get(), [this] { m_rendida = false; });
+}
+
+void EsperaBaseOcupada::pause(int ms) {
+    if (!hayVentanas()) {
+        ado::BusyWatcher::pause(ms);
+        return;
+    }
+    m_enPaso = true;
+    atiendeEventos(ms);
+    m_enPaso = false;
+}
+
+void EsperaBaseOcupada::atiendeEventos(int ms) {
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec(m_aviso && m_aviso->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+QString EsperaBaseOcupada::textoDetalle(qint64 esperadoMs, qint64 limiteMs) {
+    const QString cancelar = QStringLiteral("\"Cancelar\" deja la operación sin grabar nada.");
+    if (limiteMs <= 0) return cancelar;
+    return QStringLiteral("Se espera hasta %1 segundos (van %2).\n").arg(limiteMs / 1000).arg(esperadoMs / 1000) + cancelar;
+}
+
+void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
+    auto* d = new QDialog(QApplication::activeWindow());
+    d->setObjectName(QStringLiteral("EsperaBaseOcupada"));
+    d->setWindowTitle(QStringLiteral("Base de datos ocupada"));
+    d->setWindowModality(Qt::ApplicationModal);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The title bar's close is "Cancelar" too.
+    d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* v = new QVBoxLayout(d);
+    auto* texto = new QLabel(TextoAviso(), d);
+    texto->setObjectName(QStringLiteral("Texto"));
+    QFont f = texto->font();
+    f.setBold(true);
+    texto->setFont(f);
+    v->addWidget(texto);
+    auto* detalle = new QLabel(textoDetalle(esperadoMs, limiteMs), d);
+    detalle->setObjectName(QStringLiteral("Detalle"));
+    v->addWidget(detalle);
+    auto* botones = new QDialogButtonBox(d);
+    QPushButton* cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancelar->setObjectName(QStringLiteral("Cancelar"));
+    v->addWidget(botones);
+    QObject::connect(botones, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(d, &QDialog::rejected, d, [this] { m_cancelado = true; });
+    d->setMinimumWidth(460);
+    m_aviso = d;
+    m_detalle = detalle;
+    // The arrow shows over the message so "Cancelar" can be aimed at.
+    QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+    d->show();
+    d->raise();
+    d->activateWindow();
+}
+
+void EsperaBaseOcupada::cierraAviso() {
+    if (!m_aviso) return;
+    QDialog* d = m_aviso;
+    m_aviso = nullptr;
+    d->hide();
+    d->deleteLater();
+}
+
+} // namespace app

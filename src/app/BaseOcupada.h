@@ -1,0 +1,66 @@
+#pragma once
+// What the operator sees while the database is busy: a statement waits for a lock another
+// workstation holds. The busy cursor shows at once; after a few seconds a message says so, with
+// "Cancelar", which gives the wait up (the statement fails, its transaction is undone and the
+// operation says that nothing was saved). The wait never lasts longer than the command time-out.
+// Meanwhile the window's events run, so it paints and its clock goes on; what those events ask of
+// the waiting connection is refused at once by the data layer.
+//
+// A wait that ended without the lock (given up or timed out) also ends the operation's next ones:
+// until the window's events run again, a statement that meets the lock gives up at once, so an
+// operation of several statements is not waited for once per statement.
+#include "platform/ado/BusyWait.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QDialog;
+class QLabel;
+class QObject;
+
+namespace app {
+
+class EsperaBaseOcupada : public ado::BusyWatcher {
+public:
+    EsperaBaseOcupada();
+    ~EsperaBaseOcupada() override;
+    EsperaBaseOcupada(const EsperaBaseOcupada&) = delete;
+    EsperaBaseOcupada& operator=(const EsperaBaseOcupada&) = delete;
+
+    bool waiting(qint64 esperadoMs, qint64 limiteMs) override;
+    void ended(bool obtenido) override;
+    void pause(int ms) override;
+
+    // After how long the message shows (3 s).
+    static constexpr qint64 kDemoraAviso = 3000;
+    static QString TextoAviso() { return QStringLiteral("La base de datos está ocupada por otro puesto. Esperando..."); }
+
+    // The message while it shows (null otherwise), and "Cancelar" pressed on it.
+    QDialog* Aviso() const { return m_aviso; }
+    void Cancelar() { m_cancelado = true; }
+    // A wait ended without the lock and the events have not run since.
+    bool Rendida() const { return m_rendida; }
+
+protected:
+    // Runs the window's events for `ms` (user input only once the message shows: before, a click
+    // would start another operation on the waiting window).
+    virtual void atiendeEventos(int ms);
+
+private:
+    void muestraAviso(qint64 esperadoMs, qint64 limiteMs);
+    static QString textoDetalle(qint64 esperadoMs, qint64 limiteMs);
+    void cierraAviso();
+    void rendida();
+
+    bool m_enCurso = false;
+    bool m_enPaso = false;
+    bool m_cancelado = false;
+    bool m_rendida = false; // a wait ended without the lock; cleared when the events run again
+    std::unique_ptr<QObject> m_contexto; // of the clearing, so it dies with the watcher
+    int m_anidadas = 0; // waits of other connections begun during a step: given up at once
+    QPointer<QDialog> m_aviso;
+    QPointer<QLabel> m_detalle;
+};
+
+} // namespace app

@@ -1,0 +1,269 @@
+// F2 on the task panel while another workstation holds the company file's write lock: the window
+// shows the busy cursor at once and, after a few seconds, the message with "Cancelar"; its events
+// go on (the clock, the panel's settling timer) without touching the waiting connection. Cancelar
+// or the time-out write nothing and say so; a lock released during the wait lets the save finish.
+// Each case runs with the other workstation's lock taken before F2 and compares the tables after.
+// The wait's clock is the test's: each step moves it on by the step's length.
+//   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=offscreen:configfile=tests/support/pantalla-1280x800.json \
+//     tests/tasks/tasks_tests --gtest_filter='BaseOcupada*'
+#include "TareasFixture.h"
+
+#include "app/BaseOcupada.h"
+#include "platform/ado/BusyWait.h"
+#include "platform/ado/sqlite/Extensions.h"
+#include "support/Instantanea.h"
+#include "ui/AjusteVentanas.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+
+using namespace tareastest;
+using testsupport::Instantanea;
+
+namespace {
+
+class VigiaPrueba : public app::EsperaBaseOcupada {
+public:
+    VigiaPrueba() { ado::setBusyWatcher(this); }
+    ~VigiaPrueba() override { ado::setBusyWatcher(nullptr); }
+    bool waiting(qint64 esperado, qint64 limite) override {
+        ultimo = esperado;
+        tope = limite;
+        ++pasos;
+        return app::EsperaBaseOcupada::waiting(esperado, limite);
+    }
+    void ended(bool obtenido) override {
+        ++finales;
+        app::EsperaBaseOcupada::ended(obtenido);
+    }
+    qint64 now() override { return reloj; }
+
+    qint64 reloj = 0, ultimo = -1, tope = -1;
+    int pasos = 0, finales = 0;
+    bool cursorEnEspera = false, avisoVisto = false;
+    std::function<void()> alPaso;
+
+protected:
+    void atiendeEventos(int ms) override {
+        reloj += ms;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        cursorEnEspera = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
+        if (Aviso() && Aviso()->isVisible()) avisoVisto = true;
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (alPaso) alPaso();
+    }
+};
+
+class BaseOcupada : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        // Windows placed as the program places them.
+        ui::InstalaAjusteVentanas();
+        w = abreVentana();
+        f = panel(*w);
+        ASSERT_NE(f, nullptr);
+        // The operator types a new task for a new order.
+        tasks::PanelTareas& m = f->Modelo();
+        pulsa(Qt::Key_F3);
+        m.setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100002"));
+        tasks::Campo_Valida(m, QStringLiteral("CUENTA"));
+        m.setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
+        tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
+        m.setTexto(QStringLiteral("Solicitante"), QStringLiteral("compras@laesquina.com.ar"));
+        antes = Instantanea::toma(dbs->company(), tablas);
+        // Statements of the program's own connection, counted while the wait runs events.
+        sqlite3_trace_v2(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), SQLITE_TRACE_STMT,
+                         &BaseOcupada::traza, this);
+        vigia.alPaso = [this] { enPaso(); };
+        // The other workstation takes the write lock and keeps it.
+        sqlite(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    void TearDown() override {
+        if (!sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("ROLLBACK"));
+        if (auto* h = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion())) sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        w.reset();
+        TareasFixture::TearDown();
+    }
+    static int traza(unsigned, void* yo, void*, void*) {
+        auto* self = static_cast<BaseOcupada*>(yo);
+        if (self->dentroDelPaso) ++self->sentenciasEnEspera;
+        return 0;
+    }
+    void pulsa(int tecla) {
+        QWidget* destino = f->txtFields(QStringLiteral("Descripcion"));
+        QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(destino, &p);
+        QKeyEvent s(QEvent::KeyRelease, tecla, Qt::NoModifier);
+        QApplication::sendEvent(destino, &s);
+    }
+    // Each step: the clock and the panel's settling timer come due, then what the test asks.
+    void enPaso() {
+        dentroDelPaso = true;
+        if (vigia.pasos == 15) {
+            for (const char* nombre : {"timerRMDForm", "grabaLado"}) {
+                auto* t = w->findChild<QTimer*>(QString::fromLatin1(nombre));
+                ASSERT_NE(t, nullptr) << nombre;
+                t->start(0);
+            }
+            QApplication::processEvents();
+            QApplication::processEvents();
+            // A list read again meanwhile is left without a message of its own.
+            std::shared_ptr<ado::Recordset> rs;
+            QString sql = QStringLiteral("SELECT * FROM V_TA_STATUS");
+            EXPECT_FALSE(data::gBaseDatos().AbrirRecordset(sql, rs));
+        }
+        dentroDelPaso = false;
+        if (accion) accion();
+    }
+    Instantanea::Cambios cambios() const { return antes.cambiosHasta(Instantanea::toma(dbs->company(), tablas)); }
+    QString texto(const char* df) { return f->txtFields(QString::fromLatin1(df))->text(); }
+    void foto(const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty() || !vigia.Aviso()) return;
+        QDir().mkpath(dir);
+        // The main window with the message where it shows on the screen.
+        QPixmap pantalla = w->grab();
+        QPainter p(&pantalla);
+        p.drawPixmap(vigia.Aviso()->geometry().topLeft() - w->geometry().topLeft(), vigia.Aviso()->grab());
+        p.end();
+        pantalla.save(QDir(dir).filePath(nombre));
+    }
+
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"),      QStringLiteral("V_MV_CPTETAREAS"),
+                                QStringLiteral("V_MV_STATUS"),    QStringLiteral("V_TA_CPTE"),
+                                QStringLiteral("CalendarEvents"), QStringLiteral("TA_CONFIG_FORM")};
+    VigiaPrueba vigia;
+    std::unique_ptr<app::frmMain> w;
+    tasks::FrmCargaTareas* f = nullptr;
+    Instantanea antes;
+    std::function<void()> accion;
+    bool dentroDelPaso = false;
+    int sentenciasEnEspera = 0;
+};
+
+TEST_F(BaseOcupada, CancelarNoGrabaNadaYLoDice) {
+    bool cancelado = false;
+    accion = [&] {
+        if (cancelado || !vigia.Aviso() || !vigia.Aviso()->isVisible()) return;
+        EXPECT_GE(vigia.ultimo, app::EsperaBaseOcupada::kDemoraAviso);
+        EXPECT_EQ(vigia.Aviso()->findChild<QLabel*>(QStringLiteral("Texto"))->text(),
+                  QStringLiteral("La base de datos está ocupada por otro puesto. Esperando..."));
+        // The message shows whole on the screen, over the main window's middle.
+        const QRect r = vigia.Aviso()->frameGeometry();
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_LE(std::abs(r.center().x() - w->geometry().center().x()), 2);
+        foto(QStringLiteral("base-ocupada-aviso.png"));
+        cancelado = true;
+        vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(vigia.cursorEnEspera);
+    EXPECT_LT(vigia.reloj, app::EsperaBaseOcupada::kDemoraAviso + 500) << "the wait went on after Cancelar";
+    EXPECT_EQ(vigia.finales, 1);
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al Operador!|No se pudo grabar la tarea:\r\n") +
+                                      ado::busyCancelledText()});
+    EXPECT_EQ(sentenciasEnEspera, 0) << "an event run during the wait reached the engine";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(vigia.Aviso(), nullptr);
+    EXPECT_EQ(w->BarraDeEstado()->currentMessage(), "");
+    // What was typed stays for another try.
+    EXPECT_EQ(texto("CUENTA"), "1120100002");
+    EXPECT_EQ(texto("Solicitante"), "compras@laesquina.com.ar");
+    sqlite(QStringLiteral("ROLLBACK"));
+    const auto d = cambios();
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_EQ(data::gBaseDatos().Conexion()->TransactionLevel(), 0);
+}
+
+TEST_F(BaseOcupada, SinCancelarTerminaAlTiempoLimiteSinGrabarNada) {
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    const qint64 limite = qint64(data::sesion().gTimeOut) * 1000;
+    EXPECT_EQ(vigia.tope, limite);
+    EXPECT_EQ(vigia.reloj, limite) << "the wait is the command time-out, no longer";
+    EXPECT_TRUE(vigia.avisoVisto);
+    EXPECT_EQ(vigia.finales, 1);
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al Operador!|No se pudo grabar la tarea:\r\n") +
+                                      ado::busyTimeoutText(data::sesion().gTimeOut)});
+    EXPECT_EQ(sentenciasEnEspera, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    sqlite(QStringLiteral("ROLLBACK"));
+    const auto d = cambios();
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+}
+
+TEST_F(BaseOcupada, LiberadaDuranteLaEsperaLaTareaSeGraba) {
+    accion = [&] {
+        if (vigia.ultimo >= 5000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(vigia.avisoVisto);
+    EXPECT_EQ(sentenciasEnEspera, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(vigia.Aviso(), nullptr);
+    const auto d = cambios();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
+    EXPECT_TRUE(w->BarraDeEstado()->currentMessage().startsWith(QStringLiteral("Tarea grabada en la O.T.")))
+        << w->BarraDeEstado()->currentMessage().toStdString();
+}
+
+// An operation of several statements that each meet the lock (a window that reads and writes
+// as it opens): once its first wait is given up, the next ones give up at once instead of making
+// the operator wait and cancel again; once the window's events have run, a new operation waits
+// again, and completes when the lock is released.
+TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
+    data::DB_Dll& db = data::gBaseDatos();
+    auto escribe = [&](const QString& nombre) {
+        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR) "
+                                     "VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
+        long filas = 0;
+        return db.EjecutaConsultaSQL(sql, {nombre}, filas);
+    };
+    accion = [&] {
+        if (vigia.Aviso() && vigia.Aviso()->isVisible())
+            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
+    };
+    EXPECT_FALSE(escribe(QStringLiteral("uno")));
+    EXPECT_TRUE(vigia.avisoVisto);
+    const qint64 reloj = vigia.reloj;
+    EXPECT_TRUE(vigia.Rendida());
+    EXPECT_FALSE(escribe(QStringLiteral("dos")));
+    EXPECT_EQ(vigia.reloj, reloj) << "the operation waited again after Cancelar";
+    ASSERT_GT(db.ErroresConexion().size(), 0);
+    EXPECT_EQ(db.ErroresConexion().first().Description, ado::busyCancelledText());
+    EXPECT_EQ(vigia.Aviso(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QApplication::processEvents();
+    EXPECT_FALSE(vigia.Rendida());
+    vigia.avisoVisto = false;
+    accion = [&] {
+        if (vigia.ultimo >= 4000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    EXPECT_TRUE(escribe(QStringLiteral("tres")));
+    EXPECT_GT(vigia.reloj, reloj + 4000);
+    EXPECT_TRUE(vigia.avisoVisto);
+    EXPECT_TRUE(dlg->questions().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = cambios();
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("TA_CONFIG_FORM")}) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("TA_CONFIG_FORM")), 1) << d.texto().toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("NOMBRE = 'tres'")), 1);
+}
+
+} // namespace
