@@ -267,9 +267,9 @@ void PosteoStock::corre() {
     secuencia = A.SecuenciaFija > 0 ? A.SecuenciaFija : 0;
     if (produccion) {
         destino = deposito;
-        secuencia = escalar(QStringLiteral("SELECT MAX(SECUENCIA) AS MAX_SECUENCIA FROM V_MV_STOCK WHERE TC = ? AND "
+        secuencia = escalar(QStringLiteral("SELECT MAX(SECUENCIA) AS MAX_SECUENCIA FROM V_MV_STOCK WHERE TC IN (?, ?) AND "
                                            "IDCOMPROBANTE = ?"),
-                            {fijo(TC.trimmed(), 4), SucNroLetra}, QStringLiteral("MAX_SECUENCIA"));
+                            inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra}, QStringLiteral("MAX_SECUENCIA"));
         if (secuencia != 0) secuencia += 1;
     }
 
