@@ -1061,8 +1061,8 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
 }
 
 bool OrdenAdmiteTareas(const FilaElegida& fila) {
-    auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                  {fila.Orden()});
+    auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                  inhouse::FormasCodigo(QStringLiteral("OT")) + QVariantList{fila.Orden()});
     if (!HayFila(rs)) return false;
     bool rechazo = false;
     if (verdadero(valor(*rs, "ANULADA"))) {

@@ -277,7 +277,8 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
         [&] {
             if (!igual(tipo, "RM") || !id.endsWith(QLatin1Char('R'), Qt::CaseInsensitive)) return;
             auto cpte = db.AbreRecordset(
-                QStringLiteral("SELECT TOP 1 UNEGOCIO FROM V_MV_CPTE WHERE TC = 'RM' AND IDCOMPROBANTE = ?"), {id});
+                QStringLiteral("SELECT TOP 1 UNEGOCIO FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(QStringLiteral("RM")) + QVariantList{id});
             const QString unidad = HayFila(cpte) ? texto(cpte, "UNEGOCIO").trimmed() : QString();
             if (unidad.isEmpty()) return;
             auto un = db.AbreRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE CODIGO = ?"),
