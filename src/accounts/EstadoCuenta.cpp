@@ -451,8 +451,8 @@ void Generador::modoCobranzasPagos() {
     QStringList marcas;
     QVariantList v = {m_clave};
     for (const QString& t : tipos) {
-        marcas << QStringLiteral("tc = ?");
-        v << t;
+        marcas << QStringLiteral("tc IN (?, ?)");
+        v += inhouse::FormasCodigo(t);
     }
     v << lado << m_fd << m_fh << m_desde << m_hasta;
     progreso(QStringLiteral("35% Completado"));
@@ -658,9 +658,9 @@ double CalculaDiasPago(const QDate& vencimiento, const QString& TC, const QStrin
     if (!vencimiento.isValid()) return 0;
     std::shared_ptr<ado::Recordset> rs;
     try {
-        base.AbreRecordset(QStringLiteral("Select vencimiento, fecha from mv_asientos where tc = ? and sucursal = ? and "
+        base.AbreRecordset(QStringLiteral("Select vencimiento, fecha from mv_asientos where tc IN (?, ?) and sucursal = ? and "
                                           "numero = ? and letra = ?"),
-                           {TC, Sucursal, Numero, Letra}, rs);
+                           inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Numero, Letra}, rs);
     } catch (const base::VbError&) {
         return 0;
     }
@@ -683,8 +683,8 @@ qint64 ObtieneDiasAplicaciones(const QString& TC, const QString& Sucursal, const
     std::shared_ptr<ado::Recordset> apl;
     try {
         base.AbreRecordset(QStringLiteral("Select Tco_Origen, Sucursal_Origen, Numero_Origen, Letra_Origen, Cuenta from "
-                                          "mv_aplicacion where tc = ? and sucursal = ? and numero = ? and letra = ?"),
-                           {TC, Sucursal, Numero, Letra}, apl);
+                                          "mv_aplicacion where tc IN (?, ?) and sucursal = ? and numero = ? and letra = ?"),
+                           inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Numero, Letra}, apl);
     } catch (const base::VbError&) {
         return 0;
     }
@@ -694,11 +694,12 @@ qint64 ObtieneDiasAplicaciones(const QString& TC, const QString& Sucursal, const
     for (; apl && !apl->Eof(); apl->MoveNext()) {
         std::shared_ptr<ado::Recordset> linea;
         try {
-            base.AbreRecordset(QStringLiteral("Select vencimiento from mv_asientos where tc = ? and sucursal = ? and "
+            base.AbreRecordset(QStringLiteral("Select vencimiento from mv_asientos where tc IN (?, ?) and sucursal = ? and "
                                               "numero = ? and letra = ? and cuenta = ?"),
-                               {(*apl)(QStringLiteral("Tco_Origen")), (*apl)(QStringLiteral("Sucursal_Origen")),
-                                (*apl)(QStringLiteral("Numero_Origen")), (*apl)(QStringLiteral("Letra_Origen")),
-                                (*apl)(QStringLiteral("Cuenta"))},
+                               inhouse::FormasCodigo((*apl)(QStringLiteral("Tco_Origen"))) +
+                                   QVariantList{(*apl)(QStringLiteral("Sucursal_Origen")),
+                                                (*apl)(QStringLiteral("Numero_Origen")),
+                                                (*apl)(QStringLiteral("Letra_Origen")), (*apl)(QStringLiteral("Cuenta"))},
                                linea);
         } catch (const base::VbError&) {
             continue;

@@ -46,9 +46,9 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
         // An order stored at midnight goes at ten of its day.
         const QDateTime inicio = estimado.time() == QTime(0, 0) ? QDateTime(estimado.date(), QTime(10, 0)) : estimado;
         ado::RecordsetPtr eventos;
-        if (db().AbrirRecordset(QStringLiteral("Select EventID, StartDateTime, EndDateTime from CalendarEvents where tc = ? "
+        if (db().AbrirRecordset(QStringLiteral("Select EventID, StartDateTime, EndDateTime from CalendarEvents where tc IN (?, ?) "
                                                "and idcomprobante = ?"),
-                                QVariantList{tc, id}, eventos)) {
+                                inhouse::FormasCodigo(tc) + QVariantList{id}, eventos)) {
             if (eventos->Eof()) {
                 QString sentencia;
                 const QString comentarios = texto(f(QStringLiteral("COMENTARIOS")).Value());

@@ -9,6 +9,7 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 
 namespace calendar {
 
@@ -354,20 +355,21 @@ bool MueveFechasComprobante(const EventPtr& evento) {
     const EnlacesEvento enl = LeeEnlaces(*evento);
     if (!enl.NombraComprobante() || !ComprobanteSigueAlEvento(enl.TC)) return false;
     const QVariant s = evento->startTime();
-    const QString tc = enl.TC.trimmed(), nro = enl.IdComprobante.trimmed();
+    const QString nro = enl.IdComprobante.trimmed();
+    const QVariantList clave = inhouse::FormasCodigo(enl.TC) + QVariantList{nro};
     data::DB_Dll& b = data::gBaseDatos();
     ado::RecordsetPtr rs;
     const bool existe =
-        b.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM v_mv_cpte WHERE TC = ? AND IDCOMPROBANTE = ?"), {tc, nro}, rs) &&
+        b.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM v_mv_cpte WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"), clave, rs) &&
         !rs->Eof() && aEntero(rs->Fields().Item(0).Value()) > 0;
     b.CierraRecordset(rs);
     if (!existe) return false;
     const QStringList sentencias = {
-        QStringLiteral("UPDATE v_mv_cpte set fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
-        QStringLiteral("UPDATE v_mv_cptetareas set fechaestinicio= ? WHERE TC = ? AND IDCOMPROBANTE = ?")};
+        QStringLiteral("UPDATE v_mv_cpte set fechaestinicio= ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+        QStringLiteral("UPDATE v_mv_cptetareas set fechaestinicio= ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?")};
     bool ok = true;
     for (const QString& sql : sentencias) {
-        ok = b.EjecutaConsultaSQL(sql, {s, tc, nro}) && ok;
+        ok = b.EjecutaConsultaSQL(sql, QVariantList{s} + clave) && ok;
         if (b.Conectada() && b.Errores().Count() > 0) {
             ok = false;
             base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);

@@ -153,8 +153,8 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
         // Only the entries of this voucher in this agenda: a user's own appointment linked to the
         // same voucher stays.
         // Through the data layer, which raises without asking: no dialog while the transaction is open.
-        b.AbreRecordset(QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND NombreAgenda = ?"),
-                        QVariantList{TC, IdComprobante, NombreAgenda});
+        b.AbreRecordset(QStringLiteral("DELETE FROM CalendarEvents WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND NombreAgenda = ?"),
+                        inhouse::FormasCodigo(TC) + QVariantList{IdComprobante, NombreAgenda});
         b.AbreRecordset(insert, params);
         t.commit();
         return true;
@@ -204,21 +204,22 @@ void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const
     // has (the calendar stores properties and a length). It is replaced once; from then on the
     // mark names it.
     const QString marca = QStringLiteral("%Name=\"") + kMarcaEntradaOrden + QStringLiteral("\"%");
-    const QString deLaOrden = QStringLiteral("DELETE FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND ");
+    const QString deLaOrden = QStringLiteral("DELETE FROM CalendarEvents WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND ");
+    const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
     // Looked for first, in the transaction: a DELETE that tested the mark row by row could see the
     // marked entry already gone and take an operator's copy of it for an unmarked one.
     auto marcadas = b.AbreRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC = ? AND IDCOMPROBANTE = ? AND "
+        QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND "
                        "CustomPropertiesXMLData LIKE ?"),
-        QVariantList{TC, IdComprobante, marca});
+        clave + QVariantList{marca});
     const bool hayMarcada = marcadas && !marcadas->Eof() && marcadas->Fields().Item(0).Value().toLongLong() > 0;
     if (hayMarcada)
-        b.AbreRecordset(deLaOrden + QStringLiteral("CustomPropertiesXMLData LIKE ?"), QVariantList{TC, IdComprobante, marca});
+        b.AbreRecordset(deLaOrden + QStringLiteral("CustomPropertiesXMLData LIKE ?"), clave + QVariantList{marca});
     else
         b.AbreRecordset(deLaOrden + QStringLiteral("(CustomPropertiesXMLData IS NULL OR CustomPropertiesXMLData LIKE '') AND "
                                                    "StartDateTime = EndDateTime AND IsReminder = 1 AND "
                                                    "ReminderMinutesBeforeStart = 15 AND RecurrenceState = 0"),
-                        QVariantList{TC, IdComprobante});
+                        clave);
     if (!insert.isEmpty()) b.AbreRecordset(insert, params);
     t.commit();
 }

@@ -14,6 +14,7 @@
 #include "messaging/EventosCorreo.h"
 #include "messaging/Registro.h"
 #include "messaging/Temporales.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "vouchers/printing/ImpresionComprobantes.h"
 #include "vouchers/receipts/Recibos.h"
@@ -134,8 +135,8 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
         const bool leido = base::RunSteps(
             {[&] {
                 auto rs = data::gBaseDatos().AbreRecordset(
-                    QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                    {TC, IdComprobante});
+                    QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                    inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
                 existe = rs && !rs->Eof();
             }},
             &preguntaError);
@@ -211,10 +212,10 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
                              {"LIVA_Ret_Perc", "IVA", "RETIVA"}};
                  for (const auto& run : runs) {
                      auto rs = data::gBaseDatos().AbreRecordset(
-                         QStringLiteral("select * from MV_ASIENTOS where tc = ? and SUCURSAL+NUMERO+LETRA = ? and "
+                         QStringLiteral("select * from MV_ASIENTOS where tc IN (?, ?) and SUCURSAL+NUMERO+LETRA = ? and "
                                         "cuenta = ? and %1 > 0")
                              .arg(QLatin1String(run.columna)),
-                         {TC, IdComprobante, Cuenta});
+                         inhouse::FormasCodigo(TC) + QVariantList{IdComprobante, Cuenta});
                      if (!rs || rs->Eof()) continue;
                      opcionesCuerpo(QString::fromLatin1(run.tcArchivo));
                      retenciones << corrida(TC, QString::fromLatin1(run.clave), QString(),

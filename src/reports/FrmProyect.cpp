@@ -4,6 +4,7 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -58,9 +59,11 @@ QColor colorTecnico(int i) { return QColor::fromHsv((i * 67 + 20) % 360, 170, 22
 AvanceOrden CalculaAvance(const QString& idComprobante, const QDate& hoy) {
     AvanceOrden a;
     std::shared_ptr<ado::Recordset> rs;
+    // the order's type in both alignments a stored row may hold it in, and its number
+    const QVariantList orden = inhouse::FormasCodigo(QStringLiteral("OT")) + QVariantList{idComprobante};
     if (db().AbrirRecordset(
-            QStringLiteral("SELECT SUM(HORAS) AS HORAS FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-            {idComprobante}, rs)) {
+            QStringLiteral("SELECT SUM(HORAS) AS HORAS FROM V_MV_CPTETAREAS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+            orden, rs)) {
         if (!rs->Eof()) {
             const QVariant v = rs->Fields().Item(0).Value();
             a.planificado = base::IsNullOrEmpty(v) ? 0 : qint64(v.toDouble());
@@ -68,8 +71,8 @@ AvanceOrden CalculaAvance(const QString& idComprobante, const QDate& hoy) {
         db().CierraRecordset(rs);
     }
     QDate fin;
-    if (db().AbrirRecordset(QStringLiteral("SELECT FECHAESTFIN FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                            {idComprobante}, rs)) {
+    if (db().AbrirRecordset(QStringLiteral("SELECT FECHAESTFIN FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                            orden, rs)) {
         if (!rs->Eof()) {
             const QVariant v = rs->Fields().Item(0).Value();
             if (!base::IsNullOrEmpty(v)) fin = v.toDateTime().date();
@@ -79,9 +82,9 @@ AvanceOrden CalculaAvance(const QString& idComprobante, const QDate& hoy) {
     if (a.planificado < 1) return a;
     if (!db().AbrirRecordset(QStringLiteral("SELECT D.IDTECNICO, SUM(D.MINUTOS) AS MINUTOS, T.NOMBRE FROM V_MV_DIARIOS D "
                                             "LEFT OUTER JOIN V_TA_TECNICOS T ON D.IDTECNICO = T.IDTECNICO "
-                                            "WHERE D.TC = 'OT' AND D.IDCOMPROBANTE = ? GROUP BY D.IDTECNICO, T.NOMBRE "
+                                            "WHERE D.TC IN (?, ?) AND D.IDCOMPROBANTE = ? GROUP BY D.IDTECNICO, T.NOMBRE "
                                             "ORDER BY D.IDTECNICO"),
-                             {idComprobante}, rs))
+                             orden, rs))
         return a;
     while (!rs->Eof()) {
         AvanceTecnico t;

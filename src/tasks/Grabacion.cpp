@@ -8,6 +8,7 @@
 #include "data/ModFechas.h"
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/office/Rtf.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Comun.h"
@@ -22,6 +23,9 @@ namespace tasks {
 using namespace detalle;
 
 namespace {
+
+// The work order's type in both alignments a stored row may hold it in, for "TC IN (?, ?)".
+QVariantList tipoOrden() { return inhouse::FormasCodigo(QStringLiteral("OT")); }
 
 QString tx(PanelTareas& p, const char* df) { return p.texto(QString::fromLatin1(df)); }
 void pon(PanelTareas& p, const char* df, const QString& v) { p.setTexto(QString::fromLatin1(df), v); }
@@ -81,9 +85,9 @@ void error(const QString& texto) { base::MsgBox(texto, base::vb::OKOnly); }
 // gone by now was deleted by another workstation: the save is refused rather than bringing the
 // order back with a header made up from the panel.
 void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
-    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC='OT' AND IDCOMPROBANTE = "
-                                 "? AND IDCOMPLEMENTO = 0"),
-                  {orden});
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
+                                 "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                  tipoOrden() + QVariantList{orden});
     const QString nombre = tx(p, "RAZON_SOCIAL").trimmed();
     if (!HayFila(rs) && !numerada)
         throw base::VbError(base::err::StatementError,
@@ -96,12 +100,12 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
         const QString cuenta = tx(p, "CUENTA").trimmed();
         if (nombre.isEmpty() || cuenta.isEmpty())
             ejecuta(QStringLiteral(
-                        "UPDATE V_MV_CPTE SET IDTECNICO = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
-                    {tecnicoOrden(p), orden});
+                        "UPDATE V_MV_CPTE SET IDTECNICO = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+                    QVariantList{tecnicoOrden(p)} + tipoOrden() + QVariantList{orden});
         else
-            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = ?, NOMBRE = ?, IDTECNICO = ? WHERE TC = 'OT' AND "
+            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = ?, NOMBRE = ?, IDTECNICO = ? WHERE TC IN (?, ?) AND "
                                    "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
-                    {cuenta, nombre, tecnicoOrden(p), orden});
+                    QVariantList{cuenta, nombre, tecnicoOrden(p)} + tipoOrden() + QVariantList{orden});
         return;
     }
     const QDateTime hoy = QDateTime(base::Clock::workstationNow().date(), QTime(0, 0));
@@ -305,8 +309,8 @@ void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila ti
 
 bool PreparaOrdenTarea(PanelTareas& p) {
     const QString sql =
-        QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC='OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0");
-    auto rs = lee(sql, {OrdenProvisoria()});
+        QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0");
+    auto rs = lee(sql, tipoOrden() + QVariantList{OrdenProvisoria()});
     if (!HayFila(rs)) {
         const QString cuenta = ModGlobal::Cfg(QStringLiteral("CuentaConsunmidorFinal")).trimmed();
         if (cuenta.isEmpty()) {
@@ -334,7 +338,7 @@ bool PreparaOrdenTarea(PanelTareas& p) {
         // placeholder at the same moment makes this insert fail on the order's key, and its row
         // serves as well.
         const auto errores = ok ? QList<ado::Error>() : db().ErroresConexion();
-        rs = lee(sql, {OrdenProvisoria()});
+        rs = lee(sql, tipoOrden() + QVariantList{OrdenProvisoria()});
         if (!HayFila(rs)) {
             // One attempt: a placeholder that cannot be written stops here instead of trying again.
             error(QStringLiteral("No se pudo crear la orden de trabajo provisoria.") +
@@ -591,8 +595,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
             } else {
                 auto m =
                     lee(QStringLiteral("SELECT MAX(SECUENCIA) AS ULTIMA FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE "
-                                       "TC = 'OT' AND IDCOMPROBANTE = ?"),
-                        {orden});
+                                       "TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                        tipoOrden() + QVariantList{orden});
                 secuencia = int(HayFila(m) ? base::Val(texto(*m, "ULTIMA")) : 0) + 1;
                 agrega(QStringLiteral("Secuencia"), secuencia);
             }
@@ -613,13 +617,14 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                                                    "escrito queda en pantalla."));
             if (!diario)
                 ejecuta(QStringLiteral(
-                            "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                        {sigueNulo("Solicitante", tx(p, "Solicitante").isEmpty()) ? base::Null()
-                                                                                   : QVariant(tx(p, "Solicitante")),
-                         sigueNulo("MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty())
-                             ? base::Null()
-                             : QVariant(tx(p, "MATRICULA").trimmed()),
-                         orden});
+                            "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                        QVariantList{sigueNulo("Solicitante", tx(p, "Solicitante").isEmpty())
+                                         ? base::Null()
+                                         : QVariant(tx(p, "Solicitante")),
+                                     sigueNulo("MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty())
+                                         ? base::Null()
+                                         : QVariant(tx(p, "MATRICULA").trimmed())} +
+                            tipoOrden() + QVariantList{orden});
         }
         if (AntesDeConfirmar) AntesDeConfirmar();
         t.commit();
@@ -686,7 +691,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
 }
 
 bool ActualizaImportesOT(const QString& orden) {
-    auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc='OT' and idcomprobante = ?"), {orden});
+    auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc IN (?, ?) and idcomprobante = ?"),
+                  tipoOrden() + QVariantList{orden});
     if (!HayFila(rs)) return false;
     double suma = 0;
     QString ultima;
@@ -699,18 +705,18 @@ bool ActualizaImportesOT(const QString& orden) {
     try {
         ado::Transaction t(db().Conexion());
         ejecuta(QStringLiteral(
-                    "UPDATE V_MV_CPTE SET comentarios = ?, IMPORTESERVICIOS = ? WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                {ultima, suma, orden});
+                    "UPDATE V_MV_CPTE SET comentarios = ?, IMPORTESERVICIOS = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                QVariantList{ultima, suma} + tipoOrden() + QVariantList{orden});
         ejecuta(
             QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE_S_IVA = ISNULL(IMPORTESERVICIOS,0) + ISNULL(IMPORTEINSUMOS,0) + "
-                           "ISNULL(IMPORTEOTROSCONCEPTOS,0) WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-            {orden});
+                           "ISNULL(IMPORTEOTROSCONCEPTOS,0) WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+            tipoOrden() + QVariantList{orden});
         // The amount with VAT from the new amount without VAT (a SET list reads the old columns).
         ejecuta(QStringLiteral(
                     "UPDATE V_MV_CPTE SET IMPORTEIVA = IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0, NETOGRAVADO = "
-                    "IMPORTE_S_IVA, IMPORTE = IMPORTE_S_IVA + IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0 WHERE TC = 'OT' "
+                    "IMPORTE_S_IVA, IMPORTE = IMPORTE_S_IVA + IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0 WHERE TC IN (?, ?) "
                     "AND IDCOMPROBANTE = ?"),
-                {orden});
+                tipoOrden() + QVariantList{orden});
         t.commit();
         return true;
     } catch (const base::VbError& e) {

@@ -329,8 +329,14 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
     if (f.Opcion == VT_Pendientes) s.sql += QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL)");
     else if (f.Opcion == VT_Finalizadas || f.Opcion == VT_FinalizadasYPendientes)
         s.sql += QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
+    // The TOP takes the first rows of a defined order, the same ones on every read and engine. With
+    // no date column chosen it is the order's and the line's keys: the order in which the embedded
+    // engine reads the rows through the order-key index, so the list keeps the rows it always had there.
     const QString orden = OrdenServidor(f);
-    if (!orden.isEmpty()) s.sql += QStringLiteral(" ORDER BY ") + orden;
+    s.sql += QStringLiteral(" ORDER BY ") +
+             (orden.isEmpty() ? t + QStringLiteral(".IDCOMPROBANTE, ") + t + QStringLiteral(".IDCOMPLEMENTO, ") + t +
+                                    QStringLiteral(".ID")
+                              : orden);
     return s;
 }
 
@@ -1055,8 +1061,8 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
 }
 
 bool OrdenAdmiteTareas(const FilaElegida& fila) {
-    auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
-                  {fila.Orden()});
+    auto rs = lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                  inhouse::FormasCodigo(QStringLiteral("OT")) + QVariantList{fila.Orden()});
     if (!HayFila(rs)) return false;
     bool rechazo = false;
     if (verdadero(valor(*rs, "ANULADA"))) {

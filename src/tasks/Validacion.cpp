@@ -5,6 +5,7 @@
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "lookups/ModGlobalCuentas.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/office/Rtf.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Comun.h"
@@ -123,8 +124,8 @@ void validaOrden(PanelTareas& p) {
     const QString orden = conCeros(p.texto(QStringLiteral("SUCURSAL")), 4) + conCeros(p.texto(QStringLiteral("NUMERO")), 8) +
                           p.texto(QStringLiteral("LETRA")).trimmed();
     const qint64 complemento = qint64(base::Val(p.texto(QStringLiteral("IDCOMPLEMENTO"))));
-    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC = ?"),
-                  {orden, complemento, QStringLiteral("OT")});
+    auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC IN (?, ?)"),
+                  QVariantList{orden, complemento} + inhouse::FormasCodigo(QStringLiteral("OT")));
     if (!HayFila(rs)) {
         // A refused save keeps what the operator typed; only the field's own check empties them.
         if (!p.ValidandoTarea) {

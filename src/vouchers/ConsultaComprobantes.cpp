@@ -27,6 +27,12 @@ struct Armado {
         p << x;
         return *this;
     }
+    // "(?, ?)" with the code in both alignments a stored row may hold it in.
+    Armado& formas(const QVariantList& dos) {
+        sql += QStringLiteral("(?, ?)");
+        p += dos;
+        return *this;
+    }
 };
 
 bool cfgEs(const QString& clave, const QString& valor, bool recortado = false) {
@@ -83,7 +89,7 @@ ModoConsulta DecodificaModo(const QString& TC) {
 SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, const QString& TxtNombre,
                                     const QString& TxtNumero) {
     const QString tipo = modo.tipo.trimmed().toUpper();
-    const QVariant literal = inhouse::gUtil().CodigoFijo(modo.tipo.trimmed(), 4);
+    const QVariantList tipos = inhouse::FormasCodigo(modo.tipo);
     const bool conFiltro = !Filtro.trimmed().isEmpty();
 
     // The search: the number takes the place of the name. Typed text is a bound value.
@@ -119,73 +125,73 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
 
     if (tipo == QLatin1String("RMC") && modo.pendientes) {
         a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM C_RemitosPendientes "
-                           "with(nolock) WHERE TC = "))
-            .v(literal)
+                           "with(nolock) WHERE TC IN "))
+            .formas(tipos)
             .t(QStringLiteral(" "));
         conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
     } else if (tipo == QLatin1String("RM") && modo.pendientes) {
         const bool contado = cfgEs(QStringLiteral("UsaRemitoContado"), QStringLiteral("SI"));
         if (conFiltro && contado) {
             a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, '' AS "
-                               "OBSERVACIONES FROM V_RemitosPendientes with(nolock) WHERE TC = "))
-                .v(literal)
+                               "OBSERVACIONES FROM V_RemitosPendientes with(nolock) WHERE TC IN "))
+                .formas(tipos)
                 .t(QStringLiteral(" "));
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
         } else if (conFiltro) {
             a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, CASE WHEN "
                                "OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN "
                                "OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS COMENTARIOS "
-                               ",FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = "))
-                .v(literal);
+                               ",FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral("  AND FINALIZADA = 0 AND BLOQUEADA = 0") +
                              orden);
         } else if (contado && !cfgEs(QStringLiteral("EntregaParcialRemito"), QStringLiteral("SI"))) {
             a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM "
-                               "V_RemitosPendientes with(nolock) WHERE TC = "))
-                .v(literal);
+                               "V_RemitosPendientes with(nolock) WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(orden);
         } else {
             a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, "
                                "Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE "
-                               "COMPLEMENTARIO = 0 AND TC = "))
-                .v(literal);
+                               "COMPLEMENTARIO = 0 AND TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0") + orden);
         }
     } else if (tipo == QLatin1String("T3")) {
         a.t(QStringLiteral("SELECT * FROM V_MV_CPTETERCEROS  with(nolock)  ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO"));
     } else if (tipo == QLatin1String("NCPE") || tipo == QLatin1String("NDPR")) {
-        a.t(QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = ")).v(literal);
+        a.t(QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC IN ")).formas(tipos);
         if (conFiltro) a.t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" ORDER BY SUCURSAL, NUMERO, LETRA DESC "));
         else a.t(QStringLiteral(" AND SECUENCIA = 1 ORDER BY SUCURSAL, NUMERO, LETRA DESC"));
     } else if (QStringList{"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"}.contains(tipo)) {
-        a.t(QStringLiteral("SELECT * FROM C_MV_CPTE  with(nolock)  WHERE TC = ")).v(literal);
+        a.t(QStringLiteral("SELECT * FROM C_MV_CPTE  with(nolock)  WHERE TC IN ")).formas(tipos);
         conBusqueda(a);
         if (conFiltro) a.t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" ORDER BY IDCOMPROBANTE DESC "));
         else a.t(orden);
     } else if (tipo == QLatin1String("OT") && modo.pendientes) {
         a.t(QStringLiteral(
                 " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, "
-                "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
-            .v(literal);
+                "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC IN "))
+            .formas(tipos);
         conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
     } else if (tipo == QLatin1String("OT")) {
         if (conFiltro) {
             a.t(QStringLiteral(
                     " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
-                    "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = "))
-                .v(literal);
+                    "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + orden);
         } else {
             a.t(QStringLiteral(
                     " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe "
-                    "FROM V_OT_Pendientes with(nolock) WHERE TC = "))
-                .v(literal);
+                    "FROM V_OT_Pendientes with(nolock) WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" ") + orden);
         }
     } else if (tipo == QLatin1String("NP") && modo.pendientes) {
         const bool preparadas = cfgEs(QStringLiteral("FacturaNPPreparadas"), QStringLiteral("SI"), true);
         if (preparadas) {
-            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE TC = ")).v(literal);
+            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE TC IN ")).formas(tipos);
             conBusqueda(a);
             if (conFiltro) a.t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 and anulada = 0 "));
             else a.t(QStringLiteral(" AND FINALIZADA = 0 and anulada = 0"));
@@ -196,8 +202,8 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
                     "FechaPreparacion, fechahora_grabacion,IdPalm,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS "
                     "ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE "
                     "OBSERVACIONES END AS COMENTARIOS ,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE  "
-                    "with(nolock)  WHERE TC = "))
-                .v(literal);
+                    "with(nolock)  WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 and anulada = 0") +
                              orden);
         } else {
@@ -206,8 +212,8 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
                     "Importe,FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,"
                     "fechahora_modificacion,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END "
                     "AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS "
-                    "COMENTARIOS  FROM V_MV_CPTE with(nolock) WHERE TC = "))
-                .v(literal);
+                    "COMENTARIOS  FROM V_MV_CPTE with(nolock) WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND FINALIZADA = 0 and anulada = 0") + orden);
         }
     } else if (tipo == QLatin1String("PR") && modo.pendientes) {
@@ -222,29 +228,29 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
         if (conFiltro) {
             a.t(QStringLiteral(
                     " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, "
-                    "comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = "))
-                .v(literal);
+                    "comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a).t((aprobados ? QStringLiteral(" AND APROBADO = 1 AND ") : QStringLiteral(" AND   ")) + Filtro);
             condicionFecha(a);
             a.t(QStringLiteral(" AND FINALIZADA = 0") + orden);
         } else {
             a.t(QStringLiteral(
                     " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM "
-                    "V_PR_PENDIENTES with(nolock)  WHERE TC = "))
-                .v(literal);
+                    "V_PR_PENDIENTES with(nolock)  WHERE TC IN "))
+                .formas(tipos);
             conBusqueda(a);
             condicionFecha(a);
             a.t(aprobados ? QStringLiteral(" AND APROBADO = 1") + orden : orden);
         }
     } else if (tipo == QLatin1String("OC")) {
         a.t(QStringLiteral(" SELECT FECHA, CUENTA , NOMBRE, ANULADA, APROBADO, TC,IDCOMPROBANTE, ID,Importe, comentarios, "
-                           "Garantia FROM C_MV_CPTE  with(nolock) WHERE TC = "))
-            .v(literal);
+                           "Garantia FROM C_MV_CPTE  with(nolock) WHERE TC IN "))
+            .formas(tipos);
         conBusqueda(a).t(QStringLiteral(" AND (APROBADO = 1) AND (FINALIZADO = 0) AND (ANULADA = 0)") + optFiltro + orden);
     } else if (tipo == QLatin1String("FP")) {
         a.t(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, "
-                           "Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = "))
-            .v(literal)
+                           "Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC IN "))
+            .formas(tipos)
             .t(QStringLiteral(" ") + optFiltro + QStringLiteral(" "));
         conBusqueda(a).t(QStringLiteral("  AND FINALIZADA = 0") + orden);
     } else if (modo.transporte) {
@@ -268,27 +274,27 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
         const bool preparadas =
             tipo == QLatin1String("NP") && cfgEs(QStringLiteral("FacturaNPPreparadas"), QStringLiteral("SI"), true);
         if (conFiltro && preparadas) {
-            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = "))
-                .v(literal);
+            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE COMPLEMENTARIO = 0 AND TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0 ") +
                              QStringLiteral(") as a WHERE preparado>0 ORDER BY  fecha DESC, idcomprobante desc "));
         } else if (conFiltro && (tipo == QLatin1String("RM") || tipo == QLatin1String("NP"))) {
-            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND TC = ")).v(literal);
+            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND TC IN ")).formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0 ") +
                              ordenFecha);
         } else if (conFiltro) {
-            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC = ")).v(literal);
+            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC IN ")).formas(tipos);
             conBusqueda(a).t(QStringLiteral(" AND ") + Filtro + ordenFecha);
         } else if (tipo == QLatin1String("RM")) {
             a.t(QStringLiteral(
-                    "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = "))
-                .v(literal);
+                    "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC IN "))
+                .formas(tipos);
             conBusqueda(a).t(ordenFecha);
         } else if (preparadas) {
-            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE   TC = ")).v(literal);
+            a.t(prefijoPreparadas() + QStringLiteral(" FROM V_MV_CPTE  with(nolock) WHERE   TC IN ")).formas(tipos);
             conBusqueda(a).t(QStringLiteral(" ) as a WHERE preparado>0") + ordenFecha);
         } else {
-            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = ")).v(literal);
+            a.t(QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC IN ")).formas(tipos);
             conBusqueda(a).t(ordenFecha);
         }
     }

@@ -104,15 +104,6 @@ std::optional<QDate> comoFecha(const QString& t) {
     return base::CDate(t.trimmed()).date();
 }
 
-// A voucher-type code in the forms it may be stored in: the fixed form this program writes ("OT  ",
-// "   1") first, then the other alignment ("  OT", "1   "), which other programs of the suite
-// write. Look-ups compare with both through IN, so an index on the code still serves.
-QVariantList formas(const QString& tc) {
-    const QString t = tc.trimmed().left(4);
-    const QString fijoTc = util().CodigoFijo(t, 4);
-    return {fijoTc, fijoTc.startsWith(QLatin1Char(' ')) ? t.leftJustified(4) : t.rightJustified(4)};
-}
-
 // The numbers (8 digits) at or after `desde` that stored vouchers of the type already use, for a
 // branch and letter.
 void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, const QString& tc, const QString& suc,
@@ -126,7 +117,7 @@ void agregaUsados(QSet<QString>& usados, const QString& tabla, bool porClave, co
     else
         sql = QStringLiteral("SELECT NUMERO AS NRO FROM %1 WHERE TC IN (?, ?) AND SUCURSAL = ? AND LETRA = ? AND NUMERO >= ?")
                   .arg(tabla);
-    auto rs = abre(sql, formas(tc) + QVariantList{suc, letra, desde});
+    auto rs = abre(sql, inhouse::FormasCodigo(tc) + QVariantList{suc, letra, desde});
     while (HayFila(rs)) {
         usados.insert(texto(rs, QStringLiteral("NRO")).trimmed());
         rs->MoveNext();
@@ -209,7 +200,7 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
         paramsCondicion = {Sucursal};
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) ") + condicion,
-                           formas(codigo) + paramsCondicion);
+                           inhouse::FormasCodigo(codigo) + paramsCondicion);
             if (!HayFila(rs)) {
                 condicion.clear();
                 paramsCondicion.clear();
@@ -223,15 +214,15 @@ Eleccion eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, Q
         if (UNegocio.trimmed().isEmpty())
             rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)") + condicion +
                           QStringLiteral(" ORDER BY TALONARIO"),
-                      formas(codigo) + paramsCondicion);
+                      inhouse::FormasCodigo(codigo) + paramsCondicion);
         else
             rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) AND (UNEGOCIO = ? OR (UNEGOCIO = '' OR "
                                      "UNEGOCIO is null) ) ") +
                           condicion + QStringLiteral("  ORDER BY UNEGOCIO DESC, TALONARIO"),
-                      formas(codigo) + QVariantList{util().CodigoFijo(UNegocio, 4)} + paramsCondicion);
+                      inhouse::FormasCodigo(codigo) + QVariantList{util().CodigoFijo(UNegocio, 4)} + paramsCondicion);
         if (!HayFila(rs)) {
             cierra(rs);
-            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) ORDER BY TALONARIO"), formas(codigo));
+            rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) ORDER BY TALONARIO"), inhouse::FormasCodigo(codigo));
         }
     });
     if (!HayFila(rs)) {
@@ -311,7 +302,7 @@ QString ObtieneTCNumeracion(const QString& TC) {
     // serve then.
     bool conLibros = true;
     try {
-        auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(alias));
+        auto rs = abre(QStringLiteral("SELECT CODIGO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(alias));
         conLibros = HayFila(rs);
         cierra(rs);
     } catch (const base::VbError&) {
@@ -352,14 +343,14 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             QString ultimo;
             paso(R, [&] {
                 auto rs = abre(QStringLiteral("SELECT * FROM %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?").arg(tabla),
-                               formas(TC) + QVariantList{Sucursal + Numero + Letra});
+                               inhouse::FormasCodigo(TC) + QVariantList{Sucursal + Numero + Letra});
                 const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
                 rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM %1 WHERE TC IN (?, ?) AND "
                                          "SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?")
                               .arg(tabla),
-                          formas(TC) + QVariantList{Sucursal, Letra});
+                          inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
                 if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull())
                     ultimo = texto(rs, QStringLiteral("ULTIMO"));
                 cierra(rs);
@@ -385,7 +376,7 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
             paso(R, [&] {
                 auto rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM MV_ASIENTOS WHERE TC IN (?, ?) AND "
                                               "SUCURSAL = ? AND LETRA = ?"),
-                               formas(tc) + QVariantList{Sucursal, Letra});
+                               inhouse::FormasCodigo(tc) + QVariantList{Sucursal, Letra});
                 if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
@@ -394,7 +385,7 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
                 paso(R, [&] {
                     auto rs = abre(QStringLiteral("SELECT MAX(idcomprobante) AS ULTIMO FROM V_MV_CPTE WHERE TC IN (?, ?) "
                                                   "AND SUBSTRING(IDCOMPROBANTE,1,4) = ? AND SUBSTRING(IDCOMPROBANTE,13,1) = ?"),
-                                   formas(TC) + QVariantList{Sucursal, Letra});
+                                   inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
                     if (HayFila(rs) && !valor(rs, QStringLiteral("ULTIMO")).isNull()) {
                         const QString parte = base::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8);
                         if (monto(Numero) <= monto(parte)) Numero = ocho(monto(parte) + 1);
@@ -405,13 +396,13 @@ void Obtener_Nro_Comprobante(QString& TC, QString& Sucursal, QString& Numero, QS
         } else if (tc == QLatin1String("OC")) {
             paso(R, [&] {
                 auto rs = abre(QStringLiteral("SELECT * FROM C_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                               formas(TC) + QVariantList{Sucursal + Numero + Letra});
+                               inhouse::FormasCodigo(TC) + QVariantList{Sucursal + Numero + Letra});
                 const bool existe = HayFila(rs);
                 cierra(rs);
                 if (!existe) return;
                 rs = abre(QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM C_MV_CPTE WHERE TC IN (?, ?) AND SUCURSAL = ? "
                                          "AND NUMERO < ? AND LETRA = ? "),
-                          formas(TC) + QVariantList{Sucursal, QStringLiteral("99999999"), Letra});
+                          inhouse::FormasCodigo(TC) + QVariantList{Sucursal, QStringLiteral("99999999"), Letra});
                 if (!HayFila(rs) || valor(rs, QStringLiteral("ULTIMO")).isNull()) Numero = QStringLiteral("00000001");
                 else Numero = ocho(monto(valor(rs, QStringLiteral("ULTIMO"))) + 1);
                 cierra(rs);
@@ -442,7 +433,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
 
     QString externo;
     {
-        auto rs = abre(QStringLiteral("SELECT EXTERNO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(TC));
+        auto rs = abre(QStringLiteral("SELECT EXTERNO FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(TC));
         if (HayFila(rs)) externo = util().ValorCampo(valor(rs, QStringLiteral("EXTERNO"))).trimmed();
         cierra(rs);
     }
@@ -456,7 +447,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     const double nro = base::Val(Numero.trimmed());
     bool ultimoExterno = false;
     // The branch is compared as a number, so a book whose branch is stored as "0001" serves 1.
-    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(codigo));
+    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(codigo));
     while (HayFila(rs)) {
         if (numero(valor(rs, columna(L, QStringLiteral("_SUC_DEFAULT")))) == sucursal) {
             const QVariant ext = valor(rs, QStringLiteral("Externo"));
@@ -472,7 +463,7 @@ bool ValidaNumeracionTalonario(const QString& TC, const QString& Sucursal, const
     cierra(rs);
 
     rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) and Talonario = ?"),
-              formas(codigo) + QVariantList{gTalonario()});
+              inhouse::FormasCodigo(codigo) + QVariantList{gTalonario()});
     if (!HayFila(rs)) {
         cierra(rs);
         Mensaje = QStringLiteral("Debe configurar la numeracióN de Comprobantes");
@@ -539,8 +530,8 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         auto actualizacion = [&](const QString& sep) {
             return QStringLiteral(" UPDATE V_TA_CPTE SET ") + columna(Letra, QStringLiteral("_ULTIMO_NRO")) +
                    QStringLiteral(" = ") + nuevo + QStringLiteral(" WHERE CODIGO IN (") +
-                   data::LiteralTexto(formas(codigo)[0].toString()) + QLatin1Char(',') +
-                   data::LiteralTexto(formas(codigo)[1].toString()) + QLatin1Char(')') +
+                   data::LiteralTexto(inhouse::FormasCodigo(codigo)[0].toString()) + QLatin1Char(',') +
+                   data::LiteralTexto(inhouse::FormasCodigo(codigo)[1].toString()) + QLatin1Char(')') +
                    QStringLiteral(" AND TALONARIO") + sep + QString::number(gTalonario());
         };
         auto horaEstacion = [] {
@@ -552,7 +543,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
         ado::RecordsetPtr rs;
         paso(R, [&] {
             rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?) AND TALONARIO = ?"),
-                      formas(codigo) + QVariantList{gTalonario()});
+                      inhouse::FormasCodigo(codigo) + QVariantList{gTalonario()});
         });
         if (HayFila(rs)) {
             if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
@@ -573,7 +564,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                                 QStringLiteral("UPDATE V_TA_CPTE SET ") + L +
                                     QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? WHERE "
                                                    "CODIGO IN (?, ?) AND TALONARIO = ?"),
-                                QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + formas(codigo) +
+                                QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + inhouse::FormasCodigo(codigo) +
                                     QVariantList{gTalonario()}))
                             throw base::VbError(ado::errnum::StatementError,
                                                 db().ErrorDeSentencia(ado::errnum::StatementError,
@@ -587,7 +578,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
             paso(R, [&] {
                 rs = abre(QStringLiteral("SELECT * FROM TA_Comprobantes WHERE CODIGO IN (?, ?) AND SISTEMA = ? AND "
                                          "TALONARIO = ?"),
-                          formas(codigo) + QVariantList{Sistema.trimmed(), gTalonario()});
+                          inhouse::FormasCodigo(codigo) + QVariantList{Sistema.trimmed(), gTalonario()});
             });
             if (HayFila(rs)) {
                 if (Letra.trimmed().isEmpty()) Letra = QStringLiteral("X");
@@ -606,7 +597,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                                     QStringLiteral("UPDATE TA_Comprobantes SET ") + L +
                                         QStringLiteral("_ULTIMO_NRO = ?, FechaHora_Modificacion = ? "
                                                        "WHERE CODIGO IN (?, ?) AND SISTEMA = ? AND TALONARIO = ?"),
-                                    QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + formas(codigo) +
+                                    QVariantList{qlonglong(std::llround(monto(Numero))), horaEstacion()} + inhouse::FormasCodigo(codigo) +
                                         QVariantList{Sistema.trimmed(), gTalonario()}))
                                 throw base::VbError(ado::errnum::StatementError,
                                                     QStringLiteral("No se pudo actualizar la numeración"));
@@ -615,7 +606,7 @@ void ActualizaNumeracionComprobante(QString& TC, const QString& Sistema, const Q
                 }
             } else {
                 cierra(rs);
-                paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), formas(codigo)); });
+                paso(R, [&] { rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(codigo)); });
                 if (HayFila(rs)) {
                     if (verdad(valor(rs, QStringLiteral("Externo")))) SQL.clear();
                 } else {
@@ -659,7 +650,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         const QString codigo = util().CodigoFijo(tcNum.trimmed(), 4);
         // Takes the books of the type for this transaction (SQL Server: update locks held to the
         // commit; the embedded engine holds its write lock since the transaction began).
-        ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET TALONARIO = TALONARIO WHERE CODIGO IN (?, ?)"), formas(codigo));
+        ejecuta(QStringLiteral("UPDATE V_TA_CPTE SET TALONARIO = TALONARIO WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(codigo));
 
         QString suc = Sucursal, num, letra = Letra, hasta;
         bool modifica = false;
@@ -678,7 +669,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         if (MayorDeSucursal && base::Val(claim) != base::Val(num)) {
             auto rs = abre(QStringLiteral("SELECT MAX(SUBSTRING(IDCOMPROBANTE, 5, 8)) AS ULTIMO FROM V_MV_CPTE WHERE TC IN "
                                           "(?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4) = ?"),
-                           formas(tcNum) + QVariantList{suc});
+                           inhouse::FormasCodigo(tcNum) + QVariantList{suc});
             const double ultimo = HayFila(rs) ? base::Val(texto(rs, QStringLiteral("ULTIMO")).trimmed()) : 0;
             cierra(rs);
             claim = ocho(base::Val(saltaUsados(TC, suc, ocho(ultimo + 1), letra, true)));
@@ -697,7 +688,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
                                            "WHERE CODIGO IN (?, ?) AND TALONARIO = ? AND "
                                            "ISNULL(") +
                             col + QStringLiteral(", 0) <= ?"),
-                        QVariantList{qlonglong(base::Val(claim)) + 1, ahora} + formas(codigo) +
+                        QVariantList{qlonglong(base::Val(claim)) + 1, ahora} + inhouse::FormasCodigo(codigo) +
                             QVariantList{gTalonario(), qlonglong(base::Val(claim))});
             if (n > 1) {
                 // The book is stored twice, once in each alignment of its code: no retry can
@@ -705,7 +696,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
                 Mensaje = QStringLiteral("El talonario ") + QString::number(gTalonario()) +
                           QStringLiteral(" del comprobante ") + tcNum.trimmed() +
                           QStringLiteral(" está grabado dos veces en la tabla de comprobantes (con el código \"") +
-                          formas(codigo)[0].toString() + QStringLiteral("\" y con \"") + formas(codigo)[1].toString() +
+                          inhouse::FormasCodigo(codigo)[0].toString() + QStringLiteral("\" y con \"") + inhouse::FormasCodigo(codigo)[1].toString() +
                           QStringLiteral("\"); deje uno solo para poder numerar");
                 return false;
             }
@@ -719,7 +710,7 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         // uses it.
         ejecuta(QStringLiteral("DELETE FROM V_MV_CTROL_CPTE WHERE TC IN (?, ?) AND SUCURSAL = ? AND NUMERO = ? AND "
                                "LETRA = ?"),
-                formas(codigo) + QVariantList{suc, claim, letra});
+                inhouse::FormasCodigo(codigo) + QVariantList{suc, claim, letra});
         if (e.sistema.compare(QLatin1String("Contable"), CI) == 0 || tcNum.trimmed().compare(QLatin1String("OC"), CI) == 0)
             ejecuta(QStringLiteral("INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES (?,?,?,?)"),
                     {codigo, suc, claim, letra});
@@ -755,7 +746,7 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
     QString sql = SinBloqueo ? QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (?, ?)")
                              : QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC IN (?, ?)");
     sql += QStringLiteral(" AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?");
-    QVariantList params = formas(TC) + QVariantList{Sucursal, Numero, Letra};
+    QVariantList params = inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Numero, Letra};
     if (!Cuenta.isEmpty()) {
         sql += QStringLiteral(" AND CUENTA = ?");
         params << Cuenta;
@@ -778,7 +769,7 @@ QString ObtieneTipoRegCont(const QString& TC) {
         bool mapeado = false;
         paso(R, [&] {
             auto rs = abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  WHERE TC IN (?, ?)"),
-                           formas(TC));
+                           inhouse::FormasCodigo(TC));
             mapeado = HayFila(rs);
             if (mapeado) subdiario = valor(rs, QStringLiteral("Subdiario"));
             cierra(rs);

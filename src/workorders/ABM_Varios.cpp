@@ -106,7 +106,8 @@ namespace {
 QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
                       bool bloquea) {
     const QString desde = bloquea ? QStringLiteral("V_MV_STATUS WITH (UPDLOCK, HOLDLOCK)") : QStringLiteral("V_MV_STATUS");
-    const QString base = QStringLiteral("SELECT IDESTADO FROM ") + desde + QStringLiteral(" WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=?");
+    const QString base = QStringLiteral("SELECT IDESTADO FROM ") + desde + QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND IDTAREA=?");
+    const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
     const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
     const QString tarea = fijo(IdTarea);
     auto primero = [&](const QString& sql, const QVariantList& p, bool& hay) {
@@ -117,10 +118,10 @@ QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QSt
     bool hay = false;
     if (!codigoTarea(IdTarea).isEmpty() && Secuencia > 0) {
         const QString r = primero(base + QStringLiteral(" AND SECUENCIA=?") + orden,
-                                  {TC, IdComprobante, tarea, double(Secuencia)}, hay);
+                                  clave + QVariantList{tarea, double(Secuencia)}, hay);
         if (hay) return r;
     }
-    return primero(base + orden, {TC, IdComprobante, tarea}, hay);
+    return primero(base + orden, clave + QVariantList{tarea}, hay);
 }
 
 // The rule: "" when the change is allowed, else the refusal text.
@@ -161,15 +162,16 @@ QString juzga(const QString& TC, const QString& IdComprobante, const QString& Id
 
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
     const QString base =
-        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc = ? and idcomprobante = ?");
+        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc IN (?, ?) and idcomprobante = ?");
+    const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
     const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
     QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ?") + orden,
-                            {TC, IdComprobante, codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
+                            clave + QVariantList{codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
-    r = primerValor(base + QStringLiteral(" and idtarea = ? ") + orden, {TC, IdComprobante, codigoTarea(IdTarea)},
+    r = primerValor(base + QStringLiteral(" and idtarea = ? ") + orden, clave + QVariantList{codigoTarea(IdTarea)},
                     QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
-    return primerValor(base + QLatin1Char(' ') + orden, {TC, IdComprobante}, QStringLiteral("estado"));
+    return primerValor(base + QLatin1Char(' ') + orden, clave, QStringLiteral("estado"));
 }
 
 QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
@@ -258,8 +260,8 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
     static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!nombre.match(Tabla).hasMatch()) return 1;
     const QString ultima = primerValor(QStringLiteral("select max(secuencia) as ultima from ") + Tabla +
-                                           QStringLiteral(" (nolock) where tc = ? and idcomprobante = ?"),
-                                       {TC, IdComprobante}, QStringLiteral("ultima"));
+                                           QStringLiteral(" (nolock) where tc IN (?, ?) and idcomprobante = ?"),
+                                       inhouse::FormasCodigo(TC) + QVariantList{IdComprobante}, QStringLiteral("ultima"));
     return float(u().ValorMoneda(ultima) + 1);
 }
 

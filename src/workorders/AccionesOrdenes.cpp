@@ -33,11 +33,17 @@ QString texto(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
 
 qint64 complemento(const ClaveOrden& k) { return k.IdComplemento.toLongLong(); }
 
+// The values of "TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?": the type in both alignments
+// a stored row may hold it in.
+QVariantList claveOrden(const ClaveOrden& k) {
+    return inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante, complemento(k)};
+}
+
 // The order of a key, or null when it is no longer there.
 std::shared_ptr<ado::Recordset> buscaOrden(const ClaveOrden& k) {
     auto rs =
-        ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                     {k.TC, k.IdComprobante, complemento(k)});
+        ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                     claveOrden(k));
     return rs && !rs->Eof() ? rs : nullptr;
 }
 
@@ -132,9 +138,9 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
         QString rechazo;
         try {
             ado::Transaction tx(data::gBaseDatos().Conexion());
-            auto ahora = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC = ? AND "
+            auto ahora = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
                                                      "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                                      {k.TC, k.IdComprobante, complemento(k)});
+                                      claveOrden(k));
             if (!ahora || ahora->Eof()) {
                 rechazo = QStringLiteral("La orden de trabajo ya no existe: otro puesto la eliminó. No se cambiaron sus "
                                          "fechas.");
@@ -146,9 +152,9 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
                                        QStringLiteral(" (") + comentarios + QLatin1Char(')');
                 const QString mantenimiento = texto(ahora, "CodigoMant"), cuenta = texto(ahora, "Cuenta");
                 ordenes::Ejecuta(
-                    QStringLiteral("update v_mv_cpte set FECHA = ?, FECHAESTINICIO = ?, FECHAESTFIN = ? WHERE TC = ? "
+                    QStringLiteral("update v_mv_cpte set FECHA = ?, FECHAESTINICIO = ?, FECHAESTFIN = ? WHERE TC IN (?, ?) "
                                    "AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                    {dia, inicio, dia, k.TC, k.IdComprobante, complemento(k)});
+                    QVariantList{dia, inicio, dia} + claveOrden(k));
                 ordenes::Ejecuta(QStringLiteral("update v_mv_cronograma set FECHA_INICIO = ? WHERE IDCOMPROBANTE = ?"),
                                  {inicio, k.IdComprobante});
                 // Without "OTAgendar" the program's entry at the old start only goes away.
@@ -236,9 +242,9 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
         Desenlace d = Desenlace::Fallo;
         try {
             ado::Transaction tx(data::gBaseDatos().Conexion());
-            auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC = ? AND "
+            auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
                                                   "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                                   {k.TC, k.IdComprobante, complemento(k)});
+                                   claveOrden(k));
             if (!rs || rs->Eof()) {
                 d = Desenlace::NoEsta;
             } else if (noFalso(rs, "finalizada")) {
@@ -246,15 +252,15 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
             } else {
                 // An order taken into an invoice is kept, as the confirmation promises.
                 auto ap = ordenes::Lee(QStringLiteral("SELECT TOP 1 TC FROM MV_APLICACION WITH (UPDLOCK, HOLDLOCK) WHERE "
-                                                      "TCO_ORIGEN = ? AND IDCOMPROBANTE_ORIGEN = ?"),
-                                       {k.TC, k.IdComprobante});
+                                                      "TCO_ORIGEN IN (?, ?) AND IDCOMPROBANTE_ORIGEN = ?"),
+                                       inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante});
                 if (ap && !ap->Eof()) {
                     d = Desenlace::Facturada;
                 } else {
                     for (const char* t : tablas)
                         ordenes::Ejecuta(QStringLiteral("DELETE ") + QString::fromLatin1(t) +
-                                             QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                                         {k.TC, k.IdComprobante, complemento(k)});
+                                             QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                         claveOrden(k));
                     if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
                         ordenes::Ejecuta(QStringLiteral("DELETE V_MV_Cronograma WHERE IDCOMPROBANTE = ?"),
                                          {k.IdComprobante});
@@ -334,14 +340,14 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
         }
         try {
             auto rs =
-                ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC = ? AND IDCOMPROBANTE = ? "
+                ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC IN (?, ?) AND IDCOMPROBANTE = ? "
                                             "AND IDCOMPLEMENTO = ?"),
-                             {cta, k.TC, k.IdComprobante, complemento(k)});
+                             QVariantList{cta} + claveOrden(k));
             if (!rs || rs->Eof()) continue;
             ado::Transaction tx(data::gBaseDatos().Conexion());
-            ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_Cpte SET TCORIGEN = 'OT', COMPROBANTEORIGEN = ? WHERE TC = ? AND "
+            ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_Cpte SET TCORIGEN = 'OT', COMPROBANTEORIGEN = ? WHERE TC IN (?, ?) AND "
                                             "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
-                             {origen, k.TC, k.IdComprobante, complemento(k)});
+                             QVariantList{origen} + claveOrden(k));
             if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
                 ordenes::Ejecuta(
                     QStringLiteral("UPDATE V_MV_Cronograma set IDCOMPROBANTEORIGEN = ? WHERE IDCOMPROBANTE = ?"),

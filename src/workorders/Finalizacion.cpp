@@ -128,8 +128,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
     const QString obsFinal = detalle::descripcionEstado(estadoFinal);
     const QString tecnicoUsuario = detalle::tecnicoDelUsuario();
 
-    const QString condicion = QStringLiteral(" IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC =?");
-    const QVariantList pCondicion{ot, complemento, tcFijo};
+    const QString condicion = QStringLiteral(" IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC IN (?, ?)");
+    const QVariantList pCondicion = QVariantList{ot, complemento} + inhouse::FormasCodigo(tcFijo);
 
     const QDateTime ahora = base::CDate(base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
 
@@ -243,9 +243,9 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         } else {
             // 8. Task modes: the order closes with its last open task.
             std::shared_ptr<ado::Recordset> abiertas = ordenes::Lee(
-                QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTETAREAS with(nolock) WHERE TC=? AND IDCOMPROBANTE=? "
+                QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTETAREAS with(nolock) WHERE TC IN (?, ?) AND IDCOMPROBANTE=? "
                                "AND FechaRealFin IS NULL"),
-                {TC.trimmed(), IdComprobante});
+                inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
             // Only the run that finished the last open line closes the order.
             if (r.finalizadas > 0 && (!abiertas || abiertas->Eof())) {
                 if (!noFinalizarConTarea && cierraOrden)

@@ -50,7 +50,8 @@ bool descripcionCuenta(const QString& cuenta, QString& descripcion) {
 bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje) {
     Mensaje.clear();
     try {
-        auto ot = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"), {Origen});
+        auto ot = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                               inhouse::FormasCodigo(QStringLiteral("OT")) + QVariantList{Origen});
         if (!ot || ot->Eof()) {
             Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO ES INEXISTENTE!");
             return false;

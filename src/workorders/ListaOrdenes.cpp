@@ -376,6 +376,9 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
                             "V_MV_CPTE.Repeticion, V_MV_CPTE.FECHAESTINICIO, V_MV_CPTE.IDCOMPROBANTE");
     else if (EsCampoOrdenFecha(f.CampoOrden))
         q += QStringLiteral(" ORDER BY ") + f.CampoOrden.trimmed().toUpper() + QStringLiteral(", V_MV_CPTE.IDCOMPROBANTE");
+    else // the TOP takes the first orders of a defined order, the same ones on every read and engine: by
+         // date, then as stored, the order in which the embedded engine reads them through its date index
+        q += QStringLiteral(" ORDER BY V_MV_CPTE.FECHA, V_MV_CPTE.ID");
     return s;
 }
 

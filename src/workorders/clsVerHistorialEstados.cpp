@@ -107,9 +107,9 @@ QString clsVerHistorialEstados::ArmaPagina(const QString& Titulo, const QString&
 
     // Newest first in the order every reader of the movements shares: the first row is the current
     // state.
-    auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC=? AND IDCOMPROBANTE=? AND IDTAREA=? "
+    auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND IDTAREA=? "
                                           "ORDER BY ") + ABM_Varios::OrdenMovimientos(),
-                           {TC, IdComprobante, u().CodigoFijo(IDTAREA, 4)});
+                           inhouse::FormasCodigo(TC) + QVariantList{IdComprobante, u().CodigoFijo(IDTAREA, 4)});
     if (rs && !rs->Eof()) {
         for (; !rs->Eof(); rs->MoveNext()) {
             QCoreApplication::processEvents();

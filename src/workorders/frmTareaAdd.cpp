@@ -280,8 +280,11 @@ void frmTareaAdd::CargaOrden(QWidget*) {
                        base::Format(base::Val(Texto("NUMERO")), QStringLiteral("00000000")) + Texto("LETRA").trimmed();
     const QString comp = QString::number(qint64(base::Val(Texto("IDCOMPLEMENTO")))).trimmed();
     const QString condicion = QStringLiteral(" IDCOMPROBANTE = ") + data::LiteralTexto(ot) +
-                              QStringLiteral(" AND IDCOMPLEMENTO = ") + comp + QStringLiteral(" AND TC =") +
-                              data::LiteralTexto(u().CodigoFijo(QStringLiteral("OT"), 4));
+                              QStringLiteral(" AND IDCOMPLEMENTO = ") + comp + QStringLiteral(" AND TC IN (") +
+                              data::LiteralTexto(inhouse::FormasCodigo(QStringLiteral("OT"))[0].toString()) +
+                              QStringLiteral(", ") +
+                              data::LiteralTexto(inhouse::FormasCodigo(QStringLiteral("OT"))[1].toString()) +
+                              QLatin1Char(')');
     auto& db = data::gBaseDatos();
     std::shared_ptr<ado::Recordset> rs;
     if (!db.ExisteEnTabla(QStringLiteral("V_MV_CPTE"), ot, QStringLiteral("IDCOMPROBANTE"), &rs, 8, condicion, true)) {

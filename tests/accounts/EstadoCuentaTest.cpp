@@ -4,6 +4,7 @@
 #include "EstadoCuentaFixture.h"
 
 #include "accounts/EstadoCuenta.h"
+#include "support/Instantanea.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,35 @@ TEST_F(EstadoCuentaTest, DaysOfPayment) {
             c.promedio);
         EXPECT_EQ(dias, QString::fromUtf8(c.lista));
     }
+}
+
+// Another program of the suite stored the receipt's and the invoice's codes right-aligned ("  CB",
+// "  FC"): the collections statement still lists the receipt with its days of payment, and reading
+// them changes none of the stored rows.
+TEST_F(EstadoCuentaTest, CodesStoredRightAlignedAreFound) {
+    sqlite(QStringLiteral("UPDATE MV_ASIENTOS SET TC = '  ' || trim(TC) WHERE trim(TC) IN ('CB', 'FC')"));
+    sqlite(QStringLiteral("UPDATE MV_APLICACION SET TC = '  CB', TCO_ORIGEN = '  FC' WHERE trim(TC) = 'CB'"));
+    const QStringList tablas = {QStringLiteral("MV_ASIENTOS"), QStringLiteral("MV_APLICACION")};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+
+    accounts::ParametrosCtaCte p = parametros(accounts::CtaCteCobranzasPagos);
+    p.DetalleAplicaciones = true;
+    ASSERT_TRUE(accounts::GeneraAuxiliarCtaCte(p)) << p.Error.toStdString();
+    const auto f = filas();
+    ASSERT_EQ(f.size(), 1u) << "the receipt stored \"  CB\" is a collection";
+    EXPECT_EQ(f[0].numero, QStringLiteral("00000005"));
+    EXPECT_DOUBLE_EQ(f[0].haber, 400);
+    // paid on 20/02 an invoice due on 10/02, found through the application stored "  FC"
+    EXPECT_EQ(f[0].adicional6.toInt(), 10);
+    EXPECT_EQ(f[0].detalle, QStringLiteral("10"));
+    QString dias;
+    EXPECT_EQ(accounts::ObtieneDiasAplicaciones(QStringLiteral("CB"), QStringLiteral("0001"), QStringLiteral("00000005"),
+                                                QStringLiteral("X"), dias),
+              10);
+    EXPECT_EQ(dias, QStringLiteral("10"));
+
+    const auto cambios = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_TRUE(cambios.ninguno()) << cambios.texto().toStdString();
 }
 
 } // namespace

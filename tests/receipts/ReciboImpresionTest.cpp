@@ -3,6 +3,7 @@
 #include "RecibosFixture.h"
 
 #include "base/Clock.h"
+#include "support/Instantanea.h"
 #include "vouchers/receipts/Recibos.h"
 
 #include <QDir>
@@ -71,6 +72,33 @@ TEST_F(ReciboImpresion, TwoInvoicesWithRetentionAndCash) {
         QStringLiteral("TOTAL =  '0,00'"),
     };
     EXPECT_EQ(formulas, esperadas);
+}
+
+// Another program of the suite stored the codes right-aligned ("  CB", "  FC") in the voucher types,
+// the vouchers, the applications and the entry: the receipt prints exactly as with the program's own form, and
+// reading them changes no stored row.
+TEST_F(ReciboImpresion, CodesStoredRightAlignedPrintTheSame) {
+    ASSERT_TRUE(genera("00000010").ok);
+    QStringList propias;
+    for (const Fila& r : filas()) propias << columnas(r);
+    const QStringList formulasPropias = formulas;
+    ASSERT_EQ(propias.size(), 2);
+
+    sqlite(QStringLiteral("UPDATE V_TA_CPTE SET CODIGO = '  ' || trim(CODIGO) WHERE trim(CODIGO) IN ('CB', 'FC')"));
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET TC = '  ' || trim(TC) WHERE trim(TC) IN ('CB', 'FC')"));
+    sqlite(QStringLiteral("UPDATE MV_APLICACION SET TC = '  CB', TC_PRINT = '  CB', TCO_ORIGEN = '  FC' WHERE trim(TC) = 'CB'"));
+    sqlite(QStringLiteral("UPDATE MV_ASIENTOS SET TC = '  CB' WHERE trim(TC) = 'CB'"));
+    const QStringList tablas = {QStringLiteral("V_TA_CPTE"), QStringLiteral("V_MV_CPTE"), QStringLiteral("MV_APLICACION"),
+                                QStringLiteral("MV_ASIENTOS")};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    ASSERT_TRUE(genera("00000010").ok);
+    QStringList otras;
+    // the applied document's type is shown as it is stored
+    for (const Fila& r : filas()) otras << columnas(r).replace(QStringLiteral("|  FC-"), QStringLiteral("|FC-"));
+    EXPECT_EQ(otras.join('\n').toStdString(), propias.join('\n').toStdString());
+    EXPECT_EQ(formulas.join('\n').toStdString(), formulasPropias.join('\n').toStdString());
+    const auto cambios = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_TRUE(cambios.ninguno()) << cambios.texto().toStdString();
 }
 
 TEST_F(ReciboImpresion, MoreValuesThanDocumentsWithChequeAndCard) {

@@ -79,6 +79,7 @@ bool TdsPeer::start() {
         if (f.open(QIODevice::WriteOnly)) f.write(m_options.init.toUtf8());
         args << QStringLiteral("--init") << m_initFile;
     }
+    if (m_options.unorderedReversed) args << QStringLiteral("--unordered-reversed");
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freePort();
         m_process.start(python, QStringList(args) << QStringLiteral("--port") << QString::number(m_port));

@@ -22,6 +22,9 @@ public:
         QString password = QStringLiteral("secret");
         QString database = QStringLiteral("EMPRESA");
         QString init; // SQL run on the peer's database at start (SQLite dialect)
+        // A SELECT without ORDER BY answers its rows in the reverse of the order the tables hold
+        // them, as a server free to read in any order may: a TOP without ORDER BY takes other rows.
+        bool unorderedReversed = false;
     };
     TdsPeer();
     explicit TdsPeer(Options options);

@@ -1,6 +1,7 @@
 // Saving, loading and deleting the panel's task, over the test company.
 #include "TareasFixture.h"
 
+#include "support/Instantanea.h"
 #include "tasks/Grabacion.h"
 
 #include <QTextDocument>
@@ -303,6 +304,30 @@ TEST_F(Grabacion, ListRowRefreshAndOrderAmounts) {
     EXPECT_EQ(fila, "350|350|73.5|350|423.5|tarea 3");
     // An order without task rows keeps its amounts.
     EXPECT_FALSE(tasks::ActualizaImportesOT(QStringLiteral("000100000088X")));
+}
+
+// An order and its task lines stored right-aligned ("  OT") by another program of the suite: the
+// lines' amounts are summed into that order, and no other row changes.
+TEST_F(Grabacion, AnOrderStoredRightAlignedGetsItsAmounts) {
+    sqlite(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ALICIVA, IMPORTEINSUMOS, IMPORTEOTROSCONCEPTOS, "
+        "IMPORTEIVA, IMPORTE) VALUES ('  OT', '000100000078X', 0, 21, 0, 0, 999, 999)"));
+    for (const auto& [s, v] : {std::pair{1, 100}, std::pair{2, 200}, std::pair{3, 50}})
+        sqlite(
+            QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, SECUENCIA, DESCRIPCION, VALORHORA_S_IVA) VALUES "
+                           "('  OT', '000100000078X', ?, ?, ?)"),
+            {s, QStringLiteral("tarea %1").arg(s), v});
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS")};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    ASSERT_TRUE(tasks::ActualizaImportesOT(QStringLiteral("000100000078X")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IMPORTESERVICIOS || '|' || IMPORTE_S_IVA || '|' || IMPORTEIVA || '|' || "
+                                   "NETOGRAVADO || '|' || IMPORTE || '|' || COMENTARIOS FROM V_MV_CPTE WHERE "
+                                   "IDCOMPROBANTE = '000100000078X'"))
+                  .toString(),
+              "350|350|73.5|350|423.5|tarea 3");
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_CPTE")}) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
 }
 
 TEST_F(Grabacion, ThePlaceholderOrderIsCreatedOnceOrStopsWithAMessage) {

@@ -136,6 +136,45 @@ TEST_F(ListaTareas, EachFilterNarrowsTheList) {
         QLatin1String("ORDER BY V_MV_DIARIOS.FECHAINICIO, V_MV_DIARIOS.IDCOMPROBANTE")));
 }
 
+// On the embedded engine the list's order with no date column chosen (the order's and the line's
+// keys) is the one the engine reads the lines in anyway: with lines stored out of their orders'
+// numbers, each view reads the same rows, in the same order, with and without it.
+TEST_F(ListaTareas, TheTopTakesTheLinesTheEngineAlreadyGave) {
+    for (int n : {5, 3, 4, 2}) {
+        const QString id = QStringLiteral("00010000000%1X").arg(n);
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, ANULADA) "
+                              "VALUES ('OT', ?, 0, '2026-03-05 00:00:00', '1120100002', 'SUPERMERCADO', 0)"),
+               {id});
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, "
+                              "PRIORIDAD, FECHAESTINICIO, FECHAREALFIN) VALUES ('OT', ?, 0, 1, '   6', 1, "
+                              "'2026-03-06 00:00:00', ?)"),
+               {id, n % 2 ? QVariant(QStringLiteral("2026-03-07 00:00:00")) : QVariant()});
+        sqlite(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, PRIORIDAD, FECHA, "
+                              "MINUTOS) VALUES ('OT', ?, 0, '   6', 1, '2026-03-06 00:00:00', 30)"),
+               {id});
+    }
+    const auto lee = [](const QString& sql, const QVariantList& valores) {
+        QStringList r;
+        auto rs = data::gBaseDatos().AbreRecordset(sql, valores);
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            r << rs->Fields().Item(QStringLiteral("IDCOMPROBANTE")).Value().toString() + QLatin1Char('/') +
+                     rs->Fields().Item(QStringLiteral("ID")).Value().toString();
+        return r;
+    };
+    for (int opcion : {tasks::VT_Pendientes, tasks::VT_Finalizadas, tasks::VT_Realizadas}) {
+        SCOPED_TRACE(opcion);
+        tasks::FiltroTareas f;
+        f.Opcion = opcion;
+        f.Top = QStringLiteral("2");
+        const tasks::SentenciaTareas s = tasks::ArmaSentenciaTareas(f);
+        const qsizetype orden = s.sql.lastIndexOf(QLatin1String(" ORDER BY "));
+        ASSERT_GT(orden, 0) << s.sql.toStdString();
+        const QStringList leidas = lee(s.sql, s.valores);
+        EXPECT_EQ(leidas.size(), 2);
+        EXPECT_EQ(leidas, lee(s.sql.left(orden), s.valores));
+    }
+}
+
 TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
     // The day runs to midnight: the last minute counts, the next day's first does not.
     sqlite(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, IDTECNICO, MINUTOS) VALUES "

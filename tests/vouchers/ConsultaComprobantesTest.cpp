@@ -56,19 +56,19 @@ TEST_F(Consulta, WorkOrderStatementAndSearch) {
     SentenciaConsulta s = ArmaConsultaCptes(DecodificaModo("OT"), filtro, TextoBuscarNombre(), TextoBuscarNumero());
     EXPECT_TRUE(s.sql.startsWith(
         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, "
-        "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = ?"));
+        "Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC IN (?, ?)"));
     EXPECT_TRUE(s.sql.endsWith(" AND  (FINALIZADA = 0) ORDER BY IDCOMPROBANTE DESC")) << s.sql.toStdString();
-    EXPECT_EQ(s.parametros, QVariantList({"OT  "}));
+    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "  OT"}));
 
     // The placeholders (any case) search nothing; typed text is a bound value; the number wins.
     s = ArmaConsultaCptes(DecodificaModo("OT"), filtro, "buscar por NOMBRE...", "0012");
-    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "%0012%"}));
+    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "  OT", "%0012%"}));
     EXPECT_TRUE(s.sql.contains("IDCOMPROBANTE LIKE ?"));
     s = ArmaConsultaCptes(DecodificaModo("OT"), filtro, " Consorcio ", "13");
-    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "%13%"}));
+    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "  OT", "%13%"}));
     EXPECT_FALSE(s.sql.contains("NOMBRE LIKE"));
     s = ArmaConsultaCptes(DecodificaModo("OT"), filtro, "D'Angelo", "");
-    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "%D'Angelo%"}));
+    EXPECT_EQ(s.parametros, QVariantList({"OT  ", "  OT", "%D'Angelo%"}));
 }
 
 TEST_F(Consulta, ModesAndCallerConditions) {
@@ -105,11 +105,11 @@ TEST_F(Consulta, ModesAndCallerConditions) {
     configura("VigenciaPresupuestos", "30");
     QString vacio;
     SentenciaConsulta pr = ArmaConsultaCptes(DecodificaModo("PR/PENDIENTES"), vacio, "", "");
-    ASSERT_EQ(pr.parametros.size(), 2);
-    EXPECT_EQ(pr.parametros[1].toDateTime().date(), QDate(2026, 3, 1));
+    ASSERT_EQ(pr.parametros.size(), 3);
+    EXPECT_EQ(pr.parametros[2].toDateTime().date(), QDate(2026, 3, 1));
     for (const char* v : {"0", " ", "treinta"}) {
         configura("VigenciaPresupuestos", v);
-        EXPECT_EQ(ArmaConsultaCptes(DecodificaModo("PR/PENDIENTES"), vacio, "", "").parametros.size(), 1) << v;
+        EXPECT_EQ(ArmaConsultaCptes(DecodificaModo("PR/PENDIENTES"), vacio, "", "").parametros.size(), 2) << v;
     }
 }
 
@@ -160,6 +160,17 @@ TEST_F(Consulta, EveryModeRunsOnTheDatabase) {
             << (dlg->questions().isEmpty() ? "" : dlg->questions()[0].prompt.toStdString()) << "\n"
             << d->ultimaSentencia().sql.toStdString();
     }
+}
+
+// Receipts stored with their type right-aligned ("  CB") by another program of the suite are listed
+// with the program's own.
+TEST_F(Consulta, AVoucherStoredRightAlignedIsListed) {
+    comprobante("CB", "000100000020X", "Cobro Uno", 0, 100);
+    comprobante("CB", "000100000021X", "Cobro Dos", 0, 200);
+    sqlite("UPDATE V_MV_CPTE SET TC = '  CB' WHERE IDCOMPROBANTE = '000100000021X'");
+    auto d = abreOT("CB", "");
+    EXPECT_EQ(columna(*d, 1), QStringList({"000100000021X", "000100000020X"}));
+    EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
 TEST_F(Consulta, WorkOrderLookUpFindsByNameAndNumberAndHandsBackTheChoice) {

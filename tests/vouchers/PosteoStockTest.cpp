@@ -4,6 +4,7 @@
 // half way leaves nothing; two workstations posting at once take different entry numbers.
 #include "EmpresaStock.h"
 #include "VouchersFixture.h"
+#include "support/Instantanea.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -249,6 +250,37 @@ TEST_F(PosteoStock, VentaConLoteYComponentesEnLaTransaccionDelLlamador) {
     EXPECT_DOUBLE_EQ(as.debe, 4 * 10 + 2 * 20 + 3 * 50 + 2 * 300);
     EXPECT_DOUBLE_EQ(as.haber, as.debe);
     EXPECT_EQ(valor("SELECT CUENTA FROM MV_ASIENTOS WHERE [DEBE-HABER] = 'D'").toString(), "5110100002");
+}
+
+// The company's other programs store the delivery note's type right-aligned ("  RM") in the voucher
+// types and in the sub-ledger map: the posting still finds its sign and its sub-ledger, moves the
+// stock, makes its entry, and touches no row but its own.
+TEST_F(PosteoStock, UnRemitoDeTipoAlineadoALaDerechaMueveElStock) {
+    sqlite("UPDATE V_TA_CPTE SET CODIGO = '  RM' WHERE trim(CODIGO) = 'RM'");
+    sqlite("UPDATE MA_SUBDIARIOSCOMPROBANTES SET TC = '  RM' WHERE trim(TC) = 'RM'");
+    existencia("TORNILLO", "   1", 10);
+    const QStringList tablas = {"V_TA_CPTE", "MA_SUBDIARIOSCOMPROBANTES", "V_MV_STOCK", "MV_ASIENTOS"};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    Grilla g({linea("TORNILLO", "4", {{40, "10"}})});
+    ClsCmnCptes c;
+    ArgumentosStock a;
+    a.IdDeposito = "1";
+    QString fecha = "11/03/2026";
+    ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000030X", "0", fecha, a)) << preguntas().join('\n').toStdString();
+    EXPECT_TRUE(preguntas().isEmpty()) << preguntas().join('\n').toStdString();
+    EXPECT_EQ(saldo("TORNILLO", "   1"), 6);
+    const Asiento as = asiento("RM  ", "000100000030X");
+    EXPECT_DOUBLE_EQ(as.debe, 40);
+    EXPECT_DOUBLE_EQ(as.haber, 40);
+    EXPECT_EQ(valor("SELECT group_concat(DISTINCT Tipo_Reg) FROM MV_ASIENTOS").toString(), "   9");
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.tablas(), QStringList({"MV_ASIENTOS", "V_MV_STOCK"})) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("V_MV_STOCK"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("MV_ASIENTOS"), 2) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("V_MV_STOCK") + d.borradas("V_MV_STOCK") + d.cambiadas("MV_ASIENTOS") +
+                  d.borradas("MV_ASIENTOS"),
+              0)
+        << d.texto().toStdString();
 }
 
 TEST_F(PosteoStock, TransferenciaLlevaArticulosYComponentesDelOrigenAlDestino) {

@@ -117,6 +117,30 @@ TEST_F(ListaOrdenesTest, TopLimitaLasOrdenesLeidas) {
     EXPECT_EQ(CargaOrdenes(f).filas.size(), 12u);
 }
 
+// On the embedded engine the list's order is the one the engine reads the orders in anyway (by
+// date, then as stored): the TOP takes the orders it always took there, in the views it cuts most.
+TEST_F(ListaOrdenesTest, ElTopTomaLasOrdenesQueElMotorYaDaba) {
+    const auto lee = [](const QString& sql, const QVariantList& valores) {
+        QStringList r;
+        auto rs = data::gBaseDatos().AbreRecordset(sql, valores);
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            r << inhouse::gUtil().ValorCampo(rs->Fields().Item(QStringLiteral("IDCOMPROBANTE")).Value());
+        return r;
+    };
+    for (int opcion : {0, 1}) {
+        SCOPED_TRACE(opcion);
+        FiltroOrdenes f;
+        f.Opcion = opcion;
+        f.Top = QStringLiteral("5");
+        const SentenciaLista s = ArmaSentenciaOrdenes(f);
+        const qsizetype orden = s.sql.lastIndexOf(QLatin1String(" ORDER BY V_MV_CPTE.FECHA, V_MV_CPTE.ID"));
+        ASSERT_GT(orden, 0) << s.sql.toStdString();
+        const QStringList leidas = lee(s.sql, s.valores);
+        EXPECT_EQ(leidas.size(), 5);
+        EXPECT_EQ(leidas, lee(s.sql.left(orden), s.valores));
+    }
+}
+
 TEST_F(ListaOrdenesTest, LasFilasLlevanElEstadoSuColorElResponsableYLosImportes) {
     FiltroOrdenes f;
     f.Opcion = 2;

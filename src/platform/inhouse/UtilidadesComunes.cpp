@@ -75,6 +75,13 @@ QString UtilidadesComunes::CodigoFijo(const QVariant& codigo, int ancho) const {
     return onlyDigits(c) ? fill + c : c + fill;
 }
 
+QVariantList FormasCodigo(const QVariant& codigo, int ancho) {
+    const QString t = textOf(codigo).trimmed();
+    const QString fijo = gUtil().CodigoFijo(t, ancho);
+    if (t.size() >= ancho) return {fijo, fijo};
+    return {fijo, fijo.startsWith(QLatin1Char(' ')) ? t.leftJustified(ancho) : t.rightJustified(ancho)};
+}
+
 QString UtilidadesComunes::TextoFijo(const QString& texto) const {
     int a = 0, b = int(texto.size());
     auto pad = [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0; };

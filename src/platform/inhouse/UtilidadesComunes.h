@@ -141,6 +141,13 @@ private:
 // The global instance, created on first use.
 UtilidadesComunes& gUtil();
 
+// A code in the two alignments a fixed-width column may hold it in: first the form this program
+// writes (CodigoFijo: "OT  ", "   1"), then the other one ("  OT", "1   "), which other programs
+// of the suite and older rows use. A look-up compares with both ("TC IN (?, ?)", both bound), so
+// an index on the code still serves; what the program writes keeps its own form. A code as long
+// as the width or longer comes back trimmed, twice.
+QVariantList FormasCodigo(const QVariant& codigo, int ancho = 4);
+
 // Masks passwords in a text meant for a person or a log (the program's one routine for it).
 using base::OcultaClaves;
 

@@ -278,9 +278,10 @@ struct Llenado {
             paso([&] {
                 pon(23, txt(ins, "Nro_Lote"));
                 if (c.EsCompras && celda(48) == QLatin1String("-1") && celda(23).trimmed().isEmpty()) {
-                    auto rs = abre(QStringLiteral("SELECT TOP 1 NROLOTE FROM V_MV_STOCK WHERE idarticulo = ? AND TC = ? AND "
+                    auto rs = abre(QStringLiteral("SELECT TOP 1 NROLOTE FROM V_MV_STOCK WHERE idarticulo = ? AND TC IN (?, ?) AND "
                                                   "IDCOMPROBANTE = ? ORDER BY ID"),
-                                   {fijo(celda(0).trimmed(), 25), c.TC, c.SucNroLetra});
+                                   QVariantList{fijo(celda(0).trimmed(), 25)} + inhouse::FormasCodigo(c.TC) +
+                                       QVariantList{c.SucNroLetra});
                     pon(23, HayFila(rs) ? texto(rs, QStringLiteral("NROLOTE")) : QString());
                     cierra(rs);
                 }

@@ -119,8 +119,8 @@ struct Carga {
         // 2. The line limit of the destination voucher.
         paso([&] {
             auto rs =
-                consulta(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC=? AND LETRA=? ORDER BY ID"),
-                         {o.CpteDestino, o.LetraDestino});
+                consulta(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC IN (?, ?) AND LETRA=? ORDER BY ID"),
+                         inhouse::FormasCodigo(o.CpteDestino) + QVariantList{o.LetraDestino});
             cantLineas = HayFila(rs)
                              ? qint32(base::RoundHalfEven(util().ValorMoneda(valor(rs, QStringLiteral("CantLineas"))), 0))
                              : 9999;
@@ -131,11 +131,11 @@ struct Carga {
             entregaParcialRemito = ModGlobal::ValorLogico(ModGlobal::Cfg(QStringLiteral("EntregaParcialRemito")), true);
             prefijo = o.Compras ? QStringLiteral("C_") : QStringLiteral("V_");
             if (o.Compras) {
-                where = QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?");
-                claves = {fijo(TC.trimmed(), 4), SucNroLetra.trimmed(), o.Proveedor};
+                where = QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND CUENTA = ?");
+                claves = inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra.trimmed(), o.Proveedor};
             } else {
-                where = QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IdComplemento = ?");
-                claves = {fijo(TC.trimmed(), 4), SucNroLetra.trimmed(), complemento};
+                where = QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IdComplemento = ?");
+                claves = inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra.trimmed(), complemento};
             }
         });
         // 4 and 5. Stored lines of an order note on branch 9999 are corrected before they are read.

@@ -37,7 +37,7 @@ QString ejecutable() { return base::programName(); }
 
 qint16 ClsCmnCptes::ObtieneSignoComprobante(const QString& TC, bool LibroIVA) const {
     if (LibroIVA && entre(TC, {"NC", "ENC"})) return -1;
-    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE  with(nolock)  WHERE CODIGO=?"), {fijo(TC.trimmed(), 4)});
+    auto rs = abre(QStringLiteral("SELECT * FROM V_TA_CPTE  with(nolock)  WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(TC));
     if (!HayFila(rs)) {
         cierra(rs);
         if (rs) // a refused statement has been reported by the data layer already
@@ -95,18 +95,18 @@ double ClsCmnCptes::ObtieneImporteCptesAsociados(const QString& TC, const QStrin
 double ClsCmnCptes::CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
                                     double* Aplicado) const {
     const QString articulo = fijo(IdArticulo.trimmed(), 25);
-    auto pedido = abre(QStringLiteral("SELECT * FROM VT_V_MV_CPTEINSUMOS_CONS2  with(nolock)  WHERE (TC = ?) AND "
+    auto pedido = abre(QStringLiteral("SELECT * FROM VT_V_MV_CPTEINSUMOS_CONS2  with(nolock)  WHERE (TC IN (?, ?)) AND "
                                       "IDCOMPROBANTE = ? AND IDARTICULO = ?"),
-                       {TC, SucNroLetra.trimmed(), articulo});
+                       inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra.trimmed(), articulo});
     const double pedida = HayFila(pedido) ? numero(pedido, QStringLiteral("Cantidad")) : 0;
     cierra(pedido);
     // The voucher's stock rows carry the sign of its movement: a delivery is written as an outgoing
     // (negative) quantity. What was delivered is its size, so a delivered note has nothing pending
     // instead of showing its quantity pending twice over.
     const double entregada = std::abs(
-        escalar(QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD FROM VT_V_MV_Stock_Cons WHERE (TC = ?) AND "
+        escalar(QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD FROM VT_V_MV_Stock_Cons WHERE (TC IN (?, ?)) AND "
                                "IDCOMPROBANTE = ? AND IDARTICULO = ?"),
-                {TC, SucNroLetra.trimmed(), articulo}, QStringLiteral("CANTIDAD")));
+                inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra.trimmed(), articulo}, QStringLiteral("CANTIDAD")));
     if (Aplicado) *Aplicado = entregada;
     return pedida >= entregada ? pedida - entregada : 0;
 }

@@ -38,7 +38,7 @@ void ClsCmnCptes::InicializaGrids(GrillaCpte* g1, GrillaCpte* g2, GrillaCpte* g3
     QString sistema;
     {
         auto rs =
-            abre(QStringLiteral("SELECT Sistema FROM V_TA_CPTE with(nolock) WHERE CODIGO = ?"), {fijo(TC.trimmed(), 4)});
+            abre(QStringLiteral("SELECT Sistema FROM V_TA_CPTE with(nolock) WHERE CODIGO IN (?, ?)"), inhouse::FormasCodigo(TC));
         if (HayFila(rs)) sistema = texto(rs, QStringLiteral("Sistema")).trimmed();
         else sistema = esRol(RolPrograma::MovimientosStock) ? QStringLiteral("STOCK") : QStringLiteral("Ventas");
         cierra(rs);

@@ -58,8 +58,8 @@ bool ClsCmnCptes::ValidaCantidadLineasCpte(const QString& TC, const QString& Let
         return true;
     }
     if (!LineasAnteriores) {
-        auto rs = abre(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC=? AND LETRA=? ORDER BY ID"),
-                       {TC, Letra});
+        auto rs = abre(QStringLiteral("SELECT CANTLINEAS FROM TA_CONFIG_IMP_CPTE WHERE TC IN (?, ?) AND LETRA=? ORDER BY ID"),
+                       inhouse::FormasCodigo(TC) + QVariantList{Letra});
         CantLineas = HayFila(rs) ? qint32(std::llround(util().ValorMoneda(valor(rs, QStringLiteral("CantLineas"))))) : 0;
         cierra(rs);
     }

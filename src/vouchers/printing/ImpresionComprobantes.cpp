@@ -100,10 +100,12 @@ std::shared_ptr<ado::Recordset> GeneradorAuxiliar::consulta(const char* paso, co
 QVariantList GeneradorAuxiliar::clave() const { return {Estacion, cpte.TC, cpte.IdComprobante, cpte.IdComplemento}; }
 
 QString GeneradorAuxiliar::filtroComprobante() {
-    return QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
+    return QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
 }
 
-QVariantList GeneradorAuxiliar::valoresFiltro() const { return {cpte.TC, cpte.IdComprobante, cpte.IdComplemento}; }
+QVariantList GeneradorAuxiliar::valoresFiltro() const {
+    return inhouse::FormasCodigo(cpte.TC) + QVariantList{cpte.IdComprobante, cpte.IdComplemento};
+}
 
 QString GeneradorAuxiliar::filtroFilas() {
     return QStringLiteral(" WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
@@ -145,8 +147,8 @@ void GeneradorAuxiliar::PreparaComprobante() {
     if (MismoCodigo(cpte.TC, "FC") || MismoCodigo(cpte.TC, "NC") || MismoCodigo(cpte.TC, "ND")) {
         paso("CAE", [&] {
             auto rs = consulta(
-                "CAE", QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                {cpte.TC, cpte.IdComprobante});
+                "CAE", QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(cpte.TC) + QVariantList{cpte.IdComprobante});
             if (rs && !rs->Eof()) cpte.CAE = util().ValorCampo(rs->Fields()(QStringLiteral("CAE")).Value()).trimmed();
         });
     }
@@ -292,8 +294,8 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
             r.mensaje = QStringLiteral("La lista de comprobantes a imprimir no contiene ningún número de comprobante.");
             return r;
         }
-        filtro = QStringLiteral(" WHERE TC = ? AND IdComprobante IN (") + marcas(int(claves.size())) + QLatin1Char(')');
-        valores << TC;
+        filtro = QStringLiteral(" WHERE TC IN (?, ?) AND IdComprobante IN (") + marcas(int(claves.size())) + QLatin1Char(')');
+        valores += inhouse::FormasCodigo(TC);
         for (const QString& c : claves) valores << c;
     } else if (!ListaIds.trimmed().isEmpty()) {
         static const QRegularExpression entero(QStringLiteral("^\\d{1,18}$"));
@@ -311,16 +313,17 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
         }
         filtro = QStringLiteral(" WHERE ");
         if (!todos) {
-            filtro += QStringLiteral("TC = ? AND ");
-            valores << TC;
+            filtro += QStringLiteral("TC IN (?, ?) AND ");
+            valores += inhouse::FormasCodigo(TC);
         }
         filtro += QStringLiteral("ID IN (") + marcas(int(ids.size())) + QLatin1Char(')');
         valores += ids;
     } else {
         const QString desde = (SucursalDesde + NumeroDesde + LetraDesde).trimmed();
         const QString hasta = (SucursalHasta + NumeroHasta + LetraHasta).trimmed();
-        filtro = QStringLiteral(" WHERE TC = ? AND (IDCOMPROBANTE >= ? AND IDCOMPLEMENTO >= ?) ");
-        valores << TC << desde << numeroDe(ComplementoDesde);
+        filtro = QStringLiteral(" WHERE TC IN (?, ?) AND (IDCOMPROBANTE >= ? AND IDCOMPLEMENTO >= ?) ");
+        valores += inhouse::FormasCodigo(TC);
+        valores << desde << numeroDe(ComplementoDesde);
         if (!desde.isEmpty() || !hasta.isEmpty()) {
             if (hasta.isEmpty()) {
                 filtro += QStringLiteral(" AND (IDCOMPROBANTE <= ? AND IDCOMPLEMENTO <= ?) ");

@@ -278,8 +278,8 @@ void GeneradorAuxiliar::GeneraInsumosPendientesNP() {
     if (!MismoCodigo(campo("TCORIGEN"), "NP")) return;
     const QString origen = campo("COMPROBANTEORIGEN");
     auto rs = consulta("GeneraInsumosPendientesNP",
-                       QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE = ? ORDER BY ID"),
-                       {origen});
+                       QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? ORDER BY ID"),
+                       inhouse::FormasCodigo(QStringLiteral("NP")) + QVariantList{origen});
     if (!rs || rs->Eof()) return;
     seccion = QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparación)");
     GeneraFilasTitulo();
@@ -301,8 +301,8 @@ void GeneradorAuxiliar::GeneraInsumosPendientesNP() {
             } else {
                 auto p = consulta("GeneraInsumosPendientesNP",
                                   QStringLiteral("SELECT TOP 1 * FROM VT_V_MV_Insumos_NPPendiente "
-                                                 "WHERE TC = 'NP' AND IDCOMPROBANTE = ? AND IDARTICULO = ?"),
-                                  {nota, articulo});
+                                                 "WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDARTICULO = ?"),
+                                  inhouse::FormasCodigo(QStringLiteral("NP")) + QVariantList{nota, articulo});
                 if (!p) return; // not known: the line is left out (logged)
                 pendiente = !p->Eof();
                 m_pendienteNP.insert(claveArticulo, pendiente);

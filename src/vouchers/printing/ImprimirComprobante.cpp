@@ -136,7 +136,7 @@ void ImpresionSelectivaNP(const QString& TC, const QString& IdComprobante, const
         const qsizetype barra = aux.indexOf(QLatin1Char('|'));
         if (aux.isEmpty() || barra < 0) continue;
         // Categories before the "|", business units after it; each list separated by ",".
-        QVariantList valores{TC, IdComprobante};
+        QVariantList valores = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
         const auto condicion = [&](const QString& lista, const char* columna) {
             QStringList terminos;
             for (const QString& codigo : lista.split(QLatin1Char(','))) {
@@ -159,7 +159,7 @@ void ImpresionSelectivaNP(const QString& TC, const QString& IdComprobante, const
                 QStringLiteral("SELECT a.TC, a.IDCOMPROBANTE, a.UNEGOCIO, b.IDARTICULO, b.DESCRIPCION, c.IDRUBRO FROM "
                                "V_MV_CPTE a LEFT JOIN V_MV_CPTEINSUMOS b ON a.TC = b.TC AND a.IDCOMPROBANTE = "
                                "b.IDCOMPROBANTE AND a.IDCOMPLEMENTO = b.IDCOMPLEMENTO LEFT JOIN V_MA_ARTICULOS c ON "
-                               "b.IDARTICULO = c.IDARTICULO WHERE a.TC = ? AND a.IDCOMPROBANTE = ? AND ") +
+                               "b.IDARTICULO = c.IDARTICULO WHERE a.TC IN (?, ?) AND a.IDCOMPROBANTE = ? AND ") +
                     partes.join(QStringLiteral(" AND ")),
                 valores);
             for (; rs && !rs->Eof(); rs->MoveNext()) {
@@ -373,8 +373,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          "CBCT", "OPG", "PG", "REC"}))
             paso([&] {
                 auto rs =
-                    db.AbreRecordset(QStringLiteral("SELECT UNEGOCIO FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                     {TC, IdComprobante});
+                    db.AbreRecordset(QStringLiteral("SELECT UNEGOCIO FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                                     inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
                 unidad = rs && !rs->Eof() ? util().ValorCampo(rs->Fields()(QStringLiteral("UNEGOCIO")).Value()) : QString();
             });
         QString nombre, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta, domicilio;
@@ -425,8 +425,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         bool electronico = false;
         paso([&] {
             auto rs = db.AbreRecordset(
-                QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                {TC, IdComprobante});
+                QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE_ELECTRONICOS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
             if (!rs || rs->Eof()) return;
             electronico = true;
             copias = base::CInt(util().ValorMoneda(ModGlobal::Cfg(QStringLiteral("copias_efactura"))));

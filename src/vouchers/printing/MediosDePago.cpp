@@ -43,16 +43,17 @@ MediosDePago ObtieneMediosDePagoCobro(const QString& TC, const QString& IdCompro
     MediosDePago m;
     data::DB_Dll& db = data::gBaseDatos();
     const QString recibo = esTipo(TC, {"FP"}) ? QStringLiteral("CBFP") : QStringLiteral("CBCT");
-    auto ap = db.AbreRecordset(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC = ? AND SUCURSAL_ORIGEN = ? AND "
+    auto ap = db.AbreRecordset(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC IN (?, ?) AND SUCURSAL_ORIGEN = ? AND "
                                               "NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? ORDER BY ID"),
-                               {recibo, IdComprobante.mid(0, 4), IdComprobante.mid(4, 8), IdComprobante.mid(12, 1)});
+                               inhouse::FormasCodigo(recibo) + QVariantList{IdComprobante.mid(0, 4), IdComprobante.mid(4, 8),
+                                                          IdComprobante.mid(12, 1)});
     if (!ap || ap->Eof()) return m;
     // Lines of an account without a means of payment (the customer's own line) are no payment.
     auto rs = db.AbreRecordset(
         QStringLiteral("SELECT CUENTA, IMPORTE, MEDIODEPAGO, [DEBE-HABER], DESCRIPCION FROM MV_ASIENTOS INNER JOIN "
-                       "MA_CUENTAS ON CUENTA = CODIGO WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND NOT "
+                       "MA_CUENTAS ON CUENTA = CODIGO WHERE TC IN (?, ?) AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND NOT "
                        "MEDIODEPAGO IS NULL AND LTRIM(RTRIM(MEDIODEPAGO)) <> '' ORDER BY SECUENCIA"),
-        {recibo, texto(ap, "SUCURSAL"), texto(ap, "NUMERO"), texto(ap, "LETRA")});
+        inhouse::FormasCodigo(recibo) + QVariantList{texto(ap, "SUCURSAL"), texto(ap, "NUMERO"), texto(ap, "LETRA")});
     QString primeroEfectivo, primeroTarjeta, primeroOtros, primeroCheque;
     for (; rs && !rs->Eof(); rs->MoveNext()) {
         const QString medio = texto(rs, "MEDIODEPAGO").trimmed().toUpper();
@@ -119,11 +120,11 @@ void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante,
     const QDate dia = base::CDate(Fecha).date();
     auto rs = data::gBaseDatos().AbreRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO FROM "
-                       "@ADMIN_MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND FECHA >= ? AND "
+                       "@ADMIN_MV_ASIENTOS WHERE TC IN (?, ?) AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND FECHA >= ? AND "
                        "FECHA < ? GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO "
                        "ORDER BY PERIODO, MES_OPERATIVO, [NUMERO ASIENTO]"),
-        {TC, IdComprobante.mid(0, 4), IdComprobante.mid(4, 8), IdComprobante.mid(12, 1), QDateTime(dia, QTime(0, 0)),
-         QDateTime(dia.addDays(1), QTime(0, 0))});
+        inhouse::FormasCodigo(TC) + QVariantList{IdComprobante.mid(0, 4), IdComprobante.mid(4, 8), IdComprobante.mid(12, 1),
+                              QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))});
     for (; rs && !rs->Eof(); rs->MoveNext())
         ast::ImprimeAsiento(TC, IdComprobante.mid(0, 4), IdComprobante.mid(4, 8), IdComprobante.mid(12, 1),
                             texto(rs, "MES_OPERATIVO"), texto(rs, "NUMERO ASIENTO"), texto(rs, "PERIODO"), ConCentroCosto,

@@ -71,18 +71,19 @@ void ObtieneImpresoraComprobante(const QString& TC, const QString& Letra, QStrin
     data::DB_Dll& db = data::gBaseDatos();
     std::shared_ptr<ado::Recordset> rs;
     bool encontrada = false;
-    const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE WHERE TC = ? AND LETRA = ? AND ");
+    const QString sql = QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE WHERE TC IN (?, ?) AND LETRA = ? AND ");
+    const QVariantList tipoYLetra = inhouse::FormasCodigo(TC) + QVariantList{Letra};
     const std::vector<base::Step> pasos = {
         [&] {
             if (Estacion.trimmed().isEmpty()) Estacion = TextoEstacion();
         },
         [&] {
-            rs = db.AbreRecordset(sql + QStringLiteral("USUARIO = ? ORDER BY ID"), {TC, Letra, Estacion});
+            rs = db.AbreRecordset(sql + QStringLiteral("USUARIO = ? ORDER BY ID"), tipoYLetra + QVariantList{Estacion});
             encontrada = HayFila(rs);
         },
         [&] {
             if (encontrada) return;
-            rs = db.AbreRecordset(sql + QStringLiteral("USUARIO IS NULL ORDER BY ID"), {TC, Letra});
+            rs = db.AbreRecordset(sql + QStringLiteral("USUARIO IS NULL ORDER BY ID"), tipoYLetra);
             encontrada = HayFila(rs);
         },
         [&] {
@@ -218,8 +219,8 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
         // an electronic voucher
         [&] {
             if (tipo.isEmpty()) return;
-            rs = db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                  {tipo, id});
+            rs = db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE_ELECTRONICOS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                                  inhouse::FormasCodigo(tipo) + QVariantList{id});
             electronico = HayFila(rs);
             if (electronico) fechaComprobante = rs->Fields()(QStringLiteral("FECHA_CPTE")).Value();
         },
@@ -276,7 +277,8 @@ QString NombreReporte(const QString& Nombre, const QString& Estacion, QStringLis
         [&] {
             if (!igual(tipo, "RM") || !id.endsWith(QLatin1Char('R'), Qt::CaseInsensitive)) return;
             auto cpte = db.AbreRecordset(
-                QStringLiteral("SELECT TOP 1 UNEGOCIO FROM V_MV_CPTE WHERE TC = 'RM' AND IDCOMPROBANTE = ?"), {id});
+                QStringLiteral("SELECT TOP 1 UNEGOCIO FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(QStringLiteral("RM")) + QVariantList{id});
             const QString unidad = HayFila(cpte) ? texto(cpte, "UNEGOCIO").trimmed() : QString();
             if (unidad.isEmpty()) return;
             auto un = db.AbreRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE CODIGO = ?"),

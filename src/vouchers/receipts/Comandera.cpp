@@ -301,8 +301,8 @@ bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
     ComprobanteTicket cpte;
     QList<ItemTicket> items;
     try {
-        auto rs = db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE WITH(NOLOCK) WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                   {TC, IdComprobante});
+        auto rs = db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE WITH(NOLOCK) WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                                   inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
         if (!rs || rs->Eof()) {
             base::MsgBox(
                 QStringLiteral("No se encontró el comprobante %1 %2: no se imprimió la comanda.").arg(TC, IdComprobante),
@@ -328,8 +328,8 @@ bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
                 "V_MV_CpteInsumos.Cantidadpreparada,V_MV_CpteInsumos.CANTIDADAFACTURAR, V_MV_CpteInsumos.IMPORTE_S_IVA, "
                 "V_MV_CpteInsumos.IMPORTE, V_MV_CpteInsumos.CANT_KG, v_ma_articulos.Pesable, v_ma_articulos.talledefault "
                 "FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN dbo.V_MA_ARTICULOS ON dbo.V_MV_CpteInsumos.IDARTICULO = "
-                "dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC = ? AND IDCOMPROBANTE = ? ORDER BY V_MV_CpteInsumos.ID"),
-            {TC, IdComprobante});
+                "dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? ORDER BY V_MV_CpteInsumos.ID"),
+            inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
         for (; it && !it->Eof(); it->MoveNext()) {
             ItemTicket i;
             auto v = [&](const char* c) { return it->Fields().Item(QString::fromLatin1(c)).Value(); };

@@ -109,7 +109,8 @@ const char* const kColumnas[] = {"COLUMNA1", "COLUMNA2", "COLUMNA3",  "COLUMNA4"
 // One run of the procedure: the arguments, the two source lists with their positions, the totals.
 class Recibo {
 public:
-    QString TC, Sucursal, Numero, Letra, Cuenta, IdComprobante, TCFijo, Estacion;
+    QString TC, Sucursal, Numero, Letra, Cuenta, IdComprobante, Estacion;
+    QVariantList TCFormas; // the voucher type in both alignments a stored row may hold
     int Copias = 1, Lineas = -1;
 
     bool IncluirCuitLibrador = false;
@@ -162,7 +163,7 @@ void Recibo::aplicado(Fila& fila, bool documentosPrimero) const {
     const Fila& d = documentos.at(iDoc);
     const QString tco = texto(d, "TCO_ORIGEN");
     const QString suc = texto(d, "SUCURSAL_ORIGEN"), num = texto(d, "NUMERO_ORIGEN"), let = texto(d, "LETRA_ORIGEN");
-    const QString tcoFijo = util().CodigoFijo(tco, 4);
+    const QVariantList tcoFormas = inhouse::FormasCodigo(tco);
     fila.insert(QStringLiteral("COLUMNA2"), tco + QLatin1Char('-') + suc + num + let);
 
     QString clausula;
@@ -175,27 +176,27 @@ void Recibo::aplicado(Fila& fila, bool documentosPrimero) const {
     QList<Fila> hallado;
     bool desdeAsiento = false;
     if (documentosPrimero) {
-        const auto sistema = lee(QStringLiteral("SELECT SISTEMA FROM V_TA_CPTE WHERE CODIGO = ?"), {tco});
+        const auto sistema = lee(QStringLiteral("SELECT SISTEMA FROM V_TA_CPTE WHERE CODIGO IN (?, ?)"), tcoFormas);
         const bool compras =
             !sistema.isEmpty() && igual(texto(sistema.first(), "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
         const QString tabla = compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE");
         hallado = lee(QStringLiteral("SELECT FECHA,IMPORTE FROM ") + tabla +
-                          QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?") + clausula,
-                      QVariantList{tcoFijo, suc + num + let} + valorCuenta);
+                          QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?") + clausula,
+                      tcoFormas + QVariantList{suc + num + let} + valorCuenta);
         if (hallado.isEmpty())
             hallado =
-                lee(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + NUMERO + LETRA = ?") +
+                lee(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC IN (?, ?) AND SUCURSAL + NUMERO + LETRA = ?") +
                         clausula,
-                    QVariantList{tcoFijo, suc + num + let} + valorCuenta);
+                    tcoFormas + QVariantList{suc + num + let} + valorCuenta);
     } else {
-        hallado = lee(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?") + clausula,
-                      QVariantList{tcoFijo, suc + num + let} + valorCuenta);
+        hallado = lee(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?") + clausula,
+                      tcoFormas + QVariantList{suc + num + let} + valorCuenta);
         if (hallado.isEmpty()) {
             hallado =
-                lee(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? "
+                lee(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC IN (?, ?) AND SUCURSAL = ? "
                                    "AND NUMERO = ? AND LETRA = ?") +
                         clausula,
-                    QVariantList{tcoFijo, suc, num, let} + valorCuenta);
+                    tcoFormas + QVariantList{suc, num, let} + valorCuenta);
             desdeAsiento = true;
         }
     }
@@ -212,10 +213,10 @@ void Recibo::aplicado(Fila& fila, bool documentosPrimero) const {
     }
 
     const auto saldo =
-        lee(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND SUCURSAL_ORIGEN = ? AND "
+        lee(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN IN (?, ?) AND SUCURSAL_ORIGEN = ? AND "
                            "NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ?") +
                 clausula,
-            QVariantList{tcoFijo, suc, num, let} + valorCuenta);
+            tcoFormas + QVariantList{suc, num, let} + valorCuenta);
     fila.insert(QStringLiteral("COLUMNA11"),
                 saldo.isEmpty() ? QStringLiteral("0") : formaMoneda(monto(saldo.first().value(QStringLiteral("SALDO")))));
     fila.insert(QStringLiteral("COLUMNA3"), formaMoneda(monto(d.value(QStringLiteral("IMPORTE")))));
@@ -384,18 +385,19 @@ void Recibo::cierre(QStringList& Formulas) {
                  QStringLiteral("FC"),  QStringLiteral("PG"),   QStringLiteral("OPG"),
                  QStringLiteral("CJA"), QStringLiteral("CC"),   QStringLiteral("RC")};
     if (!tipos.isEmpty()) {
-        QString sql = QStringLiteral("SELECT TC, IDCOMPROBANTE, IMPORTE FROM MV_APLICACION WHERE TC_PRINT = ? AND "
+        QString sql = QStringLiteral("SELECT TC, IDCOMPROBANTE, IMPORTE FROM MV_APLICACION WHERE TC_PRINT IN (?, ?) AND "
                                      "IDCOMPROBANTE_PRINT = ? AND TC IN (");
-        QVariantList valores = {TCFijo, IdComprobante};
-        sql += data::Marcas(tipos.size()) + QLatin1Char(')');
-        for (const QString& t : tipos) valores << t;
+        QVariantList valores = TCFormas + QVariantList{IdComprobante};
+        sql += data::Marcas(2 * tipos.size()) + QLatin1Char(')');
+        for (const QString& t : tipos) valores += inhouse::FormasCodigo(t);
         if (!Cuenta.trimmed().isEmpty()) {
             sql += QStringLiteral(" AND CUENTA = ?");
             valores << Cuenta.trimmed();
         }
         // the voucher itself is never listed
-        sql += QStringLiteral(" AND NOT (TC = ? AND IDCOMPROBANTE = ?) ORDER BY IDCOMPROBANTE_PRINT");
-        valores << TC.trimmed() << IdComprobante;
+        sql += QStringLiteral(" AND NOT (TC IN (?, ?) AND IDCOMPROBANTE = ?) ORDER BY IDCOMPROBANTE_PRINT");
+        valores += TCFormas;
+        valores << IdComprobante;
         for (const Fila& a : lee(sql, valores)) {
             Fila f = filaNueva(*this);
             f.insert(QStringLiteral("COLUMNA4"), texto(a, "TC"));
@@ -436,9 +438,9 @@ void Recibo::cierre(QStringList& Formulas) {
     }
 
     // 4. Retentions and discounts from the voucher header where the entry gave none.
-    const QString cabecera = QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?");
+    const QString cabecera = QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?");
     if (TotalRetGanancias + TotalRetIVA + TotalRetIIBB + TotalDescuentos == 0 && lineas.isEmpty()) {
-        const auto c = lee(cabecera, {TCFijo, IdComprobante});
+        const auto c = lee(cabecera, TCFormas + QVariantList{IdComprobante});
         if (!c.isEmpty()) {
             const Fila& h = c.first();
             TotalRetGanancias = monto(h.value(QStringLiteral("RETGAN_IMPORTE")));
@@ -449,7 +451,7 @@ void Recibo::cierre(QStringList& Formulas) {
         }
     }
     if (TotalRetSUSS == 0) {
-        const auto c = lee(cabecera, {TCFijo, IdComprobante});
+        const auto c = lee(cabecera, TCFormas + QVariantList{IdComprobante});
         if (!c.isEmpty()) TotalRetSUSS = monto(c.first().value(QStringLiteral("RETSUSS_IMPORTE")));
     }
 
@@ -536,7 +538,7 @@ ResultadoRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& TC, const QStri
     r.Letra = Letra;
     r.Cuenta = Cuenta;
     r.IdComprobante = Sucursal + Numero + Letra;
-    r.TCFijo = util().CodigoFijo(TC.trimmed(), 4);
+    r.TCFormas = inhouse::FormasCodigo(TC);
     r.Estacion = ClaveEstacionRecibos();
     r.Copias = CopiasPorPagina;
     r.Lineas = LineasPorRecibo;
@@ -556,13 +558,13 @@ ResultadoRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& TC, const QStri
         r.documentos =
             lee(QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
                                "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION "
-                               "WHERE TC_PRINT = ? AND IDCOMPROBANTE_PRINT = ? GROUP BY CUENTA, TCO_ORIGEN, "
+                               "WHERE TC_PRINT IN (?, ?) AND IDCOMPROBANTE_PRINT = ? GROUP BY CUENTA, TCO_ORIGEN, "
                                "IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
                                "LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"),
-                {r.TCFijo, r.IdComprobante});
+                r.TCFormas + QVariantList{r.IdComprobante});
         r.lineas =
-            lee(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                {r.TCFijo, Sucursal, Numero, Letra});
+            lee(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC IN (?, ?) AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                r.TCFormas + QVariantList{Sucursal, Numero, Letra});
         if (r.documentos.isEmpty() && r.lineas.isEmpty()) {
             tx.commit();
             return {true, QString()};

@@ -233,7 +233,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
         }
 
         // 8. statements
-        const QString tc4 = fijo(TC.trimmed(), 4);
+        const QVariantList tcFormas = inhouse::FormasCodigo(TC);
         const QString& un = data::configuracion().gUNegocio;
         const QString& caja = data::sesion().gCaja;
         const QString grabacion =
@@ -242,14 +242,15 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
         for (const Linea& l : lineas) {
             QString sql;
             if (SoloRegistro != 0) {
-                auto rs = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = ? AND SUCURSAL = ? AND "
+                auto rs = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (?, ?) AND SUCURSAL = ? AND "
                                               "NUMERO = ? AND LETRA = ? AND CUENTA = ? AND [DEBE-HABER] = ?"),
-                               {tc4, Suc, Nro, Letra, l.cuenta, l.lado});
+                               tcFormas + QVariantList{Suc, Nro, Letra, l.cuenta, l.lado});
                 const bool hay = HayFila(rs);
                 cierra(rs);
                 if (hay)
                     sql = QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = IMPORTE + ") + importe(l.importe) +
-                          QStringLiteral(" WHERE TC = ") + posteo::texto(tc4) + QStringLiteral(" AND SUCURSAL = ") +
+                          QStringLiteral(" WHERE TC IN (") + posteo::texto(tcFormas[0].toString()) +
+                          QStringLiteral(", ") + posteo::texto(tcFormas[1].toString()) + QStringLiteral(") AND SUCURSAL = ") +
                           posteo::texto(Suc) + QStringLiteral(" AND NUMERO = ") + posteo::texto(Nro) +
                           QStringLiteral(" AND LETRA = ") + posteo::texto(Letra) + QStringLiteral(" AND CUENTA = ") +
                           posteo::texto(l.cuenta) + QStringLiteral(" AND [DEBE-HABER] = ") + posteo::texto(l.lado);

@@ -58,8 +58,8 @@ QString numeroStock(const QString& TC, const QString& Sucursal, const QString& L
     if (numero.trimmed().size() > 8 || digitos(numero) > kMayorNumero) return agotada();
     const QString pista = bloqueo ? kBloqueo : kSinBloqueo;
     auto usado = abre(QStringLiteral("SELECT TC,IDCOMPROBANTE From V_MV_STOCK") + pista +
-                          QStringLiteral("WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                      {TC, Sucursal + numero + Letra});
+                          QStringLiteral("WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                      inhouse::FormasCodigo(TC) + QVariantList{Sucursal + numero + Letra});
     if (!usado) {
         Mensaje = QStringLiteral("No se pudo leer la numeración de los comprobantes de stock");
         return {};
@@ -68,9 +68,9 @@ QString numeroStock(const QString& TC, const QString& Sucursal, const QString& L
     cierra(usado);
     if (!tomado) return Sucursal + numero + Letra;
     auto ultimo = abre(QStringLiteral("SELECT MAX(IDCOMPROBANTE) AS ULTIMO From V_MV_STOCK") + pista +
-                           QStringLiteral("WHERE TC = ? AND SUBSTRING(IDCOMPROBANTE, 1, 4)= ? AND "
+                           QStringLiteral("WHERE TC IN (?, ?) AND SUBSTRING(IDCOMPROBANTE, 1, 4)= ? AND "
                                           "SUBSTRING(IDCOMPROBANTE, 13, 1)= ?"),
-                       {TC, Sucursal, Letra});
+                       inhouse::FormasCodigo(TC) + QVariantList{Sucursal, Letra});
     if (!ultimo) {
         Mensaje = QStringLiteral("No se pudo leer la numeración de los comprobantes de stock");
         return {};

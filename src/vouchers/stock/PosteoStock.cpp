@@ -214,10 +214,14 @@ void PosteoStock::corre() {
 
     // 6. reception date of the purchase order, only while it has none
     if (enLista(TC, {"FCC", "RMC"}) && tcOrigen && igual(*tcOrigen, "OC") && !irOblig) {
-        const QString t = texto(fijo(*tcOrigen, 4)), c = cpteOrigen ? texto(*cpteOrigen) : QStringLiteral("NULL");
-        ejecuta(QStringLiteral("if exists(select * from c_mv_cpte  with(nolock)  where TC=") + t +
+        // the order's type in both alignments a stored row may hold it in
+        const QVariantList formas = inhouse::FormasCodigo(*tcOrigen);
+        const QString t = QStringLiteral(" IN (") + texto(formas[0]) + QStringLiteral(", ") + texto(formas[1]) +
+                          QLatin1Char(')');
+        const QString c = cpteOrigen ? texto(*cpteOrigen) : QStringLiteral("NULL");
+        ejecuta(QStringLiteral("if exists(select * from c_mv_cpte  with(nolock)  where TC") + t +
                 QStringLiteral(" and IDCOMPROBANTE=") + c + QStringLiteral(" and fecharecepcion is null) ") +
-                QStringLiteral(" UPDATE c_mv_cpte set FechaRecepcion=") + texto(fecha) + QStringLiteral(" where TC=") + t +
+                QStringLiteral(" UPDATE c_mv_cpte set FechaRecepcion=") + texto(fecha) + QStringLiteral(" where TC") + t +
                 QStringLiteral(" and IDCOMPROBANTE=") + c);
     }
 
@@ -267,9 +271,9 @@ void PosteoStock::corre() {
     secuencia = A.SecuenciaFija > 0 ? A.SecuenciaFija : 0;
     if (produccion) {
         destino = deposito;
-        secuencia = escalar(QStringLiteral("SELECT MAX(SECUENCIA) AS MAX_SECUENCIA FROM V_MV_STOCK WHERE TC = ? AND "
+        secuencia = escalar(QStringLiteral("SELECT MAX(SECUENCIA) AS MAX_SECUENCIA FROM V_MV_STOCK WHERE TC IN (?, ?) AND "
                                            "IDCOMPROBANTE = ?"),
-                            {fijo(TC.trimmed(), 4), SucNroLetra}, QStringLiteral("MAX_SECUENCIA"));
+                            inhouse::FormasCodigo(TC) + QVariantList{SucNroLetra}, QStringLiteral("MAX_SECUENCIA"));
         if (secuencia != 0) secuencia += 1;
     }
 
