@@ -4,7 +4,7 @@
 #include "base/VbError.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
+#include "support/TdsFreeTds.h"
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -28,11 +28,7 @@ protected:
         return o;
     }
     void SetUp() override {
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
     }
     // The program's connection string for the peer; the port as the server text or apart.
     QString cadena(const QString& servidor, const QString& puerto = QString(),

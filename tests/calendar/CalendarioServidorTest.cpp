@@ -13,7 +13,7 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
-#include "support/TdsPeer.h"
+#include "support/TdsFreeTds.h"
 #include "support/TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,11 +58,7 @@ protected:
         data::resetSesion();
         data::resetBasesDeDatos();
         calendar::resetEstadoAgenda();
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         data::DB_Dll& b = data::gBaseDatos();
         b.gServidor = QStringLiteral("127.0.0.1");
         b.gPuerto = peer.port();

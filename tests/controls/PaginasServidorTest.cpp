@@ -3,7 +3,7 @@
 #include "controls/PaginadoSql.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
+#include "support/TdsFreeTds.h"
 #include <gtest/gtest.h>
 
 namespace paginasservidor {
@@ -20,11 +20,8 @@ testsupport::TdsPeer::Options opciones() {
 }
 
 TEST(PaginasServidor, WithNoColumnChosenThePagesFollowTheKey) {
-    if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS"))) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-    qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-    qunsetenv("AGENDA_TDS_VERSION");
     testsupport::TdsPeer peer(opciones());
-    if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+    if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
     auto cn = std::make_shared<ado::Connection>();
     cn->setConnectionTimeout(5);
     cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),

@@ -4,7 +4,7 @@
 // for the login: the database login and password are the database name.
 #include "BaseFixture.h"
 #include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
+#include "support/TdsFreeTds.h"
 #include <gtest/gtest.h>
 
 namespace datatest {
@@ -16,11 +16,7 @@ protected:
 
     void SetUp() override {
         BaseFixture::SetUp();
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
     }
 
     // Opens the company connection on the peer as the login dialog would.

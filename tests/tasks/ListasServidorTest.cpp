@@ -3,7 +3,7 @@
 // each list sends carries its order, and its TOP takes the rows the embedded engine lists.
 #include "platform/ado/Ado.h"
 #include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsPeer.h"
+#include "support/TdsFreeTds.h"
 #include "tasks/ListaTareas.h"
 #include "workorders/ListaOrdenes.h"
 
@@ -41,11 +41,7 @@ testsupport::TdsPeer::Options opciones() {
 class ListasServidor : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
-            GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
-        qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
-        qunsetenv("AGENDA_TDS_VERSION");
-        if (!peer.start()) GTEST_SKIP() << peer.why().toStdString();
+        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         cn->setConnectionTimeout(5);
         cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
                                                         QStringLiteral("EMPRESA"), QStringLiteral("sa"),

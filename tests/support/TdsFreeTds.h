@@ -1,0 +1,23 @@
+#pragma once
+// Starting the SQL Server test peer for the program's own way to it: the FreeTDS ODBC driver, with
+// no override of that way (driver name, TDS version) left in the environment by another test.
+//
+//   if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+#include "platform/ado/odbc/OdbcSupport.h"
+#include "support/TdsPeer.h"
+
+#include <QtGlobal>
+
+namespace testsupport {
+
+// Empty once the peer is up; otherwise why this machine cannot run it (the test then skips).
+inline QString startForFreeTds(TdsPeer& peer) {
+    if (!ado::odbc::odbcDriverInstalled(QStringLiteral("FreeTDS")))
+        return QStringLiteral("the FreeTDS ODBC driver is not installed");
+    qunsetenv("AGENDA_ODBC_DRIVER_SQLOLEDB");
+    qunsetenv("AGENDA_TDS_VERSION");
+    if (!peer.start()) return peer.why().isEmpty() ? QStringLiteral("the TDS peer did not start") : peer.why();
+    return {};
+}
+
+} // namespace testsupport
