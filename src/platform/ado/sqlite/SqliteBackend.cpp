@@ -197,7 +197,7 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
     Run run;
     run.params = shaped ? &values : &params;
     run.errors = &errors;
-    runList(program->statements, run);
+    runProgram(*program, run);
     if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);
     return std::move(run.result);
 }

@@ -39,7 +39,7 @@ StatementResult Context::execute(const QString& sql, const QVariantList& params)
     SqliteBackend::Run nested;
     nested.params = &params;
     nested.errors = m_run.errors;
-    m_backend->runList(program->statements, nested);
+    m_backend->runProgram(*program, nested);
     if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
     return std::move(nested.result);
 }
@@ -236,7 +236,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
             // a table created earlier in the batch is known now
             auto again = translate(s.source, this);
             run.translatedAgain = true;
-            runList(again->statements, run);
+            runProgram(*again, run);
             run.translatedAgain = false;
             return;
         }
@@ -339,7 +339,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         sub.params = &none;
         sub.errors = run.errors;
         sub.result = std::move(run.result);
-        runList(program->statements, sub);
+        runProgram(*program, sub);
         run.result = std::move(sub.result);
         run.stop = run.stop || sub.stop;
         if (sub.failed && !run.failed) {
@@ -376,6 +376,11 @@ void SqliteBackend::runList(const StatementList& list, Run& run) {
         if (run.stop) return;
         runOne(s, run);
     }
+}
+
+void SqliteBackend::runProgram(const Program& program, Run& run) {
+    if (program.parts.empty()) return runList(program.statements, run);
+    for (const auto& part : program.parts) runList(part->statements, run);
 }
 
 } // namespace ado::sqlite
