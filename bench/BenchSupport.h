@@ -154,7 +154,8 @@ inline qint64 pasoSimple(sqlite3* db, const QByteArray& sql, const QVariantList&
 // The text the engine runs for a statement as the program writes it (its first statement).
 inline QByteArray traducida(const QString& sql) {
     const auto p = ado::sqlite::translate(sql);
-    return p->statements.empty() ? QByteArray() : p->statements.front().sql.toUtf8();
+    const auto todas = ado::sqlite::statementsOf(*p);
+    return todas.empty() ? QByteArray() : todas.front()->sql.toUtf8();
 }
 
 // Writes the demo company with `tasks` tasks into `folder`, on a fixed "today" so that every run

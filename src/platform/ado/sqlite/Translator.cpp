@@ -639,6 +639,14 @@ size_t translationCacheSize() {
     return cache().order.size();
 }
 
+std::vector<const Statement*> statementsOf(const Program& program) {
+    std::vector<const Statement*> out;
+    for (const Statement& s : program.statements) out.push_back(&s);
+    for (const auto& part : program.parts)
+        for (const Statement& s : part->statements) out.push_back(&s);
+    return out;
+}
+
 QString describe(const Program& program) {
     QStringList out;
     describeList(program.statements, out);

@@ -115,6 +115,9 @@ std::uint64_t charactersTokenized();
 void clearTranslationCache();
 size_t translationCacheSize();
 
+// The statements a program runs, in order (its parts' for a batch translated by its statements).
+std::vector<const Statement*> statementsOf(const Program& program);
+
 // The text of a SQLite statement list, for diagnostics and tests ("; " between statements).
 QString describe(const Program& program);
 
