@@ -17,7 +17,13 @@ QString CuerpoLote(const QStringList& Sentencias) {
     const QChar cr(QLatin1Char('\r'));
     qsizetype largo = 1;
     for (const QString& s : Sentencias) largo += s.size() + 1;
-    QString cuerpo;
+    // A long batch's text takes megabytes of memory, dearer fresh from the system than the copy
+    // into it: the thread keeps the room of the last one. The text handed out shares it, so a
+    // batch still running (a nested one) makes the next one take room of its own.
+    thread_local QString sitio;
+    if (sitio.capacity() > (qsizetype(1) << 24)) sitio = QString();
+    sitio.resize(0);
+    QString& cuerpo = sitio;
     cuerpo.reserve(largo);
     bool alguna = false;
     for (const QString& s : Sentencias) {

@@ -300,6 +300,11 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
             QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
             ++run.next;
             if (k < s.slotKinds.size() && s.slotKinds[k] == SlotKind::Date) asDate(v);
+            // a text taken out of the statement may point into its text: the procedure gets its own
+            if (v.typeId() == QMetaType::QString) {
+                const QString t = v.toString();
+                v = QString(t.constData(), t.size());
+            }
             args[s.argParams[k]] = v.isValid() ? v : base::Null();
         }
         const ProcedureHandler handler = findProcedure(s.procedure);

@@ -105,7 +105,10 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 // meets a date, the value is converted when it is bound. Answers false (and the text is used as
 // it is) when it has no literal or a form that must stay written out (definitions, EXEC, ODBC
 // escapes, Access dates); literals that name result columns or ORDER BY positions stay in it.
-bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams);
+// With `borrowTexts` the text values are not copied: they point into `sql`, and neither they nor a
+// copy of them may outlive it (the statement runner binds them, and the engine copies what it keeps).
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
+                  bool borrowTexts = false);
 
 // The characters the tokenizer has read since the program started: a batch of statements that
 // differ only in their values reads one statement's worth, not the whole batch (tests).

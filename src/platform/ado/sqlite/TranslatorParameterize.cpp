@@ -91,10 +91,11 @@ bool numericText(const QString& value) {
 
 } // namespace
 
-bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams) {
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
+                  bool borrowTexts) {
     const QChar* p = sql.constData();
     const qsizetype n = sql.size();
-    shape.clear();
+    shape.resize(0); // a caller's kept room stays
     shape.reserve(n + 16);
     values.clear();
     // a batch of inserts carries a literal every 20 to 40 characters: room for all of them at
@@ -193,15 +194,13 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         if (c == u'\'' || nPrefix) {
             const qsizetype start = i;
             qsizetype j = i + (nPrefix ? 2 : 1);
-            QString value;
-            bool closed = false;
-            qsizetype from = j;
+            const qsizetype from = j;
+            bool closed = false, escaped = false;
             while (j < n) {
                 if (p[j] == u'\'') {
                     if (j + 1 < n && p[j + 1] == u'\'') {
-                        value.append(p + from, j + 1 - from);
+                        escaped = true;
                         j += 2;
-                        from = j;
                         continue;
                     }
                     closed = true;
@@ -210,11 +209,14 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 ++j;
             }
             if (!closed) return false;
-            value.append(p + from, j - from);
             const bool afterAs = prevKw == Kw::As;
             i = j + 1;
             prevWord = QStringView(), prevKw = Kw::None;
             if (keep() || afterAs) continue;
+            QString value;
+            if (escaped) value = QString(p + from, j - from).replace(QLatin1String("''"), QLatin1String("'"));
+            else if (borrowTexts) value = QString::fromRawData(p + from, j - from);
+            else value = QString(p + from, j - from);
             char cls = 's';
             dt::Parts parts;
             qsizetype first = 0;
