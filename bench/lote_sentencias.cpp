@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     const double l = bench::median(tLote), m = bench::median(tMotor), c = bench::median(tCapa);
     std::printf("ratio %.2f: a batch of %d inserts %.1f ms, the engine's prepared insert in one transaction %.1f ms%s\n",
                 l / m, kSentencias, l, m, ok ? "" : " (a statement failed!)");
+    bench::imprimeCosteDeFallo();
     std::printf("the same statements through the data layer one by one in one transaction %.1f ms (batch / that %.2f), "
                 "a commit per row on the engine %.1f ms\n",
                 c, l / c, bench::median(tFilaAFila));

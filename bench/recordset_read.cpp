@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
                                                        [] { benchmark::DoNotOptimize(readQSqlQuery()); });
     const double open = t1.a, bare = t1.b, walk = t2.a, qsql = t2.b;
     std::printf("ratio recordset read / plain step loop: %.2f\n", open / bare);
+    bench::imprimeCosteDeFallo();
     std::printf("rows %d x 12 columns (medians of 5): recordset read %.1f ms, read + every value %.1f ms, "
                 "plain step loop %.1f ms, QSqlQuery forward-only %.1f ms\n",
                 g_rows, open, walk, bare, qsql);

@@ -260,6 +260,7 @@ int main(int argc, char** argv) {
     std::printf("ratio %.2f: %d tasks, a fresh process to an idle main window %.1f ms, the replay of its reads on new "
                 "connections %.1f ms (medians of 5 processes)\n",
                 a / r, tareas, a, r);
+    bench::imprimeCosteDeFallo();
     std::printf("of which the start-up inside the process (window built, loaded, shown, idle) %.1f ms; reads recorded: %zu "
                 "statements, %lld rows%s\n",
                 in, lecturas, filas, fallidas ? " (some could not be prepared again!)" : "");

@@ -268,10 +268,13 @@ void frmMain::AplicaDerechosUsuario() {
             QString v = base::ToText(db().DatosTabla(QStringLiteral("ta_usuarios"), ses().gUsuarioSistema,
                                                      QStringLiteral("VerChequesEnAgenda"), QStringLiteral("Nombre"), 8,
                                                      QString(), true, true));
+            // A big company has thousands of cheques and many sessions never look at them: the
+            // lists are filled when their page is first shown (at once when it already is).
+            ChequesPendientes = false;
             if (ModGlobal::ValorLogico(v, false)) {
                 SSTabInforme->setTabVisible(pagina::Cheques, true);
                 m_cheques.PctCheques->setVisible(true);
-                vecinos::CargarLstCheques(*this);
+                ChequesPendientes = true;
             } else {
                 SSTabInforme->setTabVisible(pagina::Cheques, false);
             }
@@ -290,6 +293,21 @@ void frmMain::AplicaDerechosUsuario() {
     };
     base::RunSteps(pasos, base::SkipSilently);
     aseguraPaginaVisible();
+    cargaChequesSiSeVen();
+}
+
+void frmMain::cargaChequesSiSeVen() {
+    if (!m_cargado || !ChequesPendientes || SSTabInforme->currentIndex() != pagina::Cheques ||
+        !PaginaVisible(pagina::Cheques))
+        return;
+    ChequesPendientes = false;
+    // As at start-up: the load asks the operator about its own errors, and one that escapes it is
+    // ignored.
+    try {
+        vecinos::CargarLstCheques(*this);
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "cheques no cargados:" << e.what();
+    }
 }
 
 void frmMain::InicializaPrincipal() {
@@ -499,6 +517,7 @@ void frmMain::Form_Load() {
     };
     base::RunSteps(pasos, base::SkipSilently);
     m_cargado = true;
+    cargaChequesSiSeVen(); // when the window starts on their page
     Muestra_FhOperativa();
     TimerNotificacion->start();
 }
@@ -636,6 +655,9 @@ void frmMain::SSTabInforme_Click(int) {
                 vecinos::CargarListTareas(*this, false);
                 TareasCargadas = true;
             }
+        },
+        [&] {
+            if (P == pagina::Cheques) cargaChequesSiSeVen();
         },
         [&] {
             if (P == pagina::InformeDeTareas) vecinos::LoadInformeTareas(*this);

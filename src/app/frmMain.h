@@ -61,6 +61,8 @@ public:
     QString OrdenSaldos;
     QString LadoAcople;
     bool NPCargadas = false, TareasCargadas = false, NovedadesCargadas = false;
+    // The cheque lists of a user who sees them are filled when their page is first shown.
+    bool ChequesPendientes = false;
     bool RuedaSaldosActiva = false;
     int ModalFormsRunningCounter = 0;
     int m_eActiveDataProvider = 0;
@@ -172,6 +174,8 @@ private:
     void actualizaPresencia(bool enLinea);
     void marcaPresencia(const QString& usuario, bool enLinea);
     void aseguraPaginaVisible();
+    // Fills the cheque lists when they are pending and their page is the one shown.
+    void cargaChequesSiSeVen();
     // IdTecnicoUsuario and OcultarClienteUsuario of the application user.
     void leeTecnicoUsuario();
     // The calendar theme stored for the application user (the start-up's theme step); after a

@@ -10,17 +10,39 @@
 
 namespace ModGlobal {
 
-QString ArmaLote(const QStringList& Sentencias) {
+namespace {
+// The statements of a batch after its "BEGIN TRANSACTION" line, each on a line of its own; empty
+// when there is none.
+QString CuerpoLote(const QStringList& Sentencias) {
     const QChar cr(QLatin1Char('\r'));
-    QString lote = QStringLiteral("BEGIN TRANSACTION ") + cr + cr;
+    qsizetype largo = 1;
+    for (const QString& s : Sentencias) largo += s.size() + 1;
+    // A long batch's text takes megabytes of memory, dearer fresh from the system than the copy
+    // into it: the thread keeps the room of the last one. The text handed out shares it, so a
+    // batch still running (a nested one) makes the next one take room of its own.
+    thread_local QString sitio;
+    if (sitio.capacity() > (qsizetype(1) << 24)) sitio = QString();
+    sitio.resize(0);
+    QString& cuerpo = sitio;
+    cuerpo.reserve(largo);
     bool alguna = false;
     for (const QString& s : Sentencias) {
         if (s.trimmed().isEmpty()) continue;
-        lote += cr + s;
+        cuerpo += cr;
+        cuerpo += s;
         alguna = true;
     }
     if (!alguna) return QString();
-    return lote + cr;
+    cuerpo += cr;
+    return cuerpo;
+}
+
+QString CabeceraLote() { return QStringLiteral("BEGIN TRANSACTION \r\r"); }
+} // namespace
+
+QString ArmaLote(const QStringList& Sentencias) {
+    const QString cuerpo = CuerpoLote(Sentencias);
+    return cuerpo.isEmpty() ? QString() : CabeceraLote() + cuerpo;
 }
 
 bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas) {
@@ -45,15 +67,17 @@ bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, const QVaria
 bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo, bool SilencioDuplicado,
                            bool SilencioReferencia, QString* TextoLote, QString* TextoError, bool Mostrar) {
     Fallo = false;
-    const QString lote = ArmaLote(Sentencias);
-    if (lote.isEmpty()) return true;
+    // The batch's text is made whole only where it is shown or kept: a long batch is not copied
+    // for nothing.
+    const QString cuerpo = CuerpoLote(Sentencias);
+    if (cuerpo.isEmpty()) return true;
+    auto lote = [&] { return CabeceraLote() + cuerpo; };
 
     auto& db = data::gBaseDatos();
     // The transaction is opened by the layer before anything of the batch is sent: when it cannot
     // start (another workstation holds the lock past the time-out, the link is gone) nothing of the
     // batch runs, and that failure is what is reported. The text sent is the batch after its
     // "BEGIN TRANSACTION" line; the whole batch text is what the error row keeps.
-    const QString cuerpo = lote.mid(QStringLiteral("BEGIN TRANSACTION ").size() + 2);
     std::optional<ado::Transaction> tx;
     bool fallo = false;
     long nativo = 0;
@@ -66,7 +90,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
 
     const std::vector<base::Step> pasos = {
         [&] {
-            if (TextoLote) *TextoLote = lote;
+            if (TextoLote) *TextoLote = lote();
             try {
                 tx.emplace(db.gCnn);
             } catch (const base::VbError& e) {
@@ -118,7 +142,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
                 }
             }
             // Written after the rollback, so the row survives it.
-            GrabaErrorAux(lote, nativo, textoError);
+            GrabaErrorAux(lote(), nativo, textoError);
             if (!textoError.trimmed().isEmpty() && Mostrar)
                 base::dialogs().MsgBox(textoError, base::vb::Critical, QStringLiteral("Aviso al Operador!"));
         },

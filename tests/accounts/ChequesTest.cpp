@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,42 @@ namespace {
 
 // Wednesday 11/03/2026; Saturdays and Sundays are non-working days.
 const QDate kHoy(2026, 3, 11);
+
+// The statements that read a cheque list, on every connection the program opens while it lives
+// (the window's own connections are opened by its start-up).
+class LecturasDeCheques {
+public:
+    LecturasDeCheques() {
+        s_actual = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&engancha));
+    }
+    ~LecturasDeCheques() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&engancha));
+        s_actual = nullptr; // connections still open keep a trace that records nothing
+    }
+    LecturasDeCheques(const LecturasDeCheques&) = delete;
+    LecturasDeCheques& operator=(const LecturasDeCheques&) = delete;
+    // The reads so far of each list: issued ("Firmados"), in portfolio ("EnCartera").
+    int de(const char* vista) const {
+        return int(std::count_if(m_sql.begin(), m_sql.end(),
+                                 [&](const QString& x) { return x.contains(QLatin1String(vista), Qt::CaseInsensitive); }));
+    }
+    int total() const { return int(m_sql.size()); }
+
+private:
+    static int engancha(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
+        return SQLITE_OK;
+    }
+    static int traza(unsigned, void*, void* p, void*) {
+        if (!s_actual) return 0;
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+        if (sql.contains(QLatin1String("FROM V_Cheques"), Qt::CaseInsensitive)) s_actual->m_sql << sql;
+        return 0;
+    }
+    static inline LecturasDeCheques* s_actual = nullptr;
+    QStringList m_sql;
+};
 
 class ChequesTest : public SaldosFixture {
 protected:
@@ -316,7 +353,9 @@ TEST_F(ChequesTest, BothListsReadTheirRowsFromAnIndexInTheirOrder) {
             char* e = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
             const QString sql = QString::fromUtf8(e);
             sqlite3_free(e);
-            if (sql.contains(QLatin1String("V_Cheques"), Qt::CaseInsensitive)) static_cast<QStringList*>(lista)->append(sql);
+            // the lists' own reads (the translator's first look at the views' columns is not one)
+            if (sql.contains(QLatin1String("FROM V_Cheques"), Qt::CaseInsensitive))
+                static_cast<QStringList*>(lista)->append(sql);
             return 0;
         },
         &corridas);
@@ -429,19 +468,64 @@ TEST_F(ChequesTest, CancelKeepsTheLinesSoFarWithTheirTotalAndThePortfolioStillLo
     EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
 }
 
-TEST_F(ChequesTest, StartUpLoadsBothListsForAUserWhoSeesCheques) {
+// The lists of a user who sees cheques are filled when their page is first shown, not at
+// start-up: then they stay as loaded until the button or a change of user asks again.
+TEST_F(ChequesTest, BothListsAreFilledWhenTheirPageIsFirstShown) {
     cheque("E", "1110300003", 2, 20, "2");
     cheque("R", "1120100001", 3, 30, "R");
+    LecturasDeCheques lecturas;
     auto w = ventana();
     accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
     ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(w->PaginaVisible(app::pagina::Cheques));
+    ASSERT_NE(w->Pestanas()->currentIndex(), app::pagina::Cheques);
+    EXPECT_EQ(lecturas.total(), 0) << "a cheque list was read at start-up although its page is not shown";
+    EXPECT_EQ(p->Emitidos()->rowCount(), 0);
+    EXPECT_EQ(p->Cartera()->rowCount(), 0);
+
+    w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lecturas.de("V_ChequesFirmados"), 1) << "the first show reads each list once";
+    EXPECT_EQ(lecturas.de("V_ChequesEnCartera"), 1);
+    EXPECT_EQ(lecturas.total(), 2);
     EXPECT_EQ(p->Emitidos()->rowCount(), 2);
     EXPECT_EQ(p->Cartera()->rowCount(), 2);
     EXPECT_TRUE(p->Lvwch->isColumnHidden(10));
     EXPECT_FALSE(p->Lvwch->isColumnHidden(8));
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
+
+    // Shown again: not read again.
     sqlite(QStringLiteral("DELETE FROM MV_CHEQUES WHERE Tipo = 'R'"));
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lecturas.total(), 2);
+    EXPECT_EQ(p->Cartera()->rowCount(), 2);
     p->CmdActualizarCh->click();
+    EXPECT_EQ(lecturas.total(), 4);
     EXPECT_EQ(p->Cartera()->rowCount(), 0);
+
+    // A change of user while the page is shown reloads it at once.
+    cheque("R", "1120100001", 4, 40, "R2");
+    w->AsignaUsuario(QStringLiteral("ADMIN"));
+    EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::Cheques);
+    EXPECT_EQ(lecturas.total(), 6);
+    EXPECT_EQ(p->Cartera()->rowCount(), 2);
+    EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
+}
+
+// Without the work-order module the window starts on the cheques page: they are filled at start-up.
+TEST_F(ChequesTest, AWindowThatStartsOnTheChequesPageFillsThemAtStartUp) {
+    sqlite(QStringLiteral(
+        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MODULOORDENDETRABAJO', 'NO')"));
+    cheque("E", "1110300003", 2, 20, "2");
+    LecturasDeCheques lecturas;
+    auto w = ventana();
+    accounts::PaginaChequesCuentas* p = accounts::PaginaDeCheques(*w);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(w->Pestanas()->currentIndex(), app::pagina::Cheques);
+    EXPECT_EQ(lecturas.total(), 2) << "each list read once";
+    EXPECT_EQ(p->Emitidos()->rowCount(), 2);
     EXPECT_EQ(ui::gCartel().Ventana(), nullptr);
 }
 

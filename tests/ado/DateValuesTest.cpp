@@ -190,4 +190,37 @@ TEST_F(DateReuseTest, ManyTimesOfAFewDaysWalkTheZoneRulesOncePerDay) {
     }
 }
 
+// A list whose rows each bring a new time (a task's start) beside a column of a thousand
+// different days (a due date): the days are kept between one row and the next, so the zone's
+// rules are walked about twice per day, not for every value read.
+TEST_F(DateReuseTest, AThousandDaysBesideNewTimesOnEveryRowWalkTheZoneRulesOncePerDay) {
+    ZoneScope zone("Europe/Madrid");
+    cn->Execute(QStringLiteral("CREATE TABLE VENCE (ID INT, F DATETIME, V DATETIME)"));
+    cn->BeginTrans();
+    const QDateTime base(QDate(2024, 5, 6), QTime(8, 0));
+    auto fecha = [&](int i) { return base.addSecs(qint64(i) * 600); };
+    auto vence = [&](int i) { return base.addDays(i % 1000); };
+    for (int i = 0; i < 3000; ++i) cn->Execute(QStringLiteral("INSERT INTO VENCE VALUES (?, ?, ?)"), {i, fecha(i), vence(i)});
+    cn->CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, F, V FROM VENCE ORDER BY ID"), cn);
+    std::vector<QDateTime> f, v;
+    const long antes = g_mktime.load();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        f.push_back(rs.value(1).toDateTime());
+        v.push_back(rs.value(2).toDateTime());
+    }
+    const long caminatas = g_mktime.load() - antes;
+    ASSERT_EQ(f.size(), 3000u);
+    // about 1,021 days, a day's offset costing four walks (its first and last moment), and the
+    // few days the clocks change on
+    EXPECT_LT(caminatas, 4400) << "the days were not kept from one row to the next";
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(f[size_t(i)], fecha(i)) << i;
+        ASSERT_EQ(v[size_t(i)], vence(i)) << i;
+        ASSERT_EQ(v[size_t(i)].time(), QTime(8, 0)) << i;
+        ASSERT_EQ(v[size_t(i)].timeSpec(), Qt::LocalTime) << i;
+    }
+}
+
 } // namespace

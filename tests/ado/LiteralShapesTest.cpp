@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Variant.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
+#include "platform/ado/sqlite/Translator.h"
 #include <QFile>
 #include <sqlite3.h>
 
@@ -184,3 +185,92 @@ TEST_F(LiteralStatements, AnswerAsTheTextAsWritten) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ batches by their statements
+
+// A batch is translated statement by statement where its statements start on lines of their own,
+// so that statements which read alike are translated once. What comes out must be what the whole
+// text translated at once gives, wherever a line that starts with INSERT, UPDATE or DELETE still
+// belongs to the statement before it (an IF waiting for its branch, a block, an open CASE or
+// parenthesis, "ON DELETE", a trigger) or sits inside a literal or a comment.
+namespace {
+
+struct TextoDeLote {
+    const char* nombre;
+    QString sql;
+};
+
+QString loteAnidadoDeMas() {
+    return QStringLiteral("INSERT INTO T (A) VALUES (1)\rSELECT ") + QString(200, QLatin1Char('(')) + QStringLiteral("1") +
+           QString(200, QLatin1Char(')')) + QStringLiteral("\rDELETE FROM T");
+}
+
+} // namespace
+
+TEST(LotePorSentencias, CadaTextoSeTraduceComoEnteroAunqueSeCorteEnSusLineas) {
+    const TextoDeLote textos[] = {
+        {"gemelas", QStringLiteral("\rINSERT INTO T (A, B) VALUES (1, 'x')\rINSERT INTO T (A, B) VALUES (2, 'y')\r"
+                                   "INSERT INTO T (A, B) VALUES (1, 'x')\r")},
+        {"IF sin ELSE", QStringLiteral("IF NOT EXISTS (SELECT 1 FROM T WHERE A = 1)\rINSERT INTO T (A) VALUES (1)\r"
+                                       "UPDATE T SET B = 2")},
+        {"IF con ELSE", QStringLiteral("IF EXISTS (SELECT 1 FROM T)\rUPDATE T SET B = 1\rELSE\rINSERT INTO T (A) VALUES (1)\r"
+                                       "DELETE FROM T WHERE A = 3")},
+        {"bloque", QStringLiteral("BEGIN\rINSERT INTO T (A) VALUES (1)\rUPDATE T SET B = 1\rEND\rDELETE FROM T")},
+        {"transaccion", QStringLiteral("BEGIN TRANSACTION\rINSERT INTO T (A) VALUES (1)\rCOMMIT TRANSACTION\r"
+                                       "DELETE FROM T\rROLLBACK\rUPDATE T SET B = 1")},
+        {"parentesis abiertos", QStringLiteral("INSERT INTO T (A, B)\rSELECT A, (SELECT MAX(B) FROM U\rWHERE X IN (1,\r"
+                                               "2)) FROM V\rUPDATE T SET B = 1")},
+        {"CASE en lineas", QStringLiteral("UPDATE T SET B = CASE\rWHEN A = 1 THEN 2\rELSE 3\rEND\rDELETE FROM T WHERE A = 0")},
+        {"CASE sin cerrar", QStringLiteral("UPDATE T SET B = CASE WHEN A = 1 THEN 2\rDELETE FROM T WHERE A = 0")},
+        {"literal con lineas", QStringLiteral("INSERT INTO T (C) VALUES ('x\rINSERT INTO U VALUES (1)')\rUPDATE T SET B = 1")},
+        {"literal sin cerrar", QStringLiteral("INSERT INTO T (C) VALUES ('x\rINSERT INTO U VALUES (1)\rUPDATE T SET B = 1")},
+        {"nombres entre corchetes", QStringLiteral("UPDATE [T\rINSERT] SET B = 1\rDELETE FROM \"U\rDELETE\"")},
+        {"comentarios", QStringLiteral("/* a\rINSERT INTO U VALUES (1) */ UPDATE T SET B = 1\r-- INSERT\rDELETE FROM T\r"
+                                       "  insert into t (a) values (3) -- fin")},
+        {"disparador", QStringLiteral("CREATE TRIGGER TR ON T AFTER\rINSERT AS BEGIN\rUPDATE T SET B = 1\rEND\rDELETE FROM T")},
+        {"ON DELETE", QStringLiteral("CREATE TABLE H (A INT REFERENCES T (A) ON\rDELETE CASCADE)\rINSERT INTO H (A) VALUES (1)")},
+        {"INSERT SELECT", QStringLiteral("INSERT INTO T (A)\rSELECT A FROM U\rINSERT INTO T (A) VALUES (2)")},
+        {"WITH", QStringLiteral("WITH C AS (SELECT 1 AS A)\rINSERT INTO T (A) SELECT A FROM C\rDELETE FROM T WHERE A = 5")},
+        {"GO y punto y coma", QStringLiteral("INSERT INTO T (A) VALUES (1)\rGO\rINSERT INTO T (A) VALUES (2);\r"
+                                             "UPDATE T SET B = CASE WHEN A = 1 THEN 1;\rDELETE FROM T")},
+        {"escape ODBC", QStringLiteral("INSERT INTO T (D) VALUES ({ts '2026-03-01 00:00:00'})\rDELETE FROM T")},
+        {"parametros", QStringLiteral("INSERT INTO T (A) VALUES (?)\rUPDATE T SET B = ? WHERE A = ?\r"
+                                      "IF EXISTS (SELECT 1 FROM T WHERE A = ?)\rDELETE FROM T WHERE A = ?")},
+        {"fechas", QStringLiteral("INSERT INTO T (D) VALUES ('05/03/2026 10:00')\rUPDATE T SET D = '31/02/2026'\r"
+                                  "DELETE FROM T WHERE D < '01/01/2026'")},
+        {"procedimiento", QStringLiteral("EXEC QZ_CREARAGENDA 'X', 1\rINSERT INTO T (A) VALUES (1)\rsp_InsertaNovedad 2\r"
+                                         "UPDATE T SET B = 1")},
+        {"anidado de mas", loteAnidadoDeMas()},
+    };
+    for (const TextoDeLote& t : textos) {
+        SCOPED_TRACE(t.nombre);
+        const auto entero = ado::sqlite::translate(t.sql, nullptr, false);
+        ado::sqlite::clearTranslationCache();
+        for (int vez = 0; vez < 2; ++vez) { // translated, then found in the cache
+            const auto porPartes = ado::sqlite::translate(t.sql, nullptr, true);
+            EXPECT_EQ(ado::sqlite::describe(*porPartes).toStdString(), ado::sqlite::describe(*entero).toStdString());
+            EXPECT_EQ(porPartes->paramCount, entero->paramCount);
+        }
+    }
+}
+
+// A long batch of statements that differ only in their values reads one statement's worth of
+// text, not the whole batch.
+TEST(LotePorSentencias, LasSentenciasGemelasSeTraducenUnaVez) {
+    ado::sqlite::clearTranslationCache();
+    const QString forma = QStringLiteral("INSERT INTO T (A, B, C) VALUES (?%1, ?%2, ?%1)\r")
+                              .arg(QChar(char16_t(0xE000 + 'i')))
+                              .arg(QChar(char16_t(0xE000 + 's')));
+    QString lote = QStringLiteral("\r");
+    for (int i = 0; i < 2000; ++i) lote += forma;
+    lote += QStringLiteral("UPDATE T SET B = ?\r");
+    const std::uint64_t antes = ado::sqlite::charactersTokenized();
+    const auto p = ado::sqlite::translate(lote, nullptr, true);
+    const std::uint64_t leidos = ado::sqlite::charactersTokenized() - antes;
+    ASSERT_EQ(p->parts.size(), 2001u);
+    EXPECT_EQ(p->paramCount, 2000 * 3 + 1);
+    EXPECT_EQ(p->parts.front(), p->parts[1000]) << "twins share their translation";
+    ASSERT_EQ(p->parts.back()->statements.size(), 1u);
+    EXPECT_EQ(p->parts.back()->statements.front().verb.toStdString(), "UPDATE");
+    EXPECT_LE(leidos, std::uint64_t(forma.size() + 32)) << "the batch was read as a whole";
+}

@@ -7,6 +7,7 @@
 #include "data/ModScript.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "platform/ado/sqlite/Translator.h"
 #include "platform/ado/Transaction.h"
 #include "support/Instantanea.h"
 #include <gtest/gtest.h>
@@ -87,8 +88,11 @@ TEST_F(LoteSentencias, UnLoteLargoDeSentenciasGemelasGuardaCadaFilaConSusValores
     for (int i = 0; i < 500; ++i) sentencias << parte(10000 + i, QString::number(i % 240 + 15));
     bool fallo = true;
     long nativo = 99;
+    const std::uint64_t leidos = ado::sqlite::charactersTokenized();
     EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
     EXPECT_FALSE(fallo);
+    // The batch was translated statement by statement: the twins' shape once, not the whole text.
+    EXPECT_LT(ado::sqlite::charactersTokenized() - leidos, std::uint64_t(2 * sentencias.first().size()));
     const auto d = antes.cambiosHasta(toma());
     EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")});
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 500);

@@ -33,7 +33,8 @@ inline std::vector<SentenciaMotor> sentenciasMotor(ado::Connection& cn, const QS
     const auto programa = ado::sqlite::translate(forma, backend);
     std::vector<SentenciaMotor> out;
     int siguiente = 0;
-    for (const auto& s : programa->statements) {
+    for (const ado::sqlite::Statement* x : ado::sqlite::statementsOf(*programa)) {
+        const ado::sqlite::Statement& s = *x;
         if (s.kind != ado::sqlite::Statement::Sql) continue;
         SentenciaMotor m;
         m.sql = s.sql;

@@ -213,8 +213,7 @@ void ResultSet::unpack() {
 QVariant Field::Value() const {
     const Recordset* rs = m_rs;
     if (rs->m_editMode != 0) return rs->m_editBuffer[size_t(m_index)];
-    const long rows = rs->m_data.rowCount();
-    if (rs->m_pos < 0 || rs->m_pos >= rows || rs->m_afterDelete) raise(errnum::EofOrBof);
+    if (!rs->m_data.hasRow(rs->m_pos) || rs->m_afterDelete) raise(errnum::EofOrBof);
     return rs->m_data.cell(size_t(rs->m_pos), size_t(m_index));
 }
 

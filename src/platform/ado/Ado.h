@@ -280,6 +280,11 @@ struct ResultSet {
         return columns.empty() ? 0 : static_cast<long>((packed.empty() ? cells.size() : packed.size()) / columns.size());
     }
     QVariant cell(size_t index) const { return packed.empty() ? cells[index] : packed.value(index); }
+    // Whether `row` is a whole row held: rowCount() without its division, for reads of every value.
+    bool hasRow(long row) const {
+        const size_t n = columns.size();
+        return row >= 0 && n > 0 && (size_t(row) + 1) * n <= (packed.empty() ? cells.size() : packed.size());
+    }
     // The place of a cell in `packed`, for reading it there without making a value; -1 when the
     // rows are not packed or there is no such cell.
     qint64 packedIndex(long row, int column) const {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace ado::datetext {
 
@@ -181,8 +182,13 @@ int desfaseDelDia(qint64 dia, const QDate& d) {
         qint64 dia = std::numeric_limits<qint64>::min();
         int desfase = 0;
     };
-    thread_local Entrada tabla[64];
-    Entrada& e = tabla[std::uint64_t(dia) & 63];
+    // Room for some eleven years of days: a list of due dates or start dates spread over years
+    // (a column of a thousand different days, read row after row) finds each of its days here
+    // instead of walking the zone's rules twice per value. Made on the first date read.
+    constexpr size_t kDias = 4096;
+    thread_local std::unique_ptr<Entrada[]> tabla;
+    if (!tabla) tabla.reset(new Entrada[kDias]);
+    Entrada& e = tabla[std::uint64_t(dia) & (kDias - 1)];
     if (e.dia != dia) {
         const int inicio = QDateTime(d, QTime(0, 0)).offsetFromUtc();
         const int fin = QDateTime(d, QTime(23, 59, 59, 999)).offsetFromUtc();

@@ -7,10 +7,19 @@ namespace ado {
 namespace {
 constexpr std::uint64_t kMaxLength = (std::uint64_t(1) << 24) - 1;
 constexpr std::uint64_t kMaxOffset = (std::uint64_t(1) << 40) - 1;
-constexpr size_t kDateSlots = 1024;
+// Date values kept: a few for a short result, up to kDateSlots for a long one, so that a list of
+// thousands of rows keeps a column of a thousand different days while another column of the same
+// rows brings a new value on every row.
+constexpr size_t kDateSlots = 4096;
+size_t dateSlotsFor(size_t cells) {
+    size_t n = 64;
+    while (n < kDateSlots && n < cells / 8) n *= 2;
+    return n;
+}
 
-// The slot a date word falls in; 0 is never a packed date (year 0 is not a valid date).
-inline size_t slotOf(std::uint64_t w) { return size_t((w ^ (w >> 17) ^ (w >> 31)) & (kDateSlots - 1)); }
+// The slot a date word falls in among `lugares` (a power of two); 0 is never a packed date (year 0
+// is not a valid date).
+inline size_t slotOf(std::uint64_t w, size_t lugares) { return size_t((w ^ (w >> 17) ^ (w >> 31)) & (lugares - 1)); }
 } // namespace
 
 void RowStore::reserve(size_t cells, size_t textBytes) {
@@ -101,10 +110,11 @@ QVariant RowStore::value(size_t i) const {
     case Bool: return QVariant(w != 0);
     case Date: {
         if (m_dates.keys.empty()) {
-            m_dates.keys.assign(kDateSlots, 0);
-            m_dates.values.resize(kDateSlots);
+            const size_t lugares = dateSlotsFor(m_kind.size());
+            m_dates.keys.assign(lugares, 0);
+            m_dates.values.resize(lugares);
         }
-        const size_t s = slotOf(w);
+        const size_t s = slotOf(w, m_dates.keys.size());
         if (m_dates.keys[s] != w) {
             m_dates.values[s] = datetext::toDateTime(unpackDate(w));
             m_dates.keys[s] = w;

@@ -265,16 +265,51 @@ void SqliteBackend::requireHandle(Errors& errors) const {
     throw base::VbError(e[0].Number, e[0].Description, e[0].Source);
 }
 
+namespace {
+// A long batch's shape and values take megabytes, and memory taken fresh from the system costs
+// more than the work done on it: the thread keeps that room from one statement to the next. A
+// statement run while another holds it takes room of its own.
+struct ShapeRoom {
+    ShapeRoom() : shape(tl_inUse ? own.shape : kept.shape), values(tl_inUse ? own.values : kept.values), shared(!tl_inUse) {
+        tl_inUse = true;
+    }
+    ~ShapeRoom() {
+        if (!shared) return;
+        values.clear(); // the values go, the room stays (unless far larger than usual)
+        shape.resize(0);
+        if (values.capacity() > (qsizetype(1) << 20)) QVariantList().swap(values);
+        if (shape.capacity() > (qsizetype(1) << 24)) QString().swap(shape);
+        tl_inUse = false;
+    }
+    ShapeRoom(const ShapeRoom&) = delete;
+    ShapeRoom& operator=(const ShapeRoom&) = delete;
+    struct Room {
+        QString shape;
+        QVariantList values;
+    };
+    static thread_local Room kept;
+    static thread_local bool tl_inUse;
+    Room own;
+    QString& shape;
+    QVariantList& values;
+    bool shared;
+};
+thread_local ShapeRoom::Room ShapeRoom::kept;
+thread_local bool ShapeRoom::tl_inUse = false;
+} // namespace
+
 StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) {
     requireHandle(errors);
     Engaged engaged(*this, errors);
     setBusyTimeout(timeoutSeconds);
     // a statement written with literals runs as its shape with the literals bound: one
     // translation and one prepared statement whatever the values
-    QString shape;
-    QVariantList values;
+    ShapeRoom room;
+    QString& shape = room.shape;
+    QVariantList& values = room.values;
     int callerParams = 0;
-    const bool shaped = m_parameterize && parameterize(sql, params, shape, values, callerParams);
+    // (the values' texts point into `sql`: they are bound and dropped before this returns)
+    const bool shaped = m_parameterize && parameterize(sql, params, shape, values, callerParams, true);
     auto program = translate(shaped ? shape : sql, this);
     if ((shaped ? callerParams : program->paramCount) != params.size() && !params.isEmpty()) {
         Error e;
@@ -288,7 +323,7 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
     Run run;
     run.params = shaped ? &values : &params;
     run.errors = &errors;
-    runList(program->statements, run);
+    runProgram(*program, run);
     if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);
     return std::move(run.result);
 }

@@ -49,6 +49,7 @@ public:
     // Runs a translated program (used by procedures through their context as well).
     struct Run;
     void runList(const StatementList& list, Run& run);
+    void runProgram(const Program& program, Run& run);
 
 private:
     void runOne(const Statement& s, Run& run);

@@ -1,6 +1,8 @@
 #include "platform/ado/sqlite/SqliteBackendInternal.h"
 #include "base/Variant.h"
 
+#include <string>
+
 namespace ado::sqlite::backend_detail {
 
 // The ADO type of a declared column type ("VARCHAR(50)", "money", "DECIMAL(18, 2)"...).
@@ -256,6 +258,24 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QString: {
+        // A batch binds tens of thousands of short texts, nearly all plain ASCII: those go through
+        // one buffer kept by the thread (the engine copies them) instead of a new one each.
+        const QString& s = *static_cast<const QString*>(v.constData());
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
+        const qsizetype n = s.size();
+        if (n > 4096) {
+            const QByteArray u = s.toUtf8();
+            return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        thread_local std::string ascii;
+        ascii.resize(size_t(n));
+        qsizetype i = 0;
+        for (; i < n && c[i] < 0x80; ++i) ascii[size_t(i)] = char(c[i]);
+        if (i == n) return sqlite3_bind_text(st, index, ascii.data(), int(n), SQLITE_TRANSIENT) == SQLITE_OK;
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     default: {
         const QByteArray u = v.toString().toUtf8();

@@ -40,7 +40,7 @@ StatementResult Context::execute(const QString& sql, const QVariantList& params)
     SqliteBackend::Run nested;
     nested.params = &params;
     nested.errors = m_run.errors;
-    m_backend->runList(program->statements, nested);
+    m_backend->runProgram(*program, nested);
     if (nested.failed) throw base::VbError(nested.first.Number, nested.first.Description, nested.first.Source);
     return std::move(nested.result);
 }
@@ -244,7 +244,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
             // a table created earlier in the batch is known now
             auto again = translate(s.source, this);
             run.translatedAgain = true;
-            runList(again->statements, run);
+            runProgram(*again, run);
             run.translatedAgain = false;
             return;
         }
@@ -308,6 +308,11 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
             QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
             ++run.next;
             if (k < s.slotKinds.size() && s.slotKinds[k] == SlotKind::Date) asDate(v);
+            // a text taken out of the statement may point into its text: the procedure gets its own
+            if (v.typeId() == QMetaType::QString) {
+                const QString t = v.toString();
+                v = QString(t.constData(), t.size());
+            }
             args[s.argParams[k]] = v.isValid() ? v : base::Null();
         }
         const ProcedureHandler handler = findProcedure(s.procedure);
@@ -347,7 +352,7 @@ void SqliteBackend::runOne(const Statement& s, Run& run) {
         sub.params = &none;
         sub.errors = run.errors;
         sub.result = std::move(run.result);
-        runList(program->statements, sub);
+        runProgram(*program, sub);
         run.result = std::move(sub.result);
         run.stop = run.stop || sub.stop;
         if (sub.failed && !run.failed) {
@@ -384,6 +389,11 @@ void SqliteBackend::runList(const StatementList& list, Run& run) {
         if (run.stop) return;
         runOne(s, run);
     }
+}
+
+void SqliteBackend::runProgram(const Program& program, Run& run) {
+    if (program.parts.empty()) return runList(program.statements, run);
+    for (const auto& part : program.parts) runList(part->statements, run);
 }
 
 } // namespace ado::sqlite

@@ -1,5 +1,6 @@
 #include "platform/ado/sqlite/TranslatorInternal.h"
 #include <QHash>
+#include <atomic>
 #include <list>
 #include <mutex>
 
@@ -308,6 +309,41 @@ int totalParams(const StatementList& list) {
     return n;
 }
 
+std::atomic<std::uint64_t> g_tokenized{0};
+
+// Whether the statement a raw one ends could take an INSERT, UPDATE or DELETE that starts the
+// next line as its own continuation. Mirrors where the splitter ends a statement: a plain
+// statement of its own verb, with no parenthesis or CASE left open and no word that makes the
+// next verb part of it ("ON DELETE", "INSTEAD OF INSERT"); anything else counts as open.
+bool endsOpen(const Splitter::Raw& raw) {
+    switch (raw.kind) {
+    case Splitter::Raw::Begin:
+    case Splitter::Raw::Commit:
+    case Splitter::Raw::Rollback: return false;
+    case Splitter::Raw::If:
+    case Splitter::Raw::Block: return true;
+    case Splitter::Raw::Simple: break;
+    }
+    const Toks& t = raw.toks;
+    if (t.empty() || t[0].k != Tok::Word ||
+        !(t[0].up == "INSERT" || t[0].up == "UPDATE" || t[0].up == "DELETE" || t[0].up == "SELECT"))
+        return true;
+    int depth = 0, caseDepth = 0;
+    for (const Tok& x : t) {
+        if (x.k == Tok::LParen) ++depth;
+        else if (x.k == Tok::RParen && depth > 0) --depth;
+        else if (x.k == Tok::Word && depth == 0) {
+            if (x.up == "CASE") ++caseDepth;
+            else if (x.up == "END" && caseDepth > 0) --caseDepth;
+        }
+    }
+    const Tok& last = t.back();
+    const bool joins = last.k == Tok::Comma ||
+                       (last.k == Tok::Word && (last.up == "ON" || last.up == "OF" || last.up == "FOR" ||
+                                                last.up == "AFTER" || last.up == "BEFORE" || last.up == "INSTEAD"));
+    return depth != 0 || caseDepth != 0 || joins;
+}
+
 std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo* schema) {
     struct Schema {
         explicit Schema(const SchemaInfo* s) { tl_schema = s; }
@@ -318,6 +354,7 @@ std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo
     // statements has some 300,000 of them, and memory taken fresh from the system for each such
     // batch costs more than the translation itself. A translation started inside another (none
     // is today) takes room of its own.
+    g_tokenized.fetch_add(std::uint64_t(sql.size()), std::memory_order_relaxed);
     thread_local Toks tl_room;
     thread_local bool tl_roomInUse = false;
     Toks ownRoom;
@@ -340,6 +377,7 @@ std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo
                                                                  "Rewrite the query or break it up into smaller queries."));
     if (parenDepth(toks) > kMaxNesting) {
         prog->statements.push_back(tooDeep);
+        prog->tooDeep = true;
         return prog;
     }
     // A batch often repeats one statement with other values (the values taken out as parameters,
@@ -348,6 +386,7 @@ std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo
     QString key;
     Splitter sp(toks);
     sp.each([&](Splitter::Raw&& raw) {
+        prog->endsOpen = endsOpen(raw);
         if (raw.kind != Splitter::Raw::Simple) {
             prog->statements.push_back(convert(raw));
             return;
@@ -360,6 +399,7 @@ std::shared_ptr<const Program> translateNow(const QString& sql, const SchemaInfo
     if (sp.tooDeep()) {
         prog->statements.clear();
         prog->statements.push_back(tooDeep);
+        prog->tooDeep = true;
         return prog;
     }
     prog->paramCount = totalParams(prog->statements);
@@ -436,13 +476,80 @@ void describeList(const StatementList& list, QStringList& out) {
 
 std::shared_ptr<const Program> translate(const QString& sql, bool useCache) { return translate(sql, nullptr, useCache); }
 
-std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache) {
-    if (!useCache) return translateNow(sql, schema);
-    // the text first: a translation depends on the schema only through the columns it looked up
-    QString key = schema ? schema->key() : QString();
-    key.reserve(key.size() + sql.size() + 1);
-    key += QChar(0x1F);
-    key += sql;
+namespace {
+
+bool isDmlVerb(QStringView w) {
+    return w.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0 ||
+           w.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0 ||
+           w.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0;
+}
+
+// Where the statements of a batch start on lines of their own: the first word of a line, outside
+// quotes, comments and parentheses, is INSERT, UPDATE or DELETE. Read as the tokenizer reads the
+// text; empty when it holds a form whose tokens reach across that reading (ODBC escapes, Access
+// dates and temporary tables with "#"), so such a text is translated as a whole.
+std::vector<qsizetype> statementLines(const QString& s) {
+    std::vector<qsizetype> starts;
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    int depth = 0;
+    bool lineStart = true;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = p[i];
+        if (c == u'\n' || c == u'\r') {
+            lineStart = true;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'{' || c == u'#') return {};
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (p[j] == close) {
+                    if (j + 1 < n && p[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j < n ? j + 1 : n;
+            lineStart = false;
+            continue;
+        }
+        if (c == u'(') ++depth;
+        else if (c == u')' && depth > 0) --depth;
+        if (wordChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(p[j])) ++j;
+            if (lineStart && depth == 0 && wordStart(c) && isDmlVerb(QStringView(p + i, j - i))) starts.push_back(i);
+            lineStart = false;
+            i = j;
+            continue;
+        }
+        lineStart = false;
+        ++i;
+    }
+    return starts;
+}
+
+std::shared_ptr<const Program> cachedTranslation(const QString& key, const QString& sql, const SchemaInfo* schema) {
     Cache& c = cache();
     {
         std::lock_guard<std::mutex> l(c.m);
@@ -454,6 +561,74 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
     return prog;
 }
 
+QString cacheKey(const QString& schemaKey, QStringView sql) {
+    QString key;
+    key.reserve(schemaKey.size() + sql.size() + 1);
+    key += schemaKey;
+    key += QChar(0x1F);
+    key += sql;
+    return key;
+}
+
+constexpr size_t kPiecesKept = 64;
+
+// A batch translated statement by statement: the statements that read alike (their literals
+// taken out) are translated once, and no token of the rest is made. What a statement means never
+// depends on the statements around it except through the splitting, so the pieces are only cut
+// where the statement before is closed; from the first open one on, the rest of the text is
+// translated as one.
+std::shared_ptr<const Program> translatePieces(const QString& sql, const std::vector<qsizetype>& cuts,
+                                               const QString& schemaKey, const SchemaInfo* schema) {
+    auto prog = std::make_shared<Program>();
+    prog->parts.reserve(cuts.size());
+    // A long batch keeps its pieces to itself: thousands of them would push the program's own
+    // statements out of the shared cache.
+    const bool shared = cuts.size() <= kPiecesKept;
+    QHash<QString, std::shared_ptr<const Program>> seen;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        const qsizetype from = cuts[k];
+        const qsizetype to = k + 1 < cuts.size() ? cuts[k + 1] : sql.size();
+        std::shared_ptr<const Program> piece;
+        const QString text = sql.mid(from, to - from);
+        auto it = seen.constFind(text);
+        if (it != seen.constEnd()) {
+            piece = it.value();
+        } else {
+            piece = shared ? cachedTranslation(cacheKey(schemaKey, text), text, schema) : translateNow(text, schema);
+            seen.insert(text, piece);
+        }
+        if (piece->endsOpen && k + 1 < cuts.size()) {
+            // the next line may belong to it: the rest as one text
+            piece = translateNow(sql.mid(from), schema);
+            k = cuts.size();
+        }
+        if (piece->tooDeep) return translateNow(sql, schema);
+        prog->paramCount += piece->paramCount;
+        prog->endsOpen = piece->endsOpen;
+        prog->parts.push_back(std::move(piece));
+    }
+    return prog;
+}
+
+} // namespace
+
+std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache) {
+    if (!useCache) return translateNow(sql, schema);
+    const QString schemaKey = schema ? schema->key() : QString();
+    std::vector<qsizetype> cuts = statementLines(sql);
+    if (!cuts.empty()) {
+        // what comes before the first statement line is a piece of its own unless it is blank
+        bool blank = true;
+        for (qsizetype i = 0; i < cuts.front() && blank; ++i) blank = sql.at(i).isSpace();
+        if (!blank) cuts.insert(cuts.begin(), 0);
+        if (cuts.size() > 1) return translatePieces(sql, cuts, schemaKey, schema);
+    }
+    // the text first: a translation depends on the schema only through the columns it looked up
+    return cachedTranslation(cacheKey(schemaKey, sql), sql, schema);
+}
+
+std::uint64_t charactersTokenized() { return g_tokenized.load(std::memory_order_relaxed); }
+
 void clearTranslationCache() {
     std::lock_guard<std::mutex> l(cache().m);
     cache().clear();
@@ -464,9 +639,18 @@ size_t translationCacheSize() {
     return cache().order.size();
 }
 
+std::vector<const Statement*> statementsOf(const Program& program) {
+    std::vector<const Statement*> out;
+    for (const Statement& s : program.statements) out.push_back(&s);
+    for (const auto& part : program.parts)
+        for (const Statement& s : part->statements) out.push_back(&s);
+    return out;
+}
+
 QString describe(const Program& program) {
     QStringList out;
     describeList(program.statements, out);
+    for (const auto& part : program.parts) describeList(part->statements, out);
     return out.join(QStringLiteral("; "));
 }
 

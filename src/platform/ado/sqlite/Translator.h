@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,7 +79,16 @@ struct Statement {
 
 struct Program {
     StatementList statements;
+    // A batch translated by its statements: what it runs is the parts' statements in order
+    // (`statements` is then empty), each part shared by the statements of the batch that read
+    // alike.
+    std::vector<std::shared_ptr<const Program>> parts;
     int paramCount = 0;
+    // Whether an INSERT, UPDATE or DELETE on a line after the text could still belong to its last
+    // statement (an IF waiting for its branch, an open parenthesis or CASE, "ON DELETE"...). A
+    // batch is translated by its statements only where the one before is closed.
+    bool endsOpen = false;
+    bool tooDeep = false; // refused as a whole: nested deeper than the server takes
 };
 
 // Translates a text (one statement or a batch). Cached by text (and the schema's key) unless
@@ -95,11 +105,21 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 // meets a date, the value is converted when it is bound. Answers false (and the text is used as
 // it is) when it has no literal or a form that must stay written out (definitions, EXEC, ODBC
 // escapes, Access dates); literals that name result columns or ORDER BY positions stay in it.
-bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams);
+// With `borrowTexts` the text values are not copied: they point into `sql`, and neither they nor a
+// copy of them may outlive it (the statement runner binds them, and the engine copies what it keeps).
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
+                  bool borrowTexts = false);
+
+// The characters the tokenizer has read since the program started: a batch of statements that
+// differ only in their values reads one statement's worth, not the whole batch (tests).
+std::uint64_t charactersTokenized();
 
 // Drops the cached translations (tests and benchmarks).
 void clearTranslationCache();
 size_t translationCacheSize();
+
+// The statements a program runs, in order (its parts' for a batch translated by its statements).
+std::vector<const Statement*> statementsOf(const Program& program);
 
 // The text of a SQLite statement list, for diagnostics and tests ("; " between statements).
 QString describe(const Program& program);

@@ -70,15 +70,37 @@ bool oneOf(QStringView w, std::initializer_list<const char*> words) {
     return false;
 }
 
+// Whether a literal's text reads as a number (QString::toDouble on it trimmed).
+bool numericText(const QString& value) {
+    const QString t = value.trimmed();
+    if (t.isEmpty()) return false;
+    bool digits = true;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') continue;
+        digits = false;
+        if (u == u'.' || u == u'+' || u == u'-' || u == u'e' || u == u'E') continue;
+        if (!t.at(0).isDigit()) break; // "inf", "nan" and the like: the parser decides
+        return false;
+    }
+    if (digits && t.size() <= 300) return true; // no such number overflows a double
+    bool numeric = false;
+    t.toDouble(&numeric);
+    return numeric;
+}
+
 } // namespace
 
-bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams) {
+bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
+                  bool borrowTexts) {
     const QChar* p = sql.constData();
     const qsizetype n = sql.size();
-    shape.clear();
+    shape.resize(0); // a caller's kept room stays
     shape.reserve(n + 16);
     values.clear();
-    values.reserve(16);
+    // a batch of inserts carries a literal every 20 to 40 characters: room for all of them at
+    // once instead of growing (and copying) the list a score of times
+    values.reserve(std::max<qsizetype>(16, n / 24));
     callerParams = 0;
     int literals = 0;
     int depth = 0;
@@ -172,15 +194,13 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         if (c == u'\'' || nPrefix) {
             const qsizetype start = i;
             qsizetype j = i + (nPrefix ? 2 : 1);
-            QString value;
-            bool closed = false;
-            qsizetype from = j;
+            const qsizetype from = j;
+            bool closed = false, escaped = false;
             while (j < n) {
                 if (p[j] == u'\'') {
                     if (j + 1 < n && p[j + 1] == u'\'') {
-                        value.append(p + from, j + 1 - from);
+                        escaped = true;
                         j += 2;
-                        from = j;
                         continue;
                     }
                     closed = true;
@@ -189,11 +209,14 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 ++j;
             }
             if (!closed) return false;
-            value.append(p + from, j - from);
             const bool afterAs = prevKw == Kw::As;
             i = j + 1;
             prevWord = QStringView(), prevKw = Kw::None;
             if (keep() || afterAs) continue;
+            QString value;
+            if (escaped) value = QString(p + from, j - from).replace(QLatin1String("''"), QLatin1String("'"));
+            else if (borrowTexts) value = QString::fromRawData(p + from, j - from);
+            else value = QString(p + from, j - from);
             char cls = 's';
             dt::Parts parts;
             qsizetype first = 0;
@@ -202,10 +225,9 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
                 cls = 'd';
             } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
-                // what textLiteral() takes for a number
-                bool numeric = false;
-                value.trimmed().toDouble(&numeric);
-                if (numeric) cls = 'n';
+                // what textLiteral() takes for a number; codes of digits only (accounts,
+                // voucher numbers) and texts with a letter no number has are decided at once
+                if (numericText(value)) cls = 'n';
             }
             flush(start);
             shape += u'?';
