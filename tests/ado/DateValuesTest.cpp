@@ -46,7 +46,7 @@ private:
     QByteArray m_old;
 };
 
-struct Case {
+struct ZoneCase {
     const char* zone;
     std::vector<const char*> values; // stored ISO texts; nullptr is a Null
     // one value whose instant is known, to show the zone really is in effect
@@ -57,10 +57,10 @@ struct Case {
     std::vector<const char*> repeated;
 };
 
-class DateValuesTest : public AdoFixture, public ::testing::WithParamInterface<Case> {};
+class DateValuesTest : public AdoFixture, public ::testing::WithParamInterface<ZoneCase> {};
 
 TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
-    const Case& c = GetParam();
+    const ZoneCase& c = GetParam();
     ZoneScope zone(c.zone);
     cn->Execute(QStringLiteral("CREATE TABLE FECHAS (ID INT, F DATETIME)"));
     int id = 0;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Argentina: summer time 2007-12-30 00:00 -> 01:00, back 2008-03-16 00:00 -> 23:00 the day
         // before; 2008-10-19 00:00 -> 01:00, back 2009-03-15 00:00; none since.
-        Case{"America/Argentina/Buenos_Aires",
+        ZoneCase{"America/Argentina/Buenos_Aires",
              {"2007-12-29 23:30:00", "2007-12-30 00:30:00", "2007-12-30 01:30:00", nullptr, "2008-03-15 23:30:00",
               "2008-03-16 00:00:00", "2008-10-19 00:00:00", "2008-10-19 00:59:59", "2009-03-14 23:59:59",
               "2009-03-15 00:00:00", "2024-06-01 12:00:00", "1969-12-31 21:00:00", "1900-01-01 00:00:00", nullptr},
@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"2008-03-15 23:30:00", "2009-03-14 23:59:59"}},
         // Madrid: 2024-03-31 02:00 -> 03:00 (02:30 does not exist), 2024-10-27 03:00 -> 02:00
         // (02:30 happens twice).
-        Case{"Europe/Madrid",
+        ZoneCase{"Europe/Madrid",
              {"2024-03-31 01:59:59", "2024-03-31 02:00:00", "2024-03-31 02:30:00", "2024-03-31 03:00:00", nullptr,
               "2024-10-27 01:30:00", "2024-10-27 02:00:00", "2024-10-27 02:30:00", "2024-10-27 03:00:00",
               "2024-07-15 09:15:00", "2025-03-30 02:30:00"},
              "2024-07-15 09:15:00",
              1721027700,
              {"2024-10-27 02:00:00", "2024-10-27 02:30:00"}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+    [](const ::testing::TestParamInfo<ZoneCase>& info) {
         return info.index == 0 ? std::string("BuenosAires") : std::string("Madrid");
     });
 
