@@ -388,9 +388,9 @@ void Generador::modoLibroIva() {
         sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,[IMPORTE-HABER],[IMPORTE-DEBE],"
                            "[SALDO_PARCIAL],[SALDO_ACTUAL], IdVendedor,Vencimiento,Detalle,USUARIO) SELECT "
                            "MV_ASIENTOS.CUENTA, MV_ASIENTOS.FECHA, MV_ASIENTOS.TC, MV_ASIENTOS.SUCURSAL, "
-                           "MV_ASIENTOS.NUMERO, MV_ASIENTOS.LETRA, 0, 0, case when MV_ASIENTOS.TC='FP' OR "
-                           "MV_ASIENTOS.TC='FPC' THEN MV_ASIENTOS.Importe ELSE MV_ASIENTOS.Importe *-1 END, case when "
-                           "MV_ASIENTOS.TC='FP' OR MV_ASIENTOS.TC='FPC' THEN MV_ASIENTOS.Importe ELSE "
+                           "MV_ASIENTOS.NUMERO, MV_ASIENTOS.LETRA, 0, 0, case when MV_ASIENTOS.TC IN ('FP', '  FP') OR "
+                           "MV_ASIENTOS.TC IN ('FPC', ' FPC') THEN MV_ASIENTOS.Importe ELSE MV_ASIENTOS.Importe *-1 END, case when "
+                           "MV_ASIENTOS.TC IN ('FP', '  FP') OR MV_ASIENTOS.TC IN ('FPC', ' FPC') THEN MV_ASIENTOS.Importe ELSE "
                            "MV_ASIENTOS.Importe *-1 END, MV_ASIENTOS.IdVendedor, MV_ASIENTOS.VENCIMIENTO, "
                            "MV_ASIENTOS.DETALLE, ? FROM MV_ASIENTOS with(nolock) WHERE") +
                 tipos + QStringLiteral(" and fecha between ? and ? and cuenta >= ? and cuenta <= ?"),

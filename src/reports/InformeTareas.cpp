@@ -86,7 +86,7 @@ Sentencia ArmaWhere(const FiltroInforme& f) {
     const QDateTime desde = f.desde.isValid() ? QDateTime(f.desde, QTime(0, 0)) : QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     const QDateTime hasta =
         f.hasta.isValid() ? QDateTime(f.hasta, QTime(23, 59, 59)) : QDateTime(QDate(2200, 1, 1), QTime(23, 59, 59));
-    s.sql = QStringLiteral(" WHERE V_MV_DIARIOS.TC = 'OT' AND V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ?");
+    s.sql = QStringLiteral(" WHERE V_MV_DIARIOS.TC IN ('OT', '  OT') AND V_MV_DIARIOS.FECHA >= ? AND V_MV_DIARIOS.FECHA <= ?");
     s.valores = {desde, hasta};
     if (!f.cuenta.trimmed().isEmpty()) {
         s.sql += QStringLiteral(" AND V_MV_DIARIOS.CUENTA = ?");
@@ -144,18 +144,18 @@ Sentencia ArmaConsulta(const FiltroInforme& f) {
         return {QStringLiteral(
                     "SELECT A.CODIGO, A.RAZON_SOCIAL, A.CONTACTO, A.LOCALIDAD, B.DESCRIPCION, A.CLASIFICACION, "
                     "C.DESCRIPCION AS CATEGORIA,"
-                    " (SELECT MIN(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC = 'FC' OR "
-                    "V_MV_CPTE.TC = 'FP')) AS FH_ALTA,"
-                    " (SELECT MAX(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC = 'FC' OR "
-                    "V_MV_CPTE.TC = 'FP')) AS FH_ULTIMAFPFC,"
+                    " (SELECT MIN(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC IN ('FC', '  FC') OR "
+                    "V_MV_CPTE.TC IN ('FP', '  FP'))) AS FH_ALTA,"
+                    " (SELECT MAX(FECHA) FROM V_MV_CPTE WHERE A.CODIGO = V_MV_CPTE.CUENTA AND (V_MV_CPTE.TC IN ('FC', '  FC') OR "
+                    "V_MV_CPTE.TC IN ('FP', '  FP'))) AS FH_ULTIMAFPFC,"
                     " (SELECT SUM(V_MV_CPTETAREAS.HORAS) FROM V_MV_CPTE LEFT JOIN V_MV_CPTETAREAS ON V_MV_CPTE.TC = "
                     "V_MV_CPTETAREAS.TC AND V_MV_CPTE.IDCOMPROBANTE = V_MV_CPTETAREAS.IDCOMPROBANTE"
-                    " WHERE V_MV_CPTE.TC = 'PR' AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ?"
+                    " WHERE V_MV_CPTE.TC IN ('PR', '  PR') AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ?"
                     " AND (NROORDENDETRABAJO = '' OR NROORDENDETRABAJO IS NULL) AND A.CODIGO = V_MV_CPTE.CUENTA) AS "
                     "MINUTOS_PR,"
                     " (SELECT SUM(V_MV_DIARIOS.MINUTOS) FROM V_MV_CPTE LEFT JOIN V_MV_DIARIOS ON V_MV_CPTE.TC = "
                     "V_MV_DIARIOS.TC AND V_MV_CPTE.IDCOMPROBANTE = V_MV_DIARIOS.IDCOMPROBANTE"
-                    " WHERE V_MV_CPTE.TC = 'OT' AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ? AND A.CODIGO = "
+                    " WHERE V_MV_CPTE.TC IN ('OT', '  OT') AND V_MV_CPTE.FECHA >= ? AND V_MV_CPTE.FECHA <= ? AND A.CODIGO = "
                     "V_MV_CPTE.CUENTA) AS MINUTOS_REALES"
                     " FROM VT_CLIENTES A LEFT OUTER JOIN TA_ESTADOS B ON A.PROVINCIA = B.CODIGO"
                     " LEFT OUTER JOIN V_TA_CATEGORIA C ON A.IDCATEGORIA = C.IDCATEGORIA ORDER BY A.CODIGO"),

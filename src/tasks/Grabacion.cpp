@@ -178,7 +178,7 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
         secuencia = HayFila(rs) ? float(base::Val(texto(*rs, "secuencia"))) : 0;
     } else if (secuenciaNueva > 0) {
         // The line this save inserted, read back by the order and its sequence.
-        auto rs = lee(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND SECUENCIA = ?"),
+        auto rs = lee(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ? AND SECUENCIA = ?"),
                       {orden, secuenciaNueva});
         if (HayFila(rs)) idLinea = texto(*rs, "ID").trimmed();
     }

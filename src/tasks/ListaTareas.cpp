@@ -120,7 +120,7 @@ void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
         }
     };
     if (ordenes.isEmpty()) return;
-    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT' AND "
+    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC IN ('OT', '  OT') AND "
                              "IDCOMPROBANTE IN ("),
               QStringLiteral(") ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos(), ordenes, lee_);
 }
@@ -288,7 +288,7 @@ SentenciaTareas ArmaSentenciaTareas(const FiltroTareas& f, bool pendientes) {
                            "FROM %2 LEFT OUTER JOIN V_MV_Cpte ON %2.TC = V_MV_Cpte.TC AND %2.IdComprobante = "
                            "V_MV_Cpte.IdComprobante AND %2.IdComplemento = V_MV_Cpte.IdComplemento "
                            "LEFT OUTER JOIN V_TA_Tecnicos ON %2.IdTecnico = V_TA_Tecnicos.IdTecnico "
-                           "WHERE (%2.TC = 'OT' AND %2.PRIORIDAD IN (")
+                           "WHERE (%2.TC IN ('OT', '  OT') AND %2.PRIORIDAD IN (")
                 .arg(TopTareas(f.Top))
                 .arg(t);
     const QStringList prioridades = ListaPrioridades(f);
@@ -377,7 +377,7 @@ HorasLeidas leeHoras(const HorasPorLeer& h, const std::vector<int>& pedidas) {
     for (int k : pedidas) r.pedidas[size_t(k)] = true;
     if (pedidas.empty()) return r;
     const QString sql = QStringLiteral("SELECT ID, TC, IDCOMPROBANTE, FECHA, IDTAREA, DESCRIPCION, OBSERVACIONES, "
-                                       "IDTECNICO, USUARIO FROM V_MV_DIARIOS WHERE TC = 'OT'");
+                                       "IDTECNICO, USUARIO FROM V_MV_DIARIOS WHERE TC IN ('OT', '  OT')");
     const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, FECHA, ID");
     std::shared_ptr<ado::Recordset> rs;
     if (pedidas.size() > 2000) {
@@ -861,7 +861,7 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
     const QString finalizada = QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
     const QString junta = QStringLiteral(" FROM V_MV_CpteTareas INNER JOIN V_MV_Cpte ON V_MV_CpteTareas.TC = V_MV_Cpte.TC "
                                          "AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_Cpte.IDCOMPROBANTE "
-                                         "WHERE V_MV_Cpte.TC = 'OT' AND V_MV_Cpte.ANULADA = 0");
+                                         "WHERE V_MV_Cpte.TC IN ('OT', '  OT') AND V_MV_Cpte.ANULADA = 0");
     auto cabecera = [&](const QString& a, const QString& b, const QString& c, const QColor& fondo = QColor(1, 0, 0)) {
         FilaResumen fr;
         fr.c0 = a, fr.c1 = b, fr.c2 = c, fr.cabecera = true, fr.fondo = fondo;
@@ -915,7 +915,7 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
         QHash<QString, QString> descripciones;
         Lector d(lee(QStringLiteral("SELECT IDTAREA, DESCRIPCION FROM V_TA_TAREAS")));
         for (long i = 0; i < d.filas(); ++i) descripciones.insert(mayus(d.t(i, 0)), d.t(i, 1));
-        Lector l(lee(QStringLiteral("SELECT IDTAREA, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC = 'OT'") +
+        Lector l(lee(QStringLiteral("SELECT IDTAREA, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN ('OT', '  OT')") +
                          filtro + pendiente + QStringLiteral(" GROUP BY IDTAREA"),
                      valores));
         for (long i = 0; i < l.filas(); ++i) {
@@ -941,7 +941,7 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
     cabecera(QStringLiteral("PENDIENTES P/TECNICO"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
     {
         const QHash<QString, QString> nombres = tecnicos();
-        Lector l(lee(QStringLiteral("SELECT IDTECNICO, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC = 'OT'") +
+        Lector l(lee(QStringLiteral("SELECT IDTECNICO, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN ('OT', '  OT')") +
                          filtroPend + pendiente + QStringLiteral(" GROUP BY IDTECNICO"),
                      valoresPend));
         for (long i = 0; i < l.filas(); ++i) {

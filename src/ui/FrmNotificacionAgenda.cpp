@@ -75,7 +75,7 @@ QString FrmNotificacionAgenda::PrimeraTareaDeLaOrden() const {
                        " FROM V_MV_CpteTareas INNER JOIN V_MV_CPTE ON "
                        " V_MV_CpteTareas.TC = V_MV_CPTE.TC AND V_MV_CpteTareas.IDCOMPROBANTE = V_MV_CPTE.IDCOMPROBANTE AND "
                        "V_MV_CpteTareas.IDCOMPLEMENTO = V_MV_CPTE.IDCOMPLEMENTO "
-                       "  WHERE V_MV_Cpte.TC='OT' AND V_MV_Cpte.idcomprobante=? and V_MV_Cpte.idcomplemento=? and "
+                       "  WHERE V_MV_Cpte.TC IN ('OT', '  OT') AND V_MV_Cpte.idcomprobante=? and V_MV_Cpte.idcomplemento=? and "
                        "V_MV_Cpte.cuenta=?");
     if (!db.Conectada())
         throw base::VbError(3704, QStringLiteral("No hay conexión con la base de datos"), QStringLiteral("Lblver_Click"));

@@ -371,7 +371,7 @@ void FrmConsComprobantes::ConsultaCptes() {
                 const QString recepcion = util().ValorCampo(db.DatosTabla(
                     QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
                     QStringLiteral("TC_origen"), 8,
-                    QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN =") + data::LiteralTexto(id)));
+                    QStringLiteral(" TC IN ('IR', '  IR') AND TC_ORIGEN IN ('OC', '  OC') AND IDCOMPROBANTE_ORIGEN =") + data::LiteralTexto(id)));
                 f.celdas = {fecha("fecha"),
                             texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"),
                             id,

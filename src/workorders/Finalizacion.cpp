@@ -160,12 +160,12 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         std::shared_ptr<ado::Recordset> tareas;
         if (porOrden) {
             tareas = ordenes::Lee(
-                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
+                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE =? "
                                "AND IdComplemento = ? ORDER BY IDTAREA "),
                 {IdComprobante, complemento});
         } else if (!conId) {
             tareas = ordenes::Lee(
-                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC = 'OT' AND IDCOMPROBANTE =? "
+                QStringLiteral("SELECT * FROM V_MV_CPTETAREAS with(nolock)  WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE =? "
                                "AND IdComplemento = ? AND  IDTAREA = ?"),
                 {IdComprobante, complemento, u().CodigoFijo(IdTarea, 4)});
         } else {

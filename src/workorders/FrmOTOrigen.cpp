@@ -149,7 +149,7 @@ void FrmOTOrigen::ConsultarOT() {
         inhouse::ConsultaCodigos::Pedido pedido;
         pedido.Sentencia = QStringLiteral(
             "SELECT V_MV_CPTE.CUENTA,V_MV_CPTE.IDCOMPROBANTE,V_MV_CPTE.FECHA FROM V_MV_CPTE INNER JOIN V_MV_CRONOGRAMA ON "
-            "V_MV_CPTE.IDCOMPROBANTE = V_MV_CRONOGRAMA.IDCOMPROBANTE WHERE V_MV_CPTE.TC = 'OT' AND V_MV_CPTE.CUENTA = ? AND "
+            "V_MV_CPTE.IDCOMPROBANTE = V_MV_CRONOGRAMA.IDCOMPROBANTE WHERE V_MV_CPTE.TC IN ('OT', '  OT') AND V_MV_CPTE.CUENTA = ? AND "
             "V_MV_CRONOGRAMA.PRINCIPAL = 1");
         pedido.Parametros = {txtFields[3]->text().trimmed()};
         QString id;

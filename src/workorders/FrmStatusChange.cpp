@@ -127,7 +127,7 @@ void FrmStatusChange::Form_Load() {
     auto& db = data::gBaseDatos();
     pCuenta = u().ValorCampo(
         db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("OT"), QStringLiteral("CUENTA"), QStringLiteral("TC"), 8,
-                      QStringLiteral("TC='OT' AND IDCOMPROBANTE=") + data::LiteralTexto(pOT.left(13)), true, false));
+                      QStringLiteral("TC IN ('OT', '  OT') AND IDCOMPROBANTE=") + data::LiteralTexto(pOT.left(13)), true, false));
     const QString desc =
         u().ValorCampo(db.DatosTabla(QStringLiteral("V_ta_tareas"), u().CodigoFijo(pTarea, 4), QStringLiteral("descripcion"),
                                      QStringLiteral("idtarea"), 8, QString(), true, false));

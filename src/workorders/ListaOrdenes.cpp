@@ -178,7 +178,7 @@ QHash<QString, QString> estadosActuales(const QStringList& ids) {
         cierra();
     };
     const QString sql =
-        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC = 'OT'");
+        QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC IN ('OT', '  OT')");
     const QString orden = QStringLiteral(" ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos();
     if (ids.size() > 2000) {
         // Most of the orders: one pass over every movement of work orders costs less than the
@@ -476,7 +476,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     QHash<QString, QString> importesPr;
     if (!presupuestos.isEmpty())
         lectura(alFallar, [&] {
-            PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC = 'PR' AND IDCOMPROBANTE IN ("),
+            PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC IN ('PR', '  PR') AND IDCOMPROBANTE IN ("),
                       QStringLiteral(")"), presupuestos, [&](const Lector& lp) {
                           const int ci = lp.col("IDCOMPROBANTE"), cm = lp.col("IMPORTE");
                           for (long i = 0; i < lp.filas(); ++i) {
@@ -493,7 +493,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
         const QString p = QStringLiteral("%") + ado::EscapaComodines(f.Contenido) + QStringLiteral("%");
         auto like = [](const QString& col) { return col + QStringLiteral(" LIKE ? ESCAPE '\\'"); };
         const QString sql =
-            QStringLiteral("SELECT C.IDCOMPROBANTE FROM V_MV_Cpte C WHERE C.TC = 'OT' AND (") + like("C.NOMBRE") +
+            QStringLiteral("SELECT C.IDCOMPROBANTE FROM V_MV_Cpte C WHERE C.TC IN ('OT', '  OT') AND (") + like("C.NOMBRE") +
             QStringLiteral(" OR ") + like("C.COMENTARIOS") +
             QStringLiteral(" OR EXISTS (SELECT 1 FROM V_MV_CpteTareas T WHERE T.TC = C.TC AND T.IDCOMPROBANTE = "
                            "C.IDCOMPROBANTE AND T.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND (") +

@@ -465,7 +465,7 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
             {QStringLiteral("FECHA"), QDateTime(inicio.date(), QTime(0, 0))},
             {QStringLiteral("FINALIZADA"), 0},
         };
-        copia(QStringLiteral("V_MV_CPTE"), cabecera, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
+        copia(QStringLiteral("V_MV_CPTE"), cabecera, QStringLiteral("IDCOMPROBANTE = ? AND TC IN ('OT', '  OT')"), {plantilla});
 
         QString sentencia, error;
         QVariantList valores;
@@ -481,20 +481,20 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         ordenes::Ejecuta(sentencia, valores);
 
         const QHash<QString, QVariant> numeroNuevo = {{QStringLiteral("IDCOMPROBANTE"), nuevo}};
-        copia(QStringLiteral("V_MV_CPTEINSUMOS"), numeroNuevo, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"),
+        copia(QStringLiteral("V_MV_CPTEINSUMOS"), numeroNuevo, QStringLiteral("IDCOMPROBANTE = ? AND TC IN ('OT', '  OT')"),
               {plantilla});
         copia(QStringLiteral("V_MV_CPTE_OBSERV"), numeroNuevo,
-              QStringLiteral("IDCOMPROBANTE = ? AND TIPO_OBS = 'OC' AND TC = 'OT'"), {plantilla});
+              QStringLiteral("IDCOMPROBANTE = ? AND TIPO_OBS = 'OC' AND TC IN ('OT', '  OT')"), {plantilla});
         QHash<QString, QVariant> doc = numeroNuevo;
         doc.insert(QStringLiteral("TC"), QStringLiteral("OT"));
-        copia(QStringLiteral("V_MV_CPTEDOC"), doc, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
+        copia(QStringLiteral("V_MV_CPTEDOC"), doc, QStringLiteral("IDCOMPROBANTE = ? AND TC IN ('OT', '  OT')"), {plantilla});
         // The new order's work is still to be done, whatever became of the template's: its lines
         // start open, in no state and not invoiced, so that finishing it records its hours.
         QHash<QString, QVariant> lineas = numeroNuevo;
         lineas.insert(QStringLiteral("FECHAREALFIN"), QVariant());
         lineas.insert(QStringLiteral("IDESTADO"), QVariant());
         lineas.insert(QStringLiteral("NROFACTURA"), QVariant());
-        copia(QStringLiteral("V_MV_CPTETAREAS"), lineas, QStringLiteral("IDCOMPROBANTE = ? AND TC = 'OT'"), {plantilla});
+        copia(QStringLiteral("V_MV_CPTETAREAS"), lineas, QStringLiteral("IDCOMPROBANTE = ? AND TC IN ('OT', '  OT')"), {plantilla});
 
         if (ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET IDCOMPROBANTE = ? WHERE ID= ? AND "
                                             "IDCOMPROBANTE = '0'"),

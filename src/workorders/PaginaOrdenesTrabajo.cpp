@@ -878,7 +878,7 @@ void PaginaNotasPedidoLista::EjecutaAccion(const QString& palabra) {
 
 bool PaginaNotasPedidoLista::FinalizarNP(const QString& IdComprobante, QString& Mensaje) {
     data::DB_Dll& db = data::gBaseDatos();
-    const QString cond = QStringLiteral("TC = 'NP' AND IDCOMPROBANTE =") + data::LiteralTexto(IdComprobante);
+    const QString cond = QStringLiteral("TC IN ('NP', '  NP') AND IDCOMPROBANTE =") + data::LiteralTexto(IdComprobante);
     const QVariant anulada = db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("NP"), QStringLiteral("ANULADA"),
                                            QStringLiteral("TC"), 8, cond, true, false);
     if (base::IsNullOrEmpty(anulada) || base::ToText(anulada).trimmed().isEmpty()) {
@@ -899,7 +899,7 @@ bool PaginaNotasPedidoLista::FinalizarNP(const QString& IdComprobante, QString& 
     const QDateTime ahora = base::Clock::workstationNow();
     const QDateTime minuto(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
     if (!db.EjecutaConsultaSQL(
-            QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1,FechaFinalizacion = ? WHERE TC = 'NP' AND "
+            QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1,FechaFinalizacion = ? WHERE TC IN ('NP', '  NP') AND "
                            "IDCOMPROBANTE = ? AND ANULADA=0 AND FINALIZADA=0"),
             {minuto, IdComprobante})) {
         const auto errores = db.ErroresConexion();

@@ -533,7 +533,7 @@ void frmTareaAdd::GrabaTarea() {
             // The lines of an invoiced order are the invoice's record: they stay.
             auto facturada = ordenes::Lee(
                 QStringLiteral(
-                    "SELECT TOP 1 ID FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE TC = 'OT' AND IDCOMPROBANTE = ? "
+                    "SELECT TOP 1 ID FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ? "
                     "AND IDCOMPLEMENTO = ? AND LTRIM(RTRIM(ISNULL(nrofactura, ''))) <> ''"),
                 {ot, comp});
             if (!facturada || facturada->Eof())
@@ -546,14 +546,14 @@ void frmTareaAdd::GrabaTarea() {
                 return;
             }
             ordenes::Ejecuta(
-                QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
                 {ot, comp});
         } else {
             // The order was checked when the window opened and by the validation: another
             // workstation may have finished, annulled or deleted it since. It is read again here,
             // held until the line is stored.
             auto orden = ordenes::Lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) "
-                                                     "WHERE TC = 'OT' AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                                     "WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
                                       {ot, comp});
             QString rechazo;
             const auto verdadero = [&](const char* c) {

@@ -175,6 +175,22 @@ TEST_F(ListaTareas, TheTopTakesTheLinesTheEngineAlreadyGave) {
     }
 }
 
+// A company carried over from an older version may hold its work orders' type right-aligned
+// ("  OT"): the list, its states and its worked hours read the same as with the program's own form.
+TEST_F(ListaTareas, OrdersStoredRightAlignedListTheSame) {
+    const auto celdas = [&] {
+        QStringList r;
+        for (const auto& f : carga({}))
+            for (int c = 0; c < tasks::CT_Columnas; ++c) r << f.Celda(c);
+        return r;
+    };
+    const QStringList antes = celdas();
+    ASSERT_FALSE(antes.isEmpty());
+    for (const char* t : {"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_STATUS", "V_MV_DIARIOS"})
+        sqlite(QStringLiteral("UPDATE %1 SET TC = '  OT' WHERE TC = 'OT'").arg(QLatin1String(t)));
+    EXPECT_EQ(celdas(), antes);
+}
+
 TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
     // The day runs to midnight: the last minute counts, the next day's first does not.
     sqlite(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, IDTECNICO, MINUTOS) VALUES "
