@@ -3,6 +3,7 @@
 // each list sends carries its order, and its TOP takes the rows the embedded engine lists.
 #include "platform/ado/Ado.h"
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/inhouse/ConsultaCodigos.h"
 #include "support/TdsFreeTds.h"
 #include "tasks/ListaTareas.h"
 #include "workorders/ListaOrdenes.h"
@@ -89,6 +90,18 @@ TEST_F(ListasServidor, LaListaDeOrdenesTomaLasPrimerasPorFecha) {
     const QStringList sql = enviadas(QStringLiteral("MV_APLICACION"));
     ASSERT_EQ(sql.size(), 1) << peer.log().right(2000).toStdString();
     EXPECT_TRUE(sql.first().contains(QLatin1String("ORDER BY V_MV_CPTE.FECHA, V_MV_CPTE.ID"))) << sql.first().toStdString();
+}
+
+// A look-up list whose statement brings no order of its own takes its pages by its first column:
+// read backwards by the server, its first page would otherwise start at the last order.
+TEST_F(ListasServidor, UnaListaPaginadaSinOrdenPropioSigueSuPrimeraColumna) {
+    inhouse::ListaPaginada lista(cn, QStringLiteral("SELECT IDCOMPROBANTE, NOMBRE FROM V_MV_CPTE"), {});
+    lista.Abre();
+    ASSERT_TRUE(lista.Paginada());
+    QStringList leidas;
+    for (long r = 0; r < lista.Filas().RecordCount(); ++r) leidas << lista.Filas().value(r, 0).toString();
+    EXPECT_EQ(leidas, (QStringList{"000100000001X", "000100000002X", "000100000003X", "000100000004X"}))
+        << peer.log().right(2000).toStdString();
 }
 
 } // namespace listasservidor

@@ -289,9 +289,11 @@ void ListaPaginada::lee(long cantidad) {
     if (m_columna >= 0 && m_columna < m_columnas.size())
         orden << corchetes(m_columnas[m_columna]) +
                      (m_orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    // the statement's own order, after the chosen column among equal values
-    if (!m_ordenPropio.isEmpty()) orden << m_ordenPropio;
-    if (!orden.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
+    // the statement's own order, after the chosen column among equal values; with none, the first
+    // column: a server is free to answer a TOP without an order in any order, and the pages read
+    // one after the other would then repeat or skip rows
+    orden << (m_ordenPropio.isEmpty() ? QStringLiteral("1") : m_ordenPropio);
+    sql += QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
     m_filas = m_lector(sql, params);
 }
 
