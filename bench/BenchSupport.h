@@ -7,14 +7,13 @@
 #include "platform/ado/DateText.h"
 #include "platform/ado/sqlite/Translator.h"
 #include "support/SentenciasMotor.h"
+#include "CosteDePagina.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,31 +42,6 @@ double msOf(F&& f) {
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// What the host charges for a page of memory touched for the first time, in microseconds (the
-// median of five maps of 16 MiB, each page written once): it swings by an order of magnitude
-// between hosts and hours, and every read or batch that takes fresh memory pays it, so each ratio
-// is printed with it.
-inline double costeDeFalloDePagina() {
-    const size_t pagina = size_t(sysconf(_SC_PAGESIZE));
-    const size_t largo = size_t(16) << 20;
-    std::vector<double> us;
-    for (int i = 0; i < 5; ++i) {
-        void* m = mmap(nullptr, largo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return -1;
-        QElapsedTimer t;
-        t.start();
-        for (size_t k = 0; k < largo; k += pagina) static_cast<volatile char*>(m)[k] = 1;
-        us.push_back(double(t.nsecsElapsed()) / 1e3 / double(largo / pagina));
-        munmap(m, largo);
-    }
-    std::sort(us.begin(), us.end());
-    return us[2];
-}
-
-inline void imprimeCosteDeFallo() {
-    std::printf("host's cost of a fresh page: %.2f us\n", costeDeFalloDePagina());
 }
 
 // The median of timed runs: the figure the speed goals are stated in. Runs of the two sides of a

@@ -4,6 +4,7 @@
 // sign, the workbook — against libxlsxwriter writing the same typed cells directly, in the same
 // run. Also the find dialog's search over the same list (a text found only in the last row).
 #include "support/SinPantalla.h"
+#include "CosteDePagina.h"
 #include "XlsxBench.h"
 #include "ui/FrmBuscar.h"
 #include "ui/ModExportarExcel.h"
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
+#include <sstream>
 #include <xlsxwriter.h>
 
 #include <chrono>
@@ -158,14 +160,21 @@ int main(int argc, char** argv) {
     testsupport::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The table of runs goes after the ratio, the figure the speed goal is stated in.
+    std::ostringstream tabla;
+    benchmark::ConsoleReporter consola;
+    consola.SetOutputStream(&tabla);
+    consola.SetErrorStream(&tabla);
+    benchmark::RunSpecifiedBenchmarks(&consola);
     benchmark::Shutdown();
     if (gLista > 0 && gDirecto > 0) {
+        std::printf("razón tiempo exportador/directo: %.2f\n", gLista / gDirecto);
+        bench::imprimeCosteDeFallo();
         std::printf("\n%d filas x %d columnas\n", kFilas, kColumnas);
         std::printf("ExportarListView:        %10.0f filas/s  (%.2f s)\n", kFilas / gLista, gLista);
         std::printf("libxlsxwriter directo:   %10.0f filas/s  (%.2f s)\n", kFilas / gDirecto, gDirecto);
-        std::printf("razón tiempo exportador/directo: %.2f\n", gLista / gDirecto);
     }
     if (gBusqueda > 0) std::printf("búsqueda en la lista (todas las columnas): %.0f ms\n", gBusqueda * 1000);
+    std::fputs(tabla.str().c_str(), stdout);
     return 0;
 }

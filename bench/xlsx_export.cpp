@@ -1,6 +1,7 @@
 // bench-deps: agenda_office PkgConfig::XLSXWRITER
 // Export of a 100,000-row list with 10 mixed columns to a workbook: the exporter reading a table
 // model, against libxlsxwriter writing the same cells straight from the data, in the same run.
+#include "CosteDePagina.h"
 #include "XlsxBench.h"
 #include "platform/office/XlsxExport.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sstream>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -148,13 +150,20 @@ BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The table of runs goes after the ratio, the figure the speed goal is stated in.
+    std::ostringstream tabla;
+    benchmark::ConsoleReporter consola;
+    consola.SetOutputStream(&tabla);
+    consola.SetErrorStream(&tabla);
+    benchmark::RunSpecifiedBenchmarks(&consola);
     benchmark::Shutdown();
     if (gModelSeconds > 0 && gRawSeconds > 0) {
+        std::printf("ratio exporter/direct time: %.2f\n", gModelSeconds / gRawSeconds);
+        bench::imprimeCosteDeFallo();
         std::printf("\n%d rows x %d columns\n", kRows, kCols);
         std::printf("exporter (table model): %10.0f rows/s  (%.2f s)\n", kRows / gModelSeconds, gModelSeconds);
         std::printf("libxlsxwriter directly: %10.0f rows/s  (%.2f s)\n", kRows / gRawSeconds, gRawSeconds);
-        std::printf("ratio exporter/direct time: %.2f\n", gModelSeconds / gRawSeconds);
     }
+    std::fputs(tabla.str().c_str(), stdout);
     return 0;
 }
