@@ -91,6 +91,19 @@ QString tecla(const QString& clave) { return mayus(clave); }
 // The operator ended a load on a refused read.
 struct FinDeCarga {};
 
+// A load answered "Anular": every read comes before the first row is built, so an ended load has
+// no rows.
+template <typename Carga>
+ResultadoLista hastaElFin(Carga&& carga) {
+    try {
+        return carga();
+    } catch (const FinDeCarga&) {
+        ResultadoLista r;
+        r.cancelado = true;
+        return r;
+    }
+}
+
 // One read of a load under the load's error handler: Retry reads again, Next passes the read over
 // (what it fills stays as far as it got), Leave ends the load. Without a handler the refusal
 // goes to the caller as it is.
@@ -635,14 +648,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
 
 ResultadoLista CargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>& progreso,
                             const base::ErrorHandler& alFallar) {
-    try {
-        return cargaOrdenes(f, progreso, alFallar);
-    } catch (const FinDeCarga&) {
-        // Every read comes before the first row is built: an ended load has no rows.
-        ResultadoLista r;
-        r.cancelado = true;
-        return r;
-    }
+    return hastaElFin([&] { return cargaOrdenes(f, progreso, alFallar); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,13 +738,7 @@ ResultadoLista cargaNotasPedido(const FiltroNotasPedido& f, const std::function<
 
 ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso,
                                 const base::ErrorHandler& alFallar) {
-    try {
-        return cargaNotasPedido(f, progreso, alFallar);
-    } catch (const FinDeCarga&) {
-        ResultadoLista r;
-        r.cancelado = true;
-        return r;
-    }
+    return hastaElFin([&] { return cargaNotasPedido(f, progreso, alFallar); });
 }
 
 ClaveOrden PartesClave(const QString& clave) {
