@@ -85,6 +85,10 @@ protected:
         sqlite3_trace_v2(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), SQLITE_TRACE_STMT,
                          &BaseOcupada::traza, this);
         vigia.alPaso = [this] { enPaso(); };
+        // The window's own timers run by the wall clock: one come due during F2 (the panel's
+        // settling timer on a slow machine) would be an operation of its own meeting the lock. The
+        // steps of the wait fire them instead.
+        for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
         // The other workstation takes the write lock and keeps it.
         sqlite(QStringLiteral("BEGIN IMMEDIATE"));
     }
