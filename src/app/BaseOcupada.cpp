@@ -1,5 +1,7 @@
 #include "app/BaseOcupada.h"
 
+#include "base/Operacion.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace app {
 
@@ -20,7 +23,38 @@ bool hayVentanas() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+bool esEntrada(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::Drop: return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+class EsperaBaseOcupada::Filtro : public QObject {
+public:
+    explicit Filtro(EsperaBaseOcupada& espera) : m_espera(espera) {}
+    bool eventFilter(QObject* destino, QEvent* evento) override { return m_espera.filtra(destino, evento); }
+
+private:
+    EsperaBaseOcupada& m_espera;
+};
 
 EsperaBaseOcupada::EsperaBaseOcupada() : m_contexto(std::make_unique<QObject>()) {}
 
@@ -43,7 +77,9 @@ bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
     if (m_cancelado) return false;
     if (esperadoMs >= kDemoraAviso) {
         if (!m_aviso) muestraAviso(esperadoMs, limiteMs);
-        else if (m_detalle) m_detalle->setText(textoDetalle(esperadoMs, limiteMs));
+        else if (m_detalle)
+            m_detalle->setText(textoDetalle(esperadoMs, limiteMs) +
+                               (m_porCerrar.isEmpty() ? QString() : QLatin1Char('\n') + TextoCierre()));
     }
     return true;
 }
@@ -59,6 +95,30 @@ void EsperaBaseOcupada::ended(bool obtenido) {
     if (!obtenido) rendida();
     cierraAviso();
     QGuiApplication::restoreOverrideCursor();
+    // The windows the operator closed during the wait close once the operation is over.
+    for (const QPointer<QWidget>& w : std::exchange(m_porCerrar, {}))
+        if (w) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
+}
+
+bool EsperaBaseOcupada::filtra(QObject* destino, QEvent* evento) {
+    // The window system's events reach a window's widgets, where they are judged.
+    if (!m_aviso || !destino->isWidgetType()) return false;
+    if (static_cast<QWidget*>(destino)->window() == m_aviso.data()) return false;
+    if (esEntrada(evento->type())) return true;
+    // A close asked from the window's title bar (the program's own closes are not spontaneous).
+    if (evento->type() == QEvent::Close && evento->spontaneous() && static_cast<QWidget*>(destino)->isWindow()) {
+        evento->ignore();
+        QWidget* w = static_cast<QWidget*>(destino);
+        if (!m_porCerrar.contains(w)) m_porCerrar << w;
+        if (m_detalle && !m_detalle->text().contains(TextoCierre()))
+            m_detalle->setText(m_detalle->text() + QLatin1Char('\n') + TextoCierre());
+        return true;
+    }
+    return false;
+}
+
+void EsperaBaseOcupada::lockTimedOut() {
+    if (hayVentanas()) rendida();
 }
 
 void EsperaBaseOcupada::rendida() {
@@ -94,7 +154,9 @@ void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
     auto* d = new QDialog(QApplication::activeWindow());
     d->setObjectName(QStringLiteral("EsperaBaseOcupada"));
     d->setWindowTitle(QStringLiteral("Base de datos ocupada"));
-    d->setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal message would make the window system's close of the main window vanish
+    // without a word. The filter below gives the message alone the operator's input instead.
+    d->setWindowModality(Qt::NonModal);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
     // The title bar's close is "Cancelar" too.
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -117,6 +179,8 @@ void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
     d->setMinimumWidth(460);
     m_aviso = d;
     m_detalle = detalle;
+    if (!m_filtro) m_filtro = std::make_unique<Filtro>(*this);
+    qApp->installEventFilter(m_filtro.get());
     // The arrow shows over the message so "Cancelar" can be aimed at.
     QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     d->show();
@@ -125,6 +189,7 @@ void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
 }
 
 void EsperaBaseOcupada::cierraAviso() {
+    if (m_filtro && qApp) qApp->removeEventFilter(m_filtro.get());
     if (!m_aviso) return;
     QDialog* d = m_aviso;
     m_aviso = nullptr;

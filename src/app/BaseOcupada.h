@@ -4,20 +4,26 @@
 // "Cancelar", which gives the wait up (the statement fails, its transaction is undone and the
 // operation says that nothing was saved). The wait never lasts longer than the command time-out.
 // Meanwhile the window's events run, so it paints and its clock goes on; what those events ask of
-// the waiting connection is refused at once by the data layer.
+// the waiting connection is refused at once by the data layer. Nothing the operator does reaches
+// the program during the wait: before the message shows, keys and clicks stay queued; while it
+// shows, only the message takes them. A window the operator closes meanwhile is closed once the
+// operation is over, and the message says so.
 //
 // A wait that ended without the lock (given up or timed out) also ends the operation's next ones:
 // until the window's events run again, a statement that meets the lock gives up at once, so an
 // operation of several statements is not waited for once per statement.
 #include "platform/ado/BusyWait.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
 class QDialog;
+class QEvent;
 class QLabel;
 class QObject;
+class QWidget;
 
 namespace app {
 
@@ -31,6 +37,9 @@ public:
     bool waiting(qint64 esperadoMs, qint64 limiteMs) override;
     void ended(bool obtenido) override;
     void pause(int ms) override;
+    // SQL Server waits for its locks itself: its lock time-out ends the operation as a wait here does.
+    void lockTimedOut() override;
+    bool givenUp() const override { return m_rendida; }
 
     // After how long the message shows (3 s).
     static constexpr qint64 kDemoraAviso = 3000;
@@ -41,6 +50,8 @@ public:
     void Cancelar() { m_cancelado = true; }
     // A wait ended without the lock and the events have not run since.
     bool Rendida() const { return m_rendida; }
+    // The line the message adds once the operator asked to close a window during the wait.
+    static QString TextoCierre() { return QStringLiteral("La ventana se cerrará cuando termine la operación."); }
 
 protected:
     // Runs the window's events for `ms` (user input only once the message shows: before, a click
@@ -52,6 +63,11 @@ private:
     static QString textoDetalle(qint64 esperadoMs, qint64 limiteMs);
     void cierraAviso();
     void rendida();
+    // While the message shows: input for any other window is dropped; a close request for one is
+    // kept for the end of the operation.
+    bool filtra(QObject* destino, QEvent* evento);
+    class Filtro;
+    friend class Filtro;
 
     bool m_enCurso = false;
     bool m_enPaso = false;
@@ -61,6 +77,8 @@ private:
     int m_anidadas = 0; // waits of other connections begun during a step: given up at once
     QPointer<QDialog> m_aviso;
     QPointer<QLabel> m_detalle;
+    std::unique_ptr<QObject> m_filtro;
+    QList<QPointer<QWidget>> m_porCerrar; // windows the operator closed during the wait
 };
 
 } // namespace app

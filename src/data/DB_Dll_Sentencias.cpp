@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace data {
 
@@ -86,7 +87,10 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
             if (Parametros) Lrcs->Open(texto, *Parametros, conexion, CursorType, LockType);
             else Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
-        [&] { QCoreApplication::processEvents(); },
+        // Windows keep painting and their timers run during a long load, but nothing the operator
+        // does (a key, a click, a close request) is run inside the operation that reads: such
+        // input stays queued until the operation is over.
+        [&] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
     };
 
     base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {

@@ -1,5 +1,7 @@
 #include "tasks/FrmCargaTareas.h"
 
+#include "base/Operacion.h"
+
 #include "app/Aspecto.h"
 #include "app/PaginasMain.h"
 #include "app/frmMain.h"
@@ -781,6 +783,13 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         } else {
             a->setChecked(true);
         }
+        return;
+    }
+    // One action at a time: a save that yields (its reads let the windows paint) must not find a
+    // second F2, a "Nuevo" or a delete running inside it.
+    base::Operacion operacion;
+    if (!operacion) {
+        if (m_f.BarraDeEstado()) m_f.BarraDeEstado()->showMessage(base::Operacion::TextoEnCurso(), 5000);
         return;
     }
     if (k == QLatin1String("NUEVO")) {

@@ -26,6 +26,7 @@
 #include "vouchers/RolPrograma.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -44,8 +45,10 @@ bool logico(const QString& celda) { return ModGlobal::ValorLogico(celda.trimmed(
 QString CF(const QString& x) { return fijo(x.trimmed(), 25); }
 bool siCfg(const char* clave) { return igual(ModGlobal::Cfg(QString::fromLatin1(clave)), "SI"); }
 
+// The windows paint while the posting runs; what the operator types or clicks meanwhile waits
+// until the posting is over, so no second action runs inside it.
 void cedeEventos() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // "when x holds Chr(255), the text before it is the lot and the text after it the serial"
