@@ -166,11 +166,26 @@ void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orde
     aviso(t2);
 }
 
+} // namespace
+
+QString MensajeEstadoNoRegistrado(bool ocupada, const QString& falla) {
+    QString texto = QStringLiteral("La tarea se grabó, pero su estado no se registró: ");
+    // The database's own text of a lock says that nothing was saved, which is not so here.
+    texto += ocupada ? QStringLiteral("la base de datos está ocupada por otro puesto.") : falla.trimmed();
+    return texto + QStringLiteral("\r\n\r\nNo vuelva a cargar la tarea: registre su estado más tarde.");
+}
+
+namespace {
+
 // The state movement of the saved task, and its finishing when the state is final. The movement is
 // judged by the transition rule inside its own write (another workstation may have moved the line
 // since the panel's check); a refused change records nothing and finishes nothing. A final state
 // finishes the saved line alone, by its ID; a cancellation ("T") closes it without worked hours.
-bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva) {
+// `ocupada` tells the caller that another workstation held the movements past the lock time-out:
+// the operation ends there.
+bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva,
+                         bool& ocupada) {
+    ocupada = false;
     float secuencia = float(secuenciaNueva);
     QString idLinea = idCargada;
     if (!idCargada.isEmpty()) {
@@ -185,8 +200,16 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
     double nro = 0;
     QString obs, fecha, rechazo;
+    ABM_Varios::FallaMovimiento falla;
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla);
+    if (!falla.texto.isEmpty()) {
+        ocupada = falla.ocupada;
+        // The task is stored: told "nothing was saved", the operator would type it again.
+        base::MsgBox(MensajeEstadoNoRegistrado(falla.ocupada, falla.texto), base::vb::Exclamation,
+                     QStringLiteral("Atención"));
+        return false;
+    }
     if (!rechazo.isEmpty()) {
         base::MsgBox(QStringLiteral("La tarea se grabó, pero su estado no se cambió: otro puesto lo cambió mientras tanto.") +
                          QStringLiteral("\r\n\r\n") + rechazo,
@@ -652,8 +675,10 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         error(e.Description());
     }
     ErrorGrabacion = false;
+    bool ocupada = false;
     try {
-        r.estadoFinal = RegistraEstadoTarea(p, orden, r.numerada, diario ? QString() : idCargada, diario ? 0 : secuencia);
+        r.estadoFinal =
+            RegistraEstadoTarea(p, orden, r.numerada, diario ? QString() : idCargada, diario ? 0 : secuencia, ocupada);
     } catch (const base::VbError& e) {
         error(e.Description());
     }
@@ -676,12 +701,17 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         p.Timer1 = false;
         p.lblTareaIn = false;
     }
-    try {
-        ActualizaImportesOT(orden);
-    } catch (const base::VbError& e) {
-        error(e.Description());
+    // A lock met by the state movement ends the operation: the order's amounts and calendar entry
+    // (each recomputed by the order's next save) do not wait for it again, nor say in their turn
+    // that nothing was saved.
+    if (!ocupada) {
+        try {
+            ActualizaImportesOT(orden);
+        } catch (const base::VbError& e) {
+            error(e.Description());
+        }
+        AgendaOT(p, orden, descripcion, r.estadoFinal);
     }
-    AgendaOT(p, orden, descripcion, r.estadoFinal);
     if (Refrescar) {
         if (r.numerada) PreparaOrdenTarea(p);
         else p.pideFoco(QStringLiteral("IdTarea"));

@@ -80,6 +80,9 @@ struct ResultadoGrabacion {
 // be stored with the task or not at all); raising base::VbError there undoes the save.
 ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false,
                               const std::function<void()>& AntesDeConfirmar = {});
+// What the operator reads when the task was stored but its state movement was not: the task is
+// not to be typed again. `ocupada`: another workstation held the movements past the lock time-out.
+QString MensajeEstadoNoRegistrado(bool ocupada, const QString& falla);
 
 // ---- the panel's commands, as the toolbar, the list and the view switch run them ----
 // A row of the task list picked into the panel: it is edited (and saved back to its own table).

@@ -1,4 +1,6 @@
 #include "workorders/ABM_Varios.h"
+
+#include "platform/ado/BusyWait.h"
 #include "workorders/Ordenes.h"
 
 #include "base/Dialogs.h"
@@ -189,8 +191,9 @@ float SecuenciaDeLinea(const QString& IdLinea) {
 
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora, QString* Rechazo) {
+                            QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla) {
     if (Rechazo) Rechazo->clear();
+    if (Falla) *Falla = FallaMovimiento{};
     // Now is the server's time to the second: two changes within one minute keep their order.
     QDateTime ahora = ModGlobal::FechaServidor();
     ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
@@ -220,6 +223,7 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
 
     const double pedido = NroMov;
     QString falla;
+    bool ocupada = false;
     for (int intento = 1; intento <= 6; ++intento) {
         NroMov = pedido;
         try {
@@ -234,11 +238,13 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
             return true;
         } catch (const FalloSql& e) {
             falla = e.descripcion;
+            ocupada = e.nativo == ado::kLockTimeoutNative;
             if (e.nativo == ado::native::DuplicateKey && pedido == 0) continue;
             break;
         } catch (const base::VbError& e) {
             const auto errores = db().ErroresConexion();
             falla = errores.isEmpty() ? e.Description() : errores.first().Description;
+            ocupada = !errores.isEmpty() && errores.first().NativeError == ado::kLockTimeoutNative;
             if (!errores.isEmpty() && errores.first().NativeError == ado::native::DuplicateKey && pedido == 0) continue;
             break;
         } catch (const std::exception& e) {
@@ -251,6 +257,10 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
     ordenes::AnotaEnLog(QStringLiteral("GrabarMovimientoEstado"), QStringLiteral("Movimiento no grabado ") + IdComprobante +
                                                                       QLatin1Char(' ') + IdTarea + QLatin1Char(' ') +
                                                                       Estado + QStringLiteral(": ") + falla);
+    if (Falla) {
+        *Falla = FallaMovimiento{falla, ocupada};
+        return false;
+    }
     base::MsgBox(QStringLiteral("No se pudo grabar el movimiento de estado.") + QStringLiteral("\r\n") + falla);
     return false;
 }

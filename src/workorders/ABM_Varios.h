@@ -42,9 +42,15 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
 // Rechazo for the caller to show.
+// Falla, when given, takes a refusal of the database instead of the message: a caller that has
+// already stored something (a task saved before its movement) tells the operator what was stored.
+struct FallaMovimiento {
+    QString texto; // the database's text
+    bool ocupada = false; // another workstation held the table past the lock time-out
+};
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora, QString* Rechazo = nullptr);
+                            QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

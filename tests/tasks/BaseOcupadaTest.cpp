@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <functional>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace tareastest;
 using testsupport::Instantanea;
@@ -102,6 +103,21 @@ protected:
         auto* self = static_cast<BaseOcupada*>(yo);
         if (self->dentroDelPaso) ++self->sentenciasEnEspera;
         return 0;
+    }
+    // A key the operator presses while the program is busy: it comes through the window system's
+    // queue, as on a desktop, and is delivered whenever the program next lets the window system in.
+    void tecleaEnCola(int tecla) {
+        QWindow* ventana = w->windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(ventana, QEvent::KeyPress,
+                                                                                            tecla, Qt::NoModifier);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(ventana, QEvent::KeyRelease,
+                                                                                            tecla, Qt::NoModifier);
+    }
+    // The window system's close of a window (its title bar's button), through the same queue.
+    void cierraEnCola(QWidget& ventana) {
+        ASSERT_NE(ventana.windowHandle(), nullptr);
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(ventana.windowHandle());
     }
     void pulsa(int tecla) {
         QWidget* destino = f->txtFields(QStringLiteral("Descripcion"));
@@ -268,6 +284,116 @@ TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
     EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("TA_CONFIG_FORM")}) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("TA_CONFIG_FORM")), 1) << d.texto().toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("NOMBRE = 'tres'")), 1);
+}
+
+// F2, and F2 again half a second later while the other workstation still holds the lock, which
+// it lets go at 2 s: the task is saved once. The second key, held back while the save waits, must
+// not run a save of its own inside the first one (nor one of the order the first one numbered).
+TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
+    f->txtFields(QStringLiteral("Descripcion"))->setFocus();
+    bool tecleado = false;
+    accion = [&] {
+        if (!tecleado && vigia.ultimo >= 500) {
+            tecleado = true;
+            tecleaEnCola(Qt::Key_F2);
+        }
+        if (vigia.ultimo >= 2000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    EXPECT_TRUE(tecleado);
+    // What the operator typed meanwhile reaches the window once the save is over.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = cambios();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
+    EXPECT_LE(d.insertadas(QStringLiteral("CalendarEvents")), 1) << d.texto().toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTE"), QStringLiteral("TC = 'OT' AND IFNULL(CUENTA, '') = '' AND "
+                                                                 "IDCOMPROBANTE <> '999000000000X'")),
+              0);
+}
+
+// The window's close button pressed while the message shows: the window stays until the save is
+// over, the message says it will close then, and it closes then.
+TEST_F(BaseOcupada, CerrarDuranteElAvisoCierraAlTerminar) {
+    struct Cierres : QObject {
+        int alTerminar = 0, durante = 0;
+        bool enEspera = true;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::Close) return false;
+            // The program's shutdown is not run here: the close is only counted.
+            (enEspera ? durante : alTerminar)++;
+            e->ignore();
+            return true;
+        }
+    } cierres;
+    w->installEventFilter(&cierres);
+    bool pedido = false;
+    QString detalle;
+    accion = [&] {
+        if (!vigia.Aviso() || !vigia.Aviso()->isVisible()) return;
+        if (!pedido) {
+            pedido = true;
+            cierraEnCola(*w);
+            return;
+        }
+        if (detalle.isEmpty()) {
+            detalle = vigia.Aviso()->findChild<QLabel*>(QStringLiteral("Detalle"))->text();
+            sqlite(QStringLiteral("COMMIT"));
+        }
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    cierres.enEspera = false;
+    EXPECT_TRUE(pedido);
+    EXPECT_TRUE(detalle.contains(app::EsperaBaseOcupada::TextoCierre())) << detalle.toStdString();
+    EXPECT_EQ(cierres.durante, 0) << "the window's close ran inside the save";
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cambios().insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(cierres.alTerminar, 1) << "the close asked during the wait was lost";
+    w->removeEventFilter(&cierres);
+}
+
+// The task is stored, and the other workstation takes the lock right after, before the task's
+// state movement: the operator reads that the task was saved and its state was not, once, and is
+// not told that nothing was saved. The task and its order stay; no movement is written.
+TEST_F(BaseOcupada, ElEstadoQueNoSePudoRegistrarNoNiegaLaTareaGrabada) {
+    sqlite(QStringLiteral("ROLLBACK"));
+    f->Modelo().setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("2"));
+    struct Toma {
+        decltype(this) t;
+        qint64 tareas;
+        bool tomada = false;
+    } toma{this, cuenta(QStringLiteral("V_MV_CPTETAREAS"))};
+    // The other workstation takes the lock as soon as the save's transaction is committed.
+    sqlite3* programa = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
+    sqlite3_trace_v2(
+        programa, SQLITE_TRACE_STMT,
+        [](unsigned, void* c, void* st, void*) {
+            auto* x = static_cast<Toma*>(c);
+            if (x->tomada || !sqlite3_get_autocommit(sqlite3_db_handle(static_cast<sqlite3_stmt*>(st)))) return 0;
+            if (x->t->cuenta(QStringLiteral("V_MV_CPTETAREAS")) == x->tareas) return 0;
+            x->tomada = true;
+            x->t->sqlite(QStringLiteral("BEGIN IMMEDIATE"));
+            return 0;
+        },
+        &toma);
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    sqlite3_trace_v2(programa, 0, nullptr, nullptr);
+    EXPECT_TRUE(toma.tomada);
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Atención|") + tasks::MensajeEstadoNoRegistrado(true, QString())});
+    EXPECT_FALSE(mensajes().join(QLatin1Char(' ')).contains(QStringLiteral("No se guardó nada")));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    sqlite(QStringLiteral("ROLLBACK"));
+    const auto d = cambios();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 0) << d.texto().toStdString();
 }
 
 } // namespace
