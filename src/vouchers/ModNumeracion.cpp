@@ -20,8 +20,11 @@ namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
 
-// Thrown when the operator chose to leave a procedure after an error.
-struct Abandono {};
+// Thrown when the operator chose to leave a procedure after an error; `motivo` is that error's text
+// (a busy database, a refused statement), so the message of the abandoned numbering can name it.
+struct Abandono {
+    QString motivo;
+};
 
 // A statement the data layer has already reported to the operator (who did not retry it).
 struct YaInformado : base::VbError {
@@ -31,6 +34,14 @@ struct YaInformado : base::VbError {
 data::DB_Dll& db() { return data::gBaseDatos(); }
 inhouse::UtilidadesComunes& util() { return inhouse::gUtil(); }
 
+// Why a numbering was given up, for the operator: the voucher type and the error that ended it
+// (nothing of the voucher is stored: its transaction is undone by the caller).
+QString numeracionAbandonada(const QString& TC, const QString& motivo) {
+    QString texto = QStringLiteral("Se abandonó la numeración del comprobante ") + TC.trimmed();
+    if (!motivo.trimmed().isEmpty()) texto += QStringLiteral(": ") + motivo.trimmed();
+    return texto;
+}
+
 // One statement of a procedure under the operator's answer: 4 runs it again, 5 goes on with the
 // next statement, any other answer leaves the procedure.
 void paso(const QString& rutina, const std::function<void()>& f) {
@@ -38,13 +49,13 @@ void paso(const QString& rutina, const std::function<void()>& f) {
         try {
             f();
             return;
-        } catch (const YaInformado&) {
-            throw Abandono{};
+        } catch (const YaInformado& y) {
+            throw Abandono{y.Description()};
         } catch (const base::VbError& e) {
             const int r = db().TratamientoErrores(e, {}, rutina);
             if (r == base::vb::Retry && intento < 100) continue;
             if (r == base::vb::Ignore) return;
-            throw Abandono{};
+            throw Abandono{e.Description()};
         }
     }
 }
@@ -718,11 +729,11 @@ bool ReclamaNroComprobante(const QString& TC, QString& Sucursal, QString& Numero
         Numero = claim;
         Letra = letra;
         return true;
-    } catch (const Abandono&) {
-        Mensaje = QStringLiteral("Se abandonó la numeración del comprobante ") + TC;
+    } catch (const Abandono& a) {
+        Mensaje = numeracionAbandonada(TC, a.motivo);
         return false;
-    } catch (const YaInformado&) {
-        Mensaje = QStringLiteral("Se abandonó la numeración del comprobante ") + TC;
+    } catch (const YaInformado& y) {
+        Mensaje = numeracionAbandonada(TC, y.Description());
         return false;
     } catch (const base::VbError& e) {
         // A letter no book can serve, a statement the database refused: the caller rolls back.
@@ -789,8 +800,12 @@ QString ObtieneTipoRegCont(const QString& TC) {
     }
 }
 
-qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg) {
-    const QString R = QStringLiteral("ValidaTCRegistraciones");
+qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg,
+                              QString* Motivo) {
+    if (Motivo) Motivo->clear();
+    // The number guards the entry's write: a refused read ends the caller's operation (its
+    // transaction is undone) instead of proposing a number it could not check.
+    auto lee = [](const QString& sql, const QVariantList& params) { return db().AbreRecordset(sql, params); };
     try {
         const qlonglong mes = qlonglong(base::Val(util().ValorCampo(MesOperativo).trimmed()));
         const qlonglong periodo = qlonglong(base::Val(util().ValorCampo(Periodo).trimmed()));
@@ -812,34 +827,31 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         const QString pista = enTransaccion ? QStringLiteral(" WITH(UPDLOCK, HOLDLOCK)") : QStringLiteral(" WITH(NOLOCK)");
         auto maximo = [&](const QString& tabla) -> QVariant {
             QVariant m;
-            paso(R, [&] {
-                auto rs = abre(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM ") + tabla + pista +
-                                   QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion,
-                               params);
-                if (HayFila(rs)) m = valor(rs, QStringLiteral("NRO_ASIENTO"));
-                cierra(rs);
-            });
+            auto rs = lee(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM ") + tabla + pista +
+                              QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion,
+                          params);
+            if (HayFila(rs)) m = valor(rs, QStringLiteral("NRO_ASIENTO"));
+            cierra(rs);
             return m;
         };
         const QVariant m = maximo(QStringLiteral("@ADMIN_MV_ASIENTOS"));
         qint32 candidato = m.isNull() || !m.isValid() ? 1 : qint32(numero(m)) + 1;
         bool tomado = false;
-        paso(R, [&] {
-            auto rs = abre(QStringLiteral("SELECT [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO") + pista +
-                               QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion +
-                               QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
-                           params + QVariantList{candidato});
+        {
+            auto rs = lee(QStringLiteral("SELECT [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO") + pista +
+                              QStringLiteral(" WHERE MES_OPERATIVO = ?") + condicion +
+                              QStringLiteral(" AND [NUMERO ASIENTO] = ?"),
+                          params + QVariantList{candidato});
             tomado = HayFila(rs) && !valor(rs, QStringLiteral("NRO_ASIENTO")).isNull();
             cierra(rs);
-        });
+        }
         if (tomado) {
             const QVariant mc = maximo(QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"));
             if (mc.isValid() && !mc.isNull()) candidato = qint32(numero(mc)) + 1;
         }
         return candidato;
-    } catch (const Abandono&) {
-        return 0;
-    } catch (const YaInformado&) {
+    } catch (const base::VbError& e) {
+        if (Motivo) *Motivo = e.Description();
         return 0;
     }
 }

@@ -75,6 +75,9 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 QString ObtieneTipoRegCont(const QString& TC);
 // The next entry number of an operating month, period and register type, over both entry tables.
 // Called inside the transaction that writes the entry, the number is held for it until the end.
-qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg = QString());
+// A read the database refuses (another workstation holds the entries past the lock time-out) is not
+// asked about: the answer is 0, with the database's text in Motivo, and the caller's operation ends.
+qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg = QString(),
+                              QString* Motivo = nullptr);
 
 } // namespace vouchers

@@ -6,6 +6,7 @@
 #include "platform/ado/odbc/OdbcSupport.h"
 #include "support/TdsFreeTds.h"
 #include <QThread>
+#include "platform/ado/BusyWait.h"
 #include <gtest/gtest.h>
 
 using ado::Connection;
@@ -136,20 +137,44 @@ TEST_F(TdsPeerTest, EverySessionIsMadeDayFirstWhenItOpens) {
     EXPECT_FALSE(peer.log().contains(QStringLiteral("SET LANGUAGE"), Qt::CaseInsensitive));
 }
 
-// A lock another workstation holds is waited for no longer than the command time-out: the session
-// gives up a second before the statement's own time-out, once per session and time-out.
-TEST_F(TdsPeerTest, ALockIsWaitedForAtMostTheCommandTimeOut) {
+// A lock another workstation holds is waited for within the command time-out: the session's lock
+// time-out leaves room for a batch that meets the lock in two statements, which ends with the lock
+// error in Spanish instead of the driver's time-out. It is set once per session and time-out.
+TEST_F(TdsPeerTest, ALockIsWaitedForWithinTheCommandTimeOutByAWholeBatch) {
     auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
-    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 4000")), 1) << peer.log().toStdString();
+    const QString corto = QStringLiteral("SET LOCK_TIMEOUT %1").arg(ado::lockTimeoutFor(5));
+    EXPECT_EQ(peer.log().count(corto), 1) << peer.log().toStdString();
+
+    auto otro = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
+    otro->Execute(QStringLiteral("EXEC fake_lock 'T'"));
+    try {
+        cn->Execute(QStringLiteral("UPDATE T SET NOMBRE = NOMBRE; UPDATE T SET NOMBRE = NOMBRE"));
+        ADD_FAILURE() << "the held table was written";
+    } catch (const base::VbError& e) {
+        EXPECT_EQ(cn->Errors().Item(0).NativeError, ado::kLockTimeoutNative);
+        EXPECT_EQ(e.Description(), ado::busyText());
+    }
+    otro->Execute(QStringLiteral("EXEC fake_unlock"));
+    qint64 espera = 0;
+    int esperas = 0;
+    for (const QString& l : peer.log().split(QLatin1Char('\n')))
+        if (const qsizetype i = l.indexOf(QLatin1String("LOCK WAIT ")); i >= 0) {
+            espera += l.mid(i).section(QLatin1Char(' '), 3, 3).toLongLong();
+            ++esperas;
+        }
+    EXPECT_EQ(esperas, 2) << peer.log().toStdString();
+    EXPECT_LT(espera, 5000) << "the batch would end with the driver's time-out";
+
     cn->setCommandTimeout(30);
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
-    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 29000")), 1) << peer.log().toStdString();
+    const QString largo = QStringLiteral("SET LOCK_TIMEOUT %1").arg(ado::lockTimeoutFor(30));
+    EXPECT_EQ(peer.log().count(largo), 1) << peer.log().toStdString();
     cn->Close();
     cn->Open(cadena(QStringLiteral("127.0.0.1"), peer.port()));
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
-    EXPECT_EQ(peer.log().count(QStringLiteral("SET LOCK_TIMEOUT 29000")), 2) << peer.log().toStdString();
+    EXPECT_EQ(peer.log().count(largo), 2) << peer.log().toStdString();
 }
 
 // A new row's id is the insert's own, although a trigger gave a higher one in another table: the

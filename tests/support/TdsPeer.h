@@ -10,6 +10,11 @@
 // Statements for fault tests: "EXEC fake_drop_after" answers and then drops the link (a link
 // dropped while idle); "EXEC fake_drop_now" drops it without answering; a statement holding the
 // word fake_drop_once (in a comment) drops the link the first time and runs when sent again.
+// "EXEC fake_lock 'T1,T2'" makes the session that sends it hold the tables, as another
+// workstation's open transaction would: any other session's statement naming one of them (without a
+// NOLOCK hint) fails with the lock time-out (1222) after its session's LOCK_TIMEOUT, which the peer
+// logs ("LOCK WAIT T1 <ms>") instead of sleeping; "EXEC fake_unlock" (or the session's end) lets
+// them go.
 #include <QProcess>
 #include <QString>
 

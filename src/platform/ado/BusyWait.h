@@ -30,6 +30,12 @@ public:
     virtual void pause(int ms);
     // A steady clock in milliseconds the wait is measured with.
     virtual qint64 now();
+    // A server that waits for its locks itself (SQL Server) gave a statement up at its lock
+    // time-out: the operation that sent it is over, as after a wait that ended without the lock.
+    virtual void lockTimedOut() {}
+    // A wait of the running operation ended without the lock: its next statements give up at once
+    // where they meet a lock instead of waiting again.
+    virtual bool givenUp() const { return false; }
 };
 
 // The watcher every connection asks (the default one, a plain sleep, when none is installed).
@@ -49,5 +55,13 @@ QString busyInUseText();
 
 // The lock time-out's native number, as SQL Server's (1222).
 constexpr long kLockTimeoutNative = 1222;
+
+// The lock time-out a server that waits for locks itself is given (ms), for a command time-out (s;
+// 0 none: -1, no limit): a third of it, at least half a second, so that a batch whose statements
+// meet the lock one after the other still ends with the lock error before the command time-out.
+constexpr int lockTimeoutFor(int commandTimeoutSeconds) {
+    return commandTimeoutSeconds > 0 ? (commandTimeoutSeconds * 1000 / 3 > 500 ? commandTimeoutSeconds * 1000 / 3 : 500)
+                                     : -1;
+}
 
 } // namespace ado

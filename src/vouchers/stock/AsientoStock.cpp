@@ -152,8 +152,13 @@ QString ClsCmnCptes::GeneraAsientoStock(const GrillaCpte& Grid, QString& eMotivo
         const int mes = dia.isValid() ? dia.month() : 0;
         const QString periodo = QString::number(data::configuracion().gPeriodo).trimmed();
         if (SoloRegistro == 0 || SoloRegistro == 1 || !m_asientoLeido || m_nroAsiento == 0) {
-            m_nroAsiento = ValidaTCRegistraciones(mes, periodo, tipoReg);
-            m_asientoLeido = true;
+            QString motivo;
+            m_nroAsiento = ValidaTCRegistraciones(mes, periodo, tipoReg, &motivo);
+            m_asientoLeido = m_nroAsiento != 0;
+            // Without its number the entry is not written, nor anything of the posting.
+            if (m_nroAsiento == 0)
+                return informa(QStringLiteral("No se pudo numerar el asiento del stock: ") +
+                               (motivo.trimmed().isEmpty() ? QStringLiteral("no se leyó el último número.") : motivo.trimmed()));
         }
 
         // 5. value of the articles

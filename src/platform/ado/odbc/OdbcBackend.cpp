@@ -237,7 +237,7 @@ void OdbcBackend::close() {
         m_env = nullptr;
     }
     m_level = 0;
-    m_lockTimeoutSeconds = -1;
+    m_lockTimeoutMs = -2;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,7 +106,7 @@ private:
     QString m_quote = QStringLiteral("\"");
     QString m_defaultDb;
     int m_level = 0;
-    int m_lockTimeoutSeconds = -1; // the command time-out the session's lock time-out was set for
+    int m_lockTimeoutMs = -2; // the session's lock time-out as last set (-2: not set yet)
 };
 
 } // namespace ado::odbc::detail

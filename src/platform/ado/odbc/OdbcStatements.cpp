@@ -1,4 +1,5 @@
 #include "platform/ado/odbc/OdbcBackendInternal.h"
+#include "platform/ado/BusyWait.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
@@ -233,16 +234,19 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
     const int before = errors.Count();
     requireOpen(errors);
     StatementResult result;
-    if (m_sqlServer && timeoutSeconds != m_lockTimeoutSeconds) {
-        // A lock another workstation holds is waited for no longer than the command time-out: the
-        // server gives up a second before the statement's own time-out would, so the wait ends
-        // with the lock error (1222), whose text tells the operator why.
-        const int ms = timeoutSeconds > 0 ? std::max(timeoutSeconds * 1000 - 1000, 500) : -1;
+    // A lock another workstation holds is waited for by the server, within the command time-out: it
+    // gives up well before the statement's own time-out would, so the wait ends with the lock
+    // error (1222), whose text tells the operator why, even for a batch that meets the lock in more
+    // than one statement. Once the running operation gave a wait up, its later statements do not
+    // wait again.
+    const int lockMs = busyWatcher().givenUp() ? 0 : lockTimeoutFor(timeoutSeconds);
+    if (m_sqlServer && lockMs != m_lockTimeoutMs) {
         StatementResult ignored;
         const int beforeSet = errors.Count();
-        if (!runOne(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms), {}, 0, errors, ignored)) raiseFirstSince(errors, before);
+        if (!runOne(QStringLiteral("SET LOCK_TIMEOUT %1").arg(lockMs), {}, 0, errors, ignored))
+            raiseFirstSince(errors, before);
         if (errors.Count() > beforeSet) raiseFirstSince(errors, before);
-        m_lockTimeoutSeconds = timeoutSeconds;
+        m_lockTimeoutMs = lockMs;
     }
     QStringList pieces;
     if (params.isEmpty() && !m_batches) {
@@ -257,7 +261,14 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
         // run one by one and be committed by themselves while the batch is reported as failed.
         if (errors.Count() > beforePiece && pieces.size() > 1 && startsTransaction(piece)) break;
     }
-    if (errors.Count() > before) raiseFirstSince(errors, before);
+    if (errors.Count() > before) {
+        for (int i = before; i < errors.Count(); ++i)
+            if (errors.Item(i).NativeError == kLockTimeoutNative) {
+                busyWatcher().lockTimedOut();
+                break;
+            }
+        raiseFirstSince(errors, before);
+    }
     return result;
 }
 
