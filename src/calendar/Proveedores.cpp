@@ -264,6 +264,34 @@ void ProveedorCalendario::deletePattern(const PatternPtr& pattern, bool& done) {
     }
 }
 
+calendarcontrol::CustomProvider::Unit ProveedorCalendario::beginChange() {
+    if (!m_abierto) return Unit::Failed;
+    try {
+        m_unidad.emplace(m_cn);
+        return Unit::Open;
+    } catch (const base::VbError& e) {
+        AvisaNoGrabado(e.Description());
+        return Unit::Failed;
+    }
+}
+
+bool ProveedorCalendario::endChange(bool keep) {
+    if (!m_unidad) return false;
+    if (!keep) {
+        m_unidad.reset(); // undone
+        return false;
+    }
+    try {
+        m_unidad->commit();
+        m_unidad.reset();
+        return true;
+    } catch (const base::VbError& e) {
+        m_unidad.reset();
+        AvisaNoGrabado(e.Description());
+        return false;
+    }
+}
+
 void ProveedorCalendario::upcomingEvents(const QDateTime& from, int periodMinutes, EventList& events) {
     if (!m_abierto) return;
     const QString sql = m_helper.MakeGetUpcomingEventsSQL(TipoDialecto(), from, periodMinutes, true);

@@ -24,8 +24,10 @@
 // indexed statement of the range; the control files the events by day.
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/CustomProvider.h"
+#include "platform/ado/Transaction.h"
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace calendarcontrol {
 class CalendarControl;
@@ -66,6 +68,10 @@ public:
     void updatePattern(const PatternPtr& pattern, bool& done) override;
     void deletePattern(const PatternPtr& pattern, bool& done) override;
     void upcomingEvents(const QDateTime& from, int periodMinutes, calendarcontrol::EventList& events) override;
+    // A new series is stored in one transaction of the provider's connection: its pattern, its master
+    // and the pattern's master id.
+    Unit beginChange() override;
+    bool endChange(bool keep) override;
 
 protected:
     // How each provider differs.
@@ -99,6 +105,7 @@ private:
     // Tells the operator that an event or a series was not stored, and why when known.
     static void AvisaNoGrabado(const QString& motivo);
     void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
+    std::optional<ado::Transaction> m_unidad; // the unit of work begun by beginChange()
 };
 
 class providerSQLServer : public ProveedorCalendario {

@@ -159,6 +159,33 @@ TEST_F(CalendarioServidor, ARefusedSaveIsToldAndStoresNothing) {
         << dlg->questions()[0].prompt.toStdString();
 }
 
+// Another workstation holds the events table while a new series is saved: the master cannot be
+// stored, and its pattern, written first, goes with it. The operator is told once that nothing was
+// saved, and nothing is.
+TEST_F(CalendarioServidor, ANewSeriesThatMeetsALockLeavesNoPatternBehind) {
+    auto otro = std::make_shared<ado::Connection>();
+    otro->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
+                                                      QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
+                                                      QStringLiteral("EMPRESA"), peer.port()));
+    otro->Execute(QStringLiteral("EXEC fake_lock 'CalendarEvents'"));
+    EventPtr m = evento(QStringLiteral("Reunión de técnicos"), dt(2026, 12, 14, 8, 30), 60);
+    PatternPtr p = m->makeRecurring();
+    p->setEndMethod(EndAfterOccurrences);
+    p->setEndAfterOccurrences(4);
+    EXPECT_FALSE(control->addEvent(m));
+    otro->Execute(QStringLiteral("EXEC fake_unlock"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarRecurrencePatterns")).toInt(), 0)
+        << peer.log().right(4000).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toInt(), 0);
+    EXPECT_EQ(p->id(), 0);
+    EXPECT_EQ(m->id(), 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("no se guardó nada")))
+        << dlg->questions()[0].prompt.toStdString();
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("ocupada por otro puesto")))
+        << dlg->questions()[0].prompt.toStdString();
+}
+
 // The reminder limit is written so that no day of the month is misread: from the 13th on the
 // year-day-month reading fails, before it names another date.
 TEST_F(CalendarioServidor, RemindersDueAreFoundOnEveryDayOfTheMonth) {

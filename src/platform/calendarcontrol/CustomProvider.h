@@ -46,6 +46,16 @@ public:
     virtual void deletePattern(const PatternPtr& pattern, bool& done) = 0;
     // Every ordinary event and master whose reminder falls due by from + periodMinutes.
     virtual void upcomingEvents(const QDateTime& from, int periodMinutes, EventList& events) = 0;
+
+    // Optional: the requests made between beginChange() and endChange() are one unit of work, so a
+    // change of several rows (a new series: its pattern and its master) is stored whole or not at
+    // all. Answers Open when the unit began; Failed when it could not (the provider has told the
+    // operator why, and the change is not made); None for a provider without units of work, whose
+    // requests each keep their own work. endChange(true) stores the unit's work, endChange(false)
+    // undoes it; it answers whether the work is stored.
+    enum class Unit { None, Open, Failed };
+    virtual Unit beginChange() { return Unit::None; }
+    virtual bool endChange(bool keep) { return keep; }
 };
 
 } // namespace calendarcontrol

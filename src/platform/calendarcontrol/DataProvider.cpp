@@ -288,21 +288,34 @@ bool DataProvider::addEvent(const EventPtr& event) {
 bool DataProvider::addMaster(const EventPtr& master) {
     const PatternPtr p = master->recurrencePattern();
     syncMasterSpan(master);
+    // The pattern and its master are one unit of work where the provider has one: a master that
+    // cannot be stored (another workstation holds the table) takes the pattern back with it,
+    // without a request that would meet the same lock.
+    const CustomProvider::Unit unidad = target()->beginChange();
+    if (unidad == CustomProvider::Unit::Failed) return changed(false);
+    const bool enUnidad = unidad == CustomProvider::Unit::Open;
+    auto deshace = [&] {
+        if (enUnidad) target()->endChange(false);
+        p->setId(0);
+        p->setMasterEventId(0);
+        master->setId(0);
+        master->setRecurrencePatternId(0);
+        return changed(false);
+    };
     int pid = 0;
-    if (!reqCreatePattern(p, pid)) return changed(false);
+    if (!reqCreatePattern(p, pid)) return deshace();
     p->setId(pid);
     master->setRecurrencePatternId(pid);
     syncProcessProperties(master);
     int eid = 0;
     if (!reqCreateEvent(master, eid)) {
-        reqDeletePattern(p); // no series without its master
-        p->setId(0);
-        master->setRecurrencePatternId(0);
-        return changed(false);
+        if (!enUnidad) reqDeletePattern(p); // no series without its master
+        return deshace();
     }
     master->setId(eid);
     p->setMasterEventId(eid);
-    bool ok = reqUpdatePattern(p);
+    if (enUnidad && !reqUpdatePattern(p)) return deshace();
+    bool ok = enUnidad || reqUpdatePattern(p);
     for (const EventPtr& x : EventList(p->exceptions())) {
         x->setRecurrencePatternId(pid);
         int xid = 0;
@@ -310,6 +323,10 @@ bool DataProvider::addMaster(const EventPtr& master) {
         syncProcessProperties(x);
         if (reqCreateEvent(x, xid)) x->setId(xid);
         else ok = false;
+    }
+    if (enUnidad && !target()->endChange(true)) {
+        for (const EventPtr& x : EventList(p->exceptions())) x->setId(0);
+        return deshace();
     }
     return changed(ok);
 }
