@@ -58,8 +58,10 @@ protected:
         const QCursor* c = QGuiApplication::overrideCursor();
         cursorEnEspera = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
         if (Aviso() && Aviso()->isVisible()) avisoVisto = true;
-        QApplication::processEvents();
-        QApplication::processEvents();
+        // As the program's wait does: the operator's input only once the message shows.
+        const auto eventos = Aviso() && Aviso()->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        QApplication::processEvents(eventos);
+        QApplication::processEvents(eventos);
         if (alPaso) alPaso();
     }
 };
@@ -302,10 +304,11 @@ TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     dlg->clear();
     pulsa(Qt::Key_F2);
     EXPECT_TRUE(tecleado);
-    // What the operator typed meanwhile reaches the window once the save is over.
+    // The key held back reaches the window once the save is over, as a second F2 does without a
+    // lock: on the next entry, which the panel checks as any other.
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    for (const QString& m : mensajes()) EXPECT_FALSE(m.contains(QStringLiteral("No se pudo grabar"))) << m.toStdString();
     const auto d = cambios();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
