@@ -851,7 +851,9 @@ qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Peri
         }
         return candidato;
     } catch (const base::VbError& e) {
+        // A caller that takes the reason tells the operator itself, once; any other is answered here.
         if (Motivo) *Motivo = e.Description();
+        else db().TratamientoErrores(e, {}, QStringLiteral("ValidaTCRegistraciones"));
         return 0;
     }
 }

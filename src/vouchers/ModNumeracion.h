@@ -75,8 +75,9 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 QString ObtieneTipoRegCont(const QString& TC);
 // The next entry number of an operating month, period and register type, over both entry tables.
 // Called inside the transaction that writes the entry, the number is held for it until the end.
-// A read the database refuses (another workstation holds the entries past the lock time-out) is not
-// asked about: the answer is 0, with the database's text in Motivo, and the caller's operation ends.
+// A read the database refuses (another workstation holds the entries past the lock time-out) answers
+// 0; with Motivo given it is not asked about, the database's text is left there and the caller's
+// operation ends with its own message; without, the operator is told once.
 qint32 ValidaTCRegistraciones(const QVariant& MesOperativo, const QVariant& Periodo, const QString& TipoReg = QString(),
                               QString* Motivo = nullptr);
 

@@ -3,6 +3,8 @@
 // go on (the clock, the panel's settling timer) without touching the waiting connection. Cancelar
 // or the time-out write nothing and say so; a lock released during the wait lets the save finish.
 // Each case runs with the other workstation's lock taken before F2 and compares the tables after.
+// A second F2, or the window's close, given during the wait runs nothing inside the save; a state
+// movement that meets the lock after the task was stored says the task was saved.
 // The wait's clock is the test's: each step moves it on by the step's length.
 //   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=offscreen:configfile=tests/support/pantalla-1280x800.json \
 //     tests/tasks/tasks_tests --gtest_filter='BaseOcupada*'
@@ -344,6 +346,7 @@ TEST_F(BaseOcupada, CerrarDuranteElAvisoCierraAlTerminar) {
         }
         if (detalle.isEmpty()) {
             detalle = vigia.Aviso()->findChild<QLabel*>(QStringLiteral("Detalle"))->text();
+            foto(QStringLiteral("base-ocupada-cierre.png"));
             sqlite(QStringLiteral("COMMIT"));
         }
     };
