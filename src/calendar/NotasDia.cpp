@@ -6,6 +6,7 @@
 #include "base/Dialogs.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/Transaction.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,35 +60,102 @@ bool AlarmaAceptable(const QString& FechaAlarma) {
     return false;
 }
 
-bool GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
-                const QString& FechaAlarma, bool borrarAlarma) {
-    if (!AlarmaAceptable(FechaAlarma)) return false;
+namespace {
+
+const QString kAvisoNota = QStringLiteral("Aviso al Operador");
+
+ResultadoNota notaInexistente(const QString& sinGrabar) {
+    QString t = QStringLiteral("La nota ya no existe: otro puesto la borró. No se grabó nada.");
+    if (!sinGrabar.trimmed().isEmpty()) t += QStringLiteral("\r\n\r\nSu texto, que no se grabó:\r\n") + sinGrabar;
+    base::MsgBox(t, base::vb::Exclamation, kAvisoNota);
+    return ResultadoNota::Inexistente;
+}
+
+ResultadoNota falloNota(const base::VbError& e) {
+    base::MsgBox(QStringLiteral("No se pudo grabar la nota.\r\n") + e.Description(), base::vb::Critical, kAvisoNota);
+    return ResultadoNota::NoGrabada;
+}
+
+// A statement of the note's transaction; a refusal raises its first error.
+long ejecutaEnTransaccion(const QString& sql, const QVariantList& valores) {
+    QString s = sql;
+    long filas = 0;
+    if (!db().EjecutaConsultaSQL(s, valores, filas) || db().Errores().Count() > 0)
+        throw db().ErrorDeSentencia(base::err::StatementError, QStringLiteral("La sentencia fue rechazada."));
+    return filas;
+}
+
+} // namespace
+
+ResultadoNota GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
+                         const QString& FechaAlarma, const QString& TextoLeido, bool borrarAlarma) {
+    if (!AlarmaAceptable(FechaAlarma)) return ResultadoNota::NoGrabada;
     const QDateTime alarma = FechaAlarma.trimmed().isEmpty() ? QDateTime() : FechaAlarmaDeTexto(FechaAlarma);
     if (ID.trimmed() == QLatin1String("0")) {
         const QString sello = base::Clock::workstationNow().toString(QStringLiteral("dd/MM/yy HH:mm"));
-        if (alarma.isValid())
-            return ejecuta(QStringLiteral("INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje, FechaAlarma) "
-                                          "VALUES (?, ?, ?, ?, ?)"),
-                           {Campo, agenda, FechaNotaAbierta(), sello, alarma});
-        return ejecuta(
-            QStringLiteral("INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje) VALUES (?, ?, ?, ?)"),
-            {Campo, agenda, FechaNotaAbierta(), sello});
+        const bool ok =
+            alarma.isValid()
+                ? ejecuta(QStringLiteral("INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje, FechaAlarma) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {Campo, agenda, FechaNotaAbierta(), sello, alarma})
+                : ejecuta(QStringLiteral(
+                              "INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje) VALUES (?, ?, ?, ?)"),
+                          {Campo, agenda, FechaNotaAbierta(), sello});
+        return ok ? ResultadoNota::Grabada : ResultadoNota::NoGrabada;
     }
     bool esNumero = false;
     const qint64 clave = ID.trimmed().toLongLong(&esNumero);
-    if (!esNumero) return false;
+    if (!esNumero) return ResultadoNota::NoGrabada;
     // An alarm is set or changed when given, and cleared when the operator cleared it; a note
-    // updated without one otherwise (a tick) keeps the stored alarm.
-    if (!alarma.isValid() && borrarAlarma)
-        return ejecuta(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ?, FechaAlarma = NULL "
-                                      "WHERE ID = ? AND NOMBREAGENDA = ?"),
-                       {Campo, FHESTADO, clave, agenda});
-    if (alarma.isValid())
-        return ejecuta(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ?, FechaAlarma = ? "
-                                      "WHERE ID = ? AND NOMBREAGENDA = ?"),
-                       {Campo, FHESTADO, alarma, clave, agenda});
-    return ejecuta(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ? WHERE ID = ? AND NOMBREAGENDA = ?"),
-                   {Campo, FHESTADO, clave, agenda});
+    // updated without one otherwise keeps the stored alarm.
+    QString sql = QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = ?, FECHA = ?");
+    QVariantList valores{Campo, FHESTADO};
+    if (alarma.isValid()) {
+        sql += QStringLiteral(", FechaAlarma = ?");
+        valores << alarma;
+    } else if (borrarAlarma) {
+        sql += QStringLiteral(", FechaAlarma = NULL");
+    }
+    sql += QStringLiteral(" WHERE ID = ? AND NOMBREAGENDA = ?");
+    valores << clave << agenda;
+    try {
+        // The text is written only over the one the edit started from: the row read again under
+        // the transaction's lock, so no other workstation writes between this check and the update.
+        ado::Transaction tx(db().Conexion());
+        std::shared_ptr<ado::Recordset> rs;
+        db().AbreRecordset(QStringLiteral("SELECT NOTASDELDIA FROM MV_AGENDA WITH (UPDLOCK, HOLDLOCK) WHERE ID = ? AND "
+                                          "NOMBREAGENDA = ?"),
+                           {clave, agenda}, rs);
+        if (!rs || rs->Eof()) return notaInexistente(Campo);
+        const QString guardado = base::ToText(rs->Fields().Item(QStringLiteral("NOTASDELDIA")).Value()).trimmed();
+        if (guardado != TextoLeido.trimmed()) {
+            base::MsgBox(QStringLiteral("Otro puesto cambió el texto de esta nota mientras usted la editaba. Queda el "
+                                        "texto que guardó el otro puesto:\r\n") +
+                             guardado + QStringLiteral("\r\n\r\nSu texto, que no se grabó:\r\n") + Campo,
+                         base::vb::Exclamation, kAvisoNota);
+            return ResultadoNota::Cambiada;
+        }
+        if (ejecutaEnTransaccion(sql, valores) != 1) return notaInexistente(Campo);
+        tx.commit();
+        return ResultadoNota::Grabada;
+    } catch (const base::VbError& e) {
+        return falloNota(e);
+    }
+}
+
+ResultadoNota MarcaNota(const QString& agenda, const QString& ID, const QDate& FHESTADO) {
+    bool esNumero = false;
+    const qint64 clave = ID.trimmed().toLongLong(&esNumero);
+    if (!esNumero) return ResultadoNota::NoGrabada;
+    try {
+        // One statement: the state date alone, whatever text the list shows.
+        if (ejecutaEnTransaccion(QStringLiteral("UPDATE MV_AGENDA SET FECHA = ? WHERE ID = ? AND NOMBREAGENDA = ?"),
+                                 {FHESTADO, clave, agenda}) != 1)
+            return notaInexistente(QString());
+        return ResultadoNota::Grabada;
+    } catch (const base::VbError& e) {
+        return falloNota(e);
+    }
 }
 
 // ---- the list ----
@@ -128,7 +196,10 @@ bool ModeloNotas::setData(const QModelIndex& index, const QVariant& value, int r
     Nota& n = m_notas[size_t(index.row())];
     const bool marcada = value.toInt() == Qt::Checked;
     const bool nueva = n.id == QLatin1String("0");
-    if (!GrabaNotas(m_agenda, n.texto, n.id, marcada ? FechaNotaFinalizada() : FechaNotaAbierta(), QString())) return false;
+    const QDate estado = marcada ? FechaNotaFinalizada() : FechaNotaAbierta();
+    const ResultadoNota r = nueva ? GrabaNotas(m_agenda, n.texto, n.id, estado, QString()) : MarcaNota(m_agenda, n.id, estado);
+    if (r == ResultadoNota::Inexistente) CargarNotasPendientes(m_agenda, m_finalizadas);
+    if (r != ResultadoNota::Grabada) return false;
     if (nueva) {
         CargarNotasPendientes(m_agenda, m_finalizadas);
         return true;
@@ -194,7 +265,10 @@ bool ModeloNotas::EditaNota(int fila, int codigoTecla) {
         e.cursor = int(e.texto.size());
     }
     const bool nueva = n.id == QLatin1String("0");
-    if (!GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarma, teniaAlarma && alarma.isEmpty())) return false;
+    const ResultadoNota r = GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarma, n.texto, teniaAlarma && alarma.isEmpty());
+    // A note changed or deleted elsewhere: the list shows what is stored now.
+    if (r == ResultadoNota::Cambiada || r == ResultadoNota::Inexistente) CargarNotasPendientes(m_agenda, m_finalizadas);
+    if (r != ResultadoNota::Grabada) return false;
     if (nueva) {
         CargarNotasPendientes(m_agenda, m_finalizadas);
     } else {

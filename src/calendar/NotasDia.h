@@ -20,12 +20,27 @@ QDate FechaNotaFinalizada(); // 2 January 1949
 // (midnight for a date alone); an invalid value for anything else.
 QDateTime FechaAlarmaDeTexto(const QString& texto);
 
+// What storing a note came to. Every outcome but Grabada has been told to the operator.
+enum class ResultadoNota {
+    Grabada,
+    NoGrabada, // refused before any statement (an alarm that is no date, an ID that is no number) or
+               // refused by the database
+    Cambiada, // another workstation changed the note's text since it was read: nothing written
+    Inexistente // the note is gone (deleted by another workstation): nothing written
+};
+
 // Stores one note of the agenda: ID "0" inserts a new open note (FHESTADO is not used), any other
 // updates the note's text and state; an alarm is written when given, cleared with `borrarAlarma`
-// and kept otherwise. Every value is bound. An alarm that is not a date is refused with a message
-// before any statement, and so is an ID that is not a number. Answers whether the note was stored.
-bool GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
-                const QString& FechaAlarma, bool borrarAlarma = false);
+// and kept otherwise. An update writes only while the stored text is still `TextoLeido` (the text
+// the edit started from, compared without surrounding blanks), read again inside the update's
+// transaction: the text another workstation wrote since is kept, and the operator is shown both
+// texts. Every value is bound. An alarm that is not a date is refused with a message before any
+// statement, and so is an ID that is not a number.
+ResultadoNota GrabaNotas(const QString& agenda, const QString& Campo, const QString& ID, const QDate& FHESTADO,
+                         const QString& FechaAlarma, const QString& TextoLeido = QString(), bool borrarAlarma = false);
+// Ticks or unticks a stored note: writes its state date alone, so the text and alarm another
+// workstation stored since the list was loaded stay. A note that is gone is told.
+ResultadoNota MarcaNota(const QString& agenda, const QString& ID, const QDate& FHESTADO);
 // Whether an alarm text is empty or a date; any other is refused with a message.
 bool AlarmaAceptable(const QString& FechaAlarma);
 
@@ -57,8 +72,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A tick or untick stores the note's state; the list is not reloaded except after the blank
-    // row was ticked (a new note). Text is never edited in the list itself.
+    // A tick or untick stores the note's state alone; the list is not reloaded except after the
+    // blank row was ticked (a new note) or when the note is gone. Text is never edited in the list
+    // itself.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Reloads the notes of the agenda: the ticked ones with `finalizadas`, else the open ones and
@@ -67,8 +83,9 @@ public:
     // A key (character code) or a double-click (13) on a row: opens the reminder note window and
     // stores the note when it is accepted with a text. An alarm that is no date is refused and
     // the window opens again with the typed values; an alarm cleared in the window is cleared in
-    // the store. Codes below 48 or above 122 other than 13 do nothing. Answers whether a note was
-    // stored.
+    // the store. A note whose text another workstation changed since the list was loaded is not
+    // overwritten: the operator is told and the list reloaded. Codes below 48 or above 122 other
+    // than 13 do nothing. Answers whether a note was stored.
     bool EditaNota(int fila, int codigoTecla);
 
     const std::vector<Nota>& notas() const { return m_notas; }

@@ -23,6 +23,10 @@ data::DB_Dll& db() { return data::gBaseDatos(); }
 const QString kAvisoOperador = QStringLiteral("Aviso al operador!!!");
 const QString kNovedadInexistente =
     QStringLiteral("La novedad ya no existe: fue borrada o convertida en tarea desde otro puesto. No se grabó nada.");
+const QString kNovedadCambiada =
+    QStringLiteral("Otro puesto cambió la novedad (su detalle, el usuario asignado u otro dato) mientras se convertía en "
+                   "tarea. No se grabó la tarea y la novedad queda como la dejó el otro puesto: vuelva a convertirla "
+                   "para tomar lo último.");
 const QString kNovedadConvertida =
     QStringLiteral("La novedad ya no existe: fue convertida en tarea o borrada desde otro puesto.");
 
@@ -552,6 +556,17 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
 
 void setEnlaceTareas(EnlaceTareas e) { enlace() = std::move(e); }
 
+namespace {
+// The values of a news row that its task is built from (the assignee stands for the technician),
+// to tell whether the row read inside the task's transaction is still the one read before it.
+QStringList valoresTarea(ado::Recordset& rs) {
+    QStringList v;
+    for (const char* c : {"FECHAHORA", "CUENTA", "IDTAREA", "DETALLE", "PARA", "TIEMPO", "PRIORIDAD"})
+        v << texto(rs(QString::fromLatin1(c)));
+    return v;
+}
+} // namespace
+
 Conversion ConvertirEnTarea(const QString& id) {
     const EnlaceTareas& e = enlace();
     if (!e.Preparar || !e.Grabar) {
@@ -561,6 +576,7 @@ Conversion ConvertirEnTarea(const QString& id) {
     // The record and its checks come first: a refused conversion leaves the task panel as it was.
     TareaDesdeNovedad t;
     long long clave = 0;
+    QStringList leida;
     try {
         bool ok = false;
         clave = idNumerico(id, &ok);
@@ -574,6 +590,7 @@ Conversion ConvertirEnTarea(const QString& id) {
             base::MsgBox(kNovedadConvertida, base::vb::Information, kAvisoOperador);
             return Conversion::NoEncontrada;
         }
+        leida = valoresTarea(*rs);
         const QString para = texto((*rs)("PARA")).trimmed();
         if (para.isEmpty()) {
             base::MsgBox(QStringLiteral("Para convertir una novedad en tarea deberá asignarle un usuario"),
@@ -606,10 +623,23 @@ Conversion ConvertirEnTarea(const QString& id) {
     // A task that cannot be placed on the placeholder order is not saved, and the news stays.
     if (!e.Preparar()) return Conversion::NoPreparada;
     // The record is taken inside the task's own transaction: the task is stored only when this
-    // conversion deleted the news row. Another workstation that converted it first leaves nothing
-    // here to delete, and then nothing of this one is stored.
-    bool yaConvertida = false;
-    const auto reclama = [clave, &yaConvertida] {
+    // conversion deleted the news row, and only when the row still holds what the task was built
+    // from. Another workstation that converted it first leaves nothing here to delete; one that
+    // saved a new detail, assignee or other value of it meanwhile would lose that edit to a task
+    // built from the older copy. Either way nothing of this one is stored.
+    bool yaConvertida = false, cambiada = false;
+    const auto reclama = [clave, leida, &yaConvertida, &cambiada] {
+        auto rs = db().AbreRecordset(
+            QStringLiteral("SELECT * FROM MV_AGENDANOVEDADES WITH (UPDLOCK, HOLDLOCK) WHERE ID = ?"), {clave});
+        if (!rs || rs->Eof()) {
+            yaConvertida = true;
+            throw base::VbError(base::err::StatementError,
+                                QStringLiteral("La novedad ya fue convertida en tarea (o borrada) desde otro puesto."));
+        }
+        if (valoresTarea(*rs) != leida) {
+            cambiada = true;
+            throw base::VbError(base::err::StatementError, kNovedadCambiada);
+        }
         QString sql = QStringLiteral("DELETE FROM MV_AGENDANOVEDADES WHERE ID = ?");
         long borradas = 0;
         if (!db().EjecutaConsultaSQL(sql, {clave}, borradas))
@@ -620,7 +650,8 @@ Conversion ConvertirEnTarea(const QString& id) {
                                 QStringLiteral("La novedad ya fue convertida en tarea (o borrada) desde otro puesto."));
         }
     };
-    if (!e.Grabar(t, reclama)) return yaConvertida ? Conversion::YaConvertida : Conversion::NoGrabada;
+    if (!e.Grabar(t, reclama))
+        return yaConvertida ? Conversion::YaConvertida : cambiada ? Conversion::Cambiada : Conversion::NoGrabada;
     return Conversion::Convertida;
 }
 

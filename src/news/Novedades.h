@@ -141,10 +141,12 @@ enum class Conversion {
     SinUsuario,
     SinTecnico,
     NoGrabada,
-    YaConvertida // another workstation took the row while this task was being saved: nothing stored
+    YaConvertida, // another workstation took the row while this task was being saved: nothing stored
+    Cambiada // another workstation saved the row after it was read: nothing stored, the operator told
 };
 // Turns the record into a task: the record is read and checked before the task panel is touched,
-// and the task and the record's deletion are stored together or not at all.
+// and the task and the record's deletion are stored together or not at all, the record read again
+// inside that transaction: a record changed since the first read is refused rather than deleted.
 Conversion ConvertirEnTarea(const QString& id);
 
 // ---- maintenance visit calculator ----

@@ -83,7 +83,7 @@ void error(const QString& texto) { base::MsgBox(texto, base::vb::OKOnly); }
 // or, for the number this save has just claimed, is inserted from the panel's fields. Runs inside
 // the save's transaction, the row read under an update lock. An order the panel validated that is
 // gone by now was deleted by another workstation: the save is refused rather than bringing the
-// order back with a header made up from the panel.
+// order back with a header made up from the panel; one annulled since is refused as well.
 void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
                                  "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
@@ -93,6 +93,11 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
         throw base::VbError(base::err::StatementError,
                             QStringLiteral("La Orden de Trabajo informada ya no existe: otro puesto la eliminó. No se "
                                            "grabó nada; lo escrito queda en pantalla."));
+    // Annulled by another workstation after the panel's check: no task lands on it.
+    if (HayFila(rs) && verdadero(valor(*rs, "anulada")))
+        throw base::VbError(base::err::StatementError,
+                            QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!\r\nNo se grabó "
+                                           "nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
         // An empty name box keeps the stored name (the box is not filled from an order's number);
         // a name is written with its account, so the order never holds one customer's account
@@ -201,8 +206,11 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     double nro = 0;
     QString obs, fecha, rechazo;
     ABM_Varios::FallaMovimiento falla;
+    // A state box left as loaded keeps a state another workstation set since the load.
+    const bool sinTocar = !idCargada.isEmpty() && p.EstadoSinTocar();
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla,
+                                       sinTocar ? &p.EstadoCargado : nullptr);
     if (!falla.texto.isEmpty()) {
         ocupada = falla.ocupada;
         // The task is stored: told "nothing was saved", the operator would type it again.
@@ -484,10 +492,11 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     p.Prioridad = prio >= 1 && prio <= 4 ? prio : 0;
     MostrarDatosAdicionales(p, texto(*rs, "IDTAREA"));
     p.MarcaDiario = diario;
-    if (!diario)
-        pon(p, "CodigoEstado",
-            ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, texto(*rs, "IDTAREA"),
-                                     float(base::Val(texto(*rs, "Secuencia")))));
+    if (!diario) {
+        p.EstadoCargado = ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, texto(*rs, "IDTAREA"),
+                                                   float(base::Val(texto(*rs, "Secuencia"))));
+        pon(p, "CodigoEstado", p.EstadoCargado);
+    }
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.Timer1 = false;
     p.lblTareaIn = false;

@@ -96,12 +96,21 @@ public:
     // Data fields (in capitals) of the loaded row that were stored as Null: saved back as Null
     // while they stay empty ("OBSERVACIONES" stands for the observations box).
     QSet<QString> NulosCargados;
+    // The loaded line's state as it was stored when the panel loaded it. A state box still holding
+    // it is no change of the operator's: the save records it only over that same stored state, so
+    // a state another workstation set since is kept.
+    QString EstadoCargado;
+    bool EstadoSinTocar() const {
+        return !IdTareaCargada.isEmpty() && !CargadaDiario &&
+               texto(QStringLiteral("CodigoEstado")).trimmed().compare(EstadoCargado.trimmed(), Qt::CaseInsensitive) == 0;
+    }
     // The panel no longer holds a stored row: the next save inserts.
     void sueltaCargada() {
         IdTareaCargada.clear();
         CargadaDiario = false;
         OrdenCargada.clear();
         NulosCargados.clear();
+        EstadoCargado.clear();
     }
     // The quick-entry frame always makes a new entry: its first pick over a loaded row leaves that
     // row as stored and turns the panel into a new planned task of the same order.

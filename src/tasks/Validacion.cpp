@@ -355,11 +355,14 @@ bool ValidarTarea(PanelTareas& p) {
     const QString numero =
         p.texto(QStringLiteral("SUCURSAL")) + p.texto(QStringLiteral("NUMERO")) + p.texto(QStringLiteral("LETRA"));
     // A loaded task line is judged by its own state; the save judges it again when it records the
-    // movement.
+    // movement. A state box left as loaded asks for no change: the save keeps whatever state the
+    // line has by then.
     const float secuencia =
         p.IdTareaCargada.isEmpty() || p.CargadaDiario ? 0 : ABM_Varios::SecuenciaDeLinea(p.IdTareaCargada);
-    const QString refusal = ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), numero, p.texto(QStringLiteral("IdTarea")),
-                                                            p.texto(QStringLiteral("CodigoEstado")), secuencia);
+    const QString refusal =
+        p.EstadoSinTocar() ? QString()
+                           : ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), numero, p.texto(QStringLiteral("IdTarea")),
+                                                             p.texto(QStringLiteral("CodigoEstado")), secuencia);
     if (!refusal.isEmpty()) {
         p.HayError = true;
         base::MsgBox(refusal, base::vb::Information | base::vb::OKOnly, QStringLiteral("Atención"));

@@ -162,9 +162,16 @@ QString juzga(const QString& TC, const QString& IdComprobante, const QString& Id
 
 } // namespace
 
-QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
-    const QString base =
-        QStringLiteral("select idestado as estado from v_mv_status (nolock) where tc IN (?, ?) and idcomprobante = ?");
+namespace {
+
+// The current state as EstadoActual reads it; with `bloquea` the order's movements are held until
+// the caller's transaction ends.
+QString estadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
+                     bool bloquea) {
+    const QString base = QStringLiteral("select idestado as estado from ") +
+                         (bloquea ? QStringLiteral("v_mv_status WITH (UPDLOCK, HOLDLOCK)")
+                                  : QStringLiteral("v_mv_status (nolock)")) +
+                         QStringLiteral(" where tc IN (?, ?) and idcomprobante = ?");
     const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
     const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
     QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ?") + orden,
@@ -174,6 +181,12 @@ QString EstadoActual(const QString& TC, const QString& IdComprobante, const QStr
                     QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
     return primerValor(base + QLatin1Char(' ') + orden, clave, QStringLiteral("estado"));
+}
+
+} // namespace
+
+QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
+    return estadoActual(TC, IdComprobante, IdTarea, Secuencia, false);
 }
 
 QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
@@ -191,7 +204,7 @@ float SecuenciaDeLinea(const QString& IdLinea) {
 
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla) {
+                            QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido) {
     if (Rechazo) Rechazo->clear();
     if (Falla) *Falla = FallaMovimiento{};
     // Now is the server's time to the second: two changes within one minute keep their order.
@@ -228,6 +241,16 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
         NroMov = pedido;
         try {
             ado::Transaction tx(db().Conexion());
+            if (EstadoLeido) {
+                // The state the operator kept is recorded only over the state it was read as.
+                const QString ahora = estadoActual(TC, IdComprobante, IdTarea, Secuencia, true);
+                if (ahora.trimmed().compare(EstadoLeido->trimmed(), Qt::CaseInsensitive) != 0) {
+                    if (Rechazo)
+                        *Rechazo = QStringLiteral("El estado actual es: ") + ahora + QLatin1Char(' ') +
+                                   descripcionEstado(ahora);
+                    return false; // undone with the transaction: nothing was written
+                }
+            }
             if (Rechazo) {
                 *Rechazo = juzga(TC, IdComprobante, IdTarea, Estado.trimmed(), Secuencia, true);
                 if (!Rechazo->isEmpty()) return false; // undone with the transaction: nothing was written

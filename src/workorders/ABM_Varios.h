@@ -41,7 +41,10 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
-// Rechazo for the caller to show.
+// Rechazo for the caller to show. EstadoLeido, when given, is the state the operator saw and kept:
+// the movement is written only while the current state, read inside the movement's transaction,
+// is still that one; otherwise nothing is written, the answer is false and Rechazo (when given)
+// names the current state.
 // Falla, when given, takes a refusal of the database instead of the message: a caller that has
 // already stored something (a task saved before its movement) tells the operator what was stored.
 struct FallaMovimiento {
@@ -50,7 +53,8 @@ struct FallaMovimiento {
 };
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr);
+                            QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr,
+                            const QString* EstadoLeido = nullptr);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

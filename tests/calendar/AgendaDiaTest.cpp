@@ -5,6 +5,7 @@
 #include "calendar/FrmMemo_Aviso.h"
 #include "calendar/NotasDia.h"
 #include "support/BaseEmpresa.h"
+#include "support/Instantanea.h"
 
 #include "base/Clock.h"
 
@@ -347,6 +348,100 @@ TEST_F(AgendaDiaTest, DayNotesNewTickAlarmKeptOnATickAndClearedWhenCleared) {
     EXPECT_FALSE(n.EditaNota(0, 13));
     EXPECT_FALSE(n.EditaNota(0, ' ')) << "a blank opens nothing";
     base::Clock::setWorkstationNow(QDateTime());
+}
+
+// Another workstation rewrites a note's text after this one loaded its list. A tick from the
+// list writes the state alone and keeps the other text; an edit from the list's copy, or from a
+// reminder window opened before the other workstation wrote, stores nothing, shows both texts and
+// reloads the list; an edit of the text as stored is saved. A note deleted elsewhere is told.
+TEST_F(AgendaDiaTest, DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy) {
+    agenda().CargarDia(entrada(1));
+    calendar::ModeloNotas& n = agenda().notas();
+    sqlite(QStringLiteral("INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje, FechaAlarma) VALUES "
+                          "('Pedir toner', ?, '1949-01-01 00:00:00', '04/03/26 08:00', '2026-03-09 10:00:00'), "
+                          "('Llamar al gasista', ?, '1949-01-01 00:00:00', '04/03/26 08:05', NULL)"),
+           {n.agenda(), n.agenda()});
+    n.CargarNotasPendientes(n.agenda(), false);
+    ASSERT_EQ(n.rowCount(), 3);
+    const QString toner = n.notas()[0].id, gasista = n.notas()[1].id;
+    auto foto = [&] { return testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("MV_AGENDA")}); };
+    auto fila = [&](const QString& id) {
+        return valor(QStringLiteral("SELECT NOTASDELDIA || '|' || FECHA || '|' || IFNULL(FECHAALARMA, '-') FROM "
+                                    "MV_AGENDA WHERE ID = ?"),
+                     {id})
+            .toString();
+    };
+
+    // The other workstation: its own connection on the same company file.
+    sqlite(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = 'Pedir toner y resmas' WHERE ID = ?"), {toner});
+    auto antes = foto();
+    dlg->clear();
+    ASSERT_TRUE(n.setData(n.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(fila(toner), QStringLiteral("Pedir toner y resmas|1949-01-02 00:00:00|2026-03-09 10:00:00"));
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.cambiadas(QStringLiteral("MV_AGENDA")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("MV_AGENDA")});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    // An edit from the list's copy (it still shows "Pedir toner").
+    QList<calendar::EdicionNota> vistas;
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        vistas << e;
+        e.texto = QStringLiteral("Pedir toner negro");
+        e.aceptar = true;
+    });
+    antes = foto();
+    dlg->clear();
+    EXPECT_FALSE(n.EditaNota(0, 13));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_EQ(vistas[0].texto, QStringLiteral("Pedir toner"));
+    d = antes.cambiosHasta(foto());
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("Otro puesto cambió el texto de esta nota")));
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("Pedir toner y resmas")));
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("Pedir toner negro"))) << "the unsaved text is shown";
+    // Reloaded: the ticked note left the open view; the gasista's note is first now.
+    ASSERT_EQ(n.rowCount(), 2);
+    ASSERT_EQ(n.notas()[0].id, gasista);
+
+    // A reminder window opened on the gasista's note; meanwhile the other workstation rewrites it.
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        sqlite(QStringLiteral("UPDATE MV_AGENDA SET NOTASDELDIA = 'Llamar al gasista: viene el lunes' WHERE ID = ?"), {gasista});
+        e.texto = QStringLiteral("Llamar al gasista urgente");
+        e.fecha = QStringLiteral("11/03/2026");
+        e.hora = QStringLiteral("08:00");
+        e.aceptar = true;
+    });
+    antes = foto();
+    dlg->clear();
+    EXPECT_FALSE(n.EditaNota(0, 13));
+    d = antes.cambiosHasta(foto());
+    ASSERT_EQ(d.cambiadas(QStringLiteral("MV_AGENDA")), 1) << "only the other workstation's write";
+    EXPECT_EQ(fila(gasista), QStringLiteral("Llamar al gasista: viene el lunes|1949-01-01 00:00:00|-"));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_EQ(n.index(0, 0).data().toString(), QStringLiteral("Llamar al gasista: viene el lunes"));
+
+    // Edited now from the text as stored, it is saved.
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        e.texto = QStringLiteral("Llamar al gasista: viene el martes");
+        e.aceptar = true;
+    });
+    dlg->clear();
+    EXPECT_TRUE(n.EditaNota(0, 13));
+    EXPECT_EQ(fila(gasista), QStringLiteral("Llamar al gasista: viene el martes|1949-01-01 00:00:00|-"));
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    // Deleted elsewhere, then ticked here: told, nothing written, the list reloaded.
+    sqlite(QStringLiteral("DELETE FROM MV_AGENDA WHERE ID = ?"), {gasista});
+    antes = foto();
+    dlg->clear();
+    EXPECT_FALSE(n.setData(n.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    d = antes.cambiosHasta(foto());
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("La nota ya no existe")));
+    EXPECT_EQ(n.rowCount(), 1) << "only the blank row";
 }
 
 TEST_F(AgendaDiaTest, ReminderWindowStoresAndReportsOnlyWhenTheStoreSucceeded) {

@@ -2,8 +2,10 @@
 // save, joined as the program joins them: the task row on a numbered work order, and the news
 // record gone; a refused preparation saves nothing and keeps the record; a refused conversion
 // leaves the panel as typed; two workstations converting one record on one company file make one
-// task.
+// task; a record another workstation edits while it is converted is not deleted under that edit.
+#include "support/AbreEmbebida.h"
 #include "support/BaseEmpresa.h"
+#include "support/ChildProcesses.h"
 #include "support/Instantanea.h"
 #include "support/ProgramaEnCarpeta.h"
 
@@ -12,6 +14,7 @@
 #include "news/Novedades.h"
 #include "tasks/PanelTareas.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <optional>
@@ -189,6 +192,118 @@ TEST_F(ConversionConTareas, TwoWorkstationsConvertingOneRecordMakeOneTask) {
     ASSERT_FALSE(dlg->questions().isEmpty());
     EXPECT_TRUE(dlg->questions().last().prompt.contains("ya fue convertida en tarea")) << dlg->questions().last().prompt.toStdString();
     EXPECT_FALSE(data::gBaseDatos().EnTransaccion());
+}
+
+// Workstation A saves a new detail, or assigns the record to another user, on its own connection
+// after B read the record for the conversion and before B's task transaction. B's conversion is
+// refused and told: no task from the old copy, and A's edit stays. B's next conversion takes it.
+TEST_F(ConversionConTareas, ARecordEditedElsewhereWhileItIsConvertedKeepsTheEdit) {
+    dbs->exec(dbs->company(), "INSERT INTO V_TA_TECNICOS (IdTecnico, Nombre) VALUES ('   9', 'LDIAZ')");
+    struct Caso {
+        const char* nombre;
+        const char* edicion; // A's save
+        const char* detalle; // what B's task then carries
+        const char* tecnico;
+    } const casos[] = {
+        {"new detail", "UPDATE MV_AGENDANOVEDADES SET DETALLE = 'Cambiar también el presostato', USUARIO = 'JPEREZ' WHERE ID = ?",
+         "Cambiar también el presostato", "   8"},
+        {"new assignee", "UPDATE MV_AGENDANOVEDADES SET PARA = 'LDIAZ', USUARIO = 'JPEREZ' WHERE ID = ?",
+         "Limpiar filtros de la cámara", "   9"},
+    };
+    const news::EnlaceTareas real = programa::EnlaceConversionNovedades([this] { return panel.get(); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dbs->exec(dbs->company(),
+                  "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
+                  "PRIORIDAD, TIEMPO) VALUES (5, '   1', '2026-03-05 16:45:00', 'ADMIN', 'MGOMEZ', '1120100002', '   5', "
+                  "'Limpiar filtros de la cámara', 1, '00:40:00')");
+        const QString x = valor("SELECT MAX(ID) FROM MV_AGENDANOVEDADES").toString();
+        std::optional<testsupport::Instantanea> trasA;
+        news::setEnlaceTareas({[&] {
+                                   const bool ok = real.Preparar();
+                                   dbs->exec(dbs->company(), QString::fromUtf8(c.edicion), {x.toLongLong()});
+                                   trasA = foto();
+                                   return ok;
+                               },
+                               real.Grabar});
+        dlg->clear();
+        EXPECT_EQ(news::ConvertirEnTarea(x), news::Conversion::Cambiada);
+        ASSERT_TRUE(trasA);
+        const auto deB = trasA->cambiosHasta(foto());
+        EXPECT_TRUE(deB.ninguno()) << deB.texto().toStdString();
+        ASSERT_FALSE(dlg->questions().isEmpty());
+        EXPECT_TRUE(dlg->questions().last().prompt.contains("Otro puesto cambió la novedad"))
+            << dlg->questions().last().prompt.toStdString();
+        EXPECT_FALSE(data::gBaseDatos().EnTransaccion());
+
+        // Converted again, the task is built from the record as A left it.
+        news::setEnlaceTareas(real);
+        dlg->clear();
+        ASSERT_EQ(news::ConvertirEnTarea(x), news::Conversion::Convertida);
+        const auto d = trasA->cambiosHasta(foto());
+        EXPECT_EQ(d.borradas("MV_AGENDANOVEDADES"), 1) << d.texto().toStdString();
+        ASSERT_EQ(d.insertadas("V_MV_CPTETAREAS"), 1) << d.texto().toStdString();
+        EXPECT_EQ(valor("SELECT IDTECNICO FROM V_MV_CPTETAREAS ORDER BY ID DESC LIMIT 1").toString(), c.tecnico);
+        EXPECT_EQ(panel->rtxtFields()->toPlainText(), QString::fromUtf8(c.detalle));
+        EXPECT_TRUE(valor("SELECT DESCRIPCIONADICIONAL FROM V_MV_CPTETAREAS ORDER BY ID DESC LIMIT 1")
+                        .toString()
+                        .contains(QString::fromUtf8(c.detalle).left(12)));
+    }
+}
+
+// Two workstations as two processes on one company file: A saves one new detail after another on
+// the record while B converts it. Whatever the interleaving, B's task carries the last detail A
+// was told was saved, and every later save of A is refused because the record is gone.
+TEST_F(ConversionConTareas, ConvertingWhileAnotherProcessSavesTheRecordLosesNoSavedDetail) {
+    const qint64 tareas = valor("SELECT COUNT(*) FROM V_MV_CPTETAREAS").toLongLong();
+    const QString archivo = datos.filePath(QStringLiteral("ultima.txt"));
+    // Each process opens the company file itself, as a workstation does.
+    data::resetBasesDeDatos();
+    data::resetConfiguracion();
+    const auto codigos = testsupport::runInChildren(
+        2,
+        [&](int i) -> int {
+            if (!testsupport::abreEmbebida(dbs->companyDatabase(), QStringLiteral("ADMIN"), false)) return 100;
+            if (i == 0) {
+                news::Novedad n;
+                if (!news::CargarNovedad(id, n)) return 101;
+                int ultima = 0;
+                for (int k = 1; k <= 300; ++k) {
+                    n.Detalle = QStringLiteral("detalle-%1-fin").arg(k, 3, 10, QLatin1Char('0'));
+                    const auto r = news::GrabaNovedad(n);
+                    if (r.Grabada) ultima = k;
+                    else if (r.Mensaje.startsWith(QStringLiteral("La novedad ya no existe"))) break;
+                }
+                QFile f(archivo);
+                if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(ultima)) <= 0) return 102;
+                f.close();
+                return 0;
+            }
+            // B converts once A's saves are under way.
+            for (int k = 0; k < 1000000; ++k) {
+                auto rs = data::gBaseDatos().AbreRecordset(
+                    QStringLiteral("SELECT DETALLE FROM MV_AGENDANOVEDADES WHERE ID = ?"), {id.toLongLong()});
+                if (!rs || rs->Eof()) return 103;
+                if ((*rs)("DETALLE").toString().startsWith(QStringLiteral("detalle-"))) break;
+            }
+            for (int k = 0; k < 300; ++k) {
+                const news::Conversion r = news::ConvertirEnTarea(id);
+                if (r == news::Conversion::Convertida) return 0;
+                if (r != news::Conversion::Cambiada) return 110 + int(r);
+            }
+            return 104;
+        },
+        60000);
+    ASSERT_EQ(codigos, (std::vector<int>{0, 0}));
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const int ultima = f.readAll().toInt();
+    ASSERT_GT(ultima, 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ID = " + id).toInt(), 0);
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM V_MV_CPTETAREAS").toLongLong(), tareas + 1);
+    const QString obs = valor("SELECT DESCRIPCIONADICIONAL FROM V_MV_CPTETAREAS ORDER BY ID DESC LIMIT 1").toString();
+    EXPECT_TRUE(obs.contains(QStringLiteral("detalle-%1-fin").arg(ultima, 3, 10, QLatin1Char('0'))))
+        << "last saved " << ultima << ", task has " << obs.toStdString();
 }
 
 } // namespace

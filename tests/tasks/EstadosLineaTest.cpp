@@ -1,8 +1,9 @@
 // The state of one task line as the operator changes it from the task list and the entry panel,
 // with another workstation acting on the same order: each line keeps its own state, a final state
-// finishes the saved line alone, a cancellation records no work, and a change made elsewhere
-// between the panel's check and its movement is not overwritten. The task, worked-hours and
-// movement tables are compared before and after.
+// finishes the saved line alone, a cancellation records no work, a change made elsewhere between
+// the panel's check and its movement is not overwritten, a state the operator left as loaded does
+// not undo another workstation's, and no line lands on an order annulled just before the save. The
+// task, worked-hours and movement tables are compared before and after.
 #include "TareasFixture.h"
 #include "support/Instantanea.h"
 #include "support/OtroPuesto.h"
@@ -13,6 +14,7 @@
 #include "workorders/ABM_Varios.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace tareastest;
 using tasks::TipoFila;
@@ -160,6 +162,118 @@ TEST_F(EstadosLinea, AChangeMadeElsewhereAfterThePanelsCheckIsNotOverwritten) {
     EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("Atención|La tarea se grabó, pero su estado no se cambió")))
         << m.at(0).toStdString();
     EXPECT_TRUE(m.at(0).contains(QStringLiteral("El estado actual es:    5 FINALIZADA")));
+}
+
+// The panel loaded line 2 EN CURSO; another workstation sets it to ESPERANDO REPUESTOS, either
+// while the operator types or just as the save records the state. The operator only changed the
+// description and left the state box as loaded: the description is saved, the line keeps the other
+// workstation's state, no movement of this save is recorded, and the operator is told.
+TEST_F(EstadosLinea, AStateLeftAsLoadedKeepsTheStateSetElsewhere) {
+    const auto esperando = [this] {
+        sqlite(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, "
+                              "FECHAHORA, USUARIO, SECUENCIA) VALUES (1, '   2', 'OT', ?, '   1', '   4', "
+                              "'2026-03-10 08:59:00', 'OTRO', 2)"),
+               {kOrden});
+    };
+    struct Caso {
+        const char* nombre;
+        bool alCargar; // B acts right after the load; otherwise as the movement's transaction begins
+    } const casos[] = {{"while the operator types", true}, {"as the state is recorded", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite(QStringLiteral("DELETE FROM V_MV_STATUS WHERE USUARIO = 'OTRO'"));
+        ASSERT_TRUE(tasks::AsignarDatos(*p, QStringLiteral("2"), TipoFila::Tarea));
+        ASSERT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "3");
+        const auto antes = foto();
+        if (c.alCargar) esperando();
+        p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("MANTENIMIENTO PREVENTIVO (%1)").arg(QString::fromLatin1(c.nombre)));
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        {
+            // The task's own transaction is the first; the movement's the second.
+            testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] { if (!c.alCargar) esperando(); }, 2);
+            bool fallo = true;
+            ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(fallo);
+            EXPECT_TRUE(otro.actuo());
+        }
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTETAREAS", "V_MV_STATUS"})) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+        ASSERT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+        EXPECT_TRUE(d.porTabla[QStringLiteral("V_MV_STATUS")].insertadas[0].contains(QStringLiteral("USUARIO=OTRO")))
+            << d.texto().toStdString();
+        EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "4");
+        EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
+                  QStringLiteral("MANTENIMIENTO PREVENTIVO (%1)").arg(QString::fromLatin1(c.nombre)));
+        const QStringList m = mensajes();
+        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("Atención|La tarea se grabó, pero su estado no se cambió")))
+            << m.at(0).toStdString();
+        EXPECT_TRUE(m.at(0).contains(QStringLiteral("El estado actual es:    4 ESPERANDO REPUESTOS"))) << m.at(0).toStdString();
+    }
+}
+
+// A new line typed on an open order; after the panel's check another workstation annuls, deletes
+// or finishes the order just as the save begins. Annulled or deleted: nothing is stored, the
+// operator is told and keeps the typing. Finished: the line is stored, as the panel's check allows.
+TEST_F(EstadosLinea, TheSaveJudgesTheOrderInsideItsTransaction) {
+    struct Caso {
+        const char* nombre;
+        const char* otro; // what the other workstation does to the order
+        const char* mensaje; // empty: the line is stored
+    } const casos[] = {
+        {"annulled", "UPDATE V_MV_CPTE SET ANULADA = 1 WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
+         "La Orden de Trabajo informada fue anulada previamente!!!"},
+        {"deleted", "DELETE FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", "otro puesto la eliminó"},
+        {"finished", "UPDATE V_MV_CPTE SET FINALIZADA = 1 WHERE TC = 'OT' AND IDCOMPROBANTE = ?", ""},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString numero = QStringLiteral("%1").arg(20 + n++, 8, 10, QLatin1Char('0'));
+        const QString ot = QStringLiteral("0001") + numero + QStringLiteral("X");
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
+                              "CUENTA, NOMBRE, ALICIVA, IMPORTEINSUMOS, IMPORTEOTROSCONCEPTOS, UNEGOCIO, USUARIO) VALUES "
+                              "('OT', ?, 0, '0001', ?, 'X', '2026-03-03 09:00:00', '1120100002', "
+                              "'SUPERMERCADO LA ESQUINA S.A.', 21, 0, 0, '   1', 'ADMIN')"),
+               {ot, numero});
+        tasks::NuevaEntrada(*p);
+        p->setTexto(QStringLiteral("NUMERO"), numero);
+        p->setTexto(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+        tasks::Campo_Valida(*p, QStringLiteral("LETRA"));
+        p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
+        tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+        p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar la cámara"));
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
+                                    QStringLiteral("V_MV_STATUS")};
+        std::optional<Instantanea> trasOtro;
+        bool fallo = false;
+        tasks::ResultadoGrabacion r;
+        {
+            testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+                sqlite(QString::fromLatin1(c.otro), {ot});
+                trasOtro = Instantanea::toma(dbs->company(), tablas);
+            });
+            r = tasks::GrabaTarea(*p, true, fallo);
+            ASSERT_TRUE(otro.actuo());
+        }
+        const auto d = trasOtro->cambiosHasta(Instantanea::toma(dbs->company(), tablas));
+        if (*c.mensaje) {
+            EXPECT_FALSE(r.grabada);
+            EXPECT_TRUE(fallo);
+            EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+            ASSERT_EQ(mensajes().size(), 1) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mensajes().at(0).contains(QString::fromUtf8(c.mensaje))) << mensajes().at(0).toStdString();
+            EXPECT_EQ(p->texto(QStringLiteral("Descripcion")), "Revisar la cámara");
+        } else {
+            EXPECT_TRUE(r.grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+        }
+        EXPECT_FALSE(data::gBaseDatos().EnTransaccion());
+    }
 }
 
 } // namespace
