@@ -324,8 +324,9 @@ TEST_F(AgendaOperadorTest, TheArrivingUserGetsHisOwnTheme) {
               QStringLiteral("2007B"));
 }
 
-// ADMIN (on line) -> JPEREZ, who clicks "OFF LINE" -> ADMIN -> JPEREZ: at every step the stored
-// mark, the option and its colour agree, the user who left is off line, no other user changes.
+// ADMIN (on line) -> JPEREZ, who clicks "OFF LINE" -> ADMIN -> JPEREZ -> MGOMEZ, who never saved
+// settings: at every step the stored mark, the option and its colour agree, the user who left is
+// off line, a user without settings arrives on line, no other user changes.
 TEST_F(AgendaOperadorTest, PresenceAgreesAcrossChangesOfUser) {
     abre();
     const Instantanea antes = foto();
@@ -349,10 +350,14 @@ TEST_F(AgendaOperadorTest, PresenceAgreesAcrossChangesOfUser) {
     comprueba("ADMIN", true, "JPEREZ");
     cambiaUsuario(QStringLiteral("JPEREZ"));
     comprueba("JPEREZ", false, "ADMIN");
+    // MGOMEZ has no saved settings: she arrives on line, not off line as the user who left.
+    cambiaUsuario(QStringLiteral("MGOMEZ"));
+    comprueba("MGOMEZ", true, "JPEREZ");
 
     auto d = antes.cambiosHasta(foto());
     for (const auto& c : d.porTabla.value(QStringLiteral("TA_USUARIOS")).cambiadas)
-        EXPECT_TRUE(c.first.contains(QStringLiteral("ADMIN")) || c.first.contains(QStringLiteral("JPEREZ")))
+        EXPECT_TRUE(c.first.contains(QStringLiteral("ADMIN")) || c.first.contains(QStringLiteral("JPEREZ")) ||
+                    c.first.contains(QStringLiteral("MGOMEZ")))
             << c.first.toStdString();
     EXPECT_EQ(d.insertadas("TA_USUARIOS") + d.borradas("TA_USUARIOS"), 0);
     EXPECT_FALSE(d.tablas().contains(QStringLiteral("CalendarEvents")));
