@@ -394,7 +394,8 @@ TEST_F(AgendaOperadorTest, TheSearchSkipsADeletedOccurrenceAndFindsALiveSeries) 
 
 // The Delete key and "Cortar" on an occurrence ask whether only it or the whole series goes, as
 // the pop-up menu does: Cancel changes nothing, "Borrar solo este evento" removes that Monday
-// alone, "Borrar toda la serie" removes the series with its pattern and nothing else.
+// alone, "Borrar toda la serie" removes the series with its pattern and nothing else, and "Pegar"
+// brings the cut series back as a series where it is pasted.
 TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     abre();
     agendaGrupal();
@@ -446,4 +447,36 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     EXPECT_EQ(fila("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ?", {patron}).toLongLong(), 0);
     cal->activeView().showDay(QDate(2026, 3, 23));
     EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 23)));
+
+    // "Pegar" on Wednesday 18/03 at 9:00: the cut Monday 16/03 8:30 lands there and the whole
+    // series with it, two days and half an hour later: a new pattern on Wednesdays at 9:00 and
+    // its exceptions moved alike (the Monday deleted above is now Wednesday 11/03).
+    cal->activeView().showDay(QDate(2026, 3, 18));
+    cal->activeView().setSelection(QDateTime(QDate(2026, 3, 18), QTime(9, 0)), QDateTime(QDate(2026, 3, 18), QTime(9, 30)),
+                                   false);
+    vista->ActualizarBotonesEdicion();
+    ASSERT_TRUE(vista->Toolbar4->Boton(8)->isEnabled());
+    const Instantanea antesPegar = foto();
+    vista->Toolbar4->ButtonClick(8); // "Pegar"
+    EXPECT_TRUE(respuestas.empty());
+    d = antesPegar.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), (QStringList{"CalendarEvents", "CalendarRecurrencePatterns"})) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarRecurrencePatterns"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), filasSerie) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("CalendarEvents") + d.borradas("CalendarEvents") + d.borradas("CalendarRecurrencePatterns"), 0);
+    EXPECT_EQ(fila("SELECT strftime('%H:%M', EventStartTime) || '|' || OptionsData1 || '|' || OptionsData4 FROM "
+                   "CalendarRecurrencePatterns ORDER BY RecurrencePatternID DESC LIMIT 1")
+                  .toString(),
+              QStringLiteral("09:00|2|8"));
+    for (const QDate& dia : {QDate(2026, 3, 18), QDate(2026, 3, 25), QDate(2026, 3, 4)}) {
+        cal->activeView().showDay(dia);
+        const EventPtr e = enModelo(kSemanal, dia);
+        ASSERT_TRUE(e) << dia.toString().toStdString();
+        EXPECT_EQ(e->startTime().time(), QTime(9, 0)) << dia.toString().toStdString();
+        EXPECT_NE(e->recurrenceState(), RecurrenceNotRecurring) << dia.toString().toStdString();
+    }
+    for (const QDate& dia : {QDate(2026, 3, 11), QDate(2026, 3, 23), QDate(2026, 3, 30)}) {
+        cal->activeView().showDay(dia);
+        EXPECT_FALSE(enModelo(kSemanal, dia)) << dia.toString().toStdString();
+    }
 }
