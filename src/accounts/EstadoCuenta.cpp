@@ -293,7 +293,7 @@ void Generador::modoMayor() {
     lineas(QStringLiteral("D"));
     if (!compras())
         sql(QStringLiteral("Update Aux_mayores set Detalle = (Select MAX(Tco_Origen + IdComprobante_origen) From "
-                           "Mv_Aplicacion with(nolock) Where tco_origen = 'RM' and Aux_mayores.TC = Mv_APLICACION.TC AND "
+                           "Mv_Aplicacion with(nolock) Where tco_origen IN ('RM', '  RM') and Aux_mayores.TC = Mv_APLICACION.TC AND "
                            "Aux_mayores.SUCURSAL = Mv_APLICACION.SUCURSAL AND Aux_mayores.NUMERO = Mv_APLICACION.NUMERO "
                            "AND Aux_mayores.LETRA = Mv_APLICACION.LETRA) WHERE USUARIO = ?"),
             {m_clave});
@@ -384,7 +384,7 @@ void Generador::modoLibroIva() {
         {m_clave, p.Circuito, m_fd, m_fh, m_desde, m_hasta});
     if (p.IncluyeProforma) {
         const QString tipos =
-            compras() ? QStringLiteral(" (tc='FPC' or tc='NCCP')") : QStringLiteral(" (tc='NCFP' or tc='FP')");
+            compras() ? QStringLiteral(" (tc IN ('FPC', ' FPC') or tc='NCCP')") : QStringLiteral(" (tc='NCFP' or tc IN ('FP', '  FP'))");
         sql(QStringLiteral("Insert Into Aux_Mayores (Cuenta,Fecha,TC,Sucursal,Numero,Letra,[IMPORTE-HABER],[IMPORTE-DEBE],"
                            "[SALDO_PARCIAL],[SALDO_ACTUAL], IdVendedor,Vencimiento,Detalle,USUARIO) SELECT "
                            "MV_ASIENTOS.CUENTA, MV_ASIENTOS.FECHA, MV_ASIENTOS.TC, MV_ASIENTOS.SUCURSAL, "

@@ -935,6 +935,13 @@ void frmMain::cambiaConfiguracionDeUsuario(const QString& nuevo) {
     ModGlobal::GrabaConfigFormDe(saliente, this, QString(), QString(), false);
     m_usuarioConfig = nuevo;
     ModGlobal::AplicaEstadoControles(this, m_estadoInicial);
+    // Those values were taken before the start put its user on line, and a pair of options cannot
+    // go back to "neither": the arriving user starts on line, as at a start, unless their own rows
+    // name the option.
+    {
+        QSignalBlocker a(m_tareas.optOnline), b(m_tareas.optOffline);
+        m_tareas.optOnline->setChecked(true);
+    }
     ModGlobal::LeeConfigFormDe(nuevo, this, QString(), QString());
 }
 

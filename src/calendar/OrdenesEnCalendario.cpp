@@ -35,7 +35,7 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
     const QDate hoy = base::Clock::serverNow().date();
     ado::RecordsetPtr ordenes;
     if (!db().AbrirRecordset(
-            QStringLiteral("Select * from v_mv_cpte where tc = 'OT' and FECHAESTINICIO >= ? order by FECHAESTINICIO"),
+            QStringLiteral("Select * from v_mv_cpte where tc IN ('OT', '  OT') and FECHAESTINICIO >= ? order by FECHAESTINICIO"),
             QVariantList{QDateTime(hoy, QTime(0, 0))}, ordenes))
         return r;
     while (!ordenes->Eof()) {

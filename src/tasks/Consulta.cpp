@@ -174,7 +174,7 @@ void CargaRapida(PanelTareas& p) {
     QVector<ItemRapido>& clientes = p.LstCli[4];
     clientes.clear();
     if (auto l = filas(lee(QStringLiteral("select * from ( select cuenta,nombre, count(cuenta) as cantidad from v_mv_cpte "
-                                          "where tc = 'ot' and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
+                                          "where tc IN ('OT', '  OT') and fecha >= ? group by cuenta,nombre ) a order by cantidad desc"),
                            {desde}))) {
         const int cNombre = l->col("nombre"), cCuenta = l->col("cuenta");
         for (long f = 0; f < l->filas(); ++f) agrega(clientes, linea(Celda(*l, f, cNombre), Celda(*l, f, cCuenta)));

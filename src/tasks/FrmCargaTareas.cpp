@@ -859,7 +859,6 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
             base::vb::OKOnly);
         return;
     }
-    const int colInicio = IndColTareas(lista, QStringLiteral("Fh.Est.Inicio"));
     const int colId = IndColTareas(lista, QStringLiteral("ID"));
     for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
         const QModelIndex it = lista->index(i, 0);
@@ -885,8 +884,10 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) ||
             finalizadas == 0)
             continue;
+        // The movement is dated when it is recorded, as every other change of state: dated with the
+        // planned start it would sort before the line's earlier movements and not be its current state.
         double nro = 0;
-        QString obs, fecha = colInicio >= 0 ? lista->index(i, colInicio).data().toString() : QString();
+        QString obs, fecha;
         ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
                                            QStringLiteral("OT"), secuencia, fecha);
     }

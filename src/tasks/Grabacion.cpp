@@ -182,6 +182,26 @@ QString MensajeEstadoNoRegistrado(bool ocupada, const QString& falla) {
 
 namespace {
 
+// The planned line worked hours belong to: the one "Horas" was called on while it is still a line of
+// this order and task, else the order's only line of the task. Empty when there is none, or when
+// the order has several lines of the task and none was named (Varias then tells which case).
+QString LineaDeLasHoras(PanelTareas& p, const QString& orden, bool* Varias = nullptr) {
+    if (Varias) *Varias = false;
+    const QVariantList clave = tipoOrden() + QVariantList{orden, u().CodigoFijo(tx(p, "IdTarea"), 4)};
+    const QString base = QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND "
+                                        "IDTAREA = ?");
+    bool ok = false;
+    const qint64 id = p.LineaHoras.trimmed().toLongLong(&ok);
+    if (ok && HayFila(lee(base + QStringLiteral(" AND ID = ?"), clave + QVariantList{id}))) return QString::number(id);
+    auto rs = lee(base + QStringLiteral(" ORDER BY ID"), clave);
+    if (!HayFila(rs)) return QString();
+    const QString unica = texto(*rs, "ID").trimmed();
+    rs->MoveNext();
+    if (!HayFila(rs)) return unica;
+    if (Varias) *Varias = true;
+    return QString();
+}
+
 // The state movement of the saved task, and its finishing when the state is final. The movement is
 // judged by the transition rule inside its own write (another workstation may have moved the line
 // since the panel's check); a refused change records nothing and finishes nothing. A final state
@@ -231,6 +251,19 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"),
             id = idLinea, fin;
     const bool silencio = p.SinAvisos && !numerada;
+    // Only a known line is finished: without one the finishing would take every open line of the
+    // task code, also those nobody worked.
+    if (id.isEmpty()) {
+        bool varias = false;
+        LineaDeLasHoras(p, orden, &varias);
+        if (varias && !silencio)
+            base::MsgBox(QStringLiteral("Las horas se grabaron con su estado, pero no se finalizó ninguna línea: la orden "
+                                        "tiene varias líneas de la tarea %1 y no se sabe a cuál corresponden. Finalice la "
+                                        "línea desde la lista de tareas.")
+                             .arg(tx(p, "IdTarea").trimmed()),
+                         base::vb::Information, QStringLiteral("Atención"));
+        return true;
+    }
     if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio, nullptr,
                                      tipo == QLatin1String("T") ? codigo : QString())) {
         if (!idCargada.isEmpty() && Enlaces().RefrescaFila) Enlaces().RefrescaFila(idCargada, TipoFila::Tarea);
@@ -408,6 +441,7 @@ bool PreparaOrdenTarea(PanelTareas& p) {
 bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     const bool diario = tipo == TipoFila::Diario;
     p.sueltaCargada();
+    p.LineaHoras.clear();
     p.IdTareaCargada = ID.trimmed();
     p.CargadaDiario = diario;
     p.AyudaObservaciones.clear();
@@ -687,7 +721,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     bool ocupada = false;
     try {
         r.estadoFinal =
-            RegistraEstadoTarea(p, orden, r.numerada, diario ? QString() : idCargada, diario ? 0 : secuencia, ocupada);
+            RegistraEstadoTarea(p, orden, r.numerada, diario ? LineaDeLasHoras(p, orden) : idCargada, diario ? 0 : secuencia,
+                                ocupada);
     } catch (const base::VbError& e) {
         error(e.Description());
     }
@@ -869,7 +904,8 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
     pon(p, "FECHA", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFecha()));
     pon(p, "HoraInicio", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtHora()));
     p.MarcaDiario = true;
-    // The hours are a new row: the main task stays as it is stored.
+    // The hours are a new row: the main task stays as it is stored, and is the line they belong to.
+    p.LineaHoras = p.CargadaDiario ? QString() : p.IdTareaCargada;
     p.sueltaCargada();
     // A prompt shown in the empty box, never stored as the observations.
     p.AyudaObservaciones = QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas");

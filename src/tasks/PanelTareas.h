@@ -93,6 +93,9 @@ public:
     // with IdTareaCargada, whatever the worked-hours marker shows later.
     bool CargadaDiario = false;
     QString OrdenCargada;
+    // The ID of the planned line "Horas" prepared the worked hours for: a final state saved with
+    // them finishes that line alone. Kept until the next load or "Horas".
+    QString LineaHoras;
     // Data fields (in capitals) of the loaded row that were stored as Null: saved back as Null
     // while they stay empty ("OBSERVACIONES" stands for the observations box).
     QSet<QString> NulosCargados;

@@ -261,9 +261,9 @@ SentenciaConsulta ArmaConsultaCptes(const ModoConsulta& modo, QString& Filtro, c
                 " dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPROBANTE = dbo.MV_APLICACION.IDComprobante_Origen AND") +
             QStringLiteral(" dbo.V_MV_Stock.TC = dbo.MV_APLICACION.Tco_Origen") +
             QStringLiteral(
-                " WHERE     (dbo.V_MV_Stock.TC = N'RM') AND (dbo.V_MV_Stock.IDVIAJE = N'TTE') AND "
-                "(dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC = N'FC' OR dbo.MV_APLICACION.TC = N'TKFC' "
-                "OR dbo.MV_APLICACION.TC = N'TK') ") +
+                " WHERE     (dbo.V_MV_Stock.TC IN (N'RM', N'  RM')) AND (dbo.V_MV_Stock.IDVIAJE = N'TTE') AND "
+                "(dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC IN (N'FC', N'  FC') OR dbo.MV_APLICACION.TC = N'TKFC' "
+                "OR dbo.MV_APLICACION.TC IN (N'TK', N'  TK')) ") +
             optFiltro +
             QStringLiteral(
                 " GROUP BY dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,dbo.V_MV_Stock."

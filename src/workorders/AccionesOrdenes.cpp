@@ -309,7 +309,7 @@ PropuestaOrigen ProponerOrigen(const QString& claveSeleccionada) {
         auto cta = ordenes::Lee(QStringLiteral("SELECT Descripcion FROM MA_CUENTAS WHERE Codigo = ?"), {p.Cuenta});
         if (cta && !cta->Eof()) p.Descripcion = texto(cta, "Descripcion");
         auto primera =
-            ordenes::Lee(QStringLiteral("Select top 1 * from v_mv_cpte where tc = 'ot' and anulada = 0 and cuenta = "
+            ordenes::Lee(QStringLiteral("Select top 1 * from v_mv_cpte where tc IN ('OT', '  OT') and anulada = 0 and cuenta = "
                                         "? and isnull(sucursalcuenta, '') = ? order by fecha asc"),
                          {p.Cuenta, sucursal});
         if (primera && !primera->Eof()) {

@@ -128,7 +128,7 @@ void FrmOTCronoAuto::CargarOT() {
     }
     while (rs && !rs->Eof()) {
         try {
-            auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc = 'OT' and idcomprobante = ?"),
+            auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc IN ('OT', '  OT') and idcomprobante = ?"),
                                    {texto(*rs, "IdComprobante")});
             if (ot && !ot->Eof()) {
                 QList<QStandardItem*> fila;

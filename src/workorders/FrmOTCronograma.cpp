@@ -140,7 +140,7 @@ void FrmOTCronograma::CargarOT() {
     CmbFrecuencia->setEditText(QString());
     CmbFrecuencia->addItems({QString(), "Dia/s", "Semana/s", "Mes/es", "Año/s"});
     try {
-        auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc = 'OT' and idcomprobante = ?"), {nroOt});
+        auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc IN ('OT', '  OT') and idcomprobante = ?"), {nroOt});
         if (!ot || ot->Eof()) {
             base::MsgBox(QStringLiteral("OT Inexistente"), base::vb::OKOnly);
             return;
@@ -239,7 +239,7 @@ bool FrmOTCronograma::ActualizaCronograma() {
     }
 
     try {
-        auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc = 'OT' and idcomprobante = ?"), {nroOt});
+        auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc IN ('OT', '  OT') and idcomprobante = ?"), {nroOt});
         if (!ot || ot->Eof()) return true;
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
         const bool existe = cr && !cr->Eof();

@@ -359,8 +359,8 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
                         "V_MV_Cpte.IDCOMPROBANTE ");
     if (f.Agrupar)
         q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC left outer join v_mv_cronograma on "
-                            "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante  WHERE (V_MV_Cpte.TC = N'OT') ");
-    else q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'OT')");
+                            "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante  WHERE (V_MV_Cpte.TC IN (N'OT', N'  OT')) ");
+    else q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC IN (N'OT', N'  OT'))");
     const QDateTime desde = FechaFiltro(f.FechaDesde), hasta = FechaFiltro(f.FechaHasta);
     if (desde.isValid()) {
         q += QStringLiteral(" AND V_MV_Cpte.FECHAESTINICIO >= ? ");
@@ -660,7 +660,7 @@ SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f) {
     q = QStringLiteral("SELECT V_MV_Cpte.*, MV_APLICACION.TC AS AP_TC, MV_APLICACION.IDComprobante AS AP_IDCPTE ") +
         QStringLiteral("FROM MV_APLICACION RIGHT OUTER JOIN V_MV_Cpte ON MV_APLICACION.IDComprobante_Origen = "
                        "V_MV_Cpte.IDCOMPROBANTE ") +
-        QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'NP')");
+        QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC IN (N'NP', N'  NP'))");
     if (!f.TodosVendedores && !f.Vendedores.isEmpty()) {
         q += QStringLiteral(" AND (V_mv_Cpte.idvendedor IN (") + data::Marcas(f.Vendedores.size()) + QStringLiteral(") )");
         for (const QString& v : f.Vendedores) s.valores << v;

@@ -255,7 +255,7 @@ void ControlarCronogramas() {
                 for (; rs && !rs->Eof(); rs->MoveNext()) maestros.push_back(maestroDe(*rs));
                 auto ot = ordenes::Lee(
                     QStringLiteral("select distinct v_mv_cpte.idcomprobante from v_mv_cpte inner join v_mv_cronograma on "
-                                   "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante where v_mv_cpte.tc = 'OT' and "
+                                   "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante where v_mv_cpte.tc IN ('OT', '  OT') and "
                                    "v_mv_cronograma.principal = 1"));
                 for (; ot && !ot->Eof(); ot->MoveNext()) conPlantilla.insert(texto(*ot, QStringLiteral("idcomprobante")));
                 auto oc = ordenes::Lee(QStringLiteral(
@@ -424,7 +424,7 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
     try {
         auto occ = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where id = ?"), {ID});
         if (!occ || occ->Eof() || texto(*occ, QStringLiteral("IdComprobante")).trimmed() != QLatin1String("0")) return false;
-        auto tpl = ordenes::Lee(QStringLiteral("select * from v_mv_cpte  with(nolock) where v_mv_cpte.tc='OT' and "
+        auto tpl = ordenes::Lee(QStringLiteral("select * from v_mv_cpte  with(nolock) where v_mv_cpte.tc IN ('OT', '  OT') and "
                                                "v_mv_cpte.idcomprobante= ? and anulada=0"),
                                 {IdComprobanteOrigen});
         if (!tpl || tpl->Eof()) return false;

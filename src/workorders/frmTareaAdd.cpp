@@ -537,7 +537,7 @@ void frmTareaAdd::GrabaTarea() {
                     "AND IDCOMPLEMENTO = ? AND LTRIM(RTRIM(ISNULL(nrofactura, ''))) <> ''"),
                 {ot, comp});
             if (!facturada || facturada->Eof())
-                facturada = ordenes::Lee(QStringLiteral("SELECT TOP 1 ID FROM MV_APLICACION WHERE TCO_ORIGEN = 'OT' AND "
+                facturada = ordenes::Lee(QStringLiteral("SELECT TOP 1 ID FROM MV_APLICACION WHERE TCO_ORIGEN IN ('OT', '  OT') AND "
                                                         "IDCOMPROBANTE_ORIGEN = ?"),
                                          {ot});
             if (facturada && !facturada->Eof()) {

@@ -324,8 +324,9 @@ TEST_F(AgendaOperadorTest, TheArrivingUserGetsHisOwnTheme) {
               QStringLiteral("2007B"));
 }
 
-// ADMIN (on line) -> JPEREZ, who clicks "OFF LINE" -> ADMIN -> JPEREZ: at every step the stored
-// mark, the option and its colour agree, the user who left is off line, no other user changes.
+// ADMIN (on line) -> JPEREZ, who clicks "OFF LINE" -> ADMIN -> JPEREZ -> MGOMEZ, who never saved
+// settings: at every step the stored mark, the option and its colour agree, the user who left is
+// off line, a user without settings arrives on line, no other user changes.
 TEST_F(AgendaOperadorTest, PresenceAgreesAcrossChangesOfUser) {
     abre();
     const Instantanea antes = foto();
@@ -349,10 +350,14 @@ TEST_F(AgendaOperadorTest, PresenceAgreesAcrossChangesOfUser) {
     comprueba("ADMIN", true, "JPEREZ");
     cambiaUsuario(QStringLiteral("JPEREZ"));
     comprueba("JPEREZ", false, "ADMIN");
+    // MGOMEZ has no saved settings: she arrives on line, not off line as the user who left.
+    cambiaUsuario(QStringLiteral("MGOMEZ"));
+    comprueba("MGOMEZ", true, "JPEREZ");
 
     auto d = antes.cambiosHasta(foto());
     for (const auto& c : d.porTabla.value(QStringLiteral("TA_USUARIOS")).cambiadas)
-        EXPECT_TRUE(c.first.contains(QStringLiteral("ADMIN")) || c.first.contains(QStringLiteral("JPEREZ")))
+        EXPECT_TRUE(c.first.contains(QStringLiteral("ADMIN")) || c.first.contains(QStringLiteral("JPEREZ")) ||
+                    c.first.contains(QStringLiteral("MGOMEZ")))
             << c.first.toStdString();
     EXPECT_EQ(d.insertadas("TA_USUARIOS") + d.borradas("TA_USUARIOS"), 0);
     EXPECT_FALSE(d.tablas().contains(QStringLiteral("CalendarEvents")));
@@ -389,7 +394,8 @@ TEST_F(AgendaOperadorTest, TheSearchSkipsADeletedOccurrenceAndFindsALiveSeries) 
 
 // The Delete key and "Cortar" on an occurrence ask whether only it or the whole series goes, as
 // the pop-up menu does: Cancel changes nothing, "Borrar solo este evento" removes that Monday
-// alone, "Borrar toda la serie" removes the series with its pattern and nothing else.
+// alone, "Borrar toda la serie" removes the series with its pattern and nothing else, and "Pegar"
+// brings the cut series back as a series where it is pasted.
 TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     abre();
     agendaGrupal();
@@ -441,4 +447,36 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
     EXPECT_EQ(fila("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ?", {patron}).toLongLong(), 0);
     cal->activeView().showDay(QDate(2026, 3, 23));
     EXPECT_FALSE(enModelo(kSemanal, QDate(2026, 3, 23)));
+
+    // "Pegar" on Wednesday 18/03 at 9:00: the cut Monday 16/03 8:30 lands there and the whole
+    // series with it, two days and half an hour later: a new pattern on Wednesdays at 9:00 and
+    // its exceptions moved alike (the Monday deleted above is now Wednesday 11/03).
+    cal->activeView().showDay(QDate(2026, 3, 18));
+    cal->activeView().setSelection(QDateTime(QDate(2026, 3, 18), QTime(9, 0)), QDateTime(QDate(2026, 3, 18), QTime(9, 30)),
+                                   false);
+    vista->ActualizarBotonesEdicion();
+    ASSERT_TRUE(vista->Toolbar4->Boton(8)->isEnabled());
+    const Instantanea antesPegar = foto();
+    vista->Toolbar4->ButtonClick(8); // "Pegar"
+    EXPECT_TRUE(respuestas.empty());
+    d = antesPegar.cambiosHasta(foto());
+    EXPECT_EQ(d.tablas(), (QStringList{"CalendarEvents", "CalendarRecurrencePatterns"})) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarRecurrencePatterns"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("CalendarEvents"), filasSerie) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("CalendarEvents") + d.borradas("CalendarEvents") + d.borradas("CalendarRecurrencePatterns"), 0);
+    EXPECT_EQ(fila("SELECT strftime('%H:%M', EventStartTime) || '|' || OptionsData1 || '|' || OptionsData4 FROM "
+                   "CalendarRecurrencePatterns ORDER BY RecurrencePatternID DESC LIMIT 1")
+                  .toString(),
+              QStringLiteral("09:00|2|8"));
+    for (const QDate& dia : {QDate(2026, 3, 18), QDate(2026, 3, 25), QDate(2026, 3, 4)}) {
+        cal->activeView().showDay(dia);
+        const EventPtr e = enModelo(kSemanal, dia);
+        ASSERT_TRUE(e) << dia.toString().toStdString();
+        EXPECT_EQ(e->startTime().time(), QTime(9, 0)) << dia.toString().toStdString();
+        EXPECT_NE(e->recurrenceState(), RecurrenceNotRecurring) << dia.toString().toStdString();
+    }
+    for (const QDate& dia : {QDate(2026, 3, 11), QDate(2026, 3, 23), QDate(2026, 3, 30)}) {
+        cal->activeView().showDay(dia);
+        EXPECT_FALSE(enModelo(kSemanal, dia)) << dia.toString().toStdString();
+    }
 }

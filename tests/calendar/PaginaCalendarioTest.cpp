@@ -268,10 +268,21 @@ TEST_F(PaginaCalendarioTest, WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEn
               {desde})
             .toLongLong();
     ASSERT_GT(sinEntrada, 0);
+    // One more order without an entry, stored right-aligned ("  OT") by another program of the suite.
+    const QString derecha =
+        valor(QStringLiteral("SELECT O.IdComprobante FROM V_MV_CPTE O WHERE O.TC = 'OT' AND O.FECHAESTINICIO < ? AND NOT "
+                             "EXISTS (SELECT 1 FROM CalendarEvents E WHERE E.IdComprobante = O.IdComprobante) ORDER BY "
+                             "O.IdComprobante"),
+              {desde})
+            .toString();
+    ASSERT_FALSE(derecha.isEmpty());
+    sqlite("UPDATE V_MV_CPTE SET TC = '  OT', FECHAESTINICIO = '2026-03-13 09:00:00' WHERE TC = 'OT' AND IdComprobante = ?",
+           {derecha});
 
     const calendar::ResultadoOrdenes r = calendar::InsertarOrdenesTrabajo();
     EXPECT_EQ(r.errores, 0);
-    EXPECT_EQ(r.insertadas, sinEntrada);
+    EXPECT_EQ(r.insertadas, sinEntrada + 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE IdComprobante = ?"), {derecha}).toInt(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents")).toLongLong(), antes + r.insertadas);
     // Every order from today on has an entry now; the new ones are in the current agenda.
     EXPECT_EQ(valor(QStringLiteral(

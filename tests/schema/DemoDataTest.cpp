@@ -146,6 +146,12 @@ TEST(DemoData, WritesEveryAreaWithValidRows) {
     EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS T WHERE NOT EXISTS (SELECT 1 FROM V_MV_CPTE C "
                                      "WHERE C.TC = T.TC AND C.IDCOMPROBANTE = T.IDCOMPROBANTE)")),
               0);
+    // a supply line of an order holds the unit's price with and without VAT, and its total is the
+    // price with VAT times the quantity
+    EXPECT_GT(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND CANTIDAD > 1")), 0);
+    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND (ABS(TOTAL - IMPORTE * "
+                                     "CANTIDAD) > 0.01 OR ABS(IMPORTE - IMPORTE_S_IVA * 1.21) > 0.01)")),
+              0);
     // the numbering book continues after the last order written
     EXPECT_EQ(
         d.count(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'")),

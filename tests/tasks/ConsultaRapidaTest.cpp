@@ -116,15 +116,16 @@ QString nombre(const tasks::ItemRapido& r) { return r.Texto.left(r.Texto.indexOf
 
 TEST_F(Rapida, GridsListRecentCustomersMostUsedTasksHoursMinutesAndStates) {
     // Two recent orders of the supermarket (the sample order of the consortium is 2026-03-02, in
-    // the window too), and a dozen task rows on them.
+    // the window too), and a dozen task rows on them; both stored right-aligned ("  OT"), as other
+    // programs of the suite store them.
     for (int i = 2; i <= 3; ++i) {
         const QString id = QStringLiteral("00010000000%1X").arg(i);
         sqlite(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE) "
-                              "VALUES ('OT', ?, 0, '2026-03-05 00:00:00', '1120100002', 'SUPERMERCADO LA ESQUINA S.A.')"),
+                              "VALUES ('  OT', ?, 0, '2026-03-05 00:00:00', '1120100002', 'SUPERMERCADO LA ESQUINA S.A.')"),
                {id});
         for (int t = 1; t <= 12; ++t)
             sqlite(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA) "
-                                  "VALUES ('OT', ?, 0, ?, ?)"),
+                                  "VALUES ('  OT', ?, 0, ?, ?)"),
                    {id, t, QStringLiteral("%1").arg(t, 4)});
     }
     tasks::CargaRapida(*p);

@@ -117,6 +117,52 @@ TEST_F(EstadosLinea, FinishingALineInThePanelFinishesThatLineAlone) {
     EXPECT_EQ(finalizada(), 1);
 }
 
+// Another workstation adds a second line of task 1; the operator calls "Horas" on line 2, types
+// half an hour and FINALIZADA and saves. The hours are stored and line 2 alone is finished, with
+// its own movement; the second line, never worked, stays open without worked hours. Those hours loaded again and saved with FINALIZADA name no line: with two lines
+// of the task none is finished, and the operator is told.
+TEST_F(EstadosLinea, WorkedHoursWithAFinalStateFinishTheirLineAlone) {
+    const qint64 nueva = otraLineaDeLaTarea1();
+    ASSERT_TRUE(tasks::AsignarDatos(*p, QStringLiteral("2"), TipoFila::Tarea));
+    tasks::LlamarTareasDiarias(*p, true);
+    p->setTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("0:30"));
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("5"));
+    dlg->clear();
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto antes = foto();
+    bool fallo = true;
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_FALSE(abierta(2));
+    EXPECT_TRUE(abierta(nueva));
+    // The half hour typed and the line's own worked hours; nothing for the line nobody worked.
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << d.texto().toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("MINUTOS = 45")), 0);
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "5");
+    EXPECT_EQ(finalizada(), 0);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+
+    const QString horas =
+        valor(QStringLiteral("SELECT ID FROM V_MV_DIARIOS WHERE IDTAREA = '   1' AND MINUTOS = 30")).toString();
+    ASSERT_FALSE(horas.isEmpty());
+    ASSERT_TRUE(tasks::AsignarDatos(*p, horas, TipoFila::Diario));
+    p->ModoEdicion = true;
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("5"));
+    const auto antes2 = foto();
+    dlg->clear();
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    d = antes2.cambiosHasta(foto());
+    EXPECT_FALSE(d.tablas().contains(QStringLiteral("V_MV_CPTETAREAS"))) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 0) << d.texto().toStdString();
+    EXPECT_TRUE(abierta(nueva));
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("Atención|Las horas se grabaron con su estado, pero no se finalizó")))
+        << m.at(0).toStdString();
+}
+
 // CANCELADA (type "T") chosen in the panel closes the line without worked hours, as the state
 // window does; the other line and the order stay open.
 TEST_F(EstadosLinea, CancellingALineInThePanelRecordsNoWork) {

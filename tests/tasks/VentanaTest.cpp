@@ -8,6 +8,8 @@
 #include "tasks/Acople.h"
 #include "tasks/Grabacion.h"
 #include "app/Aspecto.h"
+#include "data/Emisor.h"
+#include "workorders/ABM_Varios.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +127,10 @@ TEST_F(Ventana, ThePanelDocksToEachSideAndComesBackOnTheSavedSide) {
 
 namespace {
 
+// Line 2 of order 1 is EN CURSO since 06/03 09:05; its planned start, shown in the list, is 06/03
+// 09:00. Ticked and finished on 10/03 it gets its end, its worked hours and a movement dated when
+// it is recorded, so that its current state reads FINALIZADA; the unticked line 1 and the order
+// stay as they were.
 TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     auto w = abreVentana();
     tasks::FrmCargaTareas* f = panel(*w);
@@ -133,24 +139,34 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
         {QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Fh.Est.Inicio"), QStringLiteral("ID")});
     for (const char* id : {"1", "2"}) {
         auto* it = new QTreeWidgetItem(lista, {QStringLiteral("2"), QStringLiteral("000100000001X"),
-                                               QStringLiteral("02/03/2026 09:00"), QString::fromLatin1(id)});
+                                               QStringLiteral("06/03/2026 09:00"), QString::fromLatin1(id)});
         it->setData(0, tasks::kRolClave, QStringLiteral("  OT000100000001X ") + QString::fromLatin1(id));
         it->setCheckState(0, QString::fromLatin1(id) == QLatin1String("2") ? Qt::Checked : Qt::Unchecked);
     }
-    const qint64 movimientos =
-        cuenta(QStringLiteral("V_MV_STATUS"), QStringLiteral("IDCOMPROBANTE = '000100000001X' AND IDTAREA = '   1'"));
-    const QVariant fin1 = valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1"));
+    const QString orden = QStringLiteral("000100000001X");
+    ASSERT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, QStringLiteral("1"), 2).trimmed(), "3");
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
+                                QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")};
+    const Instantanea antes = Instantanea::toma(dbs->company(), tablas);
     int recargas = 0;
     tasks::EnlacesTareas e = tasks::Enlaces();
     e.CargarListTareas = [&] { ++recargas; };
     tasks::setEnlacesTareas(e);
     f->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
     EXPECT_EQ(recargas, 1);
-    EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS"), QStringLiteral("IDCOMPROBANTE = '000100000001X' AND IDTAREA = '   1'")),
-              movimientos + 1);
-    EXPECT_TRUE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isValid());
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.tablas(), (QStringList{QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
+                                       QStringLiteral("V_MV_STATUS")}))
+        << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1);
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1);
     EXPECT_FALSE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isNull());
-    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1")), fin1); // not ticked
+    EXPECT_TRUE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 1")).isNull()); // not ticked
+    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_STATUS WHERE IDESTADO = ?"), {ModGlobal::EstadoFinalizado()})
+                  .toString(),
+              "2026-03-10 09:00:00");
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, QStringLiteral("1"), 2).trimmed(), "5");
     // Worked hours shown in the list cannot be saved or finished from the panel.
     f->Modelo().ListaRealizadas = [] { return true; };
     dlg->clear();

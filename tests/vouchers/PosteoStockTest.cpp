@@ -283,6 +283,32 @@ TEST_F(PosteoStock, UnRemitoDeTipoAlineadoALaDerechaMueveElStock) {
         << d.texto().toStdString();
 }
 
+// A line priced by another unit than the one counted ("KG", a numeric unit "1"): the posting
+// stores that unit code with the movement, as the suite's database keeps it, and nothing else.
+TEST_F(PosteoStock, LaUnidadDePrecioDeLaLineaQuedaConElMovimiento) {
+    existencia("TORNILLO", "   1", 10);
+    const QStringList tablas = {"V_MV_STOCK", "MV_ASIENTOS"};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    Grilla g({linea("TORNILLO", "4", {{40, "10"}, {14, "KG"}, {15, "2,5"}}), linea("TORNILLO", "1", {{40, "10"}, {14, "1"}})});
+    ClsCmnCptes c;
+    ArgumentosStock a;
+    a.IdDeposito = "1";
+    QString fecha = "11/03/2026";
+    ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000031X", "0", fecha, a)) << preguntas().join('\n').toStdString();
+    EXPECT_TRUE(preguntas().isEmpty()) << preguntas().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT group_concat(Ud_Pr || '|' || typeof(Ud_Pr), ';') FROM (SELECT Ud_Pr FROM V_MV_STOCK WHERE "
+                    "IDCOMPROBANTE = '000100000031X' ORDER BY ID)")
+                  .toString(),
+              "KG  |text;   1|text");
+    EXPECT_EQ(saldo("TORNILLO", "   1"), 5);
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.insertadas("V_MV_STOCK"), 2) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("V_MV_STOCK") + d.borradas("V_MV_STOCK") + d.cambiadas("MV_ASIENTOS") +
+                  d.borradas("MV_ASIENTOS"),
+              0)
+        << d.texto().toStdString();
+}
+
 TEST_F(PosteoStock, TransferenciaLlevaArticulosYComponentesDelOrigenAlDestino) {
     existencia("TORNILLO", "   1", 10);
     existencia("CHAPA", "   1", 3, "C1");

@@ -438,7 +438,7 @@ protected:
             {tc, id, letra, condicionIva});
         sql(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, "
                            "CANTIDAD, IMPORTE, TOTAL, IMPORTE_S_IVA, ALICIVA, NRO_LOTE, NRO_SERIE, UD_PR, IMPORTE_UD) "
-                           "VALUES (?, ?, 0, 'ART-001', 'Tabla de pino', 1, ?, ?, ?, 21, ?, ?, 2.5, 1234.5)"),
+                           "VALUES (?, ?, 0, 'ART-001', 'Tabla de pino', 1, ?, ?, ?, 21, ?, ?, 'P2', 1234.5)"),
             {tc, id, importe, importe, sinIva, lotes, series});
         const auto r = imprime(tc, id);
         EXPECT_TRUE(r.completo()) << r.mensaje.toStdString();
@@ -500,7 +500,7 @@ TEST_F(LineaArticuloTest, ColumnasDeMaderera) {
     data::configuracion().gMaderera = true;
     const Fila in = imprimeLinea(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("1"), 100, 100);
     data::configuracion().gMaderera = false;
-    EXPECT_EQ(CAMPO(in, "COLUMNA16"), "2,5");
+    EXPECT_EQ(CAMPO(in, "COLUMNA16"), "P2"); // the unit of price, a unit code
     EXPECT_EQ(CAMPO(in, "COLUMNA17"), "1234.5");
     EXPECT_EQ(CAMPO(in, "PIEDEPAGINA"), "<NULL>");
 }

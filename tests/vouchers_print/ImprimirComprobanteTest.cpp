@@ -256,22 +256,22 @@ TEST_F(DespachoTest, FormulasDeSeleccionPorTipo) {
         QString orden;
     } casos[] = {
         {"OT", "", false,
-         QStringLiteral(" {V_MV_CPTE.TC} = 'OT  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND "
+         QStringLiteral(" {V_MV_CPTE.TC} in ['OT  ', '  OT'] AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND "
                         "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-CAJA|ana'"),
          QString()},
-        {"OT", "", true, QStringLiteral(" {V_MV_CPTE.TC} = 'OT  '"), QString()},
+        {"OT", "", true, QStringLiteral(" {V_MV_CPTE.TC} in ['OT  ', '  OT']"), QString()},
         {"FCC", "{C_MV_CPTE.CUENTA}= '2110100001'", false,
          QStringLiteral("{C_MV_CPTE.CUENTA}= '2110100001' AND {C_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND "
-                        "{C_MV_CPTE.TC} = 'FCC'"),
+                        "{C_MV_CPTE.TC} in ['FCC ', ' FCC']"),
          QString()},
-        {"LQ", "{X.Y} = 1", true, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND {V_MV_CPTE.TC} = 'OT'"),
+        {"LQ", "{X.Y} = 1", true, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND {V_MV_CPTE.TC} in ['OT  ', '  OT']"),
          QString()},
         {"T3", "{X.Y} = 1", true, QStringLiteral("{X.Y} = 1"), QString()},
         {"CB", "", false,
          QStringLiteral(" {AUX_MV_CPTE.TC} = 'CB  ' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000100000123X' AND "
                         "{AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND  {AUX_MV_CPTE.USUARIO} = 'PC-CAJA|ANA'"),
          QString()},
-        {"OP", "", false, QStringLiteral(" {V_MV_CPTE.TC} = 'OP  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' "),
+        {"OP", "", false, QStringLiteral(" {V_MV_CPTE.TC} in ['OP  ', '  OP'] AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000123X' "),
          QStringLiteral("+{V_Mv_CpteInsumos.Id}")},
         {"ZZ", "{A.B} = 2", false, QStringLiteral("{A.B} = 2"), QStringLiteral("+{previo}")},
     };

@@ -165,6 +165,25 @@ TEST_F(AccionesOrdenesTest, EliminarBorraLaPendienteConTodoLoQueCuelgaYRespetaFi
                   .toStdString());
 }
 
+// The account's orders stored right-aligned ("  OT") by another program of the suite: the origin
+// proposed is still the account's first order.
+TEST_F(AccionesOrdenesTest, ElOrigenPropuestoEncuentraOrdenesAlineadasALaDerecha) {
+    const QString a = pendiente(0);
+    const QString cuenta = valor("SELECT CUENTA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {a}).toString();
+    const QString sucursal =
+        valor("SELECT IFNULL(SUCURSALCUENTA, '') FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {a}).toString();
+    const QString primera = valor("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND ANULADA = 0 AND CUENTA = ? AND "
+                                  "IFNULL(SUCURSALCUENTA, '') = ? ORDER BY FECHA",
+                                  {cuenta, sucursal})
+                                .toString();
+    ASSERT_FALSE(primera.isEmpty());
+    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET TC = '  OT' WHERE TC = 'OT' AND CUENTA = ?"), {cuenta});
+    const PropuestaOrigen p = ProponerOrigen(clave(a));
+    ASSERT_TRUE(p.hay);
+    EXPECT_EQ(p.Cuenta, cuenta);
+    EXPECT_EQ(p.Sucursal + p.Numero + p.Letra, primera);
+}
+
 TEST_F(AccionesOrdenesTest, CambiarOrigenSoloTocaLasOrdenesDeLaCuentaYSusCronogramas) {
     const QString a = pendiente(0);
     QString b;

@@ -220,6 +220,33 @@ TEST_F(GeneracionTest, GeneraCadaOrdenUnaVezConSusTareasNumeroYAgenda) {
     EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 2);
 }
 
+// The template stored right-aligned ("  OT"), as other programs of the suite store it: the start-up
+// pass expands its schedule, the generation dialog lists it, the schedule dialog loads it, and its
+// orders are generated with its task lines.
+TEST_F(GeneracionTest, PlantillaGuardadaAlineadaALaDerecha) {
+    sqlite("UPDATE V_MV_CPTE SET TC = '  OT' WHERE IDCOMPROBANTE = ?", {plantilla});
+    sqlite("UPDATE V_MV_CPTETAREAS SET TC = '  OT' WHERE IDCOMPROBANTE = ?", {plantilla});
+    sqlite("DELETE FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ?", {plantilla});
+    ModCronogramasOT::ControlarCronogramas();
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "IdComprobanteOrigen = '000100000007X'"), 3);
+
+    workorders::FrmOTCronoAuto a;
+    a.Form_Load();
+    EXPECT_EQ(a.OrdenesListadas(), QStringList{plantilla});
+    workorders::FrmOTCronograma c;
+    c.nroOt = plantilla;
+    c.CargarOT();
+    EXPECT_EQ(c.TxtFields[1]->text(), "3");
+    EXPECT_EQ(c.Grilla()->rowCount(), 3);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    int generadas = 0, fallidas = 0;
+    ASSERT_TRUE(ModCronogramasOT::GenerarOTsPendientes(plantilla, "15/01/2027", &generadas, &fallidas));
+    EXPECT_EQ(generadas, 2);
+    EXPECT_EQ(fallidas, 0);
+    EXPECT_EQ(cuenta("V_MV_CPTETAREAS", "IDCOMPROBANTE = '000200000040X'"), 2);
+}
+
 TEST_F(GeneracionTest, HorizonteDelDiaYFechasInvalidas) {
     sqlite("UPDATE V_MV_CRONOGRAMA SET Fecha_Inicio = '2026-12-14 09:00:00' WHERE Total_Repeticiones = 1");
     int generadas = -1;

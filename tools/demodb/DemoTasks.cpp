@@ -180,8 +180,11 @@ void Generator::makeOrdersAndTasks() {
                 const double amount = round2(a.price * qty);
                 supplies += amount;
                 supplyLines.append({&a, qty});
+                // IMPORTE and IMPORTE_S_IVA are the unit's price with and without VAT; TOTAL is the
+                // line's, IMPORTE times CANTIDAD.
+                const double unitWithVat = round2(a.price * 1.21);
                 supply.run({id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
-                            QString::fromLatin1(a.unit), qty, qty, round2(amount * 1.21), amount, round2(amount * 1.21)});
+                            QString::fromLatin1(a.unit), qty, qty, unitWithVat, a.price, round2(unitWithVat * qty)});
                 const QDate used = firstStart <= m_today ? firstStart : m_today;
                 const Lot lot = m_stock.take(QString::fromUtf8(a.id), qty, used);
                 stock.run({QStringLiteral("OT"), id, l, isoDay(used), QString::fromUtf8(a.id),

@@ -16,9 +16,17 @@ namespace calendarcontrol {
 
 namespace {
 
-// The control's clipboard: copies of the cut or copied items, shared by every control.
-EventList& clipboard() {
-    static EventList items;
+// One item of the control's clipboard: a copy of what was cut or copied, and the start the
+// operator had selected it at (for a series, the occurrence chosen), which a paste moves to the
+// selected slot.
+struct Recorte {
+    EventPtr item;
+    QDateTime ancla;
+};
+
+// The control's clipboard, shared by every control.
+QList<Recorte>& clipboard() {
+    static QList<Recorte> items;
     return items;
 }
 
@@ -52,6 +60,72 @@ EventPtr copyAsNew(const EventPtr& e) {
     c->customProperties().removeProperty(QStringLiteral("process_RecurrenceState"));
     c->customProperties().removeProperty(QStringLiteral("process_RecurrencePatternID"));
     return c;
+}
+
+// A new series with the master's contents, pattern and exceptions (none of them stored yet).
+EventPtr copySeries(const EventPtr& master) {
+    EventPtr c = master->cloneEvent();
+    c->setId(0);
+    c->customProperties().removeProperty(QStringLiteral("process_RecurrenceState"));
+    c->customProperties().removeProperty(QStringLiteral("process_RecurrencePatternID"));
+    if (PatternPtr p = c->recurrencePattern()) {
+        p->setId(0);
+        p->setMasterEventId(0);
+        c->setRecurrencePatternId(0);
+        for (const EventPtr& x : p->exceptions()) x->setId(0);
+    }
+    return c;
+}
+
+// The weekday bits moved by a number of days (Sunday 1 ... Saturday 64, Saturday wraps to Sunday).
+int rotateMask(int mask, qint64 days) {
+    const int d = int(((days % 7) + 7) % 7);
+    const int m = mask & DayMask::AnyDay;
+    return ((m << d) | (m >> (7 - d))) & DayMask::AnyDay;
+}
+
+bool singleDay(int mask) {
+    const int m = mask & DayMask::AnyDay;
+    return m != 0 && (m & (m - 1)) == 0;
+}
+
+// Moves a series by a span: its range and time, the days its rule names, and each exception's
+// original and own times, so every occurrence lands the same span later. The days of a monthly or
+// yearly rule are taken from where the anchor occurrence lands.
+void shiftSeries(const EventPtr& master, qint64 secs, const QDateTime& ancla, int scheduleId) {
+    const PatternPtr p = master->recurrencePattern();
+    if (!p) return;
+    const QDateTime antes(p->startDate(), p->startTime());
+    const QDateTime despues = antes.addSecs(secs);
+    const qint64 dias = antes.date().daysTo(despues.date());
+    const QDate llegada = ancla.addSecs(secs).date();
+    p->setStartDate(despues.date());
+    p->setStartTime(despues.time());
+    if (p->endMethod() == EndByDate && p->endDate().isValid()) p->setEndDate(p->endDate().addDays(dias));
+    switch (p->recurrenceType()) {
+    case RecurrenceWeekly: p->setDayMask(rotateMask(p->dayMask(), dias)); break;
+    case RecurrenceMonthly: p->setDayOfMonth(llegada.day()); break;
+    case RecurrenceYearly:
+        p->setMonthOfYear(llegada.month());
+        p->setDayOfMonth(llegada.day());
+        break;
+    case RecurrenceMonthNth:
+    case RecurrenceYearNth:
+        if (singleDay(p->dayMask())) p->setDayMask(rotateMask(p->dayMask(), dias));
+        if (p->whichDay() != WhichLast) p->setWhichDay(qMin(4, (llegada.day() - 1) / 7 + 1));
+        if (p->recurrenceType() == RecurrenceYearNth) p->setMonthOfYear(llegada.month());
+        break;
+    default: break;
+    }
+    for (const EventPtr& x : p->exceptions()) {
+        x->setExceptionStartOrig(x->exceptionStartOrig().addSecs(secs));
+        x->setExceptionEndOrig(x->exceptionEndOrig().addSecs(secs));
+        x->setStartTime(x->startTime().addSecs(secs));
+        x->setEndTime(x->endTime().addSecs(secs));
+        if (scheduleId != 0) x->setScheduleId(scheduleId);
+    }
+    if (scheduleId != 0) master->setScheduleId(scheduleId);
+    master->updateRecurrence(p);
 }
 
 } // namespace
@@ -127,9 +201,29 @@ bool CalendarControl::copySelectedToClipboard(int opCode, EventList* objetivo) {
     EventList items = m_selected;
     op.target = &items;
     if (!askPermission(op)) return false;
-    EventList& clip = clipboard();
+    QList<Recorte>& clip = clipboard();
     clip.clear();
-    for (const EventPtr& e : m_selected) clip << copyAsNew(e);
+    if (opCode == EditCut) {
+        // What is cut is what goes: a whole series (the page may have chosen it for an occurrence)
+        // is kept as the series, anchored at the occurrence the operator had selected.
+        for (const EventPtr& t : items) {
+            if (t->recurrenceState() == RecurrenceMaster && t->recurrencePattern()) {
+                QDateTime ancla = t->recurrencePattern()->firstOccurrenceStart();
+                for (const EventPtr& e : m_selected) {
+                    const EventPtr m = e->masterEvent();
+                    if (m && (m == t || m->id() == t->id())) {
+                        ancla = e->startTime();
+                        break;
+                    }
+                }
+                clip << Recorte{copySeries(t), ancla.isValid() ? ancla : t->startTime()};
+            } else {
+                clip << Recorte{copyAsNew(t), t->startTime()};
+            }
+        }
+    } else {
+        for (const EventPtr& e : m_selected) clip << Recorte{copyAsNew(e), e->startTime()};
+    }
     if (objetivo) *objetivo = items;
     return true;
 }
@@ -147,21 +241,28 @@ void CalendarControl::doPaste() {
     op.code = EditPaste;
     op.selection = m_selection;
     if (!askPermission(op)) return;
-    const EventList clip = clipboard();
-    const QDateTime base0 = clip.first()->startTime();
+    const QList<Recorte> clip = clipboard();
+    const QDateTime base0 = clip.first().ancla;
     bool ok = true;
     EventList added;
-    for (const EventPtr& src : clip) {
-        EventPtr n = copyAsNew(src);
-        const qint64 dur = src->startTime().secsTo(src->endTime());
+    for (const Recorte& r : clip) {
+        const EventPtr& src = r.item;
         QDateTime s;
         if (m_selection.allDay && !src->isAllDayEvent())
-            s = QDateTime(m_selection.begin.date().addDays(base0.date().daysTo(src->startTime().date())),
-                          src->startTime().time());
-        else s = m_selection.begin.addSecs(base0.secsTo(src->startTime()));
-        n->setStartTime(s);
-        n->setEndTime(s.addSecs(dur));
-        if (m_selection.scheduleId != 0) n->setScheduleId(m_selection.scheduleId);
+            s = QDateTime(m_selection.begin.date().addDays(base0.date().daysTo(r.ancla.date())), r.ancla.time());
+        else s = m_selection.begin.addSecs(base0.secsTo(r.ancla));
+        EventPtr n;
+        if (src->recurrenceState() == RecurrenceMaster && src->recurrencePattern()) {
+            // A cut series comes back as the series, every occurrence moved as the anchor moved.
+            n = copySeries(src);
+            shiftSeries(n, r.ancla.secsTo(s), r.ancla, m_selection.scheduleId);
+        } else {
+            n = copyAsNew(src);
+            const qint64 dur = src->startTime().secsTo(src->endTime());
+            n->setStartTime(s);
+            n->setEndTime(s.addSecs(dur));
+            if (m_selection.scheduleId != 0) n->setScheduleId(m_selection.scheduleId);
+        }
         if (m_data->addEvent(n)) added << n;
         else ok = false;
     }

@@ -415,8 +415,8 @@ struct Carga {
     }
 
     double aplicadaOrigen(const QString& codigo) {
-        auto rs = consulta(QStringLiteral("SELECT CantidadAplicada FROM VT_V_MV_INSUMOS_APLICACION WHERE (TCO_ORIGEN = 'RM' "
-                                          "or TCO_ORIGEN = 'NP') AND IDCOMPROBANTEORIGEN = ? AND IDARTICULO = ?"),
+        auto rs = consulta(QStringLiteral("SELECT CantidadAplicada FROM VT_V_MV_INSUMOS_APLICACION WHERE (TCO_ORIGEN IN ('RM', '  RM') "
+                                          "or TCO_ORIGEN IN ('NP', '  NP')) AND IDCOMPROBANTEORIGEN = ? AND IDARTICULO = ?"),
                            {SucNroLetra.trimmed(), fijo(codigo.trimmed(), 25)});
         const double v = HayFila(rs) ? util().ValorMoneda(valor(rs, QStringLiteral("CantidadAplicada"))) : 0;
         cierra(rs);

@@ -192,6 +192,12 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
                       bool SinFiltroComprobante, bool Stock, const QString& DestinoDefecto, int& DestinoSolicitado) {
     const auto q = [](const QString& v) { return formulaText(v); };
     const auto agrega = [&](const QString& c) { agregaClausula(FormulaSeleccion, c); };
+    // A voucher type stored by the suite's programs in either alignment ("OT  ", "  OT") is one type.
+    const auto tipo = [&](const char* campo, const QString& tc) {
+        const QVariantList f = inhouse::FormasCodigo(tc.trimmed());
+        return QStringLiteral("{%1} in [%2, %3]")
+            .arg(QLatin1String(campo), q(f.value(0).toString()), q(f.value(1).toString()));
+    };
     while (Formularios.size() < 4) Formularios << QString();
     if (OrdenReporte.isEmpty()) OrdenReporte << QString();
     const QString numero = IdComprobante.trimmed();
@@ -206,7 +212,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
     const bool retencion = enLista(Reporte, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS"});
 
     if (Stock) {
-        agrega(QStringLiteral(" {V_MV_STOCK.TC} = ") + q(TC));
+        agrega(QLatin1Char(' ') + tipo("V_MV_STOCK.TC", TC));
         if (conNumero) agrega(QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + q(numero) + QLatin1Char(' '));
         OrdenReporte[0].clear();
         pide(QStringLiteral("STK5"), QString(), QString());
@@ -214,10 +220,10 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
 
     const QString t = TC.trimmed();
     const QString clausulaPE =
-        QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'");
+        QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND ") + tipo("V_MV_CPTE.TC", QStringLiteral("PE"));
     if (enLista(t, {"OT", "PR", "RM", "FC", "FCE", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "REC", "EEFC", "EENC",
                     "EEND"})) {
-        agrega(QStringLiteral(" {V_MV_CPTE.TC} = ") + q(codigo));
+        agrega(QLatin1Char(' ') + tipo("V_MV_CPTE.TC", codigo));
         if (conNumero)
             agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
                    QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento) +
@@ -233,7 +239,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
             for (QString& f : Formularios) f = dos(f);
         }
     } else if (igual(t, "OP")) {
-        agrega(QStringLiteral(" {V_MV_CPTE.TC} = ") + q(codigo));
+        agrega(QLatin1Char(' ') + tipo("V_MV_CPTE.TC", codigo));
         if (conNumero) agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QLatin1Char(' '));
         OrdenReporte[0] = QStringLiteral("+{V_Mv_CpteInsumos.Id}");
         pide(tipoLetra, QString(), QString());
@@ -241,7 +247,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         OrdenReporte[0].clear();
         pide(QStringLiteral("ParteConsumoPE"), QString(), QString());
     } else if (igual(t, "IR")) {
-        agrega(QStringLiteral(" {V_MV_STOCK.TC} = 'IR'"));
+        agrega(QLatin1Char(' ') + tipo("V_MV_STOCK.TC", QStringLiteral("IR")));
         if (conNumero) agrega(QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + q(numero) + QLatin1Char(' '));
         OrdenReporte[0].clear();
         pide(QStringLiteral("IR-OC"), QString(), QString());
@@ -266,18 +272,18 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         pide(QStringLiteral("COMANDA_BAR2"), QString(), QString());
     } else if (igual(t, "T3")) {
         if (conNumero)
-            FormulaSeleccion = QStringLiteral("({v_mv_cpte.tc} = 'OT') and (") +
+            FormulaSeleccion = QStringLiteral("(") + tipo("v_mv_cpte.tc", QStringLiteral("OT")) + QStringLiteral(") and (") +
                                QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" )");
         pide(QStringLiteral("RP_MV_3ros"), estacion, QString());
     } else if (igual(t, "LQ")) {
         FormulaSeleccion =
-            QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
+            QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND ") + tipo("V_MV_CPTE.TC", QStringLiteral("OT"));
         pide(QStringLiteral("RP_Liq_Com"), estacion, QString());
     } else if (enLista(t, {"STK5", "STK7"})) {
         if (!igual(Reporte, "STK5CLIENTE")) pide(tipoLetra, QString(), QString());
     } else if (igual(t, "OPG")) {
         FormulaSeleccion.clear();
-        agrega(QStringLiteral("{V_MV_CPTE.TC} = ") + q(codigo));
+        agrega(tipo("V_MV_CPTE.TC", codigo));
         if (!retencion) {
             pide(tipoLetra, QString(), QString());
             if (conNumero)
@@ -296,7 +302,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
                        QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento));
             pide(QStringLiteral("LiqOPG"), QString(), QString());
         } else {
-            agrega(QStringLiteral("{V_MV_CPTE.TC} = ") + q(codigo));
+            agrega(tipo("V_MV_CPTE.TC", codigo));
             if (conNumero) agrega(QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero));
             pide(Reporte, QString(), QString());
         }
@@ -308,7 +314,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         OrdenReporte = QStringList{QString()};
         pide(tipoLetra, QString(), QString());
     } else if (igual(t, "AutOt")) {
-        agrega(QStringLiteral(" {V_MV_CPTE.TC} = ") + q(util().CodigoFijo(QStringLiteral("OT"), 4)));
+        agrega(QLatin1Char(' ') + tipo("V_MV_CPTE.TC", QStringLiteral("OT")));
         if (conNumero)
             agrega(QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) +
                    QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complementoDe(IdComplemento) +
@@ -318,7 +324,7 @@ void SeleccionPorTipo(const QString& TC, const QString& IdComprobante, const QSt
         for (QString& f : Formularios) f = Reporte;
     } else if (enLista(t, {"RMC", "OC", "FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "FPC", "LQCO"})) {
         pide(tipoLetra, QString(), QString());
-        agrega(QStringLiteral("{C_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND {C_MV_CPTE.TC} = ") + q(t));
+        agrega(QStringLiteral("{C_MV_CPTE.IDCOMPROBANTE} = ") + q(numero) + QStringLiteral(" AND ") + tipo("C_MV_CPTE.TC", t));
     }
 }
 
