@@ -26,6 +26,13 @@
 #include "platform/calendarcontrol/CustomProvider.h"
 #include <QDate>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Transaction;
+}
 
 namespace calendarcontrol {
 class CalendarControl;
@@ -66,6 +73,11 @@ public:
     void updatePattern(const PatternPtr& pattern, bool& done) override;
     void deletePattern(const PatternPtr& pattern, bool& done) override;
     void upcomingEvents(const QDateTime& from, int periodMinutes, calendarcontrol::EventList& events) override;
+    // A change made of several requests (a series saved with the exceptions it removed): one
+    // transaction on the provider's connection. What follows a stored event outside the calendar
+    // tables (an order's dates) is done once the change is kept.
+    bool beginChange() override;
+    bool endChange(bool keep) override;
 
 protected:
     // How each provider differs.
@@ -89,6 +101,9 @@ protected:
     // pattern may be written or deleted; a refusal has been shown to the operator.
     virtual bool PermiteEvento(const EventPtr&, bool nuevo) const { return true; }
     virtual bool PermitePatron(const PatternPtr&) const { return true; }
+    // The hint that makes a read inside a write's transaction hold what it read until the commit
+    // (SQL Server's update lock; the embedded engine's transaction holds the write lock already).
+    virtual QString PistaBloqueo() const { return QString(); }
 
     ado::ConnectionPtr m_cn;
     SQLDataHelper m_helper;
@@ -99,6 +114,14 @@ private:
     // Tells the operator that an event or a series was not stored, and why when known.
     static void AvisaNoGrabado(const QString& motivo);
     void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
+    // Inside the write of an exception: its series as stored now. Raises, with the reason, when
+    // the series is gone or another workstation deleted the occurrence; answers the stored
+    // exception row of the occurrence (0 when it has none), which the write changes instead of
+    // adding a second row for one occurrence.
+    int ExcepcionGuardada(const EventPtr& e);
+
+    std::unique_ptr<ado::Transaction> m_cambio;
+    std::vector<std::function<void()>> m_despues;
 };
 
 class providerSQLServer : public ProveedorCalendario {
@@ -122,6 +145,7 @@ protected:
     // Only the owner of an agenda (every user for the group agenda) writes or deletes its events.
     bool PermiteEvento(const EventPtr& e, bool nuevo) const override;
     bool PermitePatron(const PatternPtr& p) const override;
+    QString PistaBloqueo() const override { return QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) "); }
 
 private:
     QString AgendaDeSerie(int patternId) const;

@@ -46,6 +46,14 @@ public:
     virtual void deletePattern(const PatternPtr& pattern, bool& done) = 0;
     // Every ordinary event and master whose reminder falls due by from + periodMinutes.
     virtual void upcomingEvents(const QDateTime& from, int periodMinutes, EventList& events) = 0;
+
+    // Optional: the requests made between beginChange() and endChange() are one change of the
+    // store (a series saved together with the exceptions it removed). endChange(true) keeps all
+    // of them and answers false when they could not be kept; endChange(false) undoes every one.
+    // beginChange() answers false when no change can start (nothing is then requested). A store
+    // without transactions keeps each request as it is made.
+    virtual bool beginChange() { return true; }
+    virtual bool endChange(bool keep) { return keep; }
 };
 
 } // namespace calendarcontrol
