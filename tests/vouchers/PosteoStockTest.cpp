@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <optional>
 
 using namespace vouchers;
 
@@ -441,7 +442,9 @@ TEST_F(PosteoStock, DescargaDeInsumos) {
     sqlite("INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Operador, Coeficiente) VALUES ('SILICONA', "
            "'UN  ', 'GR  ', '*', 1000)");
     // sold by the kilogram, kept in units: column 76 is not the line's base quantity
-    Grilla g({linea("MEZCLA", "2", {{5, "KG"}, {70, "1"}, {76, "50"}, {40, "1"}}), linea("SELLADO", "3", {{40, "1"}})});
+    const std::vector<std::map<int, QString>> lineas = {linea("MEZCLA", "2", {{5, "KG"}, {70, "1"}, {76, "50"}, {40, "1"}}),
+                                                        linea("SELLADO", "3", {{40, "1"}})};
+    Grilla g(lineas);
     ClsCmnCptes c;
     QString fecha = "18/03/2026";
     {
@@ -451,7 +454,8 @@ TEST_F(PosteoStock, DescargaDeInsumos) {
         fuera.IdDeposito = "1";
         fuera.GeneraSentenciaSQL = true;
         fuera.SqlTemp = "-- previo";
-        EXPECT_FALSE(c.ActualizaStock(g.g, "RM", "000100000080X", "0", fecha, fuera));
+        Grilla otra(lineas);
+        EXPECT_FALSE(c.ActualizaStock(otra.g, "RM", "000100000080X", "0", fecha, fuera));
         EXPECT_TRUE(fuera.HayError);
         EXPECT_EQ(fuera.SqlTemp, "-- previo");
         EXPECT_TRUE(preguntas().join('\n').contains("dentro de la transacción")) << preguntas().join('\n').toStdString();
@@ -537,7 +541,13 @@ TEST_F(PosteoStock, UnPosteoQueFallaNoDejaNada) {
         a.GeneraSentenciaSQL = k.recoge;
         a.SqlTemp = "ANTES";
         QString fecha = "14/03/2026";
-        EXPECT_FALSE(c.ActualizaStock(g.g, k.tc, "000100000050X", "0", fecha, a));
+        {
+            // collected statements are claimed inside the caller's transaction, which the caller
+            // undoes after the refusal
+            std::optional<ado::Transaction> tx;
+            if (k.recoge) tx.emplace(db().gCnn);
+            EXPECT_FALSE(c.ActualizaStock(g.g, k.tc, "000100000050X", "0", fecha, a));
+        }
         EXPECT_TRUE(a.HayError);
         EXPECT_EQ(a.SqlTemp, "ANTES");
         EXPECT_EQ(cuenta("V_MV_STOCK"), 0);
