@@ -113,13 +113,60 @@ PatternPtr ProveedorCalendario::readPattern(int patternId) {
     return rs ? m_helper.CreateRPatternFromRS(*rs) : nullptr;
 }
 
+int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e) {
+    const int patron = e->recurrencePatternId();
+    const QString pista = PistaBloqueo();
+    auto serie = m_cn->Execute(QStringLiteral("SELECT RecurrencePatternID FROM CalendarRecurrencePatterns") + pista +
+                                   QStringLiteral(" WHERE RecurrencePatternID = ?"),
+                               QVariantList{patron});
+    auto filas = m_cn->Execute(QStringLiteral("SELECT * FROM CalendarEvents") + pista +
+                                   QStringLiteral(" WHERE RecurrencePatternID = ? AND RecurrenceState IN (1, 3)"),
+                               QVariantList{patron});
+    bool hayMaestro = false;
+    int guardada = 0;
+    bool borrada = false;
+    if (filas && filas->State() == ado::adStateOpen) {
+        const SQLDataHelper::Columnas c = SQLDataHelper::Columnas::De(*filas);
+        for (long i = 0; !filas->Eof(); ++i, filas->MoveNext()) {
+            const int estado = aEntero(filas->Fields()(QStringLiteral("RecurrenceState")).Value());
+            if (estado == RecurrenceMaster) {
+                hayMaestro = true;
+                continue;
+            }
+            const EventPtr x = m_helper.CreateEventFromRow(*filas, i, c, true);
+            if (!x || x->exceptionStartOrig() != e->exceptionStartOrig()) continue;
+            // Two rows for one occurrence (left by an older program): the write goes to the first.
+            if (guardada == 0 || x->id() < guardada) {
+                guardada = x->id();
+                borrada = x->isExceptionDeleted();
+            }
+        }
+    }
+    if (!data::HayFila(serie) || !hayMaestro)
+        throw base::VbError(base::err::InvalidProcedureCall,
+                            QStringLiteral("Otro puesto borró la serie de este evento; la agenda se vuelve a leer."),
+                            QStringLiteral("GrabaEvento"));
+    if (borrada && !e->isExceptionDeleted())
+        throw base::VbError(base::err::InvalidProcedureCall,
+                            QStringLiteral("Otro puesto borró este evento de la serie; la agenda se vuelve a leer."),
+                            QStringLiteral("GrabaEvento"));
+    return guardada;
+}
+
 bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) {
-    auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(nuevo ? 0 : e->id()), m_cn,
-             ado::adOpenDynamic, ado::adLockOptimistic);
-    if (!nuevo && rs->Eof()) return false; // the row is gone
+    // Every check of the write is made inside its transaction, on the rows as stored now.
     ado::Transaction t(m_cn);
-    if (nuevo) {
+    int fila = nuevo ? 0 : e->id();
+    if (e->recurrenceState() == RecurrenceException) {
+        // One occurrence has one exception row: a change or deletion of an occurrence that
+        // another workstation has changed already goes to that row.
+        if (const int guardada = ExcepcionGuardada(e); guardada != 0) fila = guardada;
+    }
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(fila), m_cn,
+             ado::adOpenDynamic, ado::adLockOptimistic);
+    if (fila != 0 && rs->Eof()) return false; // the row is gone
+    if (fila == 0) {
         Rt_Agenda::QuitaMarcaEntradaOrden(*e);
         rs->AddNew();
     }
@@ -128,9 +175,12 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
         throw base::VbError(base::err::InvalidProcedureCall, QStringLiteral("Un dato del evento no pudo asignarse."));
     }
     rs->Update();
-    if (nuevo) {
+    if (fila == 0) {
         nuevoId = aEntero(rs->Fields()(QStringLiteral("EventID")).Value());
         if (nuevoId <= 0) return false;
+    } else if (fila != e->id()) {
+        nuevoId = fila;
+        e->setId(fila);
     }
     rs->Close();
     t.commit();
@@ -158,6 +208,36 @@ bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuev
     rs->Close();
     t.commit();
     return true;
+}
+
+calendarcontrol::CustomProvider::Unit ProveedorCalendario::beginChange() {
+    if (!m_abierto) return Unit::Failed;
+    if (m_cambio) return Unit::Open;
+    try {
+        m_cambio = std::make_unique<ado::Transaction>(m_cn);
+    } catch (const base::VbError& e) {
+        AvisaNoGrabado(e.Description());
+        return Unit::Failed;
+    }
+    m_despues.clear();
+    return Unit::Open;
+}
+
+bool ProveedorCalendario::endChange(bool keep) {
+    if (!m_cambio) return keep;
+    std::unique_ptr<ado::Transaction> t = std::move(m_cambio);
+    std::vector<std::function<void()>> despues = std::move(m_despues);
+    m_despues.clear();
+    try {
+        if (keep) t->commit();
+        else t->rollback();
+    } catch (const base::VbError& e) {
+        if (keep) AvisaNoGrabado(e.Description());
+        return false;
+    }
+    if (keep)
+        for (const auto& f : despues) f();
+    return keep;
 }
 
 void ProveedorCalendario::AvisaNoGrabado(const QString& motivo) {
@@ -200,7 +280,8 @@ void ProveedorCalendario::updateEvent(const EventPtr& event, bool& done) {
         AvisaNoGrabado(e.Description());
         return;
     }
-    EventoGrabado(event, false, leido);
+    if (m_cambio) m_despues.push_back([this, event, leido] { EventoGrabado(event, false, leido); });
+    else EventoGrabado(event, false, leido);
 }
 
 void ProveedorCalendario::EventoGrabado(const EventPtr& e, bool, const QDateTime&) {
@@ -261,34 +342,6 @@ void ProveedorCalendario::deletePattern(const PatternPtr& pattern, bool& done) {
         done = true;
     } catch (const base::VbError&) {
         done = false;
-    }
-}
-
-calendarcontrol::CustomProvider::Unit ProveedorCalendario::beginChange() {
-    if (!m_abierto) return Unit::Failed;
-    try {
-        m_unidad.emplace(m_cn);
-        return Unit::Open;
-    } catch (const base::VbError& e) {
-        AvisaNoGrabado(e.Description());
-        return Unit::Failed;
-    }
-}
-
-bool ProveedorCalendario::endChange(bool keep) {
-    if (!m_unidad) return false;
-    if (!keep) {
-        m_unidad.reset(); // undone
-        return false;
-    }
-    try {
-        m_unidad->commit();
-        m_unidad.reset();
-        return true;
-    } catch (const base::VbError& e) {
-        m_unidad.reset();
-        AvisaNoGrabado(e.Description());
-        return false;
     }
 }
 

@@ -27,7 +27,9 @@
 #include "platform/ado/Transaction.h"
 #include <QDate>
 #include <QString>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace calendarcontrol {
 class CalendarControl;
@@ -68,8 +70,10 @@ public:
     void updatePattern(const PatternPtr& pattern, bool& done) override;
     void deletePattern(const PatternPtr& pattern, bool& done) override;
     void upcomingEvents(const QDateTime& from, int periodMinutes, calendarcontrol::EventList& events) override;
-    // A new series is stored in one transaction of the provider's connection: its pattern, its master
-    // and the pattern's master id.
+    // A change made of several requests is one transaction on the provider's connection: a new
+    // series (its pattern, its master and the pattern's master id), or a series saved with the
+    // exceptions it removed. What follows a stored event outside the calendar tables (an order's
+    // dates) is done once the change is kept.
     Unit beginChange() override;
     bool endChange(bool keep) override;
 
@@ -95,6 +99,9 @@ protected:
     // pattern may be written or deleted; a refusal has been shown to the operator.
     virtual bool PermiteEvento(const EventPtr&, bool nuevo) const { return true; }
     virtual bool PermitePatron(const PatternPtr&) const { return true; }
+    // The hint that makes a read inside a write's transaction hold what it read until the commit
+    // (SQL Server's update lock; the embedded engine's transaction holds the write lock already).
+    virtual QString PistaBloqueo() const { return QString(); }
 
     ado::ConnectionPtr m_cn;
     SQLDataHelper m_helper;
@@ -105,7 +112,14 @@ private:
     // Tells the operator that an event or a series was not stored, and why when known.
     static void AvisaNoGrabado(const QString& motivo);
     void agregaFilas(ado::Recordset& rs, calendarcontrol::EventList& events);
-    std::optional<ado::Transaction> m_unidad; // the unit of work begun by beginChange()
+    // Inside the write of an exception: its series as stored now. Raises, with the reason, when
+    // the series is gone or another workstation deleted the occurrence; answers the stored
+    // exception row of the occurrence (0 when it has none), which the write changes instead of
+    // adding a second row for one occurrence.
+    int ExcepcionGuardada(const EventPtr& e);
+
+    std::unique_ptr<ado::Transaction> m_cambio;
+    std::vector<std::function<void()>> m_despues;
 };
 
 class providerSQLServer : public ProveedorCalendario {
@@ -129,6 +143,7 @@ protected:
     // Only the owner of an agenda (every user for the group agenda) writes or deletes its events.
     bool PermiteEvento(const EventPtr& e, bool nuevo) const override;
     bool PermitePatron(const PatternPtr& p) const override;
+    QString PistaBloqueo() const override { return QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) "); }
 
 private:
     QString AgendaDeSerie(int patternId) const;

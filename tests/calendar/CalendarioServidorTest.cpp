@@ -12,6 +12,7 @@
 #include "platform/ado/odbc/OdbcSupport.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
+#include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "support/TdsFreeTds.h"
 #include "support/TestSupport.h"
@@ -219,6 +220,27 @@ TEST_F(CalendarioServidor, AnEntryWrittenAsATextLandsOnItsDay) {
         EXPECT_EQ(valor(QStringLiteral("SELECT StartDateTime FROM CalendarEvents")).toDateTime(),
                   QDateTime(QDate(2026, 12, fecha.left(2).toInt()), QTime(10, 30)));
     }
+}
+
+// Moving an occurrence reads its series and the occurrence's stored exception inside the write's
+// transaction under an update lock held to the commit, so that another workstation deleting or
+// moving it meanwhile waits instead of being overwritten.
+TEST_F(CalendarioServidor, AMovedOccurrenceReadsItsSeriesUnderLock) {
+    EventPtr m = evento(QStringLiteral("Reunión de técnicos"), dt(2026, 12, 14, 8, 30), 60);
+    PatternPtr p = m->makeRecurring();
+    p->setEndMethod(EndAfterOccurrences);
+    p->setEndAfterOccurrences(4);
+    ASSERT_TRUE(control->addEvent(m));
+    const EventList ocurrencias = expandSeries(m, dt(2026, 12, 21), dt(2026, 12, 22));
+    ASSERT_EQ(ocurrencias.size(), 1);
+    EventPtr o = ocurrencias[0];
+    o->setStartTime(dt(2026, 12, 22, 10, 0));
+    o->setEndTime(dt(2026, 12, 22, 11, 0));
+    ASSERT_TRUE(control->changeEvent(o)) << peer.log().right(3000).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrenceState = 3")).toInt(), 1);
+    EXPECT_TRUE(peer.log().contains(QLatin1String("FROM CalendarEvents WITH (UPDLOCK, HOLDLOCK) ")))
+        << peer.log().right(3000).toStdString();
+    EXPECT_TRUE(peer.log().contains(QLatin1String("FROM CalendarRecurrencePatterns WITH (UPDLOCK, HOLDLOCK) ")));
 }
 
 } // namespace calendarioservidor

@@ -18,12 +18,14 @@
 #include "vouchers/stock/Stock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <optional>
 
 using namespace vouchers;
 
@@ -466,15 +468,30 @@ TEST_F(PosteoStock, DescargaDeInsumos) {
     sqlite("INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Operador, Coeficiente) VALUES ('SILICONA', "
            "'UN  ', 'GR  ', '*', 1000)");
     // sold by the kilogram, kept in units: column 76 is not the line's base quantity
-    Grilla g({linea("MEZCLA", "2", {{5, "KG"}, {70, "1"}, {76, "50"}, {40, "1"}}), linea("SELLADO", "3", {{40, "1"}})});
+    const std::vector<std::map<int, QString>> lineas = {linea("MEZCLA", "2", {{5, "KG"}, {70, "1"}, {76, "50"}, {40, "1"}}),
+                                                        linea("SELLADO", "3", {{40, "1"}})};
+    Grilla g(lineas);
     ClsCmnCptes c;
+    QString fecha = "18/03/2026";
+    {
+        // Collected with no transaction open: the discharge's number and lots cannot be claimed,
+        // so the posting is refused and hands nothing to run.
+        ArgumentosStock fuera;
+        fuera.IdDeposito = "1";
+        fuera.GeneraSentenciaSQL = true;
+        fuera.SqlTemp = "-- previo";
+        Grilla otra(lineas);
+        EXPECT_FALSE(c.ActualizaStock(otra.g, "RM", "000100000080X", "0", fecha, fuera));
+        EXPECT_TRUE(fuera.HayError);
+        EXPECT_EQ(fuera.SqlTemp, "-- previo");
+        EXPECT_TRUE(preguntas().join('\n').contains("dentro de la transacción")) << preguntas().join('\n').toStdString();
+    }
     ArgumentosStock a;
     a.IdDeposito = "1";
     a.GeneraSentenciaSQL = true;
-    QString fecha = "18/03/2026";
-    ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000080X", "0", fecha, a)) << preguntas().join('\n').toStdString();
     {
         ado::Transaction tx(db().gCnn);
+        ASSERT_TRUE(c.ActualizaStock(g.g, "RM", "000100000080X", "0", fecha, a)) << preguntas().join('\n').toStdString();
         ASSERT_TRUE(db().EjecutaConsultaSQL(a.SqlTemp));
         tx.commit();
     }
@@ -550,7 +567,13 @@ TEST_F(PosteoStock, UnPosteoQueFallaNoDejaNada) {
         a.GeneraSentenciaSQL = k.recoge;
         a.SqlTemp = "ANTES";
         QString fecha = "14/03/2026";
-        EXPECT_FALSE(c.ActualizaStock(g.g, k.tc, "000100000050X", "0", fecha, a));
+        {
+            // collected statements are claimed inside the caller's transaction, which the caller
+            // undoes after the refusal
+            std::optional<ado::Transaction> tx;
+            if (k.recoge) tx.emplace(db().gCnn);
+            EXPECT_FALSE(c.ActualizaStock(g.g, k.tc, "000100000050X", "0", fecha, a));
+        }
         EXPECT_TRUE(a.HayError);
         EXPECT_EQ(a.SqlTemp, "ANTES");
         EXPECT_EQ(cuenta("V_MV_STOCK"), 0);
@@ -745,4 +768,130 @@ TEST_F(PosteoStock, DosPuestosTomanAsientosDistintos) {
                   .toInt(),
               0);
 }
+} // namespace posteotest
+
+// ---- two postings discharging the same lots at once ----
+
+namespace posteotest {
+
+constexpr int kPosteosDescarga = 6;
+
+// The worker of the test below: posts kit sales whose component CHAPA is taken from lots. "antes":
+// the statements are collected first and run afterwards in the program's transaction; "dentro":
+// collected inside the transaction that runs them.
+TEST(PosteoStockConcurrente, Descarga) {
+    const QString carpeta = qEnvironmentVariable("AGENDA_DESCARGA_CARPETA");
+    if (carpeta.isEmpty()) GTEST_SKIP() << "runs as a child process of PosteoStock.DosDescargasNoTomanElMismoLoteNiNumero";
+    const bool antes = qEnvironmentVariable("AGENDA_DESCARGA_MODO") == QLatin1String("antes");
+    const QString sucursal = qEnvironmentVariable("AGENDA_DESCARGA_SUCURSAL");
+    base::setDataDirForTests(carpeta);
+    auto& dialogos = testsupport::ScriptedDialogsFixture::installScripted();
+    ASSERT_TRUE(abreArchivoPosteo(QStringLiteral("EMPRESA")));
+    data::configuracion().gPeriodo = 2026;
+    data::configuracion().gUNegocio = "   1";
+    auto& db = data::gBaseDatos();
+    ClsCmnCptes c;
+    for (int i = 1; i <= kPosteosDescarga; ++i) {
+        Grilla g({linea("KIT", "1", {{40, "50"}})});
+        ArgumentosStock a;
+        a.IdDeposito = "1";
+        a.GeneraSentenciaSQL = true;
+        QString fecha = "17/03/2026";
+        const QString id = sucursal + QString::number(i).rightJustified(8, '0') + "X";
+        if (antes) {
+            dialogos.clear();
+            if (!c.ActualizaStock(g.g, "RM", id, "0", fecha, a)) {
+                const QString aviso = dialogos.questions().isEmpty() ? QString() : dialogos.questions().last().prompt;
+                std::cout << "RECHAZADO " << id.toStdString() << " " << aviso.toStdString() << " SQL=" << a.SqlTemp.size()
+                          << std::endl;
+                continue;
+            }
+            QThread::msleep(20); // the other workstation collects meanwhile
+            ado::Transaction tx(db.gCnn);
+            ASSERT_TRUE(db.EjecutaConsultaSQL(a.SqlTemp));
+            tx.commit();
+        } else {
+            ado::Transaction tx(db.gCnn);
+            ASSERT_TRUE(c.ActualizaStock(g.g, "RM", id, "0", fecha, a));
+            ASSERT_TRUE(db.EjecutaConsultaSQL(a.SqlTemp));
+            QThread::msleep(20); // the other workstation waits for this one's rows
+            tx.commit();
+        }
+        std::cout << "CPTE " << id.toStdString() << std::endl;
+    }
+    data::resetBasesDeDatos();
+}
+
+TEST_F(PosteoStock, DosDescargasNoTomanElMismoLoteNiNumero) {
+    abre(schema::TestDatabases::Storage::DataFolder);
+    preparaEmpresa([this](const QString& s, const QVariantList& p) { sqlite(s, p); });
+    tipo([this](const QString& s, const QVariantList& p) { sqlite(s, p); }, "RM", "S", "VENTAS");
+    tipo([this](const QString& s, const QVariantList& p) { sqlite(s, p); }, "PE", "S", "STOCK");
+    configuraEmpresa([this](const QString& k, const QString& v) { configura(k, v); });
+    // twelve sheets in two lots; twelve kits take twenty-four
+    existencia("CHAPA", "   1", 6, QString("L1").leftJustified(25));
+    existencia("CHAPA", "   1", 6, QString("L2").leftJustified(25));
+    data::resetBasesDeDatos();
+    const QString archivo = QDir(base::dataDir()).filePath(QStringLiteral("EMPRESA.db"));
+    const QStringList tablas{"V_MV_STOCK", "MV_ASIENTOS", "V_TA_CPTE"};
+
+    auto corre = [&](const char* modo) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("AGENDA_DESCARGA_CARPETA", base::dataDir());
+        env.insert("AGENDA_DESCARGA_MODO", modo);
+        QProcess a, b;
+        int n = 1;
+        for (QProcess* p : {&a, &b}) {
+            QProcessEnvironment e = env;
+            e.insert("AGENDA_DESCARGA_SUCURSAL", QString::number(n++).rightJustified(4, '0'));
+            p->setProcessEnvironment(e);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PosteoStockConcurrente.Descarga"});
+        }
+        QString salida;
+        for (QProcess* p : {&a, &b}) {
+            EXPECT_TRUE(p->waitForFinished(60000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+            salida += out;
+        }
+        return salida;
+    };
+    auto lotesEnNegativo = [&] {
+        EXPECT_TRUE(abreArchivoPosteo(QStringLiteral("EMPRESA")));
+        const int n = valor("SELECT COUNT(*) FROM (SELECT NroLote FROM V_MV_STOCK WHERE trim(IFNULL(NroLote, '')) <> '' "
+                            "GROUP BY NroLote HAVING SUM(CANTIDAD) < 0)")
+                          .toInt();
+        data::resetBasesDeDatos();
+        return n;
+    };
+
+    // Collected before the transaction: the discharge cannot claim its number and lots then, so
+    // every posting is refused, told, and hands nothing to run; nothing is stored.
+    const auto previo = testsupport::Instantanea::tomaArchivo(archivo, tablas);
+    const QString fuera = corre("antes");
+    EXPECT_EQ(fuera.count("RECHAZADO "), 2 * kPosteosDescarga) << fuera.toStdString();
+    EXPECT_EQ(fuera.count("transacción"), 2 * kPosteosDescarga) << fuera.toStdString();
+    EXPECT_EQ(fuera.count(" SQL=0"), 2 * kPosteosDescarga) << fuera.toStdString();
+    const auto d = previo.cambiosHasta(testsupport::Instantanea::tomaArchivo(archivo, tablas));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_EQ(lotesEnNegativo(), 0);
+
+    // Collected inside the transaction: each discharge waits for the other's rows, takes what its
+    // lots still hold, and its own number.
+    const QString dentro = corre("dentro");
+    EXPECT_EQ(dentro.count("CPTE "), 2 * kPosteosDescarga) << dentro.toStdString();
+    EXPECT_EQ(lotesEnNegativo(), 0);
+    ASSERT_TRUE(abreArchivoPosteo(QStringLiteral("EMPRESA")));
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT IDCOMPROBANTE) FROM V_MV_STOCK WHERE TC = 'PE'").toInt(), 2 * kPosteosDescarga);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM (SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'PE' GROUP BY IDCOMPROBANTE "
+                    "HAVING COUNT(DISTINCT IDCOMPROBANTE_ORIGEN) > 1)")
+                  .toInt(),
+              0);
+    // both lots emptied exactly; what they could not cover went out without a lot
+    EXPECT_EQ(saldoLote("CHAPA", "   1", "L1"), 0);
+    EXPECT_EQ(saldoLote("CHAPA", "   1", "L2"), 0);
+    EXPECT_EQ(saldo("CHAPA", "   1"), 12 - 2 * 2 * kPosteosDescarga);
+}
+
 } // namespace posteotest

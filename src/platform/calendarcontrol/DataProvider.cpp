@@ -27,6 +27,33 @@ bool guarded(const char* what, F&& f) {
     return false;
 }
 
+// The requests that make one change of the store: undone together unless the change is kept.
+class OneChange {
+public:
+    explicit OneChange(CustomProvider* t) : m_t(t) {
+        if (m_t)
+            m_open = guarded("begin change", [&] { m_begun = m_t->beginChange() != CustomProvider::Unit::Failed; }) &&
+                     m_begun;
+    }
+    ~OneChange() {
+        if (m_open) guarded("undo change", [&] { m_t->endChange(false); });
+    }
+    OneChange(const OneChange&) = delete;
+    OneChange& operator=(const OneChange&) = delete;
+    bool open() const { return m_open; }
+    bool keep() {
+        if (!m_open) return false;
+        m_open = false;
+        bool kept = false;
+        return guarded("keep change", [&] { kept = m_t->endChange(true); }) && kept;
+    }
+
+private:
+    CustomProvider* m_t;
+    bool m_begun = false;
+    bool m_open = false;
+};
+
 } // namespace
 
 DataProvider::DataProvider(QObject* parent) : QObject(parent), m_labels(LabelList::standard()) {}
@@ -183,6 +210,7 @@ PatternPtr DataProvider::readStoredPattern(int patternId) {
     PatternPtr p;
     ++m_requests;
     guarded("read pattern", [&] { p = t->readPattern(patternId); });
+    if (p) p->markExceptionsStored();
     return p;
 }
 
@@ -328,6 +356,7 @@ bool DataProvider::addMaster(const EventPtr& master) {
         for (const EventPtr& x : EventList(p->exceptions())) x->setId(0);
         return deshace();
     }
+    p->markExceptionsStored();
     return changed(ok);
 }
 
@@ -342,8 +371,12 @@ bool DataProvider::storeException(const EventPtr& exc) {
     bool ok = false;
     int rowId = (exc->id() != 0 && exc->id() != masterId) ? exc->id() : 0;
     if (rowId == 0) {
-        const EventPtr stored = p->findException(exc->exceptionStartOrig());
-        if (stored && stored->id() != 0 && stored->id() != masterId) rowId = stored->id();
+        // The occurrence's row as the store holds it now, not as this copy of the series was read:
+        // another workstation may have changed or deleted the occurrence since. The provider
+        // checks again inside its write.
+        const PatternPtr stored = readStoredPattern(p->id());
+        const EventPtr row = (stored ? stored : p)->findException(exc->exceptionStartOrig());
+        if (row && row->id() != 0 && row->id() != masterId) rowId = row->id();
     }
     if (rowId != 0) {
         exc->setId(rowId);
@@ -354,7 +387,10 @@ bool DataProvider::storeException(const EventPtr& exc) {
         ok = reqCreateEvent(exc, id);
         if (ok) exc->setId(id);
     }
-    if (ok) p->addException(exc);
+    if (ok) {
+        p->addException(exc);
+        p->addStoredExceptionId(exc->id());
+    }
     return changed(ok);
 }
 
@@ -383,25 +419,41 @@ bool DataProvider::changeEvent(const EventPtr& event) {
         if (!p) break;
         if (event->id() == 0) return addMaster(event);
         syncMasterSpan(event);
-        bool ok = true;
-        if (p->id() <= 0) {
+        // The exceptions removed, the master and its pattern are stored together or not at all.
+        OneChange change(target());
+        if (!change.open()) return changed(false);
+        const bool newPattern = p->id() <= 0;
+        if (newPattern) {
             // Made recurring in the editor: the pattern is new.
             int pid = 0;
             if (!reqCreatePattern(p, pid)) return changed(false);
             p->setId(pid);
             event->setRecurrencePatternId(pid);
         } else {
-            // Exceptions the editor removed from the pattern leave the store too.
-            const PatternPtr stored = readStoredPattern(p->id());
-            if (stored)
-                for (const EventPtr& x : EventList(stored->exceptions()))
-                    if (!p->findException(x->exceptionStartOrig())) ok = reqDeleteEvent(x) && ok;
+            // The exception rows this copy was read with and no longer holds leave the store: the
+            // operator removed them. Rows stored since (another workstation's changed or deleted
+            // occurrence) were never in this copy and are not this save's to remove.
+            for (int id : p->storedExceptionIds()) {
+                bool kept = false;
+                for (const EventPtr& x : p->exceptions()) kept = kept || x->id() == id;
+                if (kept) continue;
+                const EventPtr row = createNewEvent(id);
+                row->setRecurrenceState(RecurrenceException);
+                row->setRecurrencePatternId(p->id());
+                if (!reqDeleteEvent(row)) return changed(false);
+            }
         }
         p->setMasterEventId(event->id());
         syncProcessProperties(event);
-        ok = reqUpdateEvent(event) && ok;
-        ok = reqUpdatePattern(p) && ok;
-        return changed(ok);
+        if (!reqUpdateEvent(event) || !reqUpdatePattern(p) || !change.keep()) {
+            if (newPattern) {
+                p->setId(0);
+                event->setRecurrencePatternId(0);
+            }
+            return changed(false);
+        }
+        p->markExceptionsStored();
+        return changed(true);
     }
     default: break;
     }

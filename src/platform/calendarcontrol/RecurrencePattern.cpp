@@ -137,6 +137,15 @@ EventPtr RecurrencePattern::findException(const QDateTime& originalStart) const 
     return nullptr;
 }
 
+void RecurrencePattern::markExceptionsStored() {
+    m_storedExceptionIds.clear();
+    for (const EventPtr& e : m_exceptions) addStoredExceptionId(e->id());
+}
+
+void RecurrencePattern::addStoredExceptionId(int id) {
+    if (id > 0 && !m_storedExceptionIds.contains(id)) m_storedExceptionIds << id;
+}
+
 // --- expansion ---
 
 namespace {

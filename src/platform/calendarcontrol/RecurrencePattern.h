@@ -84,6 +84,12 @@ public:
     bool removeException(const EventPtr& ev);
     void removeAllExceptions();
     EventPtr findException(const QDateTime& originalStart) const;
+    // The ids of the exception rows the pattern held when it was last read from the store or
+    // written to it. A save of the series removes from the store only those of them the pattern
+    // no longer holds: rows another workstation stored since were never seen here and stay.
+    const QList<int>& storedExceptionIds() const { return m_storedExceptionIds; }
+    void markExceptionsStored();
+    void addStoredExceptionId(int id);
 
     // The series' master event (kept while something else holds it) and its id.
     EventPtr masterEvent() const { return m_master.lock(); }
@@ -122,6 +128,7 @@ private:
     int m_month = 1;
     CustomProperties m_props;
     EventList m_exceptions;
+    QList<int> m_storedExceptionIds;
     std::weak_ptr<CalendarEvent> m_master;
 };
 

@@ -140,11 +140,16 @@ bool ClsCmnCptes::TieneSPNL(const QString& Tcp, const QString& IdCptep) const {
     return hay;
 }
 
-bool Stock::ArticuloTieneLotes(const QString& IdArticulo, const QString& IdDeposito, QList<ItemStock>& Lotes,
-                               double Cantidad) {
+namespace {
+
+// The lots with stock that cover a quantity; `bloqueo` reads their balances under lock, so that a
+// second posting waits for this one's rows instead of taking the same stock.
+bool lotesQueCubren(const QString& IdArticulo, const QString& IdDeposito, QList<Stock::ItemStock>& Lotes, double Cantidad,
+                    bool bloqueo) {
     if (IdDeposito.compare(QLatin1String("ELDELGRID"), Qt::CaseInsensitive) == 0) return false;
-    auto rs = abre(QStringLiteral("SELECT * FROM STK_SERIES_Y_LOTES WHERE IdArticulo = ? AND CANTIDAD > 0  AND "
-                                  "IDDEPOSITO = ? and not nrolote is null ORDER BY NROLOTE"),
+    auto rs = abre(QStringLiteral("SELECT * FROM STK_SERIES_Y_LOTES") + (bloqueo ? kBloqueo : QStringLiteral(" ")) +
+                       QStringLiteral("WHERE IdArticulo = ? AND CANTIDAD > 0  AND IDDEPOSITO = ? and not nrolote is null "
+                                      "ORDER BY NROLOTE"),
                    {fijo(IdArticulo, 25), fijo(IdDeposito.trimmed(), 4)});
     Lotes.clear();
     const qint64 pedido = fijo4(Cantidad);
@@ -162,6 +167,24 @@ bool Stock::ArticuloTieneLotes(const QString& IdArticulo, const QString& IdDepos
     if (tomado < pedido) Lotes << item(QString(), QString(), de4(pedido - tomado)); // what no lot covers
     if (Lotes.isEmpty()) Lotes << item(QString(), QString(), 0);
     return hay;
+}
+
+} // namespace
+
+bool Stock::ArticuloTieneLotes(const QString& IdArticulo, const QString& IdDeposito, QList<ItemStock>& Lotes,
+                               double Cantidad) {
+    return lotesQueCubren(IdArticulo, IdDeposito, Lotes, Cantidad, false);
+}
+
+bool Stock::ReclamaLotes(const QString& IdArticulo, const QString& IdDeposito, QList<ItemStock>& Lotes, double Cantidad,
+                         QString& Mensaje) {
+    Mensaje.clear();
+    if (!db().EnTransaccion()) {
+        Lotes.clear();
+        Mensaje = QStringLiteral("Los lotes de la descarga se toman dentro de la transacción que graba el stock");
+        return false;
+    }
+    return lotesQueCubren(IdArticulo, IdDeposito, Lotes, Cantidad, true);
 }
 
 bool Stock::IdArticuloTieneInsumos(const QString& IdArticulo, QList<ItemStock>& Insumos, bool SoloVerificar) {

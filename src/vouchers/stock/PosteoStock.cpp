@@ -5,7 +5,10 @@
 // The whole posting is one transaction. Executing mode runs each statement at once inside it (the
 // caller's when one is open, else one of its own that commits at the end), so a failure anywhere
 // undoes every row already written; collecting mode runs nothing that writes and hands every
-// statement, the reception date of a purchase order included, to the caller's batch.
+// statement, the reception date of a purchase order included, to the caller's batch. The component
+// discharge takes its voucher number and its lots under lock inside the transaction that stores
+// them, so a collecting caller that discharges components must have its transaction open before
+// the posting; without one the posting is refused and hands nothing back.
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/ModNumeracion.h"
 #include "vouchers/stock/PosteoComun.h"
@@ -40,6 +43,9 @@ using namespace posteo;
 namespace {
 
 const QChar kMarca(0xFF);
+const QString kDescargaSinTransaccion =
+    QStringLiteral("No se grabó el stock: la descarga de insumos toma su número y sus lotes dentro de la transacción "
+                   "que graba el comprobante, y no hay ninguna abierta.");
 
 bool logico(const QString& celda) { return ModGlobal::ValorLogico(celda.trimmed(), true); }
 QString CF(const QString& x) { return fijo(x.trimmed(), 25); }
@@ -695,12 +701,13 @@ void PosteoStock::descargaInsumos(bool corridaDestino) {
         }
 
         if (nroDescarga.isEmpty()) {
+            // The discharge's number and lots are taken inside the transaction that stores its rows,
+            // under lock: collected before it, two postings at once would take the same number and
+            // the same lot balance. Collected statements need the caller's transaction open.
+            if (!db().EnTransaccion()) falla(kDescargaSinTransaccion);
             QString mensaje;
-            nroDescarga = db().EnTransaccion()
-                              ? Stock::ReclamaNumeroComprobante(QStringLiteral("PE"), QStringLiteral("0001"),
-                                                                QStringLiteral("X"), mensaje)
-                              : Stock::AsignarNumeroComprobante(QStringLiteral("PE"), QStringLiteral("0001"),
-                                                                QStringLiteral("X"), &mensaje);
+            nroDescarga = Stock::ReclamaNumeroComprobante(QStringLiteral("PE"), QStringLiteral("0001"), QStringLiteral("X"),
+                                                          mensaje);
             if (nroDescarga.isEmpty())
                 falla(mensaje.isEmpty() ? QStringLiteral("No se pudo numerar la descarga de insumos.") : mensaje);
         }
@@ -738,7 +745,9 @@ void PosteoStock::descargaInsumos(bool corridaDestino) {
                 conLotes = lotesTransferencia.contains(clave);
                 lotes = lotesTransferencia.value(clave);
             } else {
-                conLotes = Stock::ArticuloTieneLotes(codigo, depDelGrid ? QStringLiteral("ELDELGRID") : dep, lotes, q);
+                QString mensaje;
+                conLotes = Stock::ReclamaLotes(codigo, depDelGrid ? QStringLiteral("ELDELGRID") : dep, lotes, q, mensaje);
+                if (!mensaje.isEmpty()) falla(mensaje);
                 if (conLotes && A.EsTransferencia) lotesTransferencia.insert(clave, lotes);
             }
             if (conLotes) {

@@ -66,6 +66,11 @@ QString ReclamaNumeroComprobante(const QString& TC, const QString& Sucursal, con
 // untouched) for the warehouse marker "ELDELGRID"; false with one uncovered entry when no lot has
 // stock.
 bool ArticuloTieneLotes(const QString& IdArticulo, const QString& IdDeposito, QList<ItemStock>& Lotes, double Cantidad);
+// The same lots claimed inside the caller's open transaction on the company connection, their
+// balances read under lock (a second posting waits for this one's rows). False with the reason in
+// Mensaje when no transaction is open.
+bool ReclamaLotes(const QString& IdArticulo, const QString& IdDeposito, QList<ItemStock>& Lotes, double Cantidad,
+                  QString& Mensaje);
 // The components of an article, followed by one empty entry; SoloVerificar only answers.
 bool IdArticuloTieneInsumos(const QString& IdArticulo, QList<ItemStock>& Insumos, bool SoloVerificar);
 
