@@ -74,7 +74,11 @@ TEST_F(CambioUsuarioAnchos, AGridNeverShownKeepsEachUsersWidthsAcrossAChangeOfUs
     QTableView* g = grilla(*w);
     ASSERT_NE(g, nullptr);
     ASSERT_FALSE(g->isVisible());
+    // The work-order list, ticked to show at start, with its orders.
+    w->Ordenes().ChkMostrar->setChecked(true);
+    workorders::PaginaOrdenesDe(*w)->cmdRefresh_Click();
     const int ordenes = filas(w->Ordenes().lvwDB);
+    ASSERT_GT(ordenes, 0);
     cambiaA(*w, QStringLiteral("MGOMEZ"));
     // The grid was never laid out: nothing of it is stored for the one who left.
     EXPECT_TRUE(guardados(QStringLiteral("ADMIN")).isEmpty()) << guardados(QStringLiteral("ADMIN")).join(' ').toStdString();
