@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,6 +29,43 @@ namespace {
 
 constexpr int kLargoFormulario = 100;
 constexpr int kLargoClave = 50;
+// Twips under which a column width is narrow (some 40 pixels).
+constexpr double kAnchoAngosto = 600;
+// The dynamic property that tells whether a list has been shown since its widths were set: false
+// while it has not (its widths are then not its user's layout to store).
+constexpr auto kMostrada = "ConfigAnchosMostrados";
+
+// Watches a list until it is first shown.
+class VigiaMostrada : public QObject {
+public:
+    explicit VigiaMostrada(QWidget* lista) : QObject(lista) { lista->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->setProperty(kMostrada, true);
+            o->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+// The list's widths were just set (restored or put back): they count as its user's layout once
+// the list is shown.
+void vigilaAnchos(QWidget* lista) {
+    if (lista->isVisible()) {
+        lista->setProperty(kMostrada, true);
+        return;
+    }
+    if (lista->property(kMostrada).isValid() && !lista->property(kMostrada).toBool()) return; // watched already
+    lista->setProperty(kMostrada, false);
+    new VigiaMostrada(lista);
+}
+
+// A list whose widths were set while hidden and that has not been shown since.
+bool sinMostrar(const QWidget* lista) {
+    const QVariant m = lista->property(kMostrada);
+    return m.isValid() && !m.toBool() && !lista->isVisible();
+}
 
 bool esGrillaPaginada(const QWidget* w) {
     return QString::fromLatin1(w->metaObject()->className()).compare(QLatin1String("QzDbGrid"), Qt::CaseInsensitive) == 0;
@@ -234,6 +272,15 @@ void aplicaAnchos(QHeaderView* h, const QStringList& anchos, bool ultimaEnCero) 
     if (ultimaEnCero && ultima >= 0) h->resizeSection(ultima, 0);
 }
 
+// Stored widths that are all one narrow width: what a list not yet laid out reported once. They
+// are not brought back.
+bool AnchosAngostosIguales(const QList<std::pair<int, double>>& anchos) {
+    if (anchos.size() < 2) return false;
+    for (const auto& a : anchos)
+        if (a.second != anchos.first().second) return false;
+    return anchos.first().second < kAnchoAngosto;
+}
+
 // `exacto`: the values are a snapshot of the window's own (a combo box's first entry and a grid's
 // last column come back as they were), not stored rows.
 void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = false) {
@@ -279,10 +326,24 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = f
         auto* v = qobject_cast<QAbstractItemView*>(c);
         QHeaderView* h = cabecera(c);
         if (!h) break;
-        // Each column under its caption, as the save stores it.
-        for (int i = 0; i < h->count(); ++i)
-            if (const QString* w = primero(titulo(v, i), "ColWidth"))
-                h->resizeSection(i, data::TwipsAPixeles(base::CDbl(w->trimmed())));
+        // Each column under its caption, as the save stores it; columns sharing a caption (a list
+        // whose captions come with its first load has none yet) take their values in order.
+        QHash<QString, int> vistos;
+        QList<std::pair<int, double>> anchos;
+        for (int i = 0; i < h->count(); ++i) {
+            const QString t = titulo(v, i);
+            const QStringList* w = g.busca(tipo, nombre, t, QStringLiteral("ColWidth"));
+            const int n = vistos[t.toUpper()]++;
+            if (w && n < w->size()) anchos.append({i, base::CDbl(w->at(n).trimmed())});
+        }
+        if (!exacto && AnchosAngostosIguales(anchos)) {
+            // Every column at one narrow width is no layout anyone chose: the list keeps its own.
+            qCWarning(data::lcData) << "anchos de columna guardados descartados:" << nombre;
+            vigilaAnchos(c);
+            break;
+        }
+        for (const auto& [i, twips] : anchos) h->resizeSection(i, data::TwipsAPixeles(twips));
+        vigilaAnchos(c);
         break;
     }
     case ClaseControl::QzDbGrid: {
@@ -453,15 +514,23 @@ bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& 
         const QString n = data::LiteralTexto(recorta(Nombre, kLargoClave));
         borra += QStringLiteral(" and (Nombre = ") + n + QStringLiteral(" OR TIPOOBJETO = ") + n + QStringLiteral(")");
     }
-    sentencias << borra;
-
     auto pasa = [&](const QString& nombre, const QString& tipo) {
         return Nombre.isEmpty() || Nombre.compare(nombre, Qt::CaseInsensitive) == 0 ||
                Nombre.compare(tipo, Qt::CaseInsensitive) == 0;
     };
-    for (QWidget* c : ControlesDe(Ventana)) {
+    const QList<QWidget*> controles = ControlesDe(Ventana);
+    // A list not shown since its widths were set has not been laid out: its widths are not the
+    // user's, and the ones stored for it stay as they are.
+    for (QWidget* c : controles)
+        if (ClaseDeControl(c) == ClaseControl::ListView && pasa(c->objectName(), TipoObjeto(c)) && sinMostrar(c))
+            borra += QStringLiteral(" AND NOT (NOMBRE = ") + data::LiteralTexto(recorta(c->objectName(), kLargoClave)) +
+                     QStringLiteral(" AND PROPIEDAD IN ('ColWidth', 'ColPosition'))");
+    sentencias << borra;
+
+    for (QWidget* c : controles) {
         const ClaseControl clase = ClaseDeControl(c);
         if (clase == ClaseControl::Ninguna || !pasa(c->objectName(), TipoObjeto(c))) continue;
+        if (clase == ClaseControl::ListView && sinMostrar(c)) continue;
         try {
             for (const Fila& f : filasDe(c, clase, IncluirListas)) sentencias << insercion(formulario, usuario, f);
         } catch (const std::exception& e) {

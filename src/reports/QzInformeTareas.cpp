@@ -11,6 +11,7 @@
 #include "platform/office/XlsxExport.h"
 #include "ui/FhOcx.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -156,15 +157,13 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     MSFlexGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid2->verticalHeader()->setVisible(false);
     MSFlexGrid2->verticalHeader()->setDefaultSectionSize(20);
-    const auto a1 = ModeloInforme::Anchos();
-    for (int c = 0; c < 6; ++c) {
-        MSFlexGrid1->setColumnWidth(c, px(a1[size_t(c)]));
-        MSFlexGrid1->setColumnHidden(c, a1[size_t(c)] == 0);
-    }
-    const auto a2 = ModeloDetalle::Anchos();
-    for (int c = 0; c < 8; ++c) {
-        MSFlexGrid2->setColumnWidth(c, px(a2[size_t(c)]));
-        MSFlexGrid2->setColumnHidden(c, a2[size_t(c)] == 0);
+    AnchosPredeterminados();
+    for (QTableView* g : {MSFlexGrid1, MSFlexGrid2}) {
+        auto* a = new QAction(QStringLiteral("Restablecer anchos de columna"), g->horizontalHeader());
+        a->setObjectName(QStringLiteral("AnchosPredeterminados"));
+        connect(a, &QAction::triggered, this, &QzInformeTareas::AnchosPredeterminados);
+        g->horizontalHeader()->addAction(a);
+        g->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     grillas->addWidget(MSFlexGrid1, 3);
     grillas->addWidget(MSFlexGrid2, 1);
@@ -194,6 +193,19 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     connect(MSFlexGrid1, &QTableView::clicked, this, &QzInformeTareas::MSFlexGrid1_Click);
     connect(MSFlexGrid1, &QTableView::doubleClicked, this, &QzInformeTareas::MSFlexGrid1_DblClick);
     Mostrar();
+}
+
+void QzInformeTareas::AnchosPredeterminados() {
+    const auto a1 = ModeloInforme::Anchos();
+    for (int c = 0; c < 6; ++c) {
+        MSFlexGrid1->setColumnWidth(c, px(a1[size_t(c)]));
+        MSFlexGrid1->setColumnHidden(c, a1[size_t(c)] == 0);
+    }
+    const auto a2 = ModeloDetalle::Anchos();
+    for (int c = 0; c < 8; ++c) {
+        MSFlexGrid2->setColumnWidth(c, px(a2[size_t(c)]));
+        MSFlexGrid2->setColumnHidden(c, a2[size_t(c)] == 0);
+    }
 }
 
 bool QzInformeTareas::eventFilter(QObject* o, QEvent* e) {

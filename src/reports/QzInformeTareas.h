@@ -44,6 +44,8 @@ public:
     FiltroInforme Filtro() const;
     // Rebuilds the pie and its legend from the loaded chart data.
     void Mostrar();
+    // The grids' columns back at the page's own widths (also offered by the grids' header menu).
+    void AnchosPredeterminados();
     // The legend beside the pie, scaled to the page (printing and PDF).
     void ImprimeGrafico(QPagedPaintDevice& destino);
     bool ImprimeGraficoPdf(const QString& archivo);

@@ -28,9 +28,14 @@ bool ValidaImporteSinIva(PanelTareas& p);
 // Shows, enables, hides or empties the four extra data fields the task code asks for.
 void MostrarDatosAdicionales(PanelTareas& p, const QString& IdTarea);
 
-// The operator leaves a field: an account typed since its last check is checked now, so its
-// customer's name shows (an unknown one is refused, once: a check by Enter is not repeated).
+// The operator leaves a field: an account or a task code typed since its last check is checked
+// now, so the customer's name, or the code's own description, time and rate show (an unknown one
+// is refused, once: a check by Enter is not repeated).
 void SaleDeCampo(PanelTareas& p, const QString& dataField);
+// The operator enters a field: an order number typed since its last check and left for a field
+// outside the order number is checked now, so the order's customer and plate show before the
+// task is typed (an unknown or annulled order is refused once and the focus goes back to it).
+void EntraEnCampo(PanelTareas& p, const QString& dataField);
 
 // ---- clearing and whole-task check ----
 void LimpiarTarea(PanelTareas& p);

@@ -114,7 +114,8 @@ void ConsultarCampo(PanelTareas& p) {
     }
     const Matriz m = p.MatrizActiva;
     Campo* c = p.campo(p.CampoActivo, m);
-    if (!c) return;
+    // A box that offers no look-up (closed to typing, like the account of a real order) takes no pick.
+    if (!c || !p.ConsultarHabilitado) return;
     const QString tag = c->Tag.trimmed();
     if (tag.isEmpty()) return;
     const QString df = c->DataField;

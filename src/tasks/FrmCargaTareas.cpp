@@ -55,6 +55,7 @@ namespace {
 
 const QColor kCian(0, 255, 255);
 const QColor kBlanco(255, 255, 255);
+const QColor kGris(235, 235, 235); // a box closed to typing
 const QColor kVerde(0, 255, 0);
 int QzArribaAbajoAncho() { return 22; }
 
@@ -267,6 +268,9 @@ QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidg
         }
         m_modelo.setTexto(df, e->text());
         if (df.compare(QLatin1String("CUENTA"), Qt::CaseInsensitive) == 0) m_modelo.CuentaTipeada = true;
+        if (df.compare(QLatin1String("IdTarea"), Qt::CaseInsensitive) == 0) m_modelo.TareaTipeada = true;
+        for (const char* o : {"SUCURSAL", "NUMERO", "LETRA", "IDCOMPLEMENTO"})
+            if (df.compare(QLatin1String(o), Qt::CaseInsensitive) == 0) m_modelo.OrdenTipeada = true;
     });
     return e;
 }
@@ -659,7 +663,15 @@ void FrmCargaTareas::Refresca() {
     for (const Campo& c : m_modelo.campos()) {
         QLineEdit* e = txtFields(c.DataField);
         if (!e) continue;
-        e->setEnabled(c.Habilitado);
+        if (c.DataField.compare(QLatin1String("CUENTA"), Qt::CaseInsensitive) == 0) {
+            // Closed for a real order, the account box still takes a click: the focus goes there
+            // and what is typed next lands nowhere, instead of in the box that had the focus.
+            e->setEnabled(true);
+            e->setReadOnly(!c.Habilitado);
+            if (!e->hasFocus()) fondo(e, c.Habilitado ? kBlanco : kGris);
+        } else {
+            e->setEnabled(c.Habilitado);
+        }
         if (e->parentWidget() == frmDatosAdic) {
             e->setVisible(c.Visible);
             for (QLabel* l : frmDatosAdic->findChildren<QLabel*>())
@@ -735,14 +747,15 @@ bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
     } else if (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) {
         if (auto* e = qobject_cast<QLineEdit*>(obj); e && m_campos.values().contains(e)) {
             const bool entra = ev->type() == QEvent::FocusIn;
-            fondo(e, entra ? kCian : kBlanco);
+            fondo(e, entra ? kCian : e->isReadOnly() ? kGris : kBlanco);
             if (!entra) SaleDeCampo(m_modelo, e->property("DataField").toString());
             if (entra) {
                 m_modelo.CampoActivo = e->property("DataField").toString();
                 m_modelo.MatrizActiva = Matriz::txtFields;
-                m_modelo.ConsultarHabilitado = !e->property("Tag").toString().trimmed().isEmpty();
+                m_modelo.ConsultarHabilitado = !e->property("Tag").toString().trimmed().isEmpty() && !e->isReadOnly();
                 Boton(QStringLiteral("Consultar"))->setEnabled(m_modelo.ConsultarHabilitado);
                 e->selectAll();
+                EntraEnCampo(m_modelo, m_modelo.CampoActivo);
             }
         }
     }

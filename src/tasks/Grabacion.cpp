@@ -99,7 +99,7 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
                             QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!\r\nNo se grabó "
                                            "nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
-        // An empty name box keeps the stored name (the box is not filled from an order's number);
+        // An empty name box keeps the stored name;
         // a name is written with its account, so the order never holds one customer's account
         // under another's name.
         const QString cuenta = tx(p, "CUENTA").trimmed();
@@ -442,6 +442,8 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     const bool diario = tipo == TipoFila::Diario;
     p.sueltaCargada();
     p.LineaHoras.clear();
+    p.TareaTipeada = false;
+    p.OrdenTipeada = false;
     p.IdTareaCargada = ID.trimmed();
     p.CargadaDiario = diario;
     p.AyudaObservaciones.clear();

@@ -120,6 +120,12 @@ public:
     void entradaRapida();
     // The operator typed in the account since it was last checked (checked when the field is left).
     bool CuentaTipeada = false;
+    // The operator typed in the task code since it was last checked: its description, time and
+    // rate still belong to the code before (checked when the field is left, or at the save).
+    bool TareaTipeada = false;
+    // The operator typed in the order number (branch, number, letter, complement) since it was
+    // last checked: checked when the focus moves on to another field of the panel.
+    bool OrdenTipeada = false;
     // The prompt the observations box shows while it is empty (never its content).
     QString AyudaObservaciones;
     QString PrioridadCargada;

@@ -121,6 +121,7 @@ void validaNovedades(PanelTareas& p, const QString& df, const QString& val) {
 }
 
 void validaOrden(PanelTareas& p) {
+    if (!p.ValidandoTarea) p.OrdenTipeada = false;
     const QString orden = conCeros(p.texto(QStringLiteral("SUCURSAL")), 4) + conCeros(p.texto(QStringLiteral("NUMERO")), 8) +
                           p.texto(QStringLiteral("LETRA")).trimmed();
     const qint64 complemento = qint64(base::Val(p.texto(QStringLiteral("IDCOMPLEMENTO"))));
@@ -144,6 +145,8 @@ void validaOrden(PanelTareas& p) {
     p.setTexto(QStringLiteral("MATRICULA"), texto(*rs, "Matricula").trimmed());
     p.setTexto(QStringLiteral("CUENTA"), texto(*rs, "Cuenta").trimmed());
     p.lblCliente = texto(*rs, "Nombre").trimmed();
+    // The customer's name box shows the order's customer (the account box is closed for a real order).
+    p.setTexto(QStringLiteral("RAZON_SOCIAL"), p.lblCliente);
     p.setTexto(QStringLiteral("IDTecnico"), p.tecnicoUsuario().trimmed());
     p.lblTecnico = nombreTecnico(p.tecnicoUsuario());
     // A new task on this order: the next save inserts a row.
@@ -171,6 +174,7 @@ void validaTecnicos(PanelTareas& p) {
 
 void validaTarea(PanelTareas& p, const QString& val) {
     if (!p.ValidandoTarea) {
+        p.TareaTipeada = false;
         p.setTexto(QStringLiteral("Descripcion"), QString());
         p.setTexto(QStringLiteral("TiempoEstimado"), QString());
     }
@@ -259,8 +263,24 @@ bool ValidaImporteSinIva(PanelTareas& p) {
 }
 
 void SaleDeCampo(PanelTareas& p, const QString& dataField) {
+    if (dataField.compare(QLatin1String("IdTarea"), Qt::CaseInsensitive) == 0) {
+        // A code typed and left with Tab brings its own description, time and rate, so the panel
+        // never shows (nor saves) one code with another's data. An emptied code is left for the
+        // save to refuse.
+        if (p.TareaTipeada && !p.texto(QStringLiteral("IdTarea")).trimmed().isEmpty())
+            Campo_Valida(p, QStringLiteral("IdTarea"));
+        return;
+    }
     if (dataField.compare(QLatin1String("CUENTA"), Qt::CaseInsensitive) != 0 || !p.CuentaTipeada) return;
     Campo_Valida(p, QStringLiteral("CUENTA"));
+}
+
+void EntraEnCampo(PanelTareas& p, const QString& dataField) {
+    if (!p.OrdenTipeada) return;
+    for (const char* o : {"SUCURSAL", "NUMERO", "LETRA", "IDCOMPLEMENTO"})
+        if (dataField.compare(QLatin1String(o), Qt::CaseInsensitive) == 0) return;
+    Campo_Valida(p, QStringLiteral("LETRA"));
+    if (p.HayError) p.pideFoco(QStringLiteral("NUMERO"), true);
 }
 
 double ValorHoraT(ado::Recordset& tarea, const QString& cuenta) {
@@ -336,11 +356,26 @@ void LimpiarTarea(PanelTareas& p) {
     p.MarcaDiario = false;
     p.AyudaObservaciones.clear();
     p.CuentaTipeada = false;
+    p.TareaTipeada = false;
+    p.OrdenTipeada = false;
     p.CuentaActual.clear();
     p.avisaEstado();
 }
 
 bool ValidarTarea(PanelTareas& p) {
+    // A code typed and not yet checked (F2 pressed in its box): the whole-task check tests values
+    // without filling, so the description, time and rate of the code before would be saved under
+    // the new code. They are filled now and the operator looks at them before saving.
+    if (p.TareaTipeada && !p.texto(QStringLiteral("IdTarea")).trimmed().isEmpty()) {
+        Campo_Valida(p, QStringLiteral("IdTarea"));
+        if (p.HayError) return false;
+        p.HayError = true;
+        base::MsgBox(QStringLiteral("Se completaron la descripción, el tiempo y el importe de la tarea %1 (%2). "
+                                    "Verifíquelos y vuelva a grabar.")
+                         .arg(p.texto(QStringLiteral("IdTarea")).trimmed(), p.texto(QStringLiteral("Descripcion")).trimmed()),
+                     base::vb::Information | base::vb::OKOnly, QStringLiteral("Atención"));
+        return false;
+    }
     p.ValidandoTarea = true;
     struct Fin {
         PanelTareas& p;

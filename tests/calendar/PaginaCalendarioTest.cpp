@@ -29,8 +29,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -757,4 +760,51 @@ TEST_F(PaginaCalendarioTest, OkOnAnEventDeletedElsewhereSaysSoAndOffersToStoreIt
                   c.guardada ? 1 : 0);
         EXPECT_EQ(valor("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = 'Visita a Delta'").toInt(), 0);
     }
+}
+
+// The printout of the agenda (what "Vista Preliminar" and "Imprimir" draw on the page) holds every
+// appointment of the days it prints: one before the working hours, one at their end and one late
+// at night, in the day view at the page's scale and at the finest one, and in the work week.
+TEST_F(PaginaCalendarioTest, ThePrintoutHoldsEveryAppointmentOfTheDaysPrinted) {
+    const QDate dia(2026, 3, 10);
+    sqlite("DELETE FROM CalendarEvents WHERE StartDateTime >= '2026-03-09 00:00:00' AND StartDateTime < '2026-03-14 00:00:00'");
+    for (const auto& [asunto, desde, hasta] :
+         {std::tuple{"Temprana", "2026-03-10 06:30:00", "2026-03-10 07:00:00"},
+          std::tuple{"Tarde", "2026-03-10 17:00:00", "2026-03-10 18:00:00"},
+          std::tuple{"Nocturna", "2026-03-10 21:30:00", "2026-03-10 22:00:00"},
+          std::tuple{"Miercoles", "2026-03-11 19:00:00", "2026-03-11 19:30:00"}})
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, RecurrenceState) VALUES "
+               "(?, ?, ?, 'ADMIN', 0)",
+               {QString::fromLatin1(asunto), QString::fromLatin1(desde), QString::fromLatin1(hasta)});
+    auto impreso = [&]() -> QString {
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath(QStringLiteral("agenda.pdf"));
+        {
+            QPdfWriter pdf(archivo);
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setResolution(150);
+            EXPECT_TRUE(cal->printTo(&pdf));
+        }
+        QProcess pt;
+        pt.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+        EXPECT_TRUE(pt.waitForFinished(30000));
+        return QString::fromUtf8(pt.readAllStandardOutput());
+    };
+    cal->setViewType(DayView);
+    cal->activeView().showDay(dia);
+    cal->populate();
+    ASSERT_TRUE(enModelo(QStringLiteral("Tarde"), dia));
+    for (int escala : {30, 5}) {
+        SCOPED_TRACE(escala);
+        cal->setTimeScale(escala);
+        const QString texto = impreso();
+        for (const char* asunto : {"Temprana", "Tarde", "Nocturna"})
+            EXPECT_TRUE(texto.contains(QString::fromLatin1(asunto))) << asunto << "\n" << texto.toStdString();
+    }
+    cal->setTimeScale(30);
+    cal->setViewType(WorkWeekView);
+    cal->activeView().showDay(dia);
+    const QString semana = impreso();
+    for (const char* asunto : {"Temprana", "Tarde", "Nocturna", "Miercoles"})
+        EXPECT_TRUE(semana.contains(QString::fromLatin1(asunto))) << asunto << "\n" << semana.toStdString();
 }

@@ -415,6 +415,12 @@ TEST_F(ListaTareas, PrintingARowPrintsItsWorkOrderRestrictedToItsTask) {
     const QString impreso = QString::fromUtf8(pt.readAllStandardOutput());
     EXPECT_TRUE(impreso.contains(QStringLiteral("MANTENIMIENTO PREVENTIVO"))) << impreso.toStdString();
     EXPECT_FALSE(impreso.contains(QStringLiteral("DIAGNOSTICO Y PRESUPUESTO"))) << impreso.toStdString();
+    // The order's total and amount in words, printed under the task's lines alone, are named as
+    // the whole order's.
+    const qsizetype nota = impreso.indexOf(QStringLiteral("Detalle de la tarea 1 solamente."));
+    EXPECT_GE(nota, 0) << impreso.toStdString();
+    EXPECT_GT(impreso.indexOf(QStringLiteral("orden completa")), nota) << impreso.toStdString();
+    EXPECT_GT(impreso.indexOf(QStringLiteral("TOTAL $")), nota) << impreso.toStdString();
     // No row selected: nothing printed.
     pdfs.clear();
     tasks::ImprimirOrdenFila(QString(), QString());

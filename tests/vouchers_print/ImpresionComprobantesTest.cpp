@@ -94,7 +94,8 @@ TEST_F(DatosImpresionTest, UnaTareaSinLineasImprimeSusHorasTrabajadas) {
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X"), 0, QStringLiteral("3")).completo());
     const auto f = filas();
     // no header or footer row; the title block even so, then one row per entry
-    ASSERT_EQ(tipos(f), (QStringList{"M", "TA", "TA", "TA"}));
+    // The lines, then the note that names the total printed under them as the whole order's.
+    ASSERT_EQ(tipos(f), (QStringList{"M", "TA", "TA", "TA", ""}));
     EXPECT_EQ(CAMPO(f[1], "COLUMNA1"), "3");
     EXPECT_EQ(CAMPO(f[1], "COLUMNA2"), "Visita"); // observations of blanks only
     EXPECT_EQ(CAMPO(f[1], "COLUMNA3"), " ");
@@ -114,12 +115,12 @@ TEST_F(DatosImpresionTest, UnaTareaConLineasNoLeeHorasTrabajadas) {
     creaOrdenDeTrabajo();
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X"), 3, QStringLiteral("1")).completo());
     const auto f = filas();
-    ASSERT_EQ(tipos(f), (QStringList{"3", "M", "3", "TA", "TA"}));
+    ASSERT_EQ(tipos(f), (QStringList{"3", "M", "3", "TA", "TA", ""}));
     EXPECT_EQ(CAMPO(f[3], "COLUMNA2"), "Diagnóstico");
 
-    // a code with neither lines nor worked hours: the title rows alone
+    // a code with neither lines nor worked hours: the title rows alone, and the note
     ASSERT_TRUE(imprime(QStringLiteral("OT"), QStringLiteral("000900000001X"), 4, QStringLiteral("9")).completo());
-    EXPECT_EQ(tipos(filas()), (QStringList{"3", "3", "M", "3"}));
+    EXPECT_EQ(tipos(filas()), (QStringList{"3", "3", "M", "3", ""}));
 }
 
 TEST_F(DatosImpresionTest, FacturasAyBConIva) {

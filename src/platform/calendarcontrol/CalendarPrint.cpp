@@ -72,17 +72,31 @@ void CalendarControl::renderPrintPage(QPainter& p, const QRect& page) {
     default: {
         const QStringList names = resourceHeaderNames();
         DayViewLayout L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
-        // The working hours (or the whole day) fill the page.
-        QTime from(0, 0);
-        int minutes = 24 * 60;
+        // The working hours (or the whole day) fill the page, widened to every appointment of the
+        // days printed: an appointment before or after the working hours is printed too.
+        int desde = 0, hasta = 24 * 60;
         if (m_print.printWorkHoursOnly && m_options.workDayStartTime < m_options.workDayEndTime) {
-            from = m_options.workDayStartTime;
-            minutes = from.secsTo(m_options.workDayEndTime) / 60;
+            desde = m_options.workDayStartTime.msecsSinceStartOfDay() / 60000;
+            hasta = m_options.workDayEndTime.msecsSinceStartOfDay() / 60000;
+            for (const ItemBox& it : L.timedItems) {
+                const int alto = qMax(1, L.slotHeight);
+                desde = qMin(desde, it.rect.top() / alto * L.slotMinutes);
+                hasta = qMax(hasta, (it.rect.bottom() + alto) / alto * L.slotMinutes);
+            }
+            desde = qBound(0, desde, 24 * 60);
+            hasta = qBound(desde + 1, hasta, 24 * 60);
         }
-        const int slotCount = qMax(1, minutes / L.slotMinutes);
-        m.slotHeight = qMax(6, L.viewport.height() / slotCount);
-        L = DayViewLayout::compute(view, m_days, names, m_model, m_options, m_timeScale, m, m_rtl);
-        paintDay(p, L, L.contentYOf(from), true);
+        // The scale is made coarser while its rows would be too low to read, and the rows never
+        // grow past the page: the last hour printed is on the page.
+        int escala = L.slotMinutes;
+        const int altoMinimo = fm.height() + 2;
+        for (int e : {10, 15, 30, 60})
+            if (escala < e && L.viewport.height() / qMax(1, (hasta - desde + escala - 1) / escala) < altoMinimo) escala = e;
+        desde = desde / escala * escala;
+        const int slotCount = qMax(1, (hasta - desde + escala - 1) / escala);
+        m.slotHeight = qMax(1, L.viewport.height() / slotCount);
+        L = DayViewLayout::compute(view, m_days, names, m_model, m_options, escala, m, m_rtl);
+        paintDay(p, L, L.contentYOf(QTime(desde / 60, desde % 60)), true);
         break;
     }
     }

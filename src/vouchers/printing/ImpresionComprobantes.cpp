@@ -209,7 +209,18 @@ void GeneradorAuxiliar::GeneraFilaEncabezado() {
 }
 
 void GeneradorAuxiliar::GeneraFilaPieDePagina() {
-    if (!IdTarea.isEmpty()) return;
+    if (!IdTarea.isEmpty()) {
+        // Only this task's lines are listed, while the total and the amount in words printed under
+        // them are the whole voucher's: the note names them as such, so no reader takes the
+        // voucher's total for the task's.
+        ejecuta("GeneraFilaPieDePagina",
+                QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, PieDePagina) "
+                               "VALUES (?,?,?,?,'',?)"),
+                clave() << QStringLiteral("Detalle de la tarea %1 solamente. El total y el importe en letras son los de "
+                                          "la orden completa.")
+                               .arg(IdTarea.trimmed()));
+        return;
+    }
     auto rs = consulta("GeneraFilaPieDePagina",
                        QStringLiteral("SELECT OBSERVACION FROM V_MV_CPTE_Observ") + filtroComprobante() +
                            QStringLiteral(" AND (Tipo_Obs = 'PP') ORDER BY ID"),

@@ -1,0 +1,218 @@
+// A person typing into the task-entry panel of the main window at 1280 x 800 and moving on with
+// Tab, as offices do: a task code changed and left with Tab, and the number of an existing order
+// typed to add a task to it. The task rows are compared before and after each save.
+#include "TareasFixture.h"
+#include "support/Instantanea.h"
+
+#include "tasks/Grabacion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
+
+using namespace tareastest;
+using testsupport::Instantanea;
+
+namespace {
+
+class TipeoPanel : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        w = abreVentana();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        f = panel(*w);
+        ASSERT_NE(f, nullptr);
+    }
+    void TearDown() override {
+        w.reset();
+        TareasFixture::TearDown();
+    }
+
+    QLineEdit* campo(const char* df) const { return f->txtFields(QString::fromLatin1(df)); }
+    QString texto(const char* df) const { return campo(df)->text(); }
+
+    // A key pressed and released where the keyboard's focus is.
+    static void tecla(int key, const QString& t = QString()) {
+        QWidget* destino = QApplication::focusWidget();
+        ASSERT_NE(destino, nullptr);
+        QKeyEvent pulsa(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QApplication::sendEvent(destino, &pulsa);
+        QKeyEvent suelta(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QApplication::sendEvent(destino, &suelta);
+        QApplication::processEvents();
+    }
+    static void escribe(const QString& t) {
+        for (QChar c : t) tecla(c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
+    }
+    // A click on the field through its window, as the mouse gives it: the window decides where the
+    // focus goes (a field closed to the click takes none).
+    static void clic(QWidget* e) {
+        const QPointF centro(e->rect().center());
+        const QPointF enVentana(e->mapTo(e->window(), centro.toPoint()));
+        QWindow* ventana = e->window()->windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        QMouseEvent pulsa(QEvent::MouseButtonPress, enVentana, e->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(ventana, &pulsa);
+        QMouseEvent suelta(QEvent::MouseButtonRelease, enVentana, e->mapToGlobal(centro), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(ventana, &suelta);
+        QApplication::processEvents();
+    }
+    // Clicks into the field, selects what it holds and types over it.
+    void tipea(const char* df, const QString& t) {
+        clic(campo(df));
+        ASSERT_EQ(QApplication::focusWidget(), campo(df)) << df;
+        campo(df)->selectAll();
+        escribe(t);
+    }
+    // An order typed as the operator types it: branch, Tab, number, Tab, Tab over the letter and
+    // the complement.
+    void tipeaOrden(const QString& sucursal, const QString& numero) {
+        tipea("SUCURSAL", sucursal);
+        tecla(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), campo("NUMERO"));
+        campo("NUMERO")->selectAll();
+        escribe(numero);
+        tecla(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
+    }
+    // A picture for a person to look at when AGENDA_CAPTURAS names a folder.
+    void foto(const QString& nombre) {
+        const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        w->grab().save(QDir(dir).filePath(nombre));
+    }
+    Instantanea tareas() { return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS")}); }
+    QStringList filaNueva(const Instantanea& antes) {
+        const auto d = antes.cambiosHasta(tareas());
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")) + d.borradas(QStringLiteral("V_MV_CPTETAREAS")), 0)
+            << d.texto().toStdString();
+        auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral(
+            "SELECT IDCOMPROBANTE, IDTAREA, DESCRIPCION, HORAS, VALORHORA_S_IVA FROM V_MV_CPTETAREAS ORDER BY ID DESC"));
+        QStringList r;
+        if (!rs || rs->Eof()) return r;
+        for (int i = 0; i < 5; ++i) r << rs->Fields().Item(i).Value().toString().trimmed();
+        return r;
+    }
+
+    std::unique_ptr<app::frmMain> w;
+    tasks::FrmCargaTareas* f = nullptr;
+};
+
+// Order 1 of the test company, task 6 checked with Enter, then another code typed over it.
+TEST_F(TipeoPanel, ACodeLeftWithTabBringsItsOwnDescriptionTimeAndRate) {
+    tecla(Qt::Key_F3);
+    tipeaOrden(QStringLiteral("1"), QStringLiteral("1"));
+    tipea("IdTarea", QStringLiteral("6"));
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(texto("Descripcion"), "DIAGNOSTICO Y PRESUPUESTO");
+
+    // Typed and left with Tab: the box shows the new code's data at once.
+    tipea("IdTarea", QStringLiteral("1"));
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(texto("Descripcion"), "MANTENIMIENTO PREVENTIVO DE AIRE ACONDICIONADO SPLIT");
+    EXPECT_EQ(texto("TiempoEstimado"), "01:30");
+    // A description the operator then types himself is the one saved.
+    ASSERT_EQ(QApplication::focusWidget(), campo("Descripcion"));
+    campo("Descripcion")->selectAll();
+    escribe(QStringLiteral("MANTENIMIENTO DEL SPLIT DEL LOCAL"));
+    tecla(Qt::Key_Tab);
+
+    const Instantanea antes = tareas();
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filaNueva(antes), (QStringList{QStringLiteral("000100000001X"), QStringLiteral("1"),
+                                             QStringLiteral("MANTENIMIENTO DEL SPLIT DEL LOCAL"), QStringLiteral("90"),
+                                             QStringLiteral("18000")}));
+}
+
+// F2 pressed while the typed code still has the focus: nothing is saved with the code before's
+// data; the panel shows the new code's, says so, and the next F2 saves them.
+TEST_F(TipeoPanel, F2InTheCodeBoxFillsTheNewCodeAndSavesNothingYet) {
+    tecla(Qt::Key_F3);
+    tipeaOrden(QStringLiteral("1"), QStringLiteral("1"));
+    tipea("IdTarea", QStringLiteral("6"));
+    tecla(Qt::Key_Return);
+    tipea("IdTarea", QStringLiteral("1"));
+
+    const Instantanea antes = tareas();
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    const auto d = antes.cambiosHasta(tareas());
+    EXPECT_TRUE(d.porTabla.value(QStringLiteral("V_MV_CPTETAREAS")).insertadas.isEmpty()) << d.texto().toStdString();
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("Atención|Se completaron la descripción, el tiempo y el "
+                                                           "importe de la tarea 1")))
+        << mensajes().at(0).toStdString();
+    EXPECT_EQ(texto("Descripcion"), "MANTENIMIENTO PREVENTIVO DE AIRE ACONDICIONADO SPLIT");
+
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filaNueva(antes),
+              (QStringList{QStringLiteral("000100000001X"), QStringLiteral("1"),
+                           QStringLiteral("MANTENIMIENTO PREVENTIVO DE AIRE ACONDICIONADO SPLIT"), QStringLiteral("90"),
+                           QStringLiteral("18000")}));
+}
+
+// Adding a task to an existing order: the order's customer shows as soon as the number is left,
+// the closed account box takes the click and the digits typed into it land nowhere else.
+TEST_F(TipeoPanel, AnOrderNumberLeftWithTabShowsItsCustomerAndTypingGoesNowhereElse) {
+    tecla(Qt::Key_F3);
+    const QString fecha = texto("FECHA");
+    tipeaOrden(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(QApplication::focusWidget(), campo("FECHA"));
+    EXPECT_EQ(texto("CUENTA"), "1120100001");
+    EXPECT_EQ(texto("RAZON_SOCIAL"), "CONSORCIO AV. RIVADAVIA 5400");
+    EXPECT_EQ(texto("MATRICULA"), "SPLIT-0001");
+    foto(QStringLiteral("tareas-orden-existente.png"));
+
+    dlg->clear();
+    clic(campo("CUENTA"));
+    EXPECT_EQ(QApplication::focusWidget(), campo("CUENTA"));
+    escribe(QStringLiteral("1120100002"));
+    // Neither typing nor the look-up (F5) changes the order's customer.
+    eligeEnLista(QStringLiteral("1120100002"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(texto("CUENTA"), "1120100001");
+    EXPECT_EQ(texto("FECHA"), fecha);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+
+    tipea("IdTarea", QStringLiteral("3"));
+    tecla(Qt::Key_Tab);
+    const Instantanea antes = tareas();
+    const Instantanea orden = Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE")});
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filaNueva(antes).value(0), "000100000001X");
+    // The order keeps its customer.
+    EXPECT_EQ(valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE FROM V_MV_CPTE WHERE IDCOMPROBANTE = '000100000001X'"))
+                  .toString(),
+              "1120100001|CONSORCIO AV. RIVADAVIA 5400");
+    const auto d = orden.cambiosHasta(Instantanea::toma(dbs->company(), orden.tablas()));
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")) + d.borradas(QStringLiteral("V_MV_CPTE")), 0) << d.texto().toStdString();
+}
+
+// A number no order has, left with Tab: refused once, and the focus goes back to the number.
+TEST_F(TipeoPanel, AnUnknownOrderLeftWithTabIsRefusedOnceAndTheFocusGoesBack) {
+    tecla(Qt::Key_F3);
+    dlg->clear();
+    tipeaOrden(QStringLiteral("1"), QStringLiteral("77"));
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al operador!!!|La Orden de Trabajo informada no existe!!!")});
+    EXPECT_EQ(QApplication::focusWidget(), campo("NUMERO"));
+    EXPECT_EQ(texto("CUENTA"), "");
+}
+
+} // namespace
