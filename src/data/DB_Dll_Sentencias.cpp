@@ -4,6 +4,7 @@
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
+#include "platform/ado/Backend.h"
 #include <QCoreApplication>
 
 namespace data {
@@ -132,17 +133,54 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Param
     return ejecuta(SentenciaSQL, &Parametros, RecordsAffected, Lrcs, true);
 }
 
+bool DB_Dll::EjecutaLote(const QStringList& Sentencias, long& RecordsAffected) {
+    QString texto;
+    return ejecuta(texto, nullptr, RecordsAffected, nullptr, true, &Sentencias);
+}
+
 bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
     return ejecuta(SentenciaSQL, nullptr, RecordsAffected, Lrcs, false);
 }
 
 bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
-                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta) {
+                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta, const QStringList* Lote) {
     int contador = 0;
     bool fallo = false;
+    QStringList lote;
+    bool trans = !Lote && tieneTrans(SentenciaSQL);
     const std::vector<base::Step> pasos = {
-        [&] { SentenciaSQL = preparaSentencia(*this, SentenciaSQL); },
         [&] {
+            if (Lote) {
+                // The markers come off statement by statement; the rewrite for scripts that create
+                // and drop objects reads the batch as a whole, so such a batch goes as its text.
+                bool crea = false, borra = false, elimina = false, marca = false;
+                for (const QString& s : *Lote) {
+                    crea = crea || s.contains(QLatin1String("CREATE"), CI);
+                    borra = borra || s.contains(QLatin1String("DROP"), CI);
+                    elimina = elimina || s.contains(QLatin1String("DELETE"), CI);
+                    marca = marca || sqltexto::TieneMarcaAdmin(s);
+                    trans = trans || tieneTrans(s);
+                }
+                const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
+                if ((crea && borra && !elimina && !marca) || oracle) {
+                    SentenciaSQL = ado::Backend::joinBatch(*Lote);
+                    Lote = nullptr;
+                } else {
+                    lote.clear();
+                    lote.reserve(Lote->size());
+                    for (const QString& s : *Lote) lote << sqltexto::QuitaMarcasAdmin(s);
+                    return;
+                }
+            }
+            SentenciaSQL = preparaSentencia(*this, SentenciaSQL);
+            trans = tieneTrans(SentenciaSQL);
+        },
+        [&] {
+            if (Lote) {
+                auto rs = gCnn->ExecuteBatch(lote, &RecordsAffected);
+                if (Lrcs) *Lrcs = rs;
+                return;
+            }
             const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
             if (Parametros) {
                 // One statement with its values: nothing to cut into a script.
@@ -165,7 +203,6 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
         fallo = true;
         registraSiFalta(*gCnn, e);
         const auto& errores = gCnn->Errors();
-        const bool trans = tieneTrans(SentenciaSQL);
         if (!reconecta) {
             const bool silencioso = e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::StatementError ||
                                     e.Number() == ado::errnum::MissingObject ||

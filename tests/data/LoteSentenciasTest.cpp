@@ -9,6 +9,7 @@
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
 #include "platform/ado/Transaction.h"
+#include "platform/ado/Backend.h"
 #include "support/Instantanea.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -111,6 +112,80 @@ TEST_F(LoteSentencias, UnLoteLargoDeSentenciasGemelasGuardaCadaFilaConSusValores
         }
     }
     EXPECT_EQ(inserciones, 1);
+}
+
+// A batch goes to the engine as its statements: each is taken with its own values, and the text of
+// the whole batch is never made to be split again.
+TEST_F(LoteSentencias, ElLoteLlegaAlMotorSentenciaPorSentencia) {
+    abre();
+    QStringList sentencias;
+    for (int i = 0; i < 200; ++i) sentencias << parte(20000 + i, QString::number(i % 240 + 15));
+    qsizetype masLarga = 0;
+    for (const QString& s : sentencias) masLarga = std::max(masLarga, s.size());
+    bool fallo = true;
+    long nativo = 99;
+    ado::sqlite::takeLongestTextParameterized();
+    EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
+    EXPECT_LE(ado::sqlite::takeLongestTextParameterized(), masLarga);
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO >= 20000 AND DESCRIPCION = 'PARTE ' || IDDIARIO "
+                                                                    "AND MINUTOS = (IDDIARIO - 20000) % 240 + 15")),
+              200);
+}
+
+// Handed over as a list, a batch still runs as its text would: a guard left open on one line takes
+// the statement on the next, a failed statement is recorded and the rest run; the list and the text
+// leave the same tables.
+TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
+    const QStringList sentencias = {
+        parte(9102, QStringLiteral("60")),
+        parte(9102, QStringLiteral("45")), // duplicate key: recorded, the rest runs
+        QStringLiteral("IF NOT EXISTS (SELECT 1 FROM V_MV_DIARIOS WHERE IDDIARIO = 9101)"),
+        parte(9101, QStringLiteral("30")),
+        QStringLiteral("IF EXISTS (SELECT 1 FROM V_MV_DIARIOS WHERE IDDIARIO = 9101)"),
+        QStringLiteral("UPDATE V_MV_DIARIOS SET OBSERVACIONES = 'YA ESTABA' WHERE IDDIARIO = 9101"),
+    };
+    struct Salida {
+        testsupport::Instantanea tablas;
+        long nativo = 0;
+        int errores = 0;
+        int guardada = 0; // 9101 inserted by its guard and marked by the next one
+    };
+    auto corre = [&](bool comoLista) {
+        abre();
+        Salida s;
+        {
+            ado::Transaction tx(db().gCnn);
+            long n = 0;
+            bool ok;
+            if (comoLista) {
+                ok = db().EjecutaLote(sentencias, n);
+                EXPECT_EQ(db().gCnn->TransactionLevel(), 1);
+            } else {
+                QString texto = ado::Backend::joinBatch(sentencias);
+                ok = db().EjecutaConsultaSQL(texto, n);
+            }
+            EXPECT_FALSE(ok);
+            s.errores = db().gCnn->Errors().Count();
+            if (s.errores) s.nativo = db().gCnn->Errors().Item(0).NativeError;
+            tx.commit();
+        }
+        s.tablas = toma();
+        s.guardada = cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9101 AND OBSERVACIONES = 'YA ESTABA'"));
+        dbs->exec(dbs->company(), QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDDIARIO > 9100"));
+        return s;
+    };
+    const auto antes = toma();
+    const Salida texto = corre(false);
+    const Salida lista = corre(true);
+    EXPECT_EQ(lista.nativo, ado::native::DuplicateKey);
+    EXPECT_EQ(lista.nativo, texto.nativo);
+    EXPECT_EQ(lista.errores, texto.errores);
+    EXPECT_EQ(lista.guardada, 1);
+    const auto d = texto.tablas.cambiosHasta(lista.tablas);
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    const auto hechos = antes.cambiosHasta(lista.tablas);
+    EXPECT_EQ(hechos.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")}) << hechos.texto().toStdString();
+    EXPECT_EQ(hechos.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << hechos.texto().toStdString();
 }
 
 // A text without an administrator's mark goes to the engine as it is: a long batch is neither walked
