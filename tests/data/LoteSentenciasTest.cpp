@@ -134,7 +134,7 @@ TEST_F(LoteSentencias, ElLoteLlegaAlMotorSentenciaPorSentencia) {
 
 // Handed over as a list, a batch still runs as its text would: a guard left open on one line takes
 // the statement on the next, a failed statement is recorded and the rest run; the list and the text
-// leave the same tables.
+// leave the same rows.
 TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
     const QStringList sentencias = {
         parte(9102, QStringLiteral("60")),
@@ -149,6 +149,7 @@ TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
         long nativo = 0;
         int errores = 0;
         int guardada = 0; // 9101 inserted by its guard and marked by the next one
+        int primera = 0; // 9102 as its first statement wrote it
     };
     auto corre = [&](bool comoLista) {
         abre();
@@ -171,6 +172,7 @@ TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
         }
         s.tablas = toma();
         s.guardada = cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9101 AND OBSERVACIONES = 'YA ESTABA'"));
+        s.primera = cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9102 AND MINUTOS = 60"));
         dbs->exec(dbs->company(), QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDDIARIO > 9100"));
         return s;
     };
@@ -180,12 +182,14 @@ TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
     EXPECT_EQ(lista.nativo, ado::native::DuplicateKey);
     EXPECT_EQ(lista.nativo, texto.nativo);
     EXPECT_EQ(lista.errores, texto.errores);
-    EXPECT_EQ(lista.guardada, 1);
-    const auto d = texto.tablas.cambiosHasta(lista.tablas);
-    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
-    const auto hechos = antes.cambiosHasta(lista.tablas);
-    EXPECT_EQ(hechos.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")}) << hechos.texto().toStdString();
-    EXPECT_EQ(hechos.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << hechos.texto().toStdString();
+    for (const Salida* s : {&texto, &lista}) {
+        EXPECT_EQ(s->guardada, 1);
+        EXPECT_EQ(s->primera, 1);
+        const auto hechos = antes.cambiosHasta(s->tablas);
+        EXPECT_EQ(hechos.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")}) << hechos.texto().toStdString();
+        EXPECT_EQ(hechos.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << hechos.texto().toStdString();
+        EXPECT_EQ(hechos.cambiadas(QStringLiteral("V_MV_DIARIOS")) + hechos.borradas(QStringLiteral("V_MV_DIARIOS")), 0);
+    }
 }
 
 // A text without an administrator's mark goes to the engine as it is: a long batch is neither walked
