@@ -134,9 +134,6 @@ public:
         long n = 0;
         return EjecutaConsultaSQL(s, Parametros, n);
     }
-    // A batch handed over as its statements (non-blank), run as the text of each on a line of its
-    // own would run: the engine is spared joining and splitting a long batch again.
-    bool EjecutaLote(const QStringList& Sentencias, long& RecordsAffected);
     // Twin without reconnection, with its own message.
     bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
 
@@ -259,7 +256,7 @@ private:
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
                bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
     bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
-                 std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta, const QStringList* Lote = nullptr);
+                 std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
                 std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion, bool SoloLectura);
     QVariant agregado(const QString& sql, const QString& campo);

@@ -3,6 +3,7 @@
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
+#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/Backend.h"
 #include <QCoreApplication>
@@ -133,9 +134,18 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Param
     return ejecuta(SentenciaSQL, &Parametros, RecordsAffected, Lrcs, true);
 }
 
-bool DB_Dll::EjecutaLote(const QStringList& Sentencias, long& RecordsAffected) {
+namespace {
+// The batch EjecutaLote hands to the statement runner for the run it starts on this thread.
+thread_local const QStringList* tl_lote = nullptr;
+} // namespace
+
+bool EjecutaLote(DB_Dll& Base, const QStringList& Sentencias, long& RecordsAffected) {
+    struct Entrega {
+        explicit Entrega(const QStringList* l) { tl_lote = l; }
+        ~Entrega() { tl_lote = nullptr; }
+    } entrega(&Sentencias);
     QString texto;
-    return ejecuta(texto, nullptr, RecordsAffected, nullptr, true, &Sentencias);
+    return Base.EjecutaConsultaSQL(texto, RecordsAffected);
 }
 
 bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
@@ -143,7 +153,8 @@ bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, s
 }
 
 bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
-                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta, const QStringList* Lote) {
+                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta) {
+    const QStringList* Lote = std::exchange(tl_lote, nullptr);
     int contador = 0;
     bool fallo = false;
     QStringList lote;
@@ -176,11 +187,13 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
             trans = tieneTrans(SentenciaSQL);
         },
         [&] {
-            if (Lote) {
-                auto rs = gCnn->ExecuteBatch(lote, &RecordsAffected);
-                if (Lrcs) *Lrcs = rs;
+            if (Lote && gCnn->backend()) {
+                gCnn->Errors().Clear();
+                const ado::StatementResult r = gCnn->backend()->executeBatch(lote, gCnn->CommandTimeout(), gCnn->Errors());
+                RecordsAffected = r.recordsAffected;
                 return;
             }
+            if (Lote) SentenciaSQL = ado::Backend::joinBatch(lote); // a closed link answers as for any text
             const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
             if (Parametros) {
                 // One statement with its values: nothing to cut into a script.

@@ -3,6 +3,7 @@
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
+#include "data/LoteSentencias.h"
 #include "data/ModAuditoria.h"
 #include "data/ModGlobalErrores.h"
 #include "platform/ado/Backend.h"
@@ -84,7 +85,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
         [&] {
             if (!errores.isEmpty()) return;
             long n = 0;
-            const bool ok = db.EjecutaLote(envio, n);
+            const bool ok = data::EjecutaLote(db, envio, n);
             errores = db.gCnn->Errors().all();
             if (!ok && errores.isEmpty())
                 errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};

@@ -5,6 +5,7 @@
 // of one of them must leave its twins alone.
 #include "BaseFixture.h"
 #include "data/ModScript.h"
+#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
@@ -159,7 +160,7 @@ TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
             long n = 0;
             bool ok;
             if (comoLista) {
-                ok = db().EjecutaLote(sentencias, n);
+                ok = data::EjecutaLote(db(), sentencias, n);
                 EXPECT_EQ(db().gCnn->TransactionLevel(), 1);
             } else {
                 QString texto = ado::Backend::joinBatch(sentencias);

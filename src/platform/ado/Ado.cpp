@@ -161,19 +161,6 @@ std::shared_ptr<Recordset> Connection::Execute(const QString& sql, const QVarian
     return rs;
 }
 
-std::shared_ptr<Recordset> Connection::ExecuteBatch(const QStringList& statements, long* recordsAffected) {
-    if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
-    m_errors.Clear();
-    StatementResult r = m_backend->executeBatch(statements, m_commandTimeout, m_errors);
-    if (recordsAffected) *recordsAffected = r.recordsAffected;
-    auto rs = std::make_shared<Recordset>();
-    if (r.hasRows) {
-        rs->setCursorType(adOpenStatic);
-        rs->attach(std::move(r.rows), weak_from_this().lock(), Backend::joinBatch(statements));
-    }
-    return rs;
-}
-
 long Connection::BeginTrans() {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
     m_errors.Clear();

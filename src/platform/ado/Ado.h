@@ -161,9 +161,6 @@ public:
     std::shared_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr, long options = -1);
     // The same with bound parameters ("?" placeholders, in order).
     std::shared_ptr<Recordset> Execute(const QString& sql, const QVariantList& params, long* recordsAffected = nullptr);
-    // A batch handed over as its statements: runs as the text of the statements each on a line of
-    // its own would run (see above), without the text being joined here and split again below.
-    std::shared_ptr<Recordset> ExecuteBatch(const QStringList& statements, long* recordsAffected = nullptr);
 
     long BeginTrans();
     void CommitTrans();
