@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -151,6 +152,63 @@ inline qint64 pasoSimple(sqlite3* db, const QByteArray& sql, const QVariantList&
     sqlite3_finalize(st);
     return filas;
 }
+
+// The reads a path runs on a connection, as a baseline that does the same reading: every statement
+// that answers rows and writes nothing, recorded (with its bound values written in) while the path
+// runs once, then prepared once on the same connection and stepped through with each value read.
+class LecturasDe {
+public:
+    LecturasDe() = default;
+    LecturasDe(const LecturasDe&) = delete;
+    LecturasDe& operator=(const LecturasDe&) = delete;
+    ~LecturasDe() { suelta(); }
+
+    template <typename F>
+    void graba(sqlite3* db, F&& f) {
+        suelta();
+        m_db = db;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, this);
+        f();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        for (const std::string& sql : m_textos) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st) m_sentencias.push_back(st);
+            else {
+                std::fprintf(stderr, "read not prepared again: %s\n", sql.c_str());
+                sqlite3_finalize(st);
+            }
+        }
+    }
+    // The recorded reads once more; answers the rows.
+    qint64 repite() const {
+        qint64 filas = 0;
+        for (sqlite3_stmt* st : m_sentencias) filas += recorreFilas(st);
+        return filas;
+    }
+    size_t cuantas() const { return m_sentencias.size(); }
+
+private:
+    static int traza(unsigned tipo, void* yo, void* p, void* x) {
+        auto* self = static_cast<LecturasDe*>(yo);
+        auto* st = static_cast<sqlite3_stmt*>(p);
+        const char* texto = static_cast<const char*>(x);
+        if (tipo != SQLITE_TRACE_STMT || (texto && texto[0] == '-' && texto[1] == '-')) return 0;
+        if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) return 0;
+        if (char* e = sqlite3_expanded_sql(st)) {
+            self->m_textos.emplace_back(e);
+            sqlite3_free(e);
+        }
+        return 0;
+    }
+    void suelta() {
+        for (sqlite3_stmt* st : m_sentencias) sqlite3_finalize(st);
+        m_sentencias.clear();
+        m_textos.clear();
+    }
+    sqlite3* m_db = nullptr;
+    std::vector<std::string> m_textos;
+    std::vector<sqlite3_stmt*> m_sentencias;
+};
 
 // The text the engine runs for a statement as the program writes it (its first statement).
 inline QByteArray traducida(const QString& sql) {

@@ -4,7 +4,8 @@
 // doing only the same writes: one prepared insert with bound values in one transaction. On a
 // company database file of the embedded engine; medians of 5 runs taken in turn. Prints that ratio
 // first, then the same statements sent one by one through the data layer in one transaction, and a
-// commit per row on the engine.
+// commit per row on the engine. Both sides run on the data layer's connection, with their texts or
+// values made before their clocks start.
 #include "BenchSupport.h"
 #include "MotorBench.h"
 #include "support/AbreEmbebida.h"
@@ -13,6 +14,7 @@
 #include "data/ModScript.h"
 #include "platform/ado/Transaction.h"
 #include "platform/ado/sqlite/Translator.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "schema/Fixtures.h"
 
 #include <QCoreApplication>
@@ -62,28 +64,44 @@ bool capa(const QStringList& s) {
     return ok;
 }
 
-// The engine alone: one prepared insert with bound values, in one transaction or a commit per row.
-void motor(bool unaTransaccion, int filas = kSentencias) {
-    sqlite3* db = g_dbs->company();
+// The engine's side of the same rows: its values made before its clock starts, as the batch's
+// statements are.
+struct Filas {
+    std::vector<QByteArray> id, fecha, cuenta, desc;
+    std::vector<int> minutos;
+};
+
+Filas filas(int cuantas = kSentencias) {
+    Filas f;
+    const int base = (g_serie++) * kSentencias;
+    for (int i = 0; i < cuantas; ++i) {
+        const int n = base + i;
+        f.id.push_back("0001" + QByteArray::number(n).rightJustified(8, '0') + "X");
+        f.fecha.push_back("2026-03-" + QByteArray::number(n % 28 + 1).rightJustified(2, '0') + " 10:" +
+                          QByteArray::number(n % 60).rightJustified(2, '0') + ":00");
+        f.cuenta.push_back(QByteArray::number(1120100000 + n % 300));
+        f.desc.push_back("MANTENIMIENTO PREVENTIVO " + QByteArray::number(n));
+        f.minutos.push_back(15 + n % 240);
+    }
+    return f;
+}
+
+// The engine alone, on the data layer's own connection: one prepared insert with bound values, in
+// one transaction or a commit per row.
+void motor(const Filas& f, bool unaTransaccion) {
+    sqlite3* db = ado::sqlite::nativeHandle(*data::gBaseDatos().gCnn);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, DESCRIPCION, MINUTOS) "
                        "VALUES ('OT', ?, ?, ?, '   1', ?, ?)",
                        -1, &st, nullptr);
-    if (unaTransaccion) bench::ejecuta(db, "BEGIN");
-    const int base = (g_serie++) * kSentencias;
-    for (int i = 0; i < filas; ++i) {
-        const int n = base + i;
-        const QByteArray id = "0001" + QByteArray::number(n).rightJustified(8, '0') + "X";
-        const QByteArray fecha = "2026-03-" + QByteArray::number(n % 28 + 1).rightJustified(2, '0') + " 10:" +
-                                 QByteArray::number(n % 60).rightJustified(2, '0') + ":00";
-        const QByteArray cuenta = QByteArray::number(1120100000 + n % 300);
-        const QByteArray desc = "MANTENIMIENTO PREVENTIVO " + QByteArray::number(n);
-        sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, fecha.constData(), int(fecha.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, cuenta.constData(), int(cuenta.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, desc.constData(), int(desc.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 5, 15 + n % 240);
+    if (unaTransaccion) bench::ejecuta(db, "BEGIN IMMEDIATE");
+    for (size_t i = 0; i < f.id.size(); ++i) {
+        sqlite3_bind_text(st, 1, f.id[i].constData(), int(f.id[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, f.fecha[i].constData(), int(f.fecha[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, f.cuenta[i].constData(), int(f.cuenta[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, f.desc[i].constData(), int(f.desc[i].size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 5, f.minutos[i]);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -114,17 +132,19 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int r = 0; r < 5; ++r) {
         const QStringList a = sentencias(), b = sentencias();
+        const Filas m = filas();
         // Each batch a screen sends is a text of its own: neither side finds its translation made.
         ado::sqlite::clearTranslationCache();
         tLote.push_back(bench::msOf([&] { ok = lote(a) && ok; }));
         vacia();
-        tMotor.push_back(bench::msOf([] { motor(true); }));
+        tMotor.push_back(bench::msOf([&] { motor(m, true); }));
         vacia();
         ado::sqlite::clearTranslationCache();
         tCapa.push_back(bench::msOf([&] { ok = capa(b) && ok; }));
         vacia();
         if (r < 1) { // a commit per row is slow: one run of a tenth of the rows, times ten
-            tFilaAFila.push_back(10 * bench::msOf([] { motor(false, kSentencias / 10); }));
+            const Filas d = filas(kSentencias / 10);
+            tFilaAFila.push_back(10 * bench::msOf([&] { motor(d, false); }));
             vacia();
         }
     }

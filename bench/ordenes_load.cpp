@@ -3,8 +3,9 @@
 // painted rows of the list: the statement with its bound values through the data layer, the
 // set-wise look-ups (technicians, state catalogue, current states, budgets), the rows with their
 // texts, colours and amounts, the model and the paint of the visible rows. Against the bare engine
-// running the same join and reading every column's native value in its own step loop, in the same
-// run.
+// running every read the page runs (recorded on the data layer's connection during a load) on that
+// same connection, reading every column's native value in its own step loop, timed in turns with the
+// page.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "MotorBench.h"
@@ -13,6 +14,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "workorders/ListaOrdenes.h"
 
 #include <QApplication>
@@ -29,12 +31,6 @@ constexpr int kOrdenes = 50000;
 
 std::unique_ptr<schema::TestDatabases> g_dbs;
 std::unique_ptr<QTableView> g_vista;
-
-// The list's statement as the bare engine runs it ("Todas", not grouped).
-const char* kBare =
-    "SELECT C.*, A.TC AS AP_TC, A.IDCOMPROBANTE AS AP_IDCPTE, (SELECT M.DESCRIPCION FROM V_MA_MANTENIMIENTOS M "
-    "WHERE C.CODIGOMANT = M.CODIGO) AS DESCMANT FROM V_MV_CPTE C LEFT JOIN MV_APLICACION A ON "
-    "A.IDCOMPROBANTE_ORIGEN = C.IDCOMPROBANTE AND A.TCO_ORIGEN = C.TC WHERE C.TC = 'OT' LIMIT 50000";
 
 void creaDatos() {
     g_dbs = bench::empresaSinFilas();
@@ -120,7 +116,9 @@ qint64 cargaPagina() {
     return n;
 }
 
-qint64 bare() { return bench::leeFilasDesnudas(g_dbs->company(), kBare, size_t(kOrdenes)); }
+bench::LecturasDe g_lecturas;
+
+qint64 bare() { return g_lecturas.repite(); }
 
 void BM_PaginaOrdenes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
@@ -146,12 +144,14 @@ int main(int argc, char** argv) {
     g_vista->show();
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
-    bare();
-    const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
-    const double tb = bench::bestOf(5, [&] { b = bare(); });
-    std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
-    std::printf("%d orders: page to first painted rows %.1f ms (%lld rows), bare query %.1f ms (%lld rows)\n", kOrdenes, ta,
-                static_cast<long long>(a), tb, static_cast<long long>(b));
+    g_lecturas.graba(ado::sqlite::nativeHandle(*data::gBaseDatos().gCnn), [] { cargaPagina(); });
+    const bench::Medianas md = bench::medianasAlternas([&] { a = cargaPagina(); }, [&] { b = bare(); });
+    const double ta = md.a, tb = md.b;
+    std::printf("ratio %.2f: page to first painted rows against the engine running the page's reads\n", ta / tb);
+    bench::imprimeCosteDeFallo();
+    std::printf("%d orders: page to first painted rows %.1f ms (%lld rows), its %zu reads on the engine %.1f ms (%lld rows "
+                "in all)\n",
+                kOrdenes, ta, static_cast<long long>(a), g_lecturas.cuantas(), tb, static_cast<long long>(b));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_vista.reset();

@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <cstdio>
 
@@ -64,19 +63,16 @@ void createDatabase() {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-// Blocks in use, the large ones the allocator maps on their own pages included.
-size_t heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
 size_t g_heldRecordset = 0;
 
 // (a) the data layer: the rows read into a recordset
 qint64 openRecordset() {
-    const size_t before = heapInUse();
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM T"), g_cn);
-    g_heldRecordset = heapInUse() - before;
+    // What its rows hold, counted by the rows themselves: the heap's figures miss the blocks a
+    // read takes over from the one before it.
+    const ado::ResultSet& d = rs.data();
+    g_heldRecordset = d.packed.bytesHeld() + d.cells.capacity() * sizeof(QVariant);
     return rs.RecordCount();
 }
 

@@ -2,8 +2,9 @@
 // The balances of 20,000 customer accounts (two ledger lines each, in two business units) loaded
 // the way the "Saldos" page loads them, up to the first painted rows of the grid: the statement
 // with its bound values through the data layer, the grid's model over the result, the totals and
-// the paint of the visible rows. Against the bare engine running the same statement and reading
-// every column's native value in its own step loop, in the same run.
+// the paint of the visible rows. Against the bare engine running the statement the page runs (as
+// the engine reads it, with the same bound values) on the data layer's own connection and reading
+// every column's native value in its own step loop, timed in turns with the page.
 #include "support/SinPantalla.h"
 #include "MotorBench.h"
 #include "accounts/Saldos.h"
@@ -12,6 +13,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
+#include "platform/ado/sqlite/Extensions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,13 +30,6 @@ constexpr int kCuentas = 20000;
 
 std::unique_ptr<schema::TestDatabases> g_dbs;
 std::unique_ptr<QTableView> g_vista;
-
-// The statement as the bare engine runs it: the same join and grouping, written for SQLite.
-const char* kBare =
-    "SELECT A.CUENTA, A.DESCRIPCION, A.TOTALDEBE, A.TOTALHABER, A.SALDO, B.TELEFONO, B.FAX, B.CONTACTO, B.MAIL "
-    "FROM (SELECT CUENTA, DESCRIPCION, SUM(TOTALDEBE) AS TOTALDEBE, SUM(TOTALHABER) AS TOTALHABER, SUM(SALDO) AS SALDO, "
-    "TIPOVISTA FROM VE_SALDOSCTA_UNEG GROUP BY CUENTA, DESCRIPCION, TIPOVISTA) AS A "
-    "INNER JOIN MA_CUENTASADIC AS B ON A.CUENTA = B.CODIGO WHERE TIPOVISTA = 'CL' ORDER BY CUENTA";
 
 void creaDatos() {
     g_dbs = bench::empresaSinFilas();
@@ -100,7 +95,13 @@ qint64 cargaPagina() {
     return m->rowCount() + t.TotalCasos();
 }
 
-qint64 bare() { return bench::leeFilasDesnudas(g_dbs->company(), kBare, size_t(kCuentas)) * 2; }
+// The page's own statement on the page's own connection, stepped through.
+qint64 bare() {
+    accounts::FiltroSaldos f;
+    const accounts::SentenciaSaldos s = accounts::ArmaSentenciaSaldos(f);
+    static const QByteArray sql = bench::traducida(s.sql);
+    return bench::pasoSimple(ado::sqlite::nativeHandle(*data::gBaseDatos().gCnn), sql, s.valores) * 2;
+}
 
 void BM_PaginaSaldos(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
@@ -127,9 +128,10 @@ int main(int argc, char** argv) {
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
     bare();
-    const double ta = bench::bestOf(5, [&] { a = cargaPagina(); });
-    const double tb = bench::bestOf(5, [&] { b = bare(); });
+    const bench::Medianas md = bench::medianasAlternas([&] { a = cargaPagina(); }, [&] { b = bare(); });
+    const double ta = md.a, tb = md.b;
     std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
+    bench::imprimeCosteDeFallo();
     std::printf("%d accounts: page to first painted rows %.1f ms, bare query %.1f ms%s\n", kCuentas, ta, tb,
                 a == b ? "" : " (row counts differ!)");
     // The picture view: rows of 62 pixels with the account's picture (here the kind's, as no
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     g_vistaSaldos = accounts::VistaSaldos::Iconos;
     g_vista->verticalHeader()->setDefaultSectionSize(62);
     qint64 c = 0;
-    const double ti = bench::bestOf(5, [&] { c = cargaPagina(); });
+    const double ti = bench::medianasAlternas([&] { c = cargaPagina(); }, [&] { b = bare(); }).a;
     std::printf("picture view: %.1f ms, ratio %.2f\n", ti, ti / tb);
     g_vistaSaldos = accounts::VistaSaldos::Lista;
     g_vista->verticalHeader()->setDefaultSectionSize(27);

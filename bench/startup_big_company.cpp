@@ -146,8 +146,26 @@ qint64 repeticion(int* fallidas, bool nuevas) {
     return filas;
 }
 
-// A process started by the benchmark for one measured start-up: prints "listo" with the start-up's
-// own milliseconds, the replay's milliseconds, the reads and rows, and the reads that failed.
+// The tasks the company holds, counted on the file itself.
+long long tareasDeLaEmpresa(const QString& carpeta) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    const QByteArray archivo = (carpeta + QStringLiteral("/DEMO.db")).toLocal8Bit();
+    if (sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM V_MV_CPTETAREAS", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+// A process started by the benchmark for one measured start-up: prints "ocioso" the moment its
+// window is idle (where the parent stops its clock), then runs the replay and prints "listo" with
+// the start-up's own milliseconds, the replay's milliseconds, the reads and rows, and the reads
+// that failed.
 int hijo() {
     g_carpeta = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
     base::setDialogs(std::make_unique<base::ScriptedDialogs>());
@@ -157,6 +175,8 @@ int hijo() {
         if (sqlite3* db = ado::sqlite::nativeHandle(cn)) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
     });
     const double ms = arranque();
+    std::printf("ocioso\n");
+    std::fflush(stdout);
     int fallidas = 0;
     QElapsedTimer t;
     t.start();
@@ -211,7 +231,8 @@ int main(int argc, char** argv) {
         std::printf("first start-up (cold): %.1f ms\n", arranque());
         std::vector<double> solo;
         for (int i = 0; i < vueltas; ++i) solo.push_back(arranque());
-        std::printf("%d tasks: start-up to an idle main window %.1f ms (median of %d in one process, no replay)\n", tareas,
+        std::printf("%lld tasks: start-up to an idle main window %.1f ms (median of %d in one process, no replay)\n",
+                    tareasDeLaEmpresa(g_carpeta),
                     bench::median(solo), vueltas);
         g_ventana.reset();
         data::resetBasesDeDatos();
@@ -233,17 +254,20 @@ int main(int argc, char** argv) {
         p.start(QCoreApplication::applicationFilePath(), {});
         QByteArray linea;
         double total = -1;
-        while (total < 0 && p.waitForReadyRead(120000)) {
+        bool listo = false;
+        // the clock stops at the word that the window is idle; the replay runs after it
+        while (!listo && p.waitForReadyRead(120000)) {
             while (p.canReadLine()) {
                 linea = p.readLine();
+                if (linea.startsWith("ocioso")) total = double(t.nsecsElapsed()) / 1e6;
                 if (linea.startsWith("listo ")) {
-                    total = double(t.nsecsElapsed()) / 1e6;
+                    listo = true;
                     break;
                 }
             }
         }
         p.waitForFinished(120000);
-        if (total < 0) {
+        if (total < 0 || !listo) {
             std::fprintf(stderr, "the measured start-up did not finish\n");
             return 1;
         }
@@ -257,9 +281,10 @@ int main(int argc, char** argv) {
         fallidas = campos[5].toInt();
     }
     const double a = bench::median(procesos), r = bench::median(repeticiones), in = bench::median(internos);
-    std::printf("ratio %.2f: %d tasks, a fresh process to an idle main window %.1f ms, the replay of its reads on new "
+    const long long enLaEmpresa = tareasDeLaEmpresa(g_carpeta);
+    std::printf("ratio %.2f: %lld tasks, a fresh process to an idle main window %.1f ms, the replay of its reads on new "
                 "connections %.1f ms (medians of 5 processes)\n",
-                a / r, tareas, a, r);
+                a / r, enLaEmpresa, a, r);
     bench::imprimeCosteDeFallo();
     std::printf("of which the start-up inside the process (window built, loaded, shown, idle) %.1f ms; reads recorded: %zu "
                 "statements, %lld rows%s\n",

@@ -4,8 +4,9 @@
 // first painted rows of the list: both statements with their bound values through the data layer,
 // the set-wise look-ups (technicians, state catalogue, current states, the orders' worked hours),
 // the rows with their kind, the summary grid, the model and the paint of the visible rows. Against
-// the bare engine running the list's join over every task and reading every column's native value
-// in its own step loop, in the same run.
+// the bare engine running every read the page runs (recorded on the data layer's connection during
+// a load) on that connection, reading every column's native value in its own step loop, timed in
+// turns with the page.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "MotorBench.h"
@@ -32,11 +33,7 @@ constexpr int kTareas = 100000;
 QString g_archivo;
 std::unique_ptr<QTableView> g_vista;
 
-const char* kBare =
-    "SELECT T.*, E.Nombre AS Tecnico, C.CUENTA AS Cuenta, C.NOMBRE AS Nombre, C.COMENTARIOS AS Comentarios, "
-    "C.MATRICULA FROM V_MV_CPTETAREAS T LEFT JOIN V_MV_CPTE C ON T.TC = C.TC AND T.IDCOMPROBANTE = C.IDCOMPROBANTE AND "
-    "T.IDCOMPLEMENTO = C.IDCOMPLEMENTO LEFT JOIN V_TA_TECNICOS E ON T.IDTECNICO = E.IDTECNICO WHERE T.TC = 'OT' AND "
-    "C.ANULADA = 0 AND T.FECHAREALFIN IS NULL";
+bench::LecturasDe g_lecturas;
 
 // The page's path: statement, look-ups, rows, model, the first rows painted.
 qint64 cargaPagina() {
@@ -55,10 +52,7 @@ qint64 resumen() {
     return qint64(tasks::ArmaResumen(f, QDateTime(QDate(2026, 3, 5), QTime(9, 0))).size());
 }
 
-qint64 bare() {
-    // The data layer's own connection: the engine with the company's collation registered.
-    return bench::leeFilasDesnudas(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), kBare, size_t(kTareas));
-}
+qint64 bare() { return g_lecturas.repite(); }
 
 void BM_PaginaTareas(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cargaPagina());
@@ -94,14 +88,16 @@ int main(int argc, char** argv) {
                  nullptr, nullptr, nullptr);
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
-    bare();
-    const double ta = bench::bestOf(3, [&] { a = cargaPagina(); });
-    const double tb = bench::bestOf(3, [&] { b = bare(); });
-    const double tr = bench::bestOf(3, [&] { resumen(); });
-    std::printf("ratio %.2f: page to first painted rows against the engine reading the same rows\n", ta / tb);
-    std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours), bare query "
-                "%.1f ms (%lld rows)\n",
-                kTareas, ta, static_cast<long long>(a), tb, static_cast<long long>(b));
+    // The data layer's own connection: the engine with the company's collation registered.
+    g_lecturas.graba(ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion()), [] { cargaPagina(); });
+    const bench::Medianas md = bench::medianasAlternas([&] { a = cargaPagina(); }, [&] { b = bare(); });
+    const double ta = md.a, tb = md.b;
+    const double tr = bench::medianOf5([&] { resumen(); });
+    std::printf("ratio %.2f: page to first painted rows against the engine running the page's reads\n", ta / tb);
+    bench::imprimeCosteDeFallo();
+    std::printf("%d tasks: page to first painted rows %.1f ms (%lld rows with the orders' worked hours), its %zu reads "
+                "on the engine %.1f ms (%lld rows in all)\n",
+                kTareas, ta, static_cast<long long>(a), g_lecturas.cuantas(), tb, static_cast<long long>(b));
     std::printf("summary grid after the rows: %.1f ms (whole load %.1f ms, ratio %.2f)\n", tr, ta + tr, (ta + tr) / tb);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,7 +3,9 @@
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
+#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
+#include "platform/ado/Backend.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -136,17 +138,66 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Param
     return ejecuta(SentenciaSQL, &Parametros, RecordsAffected, Lrcs, true);
 }
 
+namespace {
+// The batch EjecutaLote hands to the statement runner for the run it starts on this thread.
+thread_local const QStringList* tl_lote = nullptr;
+} // namespace
+
+bool EjecutaLote(DB_Dll& Base, const QStringList& Sentencias, long& RecordsAffected) {
+    struct Entrega {
+        explicit Entrega(const QStringList* l) { tl_lote = l; }
+        ~Entrega() { tl_lote = nullptr; }
+    } entrega(&Sentencias);
+    QString texto;
+    return Base.EjecutaConsultaSQL(texto, RecordsAffected);
+}
+
 bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
     return ejecuta(SentenciaSQL, nullptr, RecordsAffected, Lrcs, false);
 }
 
 bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
                      std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta) {
+    const QStringList* Lote = std::exchange(tl_lote, nullptr);
     int contador = 0;
     bool fallo = false;
+    QStringList lote;
+    bool trans = !Lote && tieneTrans(SentenciaSQL);
     const std::vector<base::Step> pasos = {
-        [&] { SentenciaSQL = preparaSentencia(*this, SentenciaSQL); },
         [&] {
+            if (Lote) {
+                // The markers come off statement by statement; the rewrite for scripts that create
+                // and drop objects reads the batch as a whole, so such a batch goes as its text.
+                bool crea = false, borra = false, elimina = false, marca = false;
+                for (const QString& s : *Lote) {
+                    crea = crea || s.contains(QLatin1String("CREATE"), CI);
+                    borra = borra || s.contains(QLatin1String("DROP"), CI);
+                    elimina = elimina || s.contains(QLatin1String("DELETE"), CI);
+                    marca = marca || sqltexto::TieneMarcaAdmin(s);
+                    trans = trans || tieneTrans(s);
+                }
+                const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
+                if ((crea && borra && !elimina && !marca) || oracle) {
+                    SentenciaSQL = ado::Backend::joinBatch(*Lote);
+                    Lote = nullptr;
+                } else {
+                    lote.clear();
+                    lote.reserve(Lote->size());
+                    for (const QString& s : *Lote) lote << sqltexto::QuitaMarcasAdmin(s);
+                    return;
+                }
+            }
+            SentenciaSQL = preparaSentencia(*this, SentenciaSQL);
+            trans = tieneTrans(SentenciaSQL);
+        },
+        [&] {
+            if (Lote && gCnn->backend()) {
+                gCnn->Errors().Clear();
+                const ado::StatementResult r = gCnn->backend()->executeBatch(lote, gCnn->CommandTimeout(), gCnn->Errors());
+                RecordsAffected = r.recordsAffected;
+                return;
+            }
+            if (Lote) SentenciaSQL = ado::Backend::joinBatch(lote); // a closed link answers as for any text
             const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
             if (Parametros) {
                 // One statement with its values: nothing to cut into a script.
@@ -169,7 +220,6 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
         fallo = true;
         registraSiFalta(*gCnn, e);
         const auto& errores = gCnn->Errors();
-        const bool trans = tieneTrans(SentenciaSQL);
         if (!reconecta) {
             const bool silencioso = e.Number() == ado::errnum::Unspecified || e.Number() == ado::errnum::StatementError ||
                                     e.Number() == ado::errnum::MissingObject ||

@@ -3,46 +3,31 @@
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
+#include "data/LoteSentencias.h"
 #include "data/ModAuditoria.h"
 #include "data/ModGlobalErrores.h"
+#include "platform/ado/Backend.h"
 #include "platform/ado/Transaction.h"
 #include <optional>
 
 namespace ModGlobal {
 
 namespace {
-// The statements of a batch after its "BEGIN TRANSACTION" line, each on a line of its own; empty
-// when there is none.
-QString CuerpoLote(const QStringList& Sentencias) {
-    const QChar cr(QLatin1Char('\r'));
-    qsizetype largo = 1;
-    for (const QString& s : Sentencias) largo += s.size() + 1;
-    // A long batch's text takes megabytes of memory, dearer fresh from the system than the copy
-    // into it: the thread keeps the room of the last one. The text handed out shares it, so a
-    // batch still running (a nested one) makes the next one take room of its own.
-    thread_local QString sitio;
-    if (sitio.capacity() > (qsizetype(1) << 24)) sitio = QString();
-    sitio.resize(0);
-    QString& cuerpo = sitio;
-    cuerpo.reserve(largo);
-    bool alguna = false;
-    for (const QString& s : Sentencias) {
-        if (s.trimmed().isEmpty()) continue;
-        cuerpo += cr;
-        cuerpo += s;
-        alguna = true;
-    }
-    if (!alguna) return QString();
-    cuerpo += cr;
-    return cuerpo;
+// The statements that go: the blank ones are left out.
+QStringList NoVacias(const QStringList& Sentencias) {
+    QStringList out;
+    out.reserve(Sentencias.size());
+    for (const QString& s : Sentencias)
+        if (!s.trimmed().isEmpty()) out << s;
+    return out;
 }
 
 QString CabeceraLote() { return QStringLiteral("BEGIN TRANSACTION \r\r"); }
 } // namespace
 
 QString ArmaLote(const QStringList& Sentencias) {
-    const QString cuerpo = CuerpoLote(Sentencias);
-    return cuerpo.isEmpty() ? QString() : CabeceraLote() + cuerpo;
+    const QStringList envio = NoVacias(Sentencias);
+    return envio.isEmpty() ? QString() : CabeceraLote() + ado::Backend::joinBatch(envio);
 }
 
 bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, long* Afectadas) {
@@ -67,11 +52,11 @@ bool EjecutaSentencia(data::DB_Dll& Base, const QString& Sentencia, const QVaria
 bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& ErrorNativo, bool SilencioDuplicado,
                            bool SilencioReferencia, QString* TextoLote, QString* TextoError, bool Mostrar) {
     Fallo = false;
-    // The batch's text is made whole only where it is shown or kept: a long batch is not copied
-    // for nothing.
-    const QString cuerpo = CuerpoLote(Sentencias);
-    if (cuerpo.isEmpty()) return true;
-    auto lote = [&] { return CabeceraLote() + cuerpo; };
+    // The statements go to the layer as a list; the batch's text is made only where it is shown
+    // or kept: a long batch is neither joined nor split again for nothing.
+    const QStringList envio = NoVacias(Sentencias);
+    if (envio.isEmpty()) return true;
+    auto lote = [&] { return CabeceraLote() + ado::Backend::joinBatch(envio); };
 
     auto& db = data::gBaseDatos();
     // The transaction is opened by the layer before anything of the batch is sent: when it cannot
@@ -99,9 +84,8 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
         },
         [&] {
             if (!errores.isEmpty()) return;
-            QString envio = cuerpo;
             long n = 0;
-            const bool ok = db.EjecutaConsultaSQL(envio, n);
+            const bool ok = data::EjecutaLote(db, envio, n);
             errores = db.gCnn->Errors().all();
             if (!ok && errores.isEmpty())
                 errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};

@@ -1,7 +1,7 @@
 // Failures reported as the suite's server reports them, in the connection's Errors.
 #include "AdoFixture.h"
 #include "base/Paths.h"
-#include <QElapsedTimer>
+#include "platform/ado/sqlite/Translator.h"
 #include <QFileInfo>
 
 using namespace adotest;
@@ -107,7 +107,8 @@ TEST_F(AdoFixture, OrderInsideADerivedTableWithTopOrOffsetRuns) {
 }
 
 // Nesting deeper than the server takes is refused with its error, never by running out of stack;
-// the refusal is quick.
+// the refusal is quick: the whole text is refused after one reading of its tokens, before any
+// statement of it is converted.
 class TooDeep : public AdoFixture {};
 
 TEST_F(TooDeep, NestingIsRefusedWithTheServersError) {
@@ -122,13 +123,17 @@ TEST_F(TooDeep, NestingIsRefusedWithTheServersError) {
         {"unbalanced parentheses", QStringLiteral("(").repeated(100000)},
     };
     for (const auto& c : cases) {
-        QElapsedTimer t;
-        t.start();
         EXPECT_THROW(cn->Execute(c.sql), base::VbError) << c.name;
         ASSERT_EQ(cn->Errors().Count(), 1) << c.name;
         EXPECT_EQ(cn->Errors()(0).NativeError, 191) << c.name;
         EXPECT_EQ(cn->Errors()(0).Number, ado::errnum::StatementError) << c.name;
-        EXPECT_LT(t.elapsed(), 2000) << c.name;
+        const std::uint64_t before = ado::sqlite::charactersTokenized();
+        const auto prog = ado::sqlite::translate(c.sql, false);
+        EXPECT_EQ(ado::sqlite::charactersTokenized() - before, std::uint64_t(c.sql.size())) << c.name;
+        EXPECT_TRUE(prog->tooDeep) << c.name;
+        ASSERT_EQ(prog->statements.size(), 1u) << c.name;
+        EXPECT_EQ(prog->statements[0].kind, ado::sqlite::Statement::Error) << c.name;
+        EXPECT_TRUE(prog->parts.empty()) << c.name;
     }
     EXPECT_EQ(count(QStringLiteral("MA_CUENTAS")), 4);
     // what the server runs still runs

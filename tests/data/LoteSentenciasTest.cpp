@@ -5,10 +5,12 @@
 // of one of them must leave its twins alone.
 #include "BaseFixture.h"
 #include "data/ModScript.h"
+#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
 #include "platform/ado/Transaction.h"
+#include "platform/ado/Backend.h"
 #include "support/Instantanea.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -111,6 +113,84 @@ TEST_F(LoteSentencias, UnLoteLargoDeSentenciasGemelasGuardaCadaFilaConSusValores
         }
     }
     EXPECT_EQ(inserciones, 1);
+}
+
+// A batch goes to the engine as its statements: each is taken with its own values, and the text of
+// the whole batch is never made to be split again.
+TEST_F(LoteSentencias, ElLoteLlegaAlMotorSentenciaPorSentencia) {
+    abre();
+    QStringList sentencias;
+    for (int i = 0; i < 200; ++i) sentencias << parte(20000 + i, QString::number(i % 240 + 15));
+    qsizetype masLarga = 0;
+    for (const QString& s : sentencias) masLarga = std::max(masLarga, s.size());
+    bool fallo = true;
+    long nativo = 99;
+    ado::sqlite::takeLongestTextParameterized();
+    EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
+    EXPECT_LE(ado::sqlite::takeLongestTextParameterized(), masLarga);
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO >= 20000 AND DESCRIPCION = 'PARTE ' || IDDIARIO "
+                                                                    "AND MINUTOS = (IDDIARIO - 20000) % 240 + 15")),
+              200);
+}
+
+// Handed over as a list, a batch still runs as its text would: a guard left open on one line takes
+// the statement on the next, a failed statement is recorded and the rest run; the list and the text
+// leave the same rows.
+TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
+    const QStringList sentencias = {
+        parte(9102, QStringLiteral("60")),
+        parte(9102, QStringLiteral("45")), // duplicate key: recorded, the rest runs
+        QStringLiteral("IF NOT EXISTS (SELECT 1 FROM V_MV_DIARIOS WHERE IDDIARIO = 9101)"),
+        parte(9101, QStringLiteral("30")),
+        QStringLiteral("IF EXISTS (SELECT 1 FROM V_MV_DIARIOS WHERE IDDIARIO = 9101)"),
+        QStringLiteral("UPDATE V_MV_DIARIOS SET OBSERVACIONES = 'YA ESTABA' WHERE IDDIARIO = 9101"),
+    };
+    struct Salida {
+        testsupport::Instantanea tablas;
+        long nativo = 0;
+        int errores = 0;
+        int guardada = 0; // 9101 inserted by its guard and marked by the next one
+        int primera = 0; // 9102 as its first statement wrote it
+    };
+    auto corre = [&](bool comoLista) {
+        abre();
+        Salida s;
+        {
+            ado::Transaction tx(db().gCnn);
+            long n = 0;
+            bool ok;
+            if (comoLista) {
+                ok = data::EjecutaLote(db(), sentencias, n);
+                EXPECT_EQ(db().gCnn->TransactionLevel(), 1);
+            } else {
+                QString texto = ado::Backend::joinBatch(sentencias);
+                ok = db().EjecutaConsultaSQL(texto, n);
+            }
+            EXPECT_FALSE(ok);
+            s.errores = db().gCnn->Errors().Count();
+            if (s.errores) s.nativo = db().gCnn->Errors().Item(0).NativeError;
+            tx.commit();
+        }
+        s.tablas = toma();
+        s.guardada = cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9101 AND OBSERVACIONES = 'YA ESTABA'"));
+        s.primera = cuenta(QStringLiteral("V_MV_DIARIOS"), QStringLiteral("IDDIARIO = 9102 AND MINUTOS = 60"));
+        dbs->exec(dbs->company(), QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDDIARIO > 9100"));
+        return s;
+    };
+    const auto antes = toma();
+    const Salida texto = corre(false);
+    const Salida lista = corre(true);
+    EXPECT_EQ(lista.nativo, ado::native::DuplicateKey);
+    EXPECT_EQ(lista.nativo, texto.nativo);
+    EXPECT_EQ(lista.errores, texto.errores);
+    for (const Salida* s : {&texto, &lista}) {
+        EXPECT_EQ(s->guardada, 1);
+        EXPECT_EQ(s->primera, 1);
+        const auto hechos = antes.cambiosHasta(s->tablas);
+        EXPECT_EQ(hechos.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")}) << hechos.texto().toStdString();
+        EXPECT_EQ(hechos.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << hechos.texto().toStdString();
+        EXPECT_EQ(hechos.cambiadas(QStringLiteral("V_MV_DIARIOS")) + hechos.borradas(QStringLiteral("V_MV_DIARIOS")), 0);
+    }
 }
 
 // A text without an administrator's mark goes to the engine as it is: a long batch is neither walked

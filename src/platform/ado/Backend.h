@@ -27,6 +27,14 @@ public:
     // the result of the last statement that produced rows (or of the last statement). Raises
     // VbError after the batch when any statement failed, with the first error's number/description.
     virtual StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) = 0;
+    // The same for a batch handed over as its statements, which run as the text "\r" + each
+    // statement + ... + "\r" would run. An engine that takes the batch as one text gets that text;
+    // one that runs statement by statement is spared joining and splitting it again.
+    virtual StatementResult executeBatch(const QStringList& statements, int timeoutSeconds, Errors& errors) {
+        return execute(joinBatch(statements), QVariantList(), timeoutSeconds, errors);
+    }
+    // "\r" before every statement and after the last ("" for none).
+    static QString joinBatch(const QStringList& statements, qsizetype from = 0);
 
     // The command time-out (seconds, 0 = no limit) for the calls that take no time-out of their
     // own: the transaction calls wait for a lock as long as a statement would.

@@ -328,6 +328,42 @@ StatementResult SqliteBackend::execute(const QString& sql, const QVariantList& p
     return std::move(run.result);
 }
 
+StatementResult SqliteBackend::executeBatch(const QStringList& statements, int timeoutSeconds, Errors& errors) {
+    requireHandle(errors);
+    Engaged engaged(*this, errors);
+    setBusyTimeout(timeoutSeconds);
+    ShapeRoom room;
+    QString& shape = room.shape;
+    QVariantList& values = room.values;
+    const QVariantList none;
+    Run run;
+    run.errors = &errors;
+    for (qsizetype i = 0; i < statements.size() && !run.stop; ++i) {
+        const QString& sql = statements[i];
+        values.clear();
+        int callerParams = 0;
+        const bool shaped = m_parameterize && parameterize(sql, none, shape, values, callerParams, true);
+        auto program = translate(shaped ? shape : sql, this);
+        if (program->endsOpen && i + 1 < statements.size()) {
+            // the next statement may belong to this one (an IF waiting for its branch, an open
+            // parenthesis): the rest runs as the one text it would have been
+            const QString rest = joinBatch(statements, i);
+            values.clear();
+            const bool restShaped = m_parameterize && parameterize(rest, none, shape, values, callerParams, true);
+            program = translate(restShaped ? shape : rest, this);
+            run.params = restShaped ? &values : &none;
+            run.next = 0;
+            runProgram(*program, run);
+            break;
+        }
+        run.params = shaped ? &values : &none;
+        run.next = 0;
+        runProgram(*program, run);
+    }
+    if (run.failed) throw base::VbError(run.first.Number, run.first.Description, run.first.Source);
+    return std::move(run.result);
+}
+
 void SqliteBackend::raiseFirst(const Errors& errors, int before) {
     if (errors.Count() > before) {
         const Error& e = errors.Item(before);

@@ -19,6 +19,9 @@ public:
     bool waitingForLock() const override { return m_inStep; }
 
     StatementResult execute(const QString& sql, const QVariantList& params, int timeoutSeconds, Errors& errors) override;
+    // Each statement is taken out of the list with its own values: no batch text is made, and no
+    // list of the whole batch's values.
+    StatementResult executeBatch(const QStringList& statements, int timeoutSeconds, Errors& errors) override;
 
     void setCommandTimeout(int seconds) override { setBusyTimeout(seconds); }
     void beginTrans(Errors& errors) override;

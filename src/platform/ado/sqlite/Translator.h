@@ -114,6 +114,11 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
 // differ only in their values reads one statement's worth, not the whole batch (tests).
 std::uint64_t charactersTokenized();
 
+// The longest text parameterize() was given since the last call (which starts the count again): a
+// batch handed over as its statements is taken statement by statement, never as its whole text
+// (tests).
+qsizetype takeLongestTextParameterized();
+
 // Drops the cached translations (tests and benchmarks).
 void clearTranslationCache();
 size_t translationCacheSize();

@@ -1,4 +1,5 @@
 #include "platform/ado/sqlite/TranslatorInternal.h"
+#include <atomic>
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -91,10 +92,19 @@ bool numericText(const QString& value) {
 
 } // namespace
 
+namespace {
+std::atomic<qsizetype> g_longest{0};
+}
+
+qsizetype takeLongestTextParameterized() { return g_longest.exchange(0, std::memory_order_relaxed); }
+
 bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
                   bool borrowTexts) {
     const QChar* p = sql.constData();
     const qsizetype n = sql.size();
+    for (qsizetype was = g_longest.load(std::memory_order_relaxed);
+         n > was && !g_longest.compare_exchange_weak(was, n, std::memory_order_relaxed);) {
+    }
     shape.resize(0); // a caller's kept room stays
     shape.reserve(n + 16);
     values.clear();
