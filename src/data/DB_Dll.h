@@ -134,6 +134,11 @@ public:
         long n = 0;
         return EjecutaConsultaSQL(s, Parametros, n);
     }
+    // A batch handed over as its statements (none blank), run as the text of each on a line of its
+    // own would run, under the same protocol. The embedded engine takes them one by one with their
+    // own values, so a long batch is neither joined here nor split again below; other engines
+    // receive that text.
+    bool EjecutaLote(const QStringList& Sentencias, long& RecordsAffected);
     // Twin without reconnection, with its own message.
     bool EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs = nullptr);
 
@@ -256,7 +261,7 @@ private:
                const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType, int LockType, long Options,
                bool ConvOracle, bool silencioso, std::optional<base::VbError>* fallo = nullptr);
     bool ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
-                 std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta);
+                 std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta, const QStringList* Lote = nullptr);
     bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
                 std::shared_ptr<ado::Recordset>* Lrcs, const QVariant& Tipodato, const QString& Condicion, bool SoloLectura);
     QVariant agregado(const QString& sql, const QString& campo);

@@ -3,7 +3,6 @@
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
-#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/Backend.h"
 #include <QCoreApplication>
@@ -138,18 +137,9 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, const QVariantList& Param
     return ejecuta(SentenciaSQL, &Parametros, RecordsAffected, Lrcs, true);
 }
 
-namespace {
-// The batch EjecutaLote hands to the statement runner for the run it starts on this thread.
-thread_local const QStringList* tl_lote = nullptr;
-} // namespace
-
-bool EjecutaLote(DB_Dll& Base, const QStringList& Sentencias, long& RecordsAffected) {
-    struct Entrega {
-        explicit Entrega(const QStringList* l) { tl_lote = l; }
-        ~Entrega() { tl_lote = nullptr; }
-    } entrega(&Sentencias);
+bool DB_Dll::EjecutaLote(const QStringList& Sentencias, long& RecordsAffected) {
     QString texto;
-    return Base.EjecutaConsultaSQL(texto, RecordsAffected);
+    return ejecuta(texto, nullptr, RecordsAffected, nullptr, true, &Sentencias);
 }
 
 bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, std::shared_ptr<ado::Recordset>* Lrcs) {
@@ -157,8 +147,7 @@ bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, s
 }
 
 bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long& RecordsAffected,
-                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta) {
-    const QStringList* Lote = std::exchange(tl_lote, nullptr);
+                     std::shared_ptr<ado::Recordset>* Lrcs, bool reconecta, const QStringList* Lote) {
     int contador = 0;
     bool fallo = false;
     QStringList lote;

@@ -3,7 +3,6 @@
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
-#include "data/LoteSentencias.h"
 #include "data/ModAuditoria.h"
 #include "data/ModGlobalErrores.h"
 #include "platform/ado/Backend.h"
@@ -85,7 +84,7 @@ bool GActualizarDatoScript(const QStringList& Sentencias, bool& Fallo, long& Err
         [&] {
             if (!errores.isEmpty()) return;
             long n = 0;
-            const bool ok = data::EjecutaLote(db, envio, n);
+            const bool ok = db.EjecutaLote(envio, n);
             errores = db.gCnn->Errors().all();
             if (!ok && errores.isEmpty())
                 errores << ado::Error{0, QStringLiteral("No se pudo enviar el lote de sentencias."), {}, 0, {}};

@@ -5,7 +5,6 @@
 // of one of them must leave its twins alone.
 #include "BaseFixture.h"
 #include "data/ModScript.h"
-#include "data/LoteSentencias.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "platform/ado/sqlite/Translator.h"
@@ -160,7 +159,7 @@ TEST_F(LoteSentencias, ComoListaCorreComoSuTexto) {
             long n = 0;
             bool ok;
             if (comoLista) {
-                ok = data::EjecutaLote(db(), sentencias, n);
+                ok = db().EjecutaLote(sentencias, n);
                 EXPECT_EQ(db().gCnn->TransactionLevel(), 1);
             } else {
                 QString texto = ado::Backend::joinBatch(sentencias);
