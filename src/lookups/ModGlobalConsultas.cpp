@@ -104,10 +104,10 @@ void InicializaConsultas() {
     inhouse::gConsultaCodigos().ArchivoConsultas = ruta;
     if (QFile::exists(ruta)) return;
     const QString enviado = base::findFileNoCase(base::programDir(), QStringLiteral("consultas.qzt"));
-    if (QFile::exists(enviado) && data::CopiarArchivo(enviado, ruta)) {
+    if (QFile::exists(enviado) && ModGlobal::CopiarArchivo(enviado, ruta)) {
         QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         const QString anchos = base::findFileNoCase(base::programDir(), QStringLiteral("CONSULTASLEN.QZT"));
-        if (QFile::exists(anchos)) data::CopiarArchivo(anchos, QDir(base::dataDir()).filePath(QStringLiteral("CONSULTASLEN.QZT")));
+        if (QFile::exists(anchos)) ModGlobal::CopiarArchivo(anchos, QDir(base::dataDir()).filePath(QStringLiteral("CONSULTASLEN.QZT")));
         return;
     }
     GeneraConsultasDefault();

@@ -87,7 +87,7 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     // The copy and the command file in a private working folder (the program folder may be
     // read-only, and a fixed shared name could be swapped by another user).
     QTemporaryDir trabajo(base::tempDir() + QStringLiteral("/subida-XXXXXX"));
-    if (!trabajo.isValid() || !data::CopiarArchivo(archivoOriginal, QDir(trabajo.path()).filePath(r.nombreSubido))) {
+    if (!trabajo.isValid() || !ModGlobal::CopiarArchivo(archivoOriginal, QDir(trabajo.path()).filePath(r.nombreSubido))) {
         r.aviso = QStringLiteral("No se pudo preparar el archivo para subirlo.");
         if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;

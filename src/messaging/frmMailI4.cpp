@@ -142,7 +142,7 @@ void frmMailI4::cmdAceptar_Click() {
     const QString zip = base::findFileNoCase(datos, QStringLiteral("Archivos.ZIP"));
     if (QFile::exists(zip)) {
         const QString copia = QDir(archivo).filePath(QStringLiteral("Archivos.ZIP"));
-        if (!data::CopiarArchivo(zip, copia))
+        if (!ModGlobal::CopiarArchivo(zip, copia))
             base::MsgBox(QStringLiteral("No se pudo guardar la copia de los adjuntos en ") + copia, base::vb::Exclamation,
                          QStringLiteral("Aviso al Usuario"));
     }

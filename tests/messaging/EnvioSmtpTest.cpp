@@ -404,10 +404,10 @@ TEST(MensajeSmtp, UnBuzonEsUnNombreOpcionalYUnaSolaDireccion) {
         {"Ana\xe2\x80\xa8 <ana@x.com>", nullptr, nullptr},
         // So does an invisible format character: one that shows the address backwards, one of no
         // width, a byte-order mark, a tag character beyond the first plane.
-        {"moc.x@\xe2\x80\xaeana", nullptr, nullptr},
+        {"moc.x@\xe2\x80\xae" "ana", nullptr, nullptr},
         {"ana@x\xe2\x80\x8b.com", nullptr, nullptr},
         {"Ana \xe2\x80\xae<ana@x.com>", nullptr, nullptr},
-        {"\xef\xbb\xbf" "ana@x.com", nullptr, nullptr},
+        {"ana\xef\xbb\xbf@x.com", nullptr, nullptr},
         {"ana@x.com\xf3\xa0\x80\x81", nullptr, nullptr},
         {"Ana\xc2\xad <ana@x.com>", nullptr, nullptr},
         {"\r\nana@x.com\r\n", "", "ana@x.com"},
