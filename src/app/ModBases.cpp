@@ -1,4 +1,5 @@
 #include "app/ModBases.h"
+#include "base/ArchivoSeguro.h"
 #include "app/ConexionEspera.h"
 #include "app/Registro.h"
 #include "base/Paths.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace app {
@@ -132,8 +132,6 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
     const QString nombre = QFileInfo(programa).completeBaseName().trimmed();
     const QString ruta = QDir(carpeta).filePath(nombre + QStringLiteral(".desktop"));
     // Put in place of an earlier launcher only once written whole.
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
     auto comillas = [](QString s) {
         s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -142,13 +140,16 @@ QString CreaAccesoDirecto(const QString& carpetaEscritorio) {
     // The program's own picture, copied from its resources beside the data so the launcher shows it.
     ui::IconoPrograma(); // registers the resources
     const QString icono = base::dataDir() + QStringLiteral("/agenda.svg");
-    if (!QFileInfo::exists(icono)) QFile::copy(QStringLiteral(":/iconos/agenda.svg"), icono);
+    if (!QFileInfo::exists(icono)) {
+        QFile recurso(QStringLiteral(":/iconos/agenda.svg"));
+        if (recurso.open(QIODevice::ReadOnly)) base::GrabaArchivo(icono, recurso.readAll());
+    }
     QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=Agenda\nComment=Agenda y servicios\n") +
                     QStringLiteral("Exec=") + comillas(programa) + QLatin1Char('\n') +
                     (QFileInfo::exists(icono) ? QStringLiteral("Icon=") + icono + QLatin1Char('\n') : QString()) +
                     QStringLiteral("Terminal=false\nCategories=Office;\n");
     const QByteArray bytes = texto.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) return QString();
+    if (!base::GrabaArchivo(ruta, bytes)) return QString();
     QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
     return ruta;
 }

@@ -28,6 +28,7 @@
 #include "ui/ModNotificacion.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -1031,16 +1032,30 @@ bool frmMain::Form_Unload() {
             reg.setValue(QStringLiteral("AdvancedOptions/RemindersEnabled"), v);
             reg.setValue(QStringLiteral("AdvancedOptions/RemindersManEnabled"), RecordatoriosActivos);
             reg.sync();
+            // The program is closing: a save that failed is said now, or the operator finds the
+            // reminders switched back at the next start without knowing why.
+            if (reg.status() != QSettings::NoError)
+                base::MsgBox(QStringLiteral("No se pudieron guardar las opciones de los recordatorios en ") +
+                                 QDir::toNativeSeparators(reg.fileName()) +
+                                 QStringLiteral(" (disco lleno o sin permiso de escritura)."),
+                             base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
         },
         [&] {
             if (Notificacion) Notificacion->close();
         },
         [&] {
+            QString error;
             for (int i = 0; i < m_tareas.LstTec->count(); ++i) {
                 QListWidgetItem* it = m_tareas.LstTec->item(i);
-                inhouse::gIni().GrabaIni(kIni, ses().gSeccionEstacion, it->text(),
-                                         it->isSelected() ? QStringLiteral("True") : QStringLiteral("False"));
+                if (!inhouse::gIni().GrabaIni(kIni, ses().gSeccionEstacion, it->text(),
+                                              it->isSelected() ? QStringLiteral("True") : QStringLiteral("False")) &&
+                    error.isEmpty())
+                    error = inhouse::gIni().UltimoError();
             }
+            // Said once, however many technicians could not be kept.
+            if (!error.isEmpty())
+                base::MsgBox(QStringLiteral("No se pudo guardar la selección de técnicos.\r\n") + error,
+                             base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
         },
         [&] { ImpresorTareas.reset(); },
         [&] {

@@ -1,4 +1,5 @@
 #include "base/Paths.h"
+#include "base/ArchivoSeguro.h"
 #include "base/Clock.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -94,31 +95,9 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, bool append)
         if (::close(fd) != 0) ok = false;
         return ok;
     }
-    // Never through a link in the file's place, as for an append.
-    struct stat st {};
-    if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    // The new content goes to a file of its own beside the old one (created owner-only), reaches
-    // the disk, and only then takes the old one's name: a full disk or a failed write leaves the
-    // old file whole, never a cut or empty one.
-    QByteArray temporal = name + ".XXXXXX";
-    const int fd = ::mkostemp(temporal.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temporal.constData(), name.constData()) == 0;
-    if (!ok) {
-        ::unlink(temporal.constData());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const qsizetype slash = name.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? name.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    // A rewrite goes through the program's one writer: owner-only, never through a link, the old
+    // content whole until the new one is on the disk.
+    return GrabaArchivo(path, bytes, nullptr, ArchivoSeguro::Acceso::Privado);
 }
 
 void closePrivateFile(const QString& path) {

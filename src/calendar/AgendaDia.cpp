@@ -1,4 +1,5 @@
 #include "calendar/AgendaDia.h"
+#include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
 #include "calendar/AgendaGlobal.h"
 
@@ -15,7 +16,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace calendar {
@@ -326,16 +326,16 @@ void AgendaDia::ImprimeDia(QPagedPaintDevice& destino, const QString& usuarioBas
 
 bool AgendaDia::ImprimeDiaPdf(const QString& archivo, const QString& usuarioBase) const {
     // An earlier file of that name is replaced only by a whole document.
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    base::ArchivoSeguro f(archivo);
+    if (!f.abre()) return false;
     {
-        QPdfWriter pdf(&f);
+        QPdfWriter pdf(f.dispositivo());
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setResolution(300);
         pdf.setTitle(QStringLiteral("Agenda del día"));
         ImprimeDia(pdf, usuarioBase);
     }
-    return f.commit();
+    return f.confirma();
 }
 
 } // namespace calendar

@@ -1,4 +1,5 @@
 #include "data/ModArchivos.h"
+#include "base/ArchivoSeguro.h"
 #include "data/Registro.h"
 #include "base/ErrorProtocol.h"
 #include "base/Paths.h"
@@ -12,7 +13,6 @@
 #include "platform/office/TaskExport.h"
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace ModGlobal {
@@ -55,22 +55,17 @@ bool CopiarArchivo(const QString& Origen, const QString& Destino) {
     if (!ExisteArchivo(Origen)) return false;
     QFile origen(Origen);
     if (!origen.open(QIODevice::ReadOnly)) return false;
-    QSaveFile destino(Destino);
-    if (!destino.open(QIODevice::WriteOnly)) return false;
-    char bloque[16384];
+    base::ArchivoSeguro destino(Destino);
+    if (!destino.abre()) return false;
     for (;;) {
-        const qint64 n = origen.read(bloque, sizeof bloque);
-        if (n < 0) {
-            destino.cancelWriting();
-            return false;
+        const QByteArray bloque = origen.read(64 * 1024);
+        if (bloque.isEmpty()) {
+            if (origen.error() != QFileDevice::NoError) return false;
+            break;
         }
-        if (n == 0) break;
-        if (destino.write(bloque, n) != n) {
-            destino.cancelWriting();
-            return false;
-        }
+        if (!destino.escribe(bloque)) return false;
     }
-    return destino.commit();
+    return destino.confirma();
 }
 
 QString RutaAbsoluta(const QString& Ruta) {
@@ -113,8 +108,7 @@ void GeneraArchivoPie(QString& Ruta) {
             ruta = base::findFileNoCase(carpeta, QStringLiteral("PiePag.htm"));
         },
         [&] {
-            QSaveFile f(ruta);
-            if (!f.open(QIODevice::WriteOnly) || f.write(TextoArchivoPie(Cfg(QStringLiteral("NOMBRE")))) < 0 || !f.commit())
+            if (!base::GrabaArchivo(ruta, TextoArchivoPie(Cfg(QStringLiteral("NOMBRE")))))
                 throw base::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
         },
         [&] { Ruta = ruta; },

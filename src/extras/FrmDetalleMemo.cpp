@@ -1,4 +1,5 @@
 #include "extras/FrmDetalleMemo.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTextBrowser>
@@ -36,9 +36,8 @@ QString html(const QString& texto) {
 
 void escribe(const QString& ruta, const QStringList& lineas) {
     // The page replaces the earlier one only once written whole.
-    QSaveFile f(ruta);
     const QByteArray bytes = (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!base::GrabaArchivo(ruta, bytes))
         throw base::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + QDir::toNativeSeparators(ruta),
                             QStringLiteral("FrmDetalleMemo"));
 }

@@ -1,4 +1,5 @@
 #include "lookups/ModGlobalConsultas.h"
+#include "base/ArchivoSeguro.h"
 #include "lookups/Registro.h"
 
 #include "base/Paths.h"
@@ -7,6 +8,7 @@
 #include "base/Variant.h"
 #include "data/ModFechas.h"
 #include "data/Configuracion.h"
+#include "data/ModArchivos.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ModGlobal {
 
@@ -103,10 +104,10 @@ void InicializaConsultas() {
     inhouse::gConsultaCodigos().ArchivoConsultas = ruta;
     if (QFile::exists(ruta)) return;
     const QString enviado = base::findFileNoCase(base::programDir(), QStringLiteral("consultas.qzt"));
-    if (QFile::exists(enviado) && QFile::copy(enviado, ruta)) {
+    if (QFile::exists(enviado) && ModGlobal::CopiarArchivo(enviado, ruta)) {
         QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         const QString anchos = base::findFileNoCase(base::programDir(), QStringLiteral("CONSULTASLEN.QZT"));
-        if (QFile::exists(anchos)) QFile::copy(anchos, QDir(base::dataDir()).filePath(QStringLiteral("CONSULTASLEN.QZT")));
+        if (QFile::exists(anchos)) ModGlobal::CopiarArchivo(anchos, QDir(base::dataDir()).filePath(QStringLiteral("CONSULTASLEN.QZT")));
         return;
     }
     GeneraConsultasDefault();
@@ -196,10 +197,7 @@ void GrabaAnchosConsulta(const QString& Clave, const QString& Anchos) {
         salida += base::ToWindows1252(QStringLiteral("\"%1\",\"%2\"").arg(clave, anchos)) + "\r\n";
     }
     salida += base::ToWindows1252(QStringLiteral("\"%1\",\"%2\"").arg(Clave, Anchos)) + "\r\n";
-    QSaveFile f(rutaAnchos());
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(salida);
-    f.commit();
+    base::GrabaArchivo(rutaAnchos(), salida);
 }
 
 void ObtieneCamposConsulta(const QString& Tabla, QString& Campos, QString& CampoBusqueda, int) {

@@ -2,6 +2,7 @@
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
 #include "main/Instalacion.h"
 #include "app/Inicio.h"
+#include "base/ArchivoSeguro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/VbError.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     agenda_main::InstalaPrograma();
     // What mail runs that ended abruptly left in this user's temporary folder.
     mensajeria::LimpiaTemporalesViejos(base::Clock::workstationNow());
+    // Temporary copies of files whose write a kill cut short (one may hold a secret).
+    base::BorraTemporalesAlIniciar();
     app::setLineaComando(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
 
     app::frmMain w;

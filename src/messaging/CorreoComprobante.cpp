@@ -173,8 +173,14 @@ ArchivosCorreo PreparaArchivosCorreo(QString& Cuenta, const QString& TC, const Q
         comp.AsignaOpcion(QStringLiteral("PrintFileType"), codigo);
         imprime(tcImpresion, IdComprobante, clave, sel, formulas2, lista);
         const QString adjunto = base + (f.compare(QLatin1String("PDF"), CI) == 0 ? f : ext);
+        bool escrito = QFile::exists(adjunto);
         if (formato().compare(QLatin1String("PDF"), CI) == 0 && QFile::exists(base + ext))
-            recibos::ExportarArchivo(base + ext, adjunto, 31);
+            escrito = recibos::ExportarArchivo(base + ext, adjunto, 31);
+        // A file that was not written whole (a full disk, a failed export) is never attached.
+        if (!escrito)
+            throw base::VbError(75, QStringLiteral("No se pudo generar el archivo adjunto ") + adjunto +
+                                        QStringLiteral(". El correo no se envía sin él."),
+                                QStringLiteral("VerificaeMail"));
         return adjunto;
     };
 

@@ -1,7 +1,9 @@
 #include "messaging/SubidaWeb.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Dialogs.h"
 #include "base/Paths.h"
+#include "data/ModArchivos.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "messaging/ServidorDocumentos.h"
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -33,8 +34,7 @@ bool crearArchivo(const QString& ruta, const QString& dato, bool NoAgrega) {
     const QByteArray b = dato.toUtf8() + "\r\n";
     if (NoAgrega) {
         // A new content takes the old one's place only once written whole.
-        QSaveFile f(ruta);
-        return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+        return base::GrabaArchivo(ruta, b);
     }
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
@@ -87,7 +87,7 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     // The copy and the command file in a private working folder (the program folder may be
     // read-only, and a fixed shared name could be swapped by another user).
     QTemporaryDir trabajo(base::tempDir() + QStringLiteral("/subida-XXXXXX"));
-    if (!trabajo.isValid() || !QFile::copy(archivoOriginal, QDir(trabajo.path()).filePath(r.nombreSubido))) {
+    if (!trabajo.isValid() || !ModGlobal::CopiarArchivo(archivoOriginal, QDir(trabajo.path()).filePath(r.nombreSubido))) {
         r.aviso = QStringLiteral("No se pudo preparar el archivo para subirlo.");
         if (!pSilencioso) base::MsgBox(r.aviso, base::vb::Information, QStringLiteral("Aviso"));
         return r;

@@ -1,15 +1,16 @@
 #include "messaging/frmMailI4.h"
+#include "base/ArchivoSeguro.h"
 
 #include "app/MenuExes.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
+#include "data/ModArchivos.h"
 #include "data/ModConfiguracion.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QSaveFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -118,11 +119,11 @@ void frmMailI4::cmdAceptar_Click() {
     }
     const QString datos = base::dataDir();
     const QString pedido = QDir(datos).filePath(QStringLiteral("cfgMail.txt"));
-    QSaveFile f(pedido);
     const QByteArray bytes = TextoPedidoMail(txtMails0->text(), txtMails1->text(), txtMails2->toPlainText(), datos).toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        base::MsgBox(QStringLiteral("No se pudo escribir el pedido de envío ") + pedido, base::vb::Critical,
-                     QStringLiteral("Aviso al Usuario"));
+    QString error;
+    if (!base::GrabaArchivo(pedido, bytes, &error)) {
+        base::MsgBox(QStringLiteral("No se pudo escribir el pedido de envío ") + pedido + QStringLiteral("\r\n") + error,
+                     base::vb::Critical, QStringLiteral("Aviso al Usuario"));
         return;
     }
     const app::ComandoHermano c = app::ComandoDe(ProgramaMail());
@@ -141,8 +142,9 @@ void frmMailI4::cmdAceptar_Click() {
     const QString zip = base::findFileNoCase(datos, QStringLiteral("Archivos.ZIP"));
     if (QFile::exists(zip)) {
         const QString copia = QDir(archivo).filePath(QStringLiteral("Archivos.ZIP"));
-        QFile::remove(copia);
-        QFile::copy(zip, copia);
+        if (!ModGlobal::CopiarArchivo(zip, copia))
+            base::MsgBox(QStringLiteral("No se pudo guardar la copia de los adjuntos en ") + copia, base::vb::Exclamation,
+                         QStringLiteral("Aviso al Usuario"));
     }
     accept();
 }

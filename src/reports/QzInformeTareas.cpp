@@ -1,4 +1,5 @@
 #include "reports/QzInformeTareas.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Dialogs.h"
 #include "base/Paths.h"
@@ -31,7 +32,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintDialog>
@@ -357,17 +357,17 @@ void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {
 
 bool QzInformeTareas::ImprimeGraficoPdf(const QString& archivo) {
     // An earlier file of that name is replaced only by a whole document.
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    base::ArchivoSeguro f(archivo);
+    if (!f.abre()) return false;
     {
-        QPdfWriter pdf(&f);
+        QPdfWriter pdf(f.dispositivo());
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(150);
         pdf.setTitle(QStringLiteral("Informe de Tareas"));
         ImprimeGrafico(pdf);
     }
-    return f.commit();
+    return f.confirma();
 }
 
 void QzInformeTareas::Command1_Click() {

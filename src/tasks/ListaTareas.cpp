@@ -1,4 +1,5 @@
 #include "tasks/ListaTareas.h"
+#include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
 
 #include "base/Dialogs.h"
@@ -26,7 +27,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 #include <numeric>
@@ -1143,9 +1143,9 @@ bool EscribeParametrosCPorte(const QString& carpeta, const QStringList& ids, QSt
         const qint64 n = id.trimmed().toLongLong(&ok);
         if (ok && n > 0) texto += QByteArray::number(n) + "\r\n";
     }
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit()) {
-        base::MsgBox(QStringLiteral("No se pudo escribir el archivo ") + archivo, base::vb::Exclamation);
+    QString error;
+    if (!base::GrabaArchivo(archivo, texto, &error)) {
+        base::MsgBox(error, base::vb::Exclamation);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "workorders/ExportarListas.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Paths.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
-#include <QSaveFile>
 
 namespace workorders {
 
@@ -86,13 +86,7 @@ QString PaginaHtmlLista(const QString& titulo, const QAbstractItemModel& modelo,
 }
 
 bool EscribePaginaHtml(const QString& archivo, const QString& pagina, QString* error) {
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(cp1252(pagina)) < 0 || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo ") + archivo + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
+    return base::GrabaArchivo(archivo, cp1252(pagina), error);
 }
 
 } // namespace workorders

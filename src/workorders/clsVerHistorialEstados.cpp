@@ -1,4 +1,5 @@
 #include "workorders/clsVerHistorialEstados.h"
+#include "base/ArchivoSeguro.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/Ordenes.h"
 
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QSaveFile>
 #include <QStringConverter>
 
 namespace {
@@ -21,15 +21,9 @@ QString esc(const QString& s) { return s.toHtmlEscaped(); }
 // The page's text in the single-byte code page it declares; characters outside it become "?"
 // (the page's texts are Spanish, which it holds whole).
 bool guarda(const QString& ruta, const QString& texto) {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     auto codificador = QStringEncoder(QStringConverter::Latin1);
     const QByteArray bytes = codificador.encode(texto);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return base::GrabaArchivo(ruta, bytes);
 }
 
 } // namespace

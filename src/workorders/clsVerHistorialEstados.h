@@ -1,7 +1,7 @@
 #pragma once
 // Writes the state history of a work order (or of one of its tasks) as an HTML page with its style
 // sheet. Every text taken from the database is escaped, so a movement's observations show as the
-// text they are and never become markup. Files are written whole (QSaveFile) in the folder given,
+// text they are and never become markup. Files are written whole (the program's one writer) in the folder given,
 // which the window takes from the program's private temporary folder.
 #include <QString>
 

@@ -6,11 +6,10 @@
 #include "base/Paths.h"
 #include "platform/net/AlmacenSecretos.h"
 #include "support/DiscoChico.h"
+#include "support/FallasArchivo.h"
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace apptest;
 
@@ -20,25 +19,6 @@ QByteArray leeArchivo(const QString& ruta) {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Where no small file system can be mounted, the process may not write past a few kilobytes into
-// any file (the kernel's file-size limit): a write that would pass it fails as a full disk does.
-struct TopeArchivos {
-    rlimit antes{};
-    bool puesto = false;
-    void pone(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &antes);
-        rlimit r = antes;
-        r.rlim_cur = bytes;
-        puesto = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    void quita() {
-        if (puesto) setrlimit(RLIMIT_FSIZE, &antes);
-        puesto = false;
-    }
-    ~TopeArchivos() { quita(); }
-};
 
 } // namespace
 
@@ -56,7 +36,7 @@ TEST_F(AppFixture, UnDiscoLlenoNoBorraClavesNiConexionesRegistradas) {
     const QByteArray secretosAntes = leeArchivo(secretos);
     const QByteArray basesAntes = leeArchivo(app::RutaBases());
 
-    TopeArchivos tope;
+    testsupport::TopeArchivos tope;
     if (disco.listo()) disco.llena();
     else tope.pone(4096);
     const QString larga(20000, QLatin1Char('k'));

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QSettings>
+#include <QDir>
+#include <QFile>
+#include "support/FallasArchivo.h"
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -188,6 +191,48 @@ TEST_F(FrmMainTest, ShutdownWritesWhatTheNextStartRestores) {
     EXPECT_FALSE(w->Ordenes().LstTecnicos->isEnabled());
     EXPECT_FALSE(w->RecordatoriosActivos);
     EXPECT_EQ(w->Pestanas()->currentIndex(), app::pagina::OrdenesDeTrabajo);
+}
+
+// The settings kept at shutdown cannot be written (the settings file's place taken by a folder,
+// the workstation's INI file without write permission): the program still closes, and the
+// operator is told what was not kept instead of finding it lost at the next start.
+TEST_F(FrmMainTest, ShutdownTellsWhatItCouldNotKeep) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    ASSERT_GT(w->Tareas().LstTec->count(), 1);
+    w->Tareas().LstTec->item(1)->setSelected(true);
+    QString conf;
+    {
+        QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"),
+                      app::frmMain::AplicacionCalendario());
+        conf = reg.fileName();
+    }
+    QFile::remove(conf);
+    ASSERT_TRUE(QDir().mkpath(conf));
+    const QString ini = inhouse::ArchivoIni::RutaEscritura(QStringLiteral("KV000lm.INI"));
+    ASSERT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("KV000lm.INI"), QStringLiteral("Otra"), QStringLiteral("A"),
+                                         QStringLiteral("1")));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+    dlg->clear();
+    {
+        testsupport::SinPrivilegioDeArchivos sinPrivilegio;
+        EXPECT_TRUE(w->Form_Unload());
+    }
+    QDir(conf).removeRecursively();
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QStringList avisos;
+    for (const auto& q : dlg->questions()) avisos << q.prompt;
+    ASSERT_EQ(avisos.size(), 2) << avisos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("No se pudieron guardar las opciones de los recordatorios en ") + conf))
+        << avisos[0].toStdString();
+    EXPECT_EQ(avisos[1], QStringLiteral("No se pudo guardar la selección de técnicos.\r\nNo se pudo escribir el archivo ") +
+                             ini + QStringLiteral(": no hay permiso para escribirlo."));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
 }
 
 TEST_F(FrmMainTest, ShutdownWaitsForAWindowThatRefusesToClose) {

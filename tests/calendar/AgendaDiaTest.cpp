@@ -1,6 +1,7 @@
 // The day agenda: the load (current agenda, slot procedure, views, colours), the in-cell editor,
 // the day notes and the reminder note window, and the day's printout.
 #include "calendar/AgendaDia.h"
+#include "support/FallasArchivo.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/FrmMemo_Aviso.h"
 #include "calendar/NotasDia.h"
@@ -485,6 +486,27 @@ TEST_F(AgendaDiaTest, ReminderWindowStoresAndReportsOnlyWhenTheStoreSucceeded) {
     EXPECT_TRUE(w.Aceptar);
     EXPECT_EQ(cuenta(QStringLiteral("MV_AGENDA"), QStringLiteral("FECHAALARMA = '2026-12-27 00:00:00'")), 0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("MGOMEZ"));
+}
+
+// The day's PDF on a full disk and over a file without write permission: false, the earlier file whole.
+TEST_F(AgendaDiaTest, TheDayPdfKeepsTheEarlierFileWhenItCannotBeWritten) {
+    agenda().CargarDia(entrada(1));
+    testsupport::DiscoLleno disco;
+    const QString pdf = disco.carpeta() + QStringLiteral("/dia.pdf");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'v'));
+    f.close();
+    disco.llena();
+    EXPECT_FALSE(agenda().ImprimeDiaPdf(pdf, QStringLiteral("EMPRESA")));
+    disco.libera();
+    ASSERT_TRUE(QFile::setPermissions(pdf, QFileDevice::ReadOwner));
+    {
+        testsupport::SinPrivilegioDeArchivos sinPrivilegio;
+        EXPECT_FALSE(agenda().ImprimeDiaPdf(pdf, QStringLiteral("EMPRESA")));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'v'));
 }
 
 TEST_F(AgendaDiaTest, TheDayPrintsToPdfWithItsSlots) {

@@ -1,6 +1,7 @@
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "platform/inhouse/ArchivoIni.h"
+#include "support/FallasArchivo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,4 +163,41 @@ TEST_F(ArchivoIniTest, NewFileIsCreatedInTheDataFolder) {
     EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "Estacion", "AvisoAlarma", "1"));
     EXPECT_EQ(read("KV000lm.INI"), QByteArray("[Estacion]\r\nAvisoAlarma=1\r\n"));
     EXPECT_EQ(ini.LeeIni("KV000LM.ini", "ESTACION", "avisoalarma"), "1");
+}
+
+// The workstation's INI file on a full disk and as a file without write permission: the answer is
+// false, the file keeps every byte, and the reason is there to tell the operator.
+TEST_F(ArchivoIniTest, AFullDiskOrAnUnwritableFileKeepsTheOldFileAndSaysWhy) {
+    testsupport::DiscoLleno disco;
+    base::setDataDirForTests(disco.carpeta());
+    const QString ruta = QDir(disco.carpeta()).filePath(QStringLiteral("KV000lm.INI"));
+    QByteArray viejo = kFixture;
+    for (int i = 0; viejo.size() < 2021; ++i) viejo += "[Tecnicos]\r\nTEC" + QByteArray::number(i) + "=True\r\n";
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(viejo);
+    }
+    auto leido = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    disco.llena();
+    EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "1"));
+    EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(ini.UltimoError())) << ini.UltimoError().toStdString();
+    EXPECT_EQ(leido(), viejo);
+    disco.libera();
+
+    ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner));
+    {
+        testsupport::SinPrivilegioDeArchivos sinPrivilegio;
+        EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "1"));
+    }
+    EXPECT_EQ(ini.UltimoError(), QStringLiteral("No se pudo escribir el archivo %1: no hay permiso para escribirlo.").arg(ruta));
+    EXPECT_EQ(leido(), viejo);
+    ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "1"));
+    EXPECT_TRUE(ini.UltimoError().isEmpty());
+    EXPECT_EQ(ini.LeeIni("KV000lm.INI", "Estacion PC1", "FlatToolbars"), "1");
+    base::setDataDirForTests(previous);
 }

@@ -402,6 +402,14 @@ TEST(MensajeSmtp, UnBuzonEsUnNombreOpcionalYUnaSolaDireccion) {
         {"ana@x.com\x7f", nullptr, nullptr},
         {"Ana\xc2\x85 <ana@x.com>", nullptr, nullptr},
         {"Ana\xe2\x80\xa8 <ana@x.com>", nullptr, nullptr},
+        // So does an invisible format character: one that shows the address backwards, one of no
+        // width, a byte-order mark, a tag character beyond the first plane.
+        {"moc.x@\xe2\x80\xae" "ana", nullptr, nullptr},
+        {"ana@x\xe2\x80\x8b.com", nullptr, nullptr},
+        {"Ana \xe2\x80\xae<ana@x.com>", nullptr, nullptr},
+        {"ana\xef\xbb\xbf@x.com", nullptr, nullptr},
+        {"ana@x.com\xf3\xa0\x80\x81", nullptr, nullptr},
+        {"Ana\xc2\xad <ana@x.com>", nullptr, nullptr},
         {"\r\nana@x.com\r\n", "", "ana@x.com"},
     };
     for (const auto& c : casos) {
@@ -480,6 +488,12 @@ TEST(MensajeSmtp, UnaDireccionConCaracterDeControlNoSeEnvia) {
     EXPECT_EQ(r.estado, net::ResultadoSmtp::Destinatario);
     EXPECT_EQ(r.rechazado, QStringLiteral("b@y.com[U+000D][U+000A]RCPT TO:<spy@e.com>"));
     EXPECT_TRUE(r.detalle.contains(QStringLiteral("carácter de control"))) << r.detalle.toStdString();
+
+    // An invisible character is named where it stands, as a control character is.
+    c.para = {QStringLiteral("ana@x.com"), QString::fromUtf8("ana@x\xe2\x80\x8b.com")};
+    r = net::EnviaCorreo(cuenta, c);
+    EXPECT_EQ(r.estado, net::ResultadoSmtp::Destinatario);
+    EXPECT_EQ(r.rechazado, QStringLiteral("ana@x[U+200B].com"));
 
     c.para = {QStringLiteral("ana@x.com")};
     c.de = QStringLiteral("b@y.com\r\nMAIL FROM <spy@e.com>");

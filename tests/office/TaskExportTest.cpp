@@ -177,5 +177,6 @@ TEST(TaskExport, FileIsWrittenWholeOrReportsWhy) {
     EXPECT_EQ(p.todos().size(), 1u);
 
     EXPECT_FALSE(WriteTasksFile(dir.filePath(QStringLiteral("no/existe/tareas.ics")), {fullTask()}, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo escribir el archivo de tareas"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("No se pudo escribir el archivo %1: la carpeta no existe.")
+                         .arg(dir.filePath(QStringLiteral("no/existe/tareas.ics"))));
 }

@@ -1,5 +1,6 @@
 // Report export to files for mail attachments, and the mail HTML and style sheet.
 #include "RecibosFixture.h"
+#include "support/FallasArchivo.h"
 #include "support/Impresion.h"
 
 #include "base/Runtime.h"
@@ -166,4 +167,29 @@ TEST_F(Correo, StyleSheetInItsOwnFolderSkipsBadColours) {
     QFile h(historial);
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     EXPECT_EQ(h.readAll(), QByteArray("historial"));
+}
+
+// An attachment exported on a full disk is never handed over as written: the export answers
+// false, the operator is told why, and a file of that name from before keeps every byte.
+TEST_F(Correo, AnAttachmentExportedOnAFullDiskIsNotWrittenAndIsTold) {
+    const QString rpt = QStringLiteral(AGENDA_SOURCE_DIR "/reports/CB.rpd");
+    testsupport::DiscoLleno disco;
+    const QString pdf = disco.carpeta() + QStringLiteral("/recibo.pdf");
+    ASSERT_TRUE(recibos::ExportarReporte(rpt, pdf, 31));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    disco.llena();
+    dlg->queueAnswer(base::vb::Ignore);
+    EXPECT_FALSE(recibos::ExportarArchivo(rpt, pdf, 31));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(dlg->questions()[0].prompt))
+        << dlg->questions()[0].prompt.toStdString();
+    QString causa;
+    EXPECT_FALSE(recibos::ExportarReporte(rpt, pdf, 31, &causa));
+    EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(causa)) << causa.toStdString();
+    disco.libera();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
 }

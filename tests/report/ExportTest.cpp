@@ -3,10 +3,17 @@
 #include "ReportFixtures.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/ReportEngine.h"
+#include "support/ChildProcesses.h"
+#include "support/FallasArchivo.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace inhouse::report;
 using namespace reporttest;
@@ -110,4 +117,84 @@ TEST(ReportFiles, AFailedWriteLeavesNoFile) {
     EXPECT_FALSE(writeFile(doc, blocked + QStringLiteral("/ot.pdf"), filetype::Pdf, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(blocked + QStringLiteral("/ot.pdf")));
+}
+
+// Every output of the component on a full disk and over a file without write permission, the
+// printer's PDF output included: the answer is false with the reason, and the file that was there
+// keeps every byte.
+TEST(ReportFiles, AFullDiskOrAnUnwritableFileKeepsTheOldFileWhole) {
+    const ReportDocument doc = workOrder();
+    const std::function<bool(const QString&, QString*)> salidas[] = {
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Pdf, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Csv, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Text, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Html, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Rtf, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Rpt, e); },
+        [&](const QString& r, QString* e) { return writeFile(doc, r, filetype::Xls, e); },
+        [&](const QString& r, QString* e) {
+            PrinterSettings s;
+            s.outputFile = r;
+            s.copies = 2;
+            return printDocument(doc, s, e);
+        },
+    };
+    testsupport::DiscoLleno disco;
+    const QString ruta = disco.carpeta() + QStringLiteral("/ot.salida");
+    const QByteArray viejo(188, 'v');
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(viejo);
+    }
+    int n = 0;
+    disco.llena();
+    for (const auto& salida : salidas) {
+        QString error;
+        EXPECT_FALSE(salida(ruta, &error)) << n;
+        EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(error)) << n << ' ' << error.toStdString();
+        EXPECT_EQ(readAll(ruta), viejo) << n++;
+    }
+    disco.libera();
+    ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner));
+    n = 0;
+    for (const auto& salida : salidas) {
+        QString error;
+        testsupport::SinPrivilegioDeArchivos sinPrivilegio;
+        EXPECT_FALSE(salida(ruta, &error)) << n;
+        EXPECT_TRUE(error.contains(QStringLiteral("no hay permiso para escribirlo"))) << n << ' ' << error.toStdString();
+        EXPECT_EQ(readAll(ruta), viejo) << n++;
+    }
+    ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(QDir(disco.carpeta()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList());
+}
+
+// The printer's PDF output killed in the middle of the file (the process may not write past a
+// given size, and the signal for it ends the process there): the earlier PDF stays whole.
+TEST(ReportFiles, TheEarlierPdfSurvivesAKillDuringThePrintToFile) {
+    const ReportDocument doc = workOrder();
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("ot.pdf"));
+    QString error;
+    ASSERT_TRUE(writeFile(doc, ruta, filetype::Pdf, &error)) << error.toStdString();
+    const QByteArray viejo = readAll(ruta);
+    ASSERT_GT(viejo.size(), 5000);
+    for (const rlim_t tope : {rlim_t(1), rlim_t(4096), rlim_t(viejo.size() / 2)}) {
+        const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit sinCore{0, 0};
+            setrlimit(RLIMIT_CORE, &sinCore);
+            rlimit r{};
+            getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = tope;
+            setrlimit(RLIMIT_FSIZE, &r);
+            PrinterSettings s;
+            s.outputFile = ruta;
+            s.copies = 3;
+            printDocument(doc, s, nullptr);
+            return 0;
+        });
+        EXPECT_EQ(fin, std::vector<int>{-1}) << tope;
+        EXPECT_EQ(readAll(ruta), viejo) << tope;
+    }
 }

@@ -1,5 +1,6 @@
 // File, shell and office helpers.
 #include "ServiciosFixture.h"
+#include "support/FallasArchivo.h"
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "data/ModArchivos.h"
@@ -56,6 +57,22 @@ TEST_F(ArchivosTest, LegibleExisteYCopia) {
         EXPECT_EQ(lee(destino), contenido) << largo;
     }
     EXPECT_FALSE(CopiarArchivo(a, ruta(QStringLiteral("no/existe/x.txt"))));
+}
+
+// A copy that does not fit on the disk is refused and the file it was to replace stays whole.
+TEST_F(ArchivosTest, UnaCopiaQueNoEntraNoPisaElArchivo) {
+    const QString origen = escribe(QStringLiteral("origen.bin"), aleatorio(70000));
+    testsupport::DiscoLleno disco;
+    const QString destino = disco.carpeta() + QStringLiteral("/destino.bin");
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("previo");
+    f.close();
+    disco.llena();
+    EXPECT_FALSE(CopiarArchivo(origen, destino));
+    disco.libera();
+    EXPECT_EQ(lee(destino), QByteArray("previo"));
+    EXPECT_EQ(QDir(disco.carpeta()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList());
 }
 
 TEST_F(ArchivosTest, RutaAbsoluta) {

@@ -2,6 +2,7 @@
 // priority 1, JUAN PEREZ, state 1 PENDIENTE; ID 2, priority 2, CARLOS RODRIGUEZ, state 3 EN CURSO)
 // and one worked-hours record (also ID 1) of 75 minutes on 05/03/2026; both clocks on 10/03/2026.
 #include "TareasFixture.h"
+#include "support/FallasArchivo.h"
 
 #include "data/Emisor.h"
 #include "platform/inhouse/report/Export.h"
@@ -314,6 +315,25 @@ TEST_F(ListaTareas, WaybillFileHoldsOnlyTheValidatedIds) {
     EXPECT_TRUE(tasks::EscribeParametrosCPorte(carpeta.path(), {"12", " 15", "20) OR (1=1", "20"}));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("12\r\n15\r\n20\r\n"));
+}
+
+// The waybill file on a full disk: refused with the reason told, the earlier file whole.
+TEST_F(ListaTareas, WaybillFileOnAFullDiskKeepsTheEarlierOne) {
+    testsupport::DiscoLleno disco;
+    QDir(disco.carpeta()).mkpath(QStringLiteral("rpts_personalizados"));
+    const QString ruta = disco.carpeta() + QStringLiteral("/rpts_personalizados/CPORTESERV.SQL");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\r\n2\r\n");
+    f.close();
+    disco.llena();
+    dlg->clear();
+    EXPECT_FALSE(tasks::EscribeParametrosCPorte(disco.carpeta(), {"12", "15"}));
+    disco.libera();
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(mensajes().at(0))) << mensajes().at(0).toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("1\r\n2\r\n"));
 }
 
 TEST_F(ListaTareas, ExportsToExcelAndICalendarAndPrintsTheTask) {

@@ -1,10 +1,10 @@
 #include "platform/calendarcontrol/ResourcesManager.h"
+#include "base/ArchivoSeguro.h"
 #include "base/Secretos.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace calendarcontrol {
@@ -102,9 +102,9 @@ QString ResourcesManager::withoutSecrets(const QString& connection) {
 }
 
 bool ResourcesManager::saveSetup(const QString& path) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QXmlStreamWriter w(&f);
+    base::ArchivoSeguro f(path);
+    if (!f.abre()) return false;
+    QXmlStreamWriter w(f.dispositivo());
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("CalendarResources"));
@@ -135,7 +135,7 @@ bool ResourcesManager::saveSetup(const QString& path) const {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    return !w.hasError() && f.commit();
+    return !w.hasError() && f.confirma();
 }
 
 void ResourcesManager::applySetup(CalendarControl* calendar) {

@@ -1,12 +1,12 @@
 #include "platform/inhouse/ArchivoIni.h"
 
+#include "base/ArchivoSeguro.h"
 #include "base/Paths.h"
 #include "base/Runtime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -126,6 +126,7 @@ QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const
 }
 
 bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor) const {
+    m_ultimoError.clear();
     const QString sec = seccion.trimmed(), key = clave.trimmed();
     auto hasBreak = [](const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
     if (archivo.trimmed().isEmpty() || sec.isEmpty() || key.isEmpty()) return false;
@@ -179,13 +180,7 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
     if (!ini.utf8 && pareceUtf8(bytes)) return false;
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return base::GrabaArchivo(target, bytes, &m_ultimoError);
 }
 
 } // namespace inhouse

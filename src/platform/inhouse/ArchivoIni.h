@@ -27,10 +27,16 @@ public:
     // a character of the section, key or value (it would read back as "?"). Line breaks in the
     // value become blanks.
     bool GrabaIni(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor) const;
+    // Why the last write of the file itself failed (a full disk, no permission), in Spanish; empty
+    // when it was written.
+    QString UltimoError() const { return m_ultimoError; }
 
     // Where a file name is read from and written to.
     static QString RutaLectura(const QString& archivo);
     static QString RutaEscritura(const QString& archivo);
+
+private:
+    mutable QString m_ultimoError;
 };
 
 // The global instance, created on first use.

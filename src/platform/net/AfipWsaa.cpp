@@ -1,4 +1,5 @@
 #include "platform/net/AfipWsaa.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <openssl/bio.h>
@@ -92,15 +92,12 @@ std::optional<TicketAcceso> leeTicketGuardado(const QString& clave) {
 
 void guardaTicket(const QString& clave, const TicketAcceso& t) {
     QDir().mkpath(carpetaTickets());
-    QSaveFile f(archivoTicket(clave));
-    if (!f.open(QIODevice::WriteOnly)) return;
     // The ticket is a credential for twelve hours: readable by its owner only.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write("token=" + t.token.toUtf8() + "\n");
-    f.write("sign=" + t.sign.toUtf8() + "\n");
-    f.write("generado=" + t.generado.toString(Qt::ISODateWithMs).toUtf8() + "\n");
-    f.write("expira=" + t.expira.toString(Qt::ISODateWithMs).toUtf8() + "\n");
-    if (f.commit()) QFile::setPermissions(archivoTicket(clave), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    base::GrabaArchivo(archivoTicket(clave),
+                       "token=" + t.token.toUtf8() + "\n" + "sign=" + t.sign.toUtf8() + "\n" + "generado=" +
+                           t.generado.toString(Qt::ISODateWithMs).toUtf8() + "\n" + "expira=" +
+                           t.expira.toString(Qt::ISODateWithMs).toUtf8() + "\n",
+                       nullptr, base::ArchivoSeguro::Acceso::Privado);
 }
 
 QString textoIso(const QDateTime& d) {

@@ -1,4 +1,5 @@
 #include "platform/net/FtpCliente.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Reentrada.h"
 #include "base/Runtime.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -198,7 +198,7 @@ struct PedidoFtp {
     // Transfers
     QFile* origen = nullptr; // upload
     qint64 tamanoSubida = -1;
-    QSaveFile* destino = nullptr; // download
+    QIODevice* destino = nullptr; // download
     QByteArray cuerpo; // listing
     bool progreso = false;
     qint64 cuenta = 0;
@@ -667,26 +667,27 @@ bool cFTP::baja(const QString& sLocal, const QString& sRemote, bool progreso, co
         m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: nombre remoto inválido");
         return false;
     }
-    QSaveFile destino(sLocal);
-    if (!destino.open(QIODevice::WriteOnly)) {
-        m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: no se pudo crear el archivo local ") + sLocal;
+    base::ArchivoSeguro destino(sLocal);
+    if (!destino.abre()) {
+        m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: no se pudo crear el archivo local ") + sLocal +
+                        QStringLiteral(" (") + destino.error() + QLatin1Char(')');
         return false;
     }
     base::Reentrada guarda(m_ocupado);
     PedidoFtp p;
     p.url = direccion(segs, false);
     p.sinCuerpo = false;
-    p.destino = &destino;
+    p.destino = destino.dispositivo();
     p.progreso = progreso;
     if (progreso) emit FileTransferProgress(0, p.total);
     const int r = realiza(p);
     if (r != CURLE_OK) {
-        destino.cancelWriting();
+        destino.descarta();
         guardaError(r, p.fallaLocal ? rutina : QStringLiteral("InternetReadFile"));
         return false;
     }
-    if (!destino.commit()) {
-        m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: no se pudo escribir el archivo local ") + sLocal;
+    if (!destino.confirma()) {
+        m_ultimoError = rutina + QStringLiteral(" error code: 0 Message: ") + destino.error();
         return false;
     }
     if (progreso) emit FileTransferProgress(p.cuenta, p.cuenta);
@@ -728,28 +729,28 @@ bool cFTP::FTPDownloadFile(QString& sLocal, QString& sRemote) {
     // The total is known before the transfer: the bar runs from 0 to the size.
     QStringList segs;
     resuelve(sRemote, segs);
-    QSaveFile destino(sLocal);
-    if (!destino.open(QIODevice::WriteOnly)) {
-        m_ultimoError = QStringLiteral("ftpdownloadfile error code: 0 Message: no se pudo crear el archivo local ") + sLocal;
+    base::ArchivoSeguro destino(sLocal);
+    if (!destino.abre()) {
+        m_ultimoError = QStringLiteral("ftpdownloadfile error code: 0 Message: no se pudo crear el archivo local ") + sLocal +
+                        QStringLiteral(" (") + destino.error() + QLatin1Char(')');
         return false;
     }
     base::Reentrada guarda(m_ocupado);
     PedidoFtp p;
     p.url = direccion(segs, false);
     p.sinCuerpo = false;
-    p.destino = &destino;
+    p.destino = destino.dispositivo();
     p.progreso = true;
     p.total = tamano;
     emit FileTransferProgress(0, tamano);
     const int r = realiza(p);
     if (r != CURLE_OK) {
-        destino.cancelWriting();
+        destino.descarta();
         guardaError(r, p.fallaLocal ? QStringLiteral("ftpdownloadfile") : QStringLiteral("InternetReadFile"));
         return false;
     }
-    if (!destino.commit()) {
-        m_ultimoError =
-            QStringLiteral("ftpdownloadfile error code: 0 Message: no se pudo escribir el archivo local ") + sLocal;
+    if (!destino.confirma()) {
+        m_ultimoError = QStringLiteral("ftpdownloadfile error code: 0 Message: ") + destino.error();
         return false;
     }
     emit FileTransferProgress(p.cuenta, p.cuenta);

@@ -239,22 +239,26 @@ bool servidorValido(const QString& s) {
 
 } // namespace
 
-bool EsControl(QChar c) {
-    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-           c.category() == QChar::Separator_Paragraph;
+// Control characters, line and paragraph separators, and the invisible format characters (a
+// right-to-left override that shows an address backwards, a zero-width space inside one): none
+// belongs in a mailbox, and each is named to the operator where it stands.
+bool EsControl(char32_t c) {
+    const QChar::Category k = QChar::category(c);
+    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph ||
+           k == QChar::Other_Format;
 }
 
 QString ConControlesVisibles(const QString& texto) {
     QString r;
-    for (const QChar c : texto) {
-        if (EsControl(c)) r += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-        else r += c;
+    for (const char32_t c : texto.toUcs4()) {
+        if (EsControl(c)) r += QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else r += QString::fromUcs4(&c, 1);
     }
     return r;
 }
 
 bool TieneControl(const QString& texto) {
-    for (const QChar c : texto.trimmed())
+    for (const char32_t c : texto.trimmed().toUcs4())
         if (EsControl(c)) return true;
     return false;
 }

@@ -72,9 +72,10 @@ struct Buzon {
 // a control character anywhere but in the blanks around it).
 std::optional<Buzon> LeeBuzon(const QString& texto);
 
-// Whether the text, without its surrounding blanks, holds a control character (a line break...).
+// Whether the text, without its surrounding blanks, holds a control character (a line break...) or
+// an invisible format character (U+202E, U+200B...).
 bool TieneControl(const QString& texto);
-// The text with each control character written as "[U+000D]", to name it to the operator.
+// The text with each such character written as "[U+000D]", "[U+202E]", to name it to the operator.
 QString ConControlesVisibles(const QString& texto);
 
 // The address inside "Nombre <a@b>" or the text itself, trimmed.

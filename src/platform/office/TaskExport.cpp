@@ -1,8 +1,8 @@
 #include "platform/office/TaskExport.h"
+#include "base/ArchivoSeguro.h"
 
 #include "platform/office/Rtf.h"
 
-#include <QSaveFile>
 #include <QUuid>
 
 #include <libical/ical.h>
@@ -172,12 +172,7 @@ QByteArray TasksToICalendar(const QVector<TaskItem>& tasks, const QDateTime& sta
 
 bool WriteTasksFile(const QString& path, const QVector<TaskItem>& tasks, QString* error, const QDateTime& stamp) {
     const QByteArray data = TasksToICalendar(tasks, stamp);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("No se pudo escribir el archivo de tareas \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return base::GrabaArchivo(path, data, error);
 }
 
 } // namespace office

@@ -1,4 +1,5 @@
 #include "platform/office/XlsxExport.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Clock.h"
 #include "base/Paths.h"
@@ -9,10 +10,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -391,9 +392,16 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     if (target.fileName().isEmpty()) return fail(QStringLiteral("no se indicó el nombre del archivo"));
     if (!dir.exists()) return fail(QStringLiteral("la carpeta \"%1\" no existe").arg(QDir::toNativeSeparators(dir.path())));
     if (target.isDir()) return fail(QStringLiteral("\"%1\" es una carpeta").arg(path));
-    const QString tmpPath = dir.filePath(
-        QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    const QByteArray tmpName = QFile::encodeName(tmpPath);
+    // The workbook is written under a temporary name beside the old one and takes its place only
+    // once whole and on the disk.
+    base::ArchivoSeguro destino(path);
+    auto failWriting = [&] {
+        res.ok = false;
+        res.error = destino.error();
+        return res;
+    };
+    if (!destino.abre()) return failWriting();
+    const QByteArray tmpName = QFile::encodeName(destino.rutaTemporal());
     QByteArray tmpDir = QFile::encodeName(base::tempDir());
 
     lxw_workbook_options wo{};
@@ -470,21 +478,26 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
         if (!workbook_add_worksheet(wb, nameBuf.c_str())) workbook_add_worksheet(wb, nullptr);
     }
 
+    errno = 0;
     const lxw_error err = workbook_close(wb);
     if (cancelled) {
-        QFile::remove(tmpPath);
+        destino.descarta();
         res.cancelled = true;
         return res;
     }
     if (err != LXW_NO_ERROR) {
-        QFile::remove(tmpPath);
+        // The library leaves the system's reason for a failed write in errno: a full disk is said
+        // as such.
+        const int sistema = errno;
+        destino.descarta();
+        if (sistema == ENOSPC || sistema == EDQUOT || sistema == EFBIG) {
+            res.ok = false;
+            res.error = base::MensajeEscritura(path, sistema);
+            return res;
+        }
         return fail(reasonFor(err, path));
     }
-    // rename() replaces an existing workbook in one step: it is never left half written.
-    if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("no se pudo reemplazar el archivo \"%1\"").arg(path));
-    }
+    if (!destino.confirma()) return failWriting();
     res.ok = true;
     return res;
 }

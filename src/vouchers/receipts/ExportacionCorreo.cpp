@@ -1,5 +1,6 @@
 // Report export to files for mail attachments, and the HTML and style sheet of mail bodies.
 #include "vouchers/receipts/Recibos.h"
+#include "base/ArchivoSeguro.h"
 
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcCorreo, "agenda.vouchers.correo")
@@ -184,14 +184,8 @@ bool GenerarEstiloMail(const QString& Carpeta) {
       << QStringLiteral(".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}")
       << QStringLiteral(".BotonDisabled {background-color:#CCCCFF; color:#000000;}");
 
-    QSaveFile f(carpeta + QStringLiteral("Style_VeveDARU.css"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = base::ToWindows1252(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return base::GrabaArchivo(carpeta + QStringLiteral("Style_VeveDARU.css"), bytes);
 }
 
 } // namespace recibos

@@ -1,5 +1,13 @@
 #include "platform/ado/sqlite/ErrorMap.h"
 #include <QRegularExpression>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace ado::sqlite {
 
@@ -48,6 +56,29 @@ QString firstMatch(const QString& text, const char* pattern) {
 
 } // namespace
 
+int failedWriteCause(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1String(":memory:")) || path.contains(QLatin1String("mode=memory")))
+        return 0;
+    const QString file = path.startsWith(QLatin1String("file:")) ? path.mid(5).section(u'?', 0, 0) : path;
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    struct statvfs fs {};
+    if (::statvfs(folder.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY) return EROFS;
+        if (fs.f_bavail == 0) return ENOSPC;
+    }
+    for (const QByteArray& f : {name, name + "-wal", name + "-journal"})
+        if (::faccessat(AT_FDCWD, f.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return EACCES;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const QByteArray& f : {name, name + "-wal", name + "-journal"}) {
+            struct stat st {};
+            if (::stat(f.constData(), &st) == 0 && rlim_t(st.st_size) >= limit.rlim_cur) return EFBIG;
+        }
+    }
+    return 0;
+}
+
 Error layerError(long number, const QString& description) {
     Error e;
     e.Number = number;
@@ -79,7 +110,7 @@ QList<Error> serverError(long native, const QString& message) {
 }
 
 QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn, const QString& tableIn,
-                            const QString& database) {
+                            const QString& database, int systemErrno) {
     const QString verb = verbIn.isEmpty() ? QStringLiteral("INSERT") : verbIn.toUpper();
     QString table = tableIn;
     // Messages our own functions raise: "#<native>#<text>"
@@ -149,6 +180,20 @@ QList<Error> mapSqliteError(int code, const QString& msg, const QString& verbIn,
     };
     if (primary == SQLITE_FULL) return noEscrita(1105, "el disco está lleno");
     if (primary == SQLITE_READONLY) return noEscrita(3906, "el archivo no admite escritura");
+    // A write or an open that the system refused: the file or its disk became read-only while the
+    // program ran (rights taken away, the disk remounted read-only), or the disk filled up under a
+    // write the engine reports as failed I/O (a file-size limit, a quota).
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
+        switch (systemErrno) {
+        case EROFS:
+        case EACCES:
+        case EPERM: return noEscrita(3906, "el archivo no admite escritura");
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return noEscrita(1105, "el disco está lleno");
+        default: break;
+        }
+    }
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
         primary == SQLITE_MISUSE)
         return serverError(native::LinkLost, QStringLiteral("General network error. Check your network documentation."));

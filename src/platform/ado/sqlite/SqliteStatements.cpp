@@ -50,6 +50,14 @@ namespace {
 bool changesSchema(const QString& verb) {
     return verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("DROP");
 }
+
+// Why the system refused the engine's I/O: its own record, else what the file and its disk show now.
+int systemCause(sqlite3* db, const QString& path) {
+    const int code = sqlite3_extended_errcode(db) & 0xFF;
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN) return 0;
+    if (const int e = sqlite3_system_errno(db)) return e;
+    return failedWriteCause(path);
+}
 } // namespace
 
 sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& run, const Statement& s) {
@@ -78,7 +86,7 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& r
         if (st) sqlite3_finalize(st);
         if (rc == SQLITE_OK) return nullptr; // an empty statement
         fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), s.verb, s.table,
-                                 m_databaseName));
+                                 m_databaseName, systemCause(m_db, m_path)));
         return nullptr;
     }
     if (it == m_stmtCache.end()) {
@@ -198,10 +206,11 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
     }
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(m_db);
+        const int sistema = systemCause(m_db, m_path);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         release(st, cached);
         if (rows) rows->packed.clear();
-        fail(run, mapSqliteError(code, msg, s.verb, s.table, m_databaseName));
+        fail(run, mapSqliteError(code, msg, s.verb, s.table, m_databaseName, sistema));
         return false;
     }
     if (ncol > 0) {
@@ -233,7 +242,8 @@ void SqliteBackend::control(const char* sql, const Statement& s, Run& run) {
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), msg, s.verb, QString(), m_databaseName));
+        fail(run, mapSqliteError(sqlite3_extended_errcode(m_db), msg, s.verb, QString(), m_databaseName,
+                                 systemCause(m_db, m_path)));
     }
 }
 

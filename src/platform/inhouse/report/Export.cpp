@@ -1,4 +1,5 @@
 #include "platform/inhouse/report/Export.h"
+#include "base/ArchivoSeguro.h"
 #include "platform/inhouse/report/Expression.h"
 #include "platform/inhouse/report/ReportEngine.h"
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <functional>
 #include <algorithm>
@@ -27,29 +27,15 @@ bool setError(QString* error, const QString& message) {
     return false;
 }
 
-bool openSave(QSaveFile& f, QString* error) {
-    const QFileInfo fi(f.fileName());
+bool makeFolder(const QString& path, QString* error) {
+    const QFileInfo fi(path);
     if (!fi.dir().exists() && !QDir().mkpath(fi.path()))
         return setError(error, QStringLiteral("No se pudo crear la carpeta %1").arg(fi.path()));
-    if (!f.open(QIODevice::WriteOnly))
-        return setError(error, QStringLiteral("No se pudo escribir el archivo %1: %2").arg(f.fileName(), f.errorString()));
-    return true;
-}
-
-bool commit(QSaveFile& f, QString* error) {
-    if (!f.commit())
-        return setError(error, QStringLiteral("No se pudo escribir el archivo %1: %2").arg(f.fileName(), f.errorString()));
     return true;
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!openSave(f, error)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return setError(error, QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, f.errorString()));
-    }
-    return commit(f, error);
+    return makeFolder(path, error) && base::GrabaArchivo(path, bytes, error);
 }
 
 QPageSize pageSizeOf(const ReportDocument& doc) {
@@ -439,26 +425,47 @@ int fileTypeFromName(const QString& name) {
     return 0;
 }
 
-bool writePdf(const ReportDocument& doc, const QString& path, QString* error) {
+namespace {
+
+// The document as a PDF file, `copies` times (page by page when not collated). The file takes the
+// place of an earlier one only once written whole: a full disk or a kill leaves the earlier one.
+bool writePdfCopies(const ReportDocument& doc, const QString& path, int copies, bool collate, QString* error) {
     if (doc.pageCount() == 0) return setError(error, QStringLiteral("El reporte no tiene páginas"));
-    QSaveFile file(path);
-    if (!openSave(file, error)) return false;
+    if (!makeFolder(path, error)) return false;
+    base::ArchivoSeguro file(path);
+    if (!file.abre()) return setError(error, file.error());
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(file.dispositivo());
         pdf.setResolution(720);
         pdf.setTitle(doc.title);
         pdf.setCreator(QStringLiteral("agenda"));
         pdf.setPageLayout(QPageLayout(pageSizeOf(doc), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p;
-        if (!p.begin(&pdf)) {
-            file.cancelWriting();
-            return setError(error, QStringLiteral("No se pudo generar el PDF %1").arg(path));
-        }
+        if (!p.begin(&pdf)) return setError(error, QStringLiteral("No se pudo generar el PDF %1").arg(path));
         const QRectF target(QPointF(0, 0), QSizeF(pdf.width(), pdf.height()));
-        paintAll(p, doc, target, [&pdf] { return pdf.newPage(); });
+        bool first = true;
+        auto page = [&](int i) {
+            if (!first) pdf.newPage();
+            doc.paint(p, i, target);
+            first = false;
+        };
+        if (collate || copies == 1) {
+            for (int c = 0; c < copies; ++c)
+                for (int i = 0; i < doc.pageCount(); ++i) page(i);
+        } else {
+            for (int i = 0; i < doc.pageCount(); ++i)
+                for (int c = 0; c < copies; ++c) page(i);
+        }
         p.end();
     }
-    return commit(file, error);
+    if (!file.confirma()) return setError(error, file.error());
+    return true;
+}
+
+} // namespace
+
+bool writePdf(const ReportDocument& doc, const QString& path, QString* error) {
+    return writePdfCopies(doc, path, 1, true, error);
 }
 
 bool writeFile(const ReportDocument& doc, const QString& path, int fileType, QString* error) {
@@ -478,11 +485,10 @@ bool writeFile(const ReportDocument& doc, const QString& path, int fileType, QSt
 bool printDocument(const ReportDocument& doc, const PrinterSettings& settings, QString* error) {
     if (doc.pageCount() == 0) return setError(error, QStringLiteral("El reporte no tiene páginas"));
     const int copies = std::max(1, settings.copies);
+    // To a file: the PDF goes through the program's writer, never written in place.
+    if (!settings.outputFile.isEmpty()) return writePdfCopies(doc, settings.outputFile, copies, settings.collate, error);
     QPrinter printer(QPrinter::HighResolution);
-    if (!settings.outputFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(settings.outputFile);
-    } else {
+    {
         QPrinterInfo info;
         if (!settings.printerName.trimmed().isEmpty()) info = QPrinterInfo::printerInfo(settings.printerName.trimmed());
         if (info.isNull()) info = QPrinterInfo::defaultPrinter();
