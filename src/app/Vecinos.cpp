@@ -23,8 +23,8 @@ const QString kIni = QStringLiteral("KV000lm.INI");
 QString leeIni(const QString& clave, const QString& porDefecto) {
     return inhouse::gIni().LeeIni(kIni, data::sesion().gSeccionEstacion, clave, porDefecto);
 }
-bool grabaIni(const QString& clave, const QString& valor) {
-    return inhouse::gIni().GrabaIni(kIni, data::sesion().gSeccionEstacion, clave, valor);
+bool grabaIni(inhouse::GrabacionIni& ini, const QString& clave, const QString& valor) {
+    return ini.Graba(kIni, data::sesion().gSeccionEstacion, clave, valor);
 }
 QString logico(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 QString valorCheck(const QCheckBox* c) {
@@ -88,13 +88,15 @@ void InicializaListV(frmMain& f) {
 
 void GrabaColumnas(frmMain& f) {
     if (f.Ordenes().GrabaColumnas) return f.Ordenes().GrabaColumnas();
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.Ordenes().ChkMostrar));
-    grabaIni(QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.Ordenes().ChkVerTodas));
+    inhouse::GrabacionIni ini; // the operator is told once, whatever could not be kept
+    grabaIni(ini, QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(f.Ordenes().ChkMostrar));
+    grabaIni(ini, QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(f.Ordenes().ChkVerTodas));
     const QStringList claves = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
                                 QStringLiteral("Contactos")};
-    for (int i = 0; i < 4; ++i) grabaIni(claves.at(i), valorCheck(f.Contactos().ChkOpciones[i]));
+    for (int i = 0; i < 4; ++i) grabaIni(ini, claves.at(i), valorCheck(f.Contactos().ChkOpciones[i]));
     for (QListWidget* lst : {f.Ordenes().LstTecnicos, f.NotasPedido().LstVen})
-        for (int i = 0; i < lst->count(); ++i) grabaIni(lst->item(i)->text(), logico(lst->item(i)->isSelected()));
+        for (int i = 0; i < lst->count(); ++i) grabaIni(ini, lst->item(i)->text(), logico(lst->item(i)->isSelected()));
+    ini.Avisa(QStringLiteral("la configuración de la lista de órdenes"));
 }
 
 void CargarVendedores(QListWidget* lst) {
@@ -165,7 +167,9 @@ void AplicaTema(frmMain& f, const QString& palabra) {
 }
 
 void ChkAviso_Click(frmMain& f) {
-    grabaIni(QStringLiteral("AvisoAlarma"), valorCheck(f.Cheques().ChkAviso));
+    inhouse::GrabacionIni ini;
+    grabaIni(ini, QStringLiteral("AvisoAlarma"), valorCheck(f.Cheques().ChkAviso));
+    ini.Avisa(QStringLiteral("el aviso de cheques"));
     if (!f.Cheques().ChkAviso->isChecked()) return;
     const QString temporizador = base::findFileNoCase(base::programDir(), QStringLiteral("kv000tm"));
     if (QFileInfo(temporizador).isExecutable()) {

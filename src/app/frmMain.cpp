@@ -1044,18 +1044,14 @@ bool frmMain::Form_Unload() {
             if (Notificacion) Notificacion->close();
         },
         [&] {
-            QString error;
+            // Said once, however many technicians could not be kept.
+            inhouse::GrabacionIni ini;
             for (int i = 0; i < m_tareas.LstTec->count(); ++i) {
                 QListWidgetItem* it = m_tareas.LstTec->item(i);
-                if (!inhouse::gIni().GrabaIni(kIni, ses().gSeccionEstacion, it->text(),
-                                              it->isSelected() ? QStringLiteral("True") : QStringLiteral("False")) &&
-                    error.isEmpty())
-                    error = inhouse::gIni().UltimoError();
+                ini.Graba(kIni, ses().gSeccionEstacion, it->text(),
+                          it->isSelected() ? QStringLiteral("True") : QStringLiteral("False"));
             }
-            // Said once, however many technicians could not be kept.
-            if (!error.isEmpty())
-                base::MsgBox(QStringLiteral("No se pudo guardar la selección de técnicos.\r\n") + error,
-                             base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
+            ini.Avisa(QStringLiteral("la selección de técnicos"));
         },
         [&] { ImpresorTareas.reset(); },
         [&] {

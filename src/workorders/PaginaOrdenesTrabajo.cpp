@@ -60,9 +60,6 @@ CargaTareaDeOrden& cargaTarea() {
 }
 
 QString estacion() { return data::sesion().gSeccionEstacion; }
-void grabaIni(const QString& seccion, const QString& clave, const QString& valor) {
-    inhouse::gIni().GrabaIni(kIni, seccion, clave, valor);
-}
 QString valorCheck(const QCheckBox* c) {
     return QString::number(c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? 2 : 0);
 }
@@ -450,17 +447,18 @@ void PaginaOrdenesTrabajo::CmdRestaurar_Click() {
 }
 
 void PaginaOrdenesTrabajo::GrabaColumnas() {
+    inhouse::GrabacionIni ini; // the operator is told once, whatever could not be kept
     const std::vector<std::pair<QString, QString>> claves = {
         {QStringLiteral("MostrarOrdenesDeTrabajoUsuario"), valorCheck(m_c.ChkMostrar)},
         {QStringLiteral("MostrarOrdenesDeTrabajoTodas"), valorCheck(m_c.ChkVerTodas)},
     };
-    for (const auto& [k, v] : claves) grabaIni(estacion(), k, v);
+    for (const auto& [k, v] : claves) ini.Graba(kIni, estacion(), k, v);
     const QStringList opciones = {QStringLiteral("Clientes"), QStringLiteral("Proveedores"), QStringLiteral("Tecnicos"),
                                   QStringLiteral("Contactos")};
     for (int i = 0; i < 4; ++i)
-        if (QCheckBox* c = m_f.Contactos().ChkOpciones[size_t(i)]) grabaIni(estacion(), opciones.at(i), valorCheck(c));
+        if (QCheckBox* c = m_f.Contactos().ChkOpciones[size_t(i)]) ini.Graba(kIni, estacion(), opciones.at(i), valorCheck(c));
     const int estado = m_f.isMinimized() ? 1 : m_f.isMaximized() ? 2 : 0;
-    grabaIni(estacion(), QStringLiteral("ConsInforme_WindState"), QString::number(estado));
+    ini.Graba(kIni, estacion(), QStringLiteral("ConsInforme_WindState"), QString::number(estado));
     QHeaderView* h = lvwDB->horizontalHeader();
     if (h->count() == 0) return;
     static const QStringList trece = {QStringLiteral("Orden Trabajo"),  QStringLiteral("Asunto"),
@@ -473,15 +471,15 @@ void PaginaOrdenesTrabajo::GrabaColumnas() {
     for (const QString& c : trece) {
         const int i = m_modelo->Columna(c);
         if (i < 0) continue;
-        grabaIni(QStringLiteral("LongDiario"), c, QString::number(data::PixelesATwips(h->sectionSize(i))));
-        grabaIni(QStringLiteral("PosDiario"), c, QString::number(h->visualIndex(i) + 1));
+        ini.Graba(kIni, QStringLiteral("LongDiario"), c, QString::number(data::PixelesATwips(h->sectionSize(i))));
+        ini.Graba(kIni, QStringLiteral("PosDiario"), c, QString::number(h->visualIndex(i) + 1));
     }
     for (int i = 0; i < m_c.LstTecnicos->count(); ++i)
-        grabaIni(estacion(), m_c.LstTecnicos->item(i)->text(), logico(m_c.LstTecnicos->item(i)->isSelected()));
-    grabaIni(estacion(), QStringLiteral("ColumnOrder"), CampoOrden());
+        ini.Graba(kIni, estacion(), m_c.LstTecnicos->item(i)->text(), logico(m_c.LstTecnicos->item(i)->isSelected()));
+    ini.Graba(kIni, estacion(), QStringLiteral("ColumnOrder"), CampoOrden());
     PaginaNotasPedidoLista* np = NotasPedido.data();
     if (!np) return;
-    grabaIni(estacion(), QStringLiteral("MostrarNPTodas"), valorCheck(np->chkTodas));
+    ini.Graba(kIni, estacion(), QStringLiteral("MostrarNPTodas"), valorCheck(np->chkTodas));
     if (!np->TieneColumnas()) return;
     QHeaderView* hn = np->LvwNP->horizontalHeader();
     const QStringList ocho = {QStringLiteral("Notas de Pedido"), QStringLiteral("Asunto"),    QStringLiteral("Cliente"),
@@ -490,12 +488,13 @@ void PaginaOrdenesTrabajo::GrabaColumnas() {
     for (int k = 0; k < ocho.size(); ++k) {
         const int i = k == 0 ? 0 : np->Modelo()->Columna(ocho.at(k));
         if (i < 0) continue;
-        grabaIni(QStringLiteral("NPLongDiario"), ocho.at(k), QString::number(data::PixelesATwips(hn->sectionSize(i))));
-        grabaIni(QStringLiteral("NPPosDiario"), ocho.at(k), QString::number(hn->visualIndex(i) + 1));
+        ini.Graba(kIni, QStringLiteral("NPLongDiario"), ocho.at(k), QString::number(data::PixelesATwips(hn->sectionSize(i))));
+        ini.Graba(kIni, QStringLiteral("NPPosDiario"), ocho.at(k), QString::number(hn->visualIndex(i) + 1));
     }
     QListWidget* ven = np->Controles().LstVen;
-    for (int i = 0; i < ven->count(); ++i) grabaIni(estacion(), ven->item(i)->text(), logico(ven->item(i)->isSelected()));
-    grabaIni(estacion(), QStringLiteral("NPColumnOrder"), CampoOrden());
+    for (int i = 0; i < ven->count(); ++i) ini.Graba(kIni, estacion(), ven->item(i)->text(), logico(ven->item(i)->isSelected()));
+    ini.Graba(kIni, estacion(), QStringLiteral("NPColumnOrder"), CampoOrden());
+    ini.Avisa(QStringLiteral("la configuración de la lista de órdenes"));
 }
 
 void PaginaOrdenesTrabajo::TXTSTATUS_Descripcion() {

@@ -235,6 +235,34 @@ TEST_F(FrmMainTest, ShutdownTellsWhatItCouldNotKeep) {
     EXPECT_EQ(enLinea(QStringLiteral("ADMIN")), 0);
 }
 
+// The order list's settings are kept at every change of page: an INI file that cannot be written
+// tells the operator once for the whole list, not once a key, and leaves the file as it was.
+TEST_F(FrmMainTest, AnOrderListSettingThatCannotBeKeptIsToldOnce) {
+    auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    const QString ini = inhouse::ArchivoIni::RutaEscritura(QStringLiteral("KV000lm.INI"));
+    ASSERT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("KV000lm.INI"), QStringLiteral("Otra"), QStringLiteral("A"),
+                                         QStringLiteral("1")));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+    dlg->clear();
+    {
+        testsupport::SinPrivilegioDeArchivos sinPrivilegio;
+        w->Pestanas()->setCurrentIndex(app::pagina::Cheques);
+    }
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QStringList avisos;
+    for (const auto& q : dlg->questions()) avisos << q.prompt;
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(avisos[0], QStringLiteral("No se pudo guardar la configuración de la lista de órdenes.\r\nNo se pudo "
+                                        "escribir el archivo ") +
+                             ini + QStringLiteral(": no hay permiso para escribirlo."));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+}
+
 TEST_F(FrmMainTest, ShutdownWaitsForAWindowThatRefusesToClose) {
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
     struct Terca : QWidget {

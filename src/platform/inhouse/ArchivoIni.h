@@ -42,4 +42,17 @@ private:
 // The global instance, created on first use.
 ArchivoIni& gIni();
 
+// Several keys saved as one action (a window's settings at close): the first reason a key could
+// not be written is kept, so the operator is told once, not once a key.
+class GrabacionIni {
+public:
+    bool Graba(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor);
+    // Tells the operator that `que` could not be kept, with the reason; nothing when all were saved.
+    void Avisa(const QString& que) const;
+
+private:
+    bool m_fallo = false;
+    QString m_motivo;
+};
+
 } // namespace inhouse
