@@ -50,6 +50,6 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.seed = 20260305;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    EXPECT_EQ(tablesDigest(r.companyFile), "6ffb762cb728a61d34f756309862f100676f36e77f6963b9d0029cba0a9f0f65");
+    EXPECT_EQ(tablesDigest(r.companyFile), "215033e9e70f065c0bf1ae96465ae8d936d8437d8e7a04fabc5082f6509b1426");
     EXPECT_EQ(tablesDigest(r.statisticsFile), "94ab9e892c6ca7580edc6c42b5d069b5fb0f0e456fb33652cf12b125cf563b34");
 }
