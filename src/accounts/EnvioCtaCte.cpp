@@ -241,10 +241,14 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
     }
     rep.setDestinoImpresion(rep.DestinoPantalla());
 
+    // The sending windows have closed: the run says what went out, with what did not.
     if (!r.Omitidas.isEmpty())
-        base::MsgBox(QStringLiteral("No se enviaron los estados de cuenta de estas cuentas:\n") +
+        base::MsgBox(QStringLiteral("Estados de cuenta enviados: %1\n").arg(r.Enviados) +
+                         QStringLiteral("No se enviaron los estados de cuenta de estas cuentas:\n") +
                          r.Omitidas.join(QLatin1Char('\n')),
                      base::vb::Exclamation, kTitulo);
+    else
+        base::MsgBox(QStringLiteral("Estados de cuenta enviados: %1").arg(r.Enviados), base::vb::Information, kTitulo);
     return r;
 }
 

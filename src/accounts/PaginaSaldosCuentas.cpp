@@ -199,11 +199,11 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     gt->addWidget(etiqueta(QStringLiteral("Casos"), totales), 0, 1, Qt::AlignRight);
     gt->addWidget(etiqueta(QStringLiteral("Importe"), totales), 0, 2, Qt::AlignRight);
     lblCasosPositivos = etiqueta(QStringLiteral("0"), totales, QStringLiteral("lblCasosPositivos"));
-    lblTotalPositivos = etiqueta(QStringLiteral("$ 0.00"), totales, QStringLiteral("lblTotalPositivos"));
+    lblTotalPositivos = etiqueta(QStringLiteral("$ ") + FormatoTotal(0), totales, QStringLiteral("lblTotalPositivos"));
     lblCasosNegativos = etiqueta(QStringLiteral("0"), totales, QStringLiteral("lblCasosNegativos"));
-    lblTotalNegativos = etiqueta(QStringLiteral("$ 0.00"), totales, QStringLiteral("lblTotalNegativos"));
+    lblTotalNegativos = etiqueta(QStringLiteral("$ ") + FormatoTotal(0), totales, QStringLiteral("lblTotalNegativos"));
     lblTotalCasos = etiqueta(QStringLiteral("0"), totales, QStringLiteral("lblTotalCasos"));
-    LabelTotalSld = etiqueta(QStringLiteral("$ 0.00"), totales, QStringLiteral("LabelTotalSld"));
+    LabelTotalSld = etiqueta(QStringLiteral("$ ") + FormatoTotal(0), totales, QStringLiteral("LabelTotalSld"));
     auto* negativos = etiqueta(QStringLiteral("Saldos (-) : "), totales);
     auto* totalesTitulo = etiqueta(QStringLiteral("TOTALES"), totales);
     const QString rojo = QStringLiteral("color: rgb(255,0,0);");

@@ -98,6 +98,9 @@ QString Envio::CuerpoHtml() const {
         desde = m.capturedEnd();
     }
     texto += recibos::EscapaHtml(Mensaje.mid(desde));
+    // The window's text box ends lines with a line feed alone; each line end becomes one carriage
+    // return, which the page turns into a break.
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     return recibos::TextoAHtml(texto);
 }
 

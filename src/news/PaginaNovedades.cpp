@@ -24,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace news {
 
@@ -198,7 +199,9 @@ void PaginaNovedades::InicializaListNov() {
     }
 }
 
-void PaginaNovedades::cmdEjecutarNov_Click() {
+void PaginaNovedades::cmdEjecutarNov_Click() { consulta(); }
+
+bool PaginaNovedades::consulta() {
     InicializaListNov();
     FiltroNovedades f;
     f.FechaDesde = Campo(QStringLiteral("FechaDesde"))->text().trimmed();
@@ -209,28 +212,37 @@ void PaginaNovedades::cmdEjecutarNov_Click() {
     f.Usuario = data::sesion().gUsuarioSistema;
     f.Hoy = base::Clock::workstationNow().date();
     QList<FilaNovedad> filas;
+    bool preguntado = false;
     // A refused read asks Reintentar/Omitir/Anular: passed over or ended, the list stays empty.
     base::RunStep([&] { filas = ConsultaNovedades(f); },
-                  [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+                  [&](const base::VbError& e, int) {
+                      preguntado = true;
+                      return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
+                  });
     Modelo->carga(filas);
     // The date and time are read whole, whatever the default width.
     if (!filas.isEmpty()) {
         const int ancho = LvwNovedad->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
         LvwNovedad->setColumnWidth(1, qMax(LvwNovedad->columnWidth(1), ancho));
     }
+    return preguntado;
 }
 
 void PaginaNovedades::InicializaNovedades() {
     const QDate hoy = base::Clock::workstationNow().date();
     QDate desde = hoy;
+    std::optional<base::VbError> fallo;
     try {
         desde = FechaDesdePrimeraVisita(hoy);
     } catch (const base::VbError& e) {
-        base::MsgBox(e.Description(), base::vb::Critical, kAviso);
+        fallo = e;
     }
     Campo(QStringLiteral("FechaDesde"))->setText(desde.toString(QStringLiteral("dd/MM/yyyy")));
     Campo(QStringLiteral("FechaHasta"))->setText(hoy.toString(QStringLiteral("dd/MM/yyyy")));
-    cmdEjecutarNov_Click();
+    // Both reads go to the same table: when the list's read fails too, its question is the one the
+    // operator answers; the first date's failure is told on its own only when the list was read.
+    const bool preguntado = consulta();
+    if (fallo && !preguntado) base::MsgBox(fallo->Description(), base::vb::Critical, kAviso);
 }
 
 QString PaginaNovedades::IdSeleccionado() const {

@@ -100,6 +100,8 @@ protected:
 
 private:
     void construye();
+    // The query of the filter's values; answers whether a failed read asked the operator.
+    bool consulta();
     void abreEditor(const QString& id);
     void popup(const QPoint& donde);
     Qt::SortOrder m_orden = Qt::AscendingOrder; // the list's sort order, kept across reloads

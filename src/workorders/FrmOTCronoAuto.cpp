@@ -188,11 +188,15 @@ void FrmOTCronoAuto::CmdAceptar_Click() {
         Generadas += g;
         Fallidas += f;
     }
-    LblGenerando->setText(Fallidas ? QStringLiteral("PROCESO FINALIZADO: %1 órdenes no se pudieron procesar").arg(Fallidas)
-                                   : QStringLiteral("PROCESO FINALIZADO"));
-    if (Fallidas)
-        base::MsgBox(QStringLiteral("%1 órdenes no se pudieron procesar").arg(Fallidas), base::vb::Information,
-                     QStringLiteral("Aviso al Operador"));
+    const QString fin = Fallidas
+                            ? QStringLiteral("PROCESO FINALIZADO: %1 órdenes no se pudieron procesar").arg(Fallidas)
+                            : QStringLiteral("PROCESO FINALIZADO");
+    LblGenerando->setText(fin);
+    LblGenerando->repaint();
+    // The window hides at once after the run: the end is told while it still shows, so the
+    // operator sees it and how many orders were made.
+    base::MsgBox(fin + QStringLiteral("\r\nÓrdenes de trabajo generadas: %1").arg(Generadas), base::vb::Information,
+                 QStringLiteral("Aviso al Operador"));
     Aceptar = true;
     hide();
 }

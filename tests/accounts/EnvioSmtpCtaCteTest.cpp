@@ -11,7 +11,9 @@
 #include "messaging/Envio.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QTimer>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,40 @@ TEST_F(EnvioSmtpCtaCteTest, ThreeStatementsReachTheServer) {
     ASSERT_EQ(dlg->questions().size(), 2);
     EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QStringLiteral("Se enviarán 4 estados de cuenta")));
     EXPECT_TRUE(dlg->questions()[1].prompt.contains(QStringLiteral("1120100003")));
+}
+
+// Review mode: the sending window shows the statement, the operator presses send, the window
+// closes; the run then says how many statements went out.
+TEST_F(EnvioSmtpCtaCteTest, AfterTheReviewedSendTheOperatorIsToldWhatWentOut) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    configuraServidor(srv);
+    QStringList avisos;
+    mensajeria::Envio::setAvisoTemporal([&](const QString& m, const QString&, int) { avisos << m; });
+    const QList<accounts::CuentaEnvio> cuentas = {{QStringLiteral("1120100001"), QStringLiteral("Consorcio Av. Rivadavia 5400"),
+                                                   QStringLiteral("admin@consorcio.com.ar")}};
+    dlg->queueAnswer(base::vb::No); // not automatic: each mail is looked at first
+    bool ventanaVista = false;
+    // The sending window is looked for until it shows (the statement is built first).
+    QTimer operador;
+    operador.setInterval(10);
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        auto* v = qobject_cast<mensajeria::FrmEnviar*>(QApplication::activeModalWidget());
+        if (!v || ventanaVista) return;
+        ventanaVista = true;
+        v->cmdSend_Click();
+        // A window that stayed open after the send is closed here, so the run ends either way.
+        if (v->isVisible()) v->close();
+    });
+    operador.start();
+    const accounts::ResultadoEnvioCtaCte r = accounts::EnviaCtaCte(cuentas, QString());
+    operador.stop();
+    EXPECT_TRUE(ventanaVista);
+    EXPECT_EQ(r.Enviados, 1);
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    ASSERT_FALSE(dlg->questions().isEmpty());
+    EXPECT_EQ(dlg->questions().last().prompt, QStringLiteral("Estados de cuenta enviados: 1"))
+        << dlg->questions().last().prompt.toStdString() << " / " << avisos.join(QLatin1Char('|')).toStdString();
 }
 
 // A line the operator wrote to one customer in the mail form stays the user's remembered message;

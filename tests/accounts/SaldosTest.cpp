@@ -422,6 +422,24 @@ TEST_F(SaldosTest, AFailingLoadStepAsksTheOperatorAndAbortLeavesTheTotals) {
     EXPECT_EQ(p.lblTotalCasos->text(), QStringLiteral("1"));
 }
 
+// The first visit's load given up: the totals stay as the page started, zero amounts written with
+// the decimal comma like every computed total.
+TEST_F(SaldosTest, TotalsNeverComputedShowZeroWithTheDecimalComma) {
+    auto w = abre();
+    auto& p = pagina(*w);
+    QFile bloqueo(base::dataDir() + QStringLiteral("/bloqueo"));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    sqlite(QStringLiteral(
+        "INSERT OR REPLACE INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'RutaImagenes', 'bloqueo\\fotos\\')"));
+    p.OptIconos->setChecked(true);
+    dlg->queueAnswer(3); // Abort
+    muestraSaldos(*w);
+    ASSERT_EQ(dlg->questions().size(), 1u);
+    EXPECT_EQ(totales(*w), (QStringList{QStringLiteral("0"), QStringLiteral("$ 0,00"), QStringLiteral("0"),
+                                        QStringLiteral("$ 0,00"), QStringLiteral("0"), QStringLiteral("$ 0,00")}));
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "data/ModConfiguracion.h"
 #include "messaging/Envio.h"
+#include "messaging/FrmEnviar.h"
 #include "platform/net/Smtp.h"
 #include "support/Instantanea.h"
 #include "vouchers/RolPrograma.h"
@@ -38,6 +39,25 @@ protected:
     }
     QTemporaryDir archivos;
 };
+
+// The text typed in the window's message box (lines end with a line feed alone) reaches the mail
+// reader line by line in the HTML part too, not run together on one line.
+TEST_F(EnvioSmtp, TheTypedLinesStayLinesInTheHtmlPart) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+    mensajeria::FrmEnviar w;
+    w.Cargar();
+    w.txtFields[1]->setText(QStringLiteral("ana@cliente.com.ar"));
+    w.txtFields[2]->setText(QStringLiteral("Estado de cuenta"));
+    w.txtMensaje->setPlainText(QStringLiteral("Estimado cliente:\nLe enviamos su estado de cuenta.\n\nSaludos"));
+    w.cmdSend_Click();
+    ASSERT_EQ(srv.mensajes().size(), 1) << dlg->questions().size();
+    const QString html = srv.mensaje(1)["html"].toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Estimado cliente:<BR>"))) << qPrintable(html);
+    EXPECT_TRUE(html.contains(QStringLiteral("estado de cuenta.<BR>"))) << qPrintable(html);
+    EXPECT_EQ(html.count(QStringLiteral("<BR>")), 3) << qPrintable(html);
+}
 
 TEST_F(EnvioSmtp, UnMensajeConDosDestinatariosHtmlYDosAdjuntosLlegaTalCual) {
     smtppeer::Servidor srv;

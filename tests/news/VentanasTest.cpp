@@ -214,6 +214,21 @@ protected:
     QStringList abiertos;
 };
 
+// The page's first visit on a news table that cannot be read: the operator is asked once whether to
+// retry, go on or leave (not first told the engine's text in a box of its own); gone on, the
+// dates are today's and the list is empty.
+TEST_F(PaginaNovedadesTest, AnUnreadableNewsTableAsksOneQuestionOnTheFirstVisit) {
+    sqlite(QStringLiteral("DROP TABLE MV_AGENDANOVEDADES"));
+    news::PaginaNovedades p;
+    dlg->queueAnswer(base::vb::Ignore);
+    p.InicializaNovedades();
+    ASSERT_EQ(dlg->questions().size(), 1u) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dlg->questions().front().flags & 0xF, base::vb::AbortRetryIgnore);
+    EXPECT_EQ(p.Campo("FechaDesde")->text(), "10/03/2026");
+    EXPECT_EQ(p.Campo("FechaHasta")->text(), "10/03/2026");
+    EXPECT_EQ(p.Modelo->rowCount(), 0);
+}
+
 TEST_F(PaginaNovedadesTest, FiltersRowActionsAndChecks) {
     data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ");
     novedad(1, "2026-01-09 10:00:00", "ADMIN", QStringLiteral("MGOMEZ"), 1, "primera");

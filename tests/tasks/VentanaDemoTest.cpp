@@ -3,6 +3,7 @@
 // view enters the full-page view). Pictures when AGENDA_CAPTURAS names a folder.
 #include "TareasFixture.h"
 
+#include "support/Instantanea.h"
 #include "tasks/Grabacion.h"
 #include "tools/demodb/DemoGenerator.h"
 #include "ui/CajaTextoRico.h"
@@ -172,6 +173,46 @@ TEST_F(VentanaDemo, APersonTypesANewTaskForANewWorkOrderAndSavesWithF2) {
     w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
     tecla(w->Pestanas(), Qt::Key_F3);
     EXPECT_EQ(f->txtFields(QStringLiteral("NUMERO"))->text(), "");
+}
+
+// A customer without orders (so without equipment on record) gets a first task: F3, the customer
+// typed, the default task left as it comes, F2. The demo's default task is one such a customer can
+// be given, so the save goes through: one order with that one task, nothing else changed.
+TEST_F(VentanaDemo, ANewCustomersFirstTaskWithTheDefaultCodeIsSaved) {
+    auto w = abreDemo();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    const QString cuenta =
+        demo(QStringLiteral("SELECT TOP 1 CODIGO FROM VT_CLIENTES WHERE CODIGO NOT IN (SELECT CUENTA FROM V_MV_CPTE WHERE "
+                            "CUENTA IS NOT NULL) AND CODIGO <> ? ORDER BY CODIGO"),
+             {f->Modelo().CuentaActual})
+            .toString();
+    ASSERT_FALSE(cuenta.isEmpty());
+    const QString archivo = QDir(base::dataDir()).filePath(QStringLiteral("DEMO.db"));
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_STATUS"),
+                                QStringLiteral("MA_CUENTAS"), QStringLiteral("V_TA_TAREAS")};
+    const auto antes = testsupport::Instantanea::tomaArchivo(archivo, tablas);
+
+    QLineEdit* descripcion = f->txtFields(QStringLiteral("Descripcion"));
+    tecla(descripcion, Qt::Key_F3);
+    const QString codigo = f->txtFields(QStringLiteral("IdTarea"))->text().trimmed();
+    EXPECT_FALSE(codigo.isEmpty());
+    teclea(f->txtFields(QStringLiteral("CUENTA")), cuenta);
+    EXPECT_TRUE(f->txtFields(QStringLiteral("MATRICULA"))->text().trimmed().isEmpty());
+    dlg->clear();
+    tecla(descripcion, Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::tomaArchivo(archivo, tablas));
+    // The placeholder order may be written too; the customer's order is the one new order.
+    EXPECT_EQ(d.tablas(), (QStringList{QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS")}))
+        << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    const QString ot = demo(QStringLiteral("SELECT TOP 1 IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND CUENTA = ?"), {cuenta})
+                           .toString();
+    ASSERT_EQ(ot.size(), 13);
+    EXPECT_EQ(demo(QStringLiteral("SELECT LTRIM(IDTAREA) FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?"), {ot}).toString(),
+              codigo);
 }
 
 TEST_F(VentanaDemo, EmailSavesFirstThenMailsTheNumberedOrder) {

@@ -2,6 +2,7 @@
 // pending occurrences.
 #include "OrdenesFixture.h"
 
+#include "base/ScriptedDialogs.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/FrmOTCronoAuto.h"
 #include "workorders/FrmOTCronograma.h"
@@ -13,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QLineEdit>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace ordenestest {
@@ -322,11 +324,35 @@ TEST_F(GeneracionTest, DialogoDeGeneracionListaYGeneraHastaLaFecha) {
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 0);
 
+    // The end of the run is told while the dialog still shows it; the dialog closes after.
+    class MiraAlAvisar : public base::ScriptedDialogs {
+    public:
+        std::function<void()> alAvisar;
+        int MsgBox(const QString& prompt, int flags, const QString& title) override {
+            if (alAvisar) alAvisar();
+            return ScriptedDialogs::MsgBox(prompt, flags, title);
+        }
+    };
+    auto* mira = new MiraAlAvisar;
+    auto anteriores = base::setDialogs(std::unique_ptr<base::Dialogs>(mira));
+    bool vistoAlAvisar = false;
+    QString rotuloAlAvisar;
+    mira->alAvisar = [&] {
+        vistoAlAvisar = f.isVisible();
+        rotuloAlAvisar = f.LblGenerando->text();
+    };
     f.txtfields[0]->setText("15/01/2027");
     f.CmdAceptar_Click();
+    const QList<base::ScriptedDialogs::Question> avisos = mira->questions();
+    base::setDialogs(std::move(anteriores));
     EXPECT_TRUE(f.Aceptar);
+    EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Generadas, 2);
-    EXPECT_EQ(f.LblGenerando->text(), "PROCESO FINALIZADO");
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].prompt.startsWith("PROCESO FINALIZADO")) << avisos[0].prompt.toStdString();
+    EXPECT_TRUE(avisos[0].prompt.contains("generadas: 2")) << avisos[0].prompt.toStdString();
+    EXPECT_TRUE(vistoAlAvisar);
+    EXPECT_EQ(rotuloAlAvisar, "PROCESO FINALIZADO");
     EXPECT_EQ(cuenta("V_MV_CPTE", "COMPROBANTEORIGEN = '000100000007X'"), 2);
 }
 

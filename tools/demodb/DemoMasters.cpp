@@ -94,6 +94,9 @@ void WriteSettings(Context& ctx) {
     // Electronic vouchers print with the agency's forms shipped beside the program.
     schema::sqlite::exec(db, "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio) "
                              "VALUES ('DATOS', 'RUTA_FORMULARIOS_EFACTURA', 'reports', 0)");
+    // A new entry starts on a task a new customer can be given: code 5 asks for no plate, which a
+    // customer without equipment on record cannot give (the reference data's code 6 does ask).
+    schema::sqlite::exec(db, "UPDATE TA_CONFIGURACION SET Valor = '5' WHERE Clave = 'CodigoTareaDefault'");
 
     // Window settings MGOMEZ left: the main window's place and size (twips), a check box of the
     // news page and where the task panel is docked on her workstation.
