@@ -236,3 +236,38 @@ TEST(SchemaInstall, ADatabaseOfAnEarlierVersionKeepsItsPrintSettings) {
               QStringLiteral("E-M@ail"));
     EXPECT_EQ(schema::sqlite::scalar(raw.db, "SELECT MAX(ID) FROM TA_CONFIG_IMP_CPTE").toInt(), 8);
 }
+
+// The views that pick vouchers by a literal type list a voucher whatever the alignment its type was
+// stored in by the suite's other programs ("OT  " or "  OT"); other types stay out.
+TEST(SchemaViews, VouchersStoredInEitherAlignmentAreListed) {
+    schema::TestDatabases dbs;
+    sqlite3* db = dbs.company();
+    struct Case {
+        const char* tipo;
+        const char* vista;
+        const char* otro;
+    } cases[] = {
+        {"OT", "V_OT_Pendientes", "NP"},
+        {"PR", "V_PR_PENDIENTES", "OT"},
+        {"RM", "V_REMITOSPENDIENTES2", "FC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vista);
+        const QString tipo = QString::fromLatin1(c.tipo);
+        const QString antes = QString::number(dbs.count(db, QString::fromLatin1(c.vista)));
+        int n = 0;
+        for (const QString& forma : {tipo.leftJustified(4), tipo.rightJustified(4), QString::fromLatin1(c.otro)}) {
+            dbs.exec(db, QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, ANULADA, "
+                                        "FINALIZADA) VALUES (?, ?, 0, '2026-03-04 00:00:00', '1120100001', 0, 0)"),
+                     {forma, QStringLiteral("77770000%1X").arg(++n, 4, 10, QLatin1Char('0'))});
+        }
+        EXPECT_EQ(dbs.count(db, QString::fromLatin1(c.vista), QStringLiteral("IDCOMPROBANTE LIKE '77770000%'")), 2);
+        dbs.exec(db, QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE LIKE '77770000%'"));
+        EXPECT_EQ(QString::number(dbs.count(db, QString::fromLatin1(c.vista))), antes);
+    }
+    dbs.exec(db, QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, "
+                                "CANTIDAD) VALUES ('NP  ', '777700000001X', 0, 1, 'A1', 2), ('  NP', '777700000002X', 0, 1, "
+                                "'A1', 2), ('OT  ', '777700000003X', 0, 1, 'A1', 2)"));
+    EXPECT_EQ(dbs.count(db, QStringLiteral("VT_V_MV_Insumos_NPPendiente"), QStringLiteral("IDCOMPROBANTE LIKE '77770000%'")),
+              2);
+}

@@ -1,7 +1,6 @@
 #include "platform/inhouse/ArchivoIni.h"
 
 #include "base/ArchivoSeguro.h"
-#include "base/Dialogs.h"
 #include "base/Paths.h"
 #include "base/Runtime.h"
 
@@ -89,20 +88,6 @@ bool isBareName(const QString& f) { return !f.contains(QLatin1Char('/')) && !f.c
 ArchivoIni& gIni() {
     static ArchivoIni instance;
     return instance;
-}
-
-bool GrabacionIni::Graba(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor) {
-    if (gIni().GrabaIni(archivo, seccion, clave, valor)) return true;
-    if (!m_fallo) m_motivo = gIni().UltimoError();
-    m_fallo = true;
-    return false;
-}
-
-void GrabacionIni::Avisa(const QString& que) const {
-    if (!m_fallo) return;
-    QString texto = QStringLiteral("No se pudo guardar ") + que + QLatin1Char('.');
-    if (!m_motivo.isEmpty()) texto += QStringLiteral("\r\n") + m_motivo;
-    base::MsgBox(texto, base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
 }
 
 QString ArchivoIni::RutaLectura(const QString& archivo) {

@@ -1,0 +1,31 @@
+-- A voucher type may be stored left- or right-aligned ("OT  ", "  OT") by the suite's other
+-- programs: the views that pick vouchers by a literal type find both forms, as the program's own
+-- look-ups do. Trailing blanks are ignored by the collation; leading ones are not.
+DROP VIEW IF EXISTS V_REMITOSPENDIENTES2;
+CREATE VIEW V_REMITOSPENDIENTES2 AS
+SELECT V.CUENTA AS Cuenta, V.FECHA AS Fecha, V.TC AS TC, V.IDCOMPROBANTE AS IdComprobante,
+       V.NetoGravado AS NetoGravado, V.ImporteIVA AS ImporteIVA, V.ImporteIVARec AS ImporteIVAREC,
+       V.ImporteIVA2 AS Liva_ImpIva2, 0 AS Liva_ImpIva3, 0 AS Liva_ImpIva4, V.IMPORTE AS Importe,
+       V.IDVENDEDOR AS IdVendedor
+FROM V_MV_CPTE V
+WHERE V.TC IN ('RM', '  RM') AND V.ANULADA = 0
+  AND NOT EXISTS (SELECT 1 FROM MV_APLICACION P WHERE P.TCO_ORIGEN = V.TC AND P.IDCOMPROBANTE_ORIGEN = V.IDCOMPROBANTE);
+
+DROP VIEW IF EXISTS V_PR_PENDIENTES;
+CREATE VIEW V_PR_PENDIENTES AS
+SELECT V.* FROM V_MV_CPTE V
+WHERE V.TC IN ('PR', '  PR') AND V.ANULADA = 0 AND V.FINALIZADA = 0;
+
+DROP VIEW IF EXISTS V_OT_Pendientes;
+CREATE VIEW V_OT_Pendientes AS
+SELECT CUENTA, ANULADA, NOMBRE, APROBADO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID, FECHA, IMPORTE AS Importe,
+       FechaHora_Grabacion, FechaHora_Modificacion, FINALIZADA
+FROM V_MV_CPTE
+WHERE TC IN ('OT', '  OT') AND ANULADA = 0 AND FINALIZADA = 0 AND IDCOMPROBANTE <> '999000000000X';
+
+DROP VIEW IF EXISTS VT_V_MV_Insumos_NPPendiente;
+CREATE VIEW VT_V_MV_Insumos_NPPendiente AS
+SELECT TC, IDCOMPROBANTE, IDARTICULO
+FROM V_MV_CPTEINSUMOS WHERE TC IN ('NP', '  NP')
+GROUP BY TC, IDCOMPROBANTE, IDARTICULO
+HAVING SUM(CANTIDAD) > SUM(IFNULL(CANTIDADPREPARADA, 0));
