@@ -14,7 +14,7 @@
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
-#include "support/TdsFreeTds.h"
+#include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,13 +45,7 @@ const char* kTablas =
 
 class CalendarioServidor : public testsupport::ScriptedDialogsFixture {
 protected:
-    static testsupport::TdsPeer::Options opciones() {
-        testsupport::TdsPeer::Options o;
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        o.init = QString::fromLatin1(kTablas);
-        return o;
-    }
+    static testsupport::TdsPeer::Options opciones() { return testsupport::opcionesEmpresa(QString::fromLatin1(kTablas)); }
 
     void SetUp() override {
         ScriptedDialogsFixture::SetUp();
@@ -61,13 +55,7 @@ protected:
         calendar::resetEstadoAgenda();
         if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         data::DB_Dll& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("127.0.0.1");
-        b.gPuerto = peer.port();
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = QStringLiteral("EMPRESA");
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+        testsupport::abreEmpresaEnPeer(b, peer.port());
         ASSERT_TRUE(b.gOpenFlag);
         calendar::gNombreAgenda() = QStringLiteral("EMPRESA");
 

@@ -88,7 +88,7 @@ TEST_F(EnlaceTds, CadaSesionLeeLasFechasConElDiaPrimero) {
     EXPECT_EQ(dmy(peer), sesiones(peer));
 
     // the statistics database, on a server of its own here
-    testsupport::TdsPeer::Options o = opciones(kTablaT);
+    testsupport::TdsPeer::Options o = testsupport::opcionesEmpresa(kTablaT);
     o.database = QStringLiteral("QZ_ESTADISTICAS");
     testsupport::TdsPeer estadisticas(o);
     ASSERT_TRUE(estadisticas.start()) << estadisticas.why().toStdString();

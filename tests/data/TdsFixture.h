@@ -4,7 +4,7 @@
 // for the login: the database login and password are the database name.
 #include "BaseFixture.h"
 #include "platform/ado/odbc/OdbcSupport.h"
-#include "support/TdsFreeTds.h"
+#include "support/TdsEmpresa.h"
 #include <gtest/gtest.h>
 
 namespace datatest {
@@ -12,7 +12,7 @@ namespace datatest {
 class TdsFixture : public BaseFixture {
 protected:
     // `init`: the peer's statements before the first login (its tables and rows).
-    explicit TdsFixture(const QString& init) : peer(opciones(init)) {}
+    explicit TdsFixture(const QString& init) : peer(testsupport::opcionesEmpresa(init)) {}
 
     void SetUp() override {
         BaseFixture::SetUp();
@@ -21,23 +21,7 @@ protected:
 
     // Opens the company connection on the peer as the login dialog would.
     void abreEnPeer(const QString& servidor, const QString& puerto, const QString& clave = QStringLiteral("EMPRESA")) {
-        auto& b = db();
-        b.gServidor = servidor;
-        b.gPuerto = puerto;
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = clave;
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-    }
-
-    // The peer's options: the suite's login and the given statements.
-    static testsupport::TdsPeer::Options opciones(const QString& init) {
-        testsupport::TdsPeer::Options o;
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        o.init = init;
-        return o;
+        testsupport::abreEmpresaEnPeer(db(), puerto, clave, servidor);
     }
 
     testsupport::TdsPeer peer;

@@ -8,7 +8,7 @@
 #include "data/Sesion.h"
 #include "platform/ado/BusyWait.h"
 #include "platform/ado/Transaction.h"
-#include "support/TdsFreeTds.h"
+#include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
 #include "vouchers/ClsCmnCptes.h"
 #include "vouchers/ModNumeracion.h"
@@ -50,13 +50,7 @@ protected:
         data::resetBasesDeDatos();
         if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         data::DB_Dll& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("127.0.0.1");
-        b.gPuerto = peer.port();
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = QStringLiteral("EMPRESA");
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+        testsupport::abreEmpresaEnPeer(b, peer.port());
         ASSERT_TRUE(b.gOpenFlag);
         data::configuracion().gPeriodo = 2026;
         data::configuracion().gUNegocio = QStringLiteral("   1");
@@ -81,13 +75,7 @@ protected:
         return r;
     }
 
-    testsupport::TdsPeer peer{[] {
-        testsupport::TdsPeer::Options o;
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        o.init = QString::fromLatin1(kTablas);
-        return o;
-    }()};
+    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablas))};
     std::shared_ptr<ado::Connection> otro = std::make_shared<ado::Connection>();
 };
 

@@ -6,7 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
-#include "support/TdsFreeTds.h"
+#include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
 #include "vouchers/stock/Stock.h"
 
@@ -30,13 +30,7 @@ const char* kInicio =
 
 class StockServidor : public testsupport::ScriptedDialogsFixture {
 protected:
-    static testsupport::TdsPeer::Options opciones() {
-        testsupport::TdsPeer::Options o;
-        o.user = QStringLiteral("EMPRESA");
-        o.password = QStringLiteral("EMPRESA");
-        o.init = QString::fromLatin1(kInicio);
-        return o;
-    }
+    static testsupport::TdsPeer::Options opciones() { return testsupport::opcionesEmpresa(QString::fromLatin1(kInicio)); }
     void SetUp() override {
         ScriptedDialogsFixture::SetUp();
         base::setDataDirForTests(datos.path());
@@ -44,13 +38,7 @@ protected:
         data::resetBasesDeDatos();
         if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         data::DB_Dll& b = data::gBaseDatos();
-        b.gServidor = QStringLiteral("127.0.0.1");
-        b.gPuerto = peer.port();
-        b.gDBName = QStringLiteral("EMPRESA");
-        b.gUsuario = QStringLiteral("EMPRESA");
-        b.gUserPassWord = QStringLiteral("EMPRESA");
-        b.gCnn->setConnectionTimeout(5);
-        b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+        testsupport::abreEmpresaEnPeer(b, peer.port());
         ASSERT_TRUE(b.gOpenFlag);
     }
     void TearDown() override {
