@@ -34,6 +34,18 @@ protected:
         for (int i = 0; i < 9; ++i) r << w.PaginaVisible(i);
         return r;
     }
+    // The workstation's INI file, written once and then left without write permission: its bytes
+    // before, which whatever could not be saved must leave as they were.
+    QByteArray iniSinPermiso(QString& ini) const {
+        ini = inhouse::ArchivoIni::RutaEscritura(QStringLiteral("KV000lm.INI"));
+        EXPECT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("KV000lm.INI"), QStringLiteral("Otra"), QStringLiteral("A"),
+                                             QStringLiteral("1")));
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray antes = f.readAll();
+        EXPECT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+        return antes;
+    }
     qint64 enLinea(const QString& usuario) const {
         return valor(QStringLiteral("SELECT ONLINE FROM TA_USUARIOS WHERE NOMBRE = '") + usuario + QStringLiteral("'"))
             .toLongLong();
@@ -208,14 +220,9 @@ TEST_F(FrmMainTest, ShutdownTellsWhatItCouldNotKeep) {
     }
     QFile::remove(conf);
     ASSERT_TRUE(QDir().mkpath(conf));
-    const QString ini = inhouse::ArchivoIni::RutaEscritura(QStringLiteral("KV000lm.INI"));
-    ASSERT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("KV000lm.INI"), QStringLiteral("Otra"), QStringLiteral("A"),
-                                         QStringLiteral("1")));
+    QString ini;
+    const QByteArray antes = iniSinPermiso(ini);
     QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray antes = f.readAll();
-    f.close();
-    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
     dlg->clear();
     {
         testsupport::SinPrivilegioDeArchivos sinPrivilegio;
@@ -239,14 +246,9 @@ TEST_F(FrmMainTest, ShutdownTellsWhatItCouldNotKeep) {
 // tells the operator once for the whole list, not once a key, and leaves the file as it was.
 TEST_F(FrmMainTest, AnOrderListSettingThatCannotBeKeptIsToldOnce) {
     auto w = abre(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
-    const QString ini = inhouse::ArchivoIni::RutaEscritura(QStringLiteral("KV000lm.INI"));
-    ASSERT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("KV000lm.INI"), QStringLiteral("Otra"), QStringLiteral("A"),
-                                         QStringLiteral("1")));
+    QString ini;
+    const QByteArray antes = iniSinPermiso(ini);
     QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray antes = f.readAll();
-    f.close();
-    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
     dlg->clear();
     {
         testsupport::SinPrivilegioDeArchivos sinPrivilegio;
