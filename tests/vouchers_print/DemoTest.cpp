@@ -356,4 +356,58 @@ TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
+// Another program of the suite stored the order's type right-aligned ("  OT") in the order and its
+// lines: the order prints the same as with the program's own form, its tasks and totals included.
+TEST_F(DemoImpresionTest, OrdenGuardadaConElTipoAlineadoADerechaSeImprimeIgual) {
+    auto& rep = inhouse::impresionReportes();
+    rep.reset();
+    rep.setConexion(data::gBaseDatos().Conexion());
+    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+    Impresiones impresiones;
+    impresiones.instala();
+    data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
+    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    struct Reset {
+        ~Reset() {
+            impresion::setGeneradorQR(nullptr);
+            inhouse::impresionReportes().reset();
+        }
+    } reset;
+    auto& db = data::gBaseDatos();
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIG_IMP_CPTE SET CANTCOPIAS = 1 WHERE TC = 'OT'"));
+    const QString ot = primero(QStringLiteral(
+        "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'OT' AND V.IDCOMPROBANTE <> '999000000000X' AND EXISTS "
+        "(SELECT 1 FROM V_MV_CPTETAREAS T WHERE T.TC = V.TC AND T.IDCOMPROBANTE = V.IDCOMPROBANTE) AND EXISTS "
+        "(SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) ORDER BY V.ID"));
+    ASSERT_FALSE(ot.isEmpty());
+    // The printed text without the footer's time of printing.
+    const auto imprimeOrden = [&] {
+        impresiones.pdfs.clear();
+        imprime(QStringLiteral("OT"), ot);
+        QStringList orden{QString()}, extra{QString()};
+        QString seleccion;
+        int destino = rep.DestinoImpresora();
+        bool contable = false;
+        impresion::ImprimirComprobante(QStringLiteral("OT"), ot, QStringLiteral("0"), QStringLiteral("OT"), orden, seleccion,
+                                       extra, destino, false, QString(), QString(), contable, false);
+        EXPECT_EQ(impresiones.pdfs.size(), 1);
+        return impresiones.texto(0).remove(QRegularExpression(QStringLiteral(" - impresa el [^\n]*")));
+    };
+    const QString propia = imprimeOrden();
+    const QString tarea = primero(
+        QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = '") + ot +
+        QStringLiteral("' ORDER BY ID"));
+    ASSERT_TRUE(propia.contains(tarea.trimmed().left(20))) << propia.toStdString();
+
+    for (const char* tabla : {"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_CPTEINSUMOS"})
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE %1 SET TC = '  OT' WHERE TC = 'OT' AND IDCOMPROBANTE = ?")
+                                  .arg(QLatin1String(tabla)),
+                              {ot});
+    ASSERT_EQ(primero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = '  OT' AND IDCOMPROBANTE = '") + ot +
+                      QStringLiteral("'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(imprimeOrden().toStdString(), propia.toStdString());
+    EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
 } // namespace

@@ -398,7 +398,10 @@ ResultadoGeneracion GeneraAuxiliarComprobantes(QString& TC, const QString& Sucur
         const GeneradorQR qr = generadorQR();
         while (!g.rsCpte->Eof()) {
             g.cpte = ComprobanteImpreso{};
-            g.cpte.TC = todos ? util().CodigoFijo(g.rsCpte->Fields()(QStringLiteral("TC")).Value(), 4) : TC;
+            // The work rows carry the type as the voucher row stores it: the layouts join them to the
+            // voucher by type, and another program of the suite may have stored it right-aligned ("  OT").
+            const QString guardado = util().ValorCampo(g.rsCpte->Fields()(QStringLiteral("TC")).Value());
+            g.cpte.TC = guardado.startsWith(QLatin1Char(' ')) ? guardado : todos ? util().CodigoFijo(guardado, 4) : TC;
             g.paso("GeneraAuxiliarComprobantes", [&] { g.PreparaComprobante(); });
             if (!g.cpte.IdComprobante.isEmpty()) {
                 g.paso("GeneraFilaEncabezado", [&] { g.GeneraFilaEncabezado(); });
