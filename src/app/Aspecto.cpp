@@ -151,7 +151,7 @@ void AplicaSkin(QWidget* ventana) {
     const QString seccion = inhouse::gEstacion().UsuarioWindows().toUpper() + QLatin1Char('_') +
                             data::gBaseDatos().gDBName.toUpper() + QStringLiteral("Styles");
     const QString valor =
-        inhouse::gIni().LeeIni(QStringLiteral("kv000lm.ini"), seccion, QStringLiteral("Styles"), QStringLiteral("4"));
+        inhouse::gIni().LeeIni(QStringLiteral("kv000lm.ini"), seccion, QStringLiteral("Styles"), QString::number(kSkinPorDefecto));
     const double n = base::RoundHalfEven(base::Val(valor), 0);
     s.gEstilo = (n >= -32768 && n <= 32767) ? qint16(n) : qint16(0);
     if (!ventana) return;

@@ -36,6 +36,8 @@ void ArmaBarraEstado(BarraEstado* barra, const QString& mensaje);
 // "<USER>_<DATABASE>Styles", key "Styles", default 4) into the session and applies its style sheet:
 // "Styles/<name>.qss" of the program folder when present, else the built-in sheet of that skin.
 void AplicaSkin(QWidget* ventana);
+// The skin of a user and database with none saved.
+constexpr int kSkinPorDefecto = 4;
 // The sheet of a skin number (1 Vista, 2 Luna, 3 Royale, 4 iTunes, other Office 2007) and its name.
 QString NombreSkin(int estilo);
 QString HojaEstiloSkin(int estilo);

@@ -124,6 +124,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // makes the window taller than the screen or takes it out of its maximized state; a page that
     // needs more room than the window has is squeezed inside it instead.
     setMinimumSize(640, 480);
+    // Built in the usual skin, each control is styled once as it is made; the start-up's skin then
+    // restyles the window only when the user and database keep another one.
+    setStyleSheet(HojaEstiloSkin(kSkinPorDefecto));
     construye();
 }
 

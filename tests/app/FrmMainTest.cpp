@@ -1,11 +1,13 @@
 // The main window built offscreen on the test company: pages and rights per user, presence mark,
 // the notification poll, the page switch, shutdown and the restore at the next start.
 #include "AppFixture.h"
+#include "app/Aspecto.h"
 #include "app/Frm_LoginV.h"
 #include "app/frmMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ArchivoIni.h"
+#include "platform/inhouse/EstacionTrabajo.h"
 #include "data/ModFechas.h"
 #include "ui/FhOcx.h"
 #include "ui/FrmNotificacionAgenda.h"
@@ -443,4 +445,44 @@ TEST_F(FrmMainTest, HiddenPagesAreNeverReached) {
     w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
     EXPECT_TRUE(w->PaginaVisible(w->Pestanas()->currentIndex()));
     EXPECT_FALSE(w->NPCargadas);
+}
+
+// The window is built in the skin a workstation keeps unless told otherwise, so the start-up does
+// not restyle its controls once more; a skin saved for the user and database still dresses it.
+TEST_F(FrmMainTest, StartUpStylesEachControlOnce) {
+    // Controls already styled that are styled again; one that changes its own sheet (the presence
+    // mark) is not counted.
+    struct Restilos : QObject {
+        int veces = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::StyleChange && o->isWidgetType() &&
+                static_cast<QWidget*>(o)->testAttribute(Qt::WA_WState_Polished) &&
+                static_cast<QWidget*>(o)->styleSheet().isEmpty())
+                ++veces;
+            return false;
+        }
+    };
+    for (const int guardado : {0, 2}) {
+        SCOPED_TRACE(guardado);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        app::setLineaComando(parametros(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
+        app::frmMain w;
+        Restilos restilos;
+        qApp->installEventFilter(&restilos);
+        w.Form_Load();
+        qApp->removeEventFilter(&restilos);
+        const int esperado = guardado ? guardado : 4;
+        EXPECT_EQ(w.styleSheet(), app::HojaEstiloSkin(esperado));
+        if (!guardado) EXPECT_EQ(restilos.veces, 0);
+        else EXPECT_GT(restilos.veces, 0);
+        ASSERT_TRUE(w.Form_Unload());
+        if (!guardado) {
+            // The next start finds skin 2 saved for this user and database.
+            const QString seccion = inhouse::gEstacion().UsuarioWindows().toUpper() + QLatin1Char('_') +
+                                    data::gBaseDatos().gDBName.toUpper() + QStringLiteral("Styles");
+            ASSERT_TRUE(inhouse::gIni().GrabaIni(QStringLiteral("kv000lm.ini"), seccion, QStringLiteral("Styles"),
+                                                 QStringLiteral("2")));
+        }
+    }
 }
