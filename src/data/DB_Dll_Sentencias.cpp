@@ -5,8 +5,6 @@
 #include "data/DB_Dll.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/Backend.h"
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace data {
 
@@ -79,6 +77,8 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
     if (!Lrcs) Lrcs = std::make_shared<ado::Recordset>();
     const std::shared_ptr<ado::Connection> conexion = Conexionactiva ? Conexionactiva : gCnn;
 
+    // No window event is dispatched here: a key, a click or a timer run inside the read would start
+    // another action inside the operation that reads. Painting during a wait is the busy wait's.
     const std::vector<base::Step> pasos = {
         [&] { CierraRecordset(Lrcs); },
         [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
@@ -88,10 +88,6 @@ bool DB_Dll::abrir(QString& SentenciaSQL, const QVariantList* Parametros, std::s
             if (Parametros) Lrcs->Open(texto, *Parametros, conexion, CursorType, LockType);
             else Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
-        // Windows keep painting and their timers run during a long load, but nothing the operator
-        // does (a key, a click, a close request) is run inside the operation that reads: such
-        // input stays queued until the operation is over.
-        [&] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
     };
 
     base::RunSteps(pasos, [&](const base::VbError& e, int) -> base::OnError {

@@ -583,14 +583,17 @@ TEST_F(PosteoStock, UnPosteoQueFallaNoDejaNada) {
     }
 }
 
-TEST_F(PosteoStock, UnaSegundaGrabacionDuranteLaPrimeraSeRechaza) {
+TEST_F(PosteoStock, UnaSegundaGrabacionPedidaDuranteLaPrimeraCorreDespues) {
     Grilla g({linea("TORNILLO", "1", {{40, "10"}})});
     ClsCmnCptes c;
-    bool segunda = true;
-    // a click handled while the first posting yields asks for a second posting of the same object
+    bool corrida = false, segunda = false;
+    // a click queued while the first posting runs asks for a second posting of the same object:
+    // the posting dispatches no event, so it runs only once the first is over, as its own operation
     QTimer::singleShot(0, [&] {
+        corrida = true;
         Grilla g2({linea("TORNILLO", "1", {{40, "10"}})});
         ArgumentosStock b;
+        b.IdDeposito = "1";
         QString f = "15/03/2026";
         segunda = c.ActualizaStock(g2.g, "RM", "000100000061X", "0", f, b);
     });
@@ -598,9 +601,13 @@ TEST_F(PosteoStock, UnaSegundaGrabacionDuranteLaPrimeraSeRechaza) {
     a.IdDeposito = "1";
     QString fecha = "15/03/2026";
     EXPECT_TRUE(c.ActualizaStock(g.g, "RM", "000100000060X", "0", fecha, a));
-    EXPECT_FALSE(segunda);
+    EXPECT_FALSE(corrida);
     EXPECT_EQ(cuenta("V_MV_STOCK", "IDCOMPROBANTE = '000100000061X'"), 0);
     EXPECT_EQ(cuenta("V_MV_STOCK", "IDCOMPROBANTE = '000100000060X'"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(corrida);
+    EXPECT_TRUE(segunda);
+    EXPECT_EQ(cuenta("V_MV_STOCK", "IDCOMPROBANTE = '000100000061X'"), 1);
 }
 
 // The entry alone: sales tickets are left to the sales entry; a negative total still balances;

@@ -28,8 +28,6 @@
 #include "ui/Dll_Display.h"
 #include "vouchers/RolPrograma.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -50,12 +48,6 @@ const QString kDescargaSinTransaccion =
 bool logico(const QString& celda) { return ModGlobal::ValorLogico(celda.trimmed(), true); }
 QString CF(const QString& x) { return fijo(x.trimmed(), 25); }
 bool siCfg(const char* clave) { return igual(ModGlobal::Cfg(QString::fromLatin1(clave)), "SI"); }
-
-// The windows paint while the posting runs; what the operator types or clicks meanwhile waits
-// until the posting is over, so no second action runs inside it.
-void cedeEventos() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 // "when x holds Chr(255), the text before it is the lot and the text after it the serial"
 void separa(const QString& x, QString& lote, QString& serie) {
@@ -178,7 +170,6 @@ void PosteoStock::ejecuta(const QString& sql) {
     QString s = sql;
     long n = 0;
     const bool ok = db().EjecutaConsultaSQL(s, n);
-    cedeEventos();
     const auto errores = db().ErroresConexion();
     if (!ok || !errores.isEmpty())
         falla(errores.isEmpty() ? QStringLiteral("No se pudo grabar el movimiento de stock.") : errores.first().Description);
@@ -247,7 +238,6 @@ void PosteoStock::corre() {
     }
 
     // 9.
-    cedeEventos();
     compras = igual(util().ValorCampo(db().DatosTabla(QStringLiteral("V_TA_CPTE"), fijo(TC.trimmed(), 4),
                                                       QStringLiteral("SISTEMA"), QStringLiteral("Codigo"))),
                     "COMPRAS");
@@ -296,7 +286,6 @@ void PosteoStock::corre() {
     }
 
     // 14. component discharge: out of the origin, then (transfers) into the destination
-    cedeEventos();
     const bool transferencia = A.EsTransferencia;
     descargaInsumos(false);
     if (transferencia) descargaInsumos(true);
@@ -324,7 +313,6 @@ void PosteoStock::corre() {
             cls.GeneraAsientoStock(grid, mot, tc, suc, nro, letra, fecha, debito, tipoMovimiento(), 0, sec, &mensaje);
         if (!mensaje.isEmpty()) falla(mensaje);
         A.SqlTemp += QLatin1Char('\r') + asiento;
-        cedeEventos();
     }
 
     if (tx) {
@@ -377,7 +365,6 @@ void PosteoStock::linea(int r) {
         secuencia += 1;
         ++j;
         double Q = util().ValorDoble(celda(r, 8));
-        cedeEventos();
         bool salta = false;
         if (signo == 1) {
             lote = CF(item(L, j));
@@ -440,7 +427,6 @@ void PosteoStock::linea(int r) {
         if (salta) {
             secuencia -= 1;
         } else {
-            cedeEventos();
             if (Q < 0 && produccion && tieneSPNL) return;
             fila(r, j, N, Q, lote, serie);
         }
@@ -636,7 +622,6 @@ void PosteoStock::fila(int r, int j, int N, double Q, const QString& loteItem, c
     f.agrega(QStringLiteral("CANT_M3"), dinero(util().ValorDoble(celda(r, 64)) * signo));
 
     const QString sql = f.insert(QStringLiteral("V_MV_STOCK"));
-    cedeEventos();
     if (A.MuestraCartel) {
         bool cancelado = false;
         ui::gCartel().CartelMostrar(cancelado, QStringLiteral("Grabando Stock..."),
