@@ -174,6 +174,25 @@ struct Impresiones {
     }
 };
 
+// The report engine set up on the demo company, every print going to a PDF of its own with the
+// AFIP QR; the engine and the QR generator left as they were at the end.
+struct ImpresionEnPdf {
+    Impresiones impresiones;
+    ImpresionEnPdf() {
+        auto& rep = inhouse::impresionReportes();
+        rep.reset();
+        rep.setConexion(data::gBaseDatos().Conexion());
+        rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
+        impresiones.instala();
+        data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
+        impresion::setGeneradorQR(&impresion::GeneraQRAfip);
+    }
+    ~ImpresionEnPdf() {
+        impresion::setGeneradorQR(nullptr);
+        inhouse::impresionReportes().reset();
+    }
+};
+
 // A demo invoice reprinted on screen shows its lines, and the customer's VAT condition by its name.
 TEST_F(DemoImpresionTest, FacturaEnPantallaConSusLineasYLaCondicionDeIvaDelClientePorNombre) {
     auto& rep = inhouse::impresionReportes();
@@ -227,20 +246,9 @@ TEST_F(DemoImpresionTest, FacturaEnPantallaConSusLineasYLaCondicionDeIvaDelClien
 }
 
 TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
+    ImpresionEnPdf enPdf;
+    Impresiones& impresiones = enPdf.impresiones;
     auto& rep = inhouse::impresionReportes();
-    rep.reset();
-    rep.setConexion(data::gBaseDatos().Conexion());
-    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
-    Impresiones impresiones;
-    impresiones.instala();
-    data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
-    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
-    struct Reset {
-        ~Reset() {
-            impresion::setGeneradorQR(nullptr);
-            inhouse::impresionReportes().reset();
-        }
-    } reset;
     auto& db = data::gBaseDatos();
     const QString empresa = primero(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
     const auto imprimeEnPdf = [&](const QString& tc, const QString& id) {
@@ -359,20 +367,9 @@ TEST_F(DemoImpresionTest, ComprobantesImpresosEnPdfConCopiasFormulasPieYQR) {
 // Another program of the suite stored the order's type right-aligned ("  OT") in the order and its
 // lines: the order prints the same as with the program's own form, its tasks and totals included.
 TEST_F(DemoImpresionTest, OrdenGuardadaConElTipoAlineadoADerechaSeImprimeIgual) {
+    ImpresionEnPdf enPdf;
+    Impresiones& impresiones = enPdf.impresiones;
     auto& rep = inhouse::impresionReportes();
-    rep.reset();
-    rep.setConexion(data::gBaseDatos().Conexion());
-    rep.setPathSistema(QStringLiteral(AGENDA_SOURCE_DIR "/"));
-    Impresiones impresiones;
-    impresiones.instala();
-    data::sesion().gSeccionEstacion = QStringLiteral("PC-DEMO|DEMO");
-    impresion::setGeneradorQR(&impresion::GeneraQRAfip);
-    struct Reset {
-        ~Reset() {
-            impresion::setGeneradorQR(nullptr);
-            inhouse::impresionReportes().reset();
-        }
-    } reset;
     auto& db = data::gBaseDatos();
     db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIG_IMP_CPTE SET CANTCOPIAS = 1 WHERE TC = 'OT'"));
     const QString ot = primero(QStringLiteral(
