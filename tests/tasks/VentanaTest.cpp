@@ -264,6 +264,39 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     EXPECT_EQ(w->BarraDeEstado()->currentMessage(), "");
 }
 
+// The quick-entry grids count the last two months' orders and tasks, seconds on a big company: the
+// start-up does not read them while their frame is closed or its page hidden; the first time the
+// frame is on screen reads them once, before it paints.
+TEST_F(Ventana, TheQuickEntryGridsAreReadWhenTheirFrameIsFirstOnScreen) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    QApplication::processEvents();
+    const tasks::PanelTareas& m = f->Modelo();
+    ASSERT_FALSE(f->ChkRapida->isChecked());
+    EXPECT_EQ(m.CargasRapidas, 0);
+    EXPECT_EQ(f->LstCli[4]->count(), 0);
+    EXPECT_EQ(f->MsgCli->count(), 0);
+
+    // Ticked while another page is shown: still nothing read.
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
+    f->ChkRapida->setChecked(true);
+    EXPECT_EQ(m.CargasRapidas, 0);
+    // Its page shown: read once, as the page is shown (before it paints).
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    EXPECT_EQ(m.CargasRapidas, 1);
+    EXPECT_GT(f->LstCli[4]->count(), 1);
+    EXPECT_GT(f->LstCli[1]->count(), 1);
+    EXPECT_EQ(f->LstCli[2]->count(), 26);
+    EXPECT_GT(f->MsgCli->count(), 1);
+    // Closed and opened again, or its page left and shown again: not read again.
+    f->ChkRapida->setChecked(false);
+    f->ChkRapida->setChecked(true);
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    EXPECT_EQ(m.CargasRapidas, 1);
+}
+
 // Ticking "Carga Rapida>" shows the quick-entry lists inside the panel: the main window, sized to
 // the screen, stays so and shows the lists whole.
 TEST_F(Ventana, TheQuickEntryFitsTheScreen) {
