@@ -9,7 +9,8 @@
 //
 //   AGENDA_BENCH_TAREAS=300000 build/bench/bench_startup_big_company   (100,000 tasks by default)
 //
-// AGENDA_BENCH_CARPETA keeps the generated company in a folder between runs; AGENDA_BENCH_VUELTAS=n
+// AGENDA_BENCH_CARPETA keeps the generated company in a folder between runs (a folder holding a
+// DEMO.db made by tools/demodb with today's date serves too); AGENDA_BENCH_VUELTAS=n
 // runs only n start-ups in this process, without replay (for a profiler); AGENDA_BENCH_LECTURAS=file
 // writes the recorded reads of the last start-up there, one statement a line.
 #include "support/SinPantalla.h"
@@ -152,6 +153,9 @@ long long tareasDeLaEmpresa(const QString& carpeta) {
     long long n = -1;
     const QByteArray archivo = (carpeta + QStringLiteral("/DEMO.db")).toLocal8Bit();
     if (sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The company's columns are declared with the data layer's collation: without it the
+        // statement cannot be prepared at all.
+        ado::sqlite::installExtensions(db);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM V_MV_CPTETAREAS", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
@@ -221,8 +225,15 @@ int main(int argc, char** argv) {
         QDir().mkpath(g_carpeta);
         QElapsedTimer tg;
         tg.start();
-        bench::demoCompany(g_carpeta, tareas);
-        std::printf("demo company with %d tasks written in %.1f s\n", tareas, double(tg.elapsed()) / 1000.0);
+        // Dated around the day it runs, as an office's company is: the start-up reads the day's agenda
+        // and the last months' work, which a company whose activity lies months back leaves empty.
+        demodb::Options o;
+        o.outDir = g_carpeta;
+        o.tasks = tareas;
+        o.today = QDate::currentDate();
+        demodb::Generate(o);
+        std::printf("demo company with %d tasks dated around today written in %.1f s\n", tareas,
+                    double(tg.elapsed()) / 1000.0);
     }
     const int vueltas = qEnvironmentVariableIntValue("AGENDA_BENCH_VUELTAS");
     if (vueltas > 0) {

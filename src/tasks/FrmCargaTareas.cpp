@@ -9,6 +9,7 @@
 #include "tasks/Acople.h"
 #include "app/Vecinos.h"
 #include "base/Dialogs.h"
+#include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
 #include "data/Emisor.h"
 #include "tasks/CargaTareas.h"
@@ -197,7 +198,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
         if (vivo) LimpiarTarea(vivo->m_modelo);
     };
     c.CargaRapida = [vivo] {
-        if (vivo) CargaRapida(vivo->m_modelo);
+        if (vivo) vivo->PideCargaRapida();
     };
     c.CargaIconos = [vivo] {
         if (vivo) vivo->CargaIconos();
@@ -722,7 +723,20 @@ void FrmCargaTareas::Refresca() {
     }
 }
 
+void FrmCargaTareas::PideCargaRapida() {
+    m_cargaRapidaPendiente = true;
+    if (FrmCargaRapida->isVisible()) leeCargaRapida();
+}
+
+// A failed read leaves the grids as they are, as it did when the start-up read them among its steps.
+void FrmCargaTareas::leeCargaRapida() {
+    m_cargaRapidaPendiente = false;
+    base::RunSteps({[this] { CargaRapida(m_modelo); }}, base::SkipSilently);
+}
+
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
+    // Read before the frame paints, so it never shows empty grids.
+    if (ev->type() == QEvent::Show && obj == FrmCargaRapida && m_cargaRapidaPendiente) leeCargaRapida();
     if (ev->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(ev);
         // The window previews keys: on the "Tareas" page the function keys press the toolbar.

@@ -92,6 +92,10 @@ public:
     void CmdCliente_Click();
     // Shows the model again (texts, captions, states).
     void Refresca();
+    // Asks for the quick-entry grids to be read again: at once when their frame is on screen, else
+    // the first time it is shown. Their counts run over the last two months of orders, which on a
+    // big company costs seconds, so a start-up with the frame closed or on another page reads nothing.
+    void PideCargaRapida();
     // A save that was stored says so in the main window's status line, with its order.
     void AvisaGrabada(const ResultadoGrabacion& r);
 
@@ -103,6 +107,8 @@ private:
     QWidget* construyeCargaRapida();
     void llenaGrillas();
     int m_cargaRapidaMostrada = -1; // the model's load of the grids the lists show
+    bool m_cargaRapidaPendiente = false; // asked for while the frame was not on screen
+    void leeCargaRapida();
     QLineEdit* nuevoCampo(const QString& dataField, int ancho, QWidget* padre);
     void alCambiarTexto(const QString& dataField, int matriz);
     bool teclaVentana(QKeyEvent* e);

@@ -1,6 +1,7 @@
 // [F5] on each entry field of the panel, and the quick-entry pick grids.
 #include "TareasFixture.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QTextDocument>
 
@@ -224,8 +225,10 @@ TEST_F(Rapida, TheWindowsGridsShowEachLoadWholeAndOnlyIt) {
         EXPECT_EQ(f->property("filasRapidas").toInt(), filas + int(m.MsgCli.size()));
     };
 
-    // The start-up's load: the recent customer first, the catalogue after it, the empty row last
-    // and the current row on the last customer.
+    // The first load, as the frame is opened: the recent customer first, the catalogue after it,
+    // the empty row last and the current row on the last customer.
+    f->ChkRapida->setChecked(true);
+    ASSERT_EQ(m.CargasRapidas, 1);
     comparaTodas();
     QListWidget* clientes = f->LstCli[4];
     ASSERT_GE(clientes->count(), 3);

@@ -78,10 +78,6 @@ TEST_F(VentanaDemo, APersonTypesANewTaskForANewWorkOrderAndSavesWithF2) {
     tasks::FrmCargaTareas* f = panel(*w);
     ASSERT_NE(f, nullptr);
     tasks::PanelTareas& m = f->Modelo();
-    // The quick-entry grids were filled at start-up.
-    EXPECT_GT(f->LstCli[4]->count(), 5);
-    EXPECT_EQ(f->LstCli[2]->count(), 26);
-    EXPECT_GT(f->MsgCli->count(), 3);
 
     // F3: a new entry on the placeholder order.
     QLineEdit* descripcion = f->txtFields(QStringLiteral("Descripcion"));
@@ -91,8 +87,11 @@ TEST_F(VentanaDemo, APersonTypesANewTaskForANewWorkOrderAndSavesWithF2) {
               tasks::OrdenProvisoria());
     EXPECT_TRUE(f->txtFields(QStringLiteral("CUENTA"))->isEnabled());
 
-    // The customer picked in the quick-entry grid, the task and the rest typed.
+    // The customer picked in the quick-entry grid (filled as it is opened), the task and the rest typed.
     f->ChkRapida->setChecked(true);
+    EXPECT_GT(f->LstCli[4]->count(), 5);
+    EXPECT_EQ(f->LstCli[2]->count(), 26);
+    EXPECT_GT(f->MsgCli->count(), 3);
     const QString cuentaDemo =
         demo(QStringLiteral("SELECT TOP 1 CODIGO FROM VT_CLIENTES WHERE CODIGO <> ? ORDER BY CODIGO"), {m.CuentaActual})
             .toString();

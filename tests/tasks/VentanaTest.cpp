@@ -26,11 +26,50 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 using namespace tareastest;
 using testsupport::Instantanea;
 
 namespace {
+
+// The work the engine does for the data layer's reads while it lives: the virtual machine's steps
+// of every statement run on any connection opened meanwhile (rows visited, not rows answered), and
+// the rows answered.
+class TrabajoDelMotor {
+public:
+    TrabajoDelMotor() {
+        s_actual = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&engancha));
+    }
+    ~TrabajoDelMotor() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&engancha));
+        s_actual = nullptr; // connections still open keep a trace that records nothing
+    }
+    TrabajoDelMotor(const TrabajoDelMotor&) = delete;
+    TrabajoDelMotor& operator=(const TrabajoDelMotor&) = delete;
+    qint64 pasos = 0, filas = 0;
+    QStringList mayores; // the statements and their steps, for a failure's message
+
+private:
+    static int engancha(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &traza, nullptr);
+        return SQLITE_OK;
+    }
+    static int traza(unsigned tipo, void*, void* p, void*) {
+        if (!s_actual) return 0;
+        auto* st = static_cast<sqlite3_stmt*>(p);
+        if (tipo == SQLITE_TRACE_ROW) {
+            ++s_actual->filas;
+        } else {
+            const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+            s_actual->pasos += n;
+            if (n > 1000) s_actual->mayores << QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(sqlite3_sql(st));
+        }
+        return 0;
+    }
+    static inline TrabajoDelMotor* s_actual = nullptr;
+};
 
 class Ventana : public TareasFixture {
 protected:
@@ -262,6 +301,71 @@ TEST_F(Ventana, ANewTaskStartsBlankAndTheSaveSaysSo) {
     pulsaTecla(f->txtFields(QStringLiteral("Descripcion")), Qt::Key_F2);
     EXPECT_FALSE(mensajes().isEmpty());
     EXPECT_EQ(w->BarraDeEstado()->currentMessage(), "");
+}
+
+// What a start-up reads is bounded by what its first screen shows: four hundred more orders and
+// tasks of the last weeks, finished and so on no list the window opens with, cost the engine not
+// one more step nor one more row. (The quick-entry counts over the last two months read them all.)
+TEST_F(Ventana, TheStartUpReadsNoMoreOnABiggerCompany) {
+    struct Trabajo {
+        qint64 pasos = 0, filas = 0;
+        QStringList mayores;
+    };
+    const auto arranque = [&] {
+        TrabajoDelMotor t;
+        auto w = abreVentana();
+        QApplication::processEvents();
+        w.reset();
+        data::resetBasesDeDatos();
+        return Trabajo{t.pasos, t.filas, t.mayores};
+    };
+    arranque(); // the first start writes its defaults (office hours, the day's agenda)
+    const Trabajo antes = arranque();
+    sqlite(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
+        "FINALIZADA, ANULADA) SELECT 'OT', '0009' || printf('%08d', i) || 'X', 0, '0009', printf('%08d', i), 'X', "
+        "'2026-02-20 10:00:00', '1120100002', 'CLIENTE', 1, 0 FROM n"));
+    sqlite(QStringLiteral(
+        "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, IDTECNICO) "
+        "SELECT TC, IDCOMPROBANTE, 0, 1, '   3', 'TAREA', '   6' FROM V_MV_CPTE WHERE SUCURSAL = '0009'"));
+    ASSERT_EQ(cuenta(QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("IDCOMPROBANTE LIKE '0009%'")), 400);
+    const Trabajo despues = arranque();
+    EXPECT_EQ(despues.filas, antes.filas);
+    EXPECT_EQ(despues.pasos, antes.pasos) << despues.mayores.join(QLatin1Char('\n')).toStdString();
+}
+
+// The quick-entry grids count the last two months' orders and tasks, seconds on a big company: the
+// start-up does not read them while their frame is closed or its page hidden; the first time the
+// frame is on screen reads them once, before it paints.
+TEST_F(Ventana, TheQuickEntryGridsAreReadWhenTheirFrameIsFirstOnScreen) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    QApplication::processEvents();
+    const tasks::PanelTareas& m = f->Modelo();
+    ASSERT_FALSE(f->ChkRapida->isChecked());
+    EXPECT_EQ(m.CargasRapidas, 0);
+    EXPECT_EQ(f->LstCli[4]->count(), 0);
+    EXPECT_EQ(f->MsgCli->count(), 0);
+
+    // Ticked while another page is shown: still nothing read.
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
+    f->ChkRapida->setChecked(true);
+    EXPECT_EQ(m.CargasRapidas, 0);
+    // Its page shown: read once, as the page is shown (before it paints).
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    EXPECT_EQ(m.CargasRapidas, 1);
+    EXPECT_GT(f->LstCli[4]->count(), 1);
+    EXPECT_GT(f->LstCli[1]->count(), 1);
+    EXPECT_EQ(f->LstCli[2]->count(), 26);
+    EXPECT_GT(f->MsgCli->count(), 1);
+    // Closed and opened again, or its page left and shown again: not read again.
+    f->ChkRapida->setChecked(false);
+    f->ChkRapida->setChecked(true);
+    w->Pestanas()->setCurrentIndex(app::pagina::Saldos);
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    EXPECT_EQ(m.CargasRapidas, 1);
 }
 
 // Ticking "Carga Rapida>" shows the quick-entry lists inside the panel: the main window, sized to
