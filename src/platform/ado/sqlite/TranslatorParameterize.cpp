@@ -1,6 +1,7 @@
 #include "platform/ado/sqlite/TranslatorInternal.h"
 #include <atomic>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 #include <cstring>
@@ -34,32 +35,56 @@ bool mayusculasAscii(QStringView w, char (&up)[N]) {
     return true;
 }
 
+// A word of 2 to 8 ASCII characters packed in capitals, one byte each (0 for any other word: no
+// keyword is shorter, longer or outside ASCII), so a word is told from the keywords by comparing
+// numbers.
+constexpr quint64 packWord(const char* w) {
+    quint64 v = 0;
+    for (int i = 0; w[i]; ++i) v = v << 8 | quint64(static_cast<unsigned char>(w[i]));
+    return v;
+}
+quint64 packWord(QStringView w) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 8) return 0;
+    quint64 v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = w[i].unicode();
+        if (c >= 0x80) return 0;
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        v = v << 8 | c;
+    }
+    return v;
+}
+
 Kw keywordOf(QStringView w) {
-    char up[9];
-    if (!mayusculasAscii(w, up)) return Kw::None;
     struct Entry {
-        const char* word;
+        quint64 word;
         Kw kw;
     };
-    // sorted
-    static const Entry table[] = {
-        {"ALTER", Kw::Definition},    {"AS", Kw::As},
-        {"BEGIN", Kw::Statement},     {"BY", Kw::By},
-        {"COMMIT", Kw::Statement},    {"CREATE", Kw::Definition},
-        {"DELETE", Kw::Statement},    {"DROP", Kw::Definition},
-        {"ELSE", Kw::Else},           {"END", Kw::Else},
-        {"EXEC", Kw::Exec},           {"EXECUTE", Kw::Exec},
-        {"FROM", Kw::Clause},         {"GROUP", Kw::Group},
-        {"HAVING", Kw::Having},       {"IF", Kw::Statement},
-        {"INSERT", Kw::Statement},    {"INTO", Kw::Clause},
-        {"ORDER", Kw::Order},         {"ROLLBACK", Kw::Statement},
-        {"SELECT", Kw::Select},       {"SET", Kw::Clause},
-        {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement},
-        {"UPDATE", Kw::Statement},    {"WHERE", Kw::Clause},
-    };
-    const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
-                                     [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
-    return e != std::end(table) && std::strcmp(e->word, up) == 0 ? e->kw : Kw::None;
+    static const auto table = [] {
+        std::array<Entry, 26> t = {{
+            {packWord("ALTER"), Kw::Definition},    {packWord("AS"), Kw::As},
+            {packWord("BEGIN"), Kw::Statement},     {packWord("BY"), Kw::By},
+            {packWord("COMMIT"), Kw::Statement},    {packWord("CREATE"), Kw::Definition},
+            {packWord("DELETE"), Kw::Statement},    {packWord("DROP"), Kw::Definition},
+            {packWord("ELSE"), Kw::Else},           {packWord("END"), Kw::Else},
+            {packWord("EXEC"), Kw::Exec},           {packWord("EXECUTE"), Kw::Exec},
+            {packWord("FROM"), Kw::Clause},         {packWord("GROUP"), Kw::Group},
+            {packWord("HAVING"), Kw::Having},       {packWord("IF"), Kw::Statement},
+            {packWord("INSERT"), Kw::Statement},    {packWord("INTO"), Kw::Clause},
+            {packWord("ORDER"), Kw::Order},         {packWord("ROLLBACK"), Kw::Statement},
+            {packWord("SELECT"), Kw::Select},       {packWord("SET"), Kw::Clause},
+            {packWord("TRUNCATE"), Kw::Definition}, {packWord("UNION"), Kw::Statement},
+            {packWord("UPDATE"), Kw::Statement},    {packWord("WHERE"), Kw::Clause},
+        }};
+        std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.word < b.word; });
+        return t;
+    }();
+    const quint64 v = packWord(w);
+    if (!v) return Kw::None;
+    const auto* e =
+        std::lower_bound(table.begin(), table.end(), v, [](const Entry& a, quint64 b) { return a.word < b; });
+    return e != table.end() && e->word == v ? e->kw : Kw::None;
 }
 
 // Whether a word is one of a few keywords (upper case ASCII), without regard to case.
@@ -141,113 +166,16 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     qsizetype i = 0;
     while (i < n) {
         const QChar c = p[i];
-        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
-            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (c == u'{') return false; // ODBC escapes are read by the tokenizer
-        if (c == u'#' && i + 1 < n && p[i + 1].isDigit()) return false; // #dd/mm/yyyy#
-        if (c == u'"' || c == u'[') {
-            const QChar close = c == u'"' ? u'"' : u']';
-            ++i;
-            while (i < n && !(p[i] == close && !(i + 1 < n && p[i + 1] == close))) i += (p[i] == close) ? 2 : 1;
-            ++i;
-            prevWord = QStringView(), prevKw = Kw::None;
-            continue;
-        }
-        if (c == u'?') {
-            flush(i + 1);
-            values.push_back(callerParams < params.size() ? params.at(callerParams) : QVariant());
-            ++callerParams;
+        const char16_t u = c.unicode();
+        // The characters most of a statement is made of come first: blanks, words and numbers
+        // (none of the marks below starts with one of them, except the N of N'...' and "#" with a
+        // digit, which keep their own way).
+        if (u == u' ' || u == u'\r' || u == u'\n' || u == u'\t') {
             ++i;
             continue;
         }
-        if (c == u'(') {
-            ++depth;
-            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
-                                                        "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
-                // a type's length and scale, an index hint: part of the statement's form
-                int d = 1;
-                ++i;
-                while (i < n && d > 0) {
-                    if (p[i] == u'(') ++d;
-                    else if (p[i] == u')') --d;
-                    else if (p[i] == u'\'') return false;
-                    ++i;
-                }
-                --depth;
-                prevWord = QStringView(), prevKw = Kw::None;
-                continue;
-            }
-            if (!prevWord.isEmpty() && oneOf(prevWord, {"CONVERT", "TRY_CONVERT"})) converts.push_back({depth, 0});
-            prevWord = QStringView(), prevKw = Kw::None;
-            ++i;
-            continue;
-        }
-        if (c == u')') {
-            if (!converts.empty() && converts.back().depth == depth) converts.pop_back();
-            if (depth > 0) --depth;
-            if (orderDepth > depth) orderDepth = -1;
-            if (groupDepth > depth) groupDepth = -1;
-            prevWord = QStringView(), prevKw = Kw::None;
-            ++i;
-            continue;
-        }
-        if (c == u';') topSelectList = false, groupDepth = -1;
-        if (c == u',' && !converts.empty() && converts.back().depth == depth) ++converts.back().commas;
-        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
-        if (c == u'\'' || nPrefix) {
-            const qsizetype start = i;
-            qsizetype j = i + (nPrefix ? 2 : 1);
-            const qsizetype from = j;
-            bool closed = false, escaped = false;
-            while (j < n) {
-                if (p[j] == u'\'') {
-                    if (j + 1 < n && p[j + 1] == u'\'') {
-                        escaped = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) return false;
-            const bool afterAs = prevKw == Kw::As;
-            i = j + 1;
-            prevWord = QStringView(), prevKw = Kw::None;
-            if (keep() || afterAs) continue;
-            QString value;
-            if (escaped) value = QString(p + from, j - from).replace(QLatin1String("''"), QLatin1String("'"));
-            else if (borrowTexts) value = QString::fromRawData(p + from, j - from);
-            else value = QString(p + from, j - from);
-            char cls = 's';
-            dt::Parts parts;
-            qsizetype first = 0;
-            while (first < value.size() && value.at(first).isSpace()) ++first;
-            const QChar f = first < value.size() ? value.at(first) : QChar();
-            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
-                cls = 'd';
-            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
-                // what textLiteral() takes for a number; codes of digits only (accounts,
-                // voucher numbers) and texts with a letter no number has are decided at once
-                if (numericText(value)) cls = 'n';
-            }
-            flush(start);
-            shape += u'?';
-            shape += QChar(char16_t(kLiteralMark + cls));
-            copied = i;
-            values.push_back(value);
-            ++literals;
-            continue;
-        }
-        if (wordStartChar(c)) {
+        const bool nPrefix = (u == u'N' || u == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (!nPrefix && wordStartChar(c) && !(u == u'#' && i + 1 < n && p[i + 1].isDigit())) {
             qsizetype j = i + 1;
             while (j < n && wordChar(p[j])) ++j;
             const QStringView w(p + i, j - i);
@@ -320,6 +248,111 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 values.push_back(v);
             }
             copied = j;
+            ++literals;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'{') return false; // ODBC escapes are read by the tokenizer
+        if (c == u'#' && i + 1 < n && p[i + 1].isDigit()) return false; // #dd/mm/yyyy#
+        if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            ++i;
+            while (i < n && !(p[i] == close && !(i + 1 < n && p[i + 1] == close))) i += (p[i] == close) ? 2 : 1;
+            ++i;
+            prevWord = QStringView(), prevKw = Kw::None;
+            continue;
+        }
+        if (c == u'?') {
+            flush(i + 1);
+            values.push_back(callerParams < params.size() ? params.at(callerParams) : QVariant());
+            ++callerParams;
+            ++i;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
+                                                        "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+                // a type's length and scale, an index hint: part of the statement's form
+                int d = 1;
+                ++i;
+                while (i < n && d > 0) {
+                    if (p[i] == u'(') ++d;
+                    else if (p[i] == u')') --d;
+                    else if (p[i] == u'\'') return false;
+                    ++i;
+                }
+                --depth;
+                prevWord = QStringView(), prevKw = Kw::None;
+                continue;
+            }
+            if (!prevWord.isEmpty() && oneOf(prevWord, {"CONVERT", "TRY_CONVERT"})) converts.push_back({depth, 0});
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            if (!converts.empty() && converts.back().depth == depth) converts.pop_back();
+            if (depth > 0) --depth;
+            if (orderDepth > depth) orderDepth = -1;
+            if (groupDepth > depth) groupDepth = -1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            ++i;
+            continue;
+        }
+        if (c == u';') topSelectList = false, groupDepth = -1;
+        if (c == u',' && !converts.empty() && converts.back().depth == depth) ++converts.back().commas;
+        if (c == u'\'' || nPrefix) {
+            const qsizetype start = i;
+            qsizetype j = i + (nPrefix ? 2 : 1);
+            const qsizetype from = j;
+            bool closed = false, escaped = false;
+            while (j < n) {
+                if (p[j] == u'\'') {
+                    if (j + 1 < n && p[j + 1] == u'\'') {
+                        escaped = true;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed) return false;
+            const bool afterAs = prevKw == Kw::As;
+            i = j + 1;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || afterAs) continue;
+            QString value;
+            if (escaped) value = QString(p + from, j - from).replace(QLatin1String("''"), QLatin1String("'"));
+            else if (borrowTexts) value = QString::fromRawData(p + from, j - from);
+            else value = QString(p + from, j - from);
+            char cls = 's';
+            dt::Parts parts;
+            qsizetype first = 0;
+            while (first < value.size() && value.at(first).isSpace()) ++first;
+            const QChar f = first < value.size() ? value.at(first) : QChar();
+            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
+                cls = 'd';
+            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
+                // what textLiteral() takes for a number; codes of digits only (accounts,
+                // voucher numbers) and texts with a letter no number has are decided at once
+                if (numericText(value)) cls = 'n';
+            }
+            flush(start);
+            shape += u'?';
+            shape += QChar(char16_t(kLiteralMark + cls));
+            copied = i;
+            values.push_back(value);
             ++literals;
             continue;
         }
