@@ -1,4 +1,5 @@
 #include "data/SqlTexto.h"
+#include <array>
 
 namespace data::sqltexto {
 
@@ -185,8 +186,14 @@ PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql) {
     const char16_t* p = sql.utf16();
     const qsizetype n = sql.size();
     // No character outside ASCII folds to the first letter of any of the words: only the ASCII
-    // ones are looked at there.
+    // ones are looked at there, and most characters are passed over by one look-up.
+    static constexpr auto primeras = [] {
+        std::array<bool, 128> t{};
+        for (char c : {'c', 'C', 'd', 'D', 't', 'T', '@'}) t[size_t(c)] = true;
+        return t;
+    }();
     for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80 || !primeras[p[i]]) continue;
         switch (p[i]) {
         case u'c':
         case u'C': r.create = r.create || empiezaCon(p, n, i, "create"); break;
