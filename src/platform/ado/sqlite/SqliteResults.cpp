@@ -260,10 +260,13 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v, BindRoom* room) {
         return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     case QMetaType::QString: {
-        // A batch binds tens of thousands of short texts, nearly all plain ASCII: those go through
-        // one buffer kept by the thread (the engine copies them) instead of a new one each.
+        // A batch binds tens of thousands of short texts, nearly all plain ASCII: those are copied
+        // once, into the statement's room (which the engine reads without a copy of its own) or,
+        // without one, into a buffer kept by the thread (which the engine copies).
         const QString& s = *static_cast<const QString*>(v.constData());
-        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
+        // (not utf16(): on a text that borrows its characters from the statement it would copy
+        // them, to end them with a zero nobody reads here)
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
         if (n > 4096) {
             const QByteArray u = s.toUtf8();

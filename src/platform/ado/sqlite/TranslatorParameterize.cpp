@@ -16,6 +16,19 @@ namespace {
 
 bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
 
+// wordChar() with the ASCII characters, which statements are nearly all made of, looked up.
+inline bool wordCharAt(QChar c) {
+    static constexpr auto ascii = [] {
+        std::array<bool, 128> t{};
+        for (int k = 0; k < 128; ++k)
+            t[size_t(k)] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9') || k == '_' ||
+                           k == '$' || k == '#' || k == '@';
+        return t;
+    }();
+    const char16_t u = c.unicode();
+    return u < 0x80 ? ascii[u] : wordChar(c);
+}
+
 // The words that decide what parameterize() takes out.
 enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, Group, Having, By, Statement, Clause, Else };
 
@@ -130,8 +143,12 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     for (qsizetype was = g_longest.load(std::memory_order_relaxed);
          n > was && !g_longest.compare_exchange_weak(was, n, std::memory_order_relaxed);) {
     }
-    shape.resize(0); // a caller's kept room stays
-    shape.reserve(n + 16);
+    // The shape is written in place: each literal becomes two characters and takes at least one,
+    // so it never grows past twice the text (a caller's kept room stays). Its size is settled at
+    // the end; when the text is used as it is, what the shape holds is of no use to anyone.
+    shape.resize(2 * n + 2);
+    QChar* out = shape.data();
+    qsizetype written = 0;
     values.clear();
     // a batch of inserts carries a literal every 20 to 40 characters: room for all of them at
     // once instead of growing (and copying) the list a score of times
@@ -156,7 +173,8 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     Kw prevKw = Kw::None;
     qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
     auto flush = [&](qsizetype upTo) {
-        shape.append(p + copied, upTo - copied);
+        std::copy(p + copied, p + upTo, out + written);
+        written += upTo - copied;
         copied = upTo;
     };
     auto keep = [&]() {
@@ -177,7 +195,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         const bool nPrefix = (u == u'N' || u == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
         if (!nPrefix && wordStartChar(c) && !(u == u'#' && i + 1 < n && p[i + 1].isDigit())) {
             qsizetype j = i + 1;
-            while (j < n && wordChar(p[j])) ++j;
+            while (j < n && wordCharAt(p[j])) ++j;
             const QStringView w(p + i, j - i);
             const Kw kw = keywordOf(w);
             i = j;
@@ -209,7 +227,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             bool real = false;
             if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
                 j = i + 2;
-                while (j < n && wordChar(p[j])) ++j;
+                while (j < n && wordCharAt(p[j])) ++j;
                 i = j;
                 continue;
             }
@@ -232,19 +250,19 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             prevWord = QStringView(), prevKw = Kw::None;
             if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
             flush(start);
-            shape += u'?';
+            out[written++] = u'?';
             if (real) {
                 char buf[64];
                 const qsizetype len = std::min<qsizetype>(j - start, 63);
                 for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
                 double d = 0;
                 std::from_chars(buf, buf + len, d);
-                shape += QChar(char16_t(kLiteralMark + 'r'));
+                out[written++] = QChar(char16_t(kLiteralMark + 'r'));
                 values.push_back(d);
             } else {
                 qint64 v = 0;
                 for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
-                shape += QChar(char16_t(kLiteralMark + 'i'));
+                out[written++] = QChar(char16_t(kLiteralMark + 'i'));
                 values.push_back(v);
             }
             copied = j;
@@ -349,8 +367,8 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 if (numericText(value)) cls = 'n';
             }
             flush(start);
-            shape += u'?';
-            shape += QChar(char16_t(kLiteralMark + cls));
+            out[written++] = u'?';
+            out[written++] = QChar(char16_t(kLiteralMark + cls));
             copied = i;
             values.push_back(value);
             ++literals;
@@ -361,6 +379,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     }
     if (literals == 0) return false;
     flush(n);
+    shape.resize(written);
     return true;
 }
 
