@@ -153,22 +153,27 @@ bool DB_Dll::ejecuta(QString& SentenciaSQL, const QVariantList* Parametros, long
             if (Lote) {
                 // The markers come off statement by statement; the rewrite for scripts that create
                 // and drop objects reads the batch as a whole, so such a batch goes as its text.
+                // Each statement is read once for all the words that decide it (a statement without
+                // a mark goes on as it is, not copied).
                 bool crea = false, borra = false, elimina = false, marca = false;
+                lote.clear();
+                lote.reserve(Lote->size());
                 for (const QString& s : *Lote) {
-                    crea = crea || s.contains(QLatin1String("CREATE"), CI);
-                    borra = borra || s.contains(QLatin1String("DROP"), CI);
-                    elimina = elimina || s.contains(QLatin1String("DELETE"), CI);
-                    marca = marca || sqltexto::TieneMarcaAdmin(s);
-                    trans = trans || tieneTrans(s);
+                    const sqltexto::PalabrasDeEnvio w = sqltexto::BuscaPalabrasDeEnvio(s);
+                    crea = crea || w.create;
+                    borra = borra || w.drop;
+                    elimina = elimina || w.del;
+                    trans = trans || w.trans;
+                    const bool conMarca = w.admin && sqltexto::TieneMarcaAdmin(s);
+                    marca = marca || conMarca;
+                    lote << (conMarca ? sqltexto::QuitaMarcasAdmin(s) : s);
                 }
                 const bool oracle = gCnn->ConnectionString().contains(QLatin1String("ORACLE"), CI);
                 if ((crea && borra && !elimina && !marca) || oracle) {
+                    lote.clear();
                     SentenciaSQL = ado::Backend::joinBatch(*Lote);
                     Lote = nullptr;
                 } else {
-                    lote.clear();
-                    lote.reserve(Lote->size());
-                    for (const QString& s : *Lote) lote << sqltexto::QuitaMarcasAdmin(s);
                     return;
                 }
             }

@@ -1,4 +1,5 @@
 #include "data/SqlTexto.h"
+#include <array>
 
 namespace data::sqltexto {
 
@@ -162,6 +163,52 @@ bool TieneMarcaAdmin(const QString& sql) {
 QString QuitaMarcasAdmin(const QString& sql) {
     if (!sql.contains(kMarcaAdmin, Qt::CaseInsensitive)) return sql;
     return ReemplazaPalabras(sql, [](const QString& w) { return esMarca(w) ? w.mid(kMarcaAdmin.size()) : w; });
+}
+
+namespace {
+// A character as a case-insensitive comparison sees it: ASCII letters in lower case, the rest by
+// Unicode's simple folding (which takes two characters outside ASCII into it: the long s and the
+// Kelvin sign).
+inline char16_t pliega(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+// Whether `palabra` (lower case ASCII) starts at `i`.
+inline bool empiezaCon(const char16_t* p, qsizetype n, qsizetype i, const char* palabra) {
+    for (qsizetype k = 0; palabra[k]; ++k, ++i)
+        if (i >= n || pliega(p[i]) != char16_t(palabra[k])) return false;
+    return true;
+}
+} // namespace
+
+PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql) {
+    PalabrasDeEnvio r;
+    const char16_t* p = sql.utf16();
+    const qsizetype n = sql.size();
+    // No character outside ASCII folds to the first letter of any of the words: only the ASCII
+    // ones are looked at there, and most characters are passed over by one look-up.
+    static constexpr auto primeras = [] {
+        std::array<bool, 128> t{};
+        for (char c : {'c', 'C', 'd', 'D', 't', 'T', '@'}) t[size_t(c)] = true;
+        return t;
+    }();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80 || !primeras[p[i]]) continue;
+        switch (p[i]) {
+        case u'c':
+        case u'C': r.create = r.create || empiezaCon(p, n, i, "create"); break;
+        case u'd':
+        case u'D':
+            r.drop = r.drop || empiezaCon(p, n, i, "drop");
+            r.del = r.del || empiezaCon(p, n, i, "delete");
+            break;
+        case u't':
+        case u'T': r.trans = r.trans || empiezaCon(p, n, i, "trans"); break;
+        case u'@': r.admin = r.admin || empiezaCon(p, n, i, "@admin_"); break;
+        default: break;
+        }
+    }
+    return r;
 }
 
 } // namespace data::sqltexto

@@ -22,6 +22,18 @@ namespace data::sqltexto {
 bool TieneMarcaAdmin(const QString& sql);
 // The text with every "@Admin_" marker of the code removed (quoted values are left as they are).
 QString QuitaMarcasAdmin(const QString& sql);
+
+// The runs of letters that decide how a statement is sent, found anywhere in the text (quoted or
+// not) and in any case, exactly as QString::contains(..., Qt::CaseInsensitive) finds them, but in
+// one pass over the text: a batch of thousands of statements is read once, not once per word.
+struct PalabrasDeEnvio {
+    bool create = false; // "CREATE"
+    bool drop = false; // "DROP"
+    bool del = false; // "DELETE"
+    bool trans = false; // "TRANS" (BEGIN/COMMIT/ROLLBACK TRANSACTION)
+    bool admin = false; // "@ADMIN_": the text may carry an administrator's mark (TieneMarcaAdmin decides)
+};
+PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql);
 } // namespace data::sqltexto
 
 namespace data::sqltexto {

@@ -7,6 +7,7 @@
 #include "data/ModScript.h"
 #include "data/SqlTexto.h"
 #include "platform/ado/sqlite/Extensions.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
 #include "platform/ado/sqlite/Translator.h"
 #include "platform/ado/Transaction.h"
 #include "platform/ado/Backend.h"
@@ -206,4 +207,98 @@ TEST(MarcasAdmin, UnTextoSinMarcaPasaSinCopiarse) {
     const QString marcada = QStringLiteral("SELECT * FROM @admin_MA_CUENTAS WHERE X = '@ADMIN_Y'");
     EXPECT_TRUE(TieneMarcaAdmin(marcada));
     EXPECT_EQ(QuitaMarcasAdmin(marcada), QStringLiteral("SELECT * FROM MA_CUENTAS WHERE X = '@ADMIN_Y'"));
+}
+
+// A long batch of statements that read alike: its shape is translated once and prepared once, and
+// every row keeps its own values: texts bound from the statement's own room (short, long, beyond the
+// room's first block, outside ASCII, with a quote) and day-first dates stored as ISO.
+TEST_F(LoteSentencias, MilGemelasSeTraducenYPreparanUnaVezYCadaFilaGuardaSusValores) {
+    abre();
+    auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(db().gCnn->backend());
+    ASSERT_NE(motor, nullptr);
+    const auto antes = toma();
+    // observations of several lengths in one statement with its description: the room's first block
+    // is 1 KB and texts over 4,096 characters take a copy of their own
+    auto observacion = [](int i) {
+        switch (i % 5) {
+        case 0: return QStringLiteral("CORTA %1").arg(i);
+        case 1: return QStringLiteral("AÑO Ñandú %1").arg(i);
+        case 2: return QString(1500, QLatin1Char('a' + i % 26));
+        case 3: return QString(5000, QLatin1Char('A' + i % 26));
+        default: return QStringLiteral("D'ARTAGNAN %1").arg(i);
+        }
+    };
+    auto literal = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    QStringList sentencias;
+    for (int i = 0; i < 1000; ++i)
+        sentencias << QStringLiteral("INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, "
+                                     "DESCRIPCION, OBSERVACIONES, MINUTOS) VALUES (%1, 'OT', '000100000077X', "
+                                     "'%2/03/2026 10:%3', '1120100001', '   1', %4, %5, %6)")
+                          .arg(40000 + i)
+                          .arg(i % 28 + 1)
+                          .arg(i % 60, 2, 10, QLatin1Char('0'))
+                          .arg(literal(QStringLiteral("PARTE %1").arg(i)), literal(observacion(i)))
+                          .arg(i % 240 + 15);
+    const quint64 preparadas = motor->statementsPrepared();
+    const std::uint64_t traducciones = ado::sqlite::translationsRequested();
+    bool fallo = true;
+    long nativo = 99;
+    EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(ado::sqlite::translationsRequested() - traducciones, 1u) << "the shape is translated once for the batch";
+    EXPECT_LE(motor->statementsPrepared() - preparadas, 1u) << "the twins run as one prepared statement";
+
+    const auto d = antes.cambiosHasta(toma());
+    EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("V_MV_DIARIOS")});
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1000);
+    sqlite3* h = ado::sqlite::nativeHandle(*db().gCnn);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT IDDIARIO, FECHA, DESCRIPCION, OBSERVACIONES, MINUTOS FROM V_MV_DIARIOS "
+                                    "WHERE IDDIARIO >= 40000 ORDER BY IDDIARIO", -1, &st, nullptr), SQLITE_OK);
+    int filas = 0, malas = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int i = sqlite3_column_int(st, 0) - 40000;
+        auto texto = [&](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        };
+        const QString fecha = QStringLiteral("2026-03-%1 10:%2:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const bool bien = texto(1) == fecha && texto(2) == QStringLiteral("PARTE %1").arg(i) && texto(3) == observacion(i) &&
+                          sqlite3_column_int(st, 4) == i % 240 + 15;
+        if (!bien && ++malas <= 3)
+            ADD_FAILURE() << "row " << i << ": " << texto(1).toStdString() << " | " << texto(2).toStdString() << " | "
+                          << texto(3).left(40).toStdString();
+        ++filas;
+    }
+    sqlite3_finalize(st);
+    EXPECT_EQ(filas, 1000);
+    EXPECT_EQ(malas, 0);
+}
+
+// The words that decide how a statement is sent are found in one pass exactly where a
+// case-insensitive search of each finds them: in any case, inside quotes, across characters outside
+// ASCII that fold into the word (the long s), and not where one only looks alike.
+TEST(PalabrasDeEnvio, SeHallanComoLasHallaUnaBusquedaSinMayusculas) {
+    const char* const textos[] = {
+        "INSERT INTO T (A) VALUES (1)",
+        "create table x (a int); dRoP TABLE y",
+        "DELETE FROM T WHERE A = 'create'",
+        "BEGIN TRAN; COMMIT TRANSACTION",
+        "SELECT * FROM @admin_MA_CUENTAS",
+        "SELECT '@ADMIN_' + 'x'",
+        "UPDATE T SET A = 'TRAN\u017F'", // the long s folds to s
+        "UPDATE T SET A = 'DELET\u0130'", // the dotted capital I does not fold to i
+        "UPDATE T SET A = 'DESCRIPCIÓN ÑANDÚ', B = 'CREAT', C = 'DRO', D = 'TRAN', E = '@ADMIN'",
+        "cReAtE",
+        "",
+    };
+    for (const char* t : textos) {
+        const QString s = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        const data::sqltexto::PalabrasDeEnvio w = data::sqltexto::BuscaPalabrasDeEnvio(s);
+        EXPECT_EQ(w.create, s.contains(QLatin1String("CREATE"), Qt::CaseInsensitive));
+        EXPECT_EQ(w.drop, s.contains(QLatin1String("DROP"), Qt::CaseInsensitive));
+        EXPECT_EQ(w.del, s.contains(QLatin1String("DELETE"), Qt::CaseInsensitive));
+        EXPECT_EQ(w.trans, s.contains(QLatin1String("TRANS"), Qt::CaseInsensitive));
+        EXPECT_EQ(w.admin, s.contains(QLatin1String("@ADMIN_"), Qt::CaseInsensitive));
+    }
 }

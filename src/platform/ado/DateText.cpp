@@ -1,4 +1,5 @@
 #include "platform/ado/DateText.h"
+#include <cstring>
 #include "base/Clock.h"
 #include <QDate>
 #include <QFileInfo>
@@ -244,6 +245,38 @@ QByteArray isoUtf8(const Parts& p, bool forceMsec) {
         n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                           p.second);
     return QByteArray(buf, n);
+}
+
+int isoChars(const Parts& p, char* out, bool forceMsec) {
+    const bool ms = forceMsec || p.msec != 0;
+    auto in = [](int v, int hi) { return v >= 0 && v <= hi; };
+    if (!in(p.year, 9999) || !in(p.month, 99) || !in(p.day, 99) || !in(p.hour, 99) || !in(p.minute, 99) ||
+        !in(p.second, 99) || !in(p.msec, 999)) {
+        const QByteArray u = isoUtf8(p, forceMsec); // what the fixed widths cannot hold
+        std::memcpy(out, u.constData(), size_t(u.size()));
+        return int(u.size());
+    }
+    auto two = [](char* at, int v) {
+        at[0] = char('0' + v / 10);
+        at[1] = char('0' + v % 10);
+    };
+    two(out, p.year / 100);
+    two(out + 2, p.year % 100);
+    out[4] = '-';
+    two(out + 5, p.month);
+    out[7] = '-';
+    two(out + 8, p.day);
+    out[10] = ' ';
+    two(out + 11, p.hour);
+    out[13] = ':';
+    two(out + 14, p.minute);
+    out[16] = ':';
+    two(out + 17, p.second);
+    if (!ms) return 19;
+    out[19] = '.';
+    out[20] = char('0' + p.msec / 100);
+    two(out + 21, p.msec % 100);
+    return 23;
 }
 
 QString isoText(const Parts& p, bool forceMsec) { return QString::fromLatin1(isoUtf8(p, forceMsec)); }

@@ -38,6 +38,9 @@ Parts fromDateTime(const QDateTime& d);
 QString isoText(const Parts& p, bool forceMsec = false);
 QString isoText(const QDateTime& d, bool forceMsec = false);
 QByteArray isoUtf8(const Parts& p, bool forceMsec = false);
+// The same characters as isoUtf8 into `out` (at least 32 bytes), answering how many: for the values
+// bound by the thousand, without a formatted print or a new array each.
+int isoChars(const Parts& p, char* out, bool forceMsec = false);
 
 // Days between 1900-01-01 and the date (SQL Server's day numbers; negative before it).
 qint64 daysFrom1900(int year, int month, int day);

@@ -338,12 +338,31 @@ StatementResult SqliteBackend::executeBatch(const QStringList& statements, int t
     const QVariantList none;
     Run run;
     run.errors = &errors;
+    // The statements of a batch mostly share a few shapes: each shape is translated once for the
+    // batch and its program reused for the statements that have it (the prepared statement with
+    // it, kept by the statement cache). A statement that changes the schema ends what was learnt.
+    QHash<QString, std::shared_ptr<const Program>> shapes;
+    quint64 generation = g_schemaGeneration.load(std::memory_order_relaxed);
     for (qsizetype i = 0; i < statements.size() && !run.stop; ++i) {
         const QString& sql = statements[i];
-        values.clear();
         int callerParams = 0;
         const bool shaped = m_parameterize && parameterize(sql, none, shape, values, callerParams, true);
-        auto program = translate(shaped ? shape : sql, this);
+        if (const quint64 now = g_schemaGeneration.load(std::memory_order_relaxed); now != generation) {
+            shapes.clear();
+            generation = now;
+        }
+        std::shared_ptr<const Program> program;
+        if (shaped) {
+            auto known = shapes.constFind(shape);
+            if (known != shapes.constEnd()) {
+                program = known.value();
+            } else {
+                program = translate(shape, this);
+                shapes.insert(QString(shape.constData(), shape.size()), program);
+            }
+        } else {
+            program = translate(sql, this);
+        }
         if (program->endsOpen && i + 1 < statements.size()) {
             // the next statement may belong to this one (an IF waiting for its branch, an open
             // parenthesis): the rest runs as the one text it would have been

@@ -48,6 +48,9 @@ public:
     // off, each text is translated and prepared as it is (tests compare the two).
     void setParameterizeLiterals(bool on) { m_parameterize = on; }
     QString databaseName() const { return m_databaseName; }
+    // The statements this connection has had the engine prepare (tests: a batch of statements that
+    // read alike prepares one, whatever its length).
+    quint64 statementsPrepared() const { return m_prepared; }
 
     // Runs a translated program (used by procedures through their context as well).
     struct Run;
@@ -104,6 +107,7 @@ private:
     };
     QHash<QString, Cached> m_stmtCache; // the least recently used goes when it is full
     quint64 m_useTick = 0;
+    quint64 m_prepared = 0;
     bool m_parameterize = true;
     mutable QHash<QString, std::shared_ptr<std::vector<ColumnDecl>>> m_columns; // null: no such object
     mutable quint64 m_columnsGeneration = 0;

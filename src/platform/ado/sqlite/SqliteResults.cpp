@@ -225,7 +225,7 @@ void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint) {
     }
 }
 
-bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+bool bindValue(sqlite3_stmt* st, int index, const QVariant& v, BindRoom* room) {
     if (base::IsNullOrEmpty(v)) return sqlite3_bind_null(st, index) == SQLITE_OK;
     switch (v.typeId()) {
     case QMetaType::Bool: return sqlite3_bind_int(st, index, v.toBool() ? 1 : 0) == SQLITE_OK;
@@ -260,20 +260,30 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     case QMetaType::QString: {
-        // A batch binds tens of thousands of short texts, nearly all plain ASCII: those go through
-        // one buffer kept by the thread (the engine copies them) instead of a new one each.
+        // A batch binds tens of thousands of short texts, nearly all plain ASCII: those are copied
+        // once, into the statement's room (which the engine reads without a copy of its own) or,
+        // without one, into a buffer kept by the thread (which the engine copies).
         const QString& s = *static_cast<const QString*>(v.constData());
-        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
+        // (not utf16(): on a text that borrows its characters from the statement it would copy
+        // them, to end them with a zero nobody reads here)
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
         if (n > 4096) {
             const QByteArray u = s.toUtf8();
             return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
         }
-        thread_local std::string ascii;
-        ascii.resize(size_t(n));
-        qsizetype i = 0;
-        for (; i < n && c[i] < 0x80; ++i) ascii[size_t(i)] = char(c[i]);
-        if (i == n) return sqlite3_bind_text(st, index, ascii.data(), int(n), SQLITE_TRANSIENT) == SQLITE_OK;
+        if (room) {
+            char* at = room->take(size_t(n));
+            qsizetype i = 0;
+            for (; i < n && c[i] < 0x80; ++i) at[i] = char(c[i]);
+            if (i == n) return sqlite3_bind_text(st, index, at, int(n), SQLITE_STATIC) == SQLITE_OK;
+        } else {
+            thread_local std::string ascii;
+            ascii.resize(size_t(n));
+            qsizetype i = 0;
+            for (; i < n && c[i] < 0x80; ++i) ascii[size_t(i)] = char(c[i]);
+            if (i == n) return sqlite3_bind_text(st, index, ascii.data(), int(n), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
         const QByteArray u = s.toUtf8();
         return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
@@ -287,15 +297,19 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
 // A value bound where the server would convert it to a date-time: a text wholly in the day-first
 // form (or "yyyymmdd hh:mm", or ISO with a 'T') becomes ISO text; other values go as they are.
 // False for a day-first text naming an impossible date.
+dt::DayFirst dateTextParts(const QString& text, dt::Parts& p) {
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() < 6 || t.size() > 30 || !t.at(0).isDigit()) return dt::DayFirst::NotADate;
+    if (t.contains(u'/')) return dt::parseDayFirst(t, p);
+    if (t.size() > 8 && t.at(8) == u' ') return dt::parseCompact(t, p, true);
+    if (t.size() > 10 && t.at(10) == u'T' && dt::parseIso(t, p)) return dt::DayFirst::Valid;
+    return dt::DayFirst::NotADate;
+}
+
 bool asDate(QVariant& v) {
     if (v.typeId() != QMetaType::QString) return true;
-    const QString t = v.toString().trimmed();
-    if (t.size() < 6 || t.size() > 30 || !t.at(0).isDigit()) return true;
     dt::Parts p;
-    dt::DayFirst r = dt::DayFirst::NotADate;
-    if (t.contains(u'/')) r = dt::parseDayFirst(t, p);
-    else if (t.size() > 8 && t.at(8) == u' ') r = dt::parseCompact(t, p, true);
-    else if (t.size() > 10 && t.at(10) == u'T' && dt::parseIso(t, p)) r = dt::DayFirst::Valid;
+    const dt::DayFirst r = dateTextParts(*static_cast<const QString*>(v.constData()), p);
     if (r == dt::DayFirst::Valid) v = dt::isoText(p);
     return r != dt::DayFirst::OutOfRange;
 }

@@ -76,6 +76,7 @@ sqlite3_stmt* SqliteBackend::prepare(const QString& sql, Cached*& cached, Run& r
     int rc;
     for (;;) {
         rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        ++m_prepared;
         if ((rc & 0xFF) == SQLITE_LOCKED && timer.elapsed() < qint64(std::max(1, m_busySeconds)) * 1000) {
             QThread::msleep(5);
             continue;
@@ -143,17 +144,31 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         run.next += s.paramCount;
         return false;
     }
+    // The texts are bound from this room without the engine copying them: it outlives the
+    // statement's bindings, which release() clears before this returns.
+    BindRoom room;
+    static const QVariant missing;
     for (int p = 0; p < s.paramCount; ++p) {
-        QVariant v = run.next < run.params->size() ? run.params->at(run.next) : QVariant();
+        const QVariant& v = run.next < run.params->size() ? run.params->at(run.next) : missing;
         ++run.next;
-        if (size_t(p) < s.slotKinds.size() && s.slotKinds[size_t(p)] == SlotKind::Date && !asDate(v)) {
-            run.next += s.paramCount - p - 1;
-            release(st, cached);
-            fail(run, serverError(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
-                                                      "resulted in an out-of-range value.")));
-            return false;
+        if (size_t(p) < s.slotKinds.size() && s.slotKinds[size_t(p)] == SlotKind::Date &&
+            v.typeId() == QMetaType::QString) {
+            dt::Parts parts;
+            const dt::DayFirst r = dateTextParts(*static_cast<const QString*>(v.constData()), parts);
+            if (r == dt::DayFirst::OutOfRange) {
+                run.next += s.paramCount - p - 1;
+                release(st, cached);
+                fail(run, serverError(242, QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                                                          "resulted in an out-of-range value.")));
+                return false;
+            }
+            if (r == dt::DayFirst::Valid) {
+                char* iso = room.take(32);
+                sqlite3_bind_text(st, p + 1, iso, dt::isoChars(parts, iso), SQLITE_STATIC);
+                continue;
+            }
         }
-        bindValue(st, p + 1, v);
+        bindValue(st, p + 1, v, &room);
     }
     const int ncol = sqlite3_column_count(st);
     if (cached && rows && ncol > 0) rows->packed.reserve(cached->lastCells, cached->lastBytes);

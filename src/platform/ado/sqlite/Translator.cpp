@@ -612,7 +612,14 @@ std::shared_ptr<const Program> translatePieces(const QString& sql, const std::ve
 
 } // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_requested{0};
+}
+
+std::uint64_t translationsRequested() { return g_requested.load(std::memory_order_relaxed); }
+
 std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* schema, bool useCache) {
+    g_requested.fetch_add(1, std::memory_order_relaxed);
     if (!useCache) return translateNow(sql, schema);
     const QString schemaKey = schema ? schema->key() : QString();
     std::vector<qsizetype> cuts = statementLines(sql);

@@ -110,6 +110,10 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
                   bool borrowTexts = false);
 
+// The translations asked for since the program started, found in the cache or not: a batch asks
+// once per shape of its statements, not once per statement (tests).
+std::uint64_t translationsRequested();
+
 // The characters the tokenizer has read since the program started: a batch of statements that
 // differ only in their values reads one statement's worth, not the whole batch (tests).
 std::uint64_t charactersTokenized();

@@ -1,6 +1,7 @@
 #include "platform/ado/sqlite/TranslatorInternal.h"
 #include <atomic>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 #include <cstring>
@@ -14,6 +15,19 @@ namespace {
 // ------- literals taken out of a statement
 
 bool wordStartChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
+
+// wordChar() with the ASCII characters, which statements are nearly all made of, looked up.
+inline bool wordCharAt(QChar c) {
+    static constexpr auto ascii = [] {
+        std::array<bool, 128> t{};
+        for (int k = 0; k < 128; ++k)
+            t[size_t(k)] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9') || k == '_' ||
+                           k == '$' || k == '#' || k == '@';
+        return t;
+    }();
+    const char16_t u = c.unicode();
+    return u < 0x80 ? ascii[u] : wordChar(c);
+}
 
 // The words that decide what parameterize() takes out.
 enum class Kw : unsigned char { None, Exec, Definition, Select, As, Order, Group, Having, By, Statement, Clause, Else };
@@ -34,32 +48,56 @@ bool mayusculasAscii(QStringView w, char (&up)[N]) {
     return true;
 }
 
+// A word of 2 to 8 ASCII characters packed in capitals, one byte each (0 for any other word: no
+// keyword is shorter, longer or outside ASCII), so a word is told from the keywords by comparing
+// numbers.
+constexpr quint64 packWord(const char* w) {
+    quint64 v = 0;
+    for (int i = 0; w[i]; ++i) v = v << 8 | quint64(static_cast<unsigned char>(w[i]));
+    return v;
+}
+quint64 packWord(QStringView w) {
+    const qsizetype n = w.size();
+    if (n < 2 || n > 8) return 0;
+    quint64 v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = w[i].unicode();
+        if (c >= 0x80) return 0;
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        v = v << 8 | c;
+    }
+    return v;
+}
+
 Kw keywordOf(QStringView w) {
-    char up[9];
-    if (!mayusculasAscii(w, up)) return Kw::None;
     struct Entry {
-        const char* word;
+        quint64 word;
         Kw kw;
     };
-    // sorted
-    static const Entry table[] = {
-        {"ALTER", Kw::Definition},    {"AS", Kw::As},
-        {"BEGIN", Kw::Statement},     {"BY", Kw::By},
-        {"COMMIT", Kw::Statement},    {"CREATE", Kw::Definition},
-        {"DELETE", Kw::Statement},    {"DROP", Kw::Definition},
-        {"ELSE", Kw::Else},           {"END", Kw::Else},
-        {"EXEC", Kw::Exec},           {"EXECUTE", Kw::Exec},
-        {"FROM", Kw::Clause},         {"GROUP", Kw::Group},
-        {"HAVING", Kw::Having},       {"IF", Kw::Statement},
-        {"INSERT", Kw::Statement},    {"INTO", Kw::Clause},
-        {"ORDER", Kw::Order},         {"ROLLBACK", Kw::Statement},
-        {"SELECT", Kw::Select},       {"SET", Kw::Clause},
-        {"TRUNCATE", Kw::Definition}, {"UNION", Kw::Statement},
-        {"UPDATE", Kw::Statement},    {"WHERE", Kw::Clause},
-    };
-    const auto* e = std::lower_bound(std::begin(table), std::end(table), up,
-                                     [](const Entry& a, const char* b) { return std::strcmp(a.word, b) < 0; });
-    return e != std::end(table) && std::strcmp(e->word, up) == 0 ? e->kw : Kw::None;
+    static const auto table = [] {
+        std::array<Entry, 26> t = {{
+            {packWord("ALTER"), Kw::Definition},    {packWord("AS"), Kw::As},
+            {packWord("BEGIN"), Kw::Statement},     {packWord("BY"), Kw::By},
+            {packWord("COMMIT"), Kw::Statement},    {packWord("CREATE"), Kw::Definition},
+            {packWord("DELETE"), Kw::Statement},    {packWord("DROP"), Kw::Definition},
+            {packWord("ELSE"), Kw::Else},           {packWord("END"), Kw::Else},
+            {packWord("EXEC"), Kw::Exec},           {packWord("EXECUTE"), Kw::Exec},
+            {packWord("FROM"), Kw::Clause},         {packWord("GROUP"), Kw::Group},
+            {packWord("HAVING"), Kw::Having},       {packWord("IF"), Kw::Statement},
+            {packWord("INSERT"), Kw::Statement},    {packWord("INTO"), Kw::Clause},
+            {packWord("ORDER"), Kw::Order},         {packWord("ROLLBACK"), Kw::Statement},
+            {packWord("SELECT"), Kw::Select},       {packWord("SET"), Kw::Clause},
+            {packWord("TRUNCATE"), Kw::Definition}, {packWord("UNION"), Kw::Statement},
+            {packWord("UPDATE"), Kw::Statement},    {packWord("WHERE"), Kw::Clause},
+        }};
+        std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.word < b.word; });
+        return t;
+    }();
+    const quint64 v = packWord(w);
+    if (!v) return Kw::None;
+    const auto* e =
+        std::lower_bound(table.begin(), table.end(), v, [](const Entry& a, quint64 b) { return a.word < b; });
+    return e != table.end() && e->word == v ? e->kw : Kw::None;
 }
 
 // Whether a word is one of a few keywords (upper case ASCII), without regard to case.
@@ -105,8 +143,12 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     for (qsizetype was = g_longest.load(std::memory_order_relaxed);
          n > was && !g_longest.compare_exchange_weak(was, n, std::memory_order_relaxed);) {
     }
-    shape.resize(0); // a caller's kept room stays
-    shape.reserve(n + 16);
+    // The shape is written in place: each literal becomes two characters and takes at least one,
+    // so it never grows past twice the text (a caller's kept room stays). Its size is settled at
+    // the end; when the text is used as it is, what the shape holds is of no use to anyone.
+    shape.resize(2 * n + 2);
+    QChar* out = shape.data();
+    qsizetype written = 0;
     values.clear();
     // a batch of inserts carries a literal every 20 to 40 characters: room for all of them at
     // once instead of growing (and copying) the list a score of times
@@ -131,7 +173,8 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     Kw prevKw = Kw::None;
     qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
     auto flush = [&](qsizetype upTo) {
-        shape.append(p + copied, upTo - copied);
+        std::copy(p + copied, p + upTo, out + written);
+        written += upTo - copied;
         copied = upTo;
     };
     auto keep = [&]() {
@@ -141,6 +184,91 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     qsizetype i = 0;
     while (i < n) {
         const QChar c = p[i];
+        const char16_t u = c.unicode();
+        // The characters most of a statement is made of come first: blanks, words and numbers
+        // (none of the marks below starts with one of them, except the N of N'...' and "#" with a
+        // digit, which keep their own way).
+        if (u == u' ' || u == u'\r' || u == u'\n' || u == u'\t') {
+            ++i;
+            continue;
+        }
+        const bool nPrefix = (u == u'N' || u == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (!nPrefix && wordStartChar(c) && !(u == u'#' && i + 1 < n && p[i + 1].isDigit())) {
+            qsizetype j = i + 1;
+            while (j < n && wordCharAt(p[j])) ++j;
+            const QStringView w(p + i, j - i);
+            const Kw kw = keywordOf(w);
+            i = j;
+            if (kw == Kw::None) {
+                prevKw = Kw::None;
+                prevWord = w;
+                continue;
+            }
+            if (kw == Kw::Exec || kw == Kw::Definition) return false;
+            if (depth == 0) {
+                if (kw == Kw::Select) topSelectList = true;
+                // ELSE and END close a CASE of the select list as well as IF and BEGIN blocks, and what
+                // follows a block starts with a keyword of its own
+                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order && kw != Kw::Else) topSelectList = false;
+            }
+            if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
+            else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
+            if (kw == Kw::By && prevKw == Kw::Group) groupDepth = depth;
+            else if (groupDepth >= 0 && depth <= groupDepth &&
+                     (kw == Kw::Select || kw == Kw::Statement || kw == Kw::Order || kw == Kw::Having))
+                groupDepth = -1;
+            prevKw = kw;
+            prevWord = w;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
+            const qsizetype start = i;
+            qsizetype j = i;
+            bool real = false;
+            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
+                j = i + 2;
+                while (j < n && wordCharAt(p[j])) ++j;
+                i = j;
+                continue;
+            }
+            while (j < n && p[j].isDigit()) ++j;
+            if (j < n && p[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && p[j].isDigit()) ++j;
+            }
+            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
+                if (k < n && p[k].isDigit()) {
+                    real = true;
+                    j = k;
+                    while (j < n && p[j].isDigit()) ++j;
+                }
+            }
+            i = j;
+            prevWord = QStringView(), prevKw = Kw::None;
+            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
+            flush(start);
+            out[written++] = u'?';
+            if (real) {
+                char buf[64];
+                const qsizetype len = std::min<qsizetype>(j - start, 63);
+                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
+                double d = 0;
+                std::from_chars(buf, buf + len, d);
+                out[written++] = QChar(char16_t(kLiteralMark + 'r'));
+                values.push_back(d);
+            } else {
+                qint64 v = 0;
+                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
+                out[written++] = QChar(char16_t(kLiteralMark + 'i'));
+                values.push_back(v);
+            }
+            copied = j;
+            ++literals;
+            continue;
+        }
         if (c == u'-' && i + 1 < n && p[i + 1] == u'-') {
             while (i < n && p[i] != u'\n' && p[i] != u'\r') ++i;
             continue;
@@ -200,7 +328,6 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         }
         if (c == u';') topSelectList = false, groupDepth = -1;
         if (c == u',' && !converts.empty() && converts.back().depth == depth) ++converts.back().commas;
-        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
         if (c == u'\'' || nPrefix) {
             const qsizetype start = i;
             qsizetype j = i + (nPrefix ? 2 : 1);
@@ -240,86 +367,10 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 if (numericText(value)) cls = 'n';
             }
             flush(start);
-            shape += u'?';
-            shape += QChar(char16_t(kLiteralMark + cls));
+            out[written++] = u'?';
+            out[written++] = QChar(char16_t(kLiteralMark + cls));
             copied = i;
             values.push_back(value);
-            ++literals;
-            continue;
-        }
-        if (wordStartChar(c)) {
-            qsizetype j = i + 1;
-            while (j < n && wordChar(p[j])) ++j;
-            const QStringView w(p + i, j - i);
-            const Kw kw = keywordOf(w);
-            i = j;
-            if (kw == Kw::None) {
-                prevKw = Kw::None;
-                prevWord = w;
-                continue;
-            }
-            if (kw == Kw::Exec || kw == Kw::Definition) return false;
-            if (depth == 0) {
-                if (kw == Kw::Select) topSelectList = true;
-                // ELSE and END close a CASE of the select list as well as IF and BEGIN blocks, and what
-                // follows a block starts with a keyword of its own
-                else if (kw != Kw::By && kw != Kw::As && kw != Kw::Order && kw != Kw::Else) topSelectList = false;
-            }
-            if (kw == Kw::By && prevKw == Kw::Order) orderDepth = depth;
-            else if (orderDepth >= 0 && depth <= orderDepth && (kw == Kw::Select || kw == Kw::Statement)) orderDepth = -1;
-            if (kw == Kw::By && prevKw == Kw::Group) groupDepth = depth;
-            else if (groupDepth >= 0 && depth <= groupDepth &&
-                     (kw == Kw::Select || kw == Kw::Statement || kw == Kw::Order || kw == Kw::Having))
-                groupDepth = -1;
-            prevKw = kw;
-            prevWord = w;
-            continue;
-        }
-        if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
-            const qsizetype start = i;
-            qsizetype j = i;
-            bool real = false;
-            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
-                j = i + 2;
-                while (j < n && wordChar(p[j])) ++j;
-                i = j;
-                continue;
-            }
-            while (j < n && p[j].isDigit()) ++j;
-            if (j < n && p[j] == u'.') {
-                real = true;
-                ++j;
-                while (j < n && p[j].isDigit()) ++j;
-            }
-            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
-                if (k < n && p[k].isDigit()) {
-                    real = true;
-                    j = k;
-                    while (j < n && p[j].isDigit()) ++j;
-                }
-            }
-            i = j;
-            prevWord = QStringView(), prevKw = Kw::None;
-            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
-            flush(start);
-            shape += u'?';
-            if (real) {
-                char buf[64];
-                const qsizetype len = std::min<qsizetype>(j - start, 63);
-                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
-                double d = 0;
-                std::from_chars(buf, buf + len, d);
-                shape += QChar(char16_t(kLiteralMark + 'r'));
-                values.push_back(d);
-            } else {
-                qint64 v = 0;
-                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
-                shape += QChar(char16_t(kLiteralMark + 'i'));
-                values.push_back(v);
-            }
-            copied = j;
             ++literals;
             continue;
         }
@@ -328,6 +379,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     }
     if (literals == 0) return false;
     flush(n);
+    shape.resize(written);
     return true;
 }
 
