@@ -5,6 +5,7 @@
 // library's zone walk for every value.
 #include "AdoFixture.h"
 #include "base/Variant.h"
+#include "support/ZoneScope.h"
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -40,23 +41,7 @@ extern "C" struct tm* localtime_r(const time_t* t, struct tm* out) {
 
 namespace {
 
-// Runs the test body under a zone named in TZ and restores what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (m_had) qputenv("TZ", m_old);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::ZoneScope;
 
 // The very same value: the bytes a QDateTime is held in, not only what it compares equal to.
 bool sameBits(const QDateTime& a, const QDateTime& b) {
