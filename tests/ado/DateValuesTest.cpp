@@ -251,15 +251,15 @@ std::vector<QTime> timesOfADay() {
 
 // Every value made from its day is the very value Qt makes from the wall-clock time: on the days the
 // clocks go forward or back (at 2 or 3 in the morning, at midnight, by half an hour, a whole day
-// skipped, to a new standard time), the days around them, far past and far future days, in zone after zone (a day worked out
-// under one zone is not taken for another zone's).
+// skipped, to a new standard time), the days around them, far past and far future days, in zone
+// after zone (a day worked out under one zone is not taken for another zone's).
 TEST(LocalDates, EveryValueIsTheOneQtMakesFromItsWallClockTime) {
     const std::vector<SweptDay> days = [] {
         std::vector<SweptDay> d;
         auto add = [&](const char* zone, std::initializer_list<QDate> list) {
             for (const QDate& x : list)
                 for (int k : {-1, 0, 1}) d.push_back({zone, x.addDays(k)});
-            // the same days in every zone, first and last ones Qt knows in the program's range
+            // the same days in every zone, the first and last days of the program's range among them
             for (const QDate& x : {QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(1, 1, 1), QDate(9999, 12, 31),
                                    QDate(1900, 1, 1), QDate(1970, 1, 1), QDate(2100, 3, 28), QDate(2100, 10, 31)})
                 d.push_back({zone, x});
