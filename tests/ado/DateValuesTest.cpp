@@ -1,8 +1,11 @@
-// Date values of a recordset are the program's local date-times, the same for every value as a
+// Date values of a recordset are the program's local date-times, the very value (bit for bit) of a
 // QDateTime made from the stored date and time, also around daylight-saving changes (Argentina's
-// past ones and Madrid's current ones), for Nulls, for texts that are not dates and after edits.
+// past ones, Madrid's current ones and zones that change at midnight, by half an hour or skip a
+// day), for Nulls, for texts that are not dates and after edits; and they are made without the C
+// library's zone walk for every value.
 #include "AdoFixture.h"
 #include "base/Variant.h"
+#include "support/ZoneScope.h"
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -10,41 +13,40 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <optional>
 
 using namespace adotest;
 
 namespace {
 std::atomic<long> g_mktime{0};
+std::atomic<long> g_localtime{0};
+// The C library's walks of the zone's rules so far, both ways.
+long zoneWalks() { return g_mktime.load() + g_localtime.load(); }
 }
 
-// Counts the C library's walks of the zone's rules from a wall-clock time (Qt's local date-times
-// call it); the real one does the work.
+// Count the C library's walks of the zone's rules, from a wall-clock time and from an instant (Qt's
+// local date-times call one or the other for every value it makes); the real ones do the work.
 extern "C" time_t mktime(struct tm* t) {
     using Real = time_t (*)(struct tm*);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mktime"));
     ++g_mktime;
     return real(t);
 }
+extern "C" struct tm* localtime_r(const time_t* t, struct tm* out) {
+    using Real = struct tm* (*)(const time_t*, struct tm*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "localtime_r"));
+    ++g_localtime;
+    return real(t, out);
+}
 
 namespace {
 
-// Runs the test body under a zone named in TZ and restores what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (m_had) qputenv("TZ", m_old);
-        else qunsetenv("TZ");
-        tzset();
-    }
+using testsupport::ZoneScope;
 
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+// The very same value: the bytes a QDateTime is held in, not only what it compares equal to.
+bool sameBits(const QDateTime& a, const QDateTime& b) {
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+}
 
 struct ZoneCase {
     const char* zone;
@@ -94,6 +96,7 @@ TEST_P(DateValuesTest, EveryValueIsTheLocalDateTimeOfItsText) {
                     EXPECT_EQ(std::abs(d.toMSecsSinceEpoch() - expected.toMSecsSinceEpoch()) % 3600000, 0) << v;
                     continue;
                 }
+                EXPECT_TRUE(sameBits(d, expected)) << v;
                 EXPECT_EQ(d, expected) << v;
                 EXPECT_EQ(d.timeSpec(), Qt::LocalTime) << v;
                 EXPECT_EQ(d.date(), expected.date()) << v;
@@ -163,8 +166,8 @@ TEST_F(DateReuseTest, ManyDatesReadBackInOrder) {
         ASSERT_EQ(rs.value(1).toDateTime(), base.addSecs(qint64(i % 1500) * 3607)) << i;
 }
 
-// Dates are made from the day's offset, worked out once per day, not by walking the zone's rules
-// for every value: a list of thousands of different times over a few days costs a few walks.
+// Dates are made from their day, worked out once per day, not by walking the zone's rules for every
+// value: a list of thousands of different times over a few days costs a few walks.
 TEST_F(DateReuseTest, ManyTimesOfAFewDaysWalkTheZoneRulesOncePerDay) {
     ZoneScope zone("Europe/Madrid");
     cn->Execute(QStringLiteral("CREATE TABLE HORAS (ID INT, F DATETIME)"));
@@ -176,9 +179,9 @@ TEST_F(DateReuseTest, ManyTimesOfAFewDaysWalkTheZoneRulesOncePerDay) {
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT ID, F FROM HORAS ORDER BY ID"), cn);
     std::vector<QDateTime> leidas;
-    const long antes = g_mktime.load();
+    const long antes = zoneWalks();
     for (; !rs.Eof(); rs.MoveNext()) leidas.push_back(rs.value(1).toDateTime());
-    const long caminatas = g_mktime.load() - antes;
+    const long caminatas = zoneWalks() - antes;
     ASSERT_EQ(leidas.size(), 3000u);
     EXPECT_LT(caminatas, 30) << "every value walked the zone's rules";
     for (int i = 0; i < 3000; ++i) {
@@ -187,12 +190,13 @@ TEST_F(DateReuseTest, ManyTimesOfAFewDaysWalkTheZoneRulesOncePerDay) {
         ASSERT_EQ(leidas[size_t(i)].time(), esperada.time()) << i;
         ASSERT_EQ(leidas[size_t(i)].timeSpec(), Qt::LocalTime) << i;
         ASSERT_EQ(leidas[size_t(i)], esperada) << i;
+        ASSERT_TRUE(sameBits(leidas[size_t(i)], esperada)) << i;
     }
 }
 
 // A list whose rows each bring a new time (a task's start) beside a column of a thousand
 // different days (a due date): the days are kept between one row and the next, so the zone's
-// rules are walked about twice per day, not for every value read.
+// rules are walked a few times per day, not for every value read.
 TEST_F(DateReuseTest, AThousandDaysBesideNewTimesOnEveryRowWalkTheZoneRulesOncePerDay) {
     ZoneScope zone("Europe/Madrid");
     cn->Execute(QStringLiteral("CREATE TABLE VENCE (ID INT, F DATETIME, V DATETIME)"));
@@ -205,16 +209,16 @@ TEST_F(DateReuseTest, AThousandDaysBesideNewTimesOnEveryRowWalkTheZoneRulesOnceP
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT ID, F, V FROM VENCE ORDER BY ID"), cn);
     std::vector<QDateTime> f, v;
-    const long antes = g_mktime.load();
+    const long antes = zoneWalks();
     for (; !rs.Eof(); rs.MoveNext()) {
         f.push_back(rs.value(1).toDateTime());
         v.push_back(rs.value(2).toDateTime());
     }
-    const long caminatas = g_mktime.load() - antes;
+    const long caminatas = zoneWalks() - antes;
     ASSERT_EQ(f.size(), 3000u);
     // about 1,021 days, a day's offset costing four walks (its first and last moment), and the
     // few days the clocks change on
-    EXPECT_LT(caminatas, 4400) << "the days were not kept from one row to the next";
+    EXPECT_LT(caminatas, 4400) << "values walked the zone's rules, or the days were not kept from one row to the next";
     for (int i = 0; i < 3000; ++i) {
         ASSERT_EQ(f[size_t(i)], fecha(i)) << i;
         ASSERT_EQ(v[size_t(i)], vence(i)) << i;
@@ -224,3 +228,77 @@ TEST_F(DateReuseTest, AThousandDaysBesideNewTimesOnEveryRowWalkTheZoneRulesOnceP
 }
 
 } // namespace
+
+namespace {
+
+// A day and the zone it is read in.
+struct SweptDay {
+    const char* zone;
+    QDate day;
+};
+
+// Wall-clock times through the whole day, at an odd step so that hours, half hours, seconds and
+// milliseconds all vary, and the day's first and last millisecond.
+std::vector<QTime> timesOfADay() {
+    std::vector<QTime> t{QTime(0, 0), QTime(23, 59, 59, 999)};
+    for (int ms = 0; ms < 86400000; ms += 1033457) t.push_back(QTime::fromMSecsSinceStartOfDay(ms));
+    for (int h = 0; h < 24; ++h)
+        for (int m : {0, 15, 30, 45}) t.push_back(QTime(h, m));
+    return t;
+}
+
+} // namespace
+
+// Every value made from its day is the very value Qt makes from the wall-clock time: on the days the
+// clocks go forward or back (at 2 or 3 in the morning, at midnight, by half an hour, a whole day
+// skipped, to a new standard time), the days around them, far past and far future days, in zone
+// after zone (a day worked out under one zone is not taken for another zone's).
+TEST(LocalDates, EveryValueIsTheOneQtMakesFromItsWallClockTime) {
+    const std::vector<SweptDay> days = [] {
+        std::vector<SweptDay> d;
+        auto add = [&](const char* zone, std::initializer_list<QDate> list) {
+            for (const QDate& x : list)
+                for (int k : {-1, 0, 1}) d.push_back({zone, x.addDays(k)});
+            // the same days in every zone, the first and last days of the program's range among them
+            for (const QDate& x : {QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(1, 1, 1), QDate(9999, 12, 31),
+                                   QDate(1900, 1, 1), QDate(1970, 1, 1), QDate(2100, 3, 28), QDate(2100, 10, 31)})
+                d.push_back({zone, x});
+        };
+        add("America/Argentina/Buenos_Aires",
+            {QDate(2007, 12, 30), QDate(2008, 3, 16), QDate(2008, 10, 19), QDate(2009, 3, 15), QDate(1969, 12, 31)});
+        add("Europe/Madrid", {QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(2025, 3, 30)});
+        add("America/Sao_Paulo", {QDate(2018, 11, 4), QDate(2019, 2, 17)});   // at midnight
+        add("Australia/Lord_Howe", {QDate(2024, 4, 7), QDate(2024, 10, 6)});  // by half an hour
+        add("Pacific/Apia", {QDate(2011, 12, 30)});                           // the day skipped
+        add("Europe/Moscow", {QDate(2011, 3, 27), QDate(2014, 10, 26)});     // new standard offsets
+        add("UTC", {QDate(2024, 3, 31)});
+        add("America/Argentina/Buenos_Aires", {QDate(2024, 6, 1)}); // back to a zone read before
+        return d;
+    }();
+    const std::vector<QTime> times = timesOfADay();
+    const char* current = nullptr;
+    std::optional<ZoneScope> zone;
+    std::optional<ado::datetext::LocalDates> dates; // one read per zone
+    for (const SweptDay& sd : days) {
+        if (!current || std::strcmp(current, sd.zone) != 0) {
+            dates.reset();
+            zone.reset();
+            zone.emplace(sd.zone);
+            dates.emplace();
+            current = sd.zone;
+        }
+        for (const QTime& t : times) {
+            ado::datetext::Parts p{sd.day.year(), sd.day.month(), sd.day.day(), t.hour(), t.minute(), t.second(), t.msec(),
+                                   true};
+            const QDateTime got = dates->of(p);
+            const QDateTime qt(sd.day, t);
+            ASSERT_TRUE(sameBits(got, qt)) << sd.zone << ' ' << qPrintable(sd.day.toString(Qt::ISODate)) << ' '
+                                           << qPrintable(t.toString(QStringLiteral("HH:mm:ss.zzz"))) << " made "
+                                           << qPrintable(got.toString(Qt::ISODateWithMs)) << " for "
+                                           << qPrintable(qt.toString(Qt::ISODateWithMs));
+        }
+    }
+    // the zones really were in effect
+    ZoneScope madrid("Europe/Madrid");
+    EXPECT_EQ(ado::datetext::LocalDates().of({2024, 7, 15, 9, 15, 0, 0, true}).offsetFromUtc(), 7200);
+}

@@ -1,6 +1,8 @@
 // The ODBC backend against a real driver manager and driver (SQLite's).
 #include "OdbcFixture.h"
+#include "support/ZoneScope.h"
 #include <QDateTime>
+#include <cstring>
 
 using namespace ado;
 using odbctest::OdbcSqliteTest;
@@ -67,6 +69,33 @@ TEST_F(OdbcSqliteTest, EveryColumnTypeComesWithItsAdoNumberAndValue) {
         EXPECT_EQ(c.baseTable, QStringLiteral("tipos"));
     }
     EXPECT_EQ(r.rows.columns[9].definedSize, 10); // varchar(10)
+}
+
+// Dates read through the driver are the very values (bit for bit) QDateTime(date, time) makes, on
+// the days the clocks change as on any other, a time the clocks skip included.
+TEST_F(OdbcSqliteTest, DatesAroundChangesOfTheClocksAreTheLocalDateTimesOfTheirText) {
+    testsupport::ZoneScope zone("Europe/Madrid");
+    const char* const texts[] = {"2024-03-30 23:59:59", "2024-03-31 01:59:59", "2024-03-31 02:30:00",
+                                 "2024-03-31 03:00:00", "2024-03-31 12:34:56", "2024-07-15 09:15:00",
+                                 "2024-10-27 01:59:00", "2024-10-27 03:00:00", "1969-12-31 23:00:00"};
+    run(QStringLiteral("create table f(i int, dt datetime, da date)"));
+    int i = 0;
+    for (const char* t : texts)
+        run(QStringLiteral("insert into f values(%1, '%2', '%3')").arg(++i).arg(QLatin1String(t), QLatin1String(t, 10)));
+    const StatementResult r = run(QStringLiteral("select dt, da from f order by i"));
+    ASSERT_EQ(r.rows.rowCount(), long(std::size(texts)));
+    auto sameBits = [](const QDateTime& a, const QDateTime& b) {
+        return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+    };
+    for (size_t k = 0; k < std::size(texts); ++k) {
+        const QDateTime stored = QDateTime::fromString(QLatin1String(texts[k]), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QVariant dt = r.rows.cells[2 * k], da = r.rows.cells[2 * k + 1];
+        ASSERT_EQ(dt.typeId(), QMetaType::QDateTime) << texts[k];
+        ASSERT_EQ(da.typeId(), QMetaType::QDateTime) << texts[k];
+        EXPECT_TRUE(sameBits(dt.toDateTime(), QDateTime(stored.date(), stored.time()))) << texts[k];
+        EXPECT_TRUE(sameBits(da.toDateTime(), QDateTime(stored.date(), QTime(0, 0)))) << texts[k];
+    }
+    EXPECT_EQ(r.rows.cells[10].toDateTime().offsetFromUtc(), 7200); // the zone is in effect
 }
 
 TEST_F(OdbcSqliteTest, NullIsNotEmptyText) {

@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QtGlobal>
-#include <ctime>
-#include <mutex>
+#include <atomic>
+#include <cstring>
 #include <QTime>
 #include <cmath>
 #include <cstdint>
@@ -172,51 +172,148 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
 void pinLocalZone() { base::pinLocalZone(); }
 
 namespace {
-constexpr int kSinDesfase = std::numeric_limits<int>::min(); // a day whose offset changes
 
-// The offset from UTC (seconds) that holds through the whole local day, or kSinDesfase. Worked out
-// by the C library once per day and kept per thread: making a local date-time from its wall-clock
-// value walks the zone's rules (mktime) for every value, while one from its instant takes a single
-// conversion.
-int desfaseDelDia(qint64 dia, const QDate& d) {
-    struct Entrada {
-        qint64 dia = std::numeric_limits<qint64>::min();
-        int desfase = 0;
-    };
-    // Room for some eleven years of days: a list of due dates or start dates spread over years
-    // (a column of a thousand different days, read row after row) finds each of its days here
-    // instead of walking the zone's rules twice per value. Made on the first date read.
-    constexpr size_t kDias = 4096;
-    thread_local std::unique_ptr<Entrada[]> tabla;
-    if (!tabla) tabla.reset(new Entrada[kDias]);
-    Entrada& e = tabla[std::uint64_t(dia) & (kDias - 1)];
-    if (e.dia != dia) {
-        const int inicio = QDateTime(d, QTime(0, 0)).offsetFromUtc();
-        const int fin = QDateTime(d, QTime(23, 59, 59, 999)).offsetFromUtc();
-        e.dia = dia;
-        e.desfase = inicio == fin ? inicio : kSinDesfase;
-    }
-    return e.desfase;
+constexpr qint64 kJulianDay1970 = 2440588;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+// The day number of a date of the proleptic Gregorian calendar (QDate::toJulianDay's), years 1 to
+// 9999, without making a QDate.
+inline qint64 julianDay(int y, int m, int d) {
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
+
+// A local QDateTime of this Qt is held in place in one word: a status byte (its lowest bit marks
+// that form) and, above it, the wall-clock milliseconds since 1970 as if they were UTC. Nothing
+// else: the offset is worked out again whenever it is asked for. So a value whose wall-clock time
+// lies on a day without a change of the clocks is the word of any other value of that day with
+// the milliseconds replaced. That is checked for every day against two values Qt makes itself
+// (the day's first and last millisecond) before it is relied on; a Qt that holds its values in
+// another way fails the check and every value is made by Qt.
+static_assert(sizeof(QDateTime) == sizeof(quintptr), "a QDateTime is one word");
+inline quintptr wordOf(const QDateTime& v) {
+    quintptr w;
+    std::memcpy(&w, static_cast<const void*>(&v), sizeof w);
+    return w;
+}
+inline quintptr wordFor(qint64 wallMsecs, quint8 status) { return (quintptr(wallMsecs) << 8) | status; }
+inline QDateTime fromWord(quintptr w) {
+    QDateTime r; // held in place, owns nothing: overwriting it leaks nothing
+    std::memcpy(static_cast<void*>(&r), &w, sizeof w);
+    return r;
+}
+
+struct Day {
+    enum How : quint8 {
+        Walk,    // the clocks change that day (or Qt does not make its values): Qt makes each value
+        Offset,  // one offset all day: each value made from its instant, checked against its parts
+        InPlace, // one offset all day, and Qt's values of that day checked to be held as above
+    };
+    qint64 julian = std::numeric_limits<qint64>::min();
+    int offset = 0;    // seconds east of UTC, for Offset
+    quint8 status = 0; // the status byte of the day's values, for InPlace
+    How how = Walk;
+};
+
+// The days worked out by this thread under one zone. Room for some eleven years of days: a list of
+// due dates or start dates spread over years finds each of its days here from one read to the
+// next. Made on the first date made.
+struct ThreadDays {
+    static constexpr size_t kDays = 4096;
+    std::unique_ptr<Day[]> days;
+    std::uint64_t checkedRead = 0; // the last read that looked at the zone
+    bool zoneSet = false;
+    QByteArray zone;
+
+    // Starts again when TZ is not what the days were worked out under.
+    void checkZone() {
+        pinLocalZone();
+        const bool set = qEnvironmentVariableIsSet("TZ");
+        const QByteArray tz = set ? qgetenv("TZ") : QByteArray();
+        if (days && set == zoneSet && tz == zone) return;
+        zoneSet = set;
+        zone = tz;
+        days.reset(new Day[kDays]);
+    }
+
+    const Day& day(qint64 julian, const Parts& p) {
+        Day& e = days[size_t(std::uint64_t(julian) & (kDays - 1))];
+        if (e.julian != julian) workOut(e, julian, p);
+        return e;
+    }
+
+    static void workOut(Day& e, qint64 julian, const Parts& p) {
+        e = Day();
+        e.julian = julian;
+        const QDate d(p.year, p.month, p.day);
+        const QDateTime first(d, QTime(0, 0)), last(d, QTime(23, 59, 59, 999));
+        if (!first.isValid() || !last.isValid()) return;
+        // A day whose two ends have one offset is taken for a day without a change: no zone of the
+        // system's zone database changes its clocks twice within one day and back.
+        const int offset = first.offsetFromUtc();
+        if (offset != last.offsetFromUtc()) return;
+        e.offset = offset;
+        e.how = Day::Offset;
+        const quintptr w = wordOf(first);
+        const quint8 status = quint8(w & 0xFF);
+        const qint64 start = (julian - kJulianDay1970) * kMsecsPerDay;
+        if ((w & 1) && w == wordFor(start, status) && wordOf(last) == wordFor(start + kMsecsPerDay - 1, status)) {
+            e.status = status;
+            e.how = Day::InPlace;
+        }
+    }
+};
+
+thread_local ThreadDays t_days;
+std::atomic<std::uint64_t> g_reads{0};
+
+QDateTime make(ThreadDays& t, const Parts& p) {
+    if (!validParts(p)) return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    const qint64 julian = julianDay(p.year, p.month, p.day);
+    const Day& e = t.day(julian, p);
+    const qint64 wall = (julian - kJulianDay1970) * kMsecsPerDay +
+                        ((qint64(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.msec;
+    switch (e.how) {
+    case Day::InPlace: return fromWord(wordFor(wall, e.status));
+    case Day::Offset: {
+        // the same value the wall-clock constructor makes; anything else takes that constructor
+        QDateTime r = QDateTime::fromMSecsSinceEpoch(wall - qint64(e.offset) * 1000, Qt::LocalTime);
+        const QDate d(p.year, p.month, p.day);
+        const QTime tm(p.hour, p.minute, p.second, p.msec);
+        if (r.date() == d && r.time() == tm) return r;
+        return QDateTime(d, tm);
+    }
+    case Day::Walk: break;
+    }
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+}
+
 } // namespace
 
 QDateTime toDateTime(const Parts& p) {
-    pinLocalZone();
-    const QDate d(p.year, p.month, p.day);
-    const QTime t(p.hour, p.minute, p.second, p.msec);
-    if (d.isValid() && t.isValid()) {
-        const qint64 dia = d.toJulianDay();
-        const int desfase = desfaseDelDia(dia, d);
-        if (desfase != kSinDesfase) {
-            constexpr qint64 kDia1970 = 2440588;
-            const qint64 ms = (dia - kDia1970) * 86400000 + t.msecsSinceStartOfDay() - qint64(desfase) * 1000;
-            QDateTime r = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-            // the same value the wall-clock constructor makes; anything else (a zone that moves
-            // within the day) takes that constructor
-            if (r.date() == d && r.time() == t) return r;
-        }
+    ThreadDays& t = t_days;
+    t.checkZone();
+    t.checkedRead = 0;
+    return make(t, p);
+}
+
+LocalDates::LocalDates() noexcept : m_read(++g_reads) {}
+LocalDates::LocalDates(const LocalDates&) noexcept : m_read(++g_reads) {}
+LocalDates& LocalDates::operator=(const LocalDates&) noexcept {
+    restart();
+    return *this;
+}
+void LocalDates::restart() noexcept { m_read = ++g_reads; }
+
+QDateTime LocalDates::of(const Parts& p) const {
+    ThreadDays& t = t_days;
+    if (t.checkedRead != m_read) {
+        t.checkZone();
+        t.checkedRead = m_read;
     }
-    return QDateTime(d, t);
+    return make(t, p);
 }
 
 Parts fromDateTime(const QDateTime& dt) {

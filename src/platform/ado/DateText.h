@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 namespace ado::datetext {
 
@@ -27,11 +28,34 @@ DayFirst parseDayFirst(QStringView s, Parts& out);
 DayFirst parseCompact(QStringView s, Parts& out, bool requireTime);
 
 bool validParts(const Parts& p);
-// The local date-time of the parts (Qt's local time, as the rest of the program makes them). The
-// first call pins the process's zone to the system's one (see the source), so that later calls
-// do not read the zone file again.
+// The local date-time of the parts: the very value QDateTime(date, time) makes (Qt's local time,
+// as the rest of the program makes them). The first call pins the process's zone to the system's
+// one (see base::pinLocalZone), so that later calls do not read the zone file again. Looks at the
+// zone (TZ) on every call; a read of many values uses LocalDates instead.
 QDateTime toDateTime(const Parts& p);
 void pinLocalZone();
+
+// Makes the local date-times of one read's values (a result's rows), each the very value
+// QDateTime(date, time) makes, bit for bit. Qt works a local date-time out with the C library's
+// zone walk for every value; here a day on which the clocks do not change is worked out once per
+// thread and zone (its offset and the form Qt gives its values), and its values are then made
+// from their wall-clock time alone. Days on which the clocks change, and values the day's form
+// does not fit, are made by Qt itself. The zone (TZ) is looked at once per read and thread: a
+// read started under one zone and continued after TZ changed keeps the zone it started with.
+class LocalDates {
+public:
+    LocalDates() noexcept;
+    // A copy is another read.
+    LocalDates(const LocalDates&) noexcept;
+    LocalDates& operator=(const LocalDates&) noexcept;
+
+    QDateTime of(const Parts& p) const;
+    // Starts a new read (the rows were read again).
+    void restart() noexcept;
+
+private:
+    std::uint64_t m_read;
+};
 Parts fromDateTime(const QDateTime& d);
 
 // "yyyy-MM-dd HH:mm:ss", with ".zzz" only when the milliseconds are not zero (or when forced).

@@ -7,19 +7,6 @@ namespace ado {
 namespace {
 constexpr std::uint64_t kMaxLength = (std::uint64_t(1) << 24) - 1;
 constexpr std::uint64_t kMaxOffset = (std::uint64_t(1) << 40) - 1;
-// Date values kept: a few for a short result, up to kDateSlots for a long one, so that a list of
-// thousands of rows keeps a column of a thousand different days while another column of the same
-// rows brings a new value on every row.
-constexpr size_t kDateSlots = 4096;
-size_t dateSlotsFor(size_t cells) {
-    size_t n = 64;
-    while (n < kDateSlots && n < cells / 8) n *= 2;
-    return n;
-}
-
-// The slot a date word falls in among `lugares` (a power of two); 0 is never a packed date (year 0
-// is not a valid date).
-inline size_t slotOf(std::uint64_t w, size_t lugares) { return size_t((w ^ (w >> 17) ^ (w >> 31)) & (lugares - 1)); }
 } // namespace
 
 void RowStore::reserve(size_t cells, size_t textBytes) {
@@ -33,8 +20,7 @@ void RowStore::clear() {
     m_word.clear();
     m_bytes.clear();
     m_other.clear();
-    m_dates.keys.clear();
-    m_dates.values.clear();
+    m_dates.restart();
 }
 
 void RowStore::shrink() {
@@ -108,19 +94,7 @@ QVariant RowStore::value(size_t i) const {
         return QVariant(d);
     }
     case Bool: return QVariant(w != 0);
-    case Date: {
-        if (m_dates.keys.empty()) {
-            const size_t lugares = dateSlotsFor(m_kind.size());
-            m_dates.keys.assign(lugares, 0);
-            m_dates.values.resize(lugares);
-        }
-        const size_t s = slotOf(w, m_dates.keys.size());
-        if (m_dates.keys[s] != w) {
-            m_dates.values[s] = datetext::toDateTime(unpackDate(w));
-            m_dates.keys[s] = w;
-        }
-        return QVariant(m_dates.values[s]);
-    }
+    case Date: return QVariant(m_dates.of(unpackDate(w)));
     case Text: {
         const std::string_view t = text(i);
         return QVariant(QString::fromUtf8(t.data(), qsizetype(t.size())));
@@ -136,8 +110,7 @@ QVariant RowStore::value(size_t i) const {
 
 size_t RowStore::bytesHeld() const {
     return m_kind.capacity() + m_word.capacity() * sizeof(std::uint64_t) + m_bytes.capacity() +
-           m_other.capacity() * sizeof(QVariant) + m_dates.keys.capacity() * sizeof(std::uint64_t) +
-           m_dates.values.capacity() * sizeof(QDateTime);
+           m_other.capacity() * sizeof(QVariant);
 }
 
 // year 14 bits, month 4, day 5, hour 5, minute 6, second 6, millisecond 10

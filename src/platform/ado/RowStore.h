@@ -66,18 +66,7 @@ private:
     PodBuffer<char> m_bytes;
     std::vector<QVariant> m_other; // values of no kind above (long texts, odd types)
 
-    // Lists repeat dates (a day, a due date): the last date values made are kept, so the same
-    // wall-clock value is turned into a local QDateTime once. Not copied with the rows.
-    struct DateSlots {
-        DateSlots() = default;
-        DateSlots(const DateSlots&) {}
-        DateSlots& operator=(const DateSlots&) { return *this; }
-        DateSlots(DateSlots&&) = default;
-        DateSlots& operator=(DateSlots&&) = default;
-        std::vector<std::uint64_t> keys;
-        std::vector<QDateTime> values;
-    };
-    mutable DateSlots m_dates;
+    datetext::LocalDates m_dates; // makes the Date cells' values (a copy is a read of its own)
 };
 
 } // namespace ado

@@ -82,7 +82,7 @@ private:
     bool readResult(SQLHSTMT h, SQLSMALLINT columns, ResultSet& out, Errors& errors, bool& lost);
     bool describe(SQLHSTMT h, SQLUSMALLINT index, Column& column) const;
     QString columnAttribute(SQLHSTMT h, SQLUSMALLINT index, SQLUSMALLINT field) const;
-    bool readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column, QVariant& value);
+    bool readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column, const datetext::LocalDates& dates, QVariant& value);
     SQLRETURN readText(SQLHSTMT h, SQLUSMALLINT index, QVariant& value);
     SQLRETURN readBinary(SQLHSTMT h, SQLUSMALLINT index, QVariant& value);
 

@@ -486,7 +486,8 @@ SQLRETURN OdbcBackend::readBinary(SQLHSTMT h, SQLUSMALLINT index, QVariant& valu
     return SQL_SUCCESS;
 }
 
-bool OdbcBackend::readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column, QVariant& value) {
+bool OdbcBackend::readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column, const datetext::LocalDates& dates,
+                            QVariant& value) {
     SQLLEN ind = 0;
     SQLRETURN rc = SQL_SUCCESS;
     switch (column.fetch) {
@@ -512,18 +513,16 @@ bool OdbcBackend::readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column
         SQL_TIMESTAMP_STRUCT ts{};
         rc = SQLGetData(h, index, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
         if (SQL_SUCCEEDED(rc))
-            value =
-                ind == SQL_NULL_DATA
-                    ? base::Null()
-                    : QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                         QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
+            value = ind == SQL_NULL_DATA ? base::Null()
+                                         : QVariant(dates.of({ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
+                                                              static_cast<int>(ts.fraction / 1000000u), true}));
         break;
     }
     case Fetch::Date: {
         SQL_DATE_STRUCT d{};
         rc = SQLGetData(h, index, SQL_C_TYPE_DATE, &d, sizeof d, &ind);
         if (SQL_SUCCEEDED(rc))
-            value = ind == SQL_NULL_DATA ? base::Null() : QVariant(QDateTime(QDate(d.year, d.month, d.day), QTime(0, 0)));
+            value = ind == SQL_NULL_DATA ? base::Null() : QVariant(dates.of({d.year, d.month, d.day, 0, 0, 0, 0, true}));
         break;
     }
     case Fetch::Time: {
@@ -532,8 +531,7 @@ bool OdbcBackend::readValue(SQLHSTMT h, SQLUSMALLINT index, const Column& column
         SQL_TIME_STRUCT t{};
         rc = SQLGetData(h, index, SQL_C_TYPE_TIME, &t, sizeof t, &ind);
         if (SQL_SUCCEEDED(rc))
-            value = ind == SQL_NULL_DATA ? base::Null()
-                                         : QVariant(QDateTime(QDate(1899, 12, 30), QTime(t.hour, t.minute, t.second)));
+            value = ind == SQL_NULL_DATA ? base::Null() : QVariant(dates.of({1899, 12, 30, t.hour, t.minute, t.second, 0, true}));
         break;
     }
     case Fetch::Binary: rc = readBinary(h, index, value); break;
@@ -558,6 +556,7 @@ bool OdbcBackend::readResult(SQLHSTMT h, SQLSMALLINT columnCount, ResultSet& out
     }
     out.columns.clear();
     for (const Column& c : columns) out.columns.push_back(c.info);
+    const datetext::LocalDates dates;
     for (;;) {
         const SQLRETURN rc = SQLFetch(h);
         if (rc == SQL_NO_DATA) break;
@@ -567,7 +566,7 @@ bool OdbcBackend::readResult(SQLHSTMT h, SQLSMALLINT columnCount, ResultSet& out
         }
         for (SQLSMALLINT i = 0; i < columnCount; ++i) {
             QVariant v;
-            if (!readValue(h, static_cast<SQLUSMALLINT>(i + 1), columns[static_cast<size_t>(i)], v)) {
+            if (!readValue(h, static_cast<SQLUSMALLINT>(i + 1), columns[static_cast<size_t>(i)], dates, v)) {
                 lost = record(SQL_ERROR, SQL_HANDLE_STMT, h, errors) || lost;
                 return false;
             }
