@@ -32,7 +32,6 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 
 using namespace calendarcontrol;
 
@@ -133,13 +132,6 @@ BENCHMARK(BM_RangeRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataLayer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthView)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The pages the process faulted in so far.
-long paginasNuevas() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
-
 // The provider's side: its answers dropped, the 42 days read (one range request), each day asked.
 struct LadoProveedor {
     DataProvider& dp;
@@ -148,12 +140,12 @@ struct LadoProveedor {
     long corridas = 0;
     long mediana() const { return long(bench::median(paginas)); }
     void operator()() {
-        const long antes = paginasNuevas();
+        const long antes = bench::paginasNuevas();
         items = 0;
         dp.invalidate();
         dp.prefetchDays(kFirst, kLast);
         for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
-        paginas.push_back(double(paginasNuevas() - antes));
+        paginas.push_back(double(bench::paginasNuevas() - antes));
         ++corridas;
     }
 };
