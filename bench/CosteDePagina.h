@@ -3,6 +3,7 @@
 // the benchmarks that do not read the company (the Excel ones) take it without the engine.
 #include <QElapsedTimer>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,13 @@ inline double costeDeFalloDePagina() {
     }
     std::sort(us.begin(), us.end());
     return us[2];
+}
+
+// The pages the process has faulted in so far (the difference over a run: the fresh pages it took).
+inline long paginasNuevas() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 inline void imprimeCosteDeFallo() {

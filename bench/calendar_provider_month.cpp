@@ -2,8 +2,13 @@
 // The month view through the program's SQL Server calendar provider on the embedded engine,
 // against the plainest fast way to get the same events in the same run: one indexed SELECT of the
 // six weeks with its rows read by SQLite's step loop. Prints first the provider's 42 days against
-// the engine running the statement the provider runs, on the data layer's own connection, every
-// cell read as the engine holds it (medians of 5 taken in turns, 20,000 events).
+// the engine running the statement the provider runs (one range read answers the 42 day requests),
+// on the data layer's own connection, every cell read as the engine holds it (medians of 5 taken in
+// turns, 20,000 events). The provider is timed where the program runs it, in a month view: between
+// two runs the view places the answers it got and lets go of those it held. Alone in a process
+// instead, each run frees its answers at the top of the heap, the C library gives that memory back
+// to the system and the next run faults it in again, a page at a time; that figure follows, with
+// the fresh pages each run touched.
 //  - Provider/N: the control's data provider reading the month view's 42 days as the view does
 //    (one range request to the program's provider, through the data layer) and answering the 42
 //    day requests from it;
@@ -127,6 +132,24 @@ BENCHMARK(BM_RangeRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataLayer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthView)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The provider's side: its answers dropped, the 42 days read (one range request), each day asked.
+struct LadoProveedor {
+    DataProvider& dp;
+    long items = 0;
+    std::vector<double> paginas; // per run
+    long corridas = 0;
+    long mediana() const { return long(bench::median(paginas)); }
+    void operator()() {
+        const long antes = bench::paginasNuevas();
+        items = 0;
+        dp.invalidate();
+        dp.prefetchDays(kFirst, kLast);
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
+        paginas.push_back(double(bench::paginasNuevas() - antes));
+        ++corridas;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,26 +157,46 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     {
         calendario(20000);
-        DataProvider dp;
-        auto p = proveedor(&dp);
         calendar::SQLDataHelper h;
         h.FiltroAgenda = kFiltro;
         QVariantList params;
         const QByteArray sql = bench::traducida(h.MakeRetrieveRangeEventsSQL(kFirst, kLast, params));
         sqlite3* db = ado::sqlite::nativeHandle(*data::gBaseDatos().Conexion());
-        long items = 0;
         qint64 rows = 0;
-        const bench::Medianas m = bench::medianasAlternas(
-            [&] {
-                items = 0;
-                dp.invalidate();
-                dp.prefetchDays(kFirst, kLast);
-                for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) items += dp.retrieveDayEvents(d).size();
-            },
-            [&] { rows = bench::pasoSimple(db, sql, params); });
-        std::printf("ratio %.2f: the month's 42 days through the provider %.1f ms (%ld day items), the engine reading "
-                    "the same rows with the same statement %.1f ms (%lld rows)\n",
-                    m.a / m.b, m.a, items, m.b, static_cast<long long>(rows));
+        const auto motor = [&] { rows = bench::pasoSimple(db, sql, params); };
+        // First alone, as the process starts: the faults of a provider with nothing else in memory.
+        double alone = 0, ratioAlone = 0;
+        long paginasAlone = 0;
+        {
+            DataProvider dp;
+            auto p = proveedor(&dp);
+            LadoProveedor lado{dp};
+            const bench::Medianas m = bench::medianasAlternas(lado, motor);
+            alone = m.a;
+            paginasAlone = lado.mediana();
+            ratioAlone = m.a / m.b;
+        }
+        {
+            CalendarControl c;
+            c.resize(1280, 800);
+            auto p = proveedor(c.dataProvider());
+            c.activeView().showDay(QDate(2025, 3, 12));
+            c.setViewType(MonthView);
+            c.populate();
+            LadoProveedor lado{*c.dataProvider()};
+            const int antes = c.dataProvider()->requestCount();
+            // Between runs the view places the days it was answered (read from the provider's cache).
+            const bench::Medianas m = bench::medianasAlternas(lado, motor, [&] { c.setViewType(MonthView); });
+            const int pedidos = c.dataProvider()->requestCount() - antes;
+            std::printf("ratio %.2f: the month's 42 days through the provider %.1f ms (%ld day items, %d request(s) per "
+                        "run), the engine reading the same rows with the same statement %.1f ms (%lld rows)\n",
+                        m.a / m.b, m.a, lado.items, pedidos / std::max(1L, lado.corridas), m.b,
+                        static_cast<long long>(rows));
+            bench::imprimeCosteDeFallo();
+            std::printf("fresh pages per run in the month view: %ld (median); the provider alone in a fresh process: "
+                        "%.1f ms, %ld fresh pages per run (ratio %.2f)\n",
+                        lado.mediana(), alone, paginasAlone, ratioAlone);
+        }
         std::fflush(stdout);
     }
     benchmark::Initialize(&argc, argv);

@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -145,10 +146,19 @@ int main(int argc, char** argv) {
     qint64 a = 0, b = 0;
     cargaPagina(); // warm the page cache and the translation
     g_lecturas.graba(ado::sqlite::nativeHandle(*data::gBaseDatos().gCnn), [] { cargaPagina(); });
-    const bench::Medianas md = bench::medianasAlternas([&] { a = cargaPagina(); }, [&] { b = bare(); });
+    // The fresh pages each side faults in per run (median): the memory a load takes anew.
+    std::vector<double> pa, pb;
+    const auto cuenta = [](std::vector<double>& v, auto&& f) {
+        const long antes = bench::paginasNuevas();
+        f();
+        v.push_back(double(bench::paginasNuevas() - antes));
+    };
+    const bench::Medianas md = bench::medianasAlternas([&] { cuenta(pa, [&] { a = cargaPagina(); }); },
+                                                       [&] { cuenta(pb, [&] { b = bare(); }); });
     const double ta = md.a, tb = md.b;
     std::printf("ratio %.2f: page to first painted rows against the engine running the page's reads\n", ta / tb);
     bench::imprimeCosteDeFallo();
+    std::printf("fresh pages per run: page %.0f, engine %.0f (median)\n", bench::median(pa), bench::median(pb));
     std::printf("%d orders: page to first painted rows %.1f ms (%lld rows), its %zu reads on the engine %.1f ms (%lld rows "
                 "in all)\n",
                 kOrdenes, ta, static_cast<long long>(a), g_lecturas.cuantas(), tb, static_cast<long long>(b));

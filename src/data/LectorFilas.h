@@ -92,6 +92,14 @@ public:
         return t;
     }
 
+    // The kind the result keeps the cell in; Other when its rows are not packed (read it by value).
+    ado::RowStore::Kind tipo(long fila, int col) const {
+        const qint64 i = m_rs->data().packedIndex(fila, col);
+        return i >= 0 ? filas_().kind(size_t(i)) : ado::RowStore::Other;
+    }
+    // The whole number of a cell whose tipo() is Int.
+    qint64 entero(long fila, int col) const { return filas_().integer(size_t(m_rs->data().packedIndex(fila, col))); }
+
     // The cell is Null (or Empty): what base::IsNullOrEmpty says of its value.
     bool nulo(long fila, int col) const {
         const qint64 i = m_rs->data().packedIndex(fila, col);

@@ -18,6 +18,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <QByteArrayView>
 
 namespace workorders {
 
@@ -71,12 +76,97 @@ QString texto(const QVariant& v) {
 }
 bool verdadero(const QVariant& v) { return !base::IsNullOrEmpty(v) && base::CBool(v); }
 QString mayus(const QString& s) { return s.trimmed().toUpper(); }
+QString tecla(const QString& clave) { return mayus(clave); }
 
 // The list's reader, its cells as text the way the list shows them.
 class Lector : public data::LectorFilas {
 public:
     using LectorFilas::LectorFilas;
     QString t(long fila, int col) const { return texto(v(fila, col)); }
+    // What verdadero() says of the cell; a number the result keeps is judged without making a value.
+    bool cierto(long fila, int col) const {
+        switch (tipo(fila, col)) {
+        case ado::RowStore::Null: return false;
+        case ado::RowStore::Int:
+        case ado::RowStore::Double:
+        case ado::RowStore::Bool: return numero(fila, col) != 0;
+        default: return verdadero(v(fila, col));
+        }
+    }
+};
+
+// A column's texts read row after row (t() of each cell): a text or whole number equal to the row
+// before's gives the text made for it again (a list repeats its type and line number on every row).
+class TextoColumna {
+public:
+    TextoColumna(const Lector& l, int col) : m_l(l), m_col(col) {}
+    const QString& de(long fila) {
+        switch (m_l.tipo(fila, m_col)) {
+        case ado::RowStore::Text: m_hayEntero = false; return m_repetido.de(m_l.textoCrudo(fila, m_col).bytes);
+        case ado::RowStore::Int: {
+            const qint64 n = m_l.entero(fila, m_col);
+            if (!m_hayEntero || n != m_entero) m_texto = QString::number(n), m_entero = n, m_hayEntero = true;
+            return m_texto;
+        }
+        default: m_hayEntero = false; return m_texto = m_l.t(fila, m_col);
+        }
+    }
+
+private:
+    const Lector& m_l;
+    int m_col;
+    data::TextoRepetido m_repetido;
+    QString m_texto;
+    qint64 m_entero = 0;
+    bool m_hayEntero = false;
+};
+
+// A key as the database compares it (tecla(): trimmed, any case), in UTF-8. The usual key
+// ("0001000000001X": no blank, no small letter, nothing beyond ASCII) is its own bytes; any other is
+// made once and kept in `hechas` for as long as the views handed out are used.
+std::string_view claveComparada(std::string_view bytes, std::deque<std::string>& hechas) {
+    bool propia = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F || (c >= 'a' && c <= 'z')) {
+            propia = false;
+            break;
+        }
+    if (propia) return bytes;
+    const QByteArray k = tecla(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).toUtf8();
+    return hechas.emplace_back(k.constData(), size_t(k.size()));
+}
+std::string_view claveComparada(const QString& texto, std::deque<std::string>& hechas) {
+    const QByteArray k = tecla(texto).toUtf8();
+    return hechas.emplace_back(k.constData(), size_t(k.size()));
+}
+
+// The key of a cell, found from the bytes the result keeps when it keeps them.
+std::string_view claveDeCelda(const Lector& l, long fila, int col, std::deque<std::string>& hechas) {
+    const data::TextoCelda t = l.textoCrudo(fila, col);
+    return t.crudo ? claveComparada(t.bytes, hechas) : claveComparada(texto(t.valor), hechas);
+}
+
+// The orders of a load, told apart as the database compares their keys, each with its place in the
+// order the list first meets them. Sized for the list at once, so that it is not rehashed as it
+// grows; its views point into the list's result and into `hechas`, which must outlive it.
+class OrdenesDeCarga {
+public:
+    explicit OrdenesDeCarga(long filas) { m_lugar.reserve(std::max(0L, filas)); }
+    // The key's place, and whether it was met now for the first time.
+    std::pair<int, bool> agrega(std::string_view clave) {
+        const qsizetype antes = m_lugar.size();
+        int& lugar = m_lugar[vista(clave)]; // looked up and, when new, added with one hashing
+        const bool nueva = m_lugar.size() != antes;
+        if (nueva) lugar = int(antes);
+        return {lugar, nueva};
+    }
+    // The key's place, -1 for an order the list does not hold.
+    int busca(std::string_view clave) const { return m_lugar.value(vista(clave), -1); }
+    std::deque<std::string> hechas;
+
+private:
+    static QByteArrayView vista(std::string_view v) { return QByteArrayView(v.data(), qsizetype(v.size())); }
+    QHash<QByteArrayView, int> m_lugar;
 };
 
 // Runs a select once per chunk of the keys (bound values).
@@ -85,8 +175,6 @@ void PorTramos(const QString& antes, const QString& despues, const QStringList& 
     const auto abre = [](const QString& sql, const QVariantList& v) { return ordenes::Lee(sql, v); };
     data::PorTramos<Lector>(antes, despues, claves, abre, tramo);
 }
-
-QString tecla(const QString& clave) { return mayus(clave); }
 
 // The operator ended a load on a refused read.
 struct FinDeCarga {};
@@ -151,42 +239,84 @@ QColor colorVB(const QString& numero) {
 
 // The current state of each order, as EstadoActual reads it: the latest movement of the whole
 // order (no task) with sequence 0, else of the whole order, else of any of its lines.
-QHash<QString, QString> estadosActuales(const QStringList& ids) {
-    QHash<QString, QString> r;
-    r.reserve(ids.size());
+struct EstadosActuales {
+    std::vector<QString> textos; // the state codes read (a code may come more than once)
+    std::vector<int> deOrden;    // per order of the load: its state's place in `textos`, -1 for none
+};
+
+// A task cell that is blank (not Null) marks a movement of the whole order.
+bool sinTarea(const Lector& l, long fila, int col) {
+    const data::TextoCelda t = l.textoCrudo(fila, col);
+    if (t.crudo) {
+        bool ascii = true;
+        for (const char c : t.bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (b != ' ' && (b < '\t' || b > '\r')) return false;
+        }
+        if (ascii) return true;
+    }
+    const QVariant v = t.crudo ? l.v(fila, col) : t.valor;
+    return !base::IsNullOrEmpty(v) && v.toString().trimmed().isEmpty();
+}
+
+EstadosActuales estadosActuales(const QStringList& ids, const OrdenesDeCarga& ordenes) {
+    EstadosActuales r;
+    r.deOrden.assign(size_t(ids.size()), -1);
     const auto lee = [&](const Lector& l) {
         const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
-        // The rows come by order and newest first: the first row of each category is its latest.
-        QString actual;
-        QString sec0, orden, cualquiera;
-        const auto cierra = [&] {
-            if (actual.isEmpty()) return;
-            r.insert(tecla(actual), !sec0.isEmpty() ? sec0 : !orden.isEmpty() ? orden : cualquiera);
+        std::deque<std::string> hechas;
+        // The codes of this result by their bytes: a few codes repeat over all the movements.
+        std::unordered_map<std::string_view, int> codigos;
+        const auto codigo = [&](long f) {
+            const data::TextoCelda t = l.textoCrudo(f, est);
+            if (t.crudo) {
+                const auto [it, nuevo] = codigos.try_emplace(t.bytes, int(r.textos.size()));
+                if (nuevo) r.textos.push_back(t.aQString());
+                return it->second;
+            }
+            r.textos.push_back(texto(t.valor));
+            return int(r.textos.size()) - 1;
         };
-        bool vistoSec0 = false, vistoOrden = false, vistoCualquiera = false;
+        // The rows come by order as the database compares keys (any case, trailing blanks aside) and
+        // newest first: the first row of each category is the order's latest, whatever the spelling
+        // of the order's key in each movement.
+        std::string_view actual, bytesAnterior;
+        bool hay = false, crudoAnterior = false;
+        long sec0 = -1, orden = -1, cualquiera = -1;
+        const auto cierra = [&] {
+            if (!hay || actual.empty()) return;
+            int e = -1;
+            for (const long f : {sec0, orden})
+                if (e < 0 && f >= 0) {
+                    const int c = codigo(f);
+                    if (!r.textos[size_t(c)].isEmpty()) e = c;
+                }
+            if (e < 0) e = codigo(cualquiera);
+            const int k = ordenes.busca(actual);
+            if (k >= 0) r.deOrden[size_t(k)] = e;
+        };
         for (long f = 0; f < l.filas(); ++f) {
-            const QString este = l.t(f, id);
-            if (este != actual) {
-                cierra();
-                actual = este;
-                sec0.clear(), orden.clear(), cualquiera.clear();
-                vistoSec0 = vistoOrden = vistoCualquiera = false;
+            const data::TextoCelda o = l.textoCrudo(f, id);
+            // The bytes of the row before: the same order, its key not worked out again.
+            if (!(hay && o.crudo && crudoAnterior && o.bytes == bytesAnterior)) {
+                const std::string_view k =
+                    o.crudo ? claveComparada(o.bytes, hechas) : claveComparada(texto(o.valor), hechas);
+                if (!hay || k != actual) {
+                    cierra();
+                    actual = k, hay = true;
+                    sec0 = orden = cualquiera = -1;
+                }
             }
-            const QVariant vt = l.v(f, tarea);
-            const bool sinTarea = !base::IsNullOrEmpty(vt) && vt.toString().trimmed().isEmpty();
-            const QVariant vs = l.v(f, sec);
-            if (!vistoCualquiera) {
-                vistoCualquiera = true;
-                cualquiera = l.t(f, est);
-            }
-            if (sinTarea && !vistoOrden) {
-                vistoOrden = true;
-                orden = l.t(f, est);
-            }
-            if (sinTarea && !vistoSec0 && !base::IsNullOrEmpty(vs) && vs.toDouble() == 0) {
-                vistoSec0 = true;
-                sec0 = l.t(f, est);
-            }
+            bytesAnterior = o.bytes, crudoAnterior = o.crudo;
+            if (cualquiera < 0) cualquiera = f;
+            if (orden >= 0 && sec0 >= 0) continue;
+            if (!sinTarea(l, f, tarea)) continue;
+            if (orden < 0) orden = f;
+            if (sec0 < 0 && !l.nulo(f, sec) && l.numero(f, sec) == 0) sec0 = f;
         }
         cierra();
     };
@@ -211,11 +341,11 @@ const QLocale& regional() {
     return l;
 }
 
-// The applied voucher text and icon of a row (finished, invoiced, cancelled: the last rule wins).
-int iconoDe(const QVariant& finalizada, const QString& aplicado, const QVariant& anulada) {
-    int icono = verdadero(finalizada) ? 3 : 1;
+// The icon of a row (finished, invoiced, cancelled: the last rule wins).
+int iconoDe(bool finalizada, const QString& aplicado, bool anulada) {
+    int icono = finalizada ? 3 : 1;
     if (!aplicado.isEmpty()) icono = 2;
-    if (verdadero(anulada)) icono = 4;
+    if (anulada) icono = 4;
     return icono;
 }
 
@@ -227,9 +357,17 @@ QString textoEstado(int icono, const QString& aplicado) {
     }
 }
 
-QString claveDe(const QString& tc, const QString& id, const QString& complemento) {
+// The type as a row key begins: right-aligned in four.
+QString tipoDeClave(const QString& tc) {
     const QString t = tc.trimmed();
-    return (t.size() < 4 ? QString(4 - t.size(), QLatin1Char(' ')) + t : t) + id + QLatin1Char(' ') + complemento;
+    return t.size() < 4 ? QString(4 - t.size(), QLatin1Char(' ')) + t : t;
+}
+// A row key from its type (as tipoDeClave gives it), order and line, made in one piece.
+QString claveDe(const QString& tipo, const QString& id, const QString& complemento) {
+    QString k;
+    k.reserve(tipo.size() + id.size() + 1 + complemento.size());
+    k.append(tipo).append(id).append(QLatin1Char(' ')).append(complemento);
+    return k;
 }
 
 // Adds the row, or writes its cells over the row already listed under its key (an order applied by
@@ -441,22 +579,52 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
               cPrin = l.col("PRINCIPAL"), cTotRep = l.col("TOTAL_REPETICIONES"), cRep = l.col("REPETICIONES"),
               cCada = l.col("CADA"), cFrec = l.col("FRECUENCIA");
 
-    // What the rows look up, read set-wise.
-    QStringList ids, presupuestos;
-    std::vector<QString> idFila(size_t(std::max(0L, n)));
-    QSet<QString> vistos, vistosPr;
-    vistos.reserve(n);
+    // What the rows look up, read set-wise. Each row's order is found from the bytes of its key;
+    // the text of an order's key is made once (a row that spells it otherwise, "...x" beside "...X",
+    // gets its own).
+    OrdenesDeCarga porOrden(n);
+    QStringList ids, presupuestos; // ids: each order as first spelled, in the list's order
+    std::vector<std::string_view> bytesDeId; // per order: the bytes it was first spelled with
+    std::vector<bool> idDeBytes;             // per order: it was made from bytes
+    std::vector<int> ordenDe(size_t(std::max(0L, n)));
+    std::vector<int> grafiaDe(size_t(std::max(0L, n)), -1); // per row: its own spelling in `grafias`, -1 none
+    std::vector<QString> grafias;
+    QSet<QString> vistosPr;
     QString prAnterior[2];
+    std::string_view prBytes[2]; // the bytes of the row before, when it had some
+    bool prDeBytes[2] = {false, false};
     for (long i = 0; i < n; ++i) {
-        const QString id = l.t(i, cId);
-        idFila[size_t(i)] = id;
-        if (!vistos.contains(tecla(id))) {
-            vistos.insert(tecla(id));
-            ids << id;
+        const data::TextoCelda o = l.textoCrudo(i, cId);
+        QString hecho;
+        if (!o.crudo) hecho = texto(o.valor);
+        const auto [k, nueva] =
+            porOrden.agrega(o.crudo ? claveComparada(o.bytes, porOrden.hechas) : claveComparada(hecho, porOrden.hechas));
+        ordenDe[size_t(i)] = k;
+        if (nueva) {
+            ids << (o.crudo ? o.aQString() : hecho);
+            bytesDeId.push_back(o.bytes);
+            idDeBytes.push_back(o.crudo);
+        } else if (!(o.crudo && idDeBytes[size_t(k)] && o.bytes == bytesDeId[size_t(k)])) {
+            QString propia = o.crudo ? o.aQString() : hecho;
+            if (propia != ids.at(k)) {
+                grafiaDe[size_t(i)] = int(grafias.size());
+                grafias.push_back(std::move(propia));
+            }
         }
         if (f.MuestraImportes)
             for (int k = 0; k < 2; ++k) {
-                const QString pr = l.t(i, k == 0 ? cPrc : cPrv).trimmed();
+                const int c = k == 0 ? cPrc : cPrv;
+                if (l.tipo(i, c) == ado::RowStore::Null) {
+                    // Its text is empty: nothing to look up.
+                    prAnterior[k].clear();
+                    prDeBytes[k] = false;
+                    continue;
+                }
+                const data::TextoCelda t = l.textoCrudo(i, c);
+                // The same bytes as the row before: the same budget, already looked at.
+                if (t.crudo && prDeBytes[k] && t.bytes == prBytes[k]) continue;
+                prBytes[k] = t.bytes, prDeBytes[k] = t.crudo;
+                const QString pr = (t.crudo ? t.aQString() : texto(t.valor)).trimmed();
                 if (pr == prAnterior[k]) continue;
                 prAnterior[k] = pr;
                 if (!pr.isEmpty() && !vistosPr.contains(tecla(pr))) {
@@ -484,8 +652,9 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             }
         }
     }
-    QHash<QString, QString> estados;
-    lectura(alFallar, [&] { estados = estadosActuales(ids); });
+    EstadosActuales estados;
+    estados.deOrden.assign(size_t(ids.size()), -1);
+    lectura(alFallar, [&] { estados = estadosActuales(ids, porOrden); });
     QHash<QString, QString> importesPr;
     if (!presupuestos.isEmpty())
         lectura(alFallar, [&] {
@@ -498,7 +667,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
                           }
                       });
         });
-    QSet<QString> conTexto;
+    std::vector<bool> conTexto(size_t(ids.size()), false); // per order
     const bool busca = !f.Contenido.trimmed().isEmpty();
     if (busca) {
         // The orders whose name, comments, task descriptions or codes, supply descriptions or
@@ -521,7 +690,11 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
         lectura(alFallar, [&] { rb = ordenes::Lee(sql, {p, p, p, p, p, p, p}); });
         if (rb) {
             Lector lb(rb);
-            for (long i = 0; i < lb.filas(); ++i) conTexto.insert(tecla(lb.t(i, 0)));
+            std::deque<std::string> hechas;
+            for (long i = 0; i < lb.filas(); ++i) {
+                const int k = porOrden.busca(claveDeCelda(lb, i, 0, hechas));
+                if (k >= 0) conTexto[size_t(k)] = true;
+            }
         }
     }
 
@@ -566,25 +739,37 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     QHash<QString, size_t> indice;
     indice.reserve(n + n / 4);
     r.filas.reserve(size_t(n));
-    QHash<QString, std::pair<QString, QColor>> textosEstado;
+    // The text and colour of each state read, made once per load.
+    struct TextoEstado {
+        bool hecho = false;
+        bool blanco = false;
+        QString texto;
+        QColor color;
+    };
+    std::vector<TextoEstado> textosEstado(estados.textos.size());
+    TextoColumna tipos(l, cTC), lineas(l, cCompl);
+    QString tipoAnterior, tipoClave;
     QString grupoAnterior;
     const QString estadoFiltro = f.CodigoEstado.trimmed();
     for (long i = 0; i < n; ++i) {
-        const QString tc = l.t(i, cTC), id = idFila[size_t(i)], compl_ = l.t(i, cCompl);
+        const QString& tc = tipos.de(i);
+        const int k = ordenDe[size_t(i)];
+        const QString& id = grafiaDe[size_t(i)] < 0 ? ids.at(k) : grafias[size_t(grafiaDe[size_t(i)])];
+        const QString& compl_ = lineas.de(i);
         const QString grupo = f.Agrupar ? l.t(i, cCta) + QLatin1Char('/') + l.t(i, cSucCta) : QString();
         if (punto()) return r;
-        const QVariant apTc = l.v(i, cApTc), apId = l.v(i, cApId);
-        const QString aplicado = base::IsNullOrEmpty(apTc) && base::IsNullOrEmpty(apId)
+        const QString aplicado = l.nulo(i, cApTc) && l.nulo(i, cApId)
                                      ? QString()
-                                     : (texto(apTc) + QLatin1Char(' ') + texto(apId)).trimmed();
+                                     : (l.t(i, cApTc) + QLatin1Char(' ') + l.t(i, cApId)).trimmed();
         const auto siguiente = [&] { grupoAnterior = grupo; };
-        if (busca && !conTexto.contains(tecla(id))) {
+        if (busca && !conTexto[size_t(k)]) {
             siguiente();
             if (punto()) return r;
             continue;
         }
-        const QVariant anulada = l.v(i, cAnu);
-        const int icono = iconoDe(l.v(i, cFin), aplicado, anulada);
+        const bool finalizada = l.cierto(i, cFin);
+        const bool anulada = l.cierto(i, cAnu);
+        const int icono = iconoDe(finalizada, aplicado, anulada);
         if (f.Agrupar && grupo.compare(grupoAnterior, Qt::CaseInsensitive) != 0) {
             FilaLista cab;
             cab.cabecera = true;
@@ -595,35 +780,44 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             cab.icono = icono;
             agrega(r, indice, std::move(cab), false);
         }
-        if (base::IsNullOrEmpty(anulada) || base::CBool(anulada)) {
+        if (anulada || l.nulo(i, cAnu)) {
             siguiente();
             if (punto()) return r;
             continue;
         }
         FilaLista fila;
-        fila.clave = claveDe(tc, id, compl_);
+        if (tc != tipoAnterior) tipoAnterior = tc, tipoClave = tipoDeClave(tc);
+        fila.clave = claveDe(tipoClave, id, compl_);
         fila.icono = icono;
         fila.fuente = fuente;
         fila.filaFuente = i;
         fila.aplicado = aplicado;
-        const QString actual = estados.value(tecla(id));
-        fila.codigoEstado = actual;
-        if (!actual.trimmed().isEmpty()) {
-            // The text of each state is made once per load.
-            auto t = textosEstado.constFind(actual);
-            if (t == textosEstado.cend()) {
-                const auto e = catalogo.constFind(tecla(actual));
-                t = textosEstado.insert(actual,
-                                        e == catalogo.cend()
-                                            ? std::pair{actual, QColor()}
-                                            : std::pair{actual.trimmed() + QLatin1Char(' ') + e->descripcion, e->color});
+        if (const int e = estados.deOrden[size_t(k)]; e >= 0) {
+            const QString& actual = estados.textos[size_t(e)];
+            TextoEstado& t = textosEstado[size_t(e)];
+            if (!t.hecho) {
+                t.hecho = true;
+                t.blanco = actual.trimmed().isEmpty();
+                const auto c = catalogo.constFind(tecla(actual));
+                if (c == catalogo.cend()) t.texto = actual;
+                else t.texto = actual.trimmed() + QLatin1Char(' ') + c->descripcion, t.color = c->color;
             }
-            fila.codigoEstado = t->first;
-            fila.colorEstado = t->second;
+            fila.codigoEstado = actual;
+            if (!t.blanco) {
+                fila.codigoEstado = t.texto;
+                fila.colorEstado = t.color;
+            }
         }
         if (f.MuestraImportes) {
-            const QVariant imp = l.v(i, cImp);
-            fila.importe = base::IsNullOrEmpty(imp) ? 0.0 : base::CDbl(imp);
+            switch (l.tipo(i, cImp)) {
+            case ado::RowStore::Null: break;
+            case ado::RowStore::Int:
+            case ado::RowStore::Double: fila.importe = l.numero(i, cImp); break;
+            default: {
+                const QVariant imp = l.v(i, cImp);
+                fila.importe = base::IsNullOrEmpty(imp) ? 0.0 : base::CDbl(imp);
+            }
+            }
         }
         if (f.Agrupar) {
             const QVariant rep = l.v(i, cRep);
@@ -709,7 +903,7 @@ ResultadoLista cargaNotasPedido(const FiltroNotasPedido& f, const std::function<
         const QString aplicado = (l.t(i, cApTc) + QLatin1Char(' ') + l.t(i, cApId)).trimmed();
         const bool finalizada = verdadero(l.v(i, cFin));
         FilaLista fila;
-        fila.clave = claveDe(l.t(i, cTC), id, compl_);
+        fila.clave = claveDe(tipoDeClave(l.t(i, cTC)), id, compl_);
         fila.icono = aplicado.isEmpty() ? (finalizada ? 3 : 1) : 2;
         fila.marcada = finalizada;
         std::vector<QString>& c = fila.celdas;
