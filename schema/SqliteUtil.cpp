@@ -135,14 +135,60 @@ bool tableExists(sqlite3* db, const QString& name) {
 
 Statement::Statement(sqlite3* db, const QByteArray& sql) : m_db(db), m_sql(sql) {
     if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_st, nullptr) != SQLITE_OK) fail(db, sql);
+    m_parameters = sqlite3_bind_parameter_count(m_st);
 }
 
 Statement::~Statement() { sqlite3_finalize(m_st); }
 
+namespace {
+
+// Appends the UTF-8 form of `s` (what QString::toUtf8 gives) to `out`: plain ASCII, the usual
+// case, byte by byte; anything else through Qt's conversion.
+void appendUtf8(std::string& out, const QString& s) {
+    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(n));
+    char* w = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            out.resize(start);
+            const QByteArray u = s.toUtf8();
+            out.append(u.constData(), static_cast<size_t>(u.size()));
+            return;
+        }
+        w[i] = static_cast<char>(p[i]);
+    }
+}
+
+} // namespace
+
 void Statement::run(const QVariantList& params) {
     sqlite3_reset(m_st);
-    sqlite3_clear_bindings(m_st);
-    for (int i = 0; i < params.size(); ++i) bind(m_st, i + 1, params.at(i));
+    // Every parameter is bound again below, each replacing the last row's value; only the ones
+    // this row does not give are cleared to Null.
+    if (params.size() < m_parameters) sqlite3_clear_bindings(m_st);
+    // Texts first, all into one buffer, so that it no longer moves once they are bound.
+    m_text.clear();
+    m_spans.assign(static_cast<size_t>(params.size()), {-1, 0});
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        if (v.typeId() != QMetaType::QString || v.isNull()) continue;
+        const size_t at = m_text.size();
+        appendUtf8(m_text, *static_cast<const QString*>(v.constData()));
+        m_spans[static_cast<size_t>(i)] = {static_cast<int>(at), static_cast<int>(m_text.size() - at)};
+    }
+    m_inPlace = 0;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const auto [at, length] = m_spans[static_cast<size_t>(i)];
+        if (at < 0) {
+            bind(m_st, static_cast<int>(i + 1), params.at(i));
+            continue;
+        }
+        // The buffer outlives the step: the engine reads the text in place.
+        sqlite3_bind_text(m_st, static_cast<int>(i + 1), m_text.data() + at, length, SQLITE_STATIC);
+        ++m_inPlace;
+    }
     const int rc = sqlite3_step(m_st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(m_db, m_sql);
     sqlite3_reset(m_st);
@@ -150,10 +196,11 @@ void Statement::run(const QVariantList& params) {
 
 qint64 Statement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
-sqlite3* open(const QString& nameOrUri, bool create) {
+sqlite3* open(const QString& nameOrUri, bool create, bool oneThread) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    if (oneThread) flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray n = nameOrUri.toUtf8();
     if (sqlite3_open_v2(n.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");

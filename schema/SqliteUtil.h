@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,25 +32,36 @@ void inTransaction(sqlite3* db, const std::function<void()>& work);
 // Binds a value: null, integer, real, text (dates as ISO text), blob.
 void bind(sqlite3_stmt* st, int index, const QVariant& v);
 
-// A prepared statement reused for many rows (the generator's inserts).
+// A prepared statement reused for many rows (the generator's inserts). A row binds the values
+// `bind` would, but its texts are converted into a buffer the statement keeps and handed to the
+// engine without a copy of their own: a million-row load spends most of its binding time in
+// those copies otherwise.
 class Statement {
 public:
     Statement(sqlite3* db, const QByteArray& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    // Binds the values in order, runs the statement and resets it.
+    // Binds the values in order (parameters left over are Null), runs the statement and resets it.
     void run(const QVariantList& params);
     qint64 lastInsertId() const;
+    // Texts of the last row the engine was handed without copying (for the tests).
+    int textsBoundInPlace() const { return m_inPlace; }
 
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
     QByteArray m_sql;
+    int m_parameters = 0;
+    std::string m_text; // the row's texts, UTF-8, one after the other
+    std::vector<std::pair<int, int>> m_spans; // per parameter: offset into m_text and length, or -1
+    int m_inPlace = 0;
 };
 
 // Opens a raw handle (a file path, or a "file:" URI such as an in-memory shared-cache name).
-sqlite3* open(const QString& nameOrUri, bool create = true);
+// `oneThread`: the handle is only ever used by the thread that opened it, so the engine takes
+// no lock around each call on it (a bulk load makes millions of calls).
+sqlite3* open(const QString& nameOrUri, bool create = true, bool oneThread = false);
 void close(sqlite3* db);
 
 } // namespace schema::sqlite

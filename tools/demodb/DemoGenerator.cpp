@@ -185,7 +185,7 @@ void removeDatabaseFiles(const QString& path) {
 // with 64 MB (a tenth of the run at a million tasks); a small one never fills it.
 sqlite3* openForBuild(const QString& path) {
     removeDatabaseFiles(path);
-    sqlite3* db = schema::sqlite::open(path);
+    sqlite3* db = schema::sqlite::open(path, true, true);
     schema::sqlite::exec(
         db,
         "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; PRAGMA ignore_check_constraints = ON");

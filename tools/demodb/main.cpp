@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,6 +24,9 @@ void usage(QTextStream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the engine starts: nothing here reads its memory statistics, and keeping them takes
+    // a global lock on every allocation of a load that makes hundreds of millions.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

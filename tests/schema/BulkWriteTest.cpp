@@ -1,0 +1,90 @@
+// The generator's bulk writing: a reused statement stores what a one-off statement stores, value
+// for value and type for type, while handing its texts to the engine without copying them; dates
+// written by hand read as the generic formatting writes them.
+#include "tools/demodb/DemoCommon.h"
+
+#include "schema/SqliteUtil.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using schema::sqlite::Statement;
+
+// Every row as "type:value|..." in the order written.
+std::vector<std::string> tableRows(sqlite3* db, const char* table) {
+    std::vector<std::string> out;
+    const QByteArray sql = QByteArray("SELECT typeof(A) || ':' || quote(A), typeof(B) || ':' || quote(B), "
+                                      "typeof(C) || ':' || quote(C), typeof(D) || ':' || quote(D) FROM ") +
+                           table + " ORDER BY rowid";
+    for (const QVariantList& r : schema::sqlite::rows(db, sql)) {
+        QStringList cells;
+        for (const QVariant& v : r) cells << v.toString();
+        out.push_back(cells.join(QLatin1Char('|')).toStdString());
+    }
+    return out;
+}
+
+class BulkWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = schema::sqlite::open(QStringLiteral(":memory:"), true, true);
+        schema::sqlite::exec(db, "CREATE TABLE ONEOFF (A, B, C, D); CREATE TABLE REUSED (A, B, C, D)");
+    }
+    void TearDown() override { schema::sqlite::close(db); }
+    sqlite3* db = nullptr;
+};
+
+TEST_F(BulkWrite, AReusedStatementStoresWhatAOneOffStatementStores) {
+    // Rows in sequence: a long text followed by shorter ones (a buffer reused must not leak the
+    // last row's tail), accented and non-Latin text, an empty text apart from Null, numbers of
+    // every kind, a date, bytes, and rows that leave parameters unbound (Null, not the last row's).
+    const QList<QVariantList> rows = {
+        {QStringLiteral("REPARACION DE EQUIPO DE REFRIGERACION COMERCIAL"), QStringLiteral("OT"), 1, 2.5},
+        {QStringLiteral("X"), QStringLiteral("Cámara frigorífica Ñandú"), QStringLiteral("€ 10 — 冷"), QString()},
+        {QString(), QVariant(), QStringLiteral(""), QVariant(QMetaType(QMetaType::QString))},
+        {true, qint64(1) << 40, -0.1, QDate(2026, 3, 5)},
+        {QByteArray("\x00\x01z", 3), QStringLiteral("   1"), QStringLiteral("0001000000001X"), 7},
+        {QStringLiteral("solo el primero")},
+        {},
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+    };
+    Statement reused(db, "INSERT INTO REUSED (A, B, C, D) VALUES (?,?,?,?)");
+    for (const QVariantList& r : rows) {
+        schema::sqlite::exec(db, "INSERT INTO ONEOFF (A, B, C, D) VALUES (?,?,?,?)", r);
+        reused.run(r);
+    }
+    const std::vector<std::string> expected = tableRows(db, "ONEOFF");
+    EXPECT_EQ(tableRows(db, "REUSED"), expected);
+    // Spot checks that the reference itself keeps the distinctions the comparison relies on.
+    EXPECT_EQ(expected.at(2), "text:''|null:NULL|text:''|null:NULL");
+    EXPECT_EQ(expected.at(5), "text:'solo el primero'|null:NULL|null:NULL|null:NULL");
+}
+
+TEST_F(BulkWrite, TextsAreHandedToTheEngineWithoutACopyOfTheirOwn) {
+    Statement st(db, "INSERT INTO REUSED (A, B, C, D) VALUES (?,?,?,?)");
+    st.run({QStringLiteral("ASCII"), QStringLiteral("año"), 3, QVariant()});
+    EXPECT_EQ(st.textsBoundInPlace(), 2);
+    st.run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(st.textsBoundInPlace(), 4);
+}
+
+TEST(BulkDates, HandWrittenDatesReadAsTheGenericFormatting) {
+    const QList<std::pair<QDate, QTime>> cases = {
+        {QDate(2026, 12, 15), QTime(0, 0)},   {QDate(2026, 1, 1), QTime(23, 59, 59)}, {QDate(1949, 1, 2), QTime(8, 30)},
+        {QDate(2000, 2, 29), QTime(12, 5, 9)}, {QDate(1, 1, 1), QTime(9, 0)},         {QDate(999, 10, 31), QTime(18, 0)},
+        {QDate(9999, 12, 31), QTime(10, 10)},
+    };
+    for (const auto& [d, t] : cases) {
+        const QString expected = QDateTime(d, t, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(demodb::isoText(d, t), expected) << expected.toStdString();
+        EXPECT_EQ(demodb::iso(demodb::dt(d, t)), expected);
+    }
+    EXPECT_EQ(demodb::isoDay(QDate(2026, 3, 5)), QStringLiteral("2026-03-05 00:00:00"));
+}
+
+} // namespace
