@@ -1,18 +1,21 @@
 // The generator's bulk writing: a reused statement stores what a one-off statement stores, value
-// for value and type for type, while handing its texts to the engine without copying them; dates
-// written by hand read as the generic formatting writes them.
+// for value and type for type, while handing its texts to the engine without copying them; rows
+// written several to a statement are the rows written one by one; dates written by hand read as
+// the generic formatting writes them.
 #include "tools/demodb/DemoCommon.h"
 
 #include "schema/SqliteUtil.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
 namespace {
 
+using schema::sqlite::BatchInsert;
 using schema::sqlite::Statement;
 
 // Every row as "type:value|..." in the order written.
@@ -71,6 +74,84 @@ TEST_F(BulkWrite, TextsAreHandedToTheEngineWithoutACopyOfTheirOwn) {
     EXPECT_EQ(st.textsBoundInPlace(), 2);
     st.run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     EXPECT_EQ(st.textsBoundInPlace(), 4);
+}
+
+// Two databases written in the same sequence, one statement per row and in batches: every table,
+// with its row numbers and the AUTOINCREMENT counters in the order they were created, the same.
+class Batches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (sqlite3** db : {&single, &batched}) {
+            *db = schema::sqlite::open(QStringLiteral(":memory:"), true, true);
+            schema::sqlite::exec(*db, "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, X, Y, Z); "
+                                      "CREATE TABLE B (ID INTEGER PRIMARY KEY AUTOINCREMENT, X); CREATE TABLE C (X, Y)");
+        }
+    }
+    void TearDown() override {
+        schema::sqlite::close(single);
+        schema::sqlite::close(batched);
+    }
+    static std::vector<std::string> contents(sqlite3* db) {
+        std::vector<std::string> out;
+        for (const char* sql : {"SELECT rowid, * FROM A ORDER BY rowid", "SELECT rowid, * FROM B ORDER BY rowid",
+                                "SELECT rowid, * FROM C ORDER BY rowid", "SELECT rowid, * FROM sqlite_sequence ORDER BY rowid"})
+            for (const QVariantList& r : schema::sqlite::rows(db, sql)) {
+                QStringList cells;
+                for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                out.push_back(cells.join(QLatin1Char('|')).toStdString());
+            }
+        return out;
+    }
+    sqlite3* single = nullptr;
+    sqlite3* batched = nullptr;
+};
+
+TEST_F(Batches, RowsWrittenInBatchesAreTheRowsWrittenOneByOne) {
+    const char* insertA = "INSERT INTO A (X, Y, Z) VALUES (?, 'fijo', ?)";
+    const QList<QVariantList> rows = {
+        {QStringLiteral("uno"), 1},   {QStringLiteral("dos con ñ"), 2.5}, {QStringLiteral("tres")},
+        {QVariant(), QString()},      {7, QStringLiteral("siete")},       {QStringLiteral("seis"), 6, 99},
+        {QStringLiteral("ocho"), 8},  {QStringLiteral("nueve"), QByteArray("\x01", 1)},
+    };
+    // B's first row comes after A's first and before A's first batch is full.
+    Statement oneA(single, insertA), oneB(single, "INSERT INTO B (X) VALUES (?)");
+    for (int i = 0; i < rows.size(); ++i) {
+        oneA.run(rows.at(i));
+        if (i == 1) oneB.run({QStringLiteral("b")});
+    }
+    {
+        BatchInsert manyA(batched, insertA, 3);
+        Statement oneB2(batched, "INSERT INTO B (X) VALUES (?)");
+        for (int i = 0; i < rows.size(); ++i) {
+            manyA.add(rows.at(i));
+            if (i == 1) oneB2.run({QStringLiteral("b")});
+        }
+        // the first row at once, then two statements of three, then the last row by itself
+        EXPECT_EQ(schema::sqlite::scalar(batched, "SELECT COUNT(*) FROM A").toInt(), 7);
+        manyA.flush();
+        EXPECT_EQ(manyA.statementsRun(), 4);
+    }
+    EXPECT_EQ(contents(batched), contents(single));
+}
+
+TEST_F(Batches, ScopeLeftNormallyWritesTheRestAndByAnErrorWritesNothingMore) {
+    {
+        BatchInsert c(batched, "INSERT INTO C (X, Y) VALUES (?, ?)", 4);
+        for (int i = 0; i < 6; ++i) c.add({i, QStringLiteral("fila")});
+    }
+    EXPECT_EQ(schema::sqlite::scalar(batched, "SELECT COUNT(*) FROM C").toInt(), 6);
+    try {
+        BatchInsert c(batched, "INSERT INTO C (X, Y) VALUES (?, ?)", 4);
+        for (int i = 0; i < 3; ++i) c.add({i, QStringLiteral("a medias")});
+        throw std::runtime_error("falla");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(schema::sqlite::scalar(batched, "SELECT COUNT(*) FROM C WHERE Y = 'a medias'").toInt(), 1);
+    // Numbered parameters cannot be repeated row after row: one statement per row.
+    BatchInsert numbered(batched, "INSERT INTO C (X, Y) VALUES (?2, ?1)", 4);
+    for (int i = 0; i < 5; ++i) numbered.add({QStringLiteral("y"), i});
+    EXPECT_EQ(numbered.statementsRun(), 5);
+    EXPECT_EQ(schema::sqlite::scalar(batched, "SELECT COUNT(*) FROM C WHERE Y = 'y'").toInt(), 5);
 }
 
 TEST(BulkDates, HandWrittenDatesReadAsTheGenericFormatting) {

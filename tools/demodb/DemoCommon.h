@@ -19,6 +19,7 @@
 namespace demodb {
 
 using schema::sqlite::rows;
+using schema::sqlite::BatchInsert;
 using schema::sqlite::Statement;
 
 // mt19937 is fully specified, so the same seed gives the same data on every machine.
