@@ -62,6 +62,7 @@ Result Generator::run() {
     makeInvoicesAndReceipts();
     makePurchasesAndPayments();
     makeOrderNotesAndBudgets();
+    flushVoucherBooks(); // the side tables and the daily totals read them
     NumberTrips(m_ctx);
     WritePreparations(m_ctx);
     m_stock.finish(m_suppliers.at(1).code, m_suppliers.at(1).name, m_suppliers.at(0).code, m_suppliers.at(0).name);
@@ -134,11 +135,11 @@ void Generator::ledger(const QString& tc, const QString& suc, const QString& num
                        const QDate& date, const QString& account, const QString& detail, double amount, bool debit,
                        const QString& unit, const QVariant& seller, const QVariant& due) {
     if (!m_insLedger)
-        m_insLedger = std::make_unique<Statement>(
+        m_insLedger = std::make_unique<BatchInsert>(
             m_db, "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
                   "SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER], UNEGOCIO, IdVendedor, VENCIMIENTO, "
                   "FechaHora_Grabacion, USUARIO_LOGEADO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    m_insLedger->run({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date), account,
+    m_insLedger->add({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date), account,
                       detail.left(100), round2(amount), debit ? "D" : "H", unit, seller, due, iso(dt(date, QTime(18, 0))),
                       QStringLiteral("ADMIN")});
 }
@@ -146,19 +147,24 @@ void Generator::ledger(const QString& tc, const QString& suc, const QString& num
 void Generator::application(const QString& tc, const QString& id, const QString& account, const QDate& date,
                             const QString& originTc, const QString& originId, double amount) {
     if (!m_insApplication)
-        m_insApplication = std::make_unique<Statement>(
+        m_insApplication = std::make_unique<BatchInsert>(
             m_db, "INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, CUENTA, FECHA, TCO_ORIGEN, "
                   "IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE) "
                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    m_insApplication->run({tc, id, id.left(4), id.mid(4, 8), id.right(1), account, isoDay(date), originTc, originId,
+    m_insApplication->add({tc, id, id.left(4), id.mid(4, 8), id.right(1), account, isoDay(date), originTc, originId,
                            originId.left(4), originId.mid(4, 8), originId.right(1), round2(amount)});
 }
 
 void Generator::controlNumber(const QString& tc, const QString& id) {
     if (!m_insControl)
         m_insControl =
-            std::make_unique<Statement>(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
-    m_insControl->run({tc, id.left(4), id.mid(4, 8), id.right(1)});
+            std::make_unique<BatchInsert>(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
+    m_insControl->add({tc, id.left(4), id.mid(4, 8), id.right(1)});
+}
+
+void Generator::flushVoucherBooks() {
+    for (BatchInsert* b : {m_insLedger.get(), m_insApplication.get(), m_insControl.get()})
+        if (b) b->flush();
 }
 
 } // namespace demodb::detail

@@ -76,6 +76,8 @@ private:
     void application(const QString& tc, const QString& id, const QString& account, const QDate& date,
                      const QString& originTc, const QString& originId, double amount);
     void controlNumber(const QString& tc, const QString& id);
+    // Writes the ledger, application and voucher-number rows still waiting.
+    void flushVoucherBooks();
 
     // ----- masters -------------------------------------------------------------------------
     void makeArticles();
@@ -132,7 +134,8 @@ private:
     QList<PendingInvoice> m_toInvoice;
     QList<CalendarOrder> m_calendarOrders;
     QHash<QString, int> m_movement;
-    std::unique_ptr<Statement> m_insLedger, m_insApplication, m_insControl;
+    // Written several rows to a statement: nothing reads these tables before flushVoucherBooks.
+    std::unique_ptr<BatchInsert> m_insLedger, m_insApplication, m_insControl;
     int m_ledgerSequence = 0;
     Context m_ctx;
     StockBook m_stock;
