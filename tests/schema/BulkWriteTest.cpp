@@ -3,10 +3,12 @@
 // written several to a statement are the rows written one by one; dates written by hand read as
 // the generic formatting writes them.
 #include "tools/demodb/DemoCommon.h"
+#include "tools/demodb/DemoGeneratorInternal.h"
 
 #include "schema/SqliteUtil.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sqlite3.h>
@@ -152,6 +154,17 @@ TEST_F(Batches, ScopeLeftNormallyWritesTheRestAndByAnErrorWritesNothingMore) {
     for (int i = 0; i < 5; ++i) numbered.add({QStringLiteral("y"), i});
     EXPECT_EQ(numbered.statementsRun(), 5);
     EXPECT_EQ(schema::sqlite::scalar(batched, "SELECT COUNT(*) FROM C WHERE Y = 'y'").toInt(), 5);
+}
+
+// The file being built is read back through a memory map, with no journal and no engine lock
+// taken around each call.
+TEST(BuildConnection, ReadsThroughAMapWithoutJournalNorLocks) {
+    QTemporaryDir dir;
+    sqlite3* db = demodb::detail::OpenForBuild(dir.filePath(QStringLiteral("DEMO.db.tmp")));
+    EXPECT_GE(schema::sqlite::scalar(db, "PRAGMA mmap_size").toLongLong(), 1LL << 30);
+    EXPECT_EQ(schema::sqlite::scalar(db, "PRAGMA journal_mode").toString(), QStringLiteral("off"));
+    EXPECT_EQ(sqlite3_db_mutex(db), nullptr);
+    schema::sqlite::close(db);
 }
 
 TEST(BulkDates, HandWrittenDatesReadAsTheGenericFormatting) {

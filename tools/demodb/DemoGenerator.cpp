@@ -167,18 +167,6 @@ void Generator::flushVoucherBooks() {
         if (b) b->flush();
 }
 
-} // namespace demodb::detail
-
-namespace demodb {
-
-using detail::Generator;
-
-namespace {
-
-[[noreturn]] void fail(const QString& text) {
-    throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
-}
-
 void removeDatabaseFiles(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
@@ -188,14 +176,29 @@ void removeDatabaseFiles(const QString& path) {
 
 // Opens a fresh file for building, fast (no journal: the file is renamed into place only when
 // complete). A big company spills far fewer pages to the file with a page cache of 256 MB than
-// with 64 MB (a tenth of the run at a million tasks); a small one never fills it.
-sqlite3* openForBuild(const QString& path) {
+// with 64 MB (a tenth of the run at a million tasks); a small one never fills it. The pages it
+// does spill are read back (to build the indexes, to read the orders again) through a memory map
+// of the file rather than a system call and a copy per page. The map only serves reads, and
+// nobody else opens the file while it is built.
+sqlite3* OpenForBuild(const QString& path) {
     removeDatabaseFiles(path);
     sqlite3* db = schema::sqlite::open(path, true, true);
-    schema::sqlite::exec(
-        db,
-        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; PRAGMA ignore_check_constraints = ON");
+    schema::sqlite::exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; "
+                             "PRAGMA mmap_size = 17179869184; PRAGMA ignore_check_constraints = ON");
     return db;
+}
+
+} // namespace demodb::detail
+
+namespace demodb {
+
+using detail::Generator;
+using detail::removeDatabaseFiles;
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) {
+    throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
 }
 
 void finish(sqlite3* db) {
@@ -236,7 +239,7 @@ Result Generate(const Options& o) {
     sqlite3* stats = nullptr;
     Result counts;
     try {
-        company = openForBuild(companyTmp);
+        company = detail::OpenForBuild(companyTmp);
         schema::InstallCompany(company);
         Generator g(o, company);
         counts = g.run();
@@ -248,7 +251,7 @@ Result Generate(const Options& o) {
             g.runStatistics(stats);
             schema::sqlite::close(stats);
         } else {
-            stats = openForBuild(statsTmp);
+            stats = detail::OpenForBuild(statsTmp);
             schema::InstallStatistics(stats);
             g.runStatistics(stats);
             finish(stats);

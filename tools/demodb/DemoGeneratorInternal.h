@@ -17,6 +17,9 @@ namespace demodb::detail {
 // Names are kept in capitals without accents (but with Ñ), as the suite's masters hold them.
 QString upperAscii(const QString& s);
 
+// A fresh database file opened for the bulk load (see DemoGenerator.cpp).
+sqlite3* OpenForBuild(const QString& path);
+
 struct Unit {
     QString code;
     QString plate;
