@@ -62,6 +62,7 @@ Result Generator::run() {
     makeInvoicesAndReceipts();
     makePurchasesAndPayments();
     makeOrderNotesAndBudgets();
+    flushVoucherBooks(); // the side tables and the daily totals read them
     NumberTrips(m_ctx);
     WritePreparations(m_ctx);
     m_stock.finish(m_suppliers.at(1).code, m_suppliers.at(1).name, m_suppliers.at(0).code, m_suppliers.at(0).name);
@@ -134,11 +135,11 @@ void Generator::ledger(const QString& tc, const QString& suc, const QString& num
                        const QDate& date, const QString& account, const QString& detail, double amount, bool debit,
                        const QString& unit, const QVariant& seller, const QVariant& due) {
     if (!m_insLedger)
-        m_insLedger = std::make_unique<Statement>(
+        m_insLedger = std::make_unique<BatchInsert>(
             m_db, "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], MES_OPERATIVO, PERIODO, "
                   "SECUENCIA, FECHA, CUENTA, DETALLE, IMPORTE, [DEBE-HABER], UNEGOCIO, IdVendedor, VENCIMIENTO, "
                   "FechaHora_Grabacion, USUARIO_LOGEADO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    m_insLedger->run({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date), account,
+    m_insLedger->add({tc, suc, num, letter, entry, date.month(), date.year(), ++m_ledgerSequence, isoDay(date), account,
                       detail.left(100), round2(amount), debit ? "D" : "H", unit, seller, due, iso(dt(date, QTime(18, 0))),
                       QStringLiteral("ADMIN")});
 }
@@ -146,31 +147,24 @@ void Generator::ledger(const QString& tc, const QString& suc, const QString& num
 void Generator::application(const QString& tc, const QString& id, const QString& account, const QDate& date,
                             const QString& originTc, const QString& originId, double amount) {
     if (!m_insApplication)
-        m_insApplication = std::make_unique<Statement>(
+        m_insApplication = std::make_unique<BatchInsert>(
             m_db, "INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, CUENTA, FECHA, TCO_ORIGEN, "
                   "IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE) "
                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    m_insApplication->run({tc, id, id.left(4), id.mid(4, 8), id.right(1), account, isoDay(date), originTc, originId,
+    m_insApplication->add({tc, id, id.left(4), id.mid(4, 8), id.right(1), account, isoDay(date), originTc, originId,
                            originId.left(4), originId.mid(4, 8), originId.right(1), round2(amount)});
 }
 
 void Generator::controlNumber(const QString& tc, const QString& id) {
     if (!m_insControl)
         m_insControl =
-            std::make_unique<Statement>(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
-    m_insControl->run({tc, id.left(4), id.mid(4, 8), id.right(1)});
+            std::make_unique<BatchInsert>(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
+    m_insControl->add({tc, id.left(4), id.mid(4, 8), id.right(1)});
 }
 
-} // namespace demodb::detail
-
-namespace demodb {
-
-using detail::Generator;
-
-namespace {
-
-[[noreturn]] void fail(const QString& text) {
-    throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
+void Generator::flushVoucherBooks() {
+    for (BatchInsert* b : {m_insLedger.get(), m_insApplication.get(), m_insControl.get()})
+        if (b) b->flush();
 }
 
 void removeDatabaseFiles(const QString& path) {
@@ -182,14 +176,29 @@ void removeDatabaseFiles(const QString& path) {
 
 // Opens a fresh file for building, fast (no journal: the file is renamed into place only when
 // complete). A big company spills far fewer pages to the file with a page cache of 256 MB than
-// with 64 MB (a tenth of the run at a million tasks); a small one never fills it.
-sqlite3* openForBuild(const QString& path) {
+// with 64 MB (a tenth of the run at a million tasks); a small one never fills it. The pages it
+// does spill are read back (to build the indexes, to read the orders again) through a memory map
+// of the file rather than a system call and a copy per page. The map only serves reads, and
+// nobody else opens the file while it is built.
+sqlite3* OpenForBuild(const QString& path) {
     removeDatabaseFiles(path);
-    sqlite3* db = schema::sqlite::open(path);
-    schema::sqlite::exec(
-        db,
-        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; PRAGMA ignore_check_constraints = ON");
+    sqlite3* db = schema::sqlite::open(path, true, true);
+    schema::sqlite::exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; "
+                             "PRAGMA mmap_size = 17179869184; PRAGMA ignore_check_constraints = ON");
     return db;
+}
+
+} // namespace demodb::detail
+
+namespace demodb {
+
+using detail::Generator;
+using detail::removeDatabaseFiles;
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) {
+    throw base::VbError(base::err::Unspecified, text, QStringLiteral("agenda-demodb"));
 }
 
 void finish(sqlite3* db) {
@@ -230,7 +239,7 @@ Result Generate(const Options& o) {
     sqlite3* stats = nullptr;
     Result counts;
     try {
-        company = openForBuild(companyTmp);
+        company = detail::OpenForBuild(companyTmp);
         schema::InstallCompany(company);
         Generator g(o, company);
         counts = g.run();
@@ -242,7 +251,7 @@ Result Generate(const Options& o) {
             g.runStatistics(stats);
             schema::sqlite::close(stats);
         } else {
-            stats = openForBuild(statsTmp);
+            stats = detail::OpenForBuild(statsTmp);
             schema::InstallStatistics(stats);
             g.runStatistics(stats);
             finish(stats);

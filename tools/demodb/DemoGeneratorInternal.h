@@ -17,6 +17,9 @@ namespace demodb::detail {
 // Names are kept in capitals without accents (but with Ñ), as the suite's masters hold them.
 QString upperAscii(const QString& s);
 
+// A fresh database file opened for the bulk load (see DemoGenerator.cpp).
+sqlite3* OpenForBuild(const QString& path);
+
 struct Unit {
     QString code;
     QString plate;
@@ -76,6 +79,8 @@ private:
     void application(const QString& tc, const QString& id, const QString& account, const QDate& date,
                      const QString& originTc, const QString& originId, double amount);
     void controlNumber(const QString& tc, const QString& id);
+    // Writes the ledger, application and voucher-number rows still waiting.
+    void flushVoucherBooks();
 
     // ----- masters -------------------------------------------------------------------------
     void makeArticles();
@@ -132,7 +137,8 @@ private:
     QList<PendingInvoice> m_toInvoice;
     QList<CalendarOrder> m_calendarOrders;
     QHash<QString, int> m_movement;
-    std::unique_ptr<Statement> m_insLedger, m_insApplication, m_insControl;
+    // Written several rows to a statement: nothing reads these tables before flushVoucherBooks.
+    std::unique_ptr<BatchInsert> m_insLedger, m_insApplication, m_insControl;
     int m_ledgerSequence = 0;
     Context m_ctx;
     StockBook m_stock;

@@ -11,7 +11,7 @@ namespace demodb::detail {
 // ----- news, calendar, day agenda ------------------------------------------------------
 
 void Generator::makeNews() {
-    Statement news(m_db,
+    BatchInsert news(m_db,
                    "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
                    "INICIO, FIN, TIEMPO, CodigoEstado, PRIORIDAD, CodigoMant) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     static const QList<QString> newsTasks = {code4(1), code4(5), code4(6), code4(9), code4(12)};
@@ -29,7 +29,7 @@ void Generator::makeNews() {
         const bool timed = m_rng.chance(30);
         const int secs = m_rng.between(120, 5400);
         const QString mant = !c.units.isEmpty() && m_rng.chance(40) ? c.units.first().code : QString();
-        news.run({++numbers[unit], unit, iso(when), user(), m_rng.chance(50) ? QVariant(user()) : QVariant(QString()),
+        news.add({++numbers[unit], unit, iso(when), user(), m_rng.chance(50) ? QVariant(user()) : QVariant(QString()),
                   c.code, m_rng.pick(newsTasks), m_rng.pick(texts).arg(QString::fromUtf8(m_rng.pick(faultNotes()))),
                   timed ? QVariant(iso(when)) : QVariant(), timed ? QVariant(iso(when.addSecs(secs))) : QVariant(),
                   timed ? QVariant(QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm:ss"))) : QVariant(),

@@ -7,21 +7,21 @@ namespace demodb::detail {
 // ----- sales: invoices, receipts, cheques received -------------------------------------
 
 void Generator::makeInvoicesAndReceipts() {
-    Statement invoice(m_db,
+    BatchInsert invoice(m_db,
                       "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
                       "NOMBRE, IMPORTE, NetoGravado, ImporteServicios, Importe_S_IVA, AlicIva, ImporteIVA, CONDICIONIVA, "
                       "UNEGOCIO, IDVENDEDOR, VENCIMIENTO, TCORIGEN, COMPROBANTEORIGEN, DOCUMENTOTIPO, DOCUMENTONUMERO, "
                       "CODCPTEAFIP, USUARIO, FINALIZADA, FechaHora_Grabacion) "
                       "VALUES (?,?,0,'0001',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'1',?,?,?,?,?)");
-    Statement cae(m_db,
+    BatchInsert cae(m_db,
                   "INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE, VTO_CAE) VALUES (?,?,?,?,?)");
     // The invoice's lines, net of VAT as the invoice's NetoGravado: the work of the order it bills,
     // then each supply the order used at its unit price. The lines' totals add up to the net.
-    Statement item(
+    BatchInsert item(
         m_db, "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
               "IDUNIDAD, IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDLISTA, IDDEPOSITO) "
               "VALUES ('FC',?,0,?,?,?,?,?,?,?,?,?,?,21,'   1','   1')");
-    Statement cheque(m_db,
+    BatchInsert cheque(m_db,
                      "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
                      "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
                      "FechaConc, fechapresentacion) VALUES (?,?,?,?,?,?,?,?,?,48,?,?,?,?,?,?,?,?)");
@@ -35,7 +35,7 @@ void Generator::makeInvoicesAndReceipts() {
         const QString id = QStringLiteral("0001") + num8(++last) + letter;
         const double total = round2(p.net * 1.21);
         const QDate due = date.addDays(30);
-        invoice.run({QStringLiteral("FC"),
+        invoice.add({QStringLiteral("FC"),
                      id,
                      num8(last),
                      letter,
@@ -64,17 +64,17 @@ void Generator::makeInvoicesAndReceipts() {
         const double work = round2(round2(p.net) - billedSupplies);
         int sequence = 0;
         if (work > 0 || p.supplies.isEmpty())
-            item.run({id, ++sequence, QStringLiteral(""),
+            item.add({id, ++sequence, QStringLiteral(""),
                       QStringLiteral("Servicio técnico según O.T. %1-%2-%3")
                           .arg(p.order.left(4), p.order.mid(4, 8), p.order.mid(12, 1)),
                       QStringLiteral("UN"), QStringLiteral("UN"), 1, 1, work, work, work});
         for (const SupplyLine& l : p.supplies) {
             const Article& a = *l.article;
             const QString unit = QString::fromLatin1(a.unit);
-            item.run({id, ++sequence, QString::fromUtf8(a.id), QString::fromUtf8(a.description), unit, unit, l.quantity,
+            item.add({id, ++sequence, QString::fromUtf8(a.id), QString::fromUtf8(a.description), unit, unit, l.quantity,
                       l.quantity, a.price, a.price, round2(a.price * l.quantity)});
         }
-        cae.run({QStringLiteral("FC"), id, QString::number(7400000000000LL + m_rng.between(0, 99999999)), isoDay(date),
+        cae.add({QStringLiteral("FC"), id, QString::number(7400000000000LL + m_rng.between(0, 99999999)), isoDay(date),
                  isoDay(date.addDays(10))});
         controlNumber(QStringLiteral("FC"), id);
         application(QStringLiteral("FC"), id, p.customer, date, QStringLiteral("OT"), p.order, 0);
@@ -91,7 +91,7 @@ void Generator::makeInvoicesAndReceipts() {
         if (paid > m_today || !m_rng.chance(75)) continue;
         const double amount = m_rng.chance(15) ? round2(total / 2) : total;
         const QString rid = QStringLiteral("0001") + num8(++m_lastCb) + QLatin1Char('X');
-        invoice.run({QStringLiteral("CB"),
+        invoice.add({QStringLiteral("CB"),
                      rid,
                      num8(m_lastCb),
                      "X",
@@ -126,7 +126,7 @@ void Generator::makeInvoicesAndReceipts() {
         if (byCheque) {
             const QDate due2 = paid.addDays(m_rng.between(10, 90)); // deferred cheques
             const bool inPortfolio = due2 >= m_today.addDays(-2);
-            cheque.run({"R", "1110200001", p.customer, isoDay(paid), isoDay(due2), m_rng.pick(banks),
+            cheque.add({"R", "1110200001", p.customer, isoDay(paid), isoDay(due2), m_rng.pick(banks),
                         QString::number(m_rng.between(10000000, 99999999)), amount, rdetail, "CB", rid.left(4),
                         rid.mid(4, 8), "X", p.unit, inPortfolio ? "C" : "D", QVariant(),
                         inPortfolio ? QVariant() : QVariant(isoDay(due2))});
@@ -140,7 +140,7 @@ void Generator::makeInvoicesAndReceipts() {
         const QDate paid = m_today.addDays(-m_rng.between(0, 6));
         const double amount = 1000.0 * m_rng.between(50, 400);
         const QString rid = QStringLiteral("0001") + num8(++m_lastCb) + QLatin1Char('X');
-        invoice.run({QStringLiteral("CB"),
+        invoice.add({QStringLiteral("CB"),
                      rid,
                      num8(m_lastCb),
                      "X",
@@ -169,7 +169,7 @@ void Generator::makeInvoicesAndReceipts() {
         const QString rdetail = QStringLiteral("RECIBO A CUENTA %1-%2").arg(rid.left(4), rid.mid(4, 8));
         ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, "1110200001", rdetail, amount, true, code4(1));
         ledger("CB", rid.left(4), rid.mid(4, 8), "X", entry, paid, c.code, rdetail, amount, false, code4(1), c.seller);
-        cheque.run({"R", "1110200001", c.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(20, 60))), m_rng.pick(banks),
+        cheque.add({"R", "1110200001", c.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(20, 60))), m_rng.pick(banks),
                     QString::number(m_rng.between(10000000, 99999999)), amount, rdetail, "CB", rid.left(4), rid.mid(4, 8),
                     "X", code4(1), "C", QVariant(), QVariant()});
         ++m_res.cheques;
@@ -183,16 +183,16 @@ void Generator::makePurchasesAndPayments() {
                        "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, "
                        "FechaRecepcion, NOMBRE, IMPORTE, Importe_S_IVA, ImporteIVA, CondicionIva, UNEGOCIO, VENCIMIENTO, "
                        "APROBADO, FechaHora_Grabacion) VALUES (?,?,?,0,?,?,?,?,?,?,?,?,?,'1','   1',?,1,?)");
-    Statement line(m_db,
+    BatchInsert line(m_db,
                    "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, SECUENCIA, IDARTICULO, DESCRIPCION, IDUNIDAD, "
                    "IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDDEPOSITO, COSTO) "
                    "VALUES ('FCC',?,?,?,?,?,?,?,?,?,?,?,?,21,'   1',?)");
-    Statement stock(
+    BatchInsert stock(
         m_db, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
               "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, EQUIV_UDBASE, CUENTAPROVEEDOR, IdMotivoStock, "
               "Costo, UNEGOCIO, NroLote, ControladoPor, IdOrigen) "
               "VALUES ('FCC',?,0,?,?,'   1',?,?,?,?,?,?,?,?,'   2',?,'   1',?,?,?)");
-    Statement cheque(
+    BatchInsert cheque(
         m_db, "INSERT INTO MV_CHEQUES (Tipo, Cuenta, CuentaOrigen, fecha, vencimiento, IdBanco, "
               "NROCOMPROBANTEBANCARIO, Importe, Detalle, Clearing, TC, Sucursal, Numero, Letra, UNEGOCIO, Estado, "
               "FechaConc, CuentaBancoDiferido) VALUES ('E','1110300003',?,?,?,'   7',?,?,?,48,'PG',?,?,'X','   1',?,?,"
@@ -226,9 +226,9 @@ void Generator::makePurchasesAndPayments() {
             const double amount = round2(a.cost * base);
             net += amount;
             const Lot lot = m_stock.receive(article, base, date);
-            line.run({id, s.code, l, article, QString::fromUtf8(a.description), unit, QString::fromLatin1(a.unit), qty, base,
+            line.add({id, s.code, l, article, QString::fromUtf8(a.description), unit, QString::fromLatin1(a.unit), qty, base,
                       round2(amount * 1.21), amount, round2(amount * 1.21), a.cost});
-            stock.run({id, l, isoDay(date), article, QString::fromUtf8(a.description), unit, qty, base,
+            stock.add({id, l, isoDay(date), article, QString::fromUtf8(a.description), unit, qty, base,
                        QString::fromLatin1(a.unit), pu.factor, s.code, a.cost, lot.number,
                        lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy),
                        lot.origin.isEmpty() ? QVariant() : QVariant(lot.origin)});
@@ -259,7 +259,7 @@ void Generator::makePurchasesAndPayments() {
         if (byCheque) {
             const QDate due = paid.addDays(m_rng.between(15, 90)); // deferred cheques
             const bool cleared = due < m_today.addDays(-3);
-            cheque.run({s.code, isoDay(paid), isoDay(due), QString::number(++chequeNo), total, pdetail, pid.left(4),
+            cheque.add({s.code, isoDay(paid), isoDay(due), QString::number(++chequeNo), total, pdetail, pid.left(4),
                         pid.mid(4, 8), cleared ? "D" : "C", cleared ? QVariant(isoDay(due.addDays(2))) : QVariant()});
             ++m_res.cheques;
         }
@@ -277,7 +277,7 @@ void Generator::makePurchasesAndPayments() {
         const QString pdetail = QStringLiteral("PAGO A CUENTA %1-%2").arg(pid.left(4), pid.mid(4, 8));
         ledger("PG", pid.left(4), pid.mid(4, 8), "X", entry, paid, s.code, pdetail, total, true, code4(1));
         ledger("PG", pid.left(4), pid.mid(4, 8), "X", entry, paid, "1110300003", pdetail, total, false, code4(1));
-        cheque.run({s.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(15, 60))), QString::number(++chequeNo), total,
+        cheque.add({s.code, isoDay(paid), isoDay(paid.addDays(m_rng.between(15, 60))), QString::number(++chequeNo), total,
                     pdetail, pid.left(4), pid.mid(4, 8), "C", QVariant()});
         ++m_res.cheques;
     }

@@ -44,27 +44,27 @@ int Generator::stateFor(const QDate& start, int index) {
 }
 
 void Generator::makeOrdersAndTasks() {
-    Statement order(
+    BatchInsert order(
         m_db, "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, "
               "NOMBRE, COMENTARIOS, DOMICILIO, LOCALIDAD, CODIGOMANT, MATRICULA, MODELO, IMPORTE, IDTECNICO, "
               "IDVENDEDOR, FECHAESTINICIO, FECHAESTFIN, FECHAFINALIZACION, ANULADA, FINALIZADA, USUARIO, "
               "TELEFONO, CONDICIONIVA, ImporteServicios, ImporteInsumos, Importe_S_IVA, AlicIva, ImporteIVA, NetoGravado, "
               "UNEGOCIO, APROBADO, DOCUMENTOTIPO, DOCUMENTONUMERO, FechaHora_Grabacion, FechaHora_Modificacion) "
               "VALUES ('OT',?,0,?,?,'X',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,21,?,?,?,1,'1',?,?,?)");
-    Statement task(m_db, "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, "
+    BatchInsert task(m_db, "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, DESCRIPCION, "
                          "DESCRIPCIONADICIONAL, HORAS, VALORHORA, VALORHORA_S_IVA, TOTAL, IDTECNICO, IDTECNICO2, USUARIO, "
                          "PRIORIDAD, FECHAESTINICIO, FECHAESTFIN, FECHAREALINICIO, FECHAREALFIN, IDESTADO) "
                          "VALUES ('OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Statement diary(m_db, "INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, MATRICULA, "
+    BatchInsert diary(m_db, "INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, MATRICULA, "
                           "IDTECNICO, IDTECNICO2, IDTAREA, DESCRIPCION, OBSERVACIONES, FECHAINICIO, FECHAFIN, MINUTOS, "
                           "USUARIO, PRIORIDAD) VALUES (?,'OT',?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Statement status(m_db, "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, "
+    BatchInsert status(m_db, "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, "
                            "USUARIO, CUENTA, OBSERVACIONES, SECUENCIA, IdTecnico) VALUES (?,?,'OT',?,?,?,?,?,?,?,?,?)");
-    Statement supply(m_db,
+    BatchInsert supply(m_db,
                      "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDARTICULO, DESCRIPCION, "
                      "IDUNIDAD, IDUNIDADBASE, CANTIDAD, CANTIDADUD, IMPORTE, IMPORTE_S_IVA, TOTAL, ALICIVA, IDLISTA, "
                      "IDDEPOSITO) VALUES ('OT',?,0,?,?,?,?,?,?,?,?,?,?,21,'   1','   1')");
-    Statement stock(
+    BatchInsert stock(
         m_db,
         "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDARTICULO, "
         "Descripcion, IdUnidad, CANTIDAD, CantidadUD, IdUnidadBase, IdMotivoStock, PrecioVenta, Costo, "
@@ -73,6 +73,8 @@ void Generator::makeOrdersAndTasks() {
                        "INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, IdComprobanteOrigen, Frecuencia, "
                        "CADA, Fecha_Inicio, Repeticiones, Total_Repeticiones, Principal, usuarios_si_fin, Medidas, "
                        "solodiaslaborables, finalizado, actualizado) VALUES (?,?,?,NULL,'M',?,?,?,0,1,'',?,1,0,0)");
+
+    BatchInsert control(m_db, "INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA) VALUES (?,?,?,?)");
 
     static const QList<int> prio = {1, 2, 3, 4};
     const QList<TaskType>& types = taskTypes();
@@ -85,7 +87,7 @@ void Generator::makeOrdersAndTasks() {
     for (int i = 0; i < placeholderTasks && taskIndex < m_opt.tasks; ++i, ++taskIndex) {
         const TaskType& t = m_rng.pick(types);
         const QDateTime start = workTime(m_today.addDays(m_rng.between(0, 10)));
-        task.run({QStringLiteral("999000000000X"), i + 1, t.id, t.description, QVariant(), t.minutes, t.rate,
+        task.add({QStringLiteral("999000000000X"), i + 1, t.id, t.description, QVariant(), t.minutes, t.rate,
                   round2(t.rate / 1.21), round2(t.rate * t.minutes / 60.0), code4(m_rng.between(1, 6)), QVariant(), user(),
                   prio.at(m_rng.weighted({15, 35, 40, 10})), iso(start), iso(start.addSecs(t.minutes * 60)), QVariant(),
                   QVariant(), code4(1)});
@@ -132,7 +134,7 @@ void Generator::makeOrdersAndTasks() {
             const QString note = m_rng.chance(30) ? QStringLiteral("{\\rtf1\\ansi\\deff0 %1\\par Equipo: %2\\par}")
                                                         .arg(fault, unitPtr ? unitPtr->model : QStringLiteral("-"))
                                                   : QString();
-            task.run({id, s, t.id, t.description, note.isEmpty() ? QVariant() : QVariant(note), minutes, t.rate,
+            task.add({id, s, t.id, t.description, note.isEmpty() ? QVariant() : QVariant(note), minutes, t.rate,
                       round2(t.rate / 1.21), total, taskTech, tech2.isEmpty() ? QVariant() : QVariant(tech2), user(),
                       priority, iso(start), iso(start.addSecs(minutes * 60)), started ? QVariant(iso(start)) : QVariant(),
                       final ? QVariant(iso(realEnd)) : QVariant(), code4(state)});
@@ -149,7 +151,7 @@ void Generator::makeOrdersAndTasks() {
                                  : st == 3 ? start
                                            : (final ? realEnd : start.addSecs(minutes * 30));
                 if (st == 7) when = realEnd.addDays(2);
-                status.run({++m_movement[unitCode], unitCode, id, t.id, code4(st), iso(when), user(), c.code,
+                status.add({++m_movement[unitCode], unitCode, id, t.id, code4(st), iso(when), user(), c.code,
                             st == 1 ? QVariant(QStringLiteral("Alta de la tarea")) : QVariant(), s, taskTech});
             }
 
@@ -159,7 +161,7 @@ void Generator::makeOrdersAndTasks() {
                 for (int p = 0; p < parts; ++p) {
                     const int mins = std::max(15, worked / parts);
                     const QDateTime from = start.addSecs(p * mins * 60);
-                    diary.run({++diaryNo, id, isoDay(from.date()), c.code, unitPtr ? QVariant(unitPtr->plate) : QVariant(),
+                    diary.add({++diaryNo, id, isoDay(from.date()), c.code, unitPtr ? QVariant(unitPtr->plate) : QVariant(),
                                taskTech, tech2.isEmpty() ? QVariant() : QVariant(tech2), t.id, t.description,
                                p == 0 ? QVariant(QStringLiteral("{\\rtf1\\ansi %1}").arg(fault)) : QVariant(), iso(from),
                                iso(from.addSecs(mins * 60)), mins, user(), priority});
@@ -183,11 +185,11 @@ void Generator::makeOrdersAndTasks() {
                 // IMPORTE and IMPORTE_S_IVA are the unit's price with and without VAT; TOTAL is the
                 // line's, IMPORTE times CANTIDAD.
                 const double unitWithVat = round2(a.price * 1.21);
-                supply.run({id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
+                supply.add({id, l, QString::fromUtf8(a.id), QString::fromUtf8(a.description), QString::fromLatin1(a.unit),
                             QString::fromLatin1(a.unit), qty, qty, unitWithVat, a.price, round2(unitWithVat * qty)});
                 const QDate used = firstStart <= m_today ? firstStart : m_today;
                 const Lot lot = m_stock.take(QString::fromUtf8(a.id), qty, used);
-                stock.run({QStringLiteral("OT"), id, l, isoDay(used), QString::fromUtf8(a.id),
+                stock.add({QStringLiteral("OT"), id, l, isoDay(used), QString::fromUtf8(a.id),
                            QString::fromUtf8(a.description), QString::fromLatin1(a.unit), -qty, -qty,
                            QString::fromLatin1(a.unit), code4(4), a.price, a.cost, tech, unitCode, lot.number,
                            lot.controlledBy.isEmpty() ? QVariant() : QVariant(lot.controlledBy),
@@ -197,7 +199,7 @@ void Generator::makeOrdersAndTasks() {
         net += supplies;
         const bool cancelled = anyCancelled && allFinal && m_rng.chance(50);
         const bool finished = allFinal && !cancelled;
-        order.run({id,
+        order.add({id,
                    QStringLiteral("0001"),
                    num8(number),
                    isoDay(orderDate),
@@ -229,7 +231,7 @@ void Generator::makeOrdersAndTasks() {
                    c.cuit,
                    iso(dt(orderDate, QTime(9, 0))),
                    iso(dt(orderDate, QTime(9, 0)))});
-        controlNumber(QStringLiteral("OT"), id);
+        control.add({QStringLiteral("OT"), id.left(4), id.mid(4, 8), id.right(1)});
         ++m_res.orders;
 
         if (finished && lastEnd.isValid() && m_rng.chance(60)) {

@@ -144,16 +144,16 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers) {
          schema::sqlite::column(db, "SELECT IDCOMPROBANTE_ORIGEN FROM MV_APLICACION WHERE TCO_ORIGEN = 'OT'"))
         invoiced.insert(v.toString());
 
-    Statement observ(db, "INSERT INTO V_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, IMPORTE, "
+    BatchInsert observ(db, "INSERT INTO V_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, IMPORTE, "
                          "IMPORTE_S_IVA, FECHAVJ, NROVIAJE) VALUES (?,?,0,?,?,?,?,?,?)");
     Statement other(db, "UPDATE V_MV_CPTE SET ImporteOtrosConceptos = ?, Importe_S_IVA = Importe_S_IVA + ?, "
                         "NetoGravado = NetoGravado + ?, ImporteIVA = ImporteIVA + ?, IMPORTE = IMPORTE + ? "
                         "WHERE TC = 'OT' AND IDCOMPROBANTE = ?");
-    Statement doc(
+    BatchInsert doc(
         db, "INSERT INTO V_MV_CPTEDOC (TC, IDCOMPROBANTE, IDCOMPLEMENTO, DOCUMENTO, OBSERVACION) VALUES ('OT',?,0,?,?)");
-    Statement others(db, "INSERT INTO V_MV_CPTETERCEROS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, fecha, PROVEEDOR, DESCRIPCION, "
+    BatchInsert others(db, "INSERT INTO V_MV_CPTETERCEROS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, fecha, PROVEEDOR, DESCRIPCION, "
                          "FECHAENVIADO, FECHARECIBIDO) VALUES ('OT',?,0,?,?,?,?,?)");
-    Statement commission(db, "INSERT INTO V_MV_CPTEENCOMISION (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDVENDEDOR, PORCENTAJE, "
+    BatchInsert commission(db, "INSERT INTO V_MV_CPTEENCOMISION (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDVENDEDOR, PORCENTAJE, "
                              "IMPORTE) VALUES (?,?,0,?,?,?)");
 
     static const QList<QString> headerNotes = {
@@ -195,54 +195,54 @@ void WriteVoucherSideTables(Context& ctx, const QList<QString>& suppliers) {
         const bool finished = o.at(5).toInt() != 0, cancelled = o.at(6).toInt() != 0;
         const bool first = n++ < 3; // every kind of row, whatever the size
         if (first || rng.chance(20))
-            observ.run({QStringLiteral("OT"), id, QStringLiteral("EN"), rng.pick(headerNotes), QVariant(), QVariant(),
+            observ.add({QStringLiteral("OT"), id, QStringLiteral("EN"), rng.pick(headerNotes), QVariant(), QVariant(),
                         QVariant(), QVariant()});
         // travel expenses of orders not yet invoiced, part of the order's amount
         double otherConcepts = 0;
         if (!cancelled && !invoiced.contains(id) && (first || rng.chance(12))) {
             const double amount = 500.0 * rng.between(12, 40);
             otherConcepts = amount;
-            observ.run({QStringLiteral("OT"), id, QStringLiteral("OC"), QStringLiteral("TRASLADO Y VIATICOS DEL TECNICO"),
+            observ.add({QStringLiteral("OT"), id, QStringLiteral("OC"), QStringLiteral("TRASLADO Y VIATICOS DEL TECNICO"),
                         round2(amount * 1.21), amount, isoDay(start), QVariant()});
             other.run({amount, amount, amount, round2(amount * 0.21), round2(amount * 1.21), id});
         }
         if (first || rng.chance(15)) {
             const auto& [file, what] = rng.pick(documents);
-            doc.run({id, QStringLiteral("OT-%1-%2-%3").arg(branchOf(id), numberOf(id), file), what});
+            doc.add({id, QStringLiteral("OT-%1-%2-%3").arg(branchOf(id), numberOf(id), file), what});
         }
         if (!workshops.isEmpty() && (first || rng.chance(6))) {
             const QDate sent = start.addDays(1);
             const QDate back = sent.addDays(rng.between(4, 12));
-            others.run({id, isoDay(start), rng.pick(workshops), rng.pick(outsideWork), isoDay(sent),
+            others.add({id, isoDay(start), rng.pick(workshops), rng.pick(outsideWork), isoDay(sent),
                         back <= ctx.today ? QVariant(isoDay(back)) : QVariant()});
         }
         if (finished && !cancelled && rates.contains(o.at(3).toString())) {
             const int rate = rates.value(o.at(3).toString());
-            commission.run(
+            commission.add(
                 {QStringLiteral("OT"), id, o.at(3), rate, round2((o.at(4).toDouble() + otherConcepts) * rate / 100.0)});
         }
     }
 
     // Invoices: the bank details at the foot of some (the seller's commission is the order's).
     const QList<QVariantList> invoices = rows(db, "SELECT IDCOMPROBANTE, CUENTA FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY ID");
-    Statement file(db, "INSERT INTO MA_CUENTAS_ARCHIVOS_RELACIONADOS (CUENTA, RUTA_ARCHIVO, OBSERVACIONES, ESPRESUPUESTO, "
+    BatchInsert file(db, "INSERT INTO MA_CUENTAS_ARCHIVOS_RELACIONADOS (CUENTA, RUTA_ARCHIVO, OBSERVACIONES, ESPRESUPUESTO, "
                        "NROPRESUPUESTO) VALUES (?,?,?,?,?)");
     n = 0;
     for (const QVariantList& f : invoices) {
         const QString id = f.at(0).toString();
         const bool first = n++ < 2;
         if (first || rng.chance(30))
-            observ.run({QStringLiteral("FC"), id, QStringLiteral("PP"),
+            observ.add({QStringLiteral("FC"), id, QStringLiteral("PP"),
                         QStringLiteral("Transferencias: Banco de Galicia, CBU 0070999020000040123456."), QVariant(),
                         QVariant(), QVariant(), QVariant()});
         if (first || rng.chance(10)) // the invoice sent by mail as a PDF
-            file.run({f.at(1), id + QStringLiteral(".PDF"), id + QStringLiteral(".PDF"), 0, id});
+            file.add({f.at(1), id + QStringLiteral(".PDF"), id + QStringLiteral(".PDF"), 0, id});
     }
     // Budgets sent to the customer with the link to sign them.
     n = 0;
     for (const QVariantList& p : rows(db, "SELECT IDCOMPROBANTE, CUENTA FROM V_MV_CPTE WHERE TC = 'PR' ORDER BY ID")) {
         if (n++ < 2 || rng.chance(60))
-            file.run({p.at(1), p.at(0).toString() + QStringLiteral(".PDF"), p.at(0).toString() + QStringLiteral(".PDF"), 1,
+            file.add({p.at(1), p.at(0).toString() + QStringLiteral(".PDF"), p.at(0).toString() + QStringLiteral(".PDF"), 1,
                       p.at(0)});
     }
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <malloc.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,6 +25,14 @@ void usage(QTextStream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the engine starts: nothing here reads its memory statistics, and keeping them takes
+    // a global lock on every allocation of a load that makes hundreds of millions.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // Memory freed (the engine's sort buffers of each index, the lists of one area) stays with
+    // the process for the next use instead of going back to the system and being faulted in
+    // afresh, which costs far more than the work done in it on a virtual machine.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
