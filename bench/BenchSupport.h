@@ -8,6 +8,7 @@
 #include "platform/ado/sqlite/Translator.h"
 #include "support/SentenciasMotor.h"
 #include "CosteDePagina.h"
+#include "base/Memoria.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -22,6 +23,10 @@
 #include <vector>
 
 namespace bench {
+
+// The program keeps the memory it frees (its start calls base::ConservaMemoriaLiberada): every
+// benchmark runs under the same policy, the program's side and its baseline alike.
+inline const bool kMemoriaComoElPrograma = (base::ConservaMemoriaLiberada(), true);
 
 // The best of `runs` runs of f, in milliseconds: the least disturbed by the rest of the machine.
 template <typename F>

@@ -5,6 +5,7 @@
 #include "base/ArchivoSeguro.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "base/Memoria.h"
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
 #include "data/ModGlobalErrores.h"
@@ -61,6 +62,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    base::ConservaMemoriaLiberada();
     Aplicacion app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("agenda"));
     QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
