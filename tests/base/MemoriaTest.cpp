@@ -14,7 +14,7 @@ void* volatile g_bloque = nullptr;
 // the list again faults no page in afresh.
 TEST(Memoria, UnBloqueGrandeLiberadoQuedaParaLaProximaCarga) {
     base::ConservaMemoriaLiberada();
-    constexpr size_t kBloque = 24u * 1024 * 1024;
+    constexpr size_t kBloque = 48u * 1024 * 1024; // above the largest threshold for mapping a block
     const size_t mapeadoAntes = mallinfo2().hblkhd;
     g_bloque = std::malloc(kBloque);
     ASSERT_NE(g_bloque, nullptr);
