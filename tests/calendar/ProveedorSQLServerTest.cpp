@@ -4,6 +4,7 @@
 #include "CalendarFixture.h"
 #include "calendar/SQLDataHelper.h"
 #include "platform/calendarcontrol/Recurrence.h"
+#include "support/ZoneScope.h"
 #include <gtest/gtest.h>
 
 using namespace calendartest;
@@ -346,23 +347,22 @@ TEST_F(ProveedorSQLServer, EventsReadTogetherKeepTheTextsOfTheirOwnRows) {
 TEST_F(ProveedorSQLServer, ASeriesFromADayWithoutMidnightIsStoredAndReadBack) {
     // In Santiago the midnight of 7 September 2025 does not exist; a daily series from that day
     // keeps its first day and its end.
-    const QByteArray antes = qgetenv("TZ");
-    qputenv("TZ", "America/Santiago");
-    tzset();
-    EventPtr m = evento(QStringLiteral("Guardia"), dt(2025, 9, 7, 9, 0), 60);
-    PatternPtr p = m->makeRecurring();
-    p->setRecurrenceType(RecurrenceDaily);
-    p->setEndMethod(EndByDate);
-    p->setEndDate(QDate(2025, 9, 9));
-    m->updateRecurrence(p);
-    const bool guardado = control->addEvent(m);
-    abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
+    bool guardado = false;
+    QString inicio;
     QStringList vistos;
-    for (QDate x(2025, 9, 5); x <= QDate(2025, 9, 10); x = x.addDays(1)) vistos << asuntos(delDia(x));
-    const QString inicio = valor("SELECT PatternStartDate FROM CalendarRecurrencePatterns").toString();
-    if (antes.isEmpty()) qunsetenv("TZ");
-    else qputenv("TZ", antes);
-    tzset();
+    {
+        testsupport::ZoneScope zona("America/Santiago");
+        EventPtr m = evento(QStringLiteral("Guardia"), dt(2025, 9, 7, 9, 0), 60);
+        PatternPtr p = m->makeRecurring();
+        p->setRecurrenceType(RecurrenceDaily);
+        p->setEndMethod(EndByDate);
+        p->setEndDate(QDate(2025, 9, 9));
+        m->updateRecurrence(p);
+        guardado = control->addEvent(m);
+        abreProveedor(QStringLiteral(" and NOMBREAGENDA = 'ADMIN' "));
+        for (QDate x(2025, 9, 5); x <= QDate(2025, 9, 10); x = x.addDays(1)) vistos << asuntos(delDia(x));
+        inicio = valor("SELECT PatternStartDate FROM CalendarRecurrencePatterns").toString();
+    }
     ASSERT_TRUE(guardado);
     EXPECT_EQ(inicio, QStringLiteral("2025-09-07 00:00:00"));
     EXPECT_EQ(vistos, (QStringList{"Guardia 07/09 09:00", "Guardia 08/09 09:00", "Guardia 09/09 09:00"}));

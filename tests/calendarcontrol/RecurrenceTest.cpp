@@ -3,6 +3,7 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
+#include "support/ZoneScope.h"
 #include <gtest/gtest.h>
 #include <ctime>
 #include <random>
@@ -324,22 +325,7 @@ TEST(Recurrence, OptionWordsRoundTripForEveryType) {
 namespace {
 
 // Runs the local clock in another zone while it lives.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_had) qputenv("TZ", m_old);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using LocalZone = testsupport::ZoneScope;
 
 QDateTime at(int y, int m, int day, int h, int min = 0) { return QDateTime(d(y, m, day), QTime(h, min)); }
 
