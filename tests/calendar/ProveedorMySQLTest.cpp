@@ -215,6 +215,8 @@ TEST_F(ProveedorMySQL, CreateChangeMoveDeleteAndASeriesRoundTrip) {
     QStringList vistos;
     for (QDate x(2025, 3, 10); x <= QDate(2025, 3, 21); x = x.addDays(1))
         for (const EventPtr& ev : delDia(x)) vistos << ev->startTime().toString(QStringLiteral("dd HH:mm"));
+    // The provider hands a day's events in no set order (the view places them by their times).
+    vistos.sort();
     EXPECT_EQ(vistos, (QStringList{"10 17:30", "11 19:00", "12 09:00", "12 17:30", "14 17:30", "17 17:30", "18 17:30",
                                    "19 17:30", "20 17:30", "21 17:30"}));
     // Deleting the series and the event leaves the store empty.
