@@ -3,6 +3,7 @@
 // and dates the company database keeps, and a small row reader for what an area reads back from
 // the rows written before it.
 #include "schema/SqliteUtil.h"
+#include "platform/ado/DateText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -56,36 +57,14 @@ inline QDateTime dt(const QDate& d, const QTime& t) { return QDateTime(d, t, Qt:
 
 inline QString code4(int n) { return QString::number(n).rightJustified(4, QLatin1Char(' ')); }
 inline QString num8(int n) { return QString::number(n).rightJustified(8, QLatin1Char('0')); }
-// "yyyy-MM-dd HH:mm:ss", written digit by digit into the text: the generic date formatting, and
-// even printf, are a large share of the run time of a big database.
+// "yyyy-MM-dd HH:mm:ss", written digit by digit by the data layer's own date writer: the generic
+// date formatting, and even printf, are a large share of the run time of a big database.
 inline QString isoText(const QDate& d, const QTime& t) {
     int y, m, day;
     d.getDate(&y, &m, &day);
-    const int h = t.hour(), mi = t.minute(), s = t.second();
-    if (y < 0 || y > 9999 || h < 0 || mi < 0 || s < 0) { // not a stored date: printf's own form
-        char buf[40];
-        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, h, mi, s);
-        return QString::fromLatin1(buf, std::min(n, 19));
-    }
-    QString out(19, Qt::Uninitialized);
-    QChar* c = out.data();
-    auto two = [&c](int v) {
-        *c++ = QLatin1Char(static_cast<char>('0' + v / 10));
-        *c++ = QLatin1Char(static_cast<char>('0' + v % 10));
-    };
-    two(y / 100);
-    two(y % 100);
-    *c++ = QLatin1Char('-');
-    two(m);
-    *c++ = QLatin1Char('-');
-    two(day);
-    *c++ = QLatin1Char(' ');
-    two(h);
-    *c++ = QLatin1Char(':');
-    two(mi);
-    *c++ = QLatin1Char(':');
-    two(s);
-    return out;
+    char buf[40];
+    const int n = ado::datetext::isoChars(ado::datetext::Parts{y, m, day, t.hour(), t.minute(), t.second(), 0, true}, buf);
+    return QString::fromLatin1(buf, n);
 }
 inline QString iso(const QDateTime& d) { return isoText(d.date(), d.time()); }
 inline QString isoDay(const QDate& d) { return isoText(d, QTime(0, 0)); }

@@ -2,12 +2,12 @@
 //   agenda-demodb --out DIR [--name DEMO] [--tasks N] [--seed S] [--fecha dd/mm/aaaa] [--force]
 #include "tools/demodb/DemoGenerator.h"
 
+#include "base/Memoria.h"
 #include "base/VbError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-#include <malloc.h>
 #include <sqlite3.h>
 
 namespace {
@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     // Memory freed (the engine's sort buffers of each index, the lists of one area) stays with
     // the process for the next use instead of going back to the system and being faulted in
     // afresh, which costs far more than the work done in it on a virtual machine.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    base::ConservaMemoriaLiberada(1L << 30);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
