@@ -729,9 +729,12 @@ void FrmCargaTareas::PideCargaRapida() {
 }
 
 // A failed read leaves the grids as they are, as it did when the start-up read them among its steps.
+// On a big company the counts take seconds: the operator who opened the frame sees the wait.
 void FrmCargaTareas::leeCargaRapida() {
     m_cargaRapidaPendiente = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     base::RunSteps({[this] { CargaRapida(m_modelo); }}, base::SkipSilently);
+    QApplication::restoreOverrideCursor();
 }
 
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
