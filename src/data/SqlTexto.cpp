@@ -1,5 +1,9 @@
 #include "data/SqlTexto.h"
 #include <array>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace data::sqltexto {
 
@@ -179,34 +183,59 @@ inline bool empiezaCon(const char16_t* p, qsizetype n, qsizetype i, const char* 
         if (i >= n || pliega(p[i]) != char16_t(palabra[k])) return false;
     return true;
 }
+
+// Looks at a character that may start one of the words. Most such letters start none (the C of
+// "CUENTA", the T of "TOTAL"): the second letter, which for every word is an ASCII letter no other
+// character folds to, turns them away before the whole word is compared.
+inline void miraInicial(const char16_t* p, qsizetype n, qsizetype i, PalabrasDeEnvio& r) {
+    const char16_t segunda = i + 1 < n ? char16_t(p[i + 1] | 0x20) : 0;
+    switch (p[i] | 0x20) {
+    case u'c':
+        if (segunda == u'r') r.create = r.create || empiezaCon(p, n, i, "create");
+        break;
+    case u'd':
+        if (segunda == u'r') r.drop = r.drop || empiezaCon(p, n, i, "drop");
+        else if (segunda == u'e') r.del = r.del || empiezaCon(p, n, i, "delete");
+        break;
+    case u't':
+        if (segunda == u'r') r.trans = r.trans || empiezaCon(p, n, i, "trans");
+        break;
+    case u'`': // '@' (and the backquote, which the word turns away)
+        if (segunda == u'a') r.admin = r.admin || empiezaCon(p, n, i, "@admin_");
+        break;
+    default: break;
+    }
+}
 } // namespace
 
 PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql) {
     PalabrasDeEnvio r;
     const char16_t* p = sql.utf16();
     const qsizetype n = sql.size();
-    // No character outside ASCII folds to the first letter of any of the words: only the ASCII
-    // ones are looked at there, and most characters are passed over by one look-up.
-    static constexpr auto primeras = [] {
-        std::array<bool, 128> t{};
-        for (char c : {'c', 'C', 'd', 'D', 't', 'T', '@'}) t[size_t(c)] = true;
-        return t;
-    }();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] >= 0x80 || !primeras[p[i]]) continue;
-        switch (p[i]) {
-        case u'c':
-        case u'C': r.create = r.create || empiezaCon(p, n, i, "create"); break;
-        case u'd':
-        case u'D':
-            r.drop = r.drop || empiezaCon(p, n, i, "drop");
-            r.del = r.del || empiezaCon(p, n, i, "delete");
-            break;
-        case u't':
-        case u'T': r.trans = r.trans || empiezaCon(p, n, i, "trans"); break;
-        case u'@': r.admin = r.admin || empiezaCon(p, n, i, "@admin_"); break;
-        default: break;
+    // No character outside ASCII folds to the first letter of any of the words, and a character
+    // with 0x20 set on is one of "c", "d", "t" or "`" only when it is one of them in either case
+    // (or "@"): the candidates are told from the rest by that one test, eight characters at a time
+    // where the processor allows, and only they are looked at.
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i bajo = _mm_set1_epi16(0x20);
+    const __m128i c = _mm_set1_epi16(u'c'), d = _mm_set1_epi16(u'd'), t = _mm_set1_epi16(u't'),
+                  a = _mm_set1_epi16(u'`');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), bajo);
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, c), _mm_cmpeq_epi16(v, d)),
+                                       _mm_or_si128(_mm_cmpeq_epi16(v, t), _mm_cmpeq_epi16(v, a)));
+        // each character is two bits of the mask
+        for (unsigned bits = unsigned(_mm_movemask_epi8(m)); bits;) {
+            const int byte = std::countr_zero(bits);
+            bits &= ~(3u << byte);
+            miraInicial(p, n, i + byte / 2, r);
         }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t x = char16_t(p[i] | 0x20);
+        if (x == u'c' || x == u'd' || x == u't' || x == u'`') miraInicial(p, n, i, r);
     }
     return r;
 }

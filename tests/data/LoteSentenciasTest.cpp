@@ -290,10 +290,25 @@ TEST(PalabrasDeEnvio, SeHallanComoLasHallaUnaBusquedaSinMayusculas) {
         "UPDATE T SET A = 'DESCRIPCIÓN ÑANDÚ', B = 'CREAT', C = 'DRO', D = 'TRAN', E = '@ADMIN'",
         "cReAtE",
         "",
+        // characters whose low byte is a first or second letter, which must not be taken for it
+        "UPDATE T SET A = '\u0143REATE \u0154RANS \u0144rop D\u0172OP \u0140ADMIN_ @\u0141DMIN_'",
+        "DELETE",
+        "DELET",
+        "@ADMIN",
+        "X@admin_",
     };
-    for (const char* t : textos) {
-        const QString s = QString::fromUtf8(t);
-        SCOPED_TRACE(t);
+    std::vector<QString> casos;
+    for (const char* t : textos) casos.push_back(QString::fromUtf8(t));
+    // Each word at every place of a text read eight characters at a time, cut short at its end too.
+    for (const char* w : {"create", "DrOp", "DELETE", "tRaNs", "@Admin_", "TRAN\u017F"})
+        for (int antes = 0; antes < 19; ++antes)
+            for (int despues : {0, 1, 7, 9}) {
+                const QString palabra = QString::fromUtf8(w);
+                casos.push_back(QString(antes, u'x') + palabra + QString(despues, u'y'));
+                casos.push_back(QString(antes, u'x') + palabra.left(palabra.size() - 1));
+            }
+    for (const QString& s : casos) {
+        SCOPED_TRACE(s.toStdString());
         const data::sqltexto::PalabrasDeEnvio w = data::sqltexto::BuscaPalabrasDeEnvio(s);
         EXPECT_EQ(w.create, s.contains(QLatin1String("CREATE"), Qt::CaseInsensitive));
         EXPECT_EQ(w.drop, s.contains(QLatin1String("DROP"), Qt::CaseInsensitive));
