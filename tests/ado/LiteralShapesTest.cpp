@@ -58,6 +58,14 @@ TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
          "SELECT A FROM T WHERE CONVERT(VARCHAR(8), F, 112) = ?n AND CONVERT(INT, ?n, 0) > ?i | 20260305,7,2"},
         {"SELECT A FROM T WHERE B IN (SELECT CONVERT(VARCHAR, ISNULL(F, 3), 103) FROM T2 WHERE C = 4)",
          "SELECT A FROM T WHERE B IN (SELECT CONVERT(VARCHAR, ISNULL(F, ?i), 103) FROM T2 WHERE C = ?i) | 3,4"},
+        {"SELECT A FROM T WHERE TRY_CONVERT(VARCHAR(10), F, 103) = 'x' AND try_convert(INT, B, 0) > 2",
+         "SELECT A FROM T WHERE TRY_CONVERT(VARCHAR(10), F, 103) = ?s AND try_convert(INT, B, 0) > ?i | x,2"},
+        // words of every length up to and past eight letters, in either case, at the end of the text
+        {"UPDATE Tabla_Larga SET nvarchar_x = 1, ab = 'y' WHERE CodigoLargo = 2 AND b IN (SELECT x FROM t) ORDER BY q",
+         "UPDATE Tabla_Larga SET nvarchar_x = ?i, ab = ?s WHERE CodigoLargo = ?i AND b IN (SELECT x FROM t) ORDER BY q | 1,y,2"},
+        {"select a from t where b = 1 order by 1", "select a from t where b = ?i order by 1 | 1"},
+        {"SELECT CAST(A AS nvarchar(30)), CAST(B AS VarBinary(8)) FROM T WHERE C = 'z'",
+         "SELECT CAST(A AS nvarchar(30)), CAST(B AS VarBinary(8)) FROM T WHERE C = ?s | z"},
         {"SELECT LEFT(A, 2), COUNT(*) FROM T WHERE B = 1 GROUP BY LEFT(A, 2), CASE WHEN C > 5 THEN 'x' ELSE 'y' END "
          "HAVING COUNT(*) > 3 ORDER BY 1",
          "SELECT LEFT(A, 2), COUNT(*) FROM T WHERE B = ?i GROUP BY LEFT(A, 2), CASE WHEN C > 5 THEN 'x' ELSE 'y' END "
@@ -73,6 +81,83 @@ TEST(LiteralShapes, WhatIsTakenOutAndWhatStays) {
         {"SELECT A FROM T WHERE B = 'unclosed", "<as written>"},
     };
     for (const auto& c : cases) EXPECT_EQ(shapeOf(QString::fromUtf8(c.sql), {7}).toStdString(), c.shape) << c.sql;
+}
+
+// A statement read against a shape already known gives what parameterize() gives it, or nothing:
+// every statement of the list is read against the shape of every other, and wherever the reading
+// succeeds the shape and the values (their types too) must be parameterize()'s own; wherever
+// parameterize() writes the same shape, the reading must succeed.
+TEST(LiteralShapes, AStatementReadAgainstAKnownShapeGetsWhatParameterizeGivesIt) {
+    const QString pua = QString(QChar(char16_t(0xE073)));
+    const QString ins = QStringLiteral("INSERT INTO T (A, B, C, D, E) VALUES (");
+    const QStringList sentencias = {
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 45)",
+        ins + "'PR', '00013Y', '06/03/2026 11:00', '1120100002', 7)",
+        ins + "N'OT', 'D''Angelo', '31/12/2026', '  12 ', 0)",
+        ins + "'OT', '00012X', '31/02/2026', '1120100001', 45)",
+        ins + "'OT', '00012X', 'ayer', '1120100001', 45)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', 'x112', 45)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 4.5)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 1e3)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 0x10)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 1234567890123456789)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 123456789012345678)",
+        ins + "'OT', '-- no', '/* tampoco', '?', 45)",
+        ins + "'OT', '?" + pua + "', '', 'N''x''', 45)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 45) -- fin",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 45",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 45a)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', .5)",
+        ins + "'OT', '00012X', '05/03/2026 10:15', '1120100001', 'sin cerrar)",
+        ins + "'OT', XN'00012X', '05/03/2026 10:15', '1120100001', 45)",
+        ins + "'OT', X '00012X', '05/03/2026 10:15', '1120100001', 45)",
+        ins + "'OT', X'00012X', '05/03/2026 10:15', '1120100001', 45)",
+        ins + "'OT', X N'00012X', '05/03/2026 10:15', '1120100001', 45)",
+        "UPDATE T SET A = 'x', F = '05/03/2026' WHERE K = 12 AND [a'b] = 3",
+        "UPDATE T SET A = 'y', F = '06/03/2026' WHERE K = 13 AND [a'b] = 4",
+        "UPDATE T SET A = 'y', F = '06/03/2026' WHERE K = 13 AND [a'c] = 4",
+        "SELECT 'a' AS X, 1 FROM T WHERE A = 2 ORDER BY 1",
+        "SELECT 'b' AS X, 1 FROM T WHERE A = 3 ORDER BY 1",
+        "SELECT 'a' AS X, 1 FROM T WHERE A = 3 ORDER BY 1",
+        "SELECT A FROM T WHERE B = 1 /* 'c' */ AND C = 'd'",
+        "SELECT A FROM T WHERE B = 2 /* 'c' */ AND C = 'e'",
+        "DELETE FROM T WHERE A = 'x' AND B = -1.5",
+        "DELETE FROM T WHERE A = 'x' AND B = --1.5\n",
+        "DELETE FROM T WHERE A = 'x' AND B = -2.5",
+    };
+    struct Leida {
+        bool ok = false;
+        QString shape;
+        QVariantList values;
+        int caller = 0;
+    };
+    auto lee = [](const QString& sql) {
+        Leida r;
+        r.ok = ado::sqlite::parameterize(sql, {}, r.shape, r.values, r.caller);
+        return r;
+    };
+    int leidas = 0;
+    for (const QString& a : sentencias) {
+        const Leida base = lee(a);
+        if (!base.ok || base.caller != 0) continue;
+        const ado::sqlite::KnownShape conocida(base.shape);
+        for (const QString& b : sentencias) {
+            SCOPED_TRACE((a + QStringLiteral("  <-  ") + b).toStdString());
+            const Leida propia = lee(b);
+            QVariantList valores;
+            const bool ok = ado::sqlite::parameterizeLike(b, conocida, valores);
+            const bool igual = propia.ok && propia.shape == base.shape;
+            EXPECT_EQ(ok, igual);
+            if (!ok || !igual) continue;
+            ++leidas;
+            ASSERT_EQ(valores.size(), propia.values.size());
+            for (qsizetype k = 0; k < valores.size(); ++k) {
+                EXPECT_EQ(valores[k].typeId(), propia.values[k].typeId()) << k;
+                EXPECT_EQ(valores[k], propia.values[k]) << k;
+            }
+        }
+    }
+    EXPECT_GE(leidas, 40);
 }
 
 // An expression of the select list and its twin in GROUP BY come out of the translation as one

@@ -13,6 +13,8 @@
 #include "platform/ado/Backend.h"
 #include "support/Instantanea.h"
 #include <gtest/gtest.h>
+#include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 using datatest::BaseFixture;
@@ -209,9 +211,10 @@ TEST(MarcasAdmin, UnTextoSinMarcaPasaSinCopiarse) {
     EXPECT_EQ(QuitaMarcasAdmin(marcada), QStringLiteral("SELECT * FROM MA_CUENTAS WHERE X = '@ADMIN_Y'"));
 }
 
-// A long batch of statements that read alike: its shape is translated once and prepared once, and
-// every row keeps its own values: texts bound from the statement's own room (short, long, beyond the
-// room's first block, outside ASCII, with a quote) and day-first dates stored as ISO.
+// A long batch of statements that read alike: its shape is read from the first, translated once and
+// prepared once, and every row keeps its own values: texts bound from the statement's own room
+// (short, long, beyond the room's first block, outside ASCII, with a quote) and day-first dates
+// stored as ISO.
 TEST_F(LoteSentencias, MilGemelasSeTraducenYPreparanUnaVezYCadaFilaGuardaSusValores) {
     abre();
     auto* motor = dynamic_cast<ado::sqlite::SqliteBackend*>(db().gCnn->backend());
@@ -241,11 +244,13 @@ TEST_F(LoteSentencias, MilGemelasSeTraducenYPreparanUnaVezYCadaFilaGuardaSusValo
                           .arg(i % 240 + 15);
     const quint64 preparadas = motor->statementsPrepared();
     const std::uint64_t traducciones = ado::sqlite::translationsRequested();
+    const std::uint64_t leidas = ado::sqlite::statementsReadWordByWord();
     bool fallo = true;
     long nativo = 99;
     EXPECT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
     EXPECT_FALSE(fallo);
     EXPECT_EQ(ado::sqlite::translationsRequested() - traducciones, 1u) << "the shape is translated once for the batch";
+    EXPECT_EQ(ado::sqlite::statementsReadWordByWord() - leidas, 1u) << "the twins are read against the first one's shape";
     EXPECT_LE(motor->statementsPrepared() - preparadas, 1u) << "the twins run as one prepared statement";
 
     const auto d = antes.cambiosHasta(toma());
@@ -272,6 +277,51 @@ TEST_F(LoteSentencias, MilGemelasSeTraducenYPreparanUnaVezYCadaFilaGuardaSusValo
     sqlite3_finalize(st);
     EXPECT_EQ(filas, 1000);
     EXPECT_EQ(malas, 0);
+}
+
+// A batch whose statements change shape from one to the next (a date-like or number-like text where
+// the one before had a plain text, a fraction where it had a whole number, a keyword where it had a
+// value) stores the very rows the same statements store sent one by one.
+TEST_F(LoteSentencias, FormasQueCambianEntreGemelasGuardanLoMismoQueUnaPorUna) {
+    abre();
+    auto fila = [](int id, const char* descripcion, const char* observaciones, const char* minutos) {
+        return QStringLiteral("INSERT INTO V_MV_DIARIOS (IDDIARIO, TC, IDCOMPROBANTE, FECHA, CUENTA, IDTECNICO, "
+                              "DESCRIPCION, OBSERVACIONES, MINUTOS) VALUES (%1, 'OT', '000100000077X', "
+                              "'05/03/2026 10:00', '1120100001', '   1', %2, %3, %4)")
+            .arg(id)
+            .arg(QString::fromUtf8(descripcion), QString::fromUtf8(observaciones), QString::fromUtf8(minutos));
+    };
+    const QStringList sentencias = {
+        fila(50000, "'PARTE'", "'obs'", "30"),
+        fila(50001, "'OTRA PARTE'", "'más obs'", "45"),
+        fila(50002, "'05/03/2026'", "'obs'", "30"),
+        fila(50003, "'12'", "'obs'", "30"),
+        fila(50004, "'PARTE'", "'obs'", "30.5"),
+        fila(50005, "'PARTE'", "'obs'", "1e2"),
+        fila(50006, "N'ÑANDÚ'", "'D''ARTAGNAN'", "30"),
+        fila(50007, "'PARTE'", "NULL", "30"),
+        fila(50008, "'2026-03-05T10:00:00'", "'¿qué?'", "30"),
+        fila(50009, "' 7 '", "'-- no es comentario'", "0"),
+        fila(50010, "'PARTE'", "'obs'", "31"),
+    };
+    const auto antes = toma();
+    // the rows each way, without the row number the table gives them
+    auto filas = [&] {
+        QStringList l = antes.cambiosHasta(toma()).texto().split(QLatin1Char('\n'));
+        for (QString& x : l) x.remove(QRegularExpression(QStringLiteral("^V_MV_DIARIOS \\+ ID=\\d+\\|")));
+        l.sort();
+        return l.join(QLatin1Char('\n')).toStdString();
+    };
+    bool fallo = true;
+    long nativo = 99;
+    ASSERT_TRUE(ModGlobal::GActualizarDatoScript(sentencias, fallo, nativo));
+    const std::string enLote = filas();
+    ASSERT_TRUE(db().EjecutaConsultaSQL(QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE IDDIARIO >= 50000")));
+    ASSERT_TRUE(antes.cambiosHasta(toma()).ninguno());
+    for (const QString& s : sentencias) ASSERT_TRUE(db().EjecutaConsultaSQL(s)) << s.toStdString();
+    EXPECT_EQ(enLote, filas());
+    EXPECT_EQ(std::count(enLote.begin(), enLote.end(), '\n') + 1, sentencias.size());
+    EXPECT_EQ(enLote.find("ID="), std::string::npos);
 }
 
 // The words that decide how a statement is sent are found in one pass exactly where a

@@ -341,27 +341,43 @@ StatementResult SqliteBackend::executeBatch(const QStringList& statements, int t
     // The statements of a batch mostly share a few shapes: each shape is translated once for the
     // batch and its program reused for the statements that have it (the prepared statement with
     // it, kept by the statement cache). A statement that changes the schema ends what was learnt.
-    QHash<QString, std::shared_ptr<const Program>> shapes;
+    struct Shape {
+        std::shared_ptr<const Program> program;
+        std::shared_ptr<const KnownShape> known;
+    };
+    QHash<QString, Shape> shapes;
+    // The shape of the statement before, which the next one most likely has too: a statement read
+    // against it skips reading its words and looking its shape up.
+    Shape last;
     quint64 generation = g_schemaGeneration.load(std::memory_order_relaxed);
     for (qsizetype i = 0; i < statements.size() && !run.stop; ++i) {
         const QString& sql = statements[i];
-        int callerParams = 0;
-        const bool shaped = m_parameterize && parameterize(sql, none, shape, values, callerParams, true);
         if (const quint64 now = g_schemaGeneration.load(std::memory_order_relaxed); now != generation) {
             shapes.clear();
+            last = Shape();
             generation = now;
         }
+        int callerParams = 0;
         std::shared_ptr<const Program> program;
-        if (shaped) {
-            auto known = shapes.constFind(shape);
-            if (known != shapes.constEnd()) {
-                program = known.value();
-            } else {
-                program = translate(shape, this);
-                shapes.insert(QString(shape.constData(), shape.size()), program);
-            }
+        bool shaped = false;
+        if (m_parameterize && last.known && parameterizeLike(sql, *last.known, values, true)) {
+            shaped = true;
+            program = last.program;
         } else {
-            program = translate(sql, this);
+            shaped = m_parameterize && parameterize(sql, none, shape, values, callerParams, true);
+            last = Shape();
+            if (shaped) {
+                auto known = shapes.constFind(shape);
+                if (known == shapes.constEnd()) {
+                    const QString key(shape.constData(), shape.size());
+                    known = shapes.insert(key, Shape{translate(key, this), std::make_shared<const KnownShape>(key)});
+                }
+                program = known->program;
+                // (a "?" of the text, bound to nothing here, is no placeholder of a known shape)
+                if (callerParams == 0) last = *known;
+            } else {
+                program = translate(sql, this);
+            }
         }
         if (program->endsOpen && i + 1 < statements.size()) {
             // the next statement may belong to this one (an IF waiting for its branch, an open

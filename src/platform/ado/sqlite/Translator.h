@@ -110,6 +110,25 @@ std::shared_ptr<const Program> translate(const QString& sql, const SchemaInfo* s
 bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
                   bool borrowTexts = false);
 
+// A statement's shape as parameterize() wrote it (without caller's "?"), with where its
+// placeholders stand.
+class KnownShape {
+public:
+    explicit KnownShape(const QString& shape);
+    const QString& text() const { return m_text; }
+
+private:
+    friend bool parameterizeLike(const QString&, const KnownShape&, QVariantList&, bool);
+    QString m_text;
+    std::vector<qsizetype> m_marks;
+};
+
+// parameterize() for a statement that may have a shape already known (the statements of a batch
+// mostly share a few): true, with the statement's values, only where parameterize() would write
+// exactly that shape and those values; false when it would not (the values are then of no use).
+// It compares the text between the literals instead of reading its words.
+bool parameterizeLike(const QString& sql, const KnownShape& shape, QVariantList& values, bool borrowTexts = false);
+
 // The translations asked for since the program started, found in the cache or not: a batch asks
 // once per shape of its statements, not once per statement (tests).
 std::uint64_t translationsRequested();
@@ -117,6 +136,10 @@ std::uint64_t translationsRequested();
 // The characters the tokenizer has read since the program started: a batch of statements that
 // differ only in their values reads one statement's worth, not the whole batch (tests).
 std::uint64_t charactersTokenized();
+
+// The statements parameterize() has read word by word since the program started: of a batch whose
+// statements share a shape only the first is (tests).
+std::uint64_t statementsReadWordByWord();
 
 // The longest text parameterize() was given since the last call (which starts the count again): a
 // batch handed over as its statements is taken statement by statement, never as its whole text

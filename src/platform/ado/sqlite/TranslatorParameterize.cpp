@@ -5,6 +5,9 @@
 #include <charconv>
 #include <vector>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::sqlite {
 
@@ -48,28 +51,47 @@ bool mayusculasAscii(QStringView w, char (&up)[N]) {
     return true;
 }
 
-// A word of 2 to 8 ASCII characters packed in capitals, one byte each (0 for any other word: no
-// keyword is shorter, longer or outside ASCII), so a word is told from the keywords by comparing
-// numbers.
+// A word of 2 to 8 ASCII characters packed in capitals, one byte each with the first in the
+// lowest (0 for any other word: no keyword is shorter, longer or outside ASCII), so a word is told
+// from the keywords by comparing numbers.
 constexpr quint64 packWord(const char* w) {
     quint64 v = 0;
-    for (int i = 0; w[i]; ++i) v = v << 8 | quint64(static_cast<unsigned char>(w[i]));
-    return v;
+    int i = 0;
+    for (; w[i] && i < 8; ++i) v |= quint64(static_cast<unsigned char>(w[i])) << (8 * i);
+    return w[i] || i < 2 ? 0 : v;
 }
-quint64 packWord(QStringView w) {
+quint64 packWord(QStringView w, qsizetype readable) {
     const qsizetype n = w.size();
     if (n < 2 || n > 8) return 0;
+    const char16_t* c = w.utf16();
+#if defined(__SSE2__)
+    // Most words have eight characters of the statement to read from their start: all eight are
+    // narrowed to bytes at once (a character outside ASCII comes out with its top bit set), those
+    // past the word masked off, and the small letters made capitals together.
+    if (readable >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        quint64 x = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
+        if (n < 8) x &= (quint64(1) << (8 * n)) - 1;
+        constexpr quint64 ones = 0x0101010101010101ull;
+        if (x & (ones * 0x80)) return 0;
+        const quint64 small = (x + ones * (0x80 - 'a')) & ~(x + ones * (0x80 - 'z' - 1)) & (ones * 0x80);
+        return x ^ (small >> 2);
+    }
+#else
+    (void)readable;
+#endif
     quint64 v = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = w[i].unicode();
-        if (c >= 0x80) return 0;
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-        v = v << 8 | c;
+        char16_t ch = c[i];
+        if (ch >= 0x80) return 0;
+        if (ch >= u'a' && ch <= u'z') ch = char16_t(ch - 32);
+        v |= quint64(ch) << (8 * i);
     }
     return v;
 }
 
-Kw keywordOf(QStringView w) {
+// `packed` is the word's packWord().
+Kw keywordOf(quint64 packed) {
     struct Entry {
         quint64 word;
         Kw kw;
@@ -93,21 +115,38 @@ Kw keywordOf(QStringView w) {
         std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.word < b.word; });
         return t;
     }();
-    const quint64 v = packWord(w);
-    if (!v) return Kw::None;
+    if (!packed) return Kw::None;
     const auto* e =
-        std::lower_bound(table.begin(), table.end(), v, [](const Entry& a, quint64 b) { return a.word < b; });
-    return e != table.end() && e->word == v ? e->kw : Kw::None;
+        std::lower_bound(table.begin(), table.end(), packed, [](const Entry& a, quint64 b) { return a.word < b; });
+    return e != table.end() && e->word == packed ? e->kw : Kw::None;
 }
 
-// Whether a word is one of a few keywords (upper case ASCII), without regard to case.
-bool oneOf(QStringView w, std::initializer_list<const char*> words) {
-    char up[11];
-    if (!mayusculasAscii(w, up)) return false;
-    for (const char* x : words)
-        if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
-    return false;
-}
+// Whether a word is one of a few keywords (upper case ASCII), without regard to case; `packed` is
+// its packWord(), which settles the words of up to eight letters against the keywords packed once.
+template <size_t N>
+struct Keywords {
+    explicit constexpr Keywords(const char* const (&w)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            words[i] = w[i];
+            packed[i] = packWord(w[i]);
+        }
+    }
+    bool has(QStringView w, quint64 p) const {
+        if (w.size() <= 8) return p && std::find(packed.begin(), packed.end(), p) != packed.end();
+        char up[12];
+        if (!mayusculasAscii(w, up)) return false;
+        for (const char* x : words)
+            if (x[0] == up[0] && std::strcmp(x, up) == 0) return true;
+        return false;
+    }
+    std::array<const char*, N> words{};
+    std::array<quint64, N> packed{}; // 0 for the words longer than eight letters
+};
+constexpr const char* kSizedTypes[] = {"CHAR",   "VARCHAR", "NCHAR", "NVARCHAR",  "DECIMAL",   "NUMERIC", "DEC",
+                                       "FLOAT",  "BINARY",  "VARBINARY", "DATETIME2", "TIME", "INDEX"};
+constexpr const char* kConverts[] = {"CONVERT", "TRY_CONVERT"};
+constexpr Keywords sizedTypeWords(kSizedTypes); // a type's length and scale, an index hint
+constexpr Keywords convertWords(kConverts);
 
 // Whether a literal's text reads as a number (QString::toDouble on it trimmed).
 bool numericText(const QString& value) {
@@ -131,15 +170,109 @@ bool numericText(const QString& value) {
 } // namespace
 
 namespace {
-std::atomic<qsizetype> g_longest{0};
+
+// A number written in the text from `i` (a digit, or a point with a digit after it): where it
+// ends, whether it has a fraction or an exponent, and whether it is a hexadecimal 0x... (which
+// stays written).
+struct Number {
+    qsizetype end;
+    bool real = false;
+    bool hex = false;
+};
+Number numberAt(const QChar* p, qsizetype n, qsizetype i) {
+    Number r{i};
+    qsizetype& j = r.end;
+    if (p[i] == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
+        j = i + 2;
+        while (j < n && wordCharAt(p[j])) ++j;
+        r.hex = true;
+        return r;
+    }
+    while (j < n && p[j].isDigit()) ++j;
+    if (j < n && p[j] == u'.') {
+        r.real = true;
+        ++j;
+        while (j < n && p[j].isDigit()) ++j;
+    }
+    if (j < n && (p[j] == u'e' || p[j] == u'E')) {
+        qsizetype k = j + 1;
+        if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
+        if (k < n && p[k].isDigit()) {
+            r.real = true;
+            j = k;
+            while (j < n && p[j].isDigit()) ++j;
+        }
+    }
+    return r;
 }
 
+QVariant numberValue(const QChar* p, qsizetype start, const Number& x) {
+    if (x.real) {
+        char buf[64];
+        const qsizetype len = std::min<qsizetype>(x.end - start, 63);
+        for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
+        double d = 0;
+        std::from_chars(buf, buf + len, d);
+        return d;
+    }
+    qint64 v = 0;
+    for (qsizetype k = start; k < x.end; ++k) v = v * 10 + (p[k].unicode() - u'0');
+    return v;
+}
+
+// The closing quote of a quoted text whose characters start at `from` (-1 when it is not closed);
+// `escaped` tells whether a doubled quote stands inside.
+qsizetype closingQuote(const QChar* p, qsizetype n, qsizetype from, bool& escaped) {
+    escaped = false;
+    for (qsizetype j = from;;) {
+        while (j < n && p[j] != u'\'') ++j;
+        if (j >= n) return -1;
+        if (j + 1 < n && p[j + 1] == u'\'') {
+            escaped = true;
+            j += 2;
+            continue;
+        }
+        return j;
+    }
+}
+
+QString quotedValue(const QChar* p, qsizetype from, qsizetype close, bool escaped, bool borrowTexts) {
+    if (escaped) return QString(p + from, close - from).replace(QLatin1String("''"), QLatin1String("'"));
+    if (borrowTexts) return QString::fromRawData(p + from, close - from);
+    return QString(p + from, close - from);
+}
+
+// The class a quoted text's placeholder keeps: 'd' a date-like text, 'n' a number's text, 's' any
+// other text.
+char textClass(const QString& value) {
+    dt::Parts parts;
+    qsizetype first = 0;
+    while (first < value.size() && value.at(first).isSpace()) ++first;
+    const QChar f = first < value.size() ? value.at(first) : QChar();
+    if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) return 'd';
+    // what textLiteral() takes for a number; codes of digits only (accounts, voucher numbers) and
+    // texts with a letter no number has are decided at once
+    if ((f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') &&
+        numericText(value))
+        return 'n';
+    return 's';
+}
+
+} // namespace
+
+namespace {
+std::atomic<qsizetype> g_longest{0};
+std::atomic<std::uint64_t> g_readWordByWord{0};
+} // namespace
+
 qsizetype takeLongestTextParameterized() { return g_longest.exchange(0, std::memory_order_relaxed); }
+std::uint64_t statementsReadWordByWord() { return g_readWordByWord.load(std::memory_order_relaxed); }
 
 bool parameterize(const QString& sql, const QVariantList& params, QString& shape, QVariantList& values, int& callerParams,
                   bool borrowTexts) {
     const QChar* p = sql.constData();
     const qsizetype n = sql.size();
+    g_readWordByWord.fetch_add(1, std::memory_order_relaxed);
     for (qsizetype was = g_longest.load(std::memory_order_relaxed);
          n > was && !g_longest.compare_exchange_weak(was, n, std::memory_order_relaxed);) {
     }
@@ -170,6 +303,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     };
     std::vector<Convert> converts;
     QStringView prevWord;
+    quint64 prevPacked = 0; // prevWord's packWord()
     Kw prevKw = Kw::None;
     qsizetype copied = 0; // sql[copied, i) still to be copied into the shape
     auto flush = [&](qsizetype upTo) {
@@ -197,8 +331,10 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             qsizetype j = i + 1;
             while (j < n && wordCharAt(p[j])) ++j;
             const QStringView w(p + i, j - i);
-            const Kw kw = keywordOf(w);
+            const quint64 packed = packWord(w, n - i);
+            const Kw kw = keywordOf(packed);
             i = j;
+            prevPacked = packed;
             if (kw == Kw::None) {
                 prevKw = Kw::None;
                 prevWord = w;
@@ -223,48 +359,16 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
             const qsizetype start = i;
-            qsizetype j = i;
-            bool real = false;
-            if (c == u'0' && i + 1 < n && (p[i + 1] == u'x' || p[i + 1] == u'X')) {
-                j = i + 2;
-                while (j < n && wordCharAt(p[j])) ++j;
-                i = j;
-                continue;
-            }
-            while (j < n && p[j].isDigit()) ++j;
-            if (j < n && p[j] == u'.') {
-                real = true;
-                ++j;
-                while (j < n && p[j].isDigit()) ++j;
-            }
-            if (j < n && (p[j] == u'e' || p[j] == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (p[k] == u'+' || p[k] == u'-')) ++k;
-                if (k < n && p[k].isDigit()) {
-                    real = true;
-                    j = k;
-                    while (j < n && p[j].isDigit()) ++j;
-                }
-            }
+            const Number x = numberAt(p, n, i);
+            const qsizetype j = x.end;
             i = j;
+            if (x.hex) continue;
             prevWord = QStringView(), prevKw = Kw::None;
-            if (keep() || (j < n && wordChar(p[j])) || (!real && j - start > 18)) continue;
+            if (keep() || (j < n && wordChar(p[j])) || (!x.real && j - start > 18)) continue;
             flush(start);
             out[written++] = u'?';
-            if (real) {
-                char buf[64];
-                const qsizetype len = std::min<qsizetype>(j - start, 63);
-                for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
-                double d = 0;
-                std::from_chars(buf, buf + len, d);
-                out[written++] = QChar(char16_t(kLiteralMark + 'r'));
-                values.push_back(d);
-            } else {
-                qint64 v = 0;
-                for (qsizetype k = start; k < j; ++k) v = v * 10 + (p[k].unicode() - u'0');
-                out[written++] = QChar(char16_t(kLiteralMark + 'i'));
-                values.push_back(v);
-            }
+            out[written++] = QChar(char16_t(kLiteralMark + (x.real ? 'r' : 'i')));
+            values.push_back(numberValue(p, start, x));
             copied = j;
             ++literals;
             continue;
@@ -297,8 +401,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         }
         if (c == u'(') {
             ++depth;
-            if (!prevWord.isEmpty() && oneOf(prevWord, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "DECIMAL", "NUMERIC", "DEC",
-                                                        "FLOAT", "BINARY", "VARBINARY", "DATETIME2", "TIME", "INDEX"})) {
+            if (!prevWord.isEmpty() && sizedTypeWords.has(prevWord, prevPacked)) {
                 // a type's length and scale, an index hint: part of the statement's form
                 int d = 1;
                 ++i;
@@ -312,7 +415,7 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                 prevWord = QStringView(), prevKw = Kw::None;
                 continue;
             }
-            if (!prevWord.isEmpty() && oneOf(prevWord, {"CONVERT", "TRY_CONVERT"})) converts.push_back({depth, 0});
+            if (!prevWord.isEmpty() && convertWords.has(prevWord, prevPacked)) converts.push_back({depth, 0});
             prevWord = QStringView(), prevKw = Kw::None;
             ++i;
             continue;
@@ -330,47 +433,20 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
         if (c == u',' && !converts.empty() && converts.back().depth == depth) ++converts.back().commas;
         if (c == u'\'' || nPrefix) {
             const qsizetype start = i;
-            qsizetype j = i + (nPrefix ? 2 : 1);
-            const qsizetype from = j;
-            bool closed = false, escaped = false;
-            while (j < n) {
-                if (p[j] == u'\'') {
-                    if (j + 1 < n && p[j + 1] == u'\'') {
-                        escaped = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) return false;
+            const qsizetype from = i + (nPrefix ? 2 : 1);
+            bool escaped = false;
+            const qsizetype j = closingQuote(p, n, from, escaped);
+            if (j < 0) return false;
             const bool afterAs = prevKw == Kw::As;
             i = j + 1;
             prevWord = QStringView(), prevKw = Kw::None;
             if (keep() || afterAs) continue;
-            QString value;
-            if (escaped) value = QString(p + from, j - from).replace(QLatin1String("''"), QLatin1String("'"));
-            else if (borrowTexts) value = QString::fromRawData(p + from, j - from);
-            else value = QString(p + from, j - from);
-            char cls = 's';
-            dt::Parts parts;
-            qsizetype first = 0;
-            while (first < value.size() && value.at(first).isSpace()) ++first;
-            const QChar f = first < value.size() ? value.at(first) : QChar();
-            if (f.isDigit() && literalDate(value, parts) != dt::DayFirst::NotADate) {
-                cls = 'd';
-            } else if (f.isDigit() || f == u'-' || f == u'+' || f == u'.' || f.toLower() == u'i' || f.toLower() == u'n') {
-                // what textLiteral() takes for a number; codes of digits only (accounts,
-                // voucher numbers) and texts with a letter no number has are decided at once
-                if (numericText(value)) cls = 'n';
-            }
+            QString value = quotedValue(p, from, j, escaped, borrowTexts);
             flush(start);
             out[written++] = u'?';
-            out[written++] = QChar(char16_t(kLiteralMark + cls));
+            out[written++] = QChar(char16_t(kLiteralMark + textClass(value)));
             copied = i;
-            values.push_back(value);
+            values.push_back(std::move(value));
             ++literals;
             continue;
         }
@@ -380,6 +456,70 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     if (literals == 0) return false;
     flush(n);
     shape.resize(written);
+    return true;
+}
+
+KnownShape::KnownShape(const QString& text) : m_text(text) {
+    const QChar* t = m_text.constData();
+    const qsizetype m = m_text.size();
+    for (qsizetype k = 0; k + 1 < m; ++k) {
+        if (t[k] != u'?') continue;
+        const char16_t c = t[k + 1].unicode();
+        if (c >= kLiteralMark && c < kLiteralMark + 0x80) {
+            m_marks.push_back(k);
+            ++k;
+        }
+    }
+}
+
+bool parameterizeLike(const QString& sql, const KnownShape& known, QVariantList& values, bool borrowTexts) {
+    const QChar* p = sql.constData();
+    const qsizetype n = sql.size();
+    const QChar* t = known.m_text.constData();
+    const qsizetype m = known.m_text.size();
+    if (known.m_marks.empty()) return false;
+    values.clear();
+    values.reserve(qsizetype(known.m_marks.size()));
+    // The text between the literals must be the shape's, character for character: parameterize()
+    // reads a statement from left to right, and what it decides at a literal depends only on the
+    // text before it and on how far each literal before it reached, never on what the literals say.
+    // So where the written parts agree and every literal is of the same kind and reaches as far by
+    // the same rules, parameterize() would write this very shape, and its values are these.
+    qsizetype i = 0, k = 0;
+    for (const qsizetype mark : known.m_marks) {
+        const qsizetype fixed = mark - k;
+        if (n - i < fixed || std::memcmp(p + i, t + k, size_t(fixed) * sizeof(QChar)) != 0) return false;
+        i += fixed;
+        k = mark + 2;
+        const char cls = char(t[mark + 1].unicode() - kLiteralMark);
+        if (i >= n) return false;
+        const QChar c = p[i];
+        if (cls == 'i' || cls == 'r') {
+            if (!(c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit()))) return false;
+            const Number x = numberAt(p, n, i);
+            if (x.hex || x.real != (cls == 'r') || (x.end < n && wordChar(p[x.end])) || (!x.real && x.end - i > 18))
+                return false;
+            values.push_back(numberValue(p, i, x));
+            i = x.end;
+            continue;
+        }
+        const bool nPrefix =
+            (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
+        if (c != u'\'' && !nPrefix) return false;
+        const qsizetype from = i + (nPrefix ? 2 : 1);
+        bool escaped = false;
+        const qsizetype j = closingQuote(p, n, from, escaped);
+        if (j < 0) return false;
+        QString value = quotedValue(p, from, j, escaped, borrowTexts);
+        if (textClass(value) != cls) return false;
+        values.push_back(std::move(value));
+        i = j + 1;
+    }
+    const qsizetype fixed = m - k;
+    if (n - i != fixed || std::memcmp(p + i, t + k, size_t(fixed) * sizeof(QChar)) != 0) return false;
+    for (qsizetype was = g_longest.load(std::memory_order_relaxed);
+         n > was && !g_longest.compare_exchange_weak(was, n, std::memory_order_relaxed);) {
+    }
     return true;
 }
 
