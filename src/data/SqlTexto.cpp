@@ -209,35 +209,37 @@ inline void miraInicial(const char16_t* p, qsizetype n, qsizetype i, PalabrasDeE
 } // namespace
 
 PalabrasDeEnvio BuscaPalabrasDeEnvio(QStringView sql) {
-    PalabrasDeEnvio r;
+    PalabrasDeEnvio hallado;
     const char16_t* p = sql.utf16();
     const qsizetype n = sql.size();
-    // No character outside ASCII folds to the first letter of any of the words, and a character
-    // with 0x20 set on is one of "c", "d", "t" or "`" only when it is one of them in either case
-    // (or "@"): the candidates are told from the rest by that one test, eight characters at a time
-    // where the processor allows, and only they are looked at.
+    // No character outside ASCII folds to the first two letters of any of the words, and a
+    // character with 0x20 set on is one of them only when it is that letter in either case (or "@"
+    // for the backquote): where the processor allows, eight places are told at once by their first
+    // two characters, and only those that start "cr", "dr", "de", "tr" or "@a" are looked at.
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i bajo = _mm_set1_epi16(0x20);
-    const __m128i c = _mm_set1_epi16(u'c'), d = _mm_set1_epi16(u'd'), t = _mm_set1_epi16(u't'),
-                  a = _mm_set1_epi16(u'`');
-    for (; i + 8 <= n; i += 8) {
+    auto igual = [](__m128i v, char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+    for (; i + 9 <= n; i += 8) {
         const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), bajo);
-        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, c), _mm_cmpeq_epi16(v, d)),
-                                       _mm_or_si128(_mm_cmpeq_epi16(v, t), _mm_cmpeq_epi16(v, a)));
+        const __m128i w = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), bajo);
+        const __m128i d = igual(v, u'd');
+        const __m128i r = _mm_and_si128(_mm_or_si128(_mm_or_si128(igual(v, u'c'), igual(v, u't')), d), igual(w, u'r'));
+        const __m128i e = _mm_and_si128(d, igual(w, u'e'));
+        const __m128i a = _mm_and_si128(igual(v, u'`'), igual(w, u'a'));
         // each character is two bits of the mask
-        for (unsigned bits = unsigned(_mm_movemask_epi8(m)); bits;) {
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(r, e), a))); bits;) {
             const int byte = std::countr_zero(bits);
             bits &= ~(3u << byte);
-            miraInicial(p, n, i + byte / 2, r);
+            miraInicial(p, n, i + byte / 2, hallado);
         }
     }
 #endif
     for (; i < n; ++i) {
         const char16_t x = char16_t(p[i] | 0x20);
-        if (x == u'c' || x == u'd' || x == u't' || x == u'`') miraInicial(p, n, i, r);
+        if (x == u'c' || x == u'd' || x == u't' || x == u'`') miraInicial(p, n, i, hallado);
     }
-    return r;
+    return hallado;
 }
 
 } // namespace data::sqltexto

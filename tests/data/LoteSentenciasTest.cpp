@@ -223,11 +223,12 @@ TEST_F(LoteSentencias, MilGemelasSeTraducenYPreparanUnaVezYCadaFilaGuardaSusValo
     // observations of several lengths in one statement with its description: the room's first block
     // is 1 KB and texts over 4,096 characters take a copy of their own
     auto observacion = [](int i) {
-        switch (i % 5) {
+        switch (i % 6) {
         case 0: return QStringLiteral("CORTA %1").arg(i);
         case 1: return QStringLiteral("AÑO Ñandú %1").arg(i);
         case 2: return QString(1500, QLatin1Char('a' + i % 26));
         case 3: return QString(5000, QLatin1Char('A' + i % 26));
+        case 4: return QStringLiteral("MANTENIMIENTO DE CALDERA Ñ %1 O'HIGGINS").arg(i);
         default: return QStringLiteral("D'ARTAGNAN %1").arg(i);
         }
     };

@@ -2,6 +2,9 @@
 #include "base/Variant.h"
 
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::sqlite::backend_detail {
 
@@ -225,6 +228,24 @@ void settleAutoColumn(ResultSet& rs, size_t c, ColumnHint hint) {
     }
 }
 
+namespace {
+// Copies the ASCII characters `c` starts with into `out`, a byte each: how many there were.
+qsizetype narrowAscii(const char16_t* c, qsizetype n, char* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // eight at a time while as many are left: each is checked to be below 0x80, then narrowed
+    const __m128i above = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, above), _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n && c[i] < 0x80; ++i) out[i] = char(c[i]);
+    return i;
+}
+} // namespace
+
 bool bindValue(sqlite3_stmt* st, int index, const QVariant& v, BindRoom* room) {
     if (base::IsNullOrEmpty(v)) return sqlite3_bind_null(st, index) == SQLITE_OK;
     switch (v.typeId()) {
@@ -274,15 +295,12 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v, BindRoom* room) {
         }
         if (room) {
             char* at = room->take(size_t(n));
-            qsizetype i = 0;
-            for (; i < n && c[i] < 0x80; ++i) at[i] = char(c[i]);
-            if (i == n) return sqlite3_bind_text(st, index, at, int(n), SQLITE_STATIC) == SQLITE_OK;
+            if (narrowAscii(c, n, at) == n) return sqlite3_bind_text(st, index, at, int(n), SQLITE_STATIC) == SQLITE_OK;
         } else {
             thread_local std::string ascii;
             ascii.resize(size_t(n));
-            qsizetype i = 0;
-            for (; i < n && c[i] < 0x80; ++i) ascii[size_t(i)] = char(c[i]);
-            if (i == n) return sqlite3_bind_text(st, index, ascii.data(), int(n), SQLITE_TRANSIENT) == SQLITE_OK;
+            if (narrowAscii(c, n, ascii.data()) == n)
+                return sqlite3_bind_text(st, index, ascii.data(), int(n), SQLITE_TRANSIENT) == SQLITE_OK;
         }
         const QByteArray u = s.toUtf8();
         return sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;

@@ -242,7 +242,8 @@ bool SqliteBackend::runSql(const Statement& s, Run& run, ResultSet* rows, qint64
         const qint64 changes = sqlite3_changes64(m_db);
         m_state.rowCount = changes;
         const QString& v = s.verb;
-        if (v == "INSERT" || v == "UPDATE" || v == "DELETE" || v == "TRUNCATE") {
+        if (v == QLatin1String("INSERT") || v == QLatin1String("UPDATE") || v == QLatin1String("DELETE") ||
+            v == QLatin1String("TRUNCATE")) {
             if (run.result.recordsAffected < 0) run.result.recordsAffected = 0;
             run.result.recordsAffected += long(changes);
         }

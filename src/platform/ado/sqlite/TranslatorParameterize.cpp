@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 #include <cstring>
+#include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -225,6 +226,17 @@ QVariant numberValue(const QChar* p, qsizetype start, const Number& x) {
 qsizetype closingQuote(const QChar* p, qsizetype n, qsizetype from, bool& escaped) {
     escaped = false;
     for (qsizetype j = from;;) {
+#if defined(__SSE2__)
+        // eight characters at a time while as many are left
+        const __m128i quote = _mm_set1_epi16(u'\'');
+        for (; j + 8 <= n; j += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            if (const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, quote)))) {
+                j += std::countr_zero(bits) / 2;
+                break;
+            }
+        }
+#endif
         while (j < n && p[j] != u'\'') ++j;
         if (j >= n) return -1;
         if (j + 1 < n && p[j + 1] == u'\'') {
