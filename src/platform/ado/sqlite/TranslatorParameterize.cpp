@@ -71,7 +71,8 @@ quint64 packWord(QStringView w, qsizetype readable) {
     // past the word masked off, and the small letters made capitals together.
     if (readable >= 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-        quint64 x = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
+        quint64 x = 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&x), _mm_packus_epi16(v, v));
         if (n < 8) x &= (quint64(1) << (8 * n)) - 1;
         constexpr quint64 ones = 0x0101010101010101ull;
         if (x & (ones * 0x80)) return 0;
@@ -270,11 +271,9 @@ char textClass(const QString& value) {
     return 's';
 }
 
-} // namespace
-
-namespace {
 std::atomic<qsizetype> g_longest{0};
 std::atomic<std::uint64_t> g_readWordByWord{0};
+
 } // namespace
 
 qsizetype takeLongestTextParameterized() { return g_longest.exchange(0, std::memory_order_relaxed); }
