@@ -9,6 +9,7 @@
 #include "data/ModFechas.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "support/SentenciasMotor.h"
+#include "support/TrazaMotor.h"
 #include "ui/Dll_Display.h"
 
 #include <sqlite3.h>
@@ -31,16 +32,6 @@ const QDate kHoy(2026, 3, 11);
 // (the window's own connections are opened by its start-up).
 class LecturasDeCheques {
 public:
-    LecturasDeCheques() {
-        s_actual = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&engancha));
-    }
-    ~LecturasDeCheques() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&engancha));
-        s_actual = nullptr; // connections still open keep a trace that records nothing
-    }
-    LecturasDeCheques(const LecturasDeCheques&) = delete;
-    LecturasDeCheques& operator=(const LecturasDeCheques&) = delete;
     // The reads so far of each list: issued ("Firmados"), in portfolio ("EnCartera").
     int de(const char* vista) const {
         return int(std::count_if(m_sql.begin(), m_sql.end(),
@@ -49,18 +40,11 @@ public:
     int total() const { return int(m_sql.size()); }
 
 private:
-    static int engancha(sqlite3* db, char**, const sqlite3_api_routines*) {
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traza, nullptr);
-        return SQLITE_OK;
-    }
-    static int traza(unsigned, void*, void* p, void*) {
-        if (!s_actual) return 0;
-        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-        if (sql.contains(QLatin1String("FROM V_Cheques"), Qt::CaseInsensitive)) s_actual->m_sql << sql;
-        return 0;
-    }
-    static inline LecturasDeCheques* s_actual = nullptr;
     QStringList m_sql;
+    testsupport::TrazaMotor m_traza{SQLITE_TRACE_STMT, [this](unsigned, sqlite3_stmt* st) {
+                                        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+                                        if (sql.contains(QLatin1String("FROM V_Cheques"), Qt::CaseInsensitive)) m_sql << sql;
+                                    }};
 };
 
 class ChequesTest : public SaldosFixture {

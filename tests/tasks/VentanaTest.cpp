@@ -5,6 +5,7 @@
 #include "TareasFixture.h"
 
 #include "support/Instantanea.h"
+#include "support/TrazaMotor.h"
 #include "tasks/Acople.h"
 #include "tasks/Grabacion.h"
 #include "app/Aspecto.h"
@@ -38,37 +39,21 @@ namespace {
 // the rows answered.
 class TrabajoDelMotor {
 public:
-    TrabajoDelMotor() {
-        s_actual = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&engancha));
-    }
-    ~TrabajoDelMotor() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&engancha));
-        s_actual = nullptr; // connections still open keep a trace that records nothing
-    }
-    TrabajoDelMotor(const TrabajoDelMotor&) = delete;
-    TrabajoDelMotor& operator=(const TrabajoDelMotor&) = delete;
     qint64 pasos = 0, filas = 0;
     QStringList mayores; // the statements and their steps, for a failure's message
 
 private:
-    static int engancha(sqlite3* db, char**, const sqlite3_api_routines*) {
-        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &traza, nullptr);
-        return SQLITE_OK;
-    }
-    static int traza(unsigned tipo, void*, void* p, void*) {
-        if (!s_actual) return 0;
-        auto* st = static_cast<sqlite3_stmt*>(p);
-        if (tipo == SQLITE_TRACE_ROW) {
-            ++s_actual->filas;
-        } else {
-            const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
-            s_actual->pasos += n;
-            if (n > 1000) s_actual->mayores << QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(sqlite3_sql(st));
-        }
-        return 0;
-    }
-    static inline TrabajoDelMotor* s_actual = nullptr;
+    testsupport::TrazaMotor m_traza{SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, [this](unsigned tipo, sqlite3_stmt* st) {
+                                        if (tipo == SQLITE_TRACE_ROW) {
+                                            ++filas;
+                                            return;
+                                        }
+                                        const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+                                        pasos += n;
+                                        if (n > 1000)
+                                            mayores << QString::number(n) + QLatin1Char(' ') +
+                                                           QString::fromUtf8(sqlite3_sql(st));
+                                    }};
 };
 
 class Ventana : public TareasFixture {
@@ -321,6 +306,8 @@ TEST_F(Ventana, TheStartUpReadsNoMoreOnABiggerCompany) {
     };
     arranque(); // the first start writes its defaults (office hours, the day's agenda)
     const Trabajo antes = arranque();
+    ASSERT_GT(antes.pasos, 0) << "the engine's work is watched";
+    ASSERT_GT(antes.filas, 0);
     sqlite(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
         "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
