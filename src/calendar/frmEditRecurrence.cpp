@@ -182,6 +182,12 @@ frmEditRecurrence::frmEditRecurrence(QWidget* parent) : QDialog(parent) {
     optPatternEndByDate = new QRadioButton(QStringLiteral("Terminar por"), rango);
     ddPatternEndDate = new QComboBox(rango);
     ddPatternEndDate->setEditable(true);
+    // The boxes have no items to size them by: each is made wide enough for a whole date
+    // ("28/12/2026"), or the day scrolls out of sight.
+    for (QComboBox* c : {ddPatternStartDate, ddPatternEndDate}) {
+        c->setMinimumContentsLength(12);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     lr->addWidget(new QLabel(QStringLiteral("Inicio:"), rango), 0, 0);
     lr->addWidget(ddPatternStartDate, 0, 1);
     lr->addWidget(optPatternNoEnd, 0, 2, 1, 2);

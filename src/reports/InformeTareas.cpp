@@ -72,13 +72,14 @@ QString CodigoInforme(TipoInforme tipo) {
 }
 
 QString ObtieneHsMIn(qint64 horas, qint64 minutos) {
-    const qint64 h = horas + minutos / 60;
-    return QString::number(h) + QLatin1Char(':') + QString::number(minutos % 60);
+    return TiempoGrupo(horas * 60 + minutos);
 }
 
+// Every time of the report reads as a clock does: whole hours, ":" and the minutes in two digits.
 QString TiempoGrupo(qint64 minutos) {
-    auto conBlanco = [](qint64 n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n); };
-    return conBlanco(minutos / 60) + QLatin1Char(':') + conBlanco(minutos % 60);
+    const qint64 m = minutos < 0 ? -minutos : minutos;
+    return (minutos < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
 Sentencia ArmaWhere(const FiltroInforme& f) {
@@ -322,6 +323,10 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
                   QStringLiteral("CONTACTO"), QStringLiteral("CODIGO")}},
             };
             titulos = porCodigo.value(codigo);
+            // Column 1 holds the group's F0 on header lines and F1 on detail lines: its caption
+            // names both ("CUENTA / FECHA"), and only F0 where the report has no detail lines.
+            if (titulos.size() == 6)
+                titulos[1] = cliente ? titulos[5] : titulos[5] + QStringLiteral(" / ") + titulos[1];
         }
         QString anterior; // the last line's group key, "F0-F3"
         QString previoF0, previoF3, previoClave5;

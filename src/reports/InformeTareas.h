@@ -54,9 +54,10 @@ Sentencia ArmaConsulta(const FiltroInforme& f);
 // The chart's query: one row per key ("CUENTA"), the measure ("CANTIDAD") and the key's names.
 Sentencia ArmaConsultaGrafico(const FiltroInforme& f);
 
-// Whole hours and remaining minutes, "9:5" for 8 hours and 65 minutes.
+// Whole hours and remaining minutes in two digits, "9:05" for 8 hours and 65 minutes.
 QString ObtieneHsMIn(qint64 horas, qint64 minutos);
-// A group's time: each number preceded by a blank when not negative (" 7: 5" for 425 minutes).
+// A time of minutes in the same form ("7:05" for 425 minutes): header lines, detail lines and the
+// grand total all read alike.
 QString TiempoGrupo(qint64 minutos);
 
 // The result grid: columns 0 to 5, the first row always empty (the grid's caption row is the

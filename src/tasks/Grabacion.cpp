@@ -138,14 +138,18 @@ QString descripcionEstado(const QString& codigo) {
 }
 
 // Each technician of the task who is not the user's own gets a notice in the statistics database.
-void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orden, const QString& complemento) {
+// The notice names the state stored for the line (codigoGrabado, read once its movement was
+// written or refused), not the one typed: a blank box, a change another workstation made first or
+// a movement that could not be written leave the line in another state than the box says.
+void AvisaTecnicosTarea(PanelTareas& p, const QString& tipo, const QString& orden, const QString& complemento,
+                        const QString& codigoGrabado) {
     try {
         app::ConectaEstadisticas();
     } catch (...) {
     }
     data::DB_Dll& est = data::gBaseEstadisticas();
     const QString cuenta = tx(p, "CUENTA");
-    const QString estado = descripcionEstado(tx(p, "CodigoEstado"));
+    const QString estado = descripcionEstado(codigoGrabado);
     // A task without a technician notifies nobody (no technician is made up for it).
     const QString t1 = tx(p, "IDTecnico"), t2 = tx(p, "IDTecnico2");
     const QString n1 = nombreTecnico(t1), n2 = t2.trimmed().isEmpty() ? QString() : nombreTecnico(t2);
@@ -209,7 +213,7 @@ QString LineaDeLasHoras(PanelTareas& p, const QString& orden, bool* Varias = nul
 // `ocupada` tells the caller that another workstation held the movements past the lock time-out:
 // the operation ends there.
 bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva,
-                         bool& ocupada) {
+                         bool& ocupada, float* secuenciaLinea = nullptr) {
     ocupada = false;
     float secuencia = float(secuenciaNueva);
     QString idLinea = idCargada;
@@ -222,6 +226,7 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
                       {orden, secuenciaNueva});
         if (HayFila(rs)) idLinea = texto(*rs, "ID").trimmed();
     }
+    if (secuenciaLinea) *secuenciaLinea = secuencia;
     const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
     double nro = 0;
     QString obs, fecha, rechazo;
@@ -713,18 +718,21 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     pon(p, "NUMERO", orden.mid(4, 8));
     pon(p, "LETRA", orden.mid(12, 1));
 
-    // Follow-up, each step on its own: a failure there leaves the saved task as it is.
-    try {
-        AvisaTecnicosTarea(p, tipoAviso, orden, complemento);
-    } catch (const base::VbError& e) {
-        error(e.Description());
-    }
+    // Follow-up, each step on its own: a failure there leaves the saved task as it is. The state
+    // goes first, so that the technicians' notices name the state the line was left in.
     ErrorGrabacion = false;
     bool ocupada = false;
+    float secuenciaLinea = 0;
     try {
         r.estadoFinal =
             RegistraEstadoTarea(p, orden, r.numerada, diario ? LineaDeLasHoras(p, orden) : idCargada, diario ? 0 : secuencia,
-                                ocupada);
+                                ocupada, &secuenciaLinea);
+    } catch (const base::VbError& e) {
+        error(e.Description());
+    }
+    try {
+        AvisaTecnicosTarea(p, tipoAviso, orden, complemento,
+                           ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, tx(p, "IdTarea"), secuenciaLinea));
     } catch (const base::VbError& e) {
         error(e.Description());
     }

@@ -546,9 +546,9 @@ QString TextoRepeticion(const QVariant& repeticiones, const QVariant& totalRepet
 }
 
 QString TextoTotal(double total) {
-    QString n = QString::number(total, 'f', 2);
-    n.replace(QLatin1Char('.'), regional().decimalPoint());
-    return QStringLiteral("Total:") + alinea15(n);
+    // The program's money form, as the balances page shows its totals: "$ 54.799.164,99".
+    // A blank keeps the word apart from an amount that fills its 15 characters.
+    return QStringLiteral("Total: ") + alinea15(base::Format(total, QStringLiteral("Currency")));
 }
 
 namespace {

@@ -155,7 +155,8 @@ SentenciaLista ArmaSentenciaNotasPedido(const FiltroNotasPedido& f);
 ResultadoLista CargaNotasPedido(const FiltroNotasPedido& f, const std::function<bool()>& progreso = {},
                                 const base::ErrorHandler& alFallar = {});
 
-// The total label's text ("Total:" and the amount right-aligned in 15, decimal comma, no grouping).
+// The total label's text: "Total: " and the amount in the program's money form ("$ 1.234,50", the
+// regional marks), right-aligned in 15 characters.
 QString TextoTotal(double total);
 
 // The parts of a row key.

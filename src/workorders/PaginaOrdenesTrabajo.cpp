@@ -301,7 +301,7 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     vc->addWidget(Toolbar1);
     g->addWidget(col, 0, 6, 4, 1);
 
-    m_c.LblTotal = new QLabel(QStringLiteral("Total:                   0.00"), marco);
+    m_c.LblTotal = new QLabel(TextoTotal(0), marco);
     m_c.LblTotal->setObjectName(QStringLiteral("LblTotal"));
     m_c.LblTotal->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black; padding: 2px 6px;"
                                                "font-family: monospace; font-weight: bold;"));

@@ -567,6 +567,29 @@ TEST_F(PaginaCalendarioTest, RecurrenceEditorWorksOnACopy) {
     EXPECT_EQ(frmEditRecurrence::index2WhichDayMask(-1), 0);
 }
 
+// The range's date boxes have no items to size them by: opened at its own size, each shows the
+// whole date, the day included, with the cursor at its end as the operator leaves it.
+TEST_F(PaginaCalendarioTest, RecurrenceEditorShowsWholeDates) {
+    EventPtr e = cal->dataProvider()->createNewEvent();
+    e->setStartTime(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
+    e->setEndTime(QDateTime(QDate(2026, 12, 28), QTime(10, 0)));
+    frmEditRecurrence r;
+    r.m_pMasterEvent = e;
+    r.Form_Load();
+    r.optPatternEndByDate->setChecked(true);
+    r.show();
+    QApplication::processEvents();
+    for (QComboBox* c : {r.ddPatternStartDate, r.ddPatternEndDate}) {
+        c->setEditText(QStringLiteral("28/12/2026"));
+        QLineEdit* le = c->lineEdit();
+        le->end(false);
+        QApplication::processEvents();
+        // Nothing scrolled out on the left: the first character is at the box's left edge.
+        EXPECT_EQ(le->cursorPositionAt(QPoint(le->contentsRect().left() + 3, le->height() / 2)), 0)
+            << c->objectName().toStdString() << " " << le->width();
+    }
+}
+
 TEST_F(PaginaCalendarioTest, PagePermissionsShadingAndMenus) {
     auto op = [&](int code, const QDateTime& b, const QDateTime& e, bool allDay, int estado = 0) {
         EditOperation o;

@@ -110,11 +110,12 @@ TEST_F(InformeTareasTest, EachReportTypeGroupsThePeriodsDiaryRowsAndTotalsThem) 
         TipoInforme tipo;
         const char* grupo; // what a header line stands for
         bool detalle; // detail lines under the headers
+        const char* columna1; // the caption over what the first column holds
     };
-    const Caso tipos[] = {{TipoInforme::Cliente, "CUENTA", false},
-                          {TipoInforme::ClienteDia, "CUENTA", true},
-                          {TipoInforme::TecnicoDia, "IDTECNICO", true},
-                          {TipoInforme::TecnicoCliente, "IDTECNICO", true}};
+    const Caso tipos[] = {{TipoInforme::Cliente, "CUENTA", false, "CUENTA"},
+                          {TipoInforme::ClienteDia, "CUENTA", true, "CUENTA / FECHA"},
+                          {TipoInforme::TecnicoDia, "IDTECNICO", true, "IdTecnico / FECHA"},
+                          {TipoInforme::TecnicoCliente, "IDTECNICO", true, "IdTecnico / CUENTA"}};
     struct Filtro {
         const char* nombre;
         QString cuenta;
@@ -132,6 +133,7 @@ TEST_F(InformeTareasTest, EachReportTypeGroupsThePeriodsDiaryRowsAndTotalsThem) 
             f.cuenta = fl.cuenta;
             if (!fl.tecnico.isEmpty()) f.tecnicos = {fl.tecnico.trimmed()}; // as the list gives it back
             ASSERT_TRUE(informe.Buscar(f));
+            EXPECT_EQ(informe.grilla().headerData(1, Qt::Horizontal).toString(), QString::fromLatin1(c.columna1));
             if (!fl.tecnico.isEmpty()) f.tecnicos = {fl.tecnico};
             const Suma esperado = suma(f, c.grupo);
             ASSERT_GT(esperado.filas, 0);
@@ -203,11 +205,11 @@ TEST_F(InformeTareasTest, CustomerPeriodListsEveryCustomerWithTheChosenPeriod) {
     for (const auto& r : informe.grilla().filas()) {
         if (r.tipo != ModeloInforme::Cabecera) continue;
         ++cabeceras;
-        EXPECT_EQ(r.celdas[3], QStringLiteral(" 0: 0"));
+        EXPECT_EQ(r.celdas[3], QStringLiteral("0:00"));
         EXPECT_EQ(r.celdas[4], QStringLiteral("0"));
     }
     EXPECT_EQ(cabeceras, clientes);
-    EXPECT_EQ(informe.grilla().headerData(1, Qt::Horizontal).toString(), QStringLiteral("RAZON_SOCIAL"));
+    EXPECT_EQ(informe.grilla().headerData(1, Qt::Horizontal).toString(), QStringLiteral("CODIGO / RAZON_SOCIAL"));
 }
 
 TEST_F(InformeTareasTest, DetailOfALineAndKeysThatHoldTheLettersOfACode) {
@@ -243,7 +245,7 @@ TEST_F(InformeTareasTest, DetailOfALineAndKeysThatHoldTheLettersOfACode) {
     EXPECT_EQ(filas[size_t(detalle)].celdas[1], QStringLiteral("10/02/2026"));
     EXPECT_EQ(filas.back().celdas[3], QStringLiteral("1:30"));
     EXPECT_EQ(filas.back().celdas[4], QStringLiteral("2"));
-    EXPECT_EQ(filas[size_t(cabecera)].celdas[3], QStringLiteral(" 1: 30"));
+    EXPECT_EQ(filas[size_t(cabecera)].celdas[3], QStringLiteral("1:30"));
 
     EXPECT_FALSE(informe.CargarDetalle(cabecera, QString())) << "a header line leaves the detail";
     EXPECT_EQ(informe.detalle().rowCount(), 0);
@@ -252,7 +254,7 @@ TEST_F(InformeTareasTest, DetailOfALineAndKeysThatHoldTheLettersOfACode) {
     ASSERT_EQ(det.size(), 3u) << "two diary rows and the empty last row";
     EXPECT_EQ(det[0].celdas[1], QStringLiteral("ACDC0001"));
     EXPECT_EQ(det[0].celdas[2], QStringLiteral("Acdc S.A."));
-    EXPECT_EQ(det[0].celdas[6], QStringLiteral(" 1: 30"));
+    EXPECT_EQ(det[0].celdas[6], QStringLiteral("1:30"));
     EXPECT_EQ(det[1].celdas[6], QStringLiteral("0"));
     EXPECT_TRUE(det[0].celdas[5].startsWith(QStringLiteral("1-"))) << det[0].celdas[5].toStdString();
 
@@ -290,12 +292,16 @@ TEST_F(InformeTareasTest, DetailOfALineAndKeysThatHoldTheLettersOfACode) {
 }
 
 TEST_F(InformeTareasTest, TimesAndThresholds) {
-    EXPECT_EQ(reports::ObtieneHsMIn(8, 65), QStringLiteral("9:5"));
-    EXPECT_EQ(reports::ObtieneHsMIn(0, 125), QStringLiteral("2:5"));
-    EXPECT_EQ(reports::TiempoGrupo(425), QStringLiteral(" 7: 5"));
-    EXPECT_EQ(reports::TiempoGrupo(125), QStringLiteral(" 2: 5"));
+    // Every time reads as a clock: the minutes in two digits, no blanks.
+    EXPECT_EQ(reports::ObtieneHsMIn(8, 65), QStringLiteral("9:05"));
+    EXPECT_EQ(reports::ObtieneHsMIn(0, 125), QStringLiteral("2:05"));
+    EXPECT_EQ(reports::ObtieneHsMIn(0, 1382), QStringLiteral("23:02"));
+    EXPECT_EQ(reports::TiempoGrupo(425), QStringLiteral("7:05"));
+    EXPECT_EQ(reports::TiempoGrupo(180), QStringLiteral("3:00"));
+    EXPECT_EQ(reports::TiempoGrupo(402), QStringLiteral("6:42"));
+    EXPECT_EQ(reports::TiempoGrupo(0), QStringLiteral("0:00"));
     // Beyond 16 bits: 40000 hours.
-    EXPECT_EQ(reports::ObtieneHsMIn(0, 2400000), QStringLiteral("40000:0"));
+    EXPECT_EQ(reports::ObtieneHsMIn(0, 2400000), QStringLiteral("40000:00"));
     // An empty period bound is the far past or future; dates travel as dates.
     FiltroInforme f;
     const reports::Sentencia w = reports::ArmaWhere(f);
@@ -310,7 +316,7 @@ TEST_F(InformeTareasTest, TimesAndThresholds) {
     EXPECT_FALSE(w2.sql.contains(QStringLiteral("O'X")));
     EXPECT_EQ(w2.valores.last().toString(), QStringLiteral("O'X"));
     ASSERT_TRUE(informe.Buscar(f)) << "nothing found is no failure";
-    EXPECT_EQ(informe.grilla().filas().back().celdas[3], QStringLiteral("0:0"));
+    EXPECT_EQ(informe.grilla().filas().back().celdas[3], QStringLiteral("0:00"));
 }
 
 // Two customers with two worked days each: each group's detail lines follow its header without gaps,
@@ -420,8 +426,8 @@ TEST_F(InformeTareasTest, TheGroupKeyIsTheCustomerAndNameWrittenTogether) {
     QStringList lineas;
     for (const ModeloInforme::Fila& r : informe.grilla().filas())
         lineas << QStringList{QString::number(r.tipo), r.celdas[1], r.celdas[2], r.celdas[3], r.celdas[5]}.join(u'|');
-    EXPECT_EQ(lineas, (QStringList{"0||||", "1|K|1-A| 1: 35|", "2|07/01/2030||1:0|CDK", "2|08/01/2030||0:30|CDK-1",
-                                   "2|09/01/2030||0:5|CDK-1", "0||||", "1|K-2|b-x| 1: 0|", "2|07/01/2030||0:45|CDK-2",
+    EXPECT_EQ(lineas, (QStringList{"0||||", "1|K|1-A|1:35|", "2|07/01/2030||1:00|CDK", "2|08/01/2030||0:30|CDK-1",
+                                   "2|09/01/2030||0:05|CDK-1", "0||||", "1|K-2|b-x|1:00|", "2|07/01/2030||0:45|CDK-2",
                                    "2|08/01/2030||0:15|CDK-2-B", "3|||2:35|"}));
 }
 

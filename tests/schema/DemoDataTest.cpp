@@ -176,6 +176,22 @@ TEST(DemoData, WritesEveryAreaWithValidRows) {
         scalar(s.db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TimeOut' AND Grupo = 'BaseDeDatos'").toString(),
         QStringLiteral("90"));
     EXPECT_GT(s.count(QStringLiteral("SELECT COUNT(*) FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'DEMO'")), 0);
+
+    // Each notice names the state its order's movements leave it in (the latest by time, then by
+    // movement number), never a state the order did not reach.
+    const QList<QVariantList> avisos = schema::sqlite::rows(
+        s.db, "SELECT NroComprobante, Estado FROM MA_NOTIFICACIONES_AGENDA WHERE DBNAME = 'DEMO' ORDER BY ID");
+    ASSERT_FALSE(avisos.isEmpty());
+    for (const QVariantList& a : avisos) {
+        const QString ultimo =
+            scalar(d.db,
+                   "SELECT E.DESCRIPCION FROM V_MV_STATUS S JOIN V_TA_STATUS E ON E.CODIGOESTADO = S.IDESTADO WHERE "
+                   "S.TC = 'OT' AND S.IDCOMPROBANTE = ? ORDER BY S.FECHAHORA DESC, S.NROMOV DESC LIMIT 1",
+                   {a.value(0)})
+                .toString()
+                .trimmed();
+        EXPECT_EQ(a.value(1).toString().trimmed(), ultimo) << a.value(0).toString().toStdString();
+    }
 }
 
 TEST(DemoData, SameSeedAndDateGiveTheSameData) {

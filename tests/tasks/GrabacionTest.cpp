@@ -131,6 +131,46 @@ TEST_F(Grabacion, ATechniciansNameWithPercentSignsStillGetsItsNotice) {
               1);
 }
 
+// The other technician's notice names the state the save left the line in: a blank state box keeps
+// the order's state ("ASIGNADA", not "Pendiente"), and a movement the database refuses leaves the
+// state it had, not the one typed.
+TEST_F(Grabacion, TheNoticeNamesTheStateThatWasStored) {
+    ASSERT_NO_FATAL_FAILURE(tipeaNuevaTarea());
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    bool fallo = true;
+    const QString ot = tasks::GrabaTarea(*p, true, fallo).orden;
+    ASSERT_EQ(ot.size(), 13);
+    auto avisos = [&](const char* estado) {
+        return estadistica(QStringLiteral("NroComprobante = '%1' AND TecnicoDestino = '   1' AND Estado = '%2'")
+                               .arg(ot, QString::fromLatin1(estado)));
+    };
+    EXPECT_EQ(avisos("ASIGNADA"), 1);
+    auto otraTarea = [&](const QString& estado) {
+        p->setTexto(QStringLiteral("SUCURSAL"), ot.mid(0, 4));
+        p->setTexto(QStringLiteral("NUMERO"), ot.mid(4, 8));
+        p->setTexto(QStringLiteral("LETRA"), ot.mid(12, 1));
+        tasks::Campo_Valida(*p, QStringLiteral("LETRA"));
+        p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("5"));
+        tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+        p->setTexto(QStringLiteral("IDTecnico2"), QStringLiteral("1"));
+        p->setTexto(QStringLiteral("CodigoEstado"), estado);
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        dlg->clear();
+        ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada);
+    };
+    ASSERT_NO_FATAL_FAILURE(otraTarea(QString()));
+    EXPECT_EQ(avisos("Pendiente"), 0);
+    EXPECT_EQ(avisos("ASIGNADA"), 2);
+
+    sqlite(QStringLiteral("CREATE TRIGGER sin_movimientos BEFORE INSERT ON V_MV_STATUS BEGIN SELECT RAISE(ABORT, "
+                          "'movimientos cerrados'); END"));
+    ASSERT_NO_FATAL_FAILURE(otraTarea(QStringLiteral("3")));
+    EXPECT_TRUE(mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("su estado no se registró")))
+        << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(avisos("EN CURSO"), 0);
+    EXPECT_EQ(avisos("ASIGNADA"), 3);
+}
+
 TEST_F(Grabacion, AFailedSaveLeavesNoOrderOrTaskRowAndSaysWhy) {
     sqlite(QStringLiteral("CREATE TRIGGER falla_tarea BEFORE INSERT ON V_MV_CPTETAREAS BEGIN SELECT RAISE(ABORT, "
                           "'restriccion forzada'); END"));

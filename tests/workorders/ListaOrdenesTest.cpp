@@ -186,7 +186,10 @@ TEST_F(ListaOrdenesTest, LasFilasLlevanElEstadoSuColorElResponsableYLosImportes)
     }
     EXPECT_GT(coloreadas, int(r.filas.size()) - 2);
     EXPECT_NEAR(r.total, total, 0.005);
-    EXPECT_EQ(TextoTotal(1234.5), QStringLiteral("Total:") + QStringLiteral("1234,50").rightJustified(15));
+    // The money form of the balances page's totals, right-aligned in 15.
+    EXPECT_EQ(TextoTotal(1234.5), QStringLiteral("Total: ") + QStringLiteral("$ 1.234,50").rightJustified(15));
+    EXPECT_EQ(TextoTotal(0), QStringLiteral("Total: ") + QStringLiteral("$ 0,00").rightJustified(15));
+    EXPECT_EQ(TextoTotal(54799164.99), QStringLiteral("Total: $ 54.799.164,99"));
 }
 
 // A refused read of the load goes to the operator's answer: Reintentar reads again, Omitir goes on

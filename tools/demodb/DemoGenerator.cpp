@@ -80,6 +80,7 @@ Result Generator::run() {
     makeDayAgenda();
     makeMisc();
     closeBooks();
+    readNoticeStates();
     phase("novedades y agenda");
     for (const QVariant& sql : indexes) schema::sqlite::exec(m_db, sql.toString().toUtf8());
     phase("indices");

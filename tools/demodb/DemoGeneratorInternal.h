@@ -108,6 +108,9 @@ private:
         QString id, customer, name, unit;
         QDateTime when;
         QString fault;
+        // The order's current state as its movements leave it (description and the technician
+        // of the latest movement), read once the movements are written; empty without one.
+        QString state, stateTechnician;
     };
 
     void makeInvoicesAndReceipts();
@@ -124,6 +127,7 @@ private:
     void closeBooks();
 
     // ----- statistics: pending notifications ----------------------------------------------
+    void readNoticeStates();
     void makeNotifications();
 
     Options m_opt;

@@ -160,21 +160,45 @@ void Generator::closeBooks() {
 
 // ----- statistics: pending notifications ----------------------------------------------
 
+namespace {
+// Pending notifications the demo company starts with: one for each of the first orders on the calendar.
+constexpr int kNotices = 6;
+} // namespace
+
+// The notices name the state each order's movements leave it in, by the order every list of the
+// program takes as the latest (time, then movement number), and the technician who moved it.
+void Generator::readNoticeStates() {
+    for (int i = 0; i < kNotices && i < m_calendarOrders.size(); ++i) {
+        CalendarOrder& o = m_calendarOrders[i];
+        const QList<QVariantList> r = schema::sqlite::rows(
+            m_db,
+            "SELECT S.IDESTADO, E.DESCRIPCION, S.IdTecnico FROM V_MV_STATUS S LEFT JOIN V_TA_STATUS E ON "
+            "E.CODIGOESTADO = S.IDESTADO WHERE S.TC = 'OT' AND S.IDCOMPROBANTE = ? ORDER BY S.FECHAHORA DESC, "
+            "S.NROMOV DESC LIMIT 1",
+            {o.id});
+        if (r.isEmpty()) continue;
+        o.state = r.first().value(1).toString().trimmed();
+        o.stateTechnician = r.first().value(2).toString().trimmed();
+    }
+}
+
 void Generator::makeNotifications() {
     static const QStringList names = {"JUAN PEREZ",      "CARLOS RODRIGUEZ", "LUCAS FERNANDEZ",
                                       "MATIAS GONZALEZ", "DIEGO LOPEZ",      "SERGIO MARTINEZ"};
     Statement n(m_st, "INSERT INTO MA_NOTIFICACIONES_AGENDA (FECHAHORA, DBNAME, TecnicoDestino, idTECNICO, Tecnico, "
                       "idTECNICO1, Tecnico1, TC, NroComprobante, IdComplemento, Estado, Cliente) "
                       "VALUES (?,?,?,?,?,?,?,'OT',?,0,?,?)");
-    static const QList<QString> states = {QStringLiteral("EN CURSO"), QStringLiteral("FINALIZADA"),
-                                          QStringLiteral("ESPERANDO REPUESTOS")};
-    for (int i = 0; i < 6 && i < m_calendarOrders.size(); ++i) {
+    for (int i = 0; i < kNotices && i < m_calendarOrders.size(); ++i) {
         const CalendarOrder& o = m_calendarOrders.at(i);
+        if (o.state.isEmpty()) continue; // an order nobody moved has no change to tell
         // addressed to the technicians of the demo's users: "   6" (ADMIN) and "   1" (JPEREZ)
         const int to = i % 2 == 0 ? 6 : 1;
-        const int from = 2 + (i % 4);
+        // told by the technician who moved the order, when that is someone else
+        bool ok = false;
+        int from = o.stateTechnician.toInt(&ok);
+        if (!ok || from < 1 || from > names.size() || from == to) from = 2 + (i % 4);
         n.run({iso(dt(m_today, QTime(8 + i, 15))), m_opt.name, code4(to), code4(from), names.at(from - 1), code4(to),
-               names.at(to - 1), o.id, m_rng.pick(states), o.customer});
+               names.at(to - 1), o.id, o.state, o.customer});
     }
 }
 
