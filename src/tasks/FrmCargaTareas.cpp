@@ -178,6 +178,7 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     Acople->setChildrenCollapsible(false);
     Acople->addWidget(ZonaLista);
     Acople->addWidget(g);
+    Acople->installEventFilter(this);
     auto* lay = static_cast<QVBoxLayout*>(pagina->layout());
     // The frame's stretch at the end gives its place to the splitter.
     if (lay->count() > 0 && lay->itemAt(lay->count() - 1)->spacerItem()) delete lay->takeAt(lay->count() - 1);
@@ -495,11 +496,11 @@ void FrmCargaTareas::construye() {
     tbToolBar->addWidget(BotonPlantilla);
     f5->addWidget(tbToolBar, 1);
     v->addLayout(f5);
-    // The requester and the rate, right-aligned under the formatting toolbar.
-    auto* f5b = new QHBoxLayout;
-    f5b->addStretch(1);
+    // The requester and the rate, right-aligned on the formatting toolbar's line: a line of its own
+    // would take its height from the task list at 800 pixels.
+    auto* f5b = f5;
     f5b->addWidget(etiqueta(QStringLiteral("Solicitante:")));
-    f5b->addWidget(nuevoCampo(QStringLiteral("Solicitante"), 200, this));
+    f5b->addWidget(nuevoCampo(QStringLiteral("Solicitante"), 150, this));
     TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
     TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
     f5b->addWidget(TxtImporte);
@@ -507,7 +508,6 @@ void FrmCargaTareas::construye() {
     // An amount, never negative: letters are refused as they are typed.
     importe->setValidator(new ui::ValidadorImporte(false, importe));
     f5b->addWidget(importe);
-    v->addLayout(f5b);
 
     // The observations box beside the quick-entry frame.
     auto* f6 = new QHBoxLayout;
@@ -738,6 +738,7 @@ void FrmCargaTareas::leeCargaRapida() {
 }
 
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == Acople && ev->type() == QEvent::Resize) repartoAcople();
     // Read before the frame paints, so it never shows empty grids.
     if (ev->type() == QEvent::Show && obj == FrmCargaRapida && m_cargaRapidaPendiente) leeCargaRapida();
     if (ev->type() == QEvent::KeyPress) {
@@ -952,6 +953,7 @@ void FrmCargaTareas::CmdPantComp_Click() {
         ZonaLista->setVisible(true);
         m_f.LadoAcople = QStringLiteral("Abajo");
         m_ladoAplicado.clear();
+        m_largoRepartido = -1;
         AcoplarPanelTareas(true);
         for (const char* l : {"Izquierda", "Derecha", "Arriba", "Abajo"}) Boton(QString::fromLatin1(l))->setEnabled(true);
         if (m_c.CmdContraer) m_c.CmdContraer->setVisible(true);
@@ -981,11 +983,10 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     if (m_ladoAplicado.compare(lado, Qt::CaseInsensitive) != 0) {
         Acople->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
         Acople->insertWidget(panelPrimero ? 0 : 1, panel);
-        const int total = vertical ? Acople->height() : Acople->width();
-        const int parte = vertical ? total * 55 / 100 : total * 60 / 100;
-        Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
         m_ladoAplicado = lado;
+        m_largoRepartido = -1;
     }
+    repartoAcople();
     for (const char* l : {"Arriba", "Derecha", "Izquierda", "Abajo"}) {
         QAction* a = Boton(QString::fromLatin1(l));
         const QSignalBlocker b(a);
@@ -997,6 +998,20 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     } else {
         m_grabaLado->start();
     }
+}
+
+void FrmCargaTareas::repartoAcople() {
+    // The splitter gets its size only once the page is laid out (a start on another page, a window
+    // resized while the page is hidden): the share follows each new size, as the page's layout
+    // has always followed the window's height. A handle dragged meanwhile holds until then.
+    if (ZonaLista->isHidden()) return; // the full-page view shows the panel alone
+    const bool vertical = Acople->orientation() == Qt::Vertical;
+    const int total = vertical ? Acople->height() : Acople->width();
+    if (total <= 0 || total == m_largoRepartido) return;
+    const bool panelPrimero = Acople->indexOf(m_c.FrmCargaTareas) == 0;
+    const int parte = vertical ? total - total / 2 : total * 60 / 100; // the panel's
+    Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
+    m_largoRepartido = total;
 }
 
 void FrmCargaTareas::CargaIconos() {

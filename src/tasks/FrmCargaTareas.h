@@ -120,6 +120,10 @@ private:
     QHash<QString, QAction*> m_botones; // by key in capitals
     QTimer* m_grabaLado = nullptr;
     QString m_ladoAplicado;
+    // Shares the splitter between the list and the panel for its current size: below each other
+    // the list takes half the height, beside each other the panel takes 60 % of the width.
+    void repartoAcople();
+    int m_largoRepartido = -1; // the splitter's length the last share was made for
     bool m_enlacesPropios = false;
 };
 

@@ -355,6 +355,38 @@ TEST_F(Ventana, TheQuickEntryGridsAreReadWhenTheirFrameIsFirstOnScreen) {
     EXPECT_EQ(m.CargasRapidas, 1);
 }
 
+// On a 1280 x 800 screen the task list takes its half of the room below the filters, as the page has
+// always been laid out, not the few rows it keeps at least; also when the window was sized while
+// another page was in front, and again after the full-page view.
+TEST_F(Ventana, TheTaskListTakesItsHalfOfThePage) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    QApplication::processEvents();
+    w->setGeometry(0, 0, 1280, 770);
+    QApplication::processEvents();
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    QApplication::processEvents();
+    const auto mitad = [&] {
+        const QList<int> partes = f->Acople->sizes();
+        const int total = partes.value(0) + partes.value(1);
+        return total > 0 && f->ZonaLista->height() * 100 >= total * 45;
+    };
+    EXPECT_TRUE(mitad()) << f->ZonaLista->height() << " of " << f->Acople->height();
+    // The list's rows: at least nine of them at this height.
+    EXPECT_GE(f->ZonaLista->height(), 9 * 20);
+    // The requester and the rate share the formatting toolbar's line and push none of its buttons
+    // out of sight.
+    EXPECT_TRUE(f->BotonPlantilla->isVisible());
+    EXPECT_TRUE(f->txtFields(QStringLiteral("Solicitante"))->isVisible());
+    foto(*w, QStringLiteral("tareas-1280x770.png"));
+    f->CmdPantComp->click();
+    QApplication::processEvents();
+    f->CmdPantComp->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(mitad()) << f->ZonaLista->height() << " of " << f->Acople->height();
+}
+
 // Ticking "Carga Rapida>" shows the quick-entry lists inside the panel: the main window, sized to
 // the screen, stays so and shows the lists whole.
 TEST_F(Ventana, TheQuickEntryFitsTheScreen) {
