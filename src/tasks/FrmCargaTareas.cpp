@@ -774,6 +774,14 @@ bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
                 Boton(QStringLiteral("Consultar"))->setEnabled(m_modelo.ConsultarHabilitado);
                 e->selectAll();
                 EntraEnCampo(m_modelo, m_modelo.CampoActivo);
+                // A refused order sends the focus back to its number while this box is still being
+                // entered: the box's own focus handling, which would follow, must not leave it
+                // coloured, selected and with a blinking cursor beside the box that has the focus.
+                if (e->window()->focusWidget() != e) {
+                    fondo(e, e->isReadOnly() ? kGris : kBlanco);
+                    e->deselect();
+                    return true;
+                }
             }
         }
     }

@@ -213,6 +213,15 @@ TEST_F(TipeoPanel, AnUnknownOrderLeftWithTabIsRefusedOnceAndTheFocusGoesBack) {
     EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al operador!!!|La Orden de Trabajo informada no existe!!!")});
     EXPECT_EQ(QApplication::focusWidget(), campo("NUMERO"));
     EXPECT_EQ(texto("CUENTA"), "");
+    // Only the number looks active: the box that was being entered keeps no colour, selection or
+    // cursor of its own.
+    QStringList activos;
+    for (QLineEdit* e : f->findChildren<QLineEdit*>(QStringLiteral("txtFields"))) {
+        const bool coloreado = e->palette().color(QPalette::Base) == QColor(0, 255, 255);
+        if (coloreado || e->hasSelectedText()) activos << e->property("DataField").toString();
+    }
+    EXPECT_EQ(activos, QStringList{QStringLiteral("NUMERO")});
+    foto(QStringLiteral("tareas-orden-rechazada.png"));
 }
 
 } // namespace
