@@ -61,6 +61,8 @@ struct PaginaOrdenes {
     // them); unset while the page is the frame's own placeholder.
     std::function<void()> InicializaListV;
     std::function<void()> GrabaColumnas;
+    // The page owner's load of the list ("Mostrar al Inicio" runs it at start-up).
+    std::function<void()> CargarListV;
 };
 void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c);
 // The work-order page lives in a library above this one, handed over like the balances page.

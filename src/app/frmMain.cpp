@@ -522,6 +522,15 @@ void frmMain::Form_Load() {
     base::RunSteps(pasos, base::SkipSilently);
     m_cargado = true;
     cargaChequesSiSeVen(); // when the window starts on their page
+    // "Mostrar al Inicio": the operator asked to find the work orders listed when the program starts.
+    if (data::configuracion().gModuloOT && m_ordenes.ChkMostrar && m_ordenes.ChkMostrar->isChecked() &&
+        m_ordenes.CargarListV) {
+        try {
+            m_ordenes.CargarListV();
+        } catch (const std::exception& e) {
+            qCWarning(lcApp) << "ordenes no cargadas al inicio:" << e.what();
+        }
+    }
     Muestra_FhOperativa();
     TimerNotificacion->start();
 }

@@ -319,6 +319,7 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
 
     m_c.InicializaListV = [this] { InicializaListV(); };
     m_c.GrabaColumnas = [this] { GrabaColumnas(); };
+    m_c.CargarListV = [this] { CargarListV(false); };
     QListWidget* tecnicos = m_c.LstTecnicos;
     connect(m_c.ChkVerTodas, &QCheckBox::stateChanged, tecnicos,
             [tecnicos](int v) { tecnicos->setEnabled(v == Qt::Unchecked); });
