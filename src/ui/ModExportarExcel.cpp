@@ -17,8 +17,13 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QFontMetricsF>
 #include <QTableView>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui::ModExportarExcel {
 
@@ -176,83 +181,177 @@ Resultado ExportaExcelHFlexGrid(QAbstractItemView* Grilla, bool VistaPrevia, con
 void setCarpetaExportacion(const QString& c) { carpeta() = c; }
 void setVistaPrevia(VistaPreviaFn fn) { vistaPrevia() = std::move(fn); }
 
+namespace {
+
+// A cell's text as one line: the screen shows a list's cell on one line.
+QString textoCelda(const QVariant& v) {
+    QString t = base::ToText(v).trimmed();
+    for (QChar& c : t)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+    return t;
+}
+
+// The text broken into the lines that fit the width: at blanks where it can, anywhere in a word
+// longer than the width. Nothing of the text is left out.
+QStringList partir(const QString& t, const QFont& f, QPaintDevice* dispositivo, qreal ancho) {
+    if (t.isEmpty() || QFontMetricsF(f, dispositivo).horizontalAdvance(t) <= ancho) return {t};
+    QTextLayout l(t, f, dispositivo);
+    QTextOption op;
+    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    l.setTextOption(op);
+    QStringList lineas;
+    l.beginLayout();
+    for (QTextLine linea = l.createLine(); linea.isValid(); linea = l.createLine()) {
+        linea.setLineWidth(ancho);
+        QString parte = t.mid(linea.textStart(), linea.textLength());
+        while (parte.endsWith(QLatin1Char(' '))) parte.chop(1);
+        lineas << parte;
+    }
+    l.endLayout();
+    return lineas.isEmpty() ? QStringList{t} : lineas;
+}
+
+} // namespace
+
 int ImprimirTabla(QPrinter* printer, const QAbstractItemModel& modelo, const office::XlsxExportOptions& o) {
     QPainter p;
     if (!printer || !p.begin(printer)) return 0;
     QVector<int> cols = o.columns;
     if (cols.isEmpty())
         for (int c = 0; c < modelo.columnCount(); ++c) cols.append(c);
-
+    const int n = int(cols.size());
     const QRect area = p.viewport();
-    QFont fuente(QStringLiteral("Arial"));
-    fuente.setPointSizeF(8);
+
+    QVector<int> filas;
+    for (int r = 0; r < modelo.rowCount(); ++r)
+        if (!o.includeRow || o.includeRow(r)) filas.append(r);
+    const auto cabeceraDe = [&](int i) { return textoCelda(modelo.headerData(cols[i], Qt::Horizontal)); };
+
+    // What each column holds, measured at the list's 8 points: its caption (bold) and its widest cell.
+    constexpr double kPuntos = 8, kPuntosMinimos = 6;
+    QFont base(QStringLiteral("Arial"));
+    base.setPointSizeF(kPuntos);
+    QFont baseNegrita = base;
+    baseNegrita.setBold(true);
+    QVector<double> natural(n, 0);
+    {
+        const QFontMetricsF fm(base, printer), fmn(baseNegrita, printer);
+        for (int i = 0; i < n; ++i) natural[i] = fmn.horizontalAdvance(cabeceraDe(i));
+        for (int r : filas)
+            for (int i = 0; i < n; ++i)
+                natural[i] = std::max(natural[i], fm.horizontalAdvance(textoCelda(modelo.index(r, cols[i]).data())));
+    }
+    // The list within the page's width: every column whole on one line when a smaller letter (down
+    // to 6 points) gets it there; otherwise the widest columns share what the others leave and their
+    // texts go on as many lines as they need. Nothing is cut.
+    double total = 0;
+    for (double w : natural) total += w;
+    const double relleno = QFontMetricsF(base, printer).height() / 2; // a cell's blank, both sides
+    const double disponible = std::max(1.0, double(area.width()) - relleno * n);
+    double puntos = kPuntos;
+    if (total * 1.02 > disponible) puntos = std::max(kPuntosMinimos, kPuntos * disponible / (total * 1.02));
+    const double escala = puntos / kPuntos * 1.02;
+    QVector<double> anchos(n);
+    for (int i = 0; i < n; ++i) anchos[i] = std::max(natural[i] * escala, relleno);
+    double suma = 0;
+    for (double w : anchos) suma += w;
+    if (suma > disponible) {
+        // The widest columns are narrowed to one common width, the one that fills the page.
+        QVector<double> orden = anchos;
+        std::sort(orden.begin(), orden.end());
+        double fijo = 0, tope = disponible / n;
+        for (int k = 0; k < n; ++k) {
+            const double resto = (disponible - fijo) / (n - k);
+            if (orden[k] > resto) {
+                tope = resto;
+                break;
+            }
+            fijo += orden[k];
+        }
+        for (double& w : anchos) w = std::min(w, tope);
+    } else if (suma > 0) {
+        // Room to spare goes to every column in proportion.
+        for (double& w : anchos) w *= disponible / suma;
+    }
+
+    QFont fuente = base;
+    fuente.setPointSizeF(puntos);
     QFont negrita = fuente;
     negrita.setBold(true);
-    QFont titulo = fuente;
+    QFont titulo = base;
     titulo.setPointSizeF(12);
     titulo.setBold(true);
-    p.setFont(fuente);
-    const int alto = QFontMetrics(fuente, printer).height() * 14 / 10;
-
-    // Columns in proportion to their widths on screen.
-    double total = 0;
-    QVector<double> anchos;
-    for (int c : cols) {
-        const double w = qMax(20.0, o.widthsPx.value(c, 100));
-        anchos.append(w);
-        total += w;
-    }
+    const double altoLinea = QFontMetricsF(fuente, printer).height();
+    const int margen = int(relleno / 2);
     QVector<int> xs;
     double x = area.left();
     for (double w : anchos) {
         xs.append(int(x));
-        x += w * area.width() / total;
+        x += w + relleno;
     }
-    xs.append(area.right());
+    xs.append(int(std::min(x, double(area.right()))));
 
     int paginas = 1;
     int y = area.top();
-    auto cabecera = [&] {
+    // One line of the table: each cell's text on the lines it needs, the line as tall as its tallest cell.
+    const auto fila = [&](const QVector<QString>& textos, const QFont& f) {
+        QVector<QStringList> partes(n);
+        int lineas = 1;
+        for (int i = 0; i < n; ++i) {
+            partes[i] = partir(textos[i], f, printer, anchos[i]);
+            lineas = std::max(lineas, int(partes[i].size()));
+        }
+        return std::make_pair(partes, lineas);
+    };
+    const auto dibuja = [&](const QVector<QStringList>& partes, const QVector<bool>& aDerecha, int lineas) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < partes[i].size(); ++k) {
+                const QRect celda(xs[i] + margen, y + int(k * altoLinea) + margen / 2, int(std::ceil(anchos[i])) + 1,
+                                  int(std::ceil(altoLinea)));
+                p.drawText(celda, (aDerecha[i] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, partes[i][k]);
+            }
+        return int(std::ceil(lineas * altoLinea)) + margen;
+    };
+    const auto cabecera = [&] {
         if (paginas == 1) {
             p.setFont(titulo);
+            const int altoTitulo = int(QFontMetricsF(titulo, printer).height() * 1.5);
             for (const QString& t : o.titles) {
                 if (t.trimmed().isEmpty()) continue;
-                p.drawText(QRect(area.left(), y, area.width(), alto * 3 / 2), Qt::AlignLeft | Qt::AlignVCenter, t);
-                y += alto * 3 / 2;
+                p.drawText(QRect(area.left(), y, area.width(), altoTitulo), Qt::AlignLeft | Qt::AlignVCenter, t);
+                y += altoTitulo;
             }
         }
         p.setFont(negrita);
+        QVector<QString> textos(n);
+        for (int i = 0; i < n; ++i) textos[i] = cabeceraDe(i);
+        const QVector<bool> izquierda(n, false);
+        const auto [partes, lineas] = fila(textos, negrita);
+        const int alto = int(std::ceil(lineas * altoLinea)) + margen;
         p.fillRect(QRect(area.left(), y, area.width(), alto), QColor(0xD9, 0xE1, 0xF2));
-        for (int i = 0; i < cols.size(); ++i) {
-            const QRect celda(xs[i] + alto / 6, y, xs[i + 1] - xs[i] - alto / 3, alto);
-            p.drawText(celda, Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(modelo.headerData(cols[i], Qt::Horizontal).toString(), Qt::ElideRight,
-                                                  celda.width()));
-        }
-        y += alto;
+        y += dibuja(partes, izquierda, lineas);
         p.drawLine(area.left(), y, area.right(), y);
         p.setFont(fuente);
     };
     cabecera();
-    const int filas = modelo.rowCount();
-    for (int r = 0; r < filas; ++r) {
-        if (o.includeRow && !o.includeRow(r)) continue;
+    QVector<QString> textos(n);
+    QVector<bool> aDerecha(n);
+    for (int r : filas) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = modelo.index(r, cols[i]).data(Qt::DisplayRole);
+            textos[i] = textoCelda(v);
+            aDerecha[i] = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+                          v.typeId() == QMetaType::LongLong || office::ParseAmount(v.toString()).has_value();
+        }
+        const auto [partes, lineas] = fila(textos, fuente);
+        const int alto = int(std::ceil(lineas * altoLinea)) + margen;
         if (y + alto > area.bottom()) {
             printer->newPage();
             ++paginas;
             y = area.top();
             cabecera();
         }
-        for (int i = 0; i < cols.size(); ++i) {
-            const QModelIndex idx = modelo.index(r, cols[i]);
-            const QRect celda(xs[i] + alto / 6, y, xs[i + 1] - xs[i] - alto / 3, alto);
-            const QVariant v = idx.data(Qt::DisplayRole);
-            const bool numero = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
-                                v.typeId() == QMetaType::LongLong || office::ParseAmount(v.toString()).has_value();
-            p.drawText(celda, (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(base::ToText(v).trimmed(), Qt::ElideRight, celda.width()));
-        }
-        y += alto;
+        y += dibuja(partes, aDerecha, lineas);
     }
     p.end();
     return paginas;

@@ -62,7 +62,9 @@ using VistaPreviaFn = std::function<void(const QAbstractItemModel& modelo, const
 void setVistaPrevia(VistaPreviaFn fn);
 
 // Prints the rows on the printer as a table: the titles, the header row repeated on every page,
-// the rows with the columns' widths in proportion to the screen. Answers the pages printed.
+// then the rows. Each cell holds its whole text within the page's width: the columns take the
+// width their texts need (a smaller letter, down to 6 points, when the page is narrow) and a text
+// still wider than its column goes on over as many lines as it needs. Answers the pages printed.
 int ImprimirTabla(QPrinter* printer, const QAbstractItemModel& modelo, const office::XlsxExportOptions& opciones);
 
 } // namespace ui::ModExportarExcel

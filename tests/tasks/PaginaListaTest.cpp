@@ -20,6 +20,14 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "platform/office/Desktop.h"
+#include "ui/ModExportarExcel.h"
 
 using namespace tareastest;
 
@@ -304,6 +312,59 @@ TEST_F(PaginaLista, HoursLeftByALoadNoLongerShownArePlacedNowhere) {
     // The load on screen still places its own.
     m.CompletaHoras(*c.horasPorLeer);
     EXPECT_EQ(claves(m.Filas()), claves(tasks::CargaTareas(porFin, ahora).filas));
+}
+
+// "Imprimir" > "Exportar Excel" on the task list ends in the print preview of the list. Printed to a
+// PDF, the page holds every cell the screen's columns hold, whole: no text cut short, none left out.
+TEST_F(PaginaLista, ThePrintedListHoldsEveryCellWhole) {
+    auto w = abreDemo(40);
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->Modelo()->rowCount(), 5);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    struct Ganchos {
+        ~Ganchos() {
+            ui::ModExportarExcel::setVistaPrevia(nullptr);
+            ui::ModExportarExcel::setCarpetaExportacion(QString());
+            office::SetDesktopOpener(nullptr);
+        }
+    } ganchos;
+    ui::ModExportarExcel::setCarpetaExportacion(dir.path());
+    office::SetDesktopOpener([](const QUrl&) { return true; });
+    QStringList celdas;
+    int paginas = 0, columnas = 0;
+    ui::ModExportarExcel::setVistaPrevia([&](const QAbstractItemModel& m, const office::XlsxExportOptions& o) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setOutputFileName(pdf);
+        paginas = ui::ModExportarExcel::ImprimirTabla(&printer, m, o);
+        columnas = int(o.columns.size());
+        for (int c : o.columns) celdas << m.headerData(c, Qt::Horizontal).toString().trimmed();
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c : o.columns) celdas << m.index(r, c).data().toString().trimmed();
+    });
+    l->TbarToolsTareas_ButtonMenuClick(QStringLiteral("Todos"));
+    ASSERT_GT(paginas, 0);
+    EXPECT_GT(columnas, 12) << "the screen's columns, as they are shown";
+    if (const QString capturas = qEnvironmentVariable("AGENDA_CAPTURAS"); !capturas.isEmpty()) {
+        QDir().mkpath(capturas);
+        QFile::remove(QDir(capturas).filePath(QStringLiteral("tareas-impresion.pdf")));
+        QFile::copy(pdf, QDir(capturas).filePath(QStringLiteral("tareas-impresion.pdf")));
+    }
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pt.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(pt.readAllStandardOutput());
+    EXPECT_FALSE(texto.contains(QChar(0x2026))) << "a text cut short";
+    // Each cell is drawn whole in its turn; lines a long one took are read back joined.
+    const auto sinBlancos = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };
+    const QString impreso = sinBlancos(texto);
+    int faltan = 0;
+    for (const QString& c : celdas)
+        if (!c.isEmpty() && !impreso.contains(sinBlancos(c)) && ++faltan <= 5) ADD_FAILURE() << "not printed whole: " << c.toStdString();
+    EXPECT_EQ(faltan, 0);
 }
 
 } // namespace
