@@ -167,7 +167,9 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     }
     grillas->addWidget(MSFlexGrid1, 3);
     grillas->addWidget(MSFlexGrid2, 1);
-    cuerpo->addLayout(grillas, 1);
+    // The grid takes the larger share: at 1280 x 800 its columns, time and count included, show
+    // whole beside the chart.
+    cuerpo->addLayout(grillas, 4);
 
     m_chart = new QChart();
     m_chart->setAnimationOptions(QChart::NoAnimation);
@@ -180,7 +182,7 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     picChart->setObjectName(QStringLiteral("picChart"));
     picChart->setRenderHint(QPainter::Antialiasing);
     picChart->setMinimumWidth(px(5295));
-    cuerpo->addWidget(picChart, 1);
+    cuerpo->addWidget(picChart, 3);
     v->addLayout(cuerpo, 1);
 
     connect(cmdConsultarCliente, &QPushButton::clicked, this, &QzInformeTareas::cmdConsultar);

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTableView>
 
 namespace reportstest {
 namespace {
@@ -79,6 +80,37 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
     const QString nombre = items.front().texto.section(QLatin1Char('-'), 1).section(QLatin1Char('('), 0, 0).trimmed();
     EXPECT_TRUE(texto.contains(nombre)) << nombre.toStdString() << " in " << texto.left(400).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("%"))) << "slice labels";
+}
+
+// On the main window's page at 1280 x 800 the result grid shows its columns whole, the time and
+// the count included, beside the chart.
+TEST_F(QzInformeTareasTest, TheGridShowsEveryColumnAt1280x800) {
+    reports::QzInformeTareas w;
+    w.resize(1256, 660); // the page of a maximized window on a 1280 x 800 screen
+    w.LoadInformeTareas();
+    w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/09/2025"), QStringLiteral("05/03/2026"));
+    w.OptTipo[0]->setChecked(true); // Cliente/Día
+    w.CmdBuscar_Click();
+    w.show();
+    QApplication::processEvents();
+    const QString capturas = qEnvironmentVariable("AGENDA_CAPTURAS");
+    if (!capturas.isEmpty()) {
+        QDir().mkpath(capturas);
+        w.grab().save(QDir(capturas).filePath(QStringLiteral("informe-tareas-1280.png")));
+    }
+    QTableView* g = w.MSFlexGrid1;
+    ASSERT_GT(g->model()->rowCount(), 3);
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        if (g->isColumnHidden(c) || g->columnWidth(c) == 0) continue;
+        EXPECT_LE(g->columnViewportPosition(c) + g->columnWidth(c), g->viewport()->width())
+            << "column " << c << " " << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    // Each time's text fits its cell.
+    const QFontMetrics fm(g->font());
+    for (int r = 0; r < g->model()->rowCount(); ++r) {
+        const QString t = g->model()->index(r, 3).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(t), g->columnWidth(3)) << t.toStdString();
+    }
 }
 
 TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEveryItem) {
