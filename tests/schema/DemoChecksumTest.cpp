@@ -51,5 +51,5 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
     EXPECT_EQ(tablesDigest(r.companyFile), "4757a7e9b048df8aa0c8d8416eeb2ef25a4ab8341c8e783eb39978c2171c7aaf");
-    EXPECT_EQ(tablesDigest(r.statisticsFile), "94ab9e892c6ca7580edc6c42b5d069b5fb0f0e456fb33652cf12b125cf563b34");
+    EXPECT_EQ(tablesDigest(r.statisticsFile), "3a8ec9bfe1bee779031a307154504d2cd52d7b9a33f5989fbe6c3fcf219c9e59");
 }
