@@ -299,6 +299,12 @@ TEST_F(Ventana, TheStartUpReadsNoMoreOnABiggerCompany) {
     const auto arranque = [&] {
         TrabajoDelMotor t;
         auto w = abreVentana();
+        // The timers that come due on their own (the panel's side, saved a moment after it settles;
+        // the reminders' retry) fire in one start and not in another as the machine is busy: they
+        // are no read of the start-up's.
+        for (const char* nombre : {"timerRMDForm", "grabaLado"}) {
+            if (auto* reloj = w->findChild<QTimer*>(QString::fromLatin1(nombre))) reloj->stop();
+        }
         QApplication::processEvents();
         w.reset();
         data::resetBasesDeDatos();
