@@ -34,6 +34,8 @@ struct Leido {
 
 // The dynamic property of a list whose stored layout is set aside.
 constexpr auto kSinDisposicion = "DisposicionGuardadaIgnorada";
+// The dynamic property with the captions of a list's main columns.
+constexpr auto kPrincipales = "TitulosColumnasPrincipales";
 
 Leido leeFila(QWidget* ventana, const QString& lista, const QString& titulo, Propiedad propiedad) {
     Leido r;
@@ -201,6 +203,10 @@ bool DescartaDisposicionImposible(QWidget* Ventana, QAbstractItemView* Lista, co
                                   const QList<int>& Principales) {
     if (!Ventana || !Lista) return false;
     IgnoraDisposicionGuardada(Lista, false);
+    QStringList principales;
+    for (int c : Principales)
+        if (c >= 0 && c < Titulos.size()) principales << Titulos.at(c);
+    Lista->setProperty(kPrincipales, principales);
     QMap<int, long> anchos;
     for (int i = 0; i < Titulos.size(); ++i) {
         if (Titulos.at(i).trimmed().isEmpty()) continue;
@@ -217,6 +223,8 @@ void IgnoraDisposicionGuardada(QAbstractItemView* Lista, bool Ignorar) {
     if (Lista) Lista->setProperty(kSinDisposicion, Ignorar ? QVariant(true) : QVariant());
 }
 
-bool DisposicionIgnorada(const QWidget* Lista) { return Lista && Lista->property(kSinDisposicion).toBool(); }
+QStringList TitulosPrincipales(const QWidget* Lista) {
+    return Lista ? Lista->property(kPrincipales).toStringList() : QStringList();
+}
 
 } // namespace ModGlobal

@@ -51,9 +51,12 @@ bool DescartaDisposicionImposible(QWidget* Ventana, QAbstractItemView* Lista, co
                                   const QList<int>& Principales);
 
 // Sets aside (or takes back) the stored layout of a list: while set aside its widths and positions
-// read as nothing stored. The lists' "Restaurar Columnas" / "Restablecer anchos de columna" use it
-// to go back to the design layout.
+// read as nothing stored. The task list's "Restablecer anchos de columna" uses it to go back to the
+// design layout.
 void IgnoraDisposicionGuardada(QAbstractItemView* Lista, bool Ignorar);
-bool DisposicionIgnorada(const QWidget* Lista);
+
+// The captions of the list's main columns, as the last DescartaDisposicionImposible named them (the
+// window's own restore of the list's widths judges the stored ones by them too).
+QStringList TitulosPrincipales(const QWidget* Lista);
 
 } // namespace ModGlobal

@@ -313,8 +313,6 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = f
     }
     case ClaseControl::ListView: {
         if (conCasillas(c)) break;
-        // A list whose stored layout was found to be no operator's keeps the design one.
-        if (!exacto && DisposicionIgnorada(c)) break;
         auto* v = qobject_cast<QAbstractItemView*>(c);
         QHeaderView* h = cabecera(c);
         if (!h) break;
@@ -322,15 +320,18 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = f
         // whose captions come with its first load has none yet) take their values in order.
         QHash<QString, int> vistos;
         QMap<int, long> anchos;
+        QList<int> principales;
+        const QStringList titulosPrincipales = TitulosPrincipales(c);
         for (int i = 0; i < h->count(); ++i) {
             const QString t = titulo(v, i);
+            if (titulosPrincipales.contains(t, Qt::CaseInsensitive)) principales << i;
             const QStringList* w = g.busca(tipo, nombre, t, QStringLiteral("ColWidth"));
             const int n = vistos[t.toUpper()]++;
             if (w && n < w->size()) anchos.insert(i, long(base::RoundHalfEven(base::CDbl(w->at(n).trimmed()), 0)));
         }
-        if (!exacto && !AnchosPosibles(anchos, {})) {
-            // Every column (but one) at one narrow width is no layout anyone chose: the list keeps
-            // its own.
+        if (!exacto && !AnchosPosibles(anchos, principales)) {
+            // Every column (but one) at one narrow width, or a main one at 0, is no layout anyone
+            // chose: the list keeps its own.
             qCWarning(data::lcData) << "anchos de columna guardados descartados:" << nombre;
             vigilaAnchos(c);
             break;

@@ -170,6 +170,15 @@ TEST_F(AnchosColumnasTest, UnaDisposicionDaniadaNoSeAplicaYSeRestableceConUnClic
     EXPECT_EQ(anchos(v), disenio);
     // Stored at once: a start that ends abruptly now still finds the design layout.
     EXPECT_EQ(disposicionGuardada(), guardadaDisenio);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+
+    // The task's description at width 0, the rest as the operator left them: no operator hides it.
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '0' WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColWidth' "
+                          "AND DATAFIELD = 'Descripcion'"));
+    v = abreLista(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(anchos(v), disenio);
 }
 
 // The layout an operator leaves on an Argentine desktop is stored and read back as under C.
