@@ -180,7 +180,8 @@ void frmMainFTP::cmdConnect_Click() {
     }
     mFTP->SetFTPDirectory(QStringLiteral("/"));
     setWindowTitle(QStringLiteral("Conectado a ") + txtServer->text() + QStringLiteral(" como ") + txtUser->text() +
-                   QStringLiteral(" a la hora: ") + base::Regional().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+                   QStringLiteral(" a la hora: ") +
+                   base::Regional().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     ActualizaListado();
     QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), kAplicacion);
     reg.beginGroup(kSeccion);

@@ -78,9 +78,10 @@ TEST(NumerosRegion, ReadCNumberReadsOnlyPointNumbersAndTellsTheRangeApart) {
         double want;
     };
     const Case cases[] = {
-        {"12.5", true, 12.5},     {"+3", true, 3},         {"-0.999e4", true, -9990},  {".5", true, 0.5},
-        {"1e400", true, HUGE_VAL}, {"-1e400", true, -HUGE_VAL}, {"1e-400", true, 0}, {"0.0001e-330", true, 0},
-        {"12,5", false, 0},       {"", false, 0},          {"+-1", false, 0},          {"1.5x", false, 0},
+        {"12.5", true, 12.5}, {"+3", true, 3},           {"-0.999e4", true, -9990},
+        {".5", true, 0.5},    {"1e400", true, HUGE_VAL}, {"-1e400", true, -HUGE_VAL},
+        {"1e-400", true, 0},  {"0.0001e-330", true, 0},  {"12,5", false, 0},
+        {"", false, 0},       {"+-1", false, 0},         {"1.5x", false, 0},
     };
     LocaleScope argentina(kLocaleArgentina);
     ASSERT_TRUE(argentina.ok()) << argentina.motivo().toStdString();
