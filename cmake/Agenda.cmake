@@ -68,6 +68,9 @@ endfunction()
 # other files of the batch; GCC warns about that linkage, which is harmless within one program.
 set(AGENDA_TEST_OPTIONS -O0 -Wno-subobject-linkage)
 
+# Whether each test also runs under es_AR.UTF-8 (scripts/install-deps --pruebas generates it).
+option(AGENDA_TEST_ES_AR "Run every test also under the es_AR.UTF-8 locale" ON)
+
 # agenda_test(<name> [DEPS targets...] [PANTALLA json])
 # One GoogleTest program per test folder; each test case becomes its own CTest test. PANTALLA names
 # a screen description of the offscreen platform (size, frame margins) for tests of how windows fit.
@@ -92,8 +95,21 @@ function(agenda_test name)
   if(AGENDA_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   endif()
+  # Every test runs twice: under C and under the locale of the users' desktops (es_AR.UTF-8, whose
+  # numbers carry a decimal comma), named with the suffix ".es_AR". No result may depend on the
+  # desktop's locale; both runs share one ctest, so they fill the processors together. The locale
+  # goes as the test main's --regional= (a property takes one environment variable only).
   gtest_discover_tests(${name}
+    EXTRA_ARGS --regional=C.UTF-8
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma};LC_ALL=C.UTF-8" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma}" TIMEOUT 300)
+  if(AGENDA_TEST_ES_AR)
+    gtest_discover_tests(${name}
+      EXTRA_ARGS --regional=es_AR.UTF-8
+      TEST_SUFFIX .es_AR
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${plataforma}" TIMEOUT 300 LABELS es_AR)
+  endif()
 endfunction()

@@ -122,8 +122,48 @@ void DecimalDigits::roundTo(int decimals, Mode mode) {
 
 double DecimalDigits::toDouble() const {
     if (digits.empty()) return 0.0;
-    std::string s = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-    return std::strtod(s.c_str(), nullptr);
+    std::string s = (negative ? "-0." : "0.") + digits + "e";
+    char exp[16];
+    s.append(exp, std::to_chars(exp, exp + sizeof exp, point).ptr);
+    double v = 0;
+    ReadCNumber(s, v);
+    return v;
+}
+
+bool ReadCNumber(std::string_view text, double& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    // from_chars takes no sign of its own but the minus; a second sign is no number.
+    if (first == last || *first == '+' || *first == '-') return false;
+    double v = 0;
+    const auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (r.ptr != last) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Which side of the range: the decimal exponent of the first significant digit.
+        long exp = 0;
+        std::string_view s(first, size_t(last - first));
+        const size_t e = s.find_first_of("eE");
+        if (e != std::string_view::npos) {
+            const char* b = s.data() + e + 1;
+            const char* end = s.data() + s.size();
+            if (b != end && *b == '+') ++b;
+            if (std::from_chars(b, end, exp).ec != std::errc()) exp = b != end && *b == '-' ? -100000 : 100000;
+            s = s.substr(0, e);
+        }
+        const size_t nz = s.find_first_of("123456789");
+        const size_t dot = std::min(s.find('.'), s.size());
+        const long magnitude = nz == std::string_view::npos ? -1 : long(dot) - long(nz) + (nz > dot ? 1 : 0) + exp;
+        v = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    out = negative ? -v : v;
+    return true;
 }
 
 std::string DecimalDigits::integerPart() const {
@@ -212,8 +252,8 @@ bool ParseRegionalNumber(const QString& text, double& out) {
         i = j;
     }
     if (i != n) return false;
-    const double v = std::strtod(c.c_str(), nullptr);
-    if (!std::isfinite(v)) return false;
+    double v = 0;
+    if (!ReadCNumber(c, v) || !std::isfinite(v)) return false;
     out = negative ? -v : v;
     return true;
 }
@@ -510,7 +550,8 @@ double Val(const QString& s) {
         }
         if (ed) c += e;
     }
-    const double v = std::strtod(c.c_str(), nullptr);
+    double v = 0;
+    if (!detail::ReadCNumber(c, v)) return 0.0;
     return std::isfinite(v) ? v : 0.0;
 }
 

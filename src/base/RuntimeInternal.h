@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace base::detail {
 
@@ -22,6 +23,11 @@ struct DecimalDigits {
     std::string integerPart() const;
     std::string fractionPart(int decimals) const;
 };
+
+// A number written with "." and an optional exponent ("-12.5", "0.999e4", "+3") to a double,
+// whatever the C library's locale. A value too large reads as infinity, one too small as 0.
+// False when the text is not wholly such a number.
+bool ReadCNumber(std::string_view text, double& out);
 
 // Regional numeric text to a double; false when the text is no number in that form.
 bool ParseRegionalNumber(const QString& text, double& out);

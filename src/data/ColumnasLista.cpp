@@ -32,6 +32,11 @@ struct Leido {
     QString valor;
 };
 
+// The dynamic property of a list whose stored layout is set aside.
+constexpr auto kSinDisposicion = "DisposicionGuardadaIgnorada";
+// The dynamic property with the captions of a list's main columns.
+constexpr auto kPrincipales = "TitulosColumnasPrincipales";
+
 Leido leeFila(QWidget* ventana, const QString& lista, const QString& titulo, Propiedad propiedad) {
     Leido r;
     if (!ventana) return r;
@@ -42,6 +47,7 @@ Leido leeFila(QWidget* ventana, const QString& lista, const QString& titulo, Pro
 
     for (QWidget* c : ControlesDe(ventana, lista)) {
         if (!r.control) r.control = c;
+        if (c->property(kSinDisposicion).toBool()) return r;
         try {
             std::shared_ptr<ado::Recordset> rs;
             const QString sql =
@@ -179,6 +185,46 @@ long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna,
     }
     if (ancho > 0) h->resizeSection(Columna, std::max(1, data::TwipsAPixeles(double(ancho))));
     return ancho;
+}
+
+bool AnchosPosibles(const QMap<int, long>& Anchos, const QList<int>& Principales) {
+    for (int c : Principales)
+        if (Anchos.contains(c) && Anchos.value(c) <= 0) return false;
+    constexpr long kAngosto = 600; // twips, some 40 pixels
+    if (Anchos.size() < 4) return true;
+    QMap<long, int> cuantos;
+    for (long a : Anchos) ++cuantos[a];
+    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+        if (it.key() < kAngosto && it.value() >= Anchos.size() - 1) return false;
+    return true;
+}
+
+bool DescartaDisposicionImposible(QWidget* Ventana, QAbstractItemView* Lista, const QStringList& Titulos,
+                                  const QList<int>& Principales) {
+    if (!Ventana || !Lista) return false;
+    IgnoraDisposicionGuardada(Lista, false);
+    QStringList principales;
+    for (int c : Principales)
+        if (c >= 0 && c < Titulos.size()) principales << Titulos.at(c);
+    Lista->setProperty(kPrincipales, principales);
+    QMap<int, long> anchos;
+    for (int i = 0; i < Titulos.size(); ++i) {
+        if (Titulos.at(i).trimmed().isEmpty()) continue;
+        const Leido l = leeFila(Ventana, Lista->objectName(), Titulos.at(i), Propiedad::Ancho);
+        if (l.hayFila) anchos.insert(i, anchoGuardado(l.valor));
+    }
+    if (AnchosPosibles(anchos, Principales)) return false;
+    qCWarning(data::lcData) << "disposición de columnas guardada descartada:" << Lista->objectName();
+    IgnoraDisposicionGuardada(Lista, true);
+    return true;
+}
+
+void IgnoraDisposicionGuardada(QAbstractItemView* Lista, bool Ignorar) {
+    if (Lista) Lista->setProperty(kSinDisposicion, Ignorar ? QVariant(true) : QVariant());
+}
+
+QStringList TitulosPrincipales(const QWidget* Lista) {
+    return Lista ? Lista->property(kPrincipales).toStringList() : QStringList();
 }
 
 } // namespace ModGlobal

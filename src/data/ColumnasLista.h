@@ -2,7 +2,10 @@
 // The width and display position a user last left a list column with, read from the list-view rows
 // GrabaConfigForm keeps in TA_CONFIG_FORM (the window under its bare name, the user's own rows),
 // found by the column's caption.
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemView;
 class QWidget;
@@ -32,5 +35,28 @@ double EscalaFuente(const QWidget* Lista);
 // first shown after this call. Returns the width in twips (0 hides nothing here: the caller decides).
 long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
                         long AnchoDefecto);
+
+// Whether stored widths (twips, by column number; only the columns that have a stored width) are a
+// layout an operator could have made. Not when one of the main columns (Principales) is at 0 (the
+// operator would lose the row's key), nor when at least four columns and all but at most one of
+// them have one same width under 600 twips: what a list reports before it is laid out, or what a
+// start that misread the stored numbers left behind.
+bool AnchosPosibles(const QMap<int, long>& Anchos, const QList<int>& Principales);
+
+// Reads the widths stored for the list's columns (under their captions Titulos) and, when they are
+// no layout an operator could have made, sets the stored layout aside for this list: its widths and
+// positions are then read as if nothing were stored (the design layout applies, and the next save
+// of the list replaces the stored rows). Answers whether the stored layout was set aside.
+bool DescartaDisposicionImposible(QWidget* Ventana, QAbstractItemView* Lista, const QStringList& Titulos,
+                                  const QList<int>& Principales);
+
+// Sets aside (or takes back) the stored layout of a list: while set aside its widths and positions
+// read as nothing stored. The task list's "Restablecer anchos de columna" uses it to go back to the
+// design layout.
+void IgnoraDisposicionGuardada(QAbstractItemView* Lista, bool Ignorar);
+
+// The captions of the list's main columns, as the last DescartaDisposicionImposible named them (the
+// window's own restore of the list's widths judges the stored ones by them too).
+QStringList TitulosPrincipales(const QWidget* Lista);
 
 } // namespace ModGlobal

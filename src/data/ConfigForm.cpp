@@ -1,4 +1,5 @@
 #include "data/ConfigForm.h"
+#include "data/ColumnasLista.h"
 #include "data/Registro.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kLargoFormulario = 100;
 constexpr int kLargoClave = 50;
-// Twips under which a column width is narrow (some 40 pixels).
-constexpr double kAnchoAngosto = 600;
 // The dynamic property that tells whether a list has been shown since its widths were set: false
 // while it has not (its widths are then not its user's layout to store).
 constexpr auto kMostrada = "ConfigAnchosMostrados";
@@ -272,15 +271,6 @@ void aplicaAnchos(QHeaderView* h, const QStringList& anchos, bool ultimaEnCero) 
     if (ultimaEnCero && ultima >= 0) h->resizeSection(ultima, 0);
 }
 
-// Stored widths that are all one narrow width: what a list not yet laid out reported once. They
-// are not brought back.
-bool AnchosAngostosIguales(const QList<std::pair<int, double>>& anchos) {
-    if (anchos.size() < 2) return false;
-    for (const auto& a : anchos)
-        if (a.second != anchos.first().second) return false;
-    return anchos.first().second < kAnchoAngosto;
-}
-
 // `exacto`: the values are a snapshot of the window's own (a combo box's first entry and a grid's
 // last column come back as they were), not stored rows.
 void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = false) {
@@ -329,20 +319,25 @@ void restaura(QWidget* c, ClaseControl clase, const Guardado& g, bool exacto = f
         // Each column under its caption, as the save stores it; columns sharing a caption (a list
         // whose captions come with its first load has none yet) take their values in order.
         QHash<QString, int> vistos;
-        QList<std::pair<int, double>> anchos;
+        QMap<int, long> anchos;
+        QList<int> principales;
+        const QStringList titulosPrincipales = TitulosPrincipales(c);
         for (int i = 0; i < h->count(); ++i) {
             const QString t = titulo(v, i);
+            if (titulosPrincipales.contains(t, Qt::CaseInsensitive)) principales << i;
             const QStringList* w = g.busca(tipo, nombre, t, QStringLiteral("ColWidth"));
             const int n = vistos[t.toUpper()]++;
-            if (w && n < w->size()) anchos.append({i, base::CDbl(w->at(n).trimmed())});
+            if (w && n < w->size()) anchos.insert(i, long(base::RoundHalfEven(base::CDbl(w->at(n).trimmed()), 0)));
         }
-        if (!exacto && AnchosAngostosIguales(anchos)) {
-            // Every column at one narrow width is no layout anyone chose: the list keeps its own.
+        if (!exacto && !AnchosPosibles(anchos, principales)) {
+            // Every column (but one) at one narrow width, or a main one at 0, is no layout anyone
+            // chose: the list keeps its own.
             qCWarning(data::lcData) << "anchos de columna guardados descartados:" << nombre;
             vigilaAnchos(c);
             break;
         }
-        for (const auto& [i, twips] : anchos) h->resizeSection(i, data::TwipsAPixeles(twips));
+        for (auto it = anchos.cbegin(); it != anchos.cend(); ++it)
+            h->resizeSection(it.key(), data::TwipsAPixeles(double(it.value())));
         vigilaAnchos(c);
         break;
     }

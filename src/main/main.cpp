@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Memoria.h"
+#include "base/NumerosC.h"
 #include "base/VbError.h"
 #include "data/DB_Dll.h"
 #include "data/ModGlobalErrores.h"
@@ -64,6 +65,9 @@ private:
 int main(int argc, char** argv) {
     base::ConservaMemoriaLiberada();
     Aplicacion app(argc, argv);
+    // The application object has just set the C library's locale from the desktop's: the
+    // libraries that write numbers through it write them with a point again.
+    base::NumerosDeBibliotecasEnC();
     QApplication::setApplicationName(QStringLiteral("agenda"));
     QApplication::setApplicationVersion(QStringLiteral(AGENDA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

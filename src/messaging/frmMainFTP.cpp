@@ -180,7 +180,8 @@ void frmMainFTP::cmdConnect_Click() {
     }
     mFTP->SetFTPDirectory(QStringLiteral("/"));
     setWindowTitle(QStringLiteral("Conectado a ") + txtServer->text() + QStringLiteral(" como ") + txtUser->text() +
-                   QStringLiteral(" a la hora: ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+                   QStringLiteral(" a la hora: ") +
+                   base::Regional().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     ActualizaListado();
     QSettings reg(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("agenda"), kAplicacion);
     reg.beginGroup(kSeccion);
@@ -206,7 +207,7 @@ void frmMainFTP::ActualizaListado() {
         }
         it->setIcon(0, archivo);
         it->setText(1, QString::number(e.FileSize));
-        it->setText(2, QLocale().toString(e.LastWriteTime, QLocale::ShortFormat));
+        it->setText(2, base::Regional().toString(e.LastWriteTime, QLocale::ShortFormat));
         const auto marca = [](bool b, const char* m) { return b ? QString::fromLatin1(m) : QStringLiteral(" - "); };
         it->setText(3, marca(e.Archive, " A ") + marca(e.Compressed, " C ") + marca(e.Directory, " D ") +
                            marca(e.Hidden, " H ") + marca(e.Normal, " N ") + marca(e.Offline, " O ") +

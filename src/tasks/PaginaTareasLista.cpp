@@ -273,6 +273,12 @@ void PaginaTareasLista::construye(QWidget* pagina) {
     for (size_t i = 0; i < 4; ++i)
         connect(OptTareas[i], &QRadioButton::clicked, this, [this, i] { OptTareas_Click(int(i)); });
     connect(LvwDiario->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { LvwDiario_ColumnClick(c); });
+    // The way back from a layout that makes the list unreadable, in the columns' own menu.
+    auto* restablece = new QAction(QStringLiteral("Restablecer anchos de columna"), LvwDiario->horizontalHeader());
+    restablece->setObjectName(QStringLiteral("RestableceAnchosColumna"));
+    connect(restablece, &QAction::triggered, this, [this] { RestableceAnchosColumna(); });
+    LvwDiario->horizontalHeader()->addAction(restablece);
+    LvwDiario->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(LvwDiario, &QTableView::clicked, this, [this](const QModelIndex& ix) {
         if (ix.isValid()) LvwDiario_ItemClick(ix.row());
     });
@@ -283,7 +289,7 @@ void PaginaTareasLista::construye(QWidget* pagina) {
 
 // ---- columns ----
 
-void PaginaTareasLista::InicializaListTareas() {
+void PaginaTareasLista::InicializaListTareas(bool disenio) {
     const bool realizadas = !(OptTareas[0]->isChecked() || OptTareas[1]->isChecked());
     const QString plate = m_c.LblMatricula ? m_c.LblMatricula->text().trimmed() : QStringLiteral("Matricula:");
     m_modelo->setColumnas(ColumnasTareas(realizadas, plate));
@@ -291,6 +297,15 @@ void PaginaTareasLista::InicializaListTareas() {
     for (int i = 0; i < h->count(); ++i)
         if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
     const QString lista = QStringLiteral("LvwDiario");
+    // A stored layout no operator could have made (the description at width 0, every column but
+    // one at one narrow width) is set aside: the design layout applies.
+    if (disenio) {
+        ModGlobal::IgnoraDisposicionGuardada(LvwDiario, true);
+    } else {
+        QStringList titulos;
+        for (int i = 0; i < CT_Columnas; ++i) titulos << ClaveColumnaTareas(i, plate);
+        ModGlobal::DescartaDisposicionImposible(&m_f, LvwDiario, titulos, {CT_Descripcion});
+    }
     for (int i = 0; i < CT_Columnas; ++i) {
         const long tw = ModGlobal::AplicaAnchoColumna(&m_f, LvwDiario, i, ClaveColumnaTareas(i, plate),
                                                       AnchoColumnaTareas(i, realizadas));
@@ -301,6 +316,12 @@ void PaginaTareasLista::InicializaListTareas() {
         const long pos = ModGlobal::LeePosicionColumnas(&m_f, lista, ClaveColumnaTareas(i, plate), PosicionColumnaTareas(i));
         h->moveSection(h->visualIndex(i), std::clamp(int(pos) - 1, 0, CT_Columnas - 1));
     }
+}
+
+void PaginaTareasLista::RestableceAnchosColumna() {
+    InicializaListTareas(true);
+    // Stored at once, so that no later start (or change of the list's kind) reads the old rows.
+    ModGlobal::GrabaConfigForm(&m_f, QString(), QStringLiteral("LvwDiario"), false);
 }
 
 // ---- load ----

@@ -57,7 +57,11 @@ public:
     QPushButton* CmdContraer = nullptr;
 
     // ---- behaviour ----
-    void InicializaListTareas();
+    // The columns' captions, widths and order: the user's stored layout, or the design one when
+    // `disenio` (or when the stored one is no operator's).
+    void InicializaListTareas(bool disenio = false);
+    // "Restablecer anchos de columna": the design layout, stored at once in place of the user's.
+    void RestableceAnchosColumna();
     void CargarListTareas();
     FiltroTareas Filtro() const;
     bool Realizadas() const;

@@ -122,6 +122,8 @@ void aplicaLayout(QWidget* ventana, QTableView* v, const QStringList& captions, 
                   const std::function<int(int)>& anchoFijo) {
     QHeaderView* h = v->horizontalHeader();
     const int n = std::min<int>(int(captions.size()), h->count());
+    // A stored layout with the list's key column at width 0 is no operator's: the design one applies.
+    ModGlobal::DescartaDisposicionImposible(ventana, v, captions.mid(0, n), {0});
     // Back to creation order first: the saved positions are applied from there.
     for (int i = 0; i < n; ++i) {
         const int vis = h->visualIndex(i);

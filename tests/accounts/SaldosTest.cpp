@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
 #include "platform/office/Desktop.h"
+#include "support/LocaleScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,29 @@ TEST_F(SaldosTest, FiltersListExactlyTheirAccountsWithMoneyTextsAndTotals) {
         EXPECT_EQ(filas(*w), c.filas);
         if (!c.totales.isEmpty()) EXPECT_EQ(totales(*w), c.totales);
     }
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
+}
+
+// On an Argentine desktop (decimal comma in the C library) the page shows the same balances and
+// totals as under C, and they are the ledger's, not zeros.
+TEST_F(SaldosTest, BalancesAndTotalsAreTheSameUnderAnArgentineDesktop) {
+    auto w = abre();
+    auto& p = pagina(*w);
+    p.OptLista->setChecked(true);
+    muestraSaldos(*w);
+    auto carga = [&](const char* locale, QStringList& vistos) {
+        testsupport::LocaleScope scope(locale);
+        ASSERT_TRUE(scope.ok()) << scope.motivo().toStdString();
+        p.TxtFields[24]->setText(QString());
+        p.CmdBuscaSaldos_Click();
+        vistos = filas(*w) + totales(*w);
+    };
+    QStringList enC, enArgentina;
+    carga("C.UTF-8", enC);
+    carga(testsupport::kLocaleArgentina, enArgentina);
+    EXPECT_EQ(enArgentina, enC);
+    EXPECT_EQ(enC, QStringList({"1120100001|2.500,50|200,00|2.300,50", "1120100002|100,00|150,00|-50,00",
+                                "1120100003|300,00|300,00|0,00", "2", "$ 2.300,50", "1", "$ 50,00", "3", "$2.250,50"}));
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('|')).toStdString();
 }
 

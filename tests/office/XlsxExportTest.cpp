@@ -1,5 +1,6 @@
 #include "platform/office/Desktop.h"
 #include "platform/office/XlsxExport.h"
+#include "support/LocaleScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,33 @@ TEST_F(XlsxExportTest, CellsAreTypedAndCaptionsKept) {
     // Empty and Null values leave their cells empty.
     EXPECT_TRUE(cellAt(wb, 2, 3).isEmpty());
     EXPECT_TRUE(cellAt(wb, 2, 6).isEmpty());
+}
+
+// The workbook library writes numbers (cells, widths) with the C library's printf: on an Argentine
+// desktop the same list gives the same workbook as under C, with the values it shows.
+TEST_F(XlsxExportTest, TheSameWorkbookUnderAnArgentineDesktop) {
+    QObject owner;
+    QStandardItemModel* m = typedModel(&owner);
+    XlsxExportOptions o;
+    o.kinds[7] = CellKind::Date;
+    o.widthsChars.insert(1, 30.5);
+    o.widthsPx.insert(4, 97);
+    auto exporta = [&](const char* locale, const char* name) {
+        testsupport::LocaleScope scope(locale);
+        EXPECT_TRUE(scope.ok()) << scope.motivo().toStdString();
+        const XlsxExportResult r = ExportToXlsx(*m, path(name), o);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+    };
+    exporta("C.UTF-8", "c.xlsx");
+    exporta(testsupport::kLocaleArgentina, "es_AR.xlsx");
+    const QJsonObject enC = readBack(path("c.xlsx"));
+    const QJsonObject enArgentina = readBack(path("es_AR.xlsx"));
+    ASSERT_FALSE(enC.isEmpty());
+    EXPECT_EQ(enArgentina, enC);
+    EXPECT_DOUBLE_EQ(cellAt(enArgentina, 1, 2).value(QStringLiteral("v")).toDouble(), 1234.56);
+    EXPECT_DOUBLE_EQ(cellAt(enArgentina, 1, 4).value(QStringLiteral("v")).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(cellAt(enArgentina, 2, 4).value(QStringLiteral("v")).toDouble(), -3.25);
+    EXPECT_NEAR(enArgentina.value(QStringLiteral("widths")).toObject().value(QStringLiteral("B")).toDouble(), 30.5, 1.0);
 }
 
 TEST_F(XlsxExportTest, ColumnsFollowTheViewOrderAndHiddenOnesAreLeftOut) {

@@ -9,8 +9,31 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+// "--regional=LOCALE" (CTest runs every test under C.UTF-8 and under es_AR.UTF-8): the locale the
+// run starts with, as a desktop's LANG gives it to the C library and to Qt. Taken out of the
+// arguments before the application object reads the environment.
+void tomaRegional(int& argc, char** argv) {
+    constexpr char kClave[] = "--regional=";
+    int j = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kClave, sizeof kClave - 1) == 0) {
+            const char* locale = argv[i] + sizeof kClave - 1;
+            qputenv("LANG", locale);
+            qputenv("LC_ALL", locale);
+            continue;
+        }
+        argv[j++] = argv[i];
+    }
+    argc = j;
+    argv[argc] = nullptr;
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    tomaRegional(argc, argv);
     testsupport::sinPantalla();
     QApplication app(argc, argv);
     // Each test program gets a temporary folder of its own: the program's private temporary

@@ -3,11 +3,13 @@
 // against the list's real width once the page is shown. The list keeps several rows under the panel.
 #include "TareasFixture.h"
 #include "support/Instantanea.h"
+#include "support/LocaleScope.h"
 
 #include "data/Twips.h"
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -48,6 +50,18 @@ protected:
         QList<int> r;
         for (int i = 0; i < v->horizontalHeader()->count(); ++i) r << v->horizontalHeader()->sectionSize(i);
         return r;
+    }
+    static QList<int> orden(QTableView* v) {
+        QList<int> r;
+        for (int i = 0; i < v->horizontalHeader()->count(); ++i) r << v->horizontalHeader()->visualIndex(i);
+        return r;
+    }
+    // The stored layout of the list, row by row.
+    QString disposicionGuardada() {
+        return valor(QStringLiteral("SELECT group_concat(FORMULARIO || '|' || USUARIO || '|' || DATAFIELD || '|' || "
+                                    "PROPIEDAD || '=' || VALOR, ';') FROM (SELECT * FROM TA_CONFIG_FORM WHERE "
+                                    "NOMBRE = 'LvwDiario' ORDER BY FORMULARIO, USUARIO, DATAFIELD, PROPIEDAD, ID)"))
+            .toString();
     }
     QString ancho(const QString& titulo) {
         return valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE FORMULARIO = 'frmMain' AND USUARIO = 'ADMIN' "
@@ -109,6 +123,92 @@ TEST_F(AnchosColumnasTest, UnAnchoGuardadoMasAnchoQueLaListaSeMideConElAnchoReal
     EXPECT_EQ(v->horizontalHeader()->sectionSize(tasks::CT_Adicional),
               data::TwipsAPixeles(double(std::lround(double(real) / 3.0))));
     EXPECT_EQ(v->horizontalHeader()->sectionSize(tasks::CT_Cliente), data::TwipsAPixeles(4000));
+}
+
+// What a start on an Argentine desktop left when the program misread its stored numbers: every
+// width but one at one narrow width and the columns in reverse order. Such widths are no layout an
+// operator makes: the list shows its design layout at once; the order (which an operator could
+// choose) comes back to the design one with one click on "Restablecer anchos de columna", which
+// also replaces the stored rows.
+TEST_F(AnchosColumnasTest, UnaDisposicionDaniadaNoSeAplicaYSeRestableceConUnClic) {
+    std::unique_ptr<app::frmMain> w;
+    QTableView* v = abreLista(w);
+    ASSERT_NE(v, nullptr);
+    const QList<int> disenio = anchos(v), ordenDisenio = orden(v);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+    const QString guardadaDisenio = disposicionGuardada();
+    ASSERT_TRUE(guardadaDisenio.contains(QStringLiteral("ColPosition")));
+
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '390' WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColWidth'"));
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '1080' WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColWidth' "
+                          "AND DATAFIELD = 'Orden Trabajo'"));
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = CAST(%1 - CAST(VALOR AS INTEGER) AS TEXT) "
+                          "WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColPosition'")
+               .arg(tasks::CT_Columnas + 1));
+    v = abreLista(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(anchos(v), disenio);
+    EXPECT_EQ(orden(v), ordenDisenio);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+    EXPECT_EQ(disposicionGuardada(), guardadaDisenio);
+
+    // Only the order reversed: that is the operator's to choose, and the menu takes it back.
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = CAST(%1 - CAST(VALOR AS INTEGER) AS TEXT) "
+                          "WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColPosition'")
+               .arg(tasks::CT_Columnas + 1));
+    v = abreLista(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(orden(v), ordenDisenio);
+    auto* restablece = v->horizontalHeader()->findChild<QAction*>(QStringLiteral("RestableceAnchosColumna"));
+    ASSERT_NE(restablece, nullptr);
+    EXPECT_EQ(restablece->text(), QStringLiteral("Restablecer anchos de columna"));
+    EXPECT_TRUE(v->horizontalHeader()->actions().contains(restablece));
+    restablece->trigger();
+    EXPECT_EQ(orden(v), ordenDisenio);
+    EXPECT_EQ(anchos(v), disenio);
+    // Stored at once: a start that ends abruptly now still finds the design layout.
+    EXPECT_EQ(disposicionGuardada(), guardadaDisenio);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+
+    // The task's description at width 0, the rest as the operator left them: no operator hides it.
+    sqlite(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '0' WHERE NOMBRE = 'LvwDiario' AND PROPIEDAD = 'ColWidth' "
+                          "AND DATAFIELD = 'Descripcion'"));
+    v = abreLista(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(anchos(v), disenio);
+}
+
+// The layout an operator leaves on an Argentine desktop is stored and read back as under C.
+TEST_F(AnchosColumnasTest, LaDisposicionGuardadaEsLaMismaBajoElEscritorioArgentino) {
+    auto dejaYReabre = [&](const char* locale, QString& guardada, QList<int>& reabierta) {
+        testsupport::LocaleScope scope(locale);
+        ASSERT_TRUE(scope.ok()) << scope.motivo().toStdString();
+        sqlite(QStringLiteral("DELETE FROM TA_CONFIG_FORM"));
+        std::unique_ptr<app::frmMain> w;
+        QTableView* v = abreLista(w);
+        ASSERT_NE(v, nullptr);
+        QHeaderView* h = v->horizontalHeader();
+        h->resizeSection(tasks::CT_Orden, 151);
+        h->resizeSection(tasks::CT_Cliente, 243);
+        h->moveSection(h->visualIndex(tasks::CT_Cliente), 0);
+        ASSERT_TRUE(w->Form_Unload());
+        w.reset();
+        guardada = disposicionGuardada();
+        v = abreLista(w);
+        ASSERT_NE(v, nullptr);
+        reabierta = anchos(v) + orden(v);
+        EXPECT_EQ(v->horizontalHeader()->sectionSize(tasks::CT_Orden), 151);
+        ASSERT_TRUE(w->Form_Unload());
+    };
+    QString enC, enArgentina;
+    QList<int> vistaC, vistaArgentina;
+    dejaYReabre("C.UTF-8", enC, vistaC);
+    dejaYReabre(testsupport::kLocaleArgentina, enArgentina, vistaArgentina);
+    EXPECT_EQ(enArgentina, enC);
+    EXPECT_EQ(vistaArgentina, vistaC);
 }
 
 } // namespace tareastest

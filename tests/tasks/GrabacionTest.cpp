@@ -2,6 +2,7 @@
 #include "TareasFixture.h"
 
 #include "support/Instantanea.h"
+#include "support/LocaleScope.h"
 #include "tasks/Grabacion.h"
 
 #include <QTextDocument>
@@ -111,6 +112,45 @@ TEST_F(Grabacion, ANewTaskNumbersItsOrderAndRunsTheFollowUp) {
     EXPECT_DOUBLE_EQ(
         valor(QStringLiteral("SELECT IMPORTESERVICIOS FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {ot}).toDouble(), 25000);
     EXPECT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)), 1);
+}
+
+// On an Argentine desktop (decimal comma in the C library) the task code fills the panel, the panel
+// saves and the order and its task row are stored exactly as under C: the same time and rate, the
+// same amounts, a real order number.
+TEST_F(Grabacion, TheCheckAndTheSaveAreTheSameUnderAnArgentineDesktop) {
+    auto graba = [&](const char* locale, QStringList& visto) {
+        testsupport::LocaleScope scope(locale);
+        ASSERT_TRUE(scope.ok()) << scope.motivo().toStdString();
+        dlg->clear();
+        ASSERT_NO_FATAL_FAILURE(tipeaNuevaTarea());
+        for (const char* df : {"Descripcion", "TiempoEstimado", "VALORHORA_S_IVA"})
+            visto << QString::fromLatin1(df) + QLatin1Char('=') + p->texto(QString::fromLatin1(df));
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        bool fallo = true;
+        const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, true, fallo);
+        ASSERT_TRUE(r.grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(fallo);
+        EXPECT_NE(r.orden, tasks::OrdenProvisoria());
+        visto << valor(QStringLiteral("SELECT HORAS || '|' || IDTAREA || '|' || SECUENCIA || '|' || PRIORIDAD || '|' || "
+                                      "IFNULL(VALORHORA_S_IVA, 'NULL') || '|' || FECHAESTINICIO FROM V_MV_CPTETAREAS "
+                                      "WHERE IDCOMPROBANTE = ?"),
+                       {r.orden})
+                     .toString()
+              << valor(QStringLiteral("SELECT CUENTA || '|' || IMPORTESERVICIOS || '|' || IMPORTEIVA || '|' || IMPORTE "
+                                      "FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"),
+                       {r.orden})
+                     .toString();
+        visto << mensajes();
+    };
+    QStringList enC, enArgentina;
+    graba("C.UTF-8", enC);
+    graba(testsupport::kLocaleArgentina, enArgentina);
+    EXPECT_EQ(enArgentina, enC);
+    ASSERT_GE(enC.size(), 5);
+    EXPECT_EQ(enC.at(1), QStringLiteral("TiempoEstimado=01:00"));
+    EXPECT_NE(enC.at(2), QStringLiteral("VALORHORA_S_IVA=0,00"));
+    EXPECT_TRUE(enC.at(3).startsWith(QStringLiteral("60|   3|1|1|"))) << enC.at(3).toStdString();
+    EXPECT_EQ(enC.at(4), QStringLiteral("1120100002|15000|3150|18150"));
 }
 
 // A technician whose name carries "%1" gets the notice with the name as it is: no text from data

@@ -112,6 +112,38 @@ TEST_F(PaginaOrdenesTest, AnchosOrdenYFiltrosVuelvenAlProximoInicio) {
     EXPECT_EQ(w2->FiltroTecnicosVentana, QLatin1Char('\'') + tecnico + QLatin1Char('\''));
 }
 
+// What a start that misread the stored numbers left: the list's main columns at width 0. No operator
+// hides the order's number: the stored layout is set aside and the list shows its design layout,
+// which the next store replaces the rows with.
+TEST_F(PaginaOrdenesTest, UnaDisposicionConLaOrdenEnAnchoCeroNoSeAplica) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    QHeaderView* h = p.lvwDB->horizontalHeader();
+    const int disenioOrden = h->sectionSize(OT_Orden), disenioAsunto = h->sectionSize(OT_Asunto);
+    p.cmdRefresh_Click();
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+    ejecuta(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '0' WHERE NOMBRE = 'lvwDB' AND PROPIEDAD = 'ColWidth' AND "
+                           "DATAFIELD IN ('Orden Trabajo', 'Asunto')"));
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIG_FORM WHERE NOMBRE = 'lvwDB' AND VALOR = '0' AND "
+                                   "PROPIEDAD = 'ColWidth'"))
+                  .toInt(),
+              2);
+
+    auto w2 = abre();
+    PaginaOrdenesTrabajo& p2 = ordenes(*w2);
+    QHeaderView* h2 = p2.lvwDB->horizontalHeader();
+    EXPECT_FALSE(p2.lvwDB->isColumnHidden(OT_Orden));
+    EXPECT_FALSE(p2.lvwDB->isColumnHidden(OT_Asunto));
+    EXPECT_EQ(h2->sectionSize(OT_Orden), disenioOrden);
+    EXPECT_EQ(h2->sectionSize(OT_Asunto), disenioAsunto);
+    p2.cmdRefresh_Click();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIG_FORM WHERE NOMBRE = 'lvwDB' AND VALOR = '0' AND "
+                                   "PROPIEDAD = 'ColWidth' AND DATAFIELD IN ('Orden Trabajo', 'Asunto')"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(PaginaOrdenesTest, SinElDerechoALosImportesNiLaVistaNiLasExportacionesLosMuestran) {
     auto w = abre(QStringLiteral("JPEREZ"), QStringLiteral("juan"));
     PaginaOrdenesTrabajo& p = ordenes(*w);

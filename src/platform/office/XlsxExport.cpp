@@ -2,6 +2,7 @@
 #include "base/ArchivoSeguro.h"
 
 #include "base/Clock.h"
+#include "base/NumerosC.h"
 #include "base/Paths.h"
 
 #include <QAbstractItemModel>
@@ -404,6 +405,9 @@ XlsxExportResult ExportToXlsx(const QAbstractItemModel& model, const QString& pa
     const QByteArray tmpName = QFile::encodeName(destino.rutaTemporal());
     QByteArray tmpDir = QFile::encodeName(base::tempDir());
 
+    // The library writes every number (cells, widths, margins) with the C library's printf: under
+    // a desktop locale with a decimal comma that would be a workbook Excel cannot read.
+    const base::NumerosEnC numerosC;
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
     wo.tmpdir = tmpDir.data();
