@@ -135,7 +135,8 @@ Maestro maestroDe(ado::Recordset& rs) {
 
 // The guarded insert of one occurrence. Another workstation may have written the same occurrence
 // in between: the unique index refuses the second row, which is the outcome wanted.
-void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, double repeticiones, int k) {
+// propaga: a refusal is raised for the caller's transaction instead of shown.
+void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, double repeticiones, int k, bool propaga) {
     try {
         ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,"
                                         "Fecha_Inicio,Repeticiones,Total_Repeticiones,IdComprobanteOrigen) "
@@ -147,7 +148,7 @@ void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, do
                                                 "and total_repeticiones = ?"),
                                  {m.id, k});
         if (otra && !otra->Eof()) qCDebug(lcOrdenes) << "ocurrencia ya escrita por otro puesto" << m.id << k;
-        else if (enTransaccionAjena()) throw;
+        else if (propaga) throw;
         else avisaErrores(f);
     }
 }
@@ -195,7 +196,8 @@ void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, cons
         if (existente(k, movida)) {
             if (movida.isValid()) base = movida.date();
         } else {
-            insertaOcurrencia(m, cada, siguiente, repeticiones, k);
+            // The schedule dialog's save (not the start-up pass) is undone whole by its caller.
+            insertaOcurrencia(m, cada, siguiente, repeticiones, k, !ControlInicio && enTransaccionAjena());
         }
         ++k;
     } while (k <= n);
