@@ -8,6 +8,7 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QIcon>
 #include <QWidget>
@@ -57,7 +58,8 @@ void AspectoFormulario(QWidget* ventana) {
     inhouse::gEstacion().AjustaFormulario(ventana);
     if (auto* barra = ventana->findChild<QWidget*>(QStringLiteral("TbarAcciones")))
         barra->setProperty("StyleBar", data::sesion().gEstiloBarras);
-    QCoreApplication::processEvents();
+    // Painted in its new look; the operator's keys and clicks wait for the action that opened it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ArmaBarraEstado(BarraEstado* barra, const QString& mensaje) {

@@ -1,6 +1,7 @@
 #include "app/BaseOcupada.h"
 
 #include "base/Operacion.h"
+#include "ui/AccionVentana.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,28 +22,6 @@ namespace {
 bool hayVentanas() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
            QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-bool esEntrada(QEvent::Type t) {
-    switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::Drop: return true;
-    default: return false;
-    }
 }
 
 } // namespace
@@ -97,14 +76,14 @@ void EsperaBaseOcupada::ended(bool obtenido) {
     QGuiApplication::restoreOverrideCursor();
     // The windows the operator closed during the wait close once the operation is over.
     for (const QPointer<QWidget>& w : std::exchange(m_porCerrar, {}))
-        if (w) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
+        if (w && !ui::AccionVentana::MarcaCierre(w)) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
 }
 
 bool EsperaBaseOcupada::filtra(QObject* destino, QEvent* evento) {
     // The window system's events reach a window's widgets, where they are judged.
     if (!m_aviso || !destino->isWidgetType()) return false;
     if (static_cast<QWidget*>(destino)->window() == m_aviso.data()) return false;
-    if (esEntrada(evento->type())) return true;
+    if (ui::EsEntradaDelOperador(evento->type())) return true;
     // A close asked from the window's title bar (the program's own closes are not spontaneous).
     if (evento->type() == QEvent::Close && evento->spontaneous() && static_cast<QWidget*>(destino)->isWindow()) {
         evento->ignore();
@@ -123,8 +102,13 @@ void EsperaBaseOcupada::lockTimedOut() {
 
 void EsperaBaseOcupada::rendida() {
     m_rendida = true;
-    // Cleared once the window's events run: the operation that met the lock is over by then (or
-    // has asked the operator something, and what it does next is a new decision).
+    // The first time-out ends the whole operation: its later statements give up at once, also
+    // after a message box it shows has run the window's events. Cleared once the operation is
+    // over (or, for work outside any operation, once the window's events run).
+    if (base::Operacion::EnCurso()) {
+        base::Operacion::AlTerminar([this] { m_rendida = false; }, m_contexto.get());
+        return;
+    }
     QTimer::singleShot(0, m_contexto.get(), [this] { m_rendida = false; });
 }
 

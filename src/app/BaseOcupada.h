@@ -10,8 +10,9 @@
 // operation is over, and the message says so.
 //
 // A wait that ended without the lock (given up or timed out) also ends the operation's next ones:
-// until the window's events run again, a statement that meets the lock gives up at once, so an
-// operation of several statements is not waited for once per statement.
+// until the operation is over (base::Operacion; for work outside one, until the window's events
+// run again), a statement that meets the lock gives up at once, so an operation of several
+// statements is not waited for once per statement, not even after a message it shows meanwhile.
 #include "platform/ado/BusyWait.h"
 
 #include <QList>
@@ -48,7 +49,7 @@ public:
     // The message while it shows (null otherwise), and "Cancelar" pressed on it.
     QDialog* Aviso() const { return m_aviso; }
     void Cancelar() { m_cancelado = true; }
-    // A wait ended without the lock and the events have not run since.
+    // A wait ended without the lock and its operation is not over yet.
     bool Rendida() const { return m_rendida; }
     // The line the message adds once the operator asked to close a window during the wait.
     static QString TextoCierre() { return QStringLiteral("La ventana se cerrará cuando termine la operación."); }
@@ -72,7 +73,7 @@ private:
     bool m_enCurso = false;
     bool m_enPaso = false;
     bool m_cancelado = false;
-    bool m_rendida = false; // a wait ended without the lock; cleared when the events run again
+    bool m_rendida = false; // a wait ended without the lock; cleared when the operation is over
     std::unique_ptr<QObject> m_contexto; // of the clearing, so it dies with the watcher
     int m_anidadas = 0; // waits of other connections begun during a step: given up at once
     QPointer<QDialog> m_aviso;

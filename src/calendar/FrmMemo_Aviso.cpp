@@ -8,6 +8,7 @@
 #include "data/ModFechas.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -186,6 +187,9 @@ bool FrmMemo_Aviso::GrabaRecordatorio(QString& error) {
 }
 
 void FrmMemo_Aviso::CmdAceptar_Click() {
+    // One reminder per press: a second click queued behind the first finds the dialog answered.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     if (!DesdeAgenda) {
         QString error;
         if (!GrabaRecordatorio(error)) {

@@ -9,6 +9,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace calendar {
 
@@ -117,7 +118,8 @@ ResultadoMigracion MigrarNotasDelDia() {
             ++r.errores;
             muestraPrimerError();
         }
-        QCoreApplication::processEvents();
+        // Painted as it goes; the operator's keys and clicks wait for the end of the pass.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     db().CierraRecordset(rs);
     base::MsgBox(QStringLiteral("Proceso finalizado"), base::vb::OKOnly);

@@ -8,6 +8,7 @@
 #include "calendar/frmEditRecurrence.h"
 #include "data/DB_Dll.h"
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "ui/AccionVentana.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
@@ -401,6 +402,10 @@ bool frmEditEvent::UpdateEventFromControls() {
 }
 
 void frmEditEvent::cmdOk_Click() {
+    // One store at a time, and none once the dialog has answered: a second click queued behind
+    // the first reaches the accepted, hidden dialog and must not add the event again.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     if (!ValidateDates()) return;
     UpdateEventFromControls();
     calendarcontrol::DataProvider* datos = m_cal->dataProvider();

@@ -11,6 +11,7 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 #include "ui/ConsultarTabla.h"
 #include "ui/Dll_Display.h"
 #include "ui/UbicarBusquedaCodigo.h"
@@ -598,6 +599,10 @@ void FrmCliEventual::AgregarCliente(bool EsGenerica) { agrega(true, EsGenerica);
 void FrmCliEventual::AgregarProveedor(bool EsGenerica) { agrega(false, EsGenerica); }
 
 void FrmCliEventual::CmdAceptar_Click() {
+    // One store at a time, and none once the window has answered: a second [F2] queued behind the
+    // first reaches the hidden window and must not store another account.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     Carga();
     // Every answer sets the code it hands back: none unless this store hands one.
     gCodigo.clear();
@@ -624,6 +629,8 @@ void FrmCliEventual::CmdAceptar_Click() {
 }
 
 void FrmCliEventual::CmdEventual_Click() {
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     Carga();
     // The occasional account hands back no code: it stands in the configuration key.
     gCodigo.clear();

@@ -1,7 +1,9 @@
 #include "ui/Dll_Display.h"
+#include "ui/AccionVentana.h"
 #include "ui/Geometria.h"
 #include "base/Unica.h"
 
+#include "base/Operacion.h"
 #include "base/Variant.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QtMath>
+#include <utility>
 
 namespace ui {
 
@@ -51,6 +54,29 @@ FramesGuardados& framesGuardados() {
     static auto* f = new FramesGuardados;
     return *f;
 }
+
+// While the sign lets the window system run: the operator's input reaches the sign alone, and a
+// close asked from another window's title bar waits for the end of the operation.
+class SoloCartel : public QObject {
+public:
+    SoloCartel(QWidget* cartel, QList<QPointer<QWidget>>& porCerrar) : m_cartel(cartel), m_porCerrar(porCerrar) {}
+    bool eventFilter(QObject* destino, QEvent* evento) override {
+        if (!destino->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(destino);
+        if (w->window() == m_cartel) return false;
+        if (EsEntradaDelOperador(evento->type())) return true;
+        if (evento->type() == QEvent::Close && evento->spontaneous() && w->isWindow()) {
+            evento->ignore();
+            if (!m_porCerrar.contains(w)) m_porCerrar << w;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_cartel;
+    QList<QPointer<QWidget>>& m_porCerrar;
+};
 
 } // namespace
 
@@ -152,10 +178,18 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     if (v->isVisible()) v->repaint();
     ++m_redibujos;
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
+    // The sign paints and takes its "Cancelar"; nothing else the operator does runs inside the
+    // operation that shows it.
+    SoloCartel filtro(v, m_porCerrar);
+    QCoreApplication::instance()->installEventFilter(&filtro);
     QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&filtro);
 }
 
 void Dll_Display::CartelCerrar() {
+    // The windows closed while the sign showed close once the operation is over.
+    for (const QPointer<QWidget>& w : std::exchange(m_porCerrar, {}))
+        if (w && !AccionVentana::MarcaCierre(w)) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
     if (!m_ventana) return;
     m_ventana->hide();
     delete m_ventana.data();

@@ -73,7 +73,10 @@ public:
     // window without making it modal. Never raises.
     void CartelInicio(const QString& Titulo, bool PermiteCancelar);
     // Writes the given lines (a line not given keeps its text; Null shows empty), repaints, reports
-    // in Cancelado whether the operator cancelled, then lets the window system run once.
+    // in Cancelado whether the operator cancelled, then lets the window system run once. The
+    // operation that shows the sign runs on meanwhile: of the operator's input only the sign's own
+    // (its "Cancelar") is taken, keys and clicks for other windows are dropped, and a window closed
+    // from its title bar closes once the sign is closed.
     void CartelMostrar(bool& Cancelado, const std::optional<QVariant>& L1 = std::nullopt,
                        const std::optional<QVariant>& l2 = std::nullopt, const std::optional<QVariant>& l3 = std::nullopt);
     // Hides and unloads the window. Never raises.
@@ -94,6 +97,7 @@ private:
     Lbf_CtrlDisplay* ventana();
     QPointer<Lbf_CtrlDisplay> m_ventana;
     int m_redibujos = 0;
+    QList<QPointer<QWidget>> m_porCerrar; // windows closed while the sign showed
 };
 
 // The 12 frames of the sign's turning picture drawn for a device pixel ratio; drawn once and shared

@@ -2,6 +2,7 @@
 #include "ui/Geometria.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -100,7 +101,8 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
     if (Cerrando != 0) {
         for (int i = 0; i <= 1000 && f; ++i) {
             if (t.height < 520) break;
-            QCoreApplication::processEvents();
+            // The slide paints; the operator's input waits for the operation that shows it.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (!f) return;
             t.height -= Paso;
             if (!arriba) t.top += Paso;
@@ -122,7 +124,7 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
     Formulario->show();
     for (int i = 0; i <= 1000 && f; ++i) {
         if (t.height > 1515) break;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!f) return;
         t.height += Paso;
         if (!arriba) t.top -= Paso;

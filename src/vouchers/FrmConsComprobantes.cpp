@@ -1,6 +1,7 @@
 #include "vouchers/FrmConsComprobantes.h"
 
 #include "base/Dialogs.h"
+#include "base/Reentrada.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace vouchers {
 
@@ -285,6 +288,17 @@ void FrmConsComprobantes::Encolumnar(const QString& tipo) {
 }
 
 void FrmConsComprobantes::ConsultaCptes() {
+    // One load at a time: a "Buscar" while the list fills would add its rows to this one's.
+    base::Reentrada guarda(m_consultando);
+    if (!guarda) return;
+    // A close asked for during the load closes the window once the load is over.
+    struct AlTerminar {
+        FrmConsComprobantes* f;
+        ~AlTerminar() {
+            if (!std::exchange(f->m_cerrarAlTerminar, false)) return;
+            QTimer::singleShot(0, f, [g = f] { g->close(); });
+        }
+    } alTerminar{this};
     m_modelo->limpia();
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_modelo->conMarcas(false);
@@ -413,7 +427,8 @@ void FrmConsComprobantes::ConsultaCptes() {
         if (lote.size() == 200) {
             // The list paints while it fills, a batch of rows at a time.
             m_modelo->agrega(lote);
-            QCoreApplication::processEvents();
+            // Painted, but the operator's keys and clicks wait for the end of the load.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
     m_modelo->agrega(lote);
@@ -429,6 +444,11 @@ void FrmConsComprobantes::showEvent(QShowEvent* event) {
 }
 
 void FrmConsComprobantes::closeEvent(QCloseEvent* event) {
+    if (m_consultando) {
+        m_cerrarAlTerminar = true;
+        event->ignore();
+        return;
+    }
     m_modelo->limpia();
     QDialog::closeEvent(event);
 }

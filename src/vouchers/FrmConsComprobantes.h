@@ -102,6 +102,8 @@ private:
     ModoConsulta m_modo;
     bool m_decodificado = false;
     bool m_cargado = false;
+    bool m_consultando = false; // a load runs (it lets the window paint between batches)
+    bool m_cerrarAlTerminar = false; // closed during a load: closes once the load is over
     Qt::SortOrder m_orden = Qt::AscendingOrder;
     SentenciaConsulta m_sentencia;
 };

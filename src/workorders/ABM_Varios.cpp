@@ -237,6 +237,9 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
     const double pedido = NroMov;
     QString falla;
     bool ocupada = false;
+    // Inside a caller's transaction a failure has undone the caller's work too: no second try,
+    // which would store the movement alone.
+    const bool anidada = db().EnTransaccion();
     for (int intento = 1; intento <= 6; ++intento) {
         NroMov = pedido;
         try {
@@ -262,13 +265,15 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
         } catch (const FalloSql& e) {
             falla = e.descripcion;
             ocupada = e.nativo == ado::kLockTimeoutNative;
-            if (e.nativo == ado::native::DuplicateKey && pedido == 0) continue;
+            if (e.nativo == ado::native::DuplicateKey && pedido == 0 && !anidada) continue;
             break;
         } catch (const base::VbError& e) {
             const auto errores = db().ErroresConexion();
             falla = errores.isEmpty() ? e.Description() : errores.first().Description;
             ocupada = !errores.isEmpty() && errores.first().NativeError == ado::kLockTimeoutNative;
-            if (!errores.isEmpty() && errores.first().NativeError == ado::native::DuplicateKey && pedido == 0) continue;
+            if (!errores.isEmpty() && errores.first().NativeError == ado::native::DuplicateKey && pedido == 0 &&
+                !anidada)
+                continue;
             break;
         } catch (const std::exception& e) {
             falla = QString::fromLocal8Bit(e.what());

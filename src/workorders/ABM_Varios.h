@@ -76,9 +76,13 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
 // The order closes as with a finish, but nobody worked its open lines: they are closed without
 // worked hours and without the catalogue's demands, take that state, and no movement is added
 // after the operator's, so the order's current state stays the chosen one.
+// Inside a transaction of the caller the work is part of it: a database failure undoes the
+// caller's work too, is not offered to be tried again, and only sets Mensaje and Fallo (true: the
+// database refused the work; false for a refusal of the order's condition); the notes about lines
+// already finished are shown once the operation is over.
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
                       QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas = nullptr,
-                      const QString& EstadoCierre = QString());
+                      const QString& EstadoCierre = QString(), bool* Fallo = nullptr);
 
 // The planned-maintenance reading passed on when a whole order that names a unit is finished:
 // (unit code, finishing date-time, hour-meter reading, sequence-only flag, last-maintenance type).

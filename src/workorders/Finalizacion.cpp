@@ -3,6 +3,7 @@
 #include "workorders/Ordenes.h"
 
 #include "base/Dialogs.h"
+#include "base/Operacion.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
@@ -86,8 +87,12 @@ struct Resultado {
 
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
                       QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas,
-                      const QString& EstadoCierre) {
+                      const QString& EstadoCierre, bool* Fallo) {
     if (Finalizadas) *Finalizadas = 0;
+    if (Fallo) *Fallo = false;
+    // Part of the caller's transaction (a state with the finishing it causes): a failure undoes
+    // the caller's work too, so it is the caller's to tell, once, and nothing is tried again here.
+    const bool anidada = data::gBaseDatos().EnTransaccion();
     const bool cancelacion = !EstadoCierre.trimmed().isEmpty();
     // 1. The finishing date-time.
     if (FechaFin.isEmpty()) {
@@ -277,12 +282,23 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         if (error.Number() != 0) {
             // The transaction has been undone by now: the operator is asked with nothing held open.
             qCWarning(lcOrdenes) << "finalización deshecha:" << IdComprobante << error.Description();
-            const int respuesta = ModGlobal::AvisoError(error, {}, QStringLiteral("OtFinalizaTareas"));
-            if (respuesta == base::vb::Retry) continue;
+            if (Fallo) *Fallo = true;
+            if (!anidada) {
+                const int respuesta = ModGlobal::AvisoError(error, {}, QStringLiteral("OtFinalizaTareas"));
+                if (respuesta == base::vb::Retry) continue;
+            }
             Mensaje = error.Description();
             return false;
         }
-        for (const QString& aviso : r.avisos) base::MsgBox(aviso);
+        if (anidada && !r.avisos.isEmpty()) {
+            // Not while the caller's transaction holds its locks: once its operation is over.
+            const QStringList avisos = r.avisos;
+            base::Operacion::AlTerminar([avisos] {
+                for (const QString& aviso : avisos) base::MsgBox(aviso);
+            });
+        } else {
+            for (const QString& aviso : r.avisos) base::MsgBox(aviso);
+        }
         if (Finalizadas) *Finalizadas = r.hecho ? r.finalizadas : 0;
         if (!r.hecho) {
             Mensaje = r.mensaje;

@@ -10,6 +10,7 @@
 #include "data/ModFechas.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 #include "ui/ModExportarExcel.h"
 
 #include <QApplication>
@@ -164,6 +165,10 @@ bool FrmOTCronoAuto::CampoValida(QLineEdit* campo) {
 }
 
 void FrmOTCronoAuto::CmdAceptar_Click() {
+    // One generation at a time, and none once the dialog has closed (a second F2 queued behind
+    // the first).
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     // A horizon that is not a date would make every generation fail: told once, before the loop.
     const QString hasta = txtfields[0]->text();
     if (!ModCronogramasOT::HorizonteGeneracion(hasta).isValid()) {

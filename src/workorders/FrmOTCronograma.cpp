@@ -8,9 +8,12 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/Configuracion.h"
+#include "data/DB_Dll.h"
 #include "data/LectorFilas.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,7 +241,12 @@ bool FrmOTCronograma::ActualizaCronograma() {
         filas << f;
     }
 
+    // The master, its rebuilt occurrences and the grid's edits are one transaction: the first
+    // failure (another workstation holding the schedules past the time-out) stores none of them,
+    // is told once, and the dialog stays open with what was typed.
+    QString falla;
     try {
+        ado::Transaction tx(data::gBaseDatos().Conexion());
         auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc IN ('OT', '  OT') and idcomprobante = ?"), {nroOt});
         if (!ot || ot->Eof()) return true;
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
@@ -272,16 +280,11 @@ bool FrmOTCronograma::ActualizaCronograma() {
                                  QStringLiteral(") VALUES (") + data::Marcas(cols.size()) + QStringLiteral(")"),
                              vals);
         }
-    } catch (const ordenes::FalloSql& f) {
-        base::MsgBox(f.descripcion, base::vb::OKOnly);
-        return true;
-    }
 
-    ModCronogramasOT::RegenerarCronograma(nroOt, false);
-    // The rebuild wrote the pending occurrences anew: the grid's edits go to the rows by their
-    // occurrence number, before the due orders are generated from them.
-    for (const Fila& f : filas) {
-        try {
+        ModCronogramasOT::RegenerarCronograma(nroOt, false);
+        // The rebuild wrote the pending occurrences anew: the grid's edits go to the rows by their
+        // occurrence number, before the due orders are generated from them.
+        for (const Fila& f : filas) {
             if (f.ot == QLatin1String("0"))
                 ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET TOTAL_REPETICIONES = ?, FECHA_INICIO = ?, "
                                                 "principal = 0 WHERE IdComprobanteOrigen = ? AND Total_Repeticiones = ? "
@@ -291,19 +294,36 @@ bool FrmOTCronograma::ActualizaCronograma() {
                 ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET TOTAL_REPETICIONES = ?, FECHA_INICIO = ?, "
                                                 "principal = 0 WHERE ID = ?"),
                                  {f.repeticion, f.momento, f.id.toLongLong()});
-        } catch (const ordenes::FalloSql& e) {
-            base::MsgBox(e.descripcion, base::vb::OKOnly);
         }
+        tx.commit();
+    } catch (const ordenes::FalloSql& f) {
+        falla = f.descripcion;
+    } catch (const base::VbError& e) {
+        const auto errores = data::gBaseDatos().ErroresConexion();
+        falla = errores.isEmpty() ? e.Description() : errores.first().Description;
     }
+    if (!falla.isEmpty()) {
+        qCWarning(lcOrdenes) << "cronograma no grabado:" << nroOt << falla;
+        base::MsgBox(QStringLiteral("El cronograma no se grabó.") + QStringLiteral("\r\n\r\n") + falla,
+                     base::vb::Exclamation, QStringLiteral("Atención"));
+        return false;
+    }
+    // Each due order is generated in a transaction of its own, once the schedule is stored.
     ModCronogramasOT::GenerarOTsPendientes(nroOt, QString());
     return true;
 }
 
 void FrmOTCronograma::CmdCargar_Click() {
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     if (ActualizaCronograma()) CargarGrid();
 }
 
 void FrmOTCronograma::CmdAceptar_Click() {
+    // One save at a time, and none for a dialog already accepted (a second F2 queued behind the
+    // first one).
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     try {
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
         if (!cr || cr->Eof()) {

@@ -6,7 +6,9 @@
 
 #include "base/Dialogs.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -205,6 +207,10 @@ bool FrmStatusChange::eventFilter(QObject* o, QEvent* e) {
 }
 
 void FrmStatusChange::cmdGuardar_Click() {
+    // One save at a time, and none for a dialog already closed (a second click queued behind the
+    // first one).
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     // The rule is judged inside the movement's transaction, against the state current then: a
     // change saved meanwhile from another workstation counts.
     QString rechazo;
@@ -217,30 +223,67 @@ void FrmStatusChange::cmdGuardar_Click() {
 }
 
 bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
-    double nro = 0;
-    QString obs = txtDetalle->toPlainText();
-    QString fecha;
+    const QString obs = txtDetalle->toPlainText();
     const QString codigo = u().CodigoFijo(txtIdStatus->text(), 4);
-    if (!ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, obs, QStringLiteral("OT"), pSecuencia, fecha,
-                                            Rechazo))
-        return false;
+    auto movimiento = [&](QString* rechazo, ABM_Varios::FallaMovimiento* falla) {
+        double nro = 0;
+        QString observaciones = obs, fecha;
+        return ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, observaciones, QStringLiteral("OT"),
+                                                  pSecuencia, fecha, rechazo, falla);
+    };
+    // The state's kind, from the catalogue, before anything is written: a finishing state ("F",
+    // or "T" for a cancellation) finishes the order in the movement's own transaction.
     QString tipo;
-    try {
-        auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE CODIGOESTADO=?"), {codigo});
-        if (rs && !rs->Eof()) tipo = u().ValorCampo(rs->Fields().Item(QStringLiteral("Tipo")).Value()).trimmed();
-    } catch (const ordenes::FalloSql& e) {
-        qCWarning(lcOrdenes) << "tipo de estado no leído:" << e.descripcion;
+    if (!codigo.trimmed().isEmpty()) {
+        try {
+            auto rs = ordenes::Lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE CODIGOESTADO=?"), {codigo});
+            if (rs && !rs->Eof()) tipo = u().ValorCampo(rs->Fields().Item(QStringLiteral("Tipo")).Value()).trimmed();
+        } catch (const ordenes::FalloSql& e) {
+            qCWarning(lcOrdenes) << "tipo de estado no leído:" << e.descripcion;
+        }
     }
     const bool cancela = tipo.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
-    if (cancela || tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0) {
-        // A "T" state closes the order too, but records no work and leaves the chosen state current.
-        QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), mensaje, tarea, id, fin;
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, nullptr,
-                                          cancela ? codigo : QString()))
-            base::MsgBox(mensaje + QLatin1Char('\n') + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
-                         QStringLiteral("Atención"));
+    if (!cancela && tipo.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0) return movimiento(Rechazo, nullptr);
+
+    // The movement and the finishing it causes are one transaction: a failure of either (another
+    // workstation holding the tables past the time-out, a lost link) stores neither, and the
+    // operator is told so once.
+    QString falla, mensaje;
+    bool rehusada = false;
+    try {
+        ado::Transaction tx(data::gBaseDatos().Conexion());
+        ABM_Varios::FallaMovimiento fm;
+        if (!movimiento(Rechazo, &fm)) {
+            if (fm.texto.isEmpty()) return false; // refused by the rule (told by the caller) or a blank code
+            falla = fm.texto;
+        } else {
+            // A "T" state closes the order too, but records no work and leaves the chosen state current.
+            QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), tarea, id, fin;
+            bool fallo = false;
+            if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, nullptr,
+                                             cancela ? codigo : QString(), &fallo)) {
+                tx.commit();
+                return true;
+            }
+            if (fallo) falla = mensaje;
+            else rehusada = true;
+        }
+    } catch (const base::VbError& e) {
+        const auto errores = data::gBaseDatos().ErroresConexion();
+        falla = errores.isEmpty() ? e.Description() : errores.first().Description;
+    } catch (const ordenes::FalloSql& e) {
+        falla = e.descripcion;
     }
-    return true;
+    if (rehusada) {
+        // The order's condition refused the finishing (annulled, already finished, a task's data
+        // missing): the state is still recorded, by itself, as the operator chose it.
+        base::MsgBox(mensaje + QLatin1Char('\n') + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
+                     QStringLiteral("Atención"));
+        return movimiento(Rechazo, nullptr);
+    }
+    base::MsgBox(QStringLiteral("No se grabó el estado ni se finalizó la orden.") + QStringLiteral("\r\n\r\n") + falla,
+                 base::vb::Exclamation, QStringLiteral("Atención"));
+    return false;
 }
 
 void FrmStatusChange::CmdHistorial_Click() {

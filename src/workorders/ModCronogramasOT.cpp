@@ -18,7 +18,6 @@
 #include "ui/Dll_Display.h"
 #include "vouchers/ModNumeracion.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -65,11 +64,17 @@ void avisaErrores(const FalloSql& f) {
     base::MsgBox(f.descripcion, base::vb::OKOnly);
 }
 
-// Runs a statement of the expansion; a refusal is shown and the work goes on.
+// Part of a caller's transaction (the schedule dialog's save): a refused statement ends the work
+// there, for the caller to undo and tell once.
+bool enTransaccionAjena() { return data::gBaseDatos().EnTransaccion(); }
+
+// Runs a statement of the expansion; a refusal is shown and the work goes on (raised inside a
+// caller's transaction).
 void ejecutaAvisando(const QString& sql, const QVariantList& valores) {
     try {
         ordenes::Ejecuta(sql, valores);
     } catch (const FalloSql& f) {
+        if (enTransaccionAjena()) throw;
         avisaErrores(f);
     }
 }
@@ -130,7 +135,8 @@ Maestro maestroDe(ado::Recordset& rs) {
 
 // The guarded insert of one occurrence. Another workstation may have written the same occurrence
 // in between: the unique index refuses the second row, which is the outcome wanted.
-void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, double repeticiones, int k) {
+// propaga: a refusal is raised for the caller's transaction instead of shown.
+void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, double repeticiones, int k, bool propaga) {
     try {
         ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_CRONOGRAMA (Cuenta,CodigoMant,IdComprobante,Frecuencia,Cada,"
                                         "Fecha_Inicio,Repeticiones,Total_Repeticiones,IdComprobanteOrigen) "
@@ -142,6 +148,7 @@ void insertaOcurrencia(const Maestro& m, double cada, const QDateTime& fecha, do
                                                 "and total_repeticiones = ?"),
                                  {m.id, k});
         if (otra && !otra->Eof()) qCDebug(lcOrdenes) << "ocurrencia ya escrita por otro puesto" << m.id << k;
+        else if (propaga) throw;
         else avisaErrores(f);
     }
 }
@@ -152,8 +159,7 @@ using Existente = std::function<bool(int k, QDateTime& fecha)>;
 
 // Walks the series of the master: an existing occurrence moves the base to its own date, a missing
 // one is written. limite: with ControlInicio, no occurrence after it is written or looked at.
-void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, const Existente& existente,
-             bool atiendeEventos) {
+void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, const Existente& existente) {
     QDate base = m.inicio.date();
     const QTime hora(m.inicio.time().hour(), m.inicio.time().minute(), 0);
     const double repeticiones = numeroSerie(m.repeticiones, "Repeticiones");
@@ -190,9 +196,9 @@ void expande(const Maestro& m, bool ControlInicio, const QDateTime& limite, cons
         if (existente(k, movida)) {
             if (movida.isValid()) base = movida.date();
         } else {
-            insertaOcurrencia(m, cada, siguiente, repeticiones, k);
+            // The schedule dialog's save (not the start-up pass) is undone whole by its caller.
+            insertaOcurrencia(m, cada, siguiente, repeticiones, k, !ControlInicio && enTransaccionAjena());
         }
-        if (atiendeEventos) QCoreApplication::processEvents();
         ++k;
     } while (k <= n);
 }
@@ -227,7 +233,7 @@ void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio) {
         fecha = comoFecha(campo(*ex, QStringLiteral("Fecha_Inicio")));
         return true;
     };
-    expande(m, ControlInicio, ModGlobal::FechaServidor().addYears(1), existente, true);
+    expande(m, ControlInicio, ModGlobal::FechaServidor().addYears(1), existente);
 }
 
 void ControlarCronogramas() {
@@ -326,7 +332,7 @@ void ControlarCronogramas() {
                 fecha = *it;
                 return true;
             };
-            if (protegido([&] { expande(m, true, limite, existente, false); }, cierraCartel) == Paso::Salir)
+            if (protegido([&] { expande(m, true, limite, existente); }, cierraCartel) == Paso::Salir)
                 return termina();
             // The sign is redrawn (and asked for a cancel) a few times a second, not per schedule:
             // drawing it for each of thousands of schedules took longer than the pass itself.

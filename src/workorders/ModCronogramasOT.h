@@ -20,7 +20,9 @@ void ControlarCronogramas();
 // start-up pass): only missing rows dated up to one year ahead are added. False (the schedule
 // dialog): the pending rows are deleted, the generated ones take the master's series, and the
 // series is written to its full count (at most 999). Raises base::VbError when the master's
-// values cannot be read as numbers; a refused statement is shown and the work goes on.
+// values cannot be read as numbers; a refused statement is shown and the work goes on, except
+// inside a transaction of the caller, where it raises (ordenes::FalloSql) for the caller to undo
+// the whole save. It dispatches no window events.
 void RegenerarCronograma(const QString& IdComprobante, bool ControlInicio);
 
 // Generates the work orders of the pending occurrences of one schedule dated from 1 January 2010

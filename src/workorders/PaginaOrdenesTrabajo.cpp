@@ -28,6 +28,7 @@
 #include "data/Twips.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 #include "ui/ConsultarTabla.h"
 #include "ui/Dll_Display.h"
 #include "ui/FrmBuscar.h"
@@ -638,6 +639,10 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
 }
 
 void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
+    // The marked orders are finished, deleted or given an origin in one operation: a second
+    // command asked for while the first one asks or writes does not run inside it.
+    ui::AccionVentana accion(lvwDB);
+    if (!accion) return;
     auto es = [&](const char* w) { return palabra.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
     const QString seleccionada = m_claveMenu.isEmpty() ? ClaveSeleccionada() : m_claveMenu;
     m_claveMenu.clear();

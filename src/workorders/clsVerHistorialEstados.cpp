@@ -105,8 +105,9 @@ QString clsVerHistorialEstados::ArmaPagina(const QString& Titulo, const QString&
                                           "ORDER BY ") + ABM_Varios::OrdenMovimientos(),
                            inhouse::FormasCodigo(TC) + QVariantList{IdComprobante, u().CodigoFijo(IDTAREA, 4)});
     if (rs && !rs->Eof()) {
+        // No window events while the page is built: the window that asked for it may be closed
+        // and deleted by one of them (it is opened not modal and deleted on close).
         for (; !rs->Eof(); rs->MoveNext()) {
-            QCoreApplication::processEvents();
             const QString estado = u().ValorCampo(rs->Fields().Item(QStringLiteral("idEstado")).Value());
             const QString desc =
                 u().ValorCampo(db.DatosTabla(QStringLiteral("V_TA_STATUS"), estado, QStringLiteral("DESCRIPCION"),

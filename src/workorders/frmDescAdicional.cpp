@@ -6,6 +6,7 @@
 #include "base/Dialogs.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 
 #include <QApplication>
 #include <QFont>
@@ -69,6 +70,8 @@ void frmDescAdicional::resizeEvent(QResizeEvent* e) {
 }
 
 void frmDescAdicional::cmdAceptar_Click() {
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     if (!nombreValido(Tabla)) {
         base::MsgBox(QStringLiteral("La tabla informada no es válida: ") + Tabla);
         return;

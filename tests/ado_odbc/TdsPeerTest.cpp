@@ -140,6 +140,8 @@ TEST_F(TdsPeerTest, EverySessionIsMadeDayFirstWhenItOpens) {
 // A lock another workstation holds is waited for within the command time-out: the session's lock
 // time-out leaves room for a batch that meets the lock in two statements, which ends with the lock
 // error in Spanish instead of the driver's time-out. It is set once per session and time-out.
+// Outside a transaction a batch of writes ends at its first lock time-out: the writes after it are
+// not stored by themselves while the batch fails.
 TEST_F(TdsPeerTest, ALockIsWaitedForWithinTheCommandTimeOutByAWholeBatch) {
     auto cn = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
@@ -149,6 +151,17 @@ TEST_F(TdsPeerTest, ALockIsWaitedForWithinTheCommandTimeOutByAWholeBatch) {
 
     auto otro = abre(cadena(QStringLiteral("127.0.0.1"), peer.port()));
     otro->Execute(QStringLiteral("EXEC fake_lock 'T'"));
+    auto esperas = [&](qint64* espera) {
+        int n = 0;
+        if (espera) *espera = 0;
+        for (const QString& l : peer.log().split(QLatin1Char('\n')))
+            if (const qsizetype i = l.indexOf(QLatin1String("LOCK WAIT ")); i >= 0) {
+                if (espera) *espera += l.mid(i).section(QLatin1Char(' '), 3, 3).toLongLong();
+                ++n;
+            }
+        return n;
+    };
+    cn->BeginTrans();
     try {
         cn->Execute(QStringLiteral("UPDATE T SET NOMBRE = NOMBRE; UPDATE T SET NOMBRE = NOMBRE"));
         ADD_FAILURE() << "the held table was written";
@@ -156,16 +169,21 @@ TEST_F(TdsPeerTest, ALockIsWaitedForWithinTheCommandTimeOutByAWholeBatch) {
         EXPECT_EQ(cn->Errors().Item(0).NativeError, ado::kLockTimeoutNative);
         EXPECT_EQ(e.Description(), ado::busyText());
     }
-    otro->Execute(QStringLiteral("EXEC fake_unlock"));
+    cn->RollbackTrans();
     qint64 espera = 0;
-    int esperas = 0;
-    for (const QString& l : peer.log().split(QLatin1Char('\n')))
-        if (const qsizetype i = l.indexOf(QLatin1String("LOCK WAIT ")); i >= 0) {
-            espera += l.mid(i).section(QLatin1Char(' '), 3, 3).toLongLong();
-            ++esperas;
-        }
-    EXPECT_EQ(esperas, 2) << peer.log().toStdString();
+    EXPECT_EQ(esperas(&espera), 2) << peer.log().toStdString();
     EXPECT_LT(espera, 5000) << "the batch would end with the driver's time-out";
+
+    // Outside a transaction: the first time-out ends the batch, the free table's write never runs.
+    EXPECT_THROW(cn->Execute(QStringLiteral("UPDATE T SET NOMBRE = 'x'; UPDATE HISTORIA SET TEXTO = 'tras el bloqueo' "
+                                            "WHERE ID = 1000")),
+                 base::VbError);
+    EXPECT_EQ(cn->Errors().Item(0).NativeError, ado::kLockTimeoutNative);
+    EXPECT_EQ(esperas(nullptr), 3) << peer.log().toStdString();
+    otro->Execute(QStringLiteral("EXEC fake_unlock"));
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT TEXTO FROM HISTORIA WHERE ID = 1000"))->Fields()[0].Value().toString(),
+              QStringLiteral("antes"))
+        << peer.log().toStdString();
 
     cn->setCommandTimeout(30);
     cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T"));

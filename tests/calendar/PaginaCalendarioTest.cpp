@@ -460,6 +460,36 @@ TEST_F(PaginaCalendarioTest, EditorChecksDatesAndReadsTheReminderAsADuration) {
               QDateTime(QDate(2026, 3, 11), QTime(0, 0)));
 }
 
+// "Ok" clicked twice quickly, for a new appointment and for a new series: the window system queues
+// both clicks; the first stores and answers, the second reaches the accepted, hidden editor and
+// stores nothing (one event; for the series one master and one pattern).
+TEST_F(PaginaCalendarioTest, ASecondOkQueuedBehindTheFirstStoresNothing) {
+    for (const bool serie : {false, true}) {
+        SCOPED_TRACE(serie ? "series" : "appointment");
+        const QString asunto = serie ? QStringLiteral("Serie con doble clic") : QStringLiteral("Turno con doble clic");
+        cal->activeView().setSelection(QDateTime(hoy(), QTime(17, 0)), QDateTime(hoy(), QTime(17, 30)), false);
+        frmEditEvent f(cal, &vista->Pagina().ModalFormsRunningCounter);
+        f.NewEvent();
+        f.txtSubject->setText(asunto);
+        if (serie) {
+            f.MostrarModal = [](QDialog& d) {
+                if (auto* r = dynamic_cast<frmEditRecurrence*>(&d)) r->btnOK->click();
+            };
+            f.btnRecurrence->click();
+            ASSERT_EQ(f.Evento()->recurrenceState(), RecurrenceMaster);
+        }
+        f.show();
+        const int patrones = valor(QStringLiteral("SELECT COUNT(*) FROM CalendarRecurrencePatterns")).toInt();
+        QMetaObject::invokeMethod(f.cmdOk, "click", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(f.cmdOk, "click", Qt::QueuedConnection);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.Guardado);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE Subject = ?"), {asunto}).toInt(), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarRecurrencePatterns")).toInt() - patrones, serie ? 1 : 0);
+    }
+}
+
 TEST(PropiedadesEvento, EveryPropertyIsKept) {
     EventPtr e = CalendarEvent::create(1);
     for (int i = 1; i <= 7; ++i)

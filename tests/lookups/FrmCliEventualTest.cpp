@@ -212,6 +212,26 @@ TEST_F(FrmCliEventualTest, ACorrectedCuitTakesBackWhatTheLookUpOfTheOtherFilled)
               QStringLiteral("20123456786"));
 }
 
+// F2 pressed twice quickly, as the window system queues a double press: the first key stores the
+// account and answers; the second reaches the answered, hidden window and stores nothing. The
+// code handed back is the first one's.
+TEST_F(FrmCliEventualTest, ASecondF2QueuedBehindTheFirstStoresNothing) {
+    abre();
+    campo("CONTACTO")->setText("Doble F2");
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MA_CUENTAS", "MA_CUENTASADIC"});
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::postEvent(campo("CONTACTO"), new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+        QCoreApplication::postEvent(campo("CONTACTO"), new QKeyEvent(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(frm->Aceptar);
+    EXPECT_FALSE(frm->isVisible());
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_EQ(d.insertadas("MA_CUENTAS"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("MA_CUENTASADIC"), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT MIN(CODIGO) FROM MA_CUENTAS WHERE DESCRIPCION = 'Doble F2'").toString(), frm->gCodigo);
+}
+
 TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     fakeafip::Servidor s;
     conAfip(s);

@@ -11,6 +11,7 @@
 #include "TareasFixture.h"
 
 #include "app/BaseOcupada.h"
+#include "base/Operacion.h"
 #include "platform/ado/BusyWait.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "support/Instantanea.h"
@@ -288,6 +289,45 @@ TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
     EXPECT_EQ(d.tablas(), QStringList{QStringLiteral("TA_CONFIG_FORM")}) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("TA_CONFIG_FORM")), 1) << d.texto().toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("NOMBRE = 'tres'")), 1);
+}
+
+// An operation meets the lock and gives the wait up, then shows a message (whose box runs the
+// window's events) before its next statement: that statement gives up at once too. The first
+// time-out ends the whole operation; the next operation waits again.
+TEST_F(BaseOcupada, UnaEsperaRendidaDuraHastaElFinDeLaOperacion) {
+    data::DB_Dll& db = data::gBaseDatos();
+    auto escribe = [&](const QString& nombre) {
+        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR) "
+                                     "VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
+        long filas = 0;
+        return db.EjecutaConsultaSQL(sql, {nombre}, filas);
+    };
+    accion = [&] {
+        if (vigia.Aviso() && vigia.Aviso()->isVisible())
+            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
+    };
+    qint64 reloj = 0;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        EXPECT_FALSE(escribe(QStringLiteral("uno")));
+        reloj = vigia.reloj;
+        // The operation's message: its box lets the window's events run.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(vigia.Rendida());
+        EXPECT_FALSE(escribe(QStringLiteral("dos")));
+        EXPECT_EQ(vigia.reloj, reloj) << "the operation waited again after its first time-out";
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(vigia.Rendida());
+    accion = [&] {
+        if (vigia.ultimo >= 1000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    EXPECT_TRUE(escribe(QStringLiteral("tres")));
+    EXPECT_GT(vigia.reloj, reloj);
+    const auto d = cambios();
+    EXPECT_EQ(d.insertadas(QStringLiteral("TA_CONFIG_FORM")), 1) << d.texto().toStdString();
 }
 
 // F2, and F2 again half a second later while the other workstation still holds the lock, which

@@ -7,7 +7,11 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QMetaObject>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -74,6 +78,40 @@ TEST_F(Dll_DisplayTest, CancelIsReportedByTheNextCallAndLastsUntilClosed) {
     c.CartelInicio("Nuevo", true);
     c.CartelMostrar(cancelado);
     EXPECT_FALSE(cancelado);
+}
+
+// While the sign shows, the operation that shows it goes on: a key typed in another window and
+// that window's close from its title bar must not run inside it. The key is dropped; the close
+// waits for the sign to close; the sign's own "Cancelar" is still taken.
+TEST_F(Dll_DisplayTest, OnlyTheSignTakesTheOperatorsInputWhileItShows) {
+    QLineEdit otra;
+    otra.show();
+    otra.setFocus();
+    ui::Dll_Display& c = ui::gCartel();
+    c.CartelInicio("Posteando", true);
+    ui::Lbf_CtrlDisplay* v = c.Ventana();
+    ASSERT_NE(otra.windowHandle(), nullptr);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        otra.windowHandle(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        otra.windowHandle(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(otra.windowHandle());
+    QPushButton* cancelar = v->CmdDisplayCancelar();
+    const QPointF centro = QRectF(cancelar->rect()).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(cancelar, new QMouseEvent(t, centro, cancelar->mapToGlobal(centro), Qt::LeftButton,
+                                                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                              Qt::NoModifier));
+    bool cancelado = false;
+    c.CartelMostrar(cancelado, "x");
+    c.CartelMostrar(cancelado, "x");
+    EXPECT_TRUE(cancelado) << "the sign's own Cancelar was not taken";
+    EXPECT_EQ(otra.text(), QString()) << "a key ran inside the operation";
+    EXPECT_TRUE(otra.isVisible()) << "the window closed inside the operation";
+    c.CartelCerrar();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(otra.isVisible()) << "the close asked for during the operation was lost";
 }
 
 TEST_F(Dll_DisplayTest, ShowBeforeStartLoadsAHiddenWindowAndAnimationTurns) {

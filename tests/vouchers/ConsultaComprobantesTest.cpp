@@ -357,3 +357,31 @@ TEST_F(Consulta, KeysMoveThroughTheSearchAndEscDoesNotClose) {
     EXPECT_EQ(d->NroComprobante, "000100000005X");
     EXPECT_EQ(d->IdComplemento, "0");
 }
+
+// "Buscar" clicked again while a long list fills (the list paints between batches): the second
+// search does not run inside the first one, so every order is listed once; a close asked for
+// meanwhile closes the window once the list is full.
+TEST_F(Consulta, ASecondSearchDuringALoadDoesNotListOrdersTwice) {
+    for (int i = 0; i < 445; ++i) comprobante("OT", QStringLiteral("0003%1X").arg(i, 8, 10, QLatin1Char('0')));
+    auto d = std::make_unique<FrmConsComprobantes>();
+    d->TC = "OT";
+    d->Filtro = " (FINALIZADA = 0)";
+    QMetaObject::invokeMethod(d->CmdBuscar, "click", Qt::QueuedConnection);
+    d->show(); // the first load, during which the click arrives
+    QApplication::processEvents();
+    const int total = int(d->modelo()->filas().size());
+    EXPECT_EQ(total, 450);
+    QStringList numeros = columna(*d, 1);
+    numeros.removeDuplicates();
+    EXPECT_EQ(int(numeros.size()), total) << "an order is listed twice";
+
+    // Closed while the list fills: it closes once the load is over, with the list whole until then.
+    bool cerrado = false;
+    QMetaObject::invokeMethod(d.get(), "close", Qt::QueuedConnection);
+    QObject::connect(d.get(), &QDialog::finished, [&] { cerrado = true; });
+    d->CmdBuscar->click();
+    EXPECT_FALSE(cerrado) << "closed inside the load";
+    EXPECT_EQ(int(d->modelo()->filas().size()), 450);
+    QApplication::processEvents();
+    EXPECT_TRUE(cerrado || !d->isVisible());
+}

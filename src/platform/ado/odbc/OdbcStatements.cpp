@@ -227,6 +227,20 @@ static bool startsTransaction(const QString& statement) {
     return begin.match(statement).hasMatch();
 }
 
+// The statements of a batch made only of plain writes (INSERT, UPDATE, DELETE, no variables and
+// nothing scoped to the batch), which may be sent one at a time with the same effect; empty for
+// any other batch.
+static QStringList plainWrites(const QString& sql) {
+    static const QRegularExpression write(QStringLiteral(R"(^\s*(INSERT|UPDATE|DELETE)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QStringList pieces = odbc::splitOnSemicolons(sql);
+    for (const QString& p : pieces)
+        if (!write.match(p).hasMatch() || p.contains(QLatin1Char('@')) ||
+            p.contains(QLatin1String("SCOPE_IDENTITY"), Qt::CaseInsensitive))
+            return {};
+    return pieces;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Statements
 
@@ -251,7 +265,12 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
     QStringList pieces;
     if (params.isEmpty() && !m_batches) {
         pieces = odbc::splitOnSemicolons(sql);
+    } else if (params.isEmpty() && m_sqlServer && m_level == 0 && (pieces = plainWrites(sql)).size() > 1) {
+        // A batch of plain writes outside a transaction: the server would go on with the writes
+        // after one that met a lock, each stored by itself while the statement fails. Sent one at
+        // a time, the first lock time-out ends it.
     } else if (!sql.trimmed().isEmpty()) {
+        pieces.clear();
         pieces << sql;
     }
     for (const QString& piece : pieces) {
@@ -260,6 +279,13 @@ StatementResult OdbcBackend::execute(const QString& sql, const QVariantList& par
         // A transaction that could not start ends the batch: the statements after it must not
         // run one by one and be committed by themselves while the batch is reported as failed.
         if (errors.Count() > beforePiece && pieces.size() > 1 && startsTransaction(piece)) break;
+        // The first lock time-out ends the operation: the pieces after it would wait again, and
+        // outside a transaction each would be stored by itself while the statement is reported
+        // as failed.
+        bool bloqueada = false;
+        for (int i = beforePiece; i < errors.Count() && !bloqueada; ++i)
+            bloqueada = errors.Item(i).NativeError == kLockTimeoutNative;
+        if (bloqueada) break;
     }
     if (errors.Count() > before) {
         for (int i = before; i < errors.Count(); ++i)
