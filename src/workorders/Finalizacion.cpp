@@ -14,6 +14,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace ABM_Varios {
@@ -181,7 +182,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             const QVariant finReal = valor(*tareas, "FechaREALFin");
             if (!base::IsNullOrEmpty(finReal)) {
                 if (!SinAviso)
-                    r.avisos << QStringLiteral("La tarea ya se encuenta finalizada, fecha de finalizacion:") +
+                    r.avisos << QStringLiteral("La tarea ya se encuentra finalizada, fecha de finalizacion:") +
                                     u().ValorCampo(finReal);
                 continue;
             }
@@ -197,6 +198,10 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             auto max =
                 ordenes::Lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
             const qint64 idDiario = qint64(numero(max && !max->Eof() ? max->Fields().Item(0).Value() : QVariant())) + 1;
+            // The task's time is worked up to the finishing: the row starts that many minutes before
+            // it ends, so its start, end and minutes tell one story.
+            const qint64 minutos = qint64(numero(valor(*tareas, "Horas")));
+            const QDateTime inicio = fin.addSecs(-60 * std::max<qint64>(minutos, 0));
             ordenes::Ejecuta(
                 QStringLiteral(
                     "INSERT INTO V_MV_DIARIOS (idDiario,TC,IdComprobante,IdComplemento,fecha,Cuenta,Matricula,IdTecnico,"
@@ -204,7 +209,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {idDiario, QStringLiteral("OT"), ot, complemento, fin, cuenta, matricula, tecnico,
                  texto(*tareas, "idTecnico2"), texto(*tareas, "IDTAREA"), texto(*tareas, "Descripcion"),
-                 texto(*tareas, "descripcionadicional"), fin, fin, qint64(numero(valor(*tareas, "Horas"))),
+                 texto(*tareas, "descripcionadicional"), inicio, fin, minutos,
                  texto(*tareas, "Usuario")});
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FechaRealFin = ? where id = ?"),
                              {fin, valor(*tareas, "ID")});
@@ -282,7 +287,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             Mensaje = error.Description();
             return false;
         }
-        for (const QString& aviso : r.avisos) base::MsgBox(aviso);
+        // Lines finished before are told once, in one box.
+        if (!r.avisos.isEmpty()) base::MsgBox(r.avisos.join(QStringLiteral("\r\n")));
         if (Finalizadas) *Finalizadas = r.hecho ? r.finalizadas : 0;
         if (!r.hecho) {
             Mensaje = r.mensaje;
