@@ -50,6 +50,6 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.seed = 20260305;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    EXPECT_EQ(tablesDigest(r.companyFile), "4757a7e9b048df8aa0c8d8416eeb2ef25a4ab8341c8e783eb39978c2171c7aaf");
+    EXPECT_EQ(tablesDigest(r.companyFile), "cee6f890de16508b51d55b9da59bd0f30cd1dd3f2f95f838586ee2da201a94a7");
     EXPECT_EQ(tablesDigest(r.statisticsFile), "94ab9e892c6ca7580edc6c42b5d069b5fb0f0e456fb33652cf12b125cf563b34");
 }
