@@ -1074,10 +1074,12 @@ int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas) {
 
 QString TextoFinalizadas(int finalizadas, int marcadas) {
     if (marcadas == 0) return QStringLiteral("No hay tareas marcadas con un tilde: no se finalizó ninguna.");
-    QString t = finalizadas == 1 ? QStringLiteral("Se finalizó 1 tarea") :
-                                   QStringLiteral("Se finalizaron %1 tareas").arg(finalizadas);
-    t += QStringLiteral(" de las %1 marcadas.").arg(marcadas);
-    return t;
+    if (finalizadas == marcadas)
+        return marcadas == 1 ? QStringLiteral("Se finalizó la tarea marcada.")
+                             : QStringLiteral("Se finalizaron las %1 tareas marcadas.").arg(marcadas);
+    return (finalizadas == 1 ? QStringLiteral("Se finalizó 1") : QStringLiteral("Se finalizaron %1").arg(finalizadas)) +
+           QStringLiteral(" de las %1 tareas marcadas; las demás ya estaban finalizadas o no se pudieron finalizar.")
+               .arg(marcadas);
 }
 
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {

@@ -136,7 +136,7 @@ TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) 
     int marcadas = 0;
     EXPECT_EQ(tasks::FinalizarMarcadas(&m, &marcadas), 1);
     EXPECT_EQ(marcadas, 1);
-    EXPECT_EQ(tasks::TextoFinalizadas(1, marcadas), "Se finalizó 1 tarea de las 1 marcadas.");
+    EXPECT_EQ(tasks::TextoFinalizadas(1, marcadas), "Se finalizó la tarea marcada.");
     const auto d = antes.cambiosHasta(foto());
     EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
@@ -154,6 +154,9 @@ TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) 
     EXPECT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
     EXPECT_EQ(p->lblEstado, "FINALIZADA");
 
+    // Some of the ticked lines finished elsewhere meanwhile: the operator reads how many this did.
+    EXPECT_EQ(tasks::TextoFinalizadas(2, 3), "Se finalizaron 2 de las 3 tareas marcadas; las demás ya estaban "
+                                             "finalizadas o no se pudieron finalizar.");
     // Nothing ticked: nothing finished, and said so.
     tasks::ModeloListaTareas vacia;
     EXPECT_EQ(tasks::FinalizarMarcadas(&vacia, &marcadas), 0);
