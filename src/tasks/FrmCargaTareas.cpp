@@ -944,7 +944,9 @@ void FrmCargaTareas::CmdCliente_Click() {
                                       : (f.Campo(QStringLiteral("Contacto")) ? f.Campo(QStringLiteral("Contacto"))->text()
                                                                              : QString());
         if (m_f.BarraDeEstado())
-            m_f.BarraDeEstado()->showMessage(TextoClienteGrabado(f.gCodigo, nombre, tomado), 20000);
+            m_f.BarraDeEstado()->showMessage(
+                TextoClienteGrabado(f.gCodigo, nombre, f.UltimaAlta().resultado == lookups::ResultadoAlta::Agregada, tomado),
+                20000);
     } catch (...) {
     }
 }

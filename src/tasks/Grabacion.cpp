@@ -918,10 +918,10 @@ bool TomaClienteNuevo(PanelTareas& p, const QString& codigo) {
     return !p.HayError;
 }
 
-QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool tomado) {
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado) {
     QString t = QStringLiteral("Cliente %1").arg(codigo.trimmed());
     if (!nombre.trimmed().isEmpty()) t += QStringLiteral(" (%1)").arg(nombre.trimmed());
-    t += QStringLiteral(" grabado");
+    t += nuevo ? QStringLiteral(" grabado") : QStringLiteral(" ya existía con ese documento: no se grabó otro");
     t += tomado ? QStringLiteral(": es el cliente de la tarea.")
                 : QStringLiteral("; la orden de trabajo conserva su cliente.");
     return t;

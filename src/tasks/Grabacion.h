@@ -100,8 +100,9 @@ bool GrabaRapida(PanelTareas& p);
 // as its customer, checked as if typed (name and requester follow). An order with a number keeps
 // its own customer. Answers whether the panel took it.
 bool TomaClienteNuevo(PanelTareas& p, const QString& codigo);
-// What the status line says after "Datos Cliente" stored or found an account.
-QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool tomado);
+// What the status line says after "Datos Cliente" stored (`nuevo`) or found by its document an
+// account, and whether the task took it.
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado);
 
 // Deletes the loaded task row after the operator confirms; its list row goes away.
 bool EliminarTarea(PanelTareas& p);

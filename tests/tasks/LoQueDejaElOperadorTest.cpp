@@ -176,8 +176,11 @@ TEST_F(LoQueDejaElOperador, ANewCustomerFromThePanelReachesTheOrder) {
     EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100099");
     EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "Lucía D'Onofrio");
     EXPECT_EQ(p->texto(QStringLiteral("Solicitante")), "lucia@example.com");
-    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, true),
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, true, true),
               "Cliente 1120100099 (Lucía D'Onofrio) grabado: es el cliente de la tarea.");
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, false, false),
+              "Cliente 1120100099 (Lucía D'Onofrio) ya existía con ese documento: no se grabó otro; la orden de "
+              "trabajo conserva su cliente.");
 
     p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
     tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
