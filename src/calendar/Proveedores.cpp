@@ -413,7 +413,8 @@ bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
             agenda = h.NombreAgendaNueva();
         }
         return Permite(agenda);
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& err) {
+        AvisaPermisoNoLeido(err.Description());
         return false;
     }
 }
@@ -421,9 +422,18 @@ bool providerSQLServer::PermiteEvento(const EventPtr& e, bool nuevo) const {
 bool providerSQLServer::PermitePatron(const PatternPtr& p) const {
     try {
         return Permite(AgendaDeSerie(p->id()));
-    } catch (const base::VbError&) {
+    } catch (const base::VbError& err) {
+        AvisaPermisoNoLeido(err.Description());
         return false;
     }
+}
+
+void providerSQLServer::AvisaPermisoNoLeido(const QString& motivo) {
+    // The change is refused as a failed write is: the editor stays open with what was typed.
+    QString texto = QStringLiteral("No se pudo comprobar si puede modificar esta agenda (la base de datos no respondió); "
+                                   "no se guardó nada. Lo escrito queda en pantalla: vuelva a intentarlo.");
+    if (!motivo.trimmed().isEmpty()) texto += QStringLiteral("\n\n") + motivo.trimmed();
+    base::MsgBox(texto, base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
 }
 
 bool ComprobanteSigueAlEvento(const QString& tc) {

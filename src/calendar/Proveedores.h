@@ -148,6 +148,8 @@ protected:
 private:
     QString AgendaDeSerie(int patternId) const;
     bool Permite(const QString& agenda) const;
+    // A permission that could not be read (a lock time-out, a lost link) refuses the change, said.
+    static void AvisaPermisoNoLeido(const QString& motivo);
 };
 
 class providerMySQL : public ProveedorCalendario {

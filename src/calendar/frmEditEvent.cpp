@@ -437,7 +437,8 @@ bool frmEditEvent::EventoBorrado() {
     calendarcontrol::DataProvider* datos = m_cal->dataProvider();
     if (!datos->isOpen()) return false;
     datos->invalidate();
-    return !datos->getEvent(m_evento->id());
+    // A store that could not be read says nothing of the event: the operator keeps his typing.
+    return !datos->getEvent(m_evento->id()) && !datos->lastReadFailed();
 }
 
 void frmEditEvent::ComoNuevo() {

@@ -8,21 +8,33 @@
 #include "tasks/PanelTareas.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace programa {
 
 // The steps on the panel that `panel` answers (none: the conversion is refused).
+// A refused conversion (the placeholder order missing, the record converted or changed by another
+// workstation, a failed save) puts the panel back as it was before the conversion started: a task
+// left there from the record would be stored by the next F2, and a second one by the conversion the
+// refusal asks for.
 inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTareas*()> panel) {
     news::EnlaceTareas e;
-    e.Preparar = [panel] {
+    auto previa = std::make_shared<std::optional<tasks::PanelTareas::Copia>>();
+    e.Preparar = [panel, previa] {
         tasks::PanelTareas* p = panel ? panel() : nullptr;
         if (!p) return false;
+        *previa = p->copia();
         tasks::LimpiarTarea(*p);
         const bool ok = tasks::PreparaOrdenTarea(*p);
+        if (!ok) {
+            p->restaura(**previa);
+            previa->reset();
+        }
         p->avisaEstado();
         return ok;
     };
-    e.Grabar = [panel](const news::TareaDesdeNovedad& t, const std::function<void()>& reclamo) {
+    e.Grabar = [panel, previa](const news::TareaDesdeNovedad& t, const std::function<void()>& reclamo) {
         tasks::PanelTareas* p = panel ? panel() : nullptr;
         if (!p) return false;
         p->setTexto(QStringLiteral("FECHA"), t.Fecha);
@@ -36,8 +48,11 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
         // Success only when the save says so: a save left through its error dialog keeps `fallo`.
         bool fallo = true;
         const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, false, fallo, false, reclamo);
+        const bool ok = r.grabada && !fallo;
+        if (!ok && *previa) p->restaura(**previa);
+        previa->reset();
         p->avisaEstado();
-        return r.grabada && !fallo;
+        return ok;
     };
     return e;
 }

@@ -898,39 +898,10 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
             base::vb::OKOnly);
         return;
     }
-    const int colId = IndColTareas(lista, QStringLiteral("ID"));
-    for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
-        const QModelIndex it = lista->index(i, 0);
-        if (it.data(Qt::CheckStateRole).toInt() != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
-        const QString clave = it.data(kRolClave).toString();
-        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje,
-                id = lista->index(i, colId).data().toString().trimmed(), fin;
-        // The row's own task code goes with its ID, so that only the ticked row is finished (an
-        // empty code would finish every task of the order).
-        QString tarea;
-        float secuencia = 1;
-        try {
-            auto rs = data::gBaseDatos().AbreRecordset(
-                QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id.toLongLong()});
-            if (!rs || rs->Eof()) continue;
-            tarea = rs->Fields().Item(0).Value().toString();
-            // The movement is the row's own line's.
-            if (const double s = rs->Fields().Item(1).Value().toDouble(); s > 0) secuencia = float(s);
-        } catch (const base::VbError&) {
-            continue;
-        }
-        int finalizadas = 0;
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) ||
-            finalizadas == 0)
-            continue;
-        // The movement is dated when it is recorded, as every other change of state: dated with the
-        // planned start it would sort before the line's earlier movements and not be its current state.
-        double nro = 0;
-        QString obs, fecha;
-        ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
-                                           QStringLiteral("OT"), secuencia, fecha);
-    }
+    int marcadas = 0;
+    const int finalizadas = FinalizarMarcadas(lista, &marcadas);
     if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+    base::MsgBox(TextoFinalizadas(finalizadas, marcadas), base::vb::Information, QStringLiteral("Aviso al Usuario"));
 }
 
 void FrmCargaTareas::CmdPantComp_Click() {
@@ -975,6 +946,17 @@ void FrmCargaTareas::CmdCliente_Click() {
         f.esCliente = true;
         if (QLineEdit* c = f.Campo(QStringLiteral("Contacto"))) c->setText(m_modelo.texto(QStringLiteral("razon_social")));
         f.exec();
+        // The account stored (or found by its document) becomes the task's customer, and the
+        // operator reads that it was stored.
+        if (!f.Aceptar || f.gCodigo.trimmed().isEmpty()) return;
+        const bool tomado = TomaClienteNuevo(m_modelo, f.gCodigo);
+        const QString nombre = tomado ? m_modelo.lblCliente
+                                      : (f.Campo(QStringLiteral("Contacto")) ? f.Campo(QStringLiteral("Contacto"))->text()
+                                                                             : QString());
+        if (m_f.BarraDeEstado())
+            m_f.BarraDeEstado()->showMessage(
+                TextoClienteGrabado(f.gCodigo, nombre, f.UltimaAlta().resultado == lookups::ResultadoAlta::Agregada, tomado),
+                20000);
     } catch (...) {
     }
 }

@@ -115,6 +115,25 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
     }
     const QDateTime hoy = QDateTime(base::Clock::workstationNow().date(), QTime(0, 0));
     const QDateTime servidor = QDateTime(ModGlobal::FechaServidor().date(), QTime(0, 0));
+    // The customer's address and phone as the account holds them, so the printed order carries them
+    // (a customer just stored from "Datos Cliente" included). The quick entry stores "." for a
+    // street or locality left blank and "1" for a postal code: those print as nothing.
+    QString calle, localidad, postal, telefono;
+    if (!tx(p, "CUENTA").trimmed().isEmpty()) {
+        auto c = lee(QStringLiteral("SELECT CALLE, NUMERO, LOCALIDAD, CPOSTAL, TELEFONO, FAX FROM VT_CLIENTES WHERE CODIGO = ?"),
+                     {tx(p, "CUENTA").trimmed()});
+        if (HayFila(c)) {
+            auto dato = [&](const char* col, const char* relleno) {
+                const QString v = texto(*c, col).trimmed();
+                return v == QLatin1String(relleno) ? QString() : v;
+            };
+            calle = (dato("CALLE", ".") + QLatin1Char(' ') + dato("NUMERO", "")).trimmed();
+            localidad = dato("LOCALIDAD", ".");
+            postal = dato("CPOSTAL", "1");
+            telefono = dato("TELEFONO", "");
+            if (telefono.isEmpty()) telefono = dato("FAX", "");
+        }
+    }
     ejecuta(
         QStringLiteral(
             "INSERT INTO V_MV_CPTE (TC,IdComprobante,IdComplemento,CUENTA,SucursalCuenta,Fecha,FECHAESTINICIO,FECHAESTFIN,"
@@ -123,10 +142,11 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
             "ImporteIVA,AlicIvaRec,ImporteIVARec,AlicIva2,ImporteIVA2,importeImpuestosInternos,NetoGravado,NetoNoGravado,"
             "ExentoIvaServicios,ExentoIvaArticulos,ExentoIvaOtros,IDPROVINCIA,DOCUMENTOTIPO,DOCUMENTONUMERO,Moneda,"
             "Cotizacion,UNEGOCIO,UNEGOCIO_DESTINO,SUCURSAL,NUMERO,LETRA,SOLICITANTE) VALUES "
-            "('OT',?,0,?,0,?,?,?,NULL,'   3',?,NULL,NULL,NULL,?,1,?,'','','','',0,0,0,0,0,21,0,0,0,0,0,0,0,0,0,0,0,"
+            "('OT',?,0,?,0,?,?,?,?,'   3',?,NULL,NULL,NULL,?,1,?,?,?,?,'',0,0,0,0,0,21,0,0,0,0,0,0,0,0,0,0,0,"
             "NULL,NULL,NULL,'1',1,'','',?,?,?,?)"),
-        {orden, tx(p, "CUENTA"), hoy, hoy, servidor, tx(p, "MATRICULA"), tecnicoOrden(p), nombre, orden.mid(0, 4),
-         orden.mid(4, 8), orden.mid(12, 1), tx(p, "Solicitante").trimmed().left(49)});
+        {orden, tx(p, "CUENTA"), hoy, hoy, servidor, telefono.isEmpty() ? base::Null() : QVariant(telefono),
+         tx(p, "MATRICULA"), tecnicoOrden(p), nombre, postal, calle, localidad, orden.mid(0, 4), orden.mid(4, 8),
+         orden.mid(12, 1), tx(p, "Solicitante").trimmed().left(49)});
 }
 
 // The state description of the notice: "Pendiente" for no state.
@@ -213,7 +233,7 @@ QString LineaDeLasHoras(PanelTareas& p, const QString& orden, bool* Varias = nul
 // `ocupada` tells the caller that another workstation held the movements past the lock time-out:
 // the operation ends there.
 bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, const QString& idCargada, int secuenciaNueva,
-                         bool& ocupada, float* secuenciaLinea = nullptr) {
+                         bool sinTocar, bool& ocupada, float* secuenciaLinea = nullptr) {
     ocupada = false;
     float secuencia = float(secuenciaNueva);
     QString idLinea = idCargada;
@@ -228,14 +248,20 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     }
     if (secuenciaLinea) *secuenciaLinea = secuencia;
     const QString codigo = u().CodigoFijo(tx(p, "CodigoEstado"), 4);
+    // A state box left as the load filled it is no change of the operator's. It may show a state the
+    // line only has by fallback (the latest movement of its task code, or of the order): recorded,
+    // that state would become the line's own and, when final, finish a line nobody finished. No
+    // movement, no finishing; the saved state is final only for a line that is finished already.
+    if (sinTocar) {
+        if (idLinea.isEmpty()) return false;
+        auto rs = lee(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = ?"), {idLinea.toLongLong()});
+        return HayFila(rs) && !base::IsNullOrEmpty(valor(*rs, "FECHAREALFIN"));
+    }
     double nro = 0;
     QString obs, fecha, rechazo;
     ABM_Varios::FallaMovimiento falla;
-    // A state box left as loaded keeps a state another workstation set since the load.
-    const bool sinTocar = !idCargada.isEmpty() && p.EstadoSinTocar();
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla,
-                                       sinTocar ? &p.EstadoCargado : nullptr);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla);
     if (!falla.texto.isEmpty()) {
         ocupada = falla.ocupada;
         // The task is stored: told "nothing was saved", the operator would type it again.
@@ -537,6 +563,8 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
         p.EstadoCargado = ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, texto(*rs, "IDTAREA"),
                                                    float(base::Val(texto(*rs, "Secuencia"))));
         pon(p, "CodigoEstado", p.EstadoCargado);
+        p.EstadoDeCarga = true;
+        p.EstadoTocado = false;
     }
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.Timer1 = false;
@@ -582,6 +610,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     const QVariant fechaDiario = tx(p, "FECHA").trimmed().isEmpty() ? QVariant(ModGlobal::FechaServidor()) : fechaTarea;
 
     QString idCargada = p.IdTareaCargada;
+    // Read before the steps below let the loaded row go (a new worked-hours row does).
+    const bool estadoSinTocar = p.EstadoSinTocar();
     enum class Accion { Insertar, Actualizar, Nada } accion = idCargada.isEmpty() ? Accion::Insertar : Accion::Actualizar;
     if (diario && !idCargada.isEmpty()) {
         if (ComoDiario || (!p.ModoEdicion && p.ModoAlta)) accion = Accion::Insertar, idCargada.clear();
@@ -726,7 +756,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     try {
         r.estadoFinal =
             RegistraEstadoTarea(p, orden, r.numerada, diario ? LineaDeLasHoras(p, orden) : idCargada, diario ? 0 : secuencia,
-                                ocupada, &secuenciaLinea);
+                                estadoSinTocar, ocupada, &secuenciaLinea);
     } catch (const base::VbError& e) {
         error(e.Description());
     }
@@ -886,6 +916,25 @@ void EntraVistaCompleta(PanelTareas& p) {
     p.avisaEstado();
 }
 
+bool TomaClienteNuevo(PanelTareas& p, const QString& codigo) {
+    const QString c = codigo.trimmed();
+    const Campo* cuenta = p.campo(QStringLiteral("CUENTA"));
+    if (c.isEmpty() || !cuenta || !cuenta->Habilitado) return false;
+    pon(p, "CUENTA", c);
+    Campo_Valida(p, QStringLiteral("CUENTA"));
+    p.avisaEstado();
+    return !p.HayError;
+}
+
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado) {
+    QString t = QStringLiteral("Cliente %1").arg(codigo.trimmed());
+    if (!nombre.trimmed().isEmpty()) t += QStringLiteral(" (%1)").arg(nombre.trimmed());
+    t += nuevo ? QStringLiteral(" grabado") : QStringLiteral(" ya existía con ese documento: no se grabó otro");
+    t += tomado ? QStringLiteral(": es el cliente de la tarea.")
+                : QStringLiteral("; la orden de trabajo conserva su cliente.");
+    return t;
+}
+
 bool GrabaRapida(PanelTareas& p) {
     // Quick entry always makes a new entry.
     p.sueltaCargada();
@@ -916,7 +965,13 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
     p.MarcaDiario = true;
     // The hours are a new row: the main task stays as it is stored, and is the line they belong to.
     p.LineaHoras = p.CargadaDiario ? QString() : p.IdTareaCargada;
+    // The state box still shows the line's loaded state: left so, the hours record no state.
+    const QString estado = p.EstadoCargado;
+    const bool deCarga = p.EstadoDeCarga, tocado = p.EstadoTocado;
     p.sueltaCargada();
+    p.EstadoCargado = estado;
+    p.EstadoDeCarga = deCarga;
+    p.EstadoTocado = tocado;
     // A prompt shown in the empty box, never stored as the observations.
     p.AyudaObservaciones = QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas");
     p.ModoAlta = true;

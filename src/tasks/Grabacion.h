@@ -96,6 +96,14 @@ void EntraVistaCompleta(PanelTareas& p);
 // the save succeeded; a refused or failed save keeps what was typed. Answers whether it saved.
 bool GrabaRapida(PanelTareas& p);
 
+// "Datos Cliente" stored (or found) the account `codigo`: a task on the placeholder order takes it
+// as its customer, checked as if typed (name and requester follow). An order with a number keeps
+// its own customer. Answers whether the panel took it.
+bool TomaClienteNuevo(PanelTareas& p, const QString& codigo);
+// What the status line says after "Datos Cliente" stored (`nuevo`) or found by its document an
+// account, and whether the task took it.
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado);
+
 // Deletes the loaded task row after the operator confirms; its list row goes away.
 bool EliminarTarea(PanelTareas& p);
 

@@ -1035,6 +1035,53 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
     return true;
 }
 
+int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas) {
+    if (marcadas) *marcadas = 0;
+    int hechas = 0;
+    const int colId = IndColTareas(lista, QStringLiteral("ID"));
+    for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
+        const QModelIndex it = lista->index(i, 0);
+        if (it.data(Qt::CheckStateRole).toInt() != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
+        if (marcadas) ++*marcadas;
+        const QString clave = it.data(kRolClave).toString();
+        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje,
+                id = lista->index(i, colId).data().toString().trimmed(), fin;
+        // The row's own task code goes with its ID, so that only the ticked row is finished (an
+        // empty code would finish every task of the order).
+        QString tarea;
+        float secuencia = 0;
+        try {
+            auto rs = lee(QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id.toLongLong()});
+            if (!HayFila(rs)) continue;
+            tarea = texto(*rs, "IDTAREA");
+            secuencia = float(base::Val(texto(*rs, "SECUENCIA")));
+        } catch (const base::VbError&) {
+            continue;
+        }
+        int finalizadas = 0;
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) || finalizadas == 0)
+            continue;
+        hechas += finalizadas;
+        // The movement is dated when it is recorded, as every other change of state, and is the
+        // line's own: its task code and sequence.
+        double nro = 0;
+        QString obs, fecha;
+        ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
+                                           QStringLiteral("OT"), secuencia > 0 ? secuencia : 1, fecha);
+    }
+    return hechas;
+}
+
+QString TextoFinalizadas(int finalizadas, int marcadas) {
+    if (marcadas == 0) return QStringLiteral("No hay tareas marcadas con un tilde: no se finalizó ninguna.");
+    if (finalizadas == marcadas)
+        return marcadas == 1 ? QStringLiteral("Se finalizó la tarea marcada.")
+                             : QStringLiteral("Se finalizaron las %1 tareas marcadas.").arg(marcadas);
+    return (finalizadas == 1 ? QStringLiteral("Se finalizó 1") : QStringLiteral("Se finalizaron %1").arg(finalizadas)) +
+           QStringLiteral(" de las %1 tareas marcadas; las demás ya estaban finalizadas o no se pudieron finalizar.")
+               .arg(marcadas);
+}
+
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
     if (codigo.trimmed().isEmpty()) return false;
     bool ok = false;

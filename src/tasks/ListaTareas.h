@@ -212,6 +212,13 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad);
 // "&Finalizar Tarea (Completada)" with the operator's answer to the date question. True when the
 // task was finished and its state movement written (the list is then reloaded).
 bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta);
+// "Finalizar Seleccionadas": finishes each ticked task line of the list (worked-hours rows are no
+// lines and are passed over) and records the finishing as that line's own state movement, so the
+// list and the panel show the line finished. Answers how many lines it finished; `marcadas`, when
+// given, how many ticked lines it tried.
+int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas = nullptr);
+// What the operator is told after it: how many of the ticked lines were finished.
+QString TextoFinalizadas(int finalizadas, int marcadas);
 // "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written; a
 // row no longer stored is told and answers false.
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo);

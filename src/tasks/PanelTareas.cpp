@@ -126,6 +126,90 @@ void PanelTareas::entradaRapida() {
     ModoEdicion = false;
 }
 
+PanelTareas::Copia PanelTareas::copia() const {
+    Copia c;
+    c.campos = m_campos;
+    c.nov = m_nov;
+    c.lblCliente = lblCliente;
+    c.lblTecnico = lblTecnico;
+    c.lblEstado = lblEstado;
+    c.lblEstadoFondo = lblEstadoFondo;
+    c.Timer1 = Timer1;
+    c.lblTareaIn = lblTareaIn;
+    c.frmDatosAdic = frmDatosAdic;
+    c.BorrarHabilitado = BorrarHabilitado;
+    c.ConsultarHabilitado = ConsultarHabilitado;
+    c.Prioridad = Prioridad;
+    c.observaciones = m_obs->isEmpty() ? QString() : m_obs->toHtml();
+    c.MarcaDiario = MarcaDiario;
+    c.QzArribaAbajoValor = QzArribaAbajoValor;
+    c.QzArribaAbajoIntervalo = QzArribaAbajoIntervalo;
+    c.HayError = HayError;
+    c.IdTareaCargada = IdTareaCargada;
+    c.OrdenCargada = OrdenCargada;
+    c.LineaHoras = LineaHoras;
+    c.EstadoCargado = EstadoCargado;
+    c.CargadaDiario = CargadaDiario;
+    c.EstadoDeCarga = EstadoDeCarga;
+    c.EstadoTocado = EstadoTocado;
+    c.NulosCargados = NulosCargados;
+    c.CuentaTipeada = CuentaTipeada;
+    c.TareaTipeada = TareaTipeada;
+    c.OrdenTipeada = OrdenTipeada;
+    c.AyudaObservaciones = AyudaObservaciones;
+    c.PrioridadCargada = PrioridadCargada;
+    c.CuentaActual = CuentaActual;
+    c.ModoAlta = ModoAlta;
+    c.ModoEdicion = ModoEdicion;
+    return c;
+}
+
+void PanelTareas::restaura(const Copia& c) {
+    // The texts go back as they were, without the change handling a typed text runs: each field
+    // whose text differs tells the window, nothing else is recomputed.
+    auto vuelve = [this](QVector<Campo>& actuales, const QVector<Campo>& guardados, Matriz m) {
+        const QVector<Campo> antes = actuales;
+        actuales = guardados;
+        for (int i = 0; i < actuales.size() && i < antes.size(); ++i)
+            if (actuales.at(i).Texto != antes.at(i).Texto) emit textoCambiado(actuales.at(i).DataField, int(m));
+    };
+    vuelve(m_campos, c.campos, Matriz::txtFields);
+    vuelve(m_nov, c.nov, Matriz::txtFieldsNov);
+    lblCliente = c.lblCliente;
+    lblTecnico = c.lblTecnico;
+    lblEstado = c.lblEstado;
+    lblEstadoFondo = c.lblEstadoFondo;
+    Timer1 = c.Timer1;
+    lblTareaIn = c.lblTareaIn;
+    frmDatosAdic = c.frmDatosAdic;
+    BorrarHabilitado = c.BorrarHabilitado;
+    ConsultarHabilitado = c.ConsultarHabilitado;
+    Prioridad = c.Prioridad;
+    if (c.observaciones.isEmpty()) m_obs->clear();
+    else m_obs->setHtml(c.observaciones);
+    MarcaDiario = c.MarcaDiario;
+    QzArribaAbajoValor = c.QzArribaAbajoValor;
+    QzArribaAbajoIntervalo = c.QzArribaAbajoIntervalo;
+    HayError = c.HayError;
+    IdTareaCargada = c.IdTareaCargada;
+    OrdenCargada = c.OrdenCargada;
+    LineaHoras = c.LineaHoras;
+    EstadoCargado = c.EstadoCargado;
+    CargadaDiario = c.CargadaDiario;
+    EstadoDeCarga = c.EstadoDeCarga;
+    EstadoTocado = c.EstadoTocado;
+    NulosCargados = c.NulosCargados;
+    CuentaTipeada = c.CuentaTipeada;
+    TareaTipeada = c.TareaTipeada;
+    OrdenTipeada = c.OrdenTipeada;
+    AyudaObservaciones = c.AyudaObservaciones;
+    PrioridadCargada = c.PrioridadCargada;
+    CuentaActual = c.CuentaActual;
+    ModoAlta = c.ModoAlta;
+    ModoEdicion = c.ModoEdicion;
+    emit estadoCambiado();
+}
+
 void PanelTareas::setHabilitado(const QString& dataField, bool on) {
     if (Campo* c = campo(dataField)) c->Habilitado = on;
 }
@@ -134,6 +218,7 @@ void PanelTareas::setHabilitado(const QString& dataField, bool on) {
 // the placeholder order, and the plate is open once an order number has been touched.
 void PanelTareas::alCambiar(const Campo& c) {
     const QString df = c.DataField.toUpper();
+    if (df == QLatin1String("CODIGOESTADO")) EstadoTocado = true;
     if (df == QLatin1String("SUCURSAL") || df == QLatin1String("NUMERO") || df == QLatin1String("LETRA")) {
         const bool provisoria = texto(QStringLiteral("SUCURSAL")) == QLatin1String("9990") &&
                                 texto(QStringLiteral("NUMERO")) == QLatin1String("00000000") &&

@@ -99,14 +99,16 @@ public:
     // Data fields (in capitals) of the loaded row that were stored as Null: saved back as Null
     // while they stay empty ("OBSERVACIONES" stands for the observations box).
     QSet<QString> NulosCargados;
-    // The loaded line's state as it was stored when the panel loaded it. A state box still holding
-    // it is no change of the operator's: the save records it only over that same stored state, so
-    // a state another workstation set since is kept.
+    // The state the load of a planned line put into the state box (its own latest movement, else the
+    // task code's or the order's latest one), and whether the box holds a loaded state at all. A box
+    // still holding it is no choice of the operator's: the save records no movement for it and
+    // finishes nothing ("Horas" keeps it for the worked hours it prepares from that line).
+    // Any change of the box after the load (typed, or picked in the quick-entry grid) is the
+    // operator's, even one that ends on the state shown: retyped, that state is his choice.
     QString EstadoCargado;
-    bool EstadoSinTocar() const {
-        return !IdTareaCargada.isEmpty() && !CargadaDiario &&
-               texto(QStringLiteral("CodigoEstado")).trimmed().compare(EstadoCargado.trimmed(), Qt::CaseInsensitive) == 0;
-    }
+    bool EstadoDeCarga = false;
+    bool EstadoTocado = false;
+    bool EstadoSinTocar() const { return EstadoDeCarga && !EstadoTocado; }
     // The panel no longer holds a stored row: the next save inserts.
     void sueltaCargada() {
         IdTareaCargada.clear();
@@ -114,6 +116,8 @@ public:
         OrdenCargada.clear();
         NulosCargados.clear();
         EstadoCargado.clear();
+        EstadoDeCarga = false;
+        EstadoTocado = false;
     }
     // The quick-entry frame always makes a new entry: its first pick over a loaded row leaves that
     // row as stored and turns the panel into a new planned task of the same order.
@@ -152,6 +156,30 @@ public:
     // Counts the loads of the grids, so that a window shows a new load even with as many rows.
     int CargasRapidas = 0;
     int UltimaFilaBuscada = -1; // type-ahead: shared by the four grids
+
+    // The panel as the operator sees it and as the next save reads it: what `restaura` puts back
+    // when an action that filled the panel for its own save is refused (a conversion of a news
+    // record), so the panel holds nothing that action left behind ready to be stored.
+    struct Copia {
+        QVector<Campo> campos, nov;
+        QString lblCliente, lblTecnico, lblEstado;
+        QColor lblEstadoFondo;
+        bool Timer1 = false, lblTareaIn = false, frmDatosAdic = false, BorrarHabilitado = false,
+             ConsultarHabilitado = true;
+        int Prioridad = 0;
+        QString observaciones; // HTML of rtxtFields
+        bool MarcaDiario = false;
+        int QzArribaAbajoValor = 0, QzArribaAbajoIntervalo = 10;
+        bool HayError = false;
+        QString IdTareaCargada, OrdenCargada, LineaHoras, EstadoCargado;
+        bool CargadaDiario = false, EstadoDeCarga = false, EstadoTocado = false;
+        QSet<QString> NulosCargados;
+        bool CuentaTipeada = false, TareaTipeada = false, OrdenTipeada = false;
+        QString AyudaObservaciones, PrioridadCargada, CuentaActual;
+        bool ModoAlta = false, ModoEdicion = false;
+    };
+    Copia copia() const;
+    void restaura(const Copia& c);
 
     // Tells the window to show the state again (captions, enabled states, observations).
     void avisaEstado() { emit estadoCambiado(); }

@@ -24,6 +24,9 @@ const char* const kConfirmaOrigen =
 const char* const kConfirmaEliminar =
     "Atencion, este proceso eliminará fisicamente las ordenes de trabajo marcadas con un tilde (solo si estan "
     "pendientes, no elimina las finalizadas o facturadas)";
+const char* const kSinOrdenesMarcadas =
+    "No hay órdenes marcadas con un tilde: no se procesó ninguna.\r\nMarque las órdenes de trabajo y vuelva a elegir "
+    "la acción.";
 
 namespace {
 

@@ -55,6 +55,8 @@ bool ConfirmaAccion(const QString& texto, bool porDefectoNo);
 extern const char* const kConfirmaFinalizar;
 extern const char* const kConfirmaOrigen;
 extern const char* const kConfirmaEliminar;
+// Told instead of the confirmation when no order is ticked: nothing is done.
+extern const char* const kSinOrdenesMarcadas;
 
 // "Finalizar Orden" after its confirmation: each order finished through OtFinalizaTareas.
 ResultadoMasivo FinalizarOrdenes(const QStringList& claves);

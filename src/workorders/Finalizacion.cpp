@@ -15,6 +15,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace ABM_Varios {
@@ -186,7 +187,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             const QVariant finReal = valor(*tareas, "FechaREALFin");
             if (!base::IsNullOrEmpty(finReal)) {
                 if (!SinAviso)
-                    r.avisos << QStringLiteral("La tarea ya se encuenta finalizada, fecha de finalizacion:") +
+                    r.avisos << QStringLiteral("La tarea ya se encuentra finalizada, fecha de finalizacion:") +
                                     u().ValorCampo(finReal);
                 continue;
             }
@@ -202,6 +203,10 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             auto max =
                 ordenes::Lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
             const qint64 idDiario = qint64(numero(max && !max->Eof() ? max->Fields().Item(0).Value() : QVariant())) + 1;
+            // The task's time is worked up to the finishing: the row starts that many minutes before
+            // it ends, so its start, end and minutes tell one story.
+            const qint64 minutos = qint64(numero(valor(*tareas, "Horas")));
+            const QDateTime inicio = fin.addSecs(-60 * std::max<qint64>(minutos, 0));
             ordenes::Ejecuta(
                 QStringLiteral(
                     "INSERT INTO V_MV_DIARIOS (idDiario,TC,IdComprobante,IdComplemento,fecha,Cuenta,Matricula,IdTecnico,"
@@ -209,7 +214,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {idDiario, QStringLiteral("OT"), ot, complemento, fin, cuenta, matricula, tecnico,
                  texto(*tareas, "idTecnico2"), texto(*tareas, "IDTAREA"), texto(*tareas, "Descripcion"),
-                 texto(*tareas, "descripcionadicional"), fin, fin, qint64(numero(valor(*tareas, "Horas"))),
+                 texto(*tareas, "descripcionadicional"), inicio, fin, minutos,
                  texto(*tareas, "Usuario")});
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FechaRealFin = ? where id = ?"),
                              {fin, valor(*tareas, "ID")});
@@ -290,14 +295,15 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             Mensaje = error.Description();
             return false;
         }
-        if (anidada && !r.avisos.isEmpty()) {
-            // Not while the caller's transaction holds its locks: once its operation is over.
-            const QStringList avisos = r.avisos;
-            base::Operacion::AlTerminar([avisos] {
-                for (const QString& aviso : avisos) base::MsgBox(aviso);
-            });
-        } else {
-            for (const QString& aviso : r.avisos) base::MsgBox(aviso);
+        // Lines finished before are told once, in one box; inside the caller's transaction, not
+        // while it holds its locks but once its operation is over.
+        if (!r.avisos.isEmpty()) {
+            const QString aviso = r.avisos.join(QStringLiteral("\r\n"));
+            if (anidada) {
+                base::Operacion::AlTerminar([aviso] { base::MsgBox(aviso); });
+            } else {
+                base::MsgBox(aviso);
+            }
         }
         if (Finalizadas) *Finalizadas = r.hecho ? r.finalizadas : 0;
         if (!r.hecho) {

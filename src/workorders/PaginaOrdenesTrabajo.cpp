@@ -646,6 +646,14 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
     auto es = [&](const char* w) { return palabra.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
     const QString seleccionada = m_claveMenu.isEmpty() ? ClaveSeleccionada() : m_claveMenu;
     m_claveMenu.clear();
+    // These actions act on the ticked orders only: with none ticked nothing would be done, and the
+    // closing "Proceso Finalizado" would read as if the clicked order had been.
+    bool hayMarcadas = false;
+    for (const QString& c : ClavesMarcadas()) hayMarcadas = hayMarcadas || PartesClave(c).valida;
+    if (!hayMarcadas) {
+        base::MsgBox(QString::fromUtf8(kSinOrdenesMarcadas), base::vb::Information, QStringLiteral("Aviso al operador!"));
+        return;
+    }
     ResultadoMasivo r;
     if (es("FinalizarOrden")) {
         if (!ConfirmaAccion(QString::fromUtf8(kConfirmaFinalizar), false)) return;

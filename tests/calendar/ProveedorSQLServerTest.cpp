@@ -367,3 +367,21 @@ TEST_F(ProveedorSQLServer, ASeriesFromADayWithoutMidnightIsStoredAndReadBack) {
     EXPECT_EQ(inicio, QStringLiteral("2025-09-07 00:00:00"));
     EXPECT_EQ(vistos, (QStringList{"Guardia 07/09 09:00", "Guardia 08/09 09:00", "Guardia 09/09 09:00"}));
 }
+
+// The permission to change an appointment cannot be read (the store refuses the read): the change
+// is refused with a word to the operator, nothing is stored, and the stored appointment stays.
+TEST_F(ProveedorSQLServer, APermissionThatCannotBeReadRefusesTheChangeAndSaysSo) {
+    EventPtr e = evento(QStringLiteral("Revisión del split"), dt(2025, 3, 10, 9, 0), 60);
+    ASSERT_TRUE(control->addEvent(e));
+    sqlite("ALTER TABLE CalendarEvents RENAME COLUMN NombreAgenda TO NombreAgendaX");
+    dlg->clear();
+    EventPtr copia = e->cloneEvent();
+    copia->setSubject(QStringLiteral("Revisión del split y del compresor"));
+    EXPECT_FALSE(control->changeEvent(copia));
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions().first().prompt.startsWith(QStringLiteral("No se pudo comprobar si puede modificar esta agenda")))
+        << dlg->questions().first().prompt.toStdString();
+    EXPECT_EQ(valor("SELECT Subject FROM CalendarEvents WHERE EventID = ?", {e->id()}).toString(),
+              QStringLiteral("Revisión del split"));
+    EXPECT_EQ(proveedor->Conexion()->TransactionLevel(), 0);
+}

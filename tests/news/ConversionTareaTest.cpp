@@ -162,6 +162,52 @@ TEST_F(ConversionConTareas, ARefusedConversionLeavesThePanelAsTyped) {
     EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 1) << d.texto().toStdString();
 }
 
+// The refusals that come after the panel was filled from the record (another workstation changed
+// the record, or converted it, in between) put the panel back as the operator left it: no task of
+// the record stays there for F2 to store, nor a second one once the record is converted again.
+TEST_F(ConversionConTareas, ARefusalAfterThePanelWasFilledPutsThePanelBack) {
+    const news::EnlaceTareas real = programa::EnlaceConversionNovedades([this] { return panel.get(); });
+    panel->setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100001"));
+    panel->setTexto(QStringLiteral("IDTAREA"), QStringLiteral("12"));
+    panel->setTexto(QStringLiteral("DESCRIPCION"), QStringLiteral("Lo que el operador escribía"));
+    panel->rtxtFields()->setPlainText(QStringLiteral("observaciones a medio escribir"));
+    panel->Prioridad = 3;
+    const QStringList tipeado = campos();
+    struct Caso {
+        const char* nombre;
+        const char* otro; // what another workstation does to the record after A's panel is filled
+        news::Conversion esperada;
+    } const casos[] = {
+        {"changed", "UPDATE MV_AGENDANOVEDADES SET DETALLE = 'Otro detalle' WHERE ID = ?", news::Conversion::Cambiada},
+        {"converted", "DELETE FROM MV_AGENDANOVEDADES WHERE ID = ?", news::Conversion::YaConvertida},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dbs->exec(dbs->company(),
+                  "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
+                  "PRIORIDAD, TIEMPO) VALUES (7, '   1', '2026-03-05 16:45:00', 'ADMIN', 'MGOMEZ', '1120100002', '   5', "
+                  "'Limpiar filtros de la cámara', 1, '00:40:00')");
+        const QString x = valor("SELECT MAX(ID) FROM MV_AGENDANOVEDADES").toString();
+        news::setEnlaceTareas({[&] {
+                                   const bool ok = real.Preparar();
+                                   dbs->exec(dbs->company(), QString::fromUtf8(c.otro), {x.toLongLong()});
+                                   return ok;
+                               },
+                               real.Grabar});
+        const auto antes = foto();
+        dlg->clear();
+        EXPECT_EQ(news::ConvertirEnTarea(x), c.esperada);
+        EXPECT_EQ(campos(), tipeado);
+        EXPECT_EQ(panel->Prioridad, 3);
+        EXPECT_TRUE(panel->IdTareaCargada.isEmpty());
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 0) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas("V_MV_CPTE"), 0) << d.texto().toStdString();
+        dbs->exec(dbs->company(), "DELETE FROM MV_AGENDANOVEDADES WHERE ID = " + x);
+    }
+    news::setEnlaceTareas(real);
+}
+
 // Workstation B converts the record completely while A is converting it (after A's checks, before
 // A's task save): A is told the record was already converted, and nothing of A's is stored.
 TEST_F(ConversionConTareas, TwoWorkstationsConvertingOneRecordMakeOneTask) {

@@ -146,3 +146,37 @@ TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopiesOnTheLayoutsPaper
         EXPECT_EQ(pdfPageSize(file), QString::fromUtf8(job.paper)) << job.marker;
     }
 }
+
+// A task line saved from the task panel carries its amount as the amount without VAT alone (no
+// hourly rate, no line total); the order's amounts count it so. The printed line and the services
+// subtotal show that amount, in agreement with the order's total.
+TEST(WorkOrderReport, ALineWithOnlyItsAmountWithoutVatPrintsThatAmount) {
+    using inhouse::report::RowSource;
+    auto data = workOrderData();
+    RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "SECCION", "ENCABEZADO",
+                     "PIEDEPAGINA", "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1", "COLUMNA2", "COLUMNA3", "COLUMNA4",
+                     "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9"});
+    const QVariant n;
+    lines.addRow({1, kStation, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), QStringLiteral("M"),
+                  QStringLiteral("Detalles de Tareas a Realizar"), n, n, n, n, n, n, n, n, n, n, n, n, n});
+    lines.addRow({2, kStation, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), QStringLiteral("TA"), n, n, n, n, n,
+                  QStringLiteral("3"), QStringLiteral("Carga de gas refrigerante"), QStringLiteral(" "),
+                  QStringLiteral("01:30"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("15000,00"), n, n});
+    data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
+    const ReportDefinition def = loadReport(QStringLiteral("C:\\Sistema\\OT-X.rpt"), reportsDir());
+    RunOptions opt;
+    opt.selection = workOrderSelection();
+    for (const QString& f : companyFormulas()) opt.addFormulaAssignment(f);
+    opt.printTime = QDateTime(QDate(2025, 3, 14), QTime(10, 5));
+    const QString pdf = outDir() + QStringLiteral("/orden-importe-sin-iva.pdf");
+    QString error;
+    ASSERT_TRUE(writePdf(runReport(def, data, opt), pdf, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    const qsizetype linea = text.indexOf(QStringLiteral("Carga de gas refrigerante"));
+    ASSERT_GE(linea, 0) << text.toStdString();
+    const qsizetype importe = text.indexOf(QStringLiteral("15.000,00"), linea);
+    EXPECT_GT(importe, linea) << text.toStdString();
+    const qsizetype servicios = text.indexOf(QStringLiteral("Servicios:"), linea);
+    ASSERT_GT(servicios, importe) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("15.000,00"), servicios), servicios) << text.toStdString();
+}

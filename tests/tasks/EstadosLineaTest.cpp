@@ -43,6 +43,8 @@ protected:
     // The panel holds the stored line with the state typed over it; the save is checked and run.
     void guardaConEstado(const QString& id, const QString& estado) {
         ASSERT_TRUE(tasks::AsignarDatos(*p, id, TipoFila::Tarea));
+        // Typed over what the box shows (which may be that same state, shown by fallback).
+        p->setTexto(QStringLiteral("CodigoEstado"), QString());
         p->setTexto(QStringLiteral("CodigoEstado"), estado);
         dlg->clear();
         ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
@@ -213,7 +215,7 @@ TEST_F(EstadosLinea, AChangeMadeElsewhereAfterThePanelsCheckIsNotOverwritten) {
 // The panel loaded line 2 EN CURSO; another workstation sets it to ESPERANDO REPUESTOS, either
 // while the operator types or just as the save records the state. The operator only changed the
 // description and left the state box as loaded: the description is saved, the line keeps the other
-// workstation's state, no movement of this save is recorded, and the operator is told.
+// workstation's state, and this save records no movement (the operator changed no state).
 TEST_F(EstadosLinea, AStateLeftAsLoadedKeepsTheStateSetElsewhere) {
     const auto esperando = [this] {
         sqlite(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, "
@@ -252,11 +254,7 @@ TEST_F(EstadosLinea, AStateLeftAsLoadedKeepsTheStateSetElsewhere) {
         EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "4");
         EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
                   QStringLiteral("MANTENIMIENTO PREVENTIVO (%1)").arg(QString::fromLatin1(c.nombre)));
-        const QStringList m = mensajes();
-        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(m.at(0).startsWith(QStringLiteral("Atención|La tarea se grabó, pero su estado no se cambió")))
-            << m.at(0).toStdString();
-        EXPECT_TRUE(m.at(0).contains(QStringLiteral("El estado actual es:    4 ESPERANDO REPUESTOS"))) << m.at(0).toStdString();
+        EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
     }
 }
 

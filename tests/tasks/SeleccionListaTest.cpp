@@ -80,7 +80,7 @@ TEST_F(SeleccionLista, LasAccionesActuanSobreLaTareaElegidaTrasOrdenar) {
     l->EjecutaAccion(QStringLiteral("FinalizarTarea"));
     d = antes.cambiosHasta(foto());
     EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
-    EXPECT_TRUE(mensajes().join('\n').contains("La tarea ya se encuenta finalizada")) << mensajes().join('\n').toStdString();
+    EXPECT_TRUE(mensajes().join('\n').contains("La tarea ya se encuentra finalizada")) << mensajes().join('\n').toStdString();
 
     // Still open here, the same action finishes it: the task's row, its worked hours, its movements.
     sqlite("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = NULL WHERE ID = 2");

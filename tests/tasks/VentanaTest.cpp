@@ -11,6 +11,7 @@
 #include "app/Aspecto.h"
 #include "data/Emisor.h"
 #include "workorders/ABM_Varios.h"
+#include "lookups/FrmCliEventual.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +192,8 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
                   .toString(),
               "2026-03-10 09:00:00");
     EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, QStringLiteral("1"), 2).trimmed(), "5");
+    ASSERT_FALSE(mensajes().isEmpty());
+    EXPECT_TRUE(mensajes().last().endsWith(QStringLiteral("|Se finalizó la tarea marcada."))) << mensajes().last().toStdString();
     // Worked hours shown in the list cannot be saved or finished from the panel.
     f->Modelo().ListaRealizadas = [] { return true; };
     dlg->clear();
@@ -408,6 +411,43 @@ TEST_F(Ventana, TheQuickEntryFitsTheScreen) {
     EXPECT_LE(w->minimumSize().height(), 770);
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(f->LstCli[size_t(i)]->isVisible()) << i;
     foto(*w, QStringLiteral("tareas-carga-rapida.png"));
+}
+
+} // namespace
+
+namespace {
+
+// "Datos Cliente" while a new task is typed on the placeholder order: the customer stored in the
+// quick-entry window becomes the task's customer (its name in the panel), and the status line says
+// it was stored. The window is left only through its own [F2].
+TEST_F(Ventana, DatosClienteStoresTheCustomerAndThePanelTakesIt) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    tasks::PanelTareas& m = f->Modelo();
+    tasks::NuevaEntrada(m);
+    m.setTexto(QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Juan del mostrador"));
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<lookups::FrmCliEventual*>(t); d && d->isVisible()) {
+                visto = d->Campo(QStringLiteral("CONTACTO"))->text() == QLatin1String("Juan del mostrador");
+                d->Campo(QStringLiteral("NUMERO_DOCUMENTO"))->setText(QStringLiteral("20123456786"));
+                d->Campo(QStringLiteral("CALLE"))->setText(QStringLiteral("Av. San Martín 1450"));
+                d->Campo(QStringLiteral("FAX"))->setText(QStringLiteral("11 5555-0101"));
+                d->CmdAceptar_Click();
+                if (d->isVisible()) d->reject(); // never left waiting
+            }
+    });
+    f->CmdCliente_Click();
+    EXPECT_TRUE(visto);
+    const QString codigo =
+        valor(QStringLiteral("SELECT CODIGO FROM MA_CUENTASADIC WHERE NUMERO_DOCUMENTO = '20123456786'")).toString();
+    ASSERT_FALSE(codigo.isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m.texto(QStringLiteral("CUENTA")), codigo);
+    EXPECT_EQ(f->txtFields(QStringLiteral("RAZON_SOCIAL"))->text(), "Juan del mostrador");
+    EXPECT_TRUE(w->BarraDeEstado()->currentMessage().startsWith(QStringLiteral("Cliente %1 (Juan del mostrador) grabado").arg(codigo)))
+        << w->BarraDeEstado()->currentMessage().toStdString();
 }
 
 } // namespace

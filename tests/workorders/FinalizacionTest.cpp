@@ -168,7 +168,7 @@ TEST_F(Finalizacion, NingunaPreguntaConLaTransaccionAbiertaYUnFalloDeshaceTodo) 
     EXPECT_TRUE(finaliza());
     EXPECT_EQ(diarios(), 2);
     ASSERT_EQ(d->questions().size(), 1);
-    EXPECT_TRUE(d->questions()[0].prompt.startsWith("La tarea ya se encuenta finalizada, fecha de finalizacion:"));
+    EXPECT_TRUE(d->questions()[0].prompt.startsWith("La tarea ya se encuentra finalizada, fecha de finalizacion:"));
     for (int n : d->niveles) EXPECT_EQ(n, 0);
     base::setDialogs(std::move(previo));
 }
@@ -228,7 +228,7 @@ TEST_F(Finalizacion, LoYaFinalizadoNoEscribeNada) {
         const auto d = cambiosDesde(antes);
         EXPECT_TRUE(d.ninguno()) << c.modo << "\n" << d.texto().toStdString();
         ASSERT_EQ(dlg->questions().size(), 1) << c.modo;
-        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("La tarea ya se encuenta finalizada")) << c.modo;
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("La tarea ya se encuentra finalizada")) << c.modo;
     }
 }
 

@@ -330,6 +330,54 @@ TEST_F(PaginaOrdenesTest, AlOrdenarLaSeleccionSigueASuOrdenYCadaOrdenASuCliente)
     }
 }
 
+// "Finalizar Orden" right-clicked on an order that is not ticked: the operator is told that nothing
+// is ticked, no "Proceso Finalizado", nothing written. Ticked, the order is finished, and the lines
+// finished before are told in one notice, spelled right.
+TEST_F(PaginaOrdenesTest, FinalizarOrdenSinMarcarNoDiceFinalizado) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    p.ChkAgruparCliente->setChecked(false);
+    todas(p);
+    int fila = -1;
+    QString id;
+    for (int f = 0; f < p.Modelo()->rowCount() && fila < 0; ++f) {
+        const QString k = p.Modelo()->Clave(f);
+        if (p.Modelo()->Fila(f).cabecera || k.left(4).trimmed() != "OT") continue;
+        const QString candidata = k.mid(4, 13);
+        if (valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {candidata}).toInt() == 0 &&
+            valor("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {candidata}).toInt() >= 2)
+            fila = f, id = candidata;
+    }
+    ASSERT_GE(fila, 0);
+    // Two of its lines were finished before.
+    ejecuta("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = '2026-03-01 10:00:00' WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id});
+    const QString archivo = datos.filePath(QStringLiteral("DEMO.db"));
+    const QStringList tablas = {"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_DIARIOS", "V_MV_STATUS"};
+    const auto antes = testsupport::Instantanea::tomaArchivo(archivo, tablas);
+    p.lvwDB->selectRow(fila);
+    p.EjecutaAccion(QStringLiteral("FinalizarOrden"));
+    EXPECT_EQ(mensajes(), QStringList{QString::fromUtf8(kSinOrdenesMarcadas)});
+    auto d = antes.cambiosHasta(testsupport::Instantanea::tomaArchivo(archivo, tablas));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+
+    dlg->clear();
+    const int marcada = p.Modelo()->rowCount() > fila && p.Modelo()->Clave(fila).mid(4, 13) == id ? fila : -1;
+    ASSERT_GE(marcada, 0);
+    p.Modelo()->setMarcada(marcada, true);
+    p.lvwDB->selectRow(marcada);
+    dlg->queueAnswer(base::vb::Yes);
+    p.EjecutaAccion(QStringLiteral("FinalizarOrden"));
+    const QStringList m = mensajes();
+    ASSERT_EQ(m.size(), 3) << m.join(" | ").toStdString();
+    EXPECT_TRUE(m.at(0).contains(QString::fromUtf8(kConfirmaFinalizar)));
+    EXPECT_EQ(m.at(1).count("La tarea ya se encuentra finalizada, fecha de finalizacion:"),
+              valor("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toInt())
+        << m.at(1).toStdString();
+    EXPECT_FALSE(m.join('\n').contains("encuenta"));
+    EXPECT_TRUE(m.at(2).endsWith("Proceso Finalizado")) << m.at(2).toStdString();
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toInt(), 1);
+}
+
 // The order-note list: the note selected before a sort is the one finished after it, and nothing
 // of another note is written.
 TEST_F(PaginaOrdenesTest, LaNotaElegidaEsLaQueSeFinalizaTrasOrdenar) {

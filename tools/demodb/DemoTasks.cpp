@@ -151,6 +151,10 @@ void Generator::makeOrdersAndTasks() {
                                  : st == 3 ? start
                                            : (final ? realEnd : start.addSecs(minutes * 30));
                 if (st == 7) when = realEnd.addDays(2);
+                // Nobody records a change of state ahead of time: a movement dated after the moment
+                // the demo is used would stay the line's latest, whatever is recorded later that day.
+                // Held at the start of the demo's working day, the path keeps its order by number.
+                if (when > dt(m_today, QTime(8, 0))) when = dt(m_today, QTime(8, 0));
                 status.add({++m_movement[unitCode], unitCode, id, t.id, code4(st), iso(when), user(), c.code,
                             st == 1 ? QVariant(QStringLiteral("Alta de la tarea")) : QVariant(), s, taskTech});
             }

@@ -179,11 +179,12 @@ void DataProvider::prefetchDays(const QDate& first, const QDate& last) {
 }
 
 EventPtr DataProvider::getEvent(int eventId) {
+    m_readFailed = false;
     CustomProvider* t = target();
     if (!t) return nullptr;
     EventPtr e;
     ++m_requests;
-    guarded("read event", [&] { e = t->readEvent(eventId); });
+    m_readFailed = !guarded("read event", [&] { e = t->readEvent(eventId); });
     if (!e) return nullptr;
     const CustomProperties& props = e->customProperties();
     if (props.contains(kStateProp)) e->setRecurrenceState(props.property(kStateProp).toInt());

@@ -61,6 +61,8 @@ public:
     // day requests that follow are answered from it; days already read are not asked again.
     void prefetchDays(const QDate& first, const QDate& last);
     EventPtr getEvent(int eventId);
+    // The last getEvent could not read the store (as opposed to finding no such event).
+    bool lastReadFailed() const { return m_readFailed; }
     PatternPtr getPattern(int patternId);
     EventList upcomingEvents(const QDateTime& from, int periodMinutes);
     // Drops the cached answers.
@@ -109,6 +111,7 @@ private:
     bool m_open = false;
     int m_cacheMode = 0;
     int m_requests = 0;
+    bool m_readFailed = false;
     QHash<QDate, EventList> m_dayCache;
     QHash<int, PatternPtr> m_patternCache;
     LabelList m_labels;

@@ -1,0 +1,207 @@
+// What the operator leaves is what is stored. Sequences on order 1 of the test company (line ID 1:
+// task 6, PENDIENTE; line ID 2: task 1, EN CURSO, 90 minutes) as an operator runs them, the task,
+// worked-hours, movement and order tables compared before and after:
+//   - a line added by "Insertar" shows, by fallback, the FINALIZADA of another line of its task; a
+//     save that only changed its description records no movement and finishes nothing;
+//   - "Finalizar Seleccionadas" finishes the ticked line, which then loads in the panel with the
+//     state stored; its worked hours end at the finishing and start the line's minutes before; the
+//     operator reads how many lines were finished;
+//   - a customer stored from "Datos Cliente" becomes the customer of the task typed on the
+//     placeholder order, and its address and phone reach the order that the save numbers.
+#include "TareasFixture.h"
+#include "support/Instantanea.h"
+
+#include "data/Emisor.h"
+#include "tasks/Grabacion.h"
+#include "tasks/ListaTareas.h"
+#include "workorders/ABM_Varios.h"
+#include "workorders/frmTareaAdd.h"
+
+using namespace tareastest;
+using tasks::TipoFila;
+using testsupport::Instantanea;
+
+namespace {
+
+const QString kOrden = QStringLiteral("000100000001X");
+
+class LoQueDejaElOperador : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        tasks::setEnlacesTareas({});
+    }
+    void TearDown() override {
+        tasks::setEnlacesTareas({});
+        TareasFixture::TearDown();
+    }
+    Instantanea foto() {
+        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
+                                                  QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")});
+    }
+    // "Insertar Tareas" on order 1: one more line of task 1, as the window stores it (no sequence,
+    // no movement of its own).
+    qint64 insertaLineaTarea1() {
+        frmTareaAdd f;
+        f.PonTexto(QStringLiteral("SUCURSAL"), kOrden.left(4));
+        f.PonTexto(QStringLiteral("NUMERO"), kOrden.mid(4, 8));
+        f.PonTexto(QStringLiteral("LETRA"), kOrden.right(1));
+        f.PonTexto(QStringLiteral("IDCOMPLEMENTO"), QStringLiteral("0"));
+        f.TxtFields_KeyDown(2, 13, 0);
+        f.PonTexto(QStringLiteral("IDTecnico"), QStringLiteral("1"));
+        f.TxtFields_KeyDown(f.Indice(QStringLiteral("IDTecnico")), 13, 0);
+        f.PonTexto(QStringLiteral("IdTarea"), QStringLiteral("1"));
+        f.TxtFields_KeyDown(f.Indice(QStringLiteral("IdTarea")), 13, 0);
+        f.PonTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("00:45"));
+        f.GrabaTarea();
+        return valor(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTETAREAS")).toLongLong();
+    }
+    bool abierta(qint64 id) {
+        return valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = ?"), {id}).isNull();
+    }
+    // The list of planned tasks with the row of that line ticked.
+    void marca(tasks::ModeloListaTareas& m, const QString& id) {
+        tasks::FiltroTareas f;
+        f.Opcion = tasks::VT_Pendientes;
+        m.Carga(tasks::CargaTareas(f, QDateTime(QDate(2026, 3, 10), QTime(9, 0))).filas, false);
+        const int fila = tasks::FilaDeTarea(&m, id, TipoFila::Tarea);
+        ASSERT_GE(fila, 0);
+        m.setMarcada(fila, true);
+    }
+};
+
+// Line 2 is finished from the list; "Insertar" adds another line of task 1. Loaded in the panel,
+// that line shows FINALIZADA, taken from line 2's movement. The operator corrects its description
+// and presses F2: the description is stored, and nothing else: no movement, no end date, no worked
+// hours, and the order stays open.
+TEST_F(LoQueDejaElOperador, ADescriptionEditFinishesNothing) {
+    tasks::FilaElegida fila;
+    fila.clave = QStringLiteral("  OT000100000001X 2");
+    fila.id = QStringLiteral("2");
+    fila.tarea = QStringLiteral("   1");
+    ASSERT_TRUE(tasks::FinalizarTareaFila(fila, QStringLiteral("10/03/26 09:00")));
+    const qint64 nueva = insertaLineaTarea1();
+    ASSERT_TRUE(abierta(nueva));
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QString::number(nueva), TipoFila::Tarea));
+    ASSERT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
+
+    const auto antes = foto();
+    p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("MANTENIMIENTO DEL SPLIT DEL COMEDOR"));
+    dlg->clear();
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    bool fallo = true;
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fallo);
+
+    const auto d = antes.cambiosHasta(foto());
+    // The order's amounts are recomputed by every save; its closing is not.
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 0) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 0) << d.texto().toStdString();
+    EXPECT_TRUE(abierta(nueva));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = ?"), {nueva}).toString(),
+              "MANTENIMIENTO DEL SPLIT DEL COMEDOR");
+    EXPECT_EQ(valor(QStringLiteral("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden}).toInt(), 0);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+
+    // "Horas" on that line with the state box left as loaded: the hours are stored, the line stays
+    // open. Typed by the operator, FINALIZADA finishes it.
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QString::number(nueva), TipoFila::Tarea));
+    tasks::LlamarTareasDiarias(*p, true);
+    p->setTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("0:20"));
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto antesHoras = foto();
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto h = antesHoras.cambiosHasta(foto());
+    EXPECT_EQ(h.insertadas(QStringLiteral("V_MV_DIARIOS")), 1) << h.texto().toStdString();
+    EXPECT_EQ(h.insertadas(QStringLiteral("V_MV_STATUS")), 0) << h.texto().toStdString();
+    EXPECT_TRUE(abierta(nueva));
+
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QString::number(nueva), TipoFila::Tarea));
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("3"));
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("5"));
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada);
+    EXPECT_FALSE(abierta(nueva));
+    EXPECT_EQ(valor(QStringLiteral("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden}).toInt(), 0);
+}
+
+// "Finalizar Seleccionadas" with line 2 ticked: line 2 alone is finished, the operator reads how
+// many lines were, the line loads in the panel as FINALIZADA, and its worked-hours row spans its 90
+// minutes up to the finishing.
+TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) {
+    tasks::ModeloListaTareas m;
+    ASSERT_NO_FATAL_FAILURE(marca(m, QStringLiteral("2")));
+    const auto antes = foto();
+    int marcadas = 0;
+    EXPECT_EQ(tasks::FinalizarMarcadas(&m, &marcadas), 1);
+    EXPECT_EQ(marcadas, 1);
+    EXPECT_EQ(tasks::TextoFinalizadas(1, marcadas), "Se finalizó la tarea marcada.");
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+    ASSERT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1) << d.texto().toStdString();
+    EXPECT_FALSE(d.tablas().contains(QStringLiteral("V_MV_CPTE"))) << d.texto().toStdString();
+    EXPECT_FALSE(abierta(2));
+    EXPECT_TRUE(abierta(1));
+
+    const QDateTime inicio = valor(QStringLiteral("SELECT FECHAINICIO FROM V_MV_DIARIOS WHERE IDTAREA = '   1'")).toDateTime();
+    const QDateTime fin = valor(QStringLiteral("SELECT FECHAFIN FROM V_MV_DIARIOS WHERE IDTAREA = '   1'")).toDateTime();
+    EXPECT_EQ(valor(QStringLiteral("SELECT MINUTOS FROM V_MV_DIARIOS WHERE IDTAREA = '   1'")).toInt(), 90);
+    EXPECT_EQ(inicio.secsTo(fin), 90 * 60) << inicio.toString().toStdString() << " " << fin.toString().toStdString();
+
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    EXPECT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
+    EXPECT_EQ(p->lblEstado, "FINALIZADA");
+
+    // Some of the ticked lines finished elsewhere meanwhile: the operator reads how many this did.
+    EXPECT_EQ(tasks::TextoFinalizadas(2, 3), "Se finalizaron 2 de las 3 tareas marcadas; las demás ya estaban "
+                                             "finalizadas o no se pudieron finalizar.");
+    // Nothing ticked: nothing finished, and said so.
+    tasks::ModeloListaTareas vacia;
+    EXPECT_EQ(tasks::FinalizarMarcadas(&vacia, &marcadas), 0);
+    EXPECT_EQ(tasks::TextoFinalizadas(0, marcadas), "No hay tareas marcadas con un tilde: no se finalizó ninguna.");
+}
+
+// "Datos Cliente" stores a new customer while a task is typed on the placeholder order: the panel
+// takes the account (its name and e-mail follow), and the order the save numbers carries the
+// address and phone typed for it. On an order with a number the panel keeps the order's customer.
+TEST_F(LoQueDejaElOperador, ANewCustomerFromThePanelReachesTheOrder) {
+    sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DV, DESCRIPCION, TITULO, TIPOVISTA) VALUES "
+                          "('1120100099', 0, 'Lucía D''Onofrio', 0, 'CL')"));
+    sqlite(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, CALLE, CPOSTAL, LOCALIDAD, FAX, MAIL) VALUES "
+                          "('1120100099', 'Av. San Martín 1450', '1416', 'Paternal', '11 5555-0101', 'lucia@example.com')"));
+    ASSERT_TRUE(tasks::PreparaOrdenTarea(*p));
+    ASSERT_TRUE(tasks::TomaClienteNuevo(*p, QStringLiteral("1120100099")));
+    EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100099");
+    EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "Lucía D'Onofrio");
+    EXPECT_EQ(p->texto(QStringLiteral("Solicitante")), "lucia@example.com");
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, true, true),
+              "Cliente 1120100099 (Lucía D'Onofrio) grabado: es el cliente de la tarea.");
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, false, false),
+              "Cliente 1120100099 (Lucía D'Onofrio) ya existía con ese documento: no se grabó otro; la orden de "
+              "trabajo conserva su cliente.");
+
+    p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("3"));
+    tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+    dlg->clear();
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto antes = foto();
+    bool fallo = true;
+    const auto r = tasks::GrabaTarea(*p, true, fallo);
+    ASSERT_TRUE(r.grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE || '|' || DOMICILIO || '|' || LOCALIDAD || '|' || "
+                                   "CODIGOPOSTAL || '|' || TELEFONO FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                    {r.orden})
+                  .toString(),
+              "1120100099|Lucía D'Onofrio|Av. San Martín 1450|Paternal|1416|11 5555-0101");
+
+    // An order with a number keeps its customer.
+    nuevaTareaDeLaOrden1(*p);
+    EXPECT_FALSE(tasks::TomaClienteNuevo(*p, QStringLiteral("1120100099")));
+    EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100001");
+}
+
+} // namespace
