@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +22,12 @@ namespace base {
 namespace {
 
 constexpr qsizetype kTamBuffer = 64 * 1024;
+
+// What ends the name of a temporary file of this writer (".<name>.XXXXXX" before it): a mark no
+// name an operator gives a copy ("BASES.TXT.backup", ".notas.backup.tmp") carries, so that the
+// clean-up removes only what this writer made.
+constexpr char kMarca[] = ".agenda-escritura.tmp";
+constexpr int kLargoMarca = sizeof kMarca - 1;
 
 QString causa(int err) {
     switch (err) {
@@ -32,6 +42,7 @@ QString causa(int err) {
     case EISDIR: return QStringLiteral("el nombre es el de una carpeta");
     case EIO: return QStringLiteral("error de lectura o escritura en el disco");
     case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
+    case ELOOP: return QStringLiteral("el nombre lleva por demasiados enlaces (o por enlaces en círculo)");
     default: return QStringLiteral("error del sistema %1").arg(err);
     }
 }
@@ -62,6 +73,43 @@ mode_t derechosNuevos() {
                 if (ok) return 0666 & ~mode_t(mascara);
             }
     return 0644;
+}
+
+QString nombreUsuario(uid_t uid) {
+    passwd pw{}, *hallado = nullptr;
+    char buf[1024];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &hallado) == 0 && hallado) return QString::fromLocal8Bit(pw.pw_name);
+    return QString::number(uid);
+}
+
+QString nombreGrupo(gid_t gid) {
+    group gr{}, *hallado = nullptr;
+    char buf[4096];
+    if (::getgrgid_r(gid, &gr, buf, sizeof buf, &hallado) == 0 && hallado) return QString::fromLocal8Bit(gr.gr_name);
+    return QString::number(gid);
+}
+
+bool esGrupoPropio(gid_t gid) {
+    if (gid == ::getegid()) return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0) return false;
+    std::vector<gid_t> grupos(static_cast<size_t>(n));
+    const int m = ::getgroups(n, grupos.data());
+    return m > 0 && std::find(grupos.begin(), grupos.begin() + m, gid) != grupos.begin() + m;
+}
+
+// Why the new file could not keep the owner and group of the old one `st` (empty when it can: the
+// user's own file of one of the user's groups, or any file for root). A file replaced by another
+// user would otherwise become that user's, and its owner could no longer write it.
+QString motivoDueno(const struct stat& st) {
+    if (::geteuid() == 0) return QString();
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("el archivo es del usuario %1, y reemplazado pasaría a ser de este usuario")
+            .arg(nombreUsuario(st.st_uid));
+    if (!esGrupoPropio(st.st_gid))
+        return QStringLiteral("el archivo es del grupo %1, al que este usuario no pertenece, y reemplazado lo perdería")
+            .arg(nombreGrupo(st.st_gid));
+    return QString();
 }
 
 void sincronizaCarpeta(const QString& carpeta) {
@@ -125,9 +173,14 @@ bool ArchivoSeguro::abre() {
     QFileInfo info(QFileInfo(m_ruta).absoluteFilePath());
     if (info.isSymLink()) {
         // A file that holds a secret is never written through a link planted in its place; any
-        // other file is written where the link leads, as the operator set it up.
+        // other file is written where the links lead, every one of them followed to the real file
+        // (a link that led to another link would otherwise be replaced by the new file), and the
+        // links stay as they were.
         if (m_acceso == Acceso::Privado) return falla(QStringLiteral("el nombre es un enlace"));
-        info = QFileInfo(info.symLinkTarget());
+        for (int saltos = 0; info.isSymLink(); ++saltos) {
+            if (saltos == 40) return falla(ELOOP);
+            info = QFileInfo(info.symLinkTarget());
+        }
     }
     m_destino = info.absoluteFilePath();
     const QByteArray destino = QFile::encodeName(m_destino);
@@ -137,17 +190,34 @@ bool ArchivoSeguro::abre() {
         if (!S_ISREG(st.st_mode)) return falla(QStringLiteral("no es un archivo común"));
         // A file without write permission was protected on purpose: it is not replaced.
         if (::faccessat(AT_FDCWD, destino.constData(), W_OK, AT_EACCESS) != 0) return falla(errno == EROFS ? EROFS : EACCES);
+        // The new file takes the old one's owner and group; where the system does not let this
+        // user give them, the file is not taken over.
+        if (const QString motivo = motivoDueno(st); !motivo.isEmpty()) return falla(motivo);
     }
     const QString carpeta = info.absolutePath();
     BorraTemporalesViejos(carpeta, info.fileName());
-    QByteArray plantilla = QFile::encodeName(carpeta + QStringLiteral("/.") + info.fileName()) + ".XXXXXX.tmp";
-    const int fd = ::mkostemps(plantilla.data(), 4, O_CLOEXEC);
-    if (fd < 0) return falla(errno);
-    m_fd = fd;
-    m_temporal = QFile::decodeName(plantilla);
-    // The lock tells a cleanup at another start that this file is being written.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    m_dispositivo = std::make_unique<Dispositivo>(fd);
+    // Between its making and its lock, the temporary file could be taken for a leftover by the
+    // clean-up of another write of the same file (or of another start): one whose lock another
+    // holds, or that is no longer under its name once locked, was removed by it, and another is
+    // made.
+    const QByteArray base = QFile::encodeName(carpeta + QStringLiteral("/.") + info.fileName()) + ".XXXXXX" + kMarca;
+    for (int intento = 0;; ++intento) {
+        QByteArray plantilla = base;
+        const int fd = ::mkostemps(plantilla.data(), kLargoMarca, O_CLOEXEC);
+        if (fd < 0) return falla(errno);
+        struct stat propio {}, nombrado {};
+        const bool bloqueado = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (bloqueado && ::fstat(fd, &propio) == 0 && propio.st_nlink > 0 && ::stat(plantilla.constData(), &nombrado) == 0 &&
+            nombrado.st_ino == propio.st_ino && nombrado.st_dev == propio.st_dev) {
+            m_fd = fd;
+            m_temporal = QFile::decodeName(plantilla);
+            break;
+        }
+        ::close(fd);
+        if (intento == 100)
+            return falla(QStringLiteral("otro programa borra sus archivos temporales de la carpeta mientras se escriben"));
+    }
+    m_dispositivo = std::make_unique<Dispositivo>(m_fd);
     m_dispositivo->open(QIODevice::WriteOnly);
     return true;
 }
@@ -181,14 +251,29 @@ bool ArchivoSeguro::confirma() {
     }
     mode_t derechos = derechosNuevos();
     struct stat viejo {};
+    const bool hayViejo = ::stat(QFile::encodeName(m_destino).constData(), &viejo) == 0;
     if (m_acceso == Acceso::Privado) derechos = 0600;
-    else if (::stat(QFile::encodeName(m_destino).constData(), &viejo) == 0) derechos = viejo.st_mode & 07777;
+    else if (hayViejo) derechos = viejo.st_mode & 07777;
     int err = 0;
+    QString motivo;
     if (::fsync(fd) != 0) err = errno;
-    if (!err && ::fchmod(fd, derechos) != 0) err = errno;
+    // the old file's owner and group first (a change of owner clears the set-id rights)
+    if (!err && hayViejo && (viejo.st_uid != nombrado.st_uid || viejo.st_gid != nombrado.st_gid)) {
+        motivo = motivoDueno(viejo);
+        if (motivo.isEmpty() && ::fchown(fd, viejo.st_uid, viejo.st_gid) != 0)
+            motivo = QStringLiteral("no se le pudo dar el dueño y el grupo del archivo que reemplaza (%1)").arg(causa(errno));
+    }
+    if (!err && motivo.isEmpty() && ::fchmod(fd, derechos) != 0) err = errno;
     if (fd != m_fd) ::close(fd);
     if (err) return falla(err);
-    if (::rename(temporal.constData(), QFile::encodeName(m_destino).constData()) != 0) return falla(errno);
+    if (!motivo.isEmpty()) return falla(motivo);
+    if (::rename(temporal.constData(), QFile::encodeName(m_destino).constData()) != 0) {
+        const int e = errno;
+        // the folder is there: what is gone is the temporary file, removed by another program
+        if (e == ENOENT && QFileInfo(QFileInfo(m_destino).absolutePath()).isDir())
+            return falla(QStringLiteral("otro programa borró el archivo temporal de la escritura"));
+        return falla(e);
+    }
     m_temporal.clear();
     ::close(m_fd);
     m_fd = -1;
@@ -218,39 +303,34 @@ QString MensajeEscritura(const QString& ruta, int err) {
 }
 
 int BorraTemporalesViejos(const QString& carpeta, const QString& nombre) {
-    static const QRegularExpression propio(QStringLiteral("^\\.(.+)\\.([A-Za-z0-9]{6}|[0-9a-f]{12})\\.tmp$"));
-    static const QRegularExpression antiguo(QStringLiteral("^(secretos\\.json|BASES\\.TXT)\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
     const QByteArray dir = QFile::encodeName(carpeta);
     DIR* d = ::opendir(dir.constData());
     if (!d) return 0;
-    struct Candidato {
-        QByteArray ruta;
-        bool antiguo;
-    };
-    QList<Candidato> candidatos;
+    // ".<name>.XXXXXX" followed by the mark (for `nombre`: its own name before the six characters)
+    const QByteArray propio = nombre.isEmpty() ? QByteArray() : '.' + QFile::encodeName(nombre) + '.';
+    QList<QByteArray> candidatos;
     while (const dirent* e = ::readdir(d)) {
-        const QString n = QFile::decodeName(e->d_name);
-        auto m = propio.match(n);
-        QString de;
-        bool deAntes = false;
-        if (m.hasMatch()) de = m.captured(1);
-        else if ((m = antiguo.match(n)).hasMatch()) de = m.captured(1), deAntes = true;
-        else continue;
-        if (!nombre.isEmpty() && de.compare(nombre, deAntes ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0) continue;
-        candidatos << Candidato{dir + '/' + e->d_name, deAntes};
+        const QByteArray n(e->d_name);
+        if (n.size() < 1 + 1 + 7 + kLargoMarca || n.at(0) != '.' || !n.endsWith(kMarca)) continue;
+        const QByteArray resto = n.left(n.size() - kLargoMarca); // ".<name>.XXXXXX"
+        if (resto.at(resto.size() - 7) != '.') continue;
+        bool azar = true;
+        for (qsizetype k = resto.size() - 6; k < resto.size(); ++k) azar = azar && std::isalnum(uchar(resto.at(k)));
+        if (!azar) continue;
+        if (!propio.isEmpty() && resto.left(resto.size() - 6) != propio) continue;
+        candidatos << dir + '/' + n;
     }
     ::closedir(d);
     int borrados = 0;
-    for (const Candidato& c : candidatos) {
-        const int fd = ::open(c.ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    for (const QByteArray& ruta : candidatos) {
+        const int fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat st {};
-        // Only a file of this user that no write holds; one of an older version's names only with
-        // the owner-only rights its writer gave it (a copy the operator made keeps other rights).
-        bool suyo = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-        if (c.antiguo && (st.st_mode & 07777) != 0600) suyo = false;
-        if (suyo && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(c.ruta.constData()) == 0) ++borrados;
+        struct stat st {}, nombrado {};
+        // Only a regular file of this user that no write holds, still the one under that name.
+        const bool suyo = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+        if (suyo && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(ruta.constData(), &nombrado) == 0 &&
+            nombrado.st_ino == st.st_ino && nombrado.st_dev == st.st_dev && ::unlink(ruta.constData()) == 0)
+            ++borrados;
         ::close(fd);
     }
     return borrados;

@@ -2,12 +2,19 @@
 // The one way the program puts a file on disk (settings, INI files, registered connections,
 // secrets, exports, reports, attachments).
 //
-// The new content goes to a temporary file beside the old one, named ".<name>.XXXXXX.tmp" and
-// locked while it is written. Confirming flushes the buffered bytes and checks it (a buffered
-// write that fails only when flushed, as on a full disk, would otherwise pass as written), forces
-// them to the disk, and only then gives the temporary file the old one's name. Whatever fails on
-// the way, the temporary file is removed and the old file stays whole; the answer is true only
-// when the new file is on the disk, and error() says in Spanish what went wrong.
+// The new content goes to a temporary file beside the old one, named ".<name>.XXXXXX" with a mark
+// of this writer after it, and locked while it is written. Confirming flushes the buffered bytes
+// and checks it (a buffered write that fails only when flushed, as on a full disk, would otherwise
+// pass as written), forces them to the disk, and only then gives the temporary file the old one's
+// name. Whatever fails on the way, the temporary file is removed and the old file stays whole; the
+// answer is true only when the new file is on the disk, and error() says in Spanish what went
+// wrong.
+//
+// The new file keeps the old one's rights, owner and group. Where this user may not give it the
+// owner or the group (another user's file in a shared folder), the file is not replaced and
+// error() says why. A name that is a link (or a chain of them) is written where the links lead, and
+// the links stay. A file with other names (hard links) is replaced under this name only: the other
+// names keep the old content.
 //
 // A temporary file left by a kill is removed the next time the same file is written, and at start
 // for the data and temporary folders (BorraTemporalesViejos); one that is still locked belongs to a
@@ -71,10 +78,9 @@ bool GrabaArchivo(const QString& ruta, const QByteArray& bytes, QString* error =
 QString MensajeEscritura(const QString& ruta, int err);
 
 // Removes the temporary files that writes cut by a kill left in `carpeta` (for `nombre` alone
-// when given): ".<name>.XXXXXX.tmp" and the workbook writer's ".<name>.<12 hex>.tmp", plus those
-// of older versions beside the secrets and the registered connections ("secretos.json.XXXXXX",
-// "BASES.TXT.XXXXXX"). Only regular files of this user that no write holds locked. Answers how
-// many were removed.
+// when given): only names this writer makes (".<name>.XXXXXX" and its mark), of regular files of
+// this user that no write holds locked; never a copy an operator named ("BASES.TXT.backup",
+// ".notas.backup.tmp"). Answers how many were removed.
 int BorraTemporalesViejos(const QString& carpeta, const QString& nombre = QString());
 // The same at the program's start, for the data folder and the private temporary folder.
 int BorraTemporalesAlIniciar();

@@ -10,6 +10,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,23 +173,197 @@ TEST(ArchivoSeguro, UnaMuerteDuranteLaEscrituraDejaElViejoEnteroYSuCopiaSeBorraD
     }
 }
 
-TEST(ArchivoSeguro, LaLimpiezaNoTocaUnaEscrituraEnCursoNiArchivosAjenos) {
+// The clean-up removes only what the writer can prove it made: a name with its mark, not locked by
+// a running write. Copies an operator made (owner-only, like the originals) and the temporary names
+// of other programs stay, whatever they look like.
+TEST(ArchivoSeguro, LaLimpiezaBorraSoloLosTemporalesDelEscritorQueNadieEscribe) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("informe.pdf"));
     base::ArchivoSeguro enCurso(ruta);
     ASSERT_TRUE(enCurso.abre());
     ASSERT_TRUE(enCurso.escribe("%PDF"));
-    // Copies left by earlier versions and by the workbook writer, and names that only look alike.
-    for (const char* n : {"BASES.TXT.a1B2c3", ".lista.xlsx.0123456789ab.tmp", "notas.txt.a1B2c3", "secretos.json.copia1",
-                          ".oculto.tmp", "informe.tmp"})
-        graba(dir.filePath(QString::fromLatin1(n)), "x");
-    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("BASES.TXT.a1B2c3"))).constData(), 0600);
+    const QString marcaEnCurso = QFileInfo(enCurso.rutaTemporal()).fileName();
+    EXPECT_TRUE(marcaEnCurso.startsWith(QStringLiteral(".informe.pdf."))) << marcaEnCurso.toStdString();
+    const struct {
+        const char* nombre;
+        bool borra;
+    } casos[] = {
+        {".notas.txt.a1B2c3.agenda-escritura.tmp", true}, // a write cut by a kill
+        {".BASES.TXT.Zz9y8X.agenda-escritura.tmp", true},
+        {"BASES.TXT.backup", false},
+        {"secretos.json.copia1", false},
+        {"BASES.TXT.viejo1", false},
+        {"BASES.TXT.a1B2c3", false},
+        {".notas.backup.tmp", false},
+        {".plan.xlsx.0123456789ab.tmp", false},
+        {".notas.txt.a1B2c3.tmp", false},
+        {".agenda-escritura.tmp", false},
+        {".notas.txt.a1-2c3.agenda-escritura.tmp", false},
+        {"notas.txt.a1B2c3.agenda-escritura.tmp", false},
+        {".oculto.tmp", false},
+        {"informe.tmp", false},
+    };
+    QStringList quedan;
+    for (const auto& c : casos) {
+        const QString n = QString::fromLatin1(c.nombre);
+        graba(dir.filePath(n), "copia");
+        ::chmod(QFile::encodeName(dir.filePath(n)).constData(), 0600);
+        if (!c.borra) quedan << n;
+    }
+    // a link with the mark's name is not a file of the writer either
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("BASES.TXT.backup")),
+                            dir.filePath(QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp"))));
+    quedan << QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp");
     EXPECT_EQ(base::BorraTemporalesViejos(dir.path()), 2);
-    QStringList quedan = nombres(dir.path());
-    quedan.removeAll(QFileInfo(enCurso.rutaTemporal()).fileName());
-    EXPECT_EQ(quedan, (QStringList{QStringLiteral(".oculto.tmp"), QStringLiteral("informe.tmp"),
-                                   QStringLiteral("notas.txt.a1B2c3"), QStringLiteral("secretos.json.copia1")}));
-    EXPECT_TRUE(QFile::exists(enCurso.rutaTemporal()));
+    QStringList hay = nombres(dir.path());
+    EXPECT_TRUE(hay.removeOne(marcaEnCurso));
+    quedan.sort();
+    EXPECT_EQ(hay, quedan);
+    // the same at the next write of the file, for its own name only
+    graba(dir.filePath(QStringLiteral(".informe.pdf.q1W2e3.agenda-escritura.tmp")), "resto");
+    graba(dir.filePath(QStringLiteral(".otro.pdf.q1W2e3.agenda-escritura.tmp")), "resto");
+    ASSERT_TRUE(base::GrabaArchivo(dir.filePath(QStringLiteral("informe.pdf")), "segundo"));
+    hay = nombres(dir.path());
+    EXPECT_FALSE(hay.contains(QStringLiteral(".informe.pdf.q1W2e3.agenda-escritura.tmp")));
+    EXPECT_TRUE(hay.contains(QStringLiteral(".otro.pdf.q1W2e3.agenda-escritura.tmp")));
+    EXPECT_TRUE(hay.contains(marcaEnCurso));
     ASSERT_TRUE(enCurso.confirma());
     EXPECT_EQ(lee(ruta), QByteArray("%PDF"));
+}
+
+// Two processes write one file again and again while a third runs the start-up clean-up over the
+// folder: every write succeeds (a write in progress is never taken for a leftover, even between
+// the making of its temporary file and its lock), the file is always one of the contents, whole,
+// and nothing is left behind.
+TEST(ArchivoSeguro, DosEscriturasDeUnArchivoYUnaLimpiezaAlMismoTiempoNoFallan) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("BASES.TXT"));
+    const QByteArray a = QByteArray("EMPRESA A\r\n").repeated(300), b = QByteArray("EMPRESA B\r\n").repeated(200);
+    graba(ruta, a);
+    constexpr int kVeces = 400;
+    const std::vector<int> fin = testsupport::runInChildren(
+        3,
+        [&](int i) {
+            if (i == 2) {
+                for (int k = 0; k < 4 * kVeces; ++k) base::BorraTemporalesViejos(dir.path());
+                return 0;
+            }
+            int fallas = 0;
+            for (int k = 0; k < kVeces; ++k) {
+                QString error;
+                if (!base::GrabaArchivo(ruta, i == 0 ? a : b, &error)) {
+                    if (fallas++ == 0) std::fprintf(stderr, "%s\n", qPrintable(error));
+                }
+                const QByteArray hay = lee(ruta);
+                if (hay != a && hay != b) return 100;
+            }
+            return std::min(fallas, 99);
+        },
+        120000);
+    EXPECT_EQ(fin, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(nombres(dir.path()), QStringList{QStringLiteral("BASES.TXT")});
+}
+
+// A chain of links is followed to the real file, which gets the new content; the links stay links.
+// A circle of links is refused with its reason.
+TEST(ArchivoSeguro, UnaCadenaDeEnlacesLlevaAlArchivoRealYQuedaComoEstaba) {
+    QTemporaryDir dir, otra;
+    const QString real = otra.filePath(QStringLiteral("plan.csv"));
+    graba(real, "viejo");
+    const QString link1 = dir.filePath(QStringLiteral("enlace1.csv")), link2 = dir.filePath(QStringLiteral("enlace2.csv"));
+    ASSERT_TRUE(QFile::link(real, link1));
+    ASSERT_EQ(::symlink("enlace1.csv", QFile::encodeName(link2).constData()), 0); // relative, as ln -s makes it
+    QString error;
+    ASSERT_TRUE(base::GrabaArchivo(link2, "nuevo", &error)) << error.toStdString();
+    EXPECT_EQ(lee(real), QByteArray("nuevo"));
+    EXPECT_TRUE(QFileInfo(link1).isSymLink());
+    EXPECT_TRUE(QFileInfo(link2).isSymLink());
+    EXPECT_EQ(QFileInfo(link2).symLinkTarget(), link1);
+    EXPECT_EQ(nombres(dir.path()), (QStringList{QStringLiteral("enlace1.csv"), QStringLiteral("enlace2.csv")}));
+    EXPECT_EQ(nombres(otra.path()), QStringList{QStringLiteral("plan.csv")});
+
+    const QString c1 = dir.filePath(QStringLiteral("c1")), c2 = dir.filePath(QStringLiteral("c2"));
+    ASSERT_TRUE(QFile::link(c2, c1));
+    ASSERT_TRUE(QFile::link(c1, c2));
+    EXPECT_FALSE(base::GrabaArchivo(c1, "x", &error));
+    EXPECT_EQ(error, QStringLiteral("No se pudo escribir el archivo %1: el nombre lleva por demasiados enlaces (o por "
+                                    "enlaces en círculo).")
+                         .arg(c1));
+    EXPECT_TRUE(QFileInfo(c1).isSymLink());
+    EXPECT_TRUE(QFileInfo(c2).isSymLink());
+}
+
+// The new file keeps the owner and group of the file it replaces. Root keeps any; an operator
+// keeps a group of his own; where the system does not let him give them (another user's file in a
+// group folder, a group he is not in), the file stays as it was and the message says why.
+TEST(ArchivoSeguro, ElArchivoReemplazadoConservaDuenoYGrupoOLoDice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    // a folder the operator can reach (the test's own temporary folder is root's alone)
+    QTemporaryDir dir(QStringLiteral("/tmp/agenda-duenos-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    auto deQuien = [](const QString& ruta) {
+        struct stat st {};
+        ::stat(QFile::encodeName(ruta).constData(), &st);
+        return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    };
+    auto prepara = [&](const char* nombre, uid_t uid, gid_t gid) {
+        const QString ruta = dir.filePath(QString::fromLatin1(nombre));
+        graba(ruta, "viejo");
+        ::chown(QFile::encodeName(ruta).constData(), uid, gid);
+        ::chmod(QFile::encodeName(ruta).constData(), 0664);
+        return ruta;
+    };
+    // as root
+    const QString deOtro = prepara("de-otro.txt", 4101, 4200);
+    ASSERT_TRUE(base::GrabaArchivo(deOtro, "nuevo"));
+    EXPECT_EQ(deQuien(deOtro), QStringLiteral("4101:4200 0664"));
+    EXPECT_EQ(lee(deOtro), QByteArray("nuevo"));
+
+    // as an operator (uid 4100) of the groups 4100 and 4200
+    const struct {
+        const char* nombre;
+        uid_t uid;
+        gid_t gid;
+        const char* causa; // null: written, owner and group kept
+    } casos[] = {
+        {"propio.txt", 4100, 4100, nullptr},
+        {"del-grupo.txt", 4100, 4200, nullptr},
+        {"de-un-companero.txt", 4101, 4200, "el archivo es del usuario 4101, y reemplazado pasaría a ser de este usuario"},
+        {"de-grupo-ajeno.txt", 4100, 4300,
+         "el archivo es del grupo 4300, al que este usuario no pertenece, y reemplazado lo perdería"},
+    };
+    QStringList rutas;
+    for (const auto& c : casos) rutas << prepara(c.nombre, c.uid, c.gid);
+    const QString errores = dir.filePath(QStringLiteral("errores"));
+    const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
+        const gid_t grupos[] = {4100, 4200};
+        if (::setgroups(2, grupos) != 0 || ::setgid(4100) != 0 || ::setuid(4100) != 0) return 2;
+        QByteArray dichos;
+        for (const QString& r : rutas) {
+            QString error;
+            base::GrabaArchivo(r, "nuevo", &error);
+            dichos += error.toUtf8() + '\n';
+        }
+        QFile f(errores);
+        return f.open(QIODevice::WriteOnly) && f.write(dichos) == dichos.size() ? 0 : 3;
+    });
+    ASSERT_EQ(fin, std::vector<int>{0});
+    const QList<QByteArray> dichos = lee(errores).split('\n');
+    for (qsizetype k = 0; k < rutas.size(); ++k) {
+        const auto& c = casos[k];
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(deQuien(rutas[k]), QStringLiteral("%1:%2 0664").arg(c.uid).arg(c.gid));
+        if (c.causa) {
+            EXPECT_EQ(QString::fromUtf8(dichos.value(k)),
+                      QStringLiteral("No se pudo escribir el archivo %1: %2.").arg(rutas[k], QString::fromUtf8(c.causa)));
+            EXPECT_EQ(lee(rutas[k]), QByteArray("viejo"));
+        } else {
+            EXPECT_EQ(dichos.value(k), QByteArray());
+            EXPECT_EQ(lee(rutas[k]), QByteArray("nuevo"));
+        }
+    }
+    QStringList quedan = nombres(dir.path());
+    quedan.removeAll(QStringLiteral("errores"));
+    EXPECT_EQ(quedan.size(), 5);
 }

@@ -169,6 +169,25 @@ DayFirst parseCompact(QStringView sv, Parts& p, bool requireTime) {
     return validParts(p) ? DayFirst::Valid : DayFirst::OutOfRange;
 }
 
+DayFirst parseServerDate(QStringView s, Parts& p) {
+    p = Parts();
+    QStringView t = s.trimmed();
+    if (t.size() < 6 || t.size() > 64 || !t.at(0).isDigit()) return DayFirst::NotADate;
+    // more than one blank between the date and the hour: one
+    char16_t room[64];
+    if (const qsizetype blank = t.indexOf(u' '); blank > 0 && blank + 1 < t.size() && t.at(blank + 1) == u' ') {
+        qsizetype n = 0;
+        for (qsizetype k = 0; k < t.size(); ++k)
+            if (!(k > blank && t.at(k) == u' ' && t.at(k - 1) == u' ')) room[n++] = t.at(k).unicode();
+        t = QStringView(room, n);
+    }
+    if (t.size() > 30) return DayFirst::NotADate;
+    if (t.contains(u'/')) return parseDayFirst(t, p);
+    if (t.size() == 8 || (t.size() > 8 && t.at(8) == u' ')) return parseCompact(t, p, false);
+    if (t.size() > 10 && t.at(10) == u'T' && parseIso(t, p)) return DayFirst::Valid;
+    return DayFirst::NotADate;
+}
+
 void pinLocalZone() { base::pinLocalZone(); }
 
 namespace {

@@ -27,6 +27,12 @@ DayFirst parseDayFirst(QStringView s, Parts& out);
 // "yyyymmdd" (with an optional " hh:mm[:ss[.fff]]"), SQL Server's unambiguous form.
 DayFirst parseCompact(QStringView s, Parts& out, bool requireTime);
 
+// A text the server converts to a date-time where it meets one (a date column, a date compared):
+// a day-first date, "yyyymmdd" with or without a time, or ISO with a 'T', read as the server reads
+// them, blanks around the text and between the date and the hour left out. The one reading of
+// such a text, whether it comes bound or written in the statement.
+DayFirst parseServerDate(QStringView s, Parts& out);
+
 bool validParts(const Parts& p);
 // The local date-time of the parts: the very value QDateTime(date, time) makes (Qt's local time,
 // as the rest of the program makes them). The first call pins the process's zone to the system's

@@ -370,7 +370,8 @@ StatementResult SqliteBackend::executeBatch(const QStringList& statements, int t
                 auto known = shapes.constFind(shape);
                 if (known == shapes.constEnd()) {
                     const QString key(shape.constData(), shape.size());
-                    known = shapes.insert(key, Shape{translate(key, this), std::make_shared<const KnownShape>(key)});
+                    known = shapes.insert(key, Shape{translate(key, this),
+                                                     std::make_shared<const KnownShape>(key, values.size() - callerParams)});
                 }
                 program = known->program;
                 // (a "?" of the text, bound to nothing here, is no placeholder of a known shape)

@@ -312,17 +312,10 @@ bool bindValue(sqlite3_stmt* st, int index, const QVariant& v, BindRoom* room) {
     }
 }
 
-// A value bound where the server would convert it to a date-time: a text wholly in the day-first
-// form (or "yyyymmdd hh:mm", or ISO with a 'T') becomes ISO text; other values go as they are.
-// False for a day-first text naming an impossible date.
-dt::DayFirst dateTextParts(const QString& text, dt::Parts& p) {
-    const QStringView t = QStringView(text).trimmed();
-    if (t.size() < 6 || t.size() > 30 || !t.at(0).isDigit()) return dt::DayFirst::NotADate;
-    if (t.contains(u'/')) return dt::parseDayFirst(t, p);
-    if (t.size() > 8 && t.at(8) == u' ') return dt::parseCompact(t, p, true);
-    if (t.size() > 10 && t.at(10) == u'T' && dt::parseIso(t, p)) return dt::DayFirst::Valid;
-    return dt::DayFirst::NotADate;
-}
+// A value bound where the server would convert it to a date-time: a text the server reads as a
+// date (dt::parseServerDate, the reading a literal written there gets too) becomes ISO text; other
+// values go as they are. False for a text naming an impossible date.
+dt::DayFirst dateTextParts(const QString& text, dt::Parts& p) { return dt::parseServerDate(text, p); }
 
 bool asDate(QVariant& v) {
     if (v.typeId() != QMetaType::QString) return true;

@@ -111,10 +111,12 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
                   bool borrowTexts = false);
 
 // A statement's shape as parameterize() wrote it (without caller's "?"), with where its
-// placeholders stand.
+// placeholders stand. `literals`, where given, is how many literals parameterize() took out: a
+// shape in which more are found (a "?" and a class character that the statement itself held
+// where it stays written) is read against nothing.
 class KnownShape {
 public:
-    explicit KnownShape(const QString& shape);
+    explicit KnownShape(const QString& shape, qsizetype literals = -1);
     const QString& text() const { return m_text; }
 
 private:

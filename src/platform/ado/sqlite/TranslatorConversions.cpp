@@ -238,12 +238,15 @@ struct Conversions {
             slot(t, SlotKind::Date);
             return;
         }
-        if (t.k != Tok::String || !t.date) return;
+        if (t.k != Tok::String) return;
+        // read as a value bound in its place is read, so that the statement stores one value
+        // whether its literals go bound or written
         dt::Parts p;
-        if (t.date == 1 && literalDate(stringValue(t), p) == dt::DayFirst::Valid) {
+        const dt::DayFirst r = dt::parseServerDate(stringValue(t), p);
+        if (r == dt::DayFirst::Valid) {
             t.text = u'\'' + dt::isoText(p) + u'\'';
             t.date = 0;
-        } else if (pb.native == 0) {
+        } else if (r == dt::DayFirst::OutOfRange && pb.native == 0) {
             pb.native = 242;
             pb.message = QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an "
                                         "out-of-range value.");
@@ -385,9 +388,12 @@ static void assignValue(Nodes& value, const ColumnDecl* col, Conversions& cv) {
     }
     if (col->kind != ColumnDecl::Integer || col->identity) return;
     if (value.size() == 1 && (value[0].isWord("NULL") || value[0].isWord("DEFAULT"))) return;
-    if (loneLiteral(value, 0, value.size()) && value.back().isKind(Tok::Number)) {
+    // (a number with an exponent is converted as a bound one is, below: its written digits do not
+    // say where its fraction starts)
+    if (loneLiteral(value, 0, value.size()) && value.back().isKind(Tok::Number) &&
+        !value.back().tok.text.contains(u'e') && !value.back().tok.text.contains(u'E')) {
         Tok& t = value.back().tok;
-        if (t.text.contains(u'.') && !t.text.contains(u'e') && !t.text.contains(u'E')) {
+        if (t.text.contains(u'.')) {
             t.text = t.text.left(t.text.indexOf(u'.'));
             if (t.text.isEmpty()) t.text = QStringLiteral("0");
         }

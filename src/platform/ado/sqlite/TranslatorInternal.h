@@ -57,6 +57,12 @@ QString stringValue(const Tok& t);
 QString identValue(const Tok& t);
 dt::DayFirst literalDate(const QString& v, dt::Parts& p);
 
+// A number written with a fraction or an exponent ("1.5", ".5", "2.5E-3"), read from its whole
+// text without regard to the locale. Overflow: its value is past a double's range (the server
+// refuses it with an arithmetic overflow); a value too small for a double is 0.
+enum class RealText { Ok, NotANumber, Overflow };
+RealText readReal(QStringView text, double& value);
+
 // "?" followed by kLiteralMark + class stands for a literal parameterize() took out of the text.
 constexpr char16_t kLiteralMark = 0xE000;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 #include <cstring>
+#include <string>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,15 +68,20 @@ quint64 packWord(QStringView w, qsizetype readable) {
     const char16_t* c = w.utf16();
 #if defined(__SSE2__)
     // Most words have eight characters of the statement to read from their start: all eight are
-    // narrowed to bytes at once (a character outside ASCII comes out with its top bit set), those
-    // past the word masked off, and the small letters made capitals together.
+    // narrowed to bytes at once, those past the word masked off, and the small letters made
+    // capitals together.
     if (readable >= 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        // Narrowing saturates: a character from U+8000 up would come out as 0 and pass for the
+        // end of a shorter word, so the word's characters outside ASCII are looked for before it.
+        const __m128i outside = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+        const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())));
+        const unsigned wanted = (1u << (2 * n)) - 1;
+        if ((ascii & wanted) != wanted) return 0;
         quint64 x = 0;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&x), _mm_packus_epi16(v, v));
         if (n < 8) x &= (quint64(1) << (8 * n)) - 1;
         constexpr quint64 ones = 0x0101010101010101ull;
-        if (x & (ones * 0x80)) return 0;
         const quint64 small = (x + ones * (0x80 - 'a')) & ~(x + ones * (0x80 - 'z' - 1)) & (ones * 0x80);
         return x ^ (small >> 2);
     }
@@ -171,6 +177,58 @@ bool numericText(const QString& value) {
 
 } // namespace
 
+namespace detail {
+
+RealText readReal(QStringView text, double& value) {
+    const qsizetype n = text.size();
+    char room[96];
+    std::string large;
+    char* buf = room;
+    if (n > qsizetype(sizeof room)) {
+        large.resize(size_t(n));
+        buf = large.data();
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t u = text[k].unicode();
+        if (u >= 0x80) return RealText::NotANumber;
+        buf[k] = char(u);
+    }
+    value = 0;
+    const auto r = std::from_chars(buf, buf + n, value);
+    if (r.ptr != buf + n) return RealText::NotANumber;
+    if (r.ec != std::errc::result_out_of_range) return RealText::Ok;
+    // Past a double's range one way or the other: where the first digit that is not 0 stands, by
+    // the powers of ten, tells which (too small reads as 0, as the engine reads it).
+    qsizetype k = 0;
+    long long power = 0; // of the first significant digit, plus one
+    bool seen = false, point = false;
+    for (; k < n && buf[k] != 'e' && buf[k] != 'E'; ++k) {
+        if (buf[k] == '.') {
+            point = true;
+            continue;
+        }
+        if (!seen && buf[k] == '0') {
+            if (point) --power;
+            continue;
+        }
+        seen = true;
+        if (!point) ++power;
+    }
+    if (!seen) return RealText::Ok;
+    long long exponent = 0;
+    bool negative = false;
+    if (k < n) {
+        ++k;
+        if (k < n && (buf[k] == '+' || buf[k] == '-')) negative = buf[k++] == '-';
+        for (; k < n && exponent < 1000000; ++k) exponent = exponent * 10 + (buf[k] - '0');
+    }
+    if (power + (negative ? -exponent : exponent) > 0) return RealText::Overflow;
+    value = 0;
+    return RealText::Ok;
+}
+
+} // namespace detail
+
 namespace {
 
 // A number written in the text from `i` (a digit, or a point with a digit after it): where it
@@ -208,18 +266,24 @@ Number numberAt(const QChar* p, qsizetype n, qsizetype i) {
     return r;
 }
 
-QVariant numberValue(const QChar* p, qsizetype start, const Number& x) {
+// A number's value, read from its whole text. False where the text must stay written: a digit
+// outside ASCII (no number of the server's), or a value past a double's range, which the server
+// refuses (the statement then goes as text and its translation gives the server's error).
+bool numberValue(const QChar* p, qsizetype start, const Number& x, QVariant& out) {
     if (x.real) {
-        char buf[64];
-        const qsizetype len = std::min<qsizetype>(x.end - start, 63);
-        for (qsizetype k = 0; k < len; ++k) buf[k] = char(p[start + k].unicode());
         double d = 0;
-        std::from_chars(buf, buf + len, d);
-        return d;
+        if (readReal(QStringView(p + start, x.end - start), d) != RealText::Ok) return false;
+        out = d;
+        return true;
     }
     qint64 v = 0;
-    for (qsizetype k = start; k < x.end; ++k) v = v * 10 + (p[k].unicode() - u'0');
-    return v;
+    for (qsizetype k = start; k < x.end; ++k) {
+        const char16_t u = p[k].unicode();
+        if (u < u'0' || u > u'9') return false;
+        v = v * 10 + (u - u'0');
+    }
+    out = v;
+    return true;
 }
 
 // The closing quote of a quoted text whose characters start at `from` (-1 when it is not closed);
@@ -376,10 +440,12 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
             if (x.hex) continue;
             prevWord = QStringView(), prevKw = Kw::None;
             if (keep() || (j < n && wordChar(p[j])) || (!x.real && j - start > 18)) continue;
+            QVariant value;
+            if (!numberValue(p, start, x, value)) return false;
             flush(start);
             out[written++] = u'?';
             out[written++] = QChar(char16_t(kLiteralMark + (x.real ? 'r' : 'i')));
-            values.push_back(numberValue(p, start, x));
+            values.push_back(std::move(value));
             copied = j;
             ++literals;
             continue;
@@ -470,17 +536,37 @@ bool parameterize(const QString& sql, const QVariantList& params, QString& shape
     return true;
 }
 
-KnownShape::KnownShape(const QString& text) : m_text(text) {
+KnownShape::KnownShape(const QString& text, qsizetype literals) : m_text(text) {
     const QChar* t = m_text.constData();
     const qsizetype m = m_text.size();
-    for (qsizetype k = 0; k + 1 < m; ++k) {
-        if (t[k] != u'?') continue;
-        const char16_t c = t[k + 1].unicode();
-        if (c >= kLiteralMark && c < kLiteralMark + 0x80) {
+    // The placeholders are found as parameterize() wrote them: what it kept written (a comment, a
+    // name in brackets or quotes, a literal that stays) is passed over as it passed over it, so a
+    // "?" there followed by a character that looks like a class is the statement's own text.
+    for (qsizetype k = 0; k < m;) {
+        const QChar c = t[k];
+        if (c == u'-' && k + 1 < m && t[k + 1] == u'-') {
+            while (k < m && t[k] != u'\n' && t[k] != u'\r') ++k;
+        } else if (c == u'/' && k + 1 < m && t[k + 1] == u'*') {
+            const qsizetype end = m_text.indexOf(QLatin1String("*/"), k + 2);
+            k = end < 0 ? m : end + 2;
+        } else if (c == u'"' || c == u'[') {
+            const QChar close = c == u'"' ? u'"' : u']';
+            ++k;
+            while (k < m && !(t[k] == close && !(k + 1 < m && t[k + 1] == close))) k += (t[k] == close) ? 2 : 1;
+            ++k;
+        } else if (c == u'\'') {
+            bool escaped = false;
+            const qsizetype close = closingQuote(t, m, k + 1, escaped);
+            k = close < 0 ? m : close + 1;
+        } else if (c == u'?' && k + 1 < m && t[k + 1].unicode() >= kLiteralMark &&
+                   t[k + 1].unicode() < kLiteralMark + 0x80) {
             m_marks.push_back(k);
+            k += 2;
+        } else {
             ++k;
         }
     }
+    if (literals >= 0 && qsizetype(m_marks.size()) != literals) m_marks.clear();
 }
 
 bool parameterizeLike(const QString& sql, const KnownShape& known, QVariantList& values, bool borrowTexts) {
@@ -505,18 +591,27 @@ bool parameterizeLike(const QString& sql, const KnownShape& known, QVariantList&
         const char cls = char(t[mark + 1].unicode() - kLiteralMark);
         if (i >= n) return false;
         const QChar c = p[i];
+        // What stands just before a literal is the shape's, but the literal's first character
+        // can change how parameterize() reads it: a digit goes on with a word ("THEN1.5") or after
+        // a point starts a number with it (".5.5"), and a text without its N leaves the number
+        // before it free to be taken out ("1.'x'", where "1.N'x'" kept it written).
+        const QChar before = i > 0 ? p[i - 1] : QChar(u' ');
         if (cls == 'i' || cls == 'r') {
-            if (!(c.isDigit() || (c == u'.' && i + 1 < n && p[i + 1].isDigit()))) return false;
+            if (c.isDigit()) {
+                if (before == u'.' || wordCharAt(before)) return false;
+            } else if (!(c == u'.' && i + 1 < n && p[i + 1].isDigit())) {
+                return false;
+            }
             const Number x = numberAt(p, n, i);
             if (x.hex || x.real != (cls == 'r') || (x.end < n && wordChar(p[x.end])) || (!x.real && x.end - i > 18))
                 return false;
-            values.push_back(numberValue(p, i, x));
+            values.emplace_back();
+            if (!numberValue(p, i, x, values.back())) return false;
             i = x.end;
             continue;
         }
-        const bool nPrefix =
-            (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && (i == 0 || !wordChar(p[i - 1]));
-        if (c != u'\'' && !nPrefix) return false;
+        const bool nPrefix = (c == u'N' || c == u'n') && i + 1 < n && p[i + 1] == u'\'' && !wordChar(before);
+        if (!nPrefix && (c != u'\'' || before == u'.' || (before >= u'0' && before <= u'9'))) return false;
         const qsizetype from = i + (nPrefix ? 2 : 1);
         bool escaped = false;
         const qsizetype j = closingQuote(p, n, from, escaped);

@@ -559,6 +559,13 @@ Statement errorStatement(long native, const QString& message) {
 
 std::optional<Statement> literalProblems(const Toks& toks) {
     for (const Tok& t : toks) {
+        // a number past a double's range (only an exponent or some three hundred digits reach it)
+        // is refused as the server refuses it, never stored as infinity or 0
+        if (t.k == Tok::Number && (t.text.size() > 300 || t.text.contains(u'e') || t.text.contains(u'E'))) {
+            double value = 0;
+            if (readReal(t.text, value) == RealText::Overflow)
+                return errorStatement(8115, QStringLiteral("Arithmetic overflow error converting expression to data type float."));
+        }
         if (t.unterminated) {
             if (t.k == Tok::String)
                 return errorStatement(105, QStringLiteral("Unclosed quotation mark after the character string '%1'.")
