@@ -164,6 +164,19 @@ protected:
         pantalla.save(QDir(dir).filePath(nombre));
     }
 
+    // A statement of one row of its own that meets the lock.
+    static bool escribe(const QString& nombre) {
+        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, "
+                                     "VALOR) VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
+        long filas = 0;
+        return data::gBaseDatos().EjecutaConsultaSQL(sql, {nombre}, filas);
+    }
+    // The operator's Cancelar on the busy message, once it shows.
+    void cancelaElAviso() {
+        if (vigia.Aviso() && vigia.Aviso()->isVisible())
+            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
+    }
+
     const QStringList tablas = {QStringLiteral("V_MV_CPTE"),      QStringLiteral("V_MV_CPTETAREAS"),
                                 QStringLiteral("V_MV_STATUS"),    QStringLiteral("V_TA_CPTE"),
                                 QStringLiteral("CalendarEvents"), QStringLiteral("TA_CONFIG_FORM")};
@@ -254,16 +267,7 @@ TEST_F(BaseOcupada, LiberadaDuranteLaEsperaLaTareaSeGraba) {
 // again, and completes when the lock is released.
 TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
     data::DB_Dll& db = data::gBaseDatos();
-    auto escribe = [&](const QString& nombre) {
-        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR) "
-                                     "VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
-        long filas = 0;
-        return db.EjecutaConsultaSQL(sql, {nombre}, filas);
-    };
-    accion = [&] {
-        if (vigia.Aviso() && vigia.Aviso()->isVisible())
-            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
-    };
+    accion = [&] { cancelaElAviso(); };
     EXPECT_FALSE(escribe(QStringLiteral("uno")));
     EXPECT_TRUE(vigia.avisoVisto);
     const qint64 reloj = vigia.reloj;
@@ -295,17 +299,7 @@ TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
 // window's events) before its next statement: that statement gives up at once too. The first
 // time-out ends the whole operation; the next operation waits again.
 TEST_F(BaseOcupada, UnaEsperaRendidaDuraHastaElFinDeLaOperacion) {
-    data::DB_Dll& db = data::gBaseDatos();
-    auto escribe = [&](const QString& nombre) {
-        QString sql = QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR) "
-                                     "VALUES ('FrmPrueba', 'ADMIN', 'Texto', ?, 'Valor', '1')");
-        long filas = 0;
-        return db.EjecutaConsultaSQL(sql, {nombre}, filas);
-    };
-    accion = [&] {
-        if (vigia.Aviso() && vigia.Aviso()->isVisible())
-            vigia.Aviso()->findChild<QPushButton*>(QStringLiteral("Cancelar"))->click();
-    };
+    accion = [&] { cancelaElAviso(); };
     qint64 reloj = 0;
     {
         base::Operacion operacion;

@@ -35,28 +35,7 @@ namespace {
 
 class PaginaLista : public TareasFixture {
 protected:
-    std::unique_ptr<app::frmMain> abreDemo(int tareas = 80) {
-        demodb::Options o;
-        o.outDir = base::dataDir();
-        o.name = QStringLiteral("DEMO");
-        o.tasks = tareas;
-        o.force = true;
-        demodb::Generate(o);
-        data::resetBasesDeDatos();
-        data::resetSesion();
-        data::resetConfiguracion();
-        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
-        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
-        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
-        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-        auto w = std::make_unique<app::frmMain>();
-        w->Form_Load();
-        w->resize(1400, 900);
-        w->show();
-        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
-        QApplication::processEvents();
-        return w;
-    }
+    std::unique_ptr<app::frmMain> abreDemo(int tareas = 80) { return TareasFixture::abreDemo(tareas, QSize(1400, 900), true); }
     void TearDown() override {
         app::setConstructorListaTareas(nullptr);
         TareasFixture::TearDown();

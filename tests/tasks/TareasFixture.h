@@ -12,8 +12,12 @@
 #include "tasks/CargaTareas.h"
 #include "tasks/FrmCargaTareas.h"
 #include "tasks/Grabacion.h"
+#include "tasks/PaginaTareasLista.h"
 #include "tasks/PanelTareas.h"
+#include "tools/demodb/DemoGenerator.h"
 
+#include <QApplication>
+#include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,6 +41,7 @@ protected:
     }
     void TearDown() override {
         p.reset();
+        app::setConstructorListaTareas(nullptr);
         app::setConstructorPanelTareas(nullptr);
         app::setDialogoAcceso(nullptr);
         inhouse::ConsultaCodigos::setSelector(nullptr);
@@ -77,6 +82,32 @@ protected:
         tasks::Campo_Valida(m, QStringLiteral("LETRA"));
         m.setTexto(QStringLiteral("IdTarea"), tarea);
         tasks::Campo_Valida(m, QStringLiteral("IdTarea"));
+    }
+    // The main window started as ADMIN on a fresh demo company of `tareas` tasks (0: the
+    // generator's own count) dated `hoy` (invalid: the generator's day), shown at `tamano` on the
+    // "Tareas" page; `conLista` builds the page's list as the program does.
+    std::unique_ptr<app::frmMain> abreDemo(int tareas, QSize tamano, bool conLista, QDate hoy = QDate()) {
+        demodb::Options o;
+        o.outDir = base::dataDir();
+        o.name = QStringLiteral("DEMO");
+        if (tareas > 0) o.tasks = tareas;
+        if (hoy.isValid()) o.today = hoy;
+        o.force = true;
+        demodb::Generate(o);
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        if (conLista) app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
+        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
+        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
+        auto w = std::make_unique<app::frmMain>();
+        w->Form_Load();
+        w->resize(tamano);
+        w->show();
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        QApplication::processEvents();
+        return w;
     }
     // A new task for a new order typed as a person would: "Nuevo", the customer, the task, the
     // second technician and the state.

@@ -23,27 +23,7 @@ namespace {
 
 class VentanaDemo : public TareasFixture {
 protected:
-    std::unique_ptr<app::frmMain> abreDemo() {
-        demodb::Options o;
-        o.outDir = base::dataDir();
-        o.name = QStringLiteral("DEMO");
-        o.tasks = 60;
-        o.force = true;
-        demodb::Generate(o);
-        data::resetBasesDeDatos();
-        data::resetSesion();
-        data::resetConfiguracion();
-        app::setConstructorPanelTareas(&tasks::FrmCargaTareas::Construye);
-        app::setDialogoAcceso([](data::DatosDialogoAcceso& d) { d.Aceptar = false; });
-        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN;"));
-        auto w = std::make_unique<app::frmMain>();
-        w->Form_Load();
-        w->resize(1280, 860);
-        w->show();
-        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
-        QApplication::processEvents();
-        return w;
-    }
+    std::unique_ptr<app::frmMain> abreDemo() { return TareasFixture::abreDemo(60, QSize(1280, 860), false); }
     static void tecla(QWidget* destino, int key, Qt::KeyboardModifiers mod = Qt::NoModifier,
                       const QString& texto = QString()) {
         QKeyEvent pulsa(QEvent::KeyPress, key, mod, texto);
