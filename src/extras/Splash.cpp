@@ -177,7 +177,7 @@ void FrmSplashBCK::ActualizarDatos(const QString& Titulo, const QString& Estado,
 
 void FrmSplashBCK::Timer1_Timer() {
     if (PasoReloj == 0) PasoReloj = 1;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ImgReloj->setPixmap(QPixmap::fromImage(Iml1[PasoReloj - 1]));
     CuadroReloj = PasoReloj;
     PasoReloj = PasoReloj % 4 + 1;

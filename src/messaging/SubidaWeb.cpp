@@ -99,10 +99,10 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     else carpetaLink = QLatin1Char('/') + mes + QLatin1Char('/');
     carpetaWeb = QStringLiteral("DOC_ONLINE/") + codigo + carpetaLink;
 
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString comandos = QDir(trabajo.path()).filePath(QStringLiteral("ComandosI.txt"));
     crearArchivo(comandos, r.nombreSubido, true);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     TrabajoFtp t;
     t.Download = QStringLiteral("NO");
@@ -119,7 +119,7 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     bool falla = false;
     QString carpeta = trabajo.path() + QLatin1Char('/');
     EjecutarTransferenciaFTP(t, falla, carpeta);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     r.intentado = true;
     if (falla) {

@@ -94,7 +94,7 @@ void EditorGrilla::EditKeyCode(int codigoTecla) {
     case 13:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!i.isValid()) break;
         if (i.column() != kUltimaColumna) {
             // The generation grid has more columns than the ones Enter steps through; from its last
@@ -113,13 +113,13 @@ void EditorGrilla::EditKeyCode(int codigoTecla) {
     case 38:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (i.isValid() && i.row() > 0) mueve(i.row() - 1, i.column());
         break;
     case 40:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (i.isValid() && i.row() < ultima) mueve(i.row() + 1, 0);
         break;
     default: break;

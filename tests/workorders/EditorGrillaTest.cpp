@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,26 @@ TEST_F(EditorGrillaTest, EnterArribaAbajoYEscapeMuevenYConfirman) {
     EXPECT_FALSE(caja()->isVisible());
     EXPECT_EQ(celda(2, 2), "15/02/2027");
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+TEST_F(EditorGrillaTest, UnaTeclaEnColaNoCorreDentroDelEnter) {
+    // A key the operator typed right behind Enter waits for Enter to end: it lands on the cell Enter
+    // moved to, not on the one just confirmed.
+    en(1, 2);
+    tecla(f->MSFlexGrid1, Qt::Key_2, "2");
+    caja()->setText("20/02/2027");
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            f->windowHandle(), t, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    tecla(caja(), Qt::Key_Return);
+    EXPECT_FALSE(caja()->isVisible()) << "the queued key ran inside Enter";
+    EXPECT_EQ(celda(1, 2), "20/02/2027");
+    EXPECT_EQ(f->MSFlexGrid1->currentIndex(), f->Grilla()->index(1, 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(caja()->isVisible());
+    EXPECT_EQ(caja()->text(), "9");
+    EXPECT_EQ(f->MSFlexGrid1->currentIndex(), f->Grilla()->index(1, 3));
+    caja()->hide();
 }
 
 } // namespace

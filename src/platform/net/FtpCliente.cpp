@@ -248,7 +248,7 @@ void avisa(PedidoFtp& p, bool forzar = false) {
     p.reloj.restart();
     emit p.cliente->FileTransferProgress(p.cuenta, p.total);
     if (p.origen && p.cliente->OcultarMsg) emit p.cliente->ProgresoTexto(cFTP::MuestraMB(p.cuenta, p.total));
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Fills the buffer: reads until it is full or the file ends.
