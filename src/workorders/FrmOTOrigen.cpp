@@ -11,6 +11,7 @@
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -212,6 +213,10 @@ bool FrmOTOrigen::CampoValida(QLineEdit* campo) {
 }
 
 void FrmOTOrigen::cmdAceptar_Click() {
+    // A second F2 or click queued behind the first reaches the dialog after it was answered: it
+    // reads and marks nothing again.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     const QString origen = (txtFields[0]->text() + txtFields[1]->text() + txtFields[2]->text()).trimmed();
     QString mensaje;
     if (!AceptaOrigenOT(txtFields[3]->text(), origen, mensaje)) {

@@ -16,6 +16,7 @@
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 #include "ui/UbicarBusquedaCodigo.h"
 
 #include <QCheckBox>
@@ -478,6 +479,10 @@ void frmTareaAdd::TbarAcciones_AccionBarra(const QString& AccionDada) {
         Borrando = false;
         Modificando = false;
     } else if (Accion == QLatin1String("BORRAR")) {
+        // One deletion at a time, and none for a window already closed (a second press queued
+        // behind the first): it asks nothing and deletes nothing.
+        ui::AccionVentana accion(this);
+        if (!accion) return;
         if (base::MsgBox(QStringLiteral("Confirma la baja de la totalidad de los registros?"),
                          base::vb::YesNo | base::vb::Exclamation | base::vb::DefaultButton2,
                          QStringLiteral("Atención!")) != base::vb::Yes)
@@ -490,6 +495,10 @@ void frmTareaAdd::TbarAcciones_AccionBarra(const QString& AccionDada) {
         GrabaTarea();
         Borrando = false;
     } else if (Accion == QLatin1String("GRABAR")) {
+        // A second F2 queued behind the first reaches the window after the first stored the line
+        // and hid it: it stores nothing.
+        ui::AccionVentana accion(this);
+        if (!accion) return;
         Grabando = true;
         if (Datosvalidos()) GrabaTarea();
         Grabando = false;

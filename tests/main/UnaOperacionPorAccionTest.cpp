@@ -11,7 +11,9 @@
 #include "support/Instantanea.h"
 #include "workorders/FrmOTCronoAuto.h"
 #include "workorders/FrmOTCronograma.h"
+#include "workorders/FrmOTOrigen.h"
 #include "workorders/frmDescAdicional.h"
+#include "workorders/frmTareaAdd.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -135,6 +137,52 @@ const QList<Accion>& acciones() {
          },
          [](const Instantanea::Cambios& c) {
              EXPECT_EQ(c.cambiadas("V_MV_CPTETAREAS"), 1) << c.texto().toStdString();
+         }},
+        {"Tareas de la orden [F2] Grabar",
+         {"V_MV_CPTETAREAS"},
+         [](schema::TestDatabases& dbs) {
+             const QString ot = primeraOrden(dbs);
+             auto f = std::make_unique<frmTareaAdd>();
+             f->PonTexto("SUCURSAL", ot.left(4));
+             f->PonTexto("NUMERO", ot.mid(4, 8));
+             f->PonTexto("LETRA", ot.right(1));
+             f->PonTexto("IDCOMPLEMENTO", "0");
+             f->TxtFields_KeyDown(2, 13, 0);
+             f->PonTexto("IDTecnico", "1");
+             f->TxtFields_KeyDown(f->Indice("IDTecnico"), 13, 0);
+             f->PonTexto("IdTarea", "3");
+             f->TxtFields_KeyDown(f->Indice("IdTarea"), 13, 0);
+             f->PonTexto("TiempoEstimado", "01:30");
+             f->show();
+             return std::unique_ptr<QDialog>(std::move(f));
+         },
+         [](QDialog& d) { teclaEnCola(static_cast<frmTareaAdd&>(d).Campo("TiempoEstimado"), Qt::Key_F2); },
+         [](const Instantanea::Cambios& c) {
+             EXPECT_EQ(c.tablas(), QStringList{"V_MV_CPTETAREAS"}) << c.texto().toStdString();
+             EXPECT_EQ(c.insertadas("V_MV_CPTETAREAS"), 1) << c.texto().toStdString();
+         }},
+        {"Orden de Trabajo Origen [F2]",
+         {"V_MV_CRONOGRAMA"},
+         [](schema::TestDatabases& dbs) {
+             const QString ot = primeraOrden(dbs);
+             conCronograma(dbs, ot);
+             dbs.exec(dbs.company(), QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 0 WHERE IdComprobante = ?"), {ot});
+             auto f = std::make_unique<workorders::FrmOTOrigen>();
+             f->txtFields[0]->setText(ot.left(4));
+             f->txtFields[1]->setText(ot.mid(4, 8));
+             f->txtFields[2]->setText(ot.mid(12));
+             f->txtFields[3]->setText(dbs.scalar(dbs.company(), QStringLiteral("SELECT CUENTA FROM V_MV_CPTE WHERE "
+                                                                               "TC = 'OT' AND IDCOMPROBANTE = ?"),
+                                                 {ot})
+                                          .toString());
+             f->show();
+             return std::unique_ptr<QDialog>(std::move(f));
+         },
+         [](QDialog& d) { teclaEnCola(static_cast<workorders::FrmOTOrigen&>(d).txtFields[3], Qt::Key_F2); },
+         [](const Instantanea::Cambios& c) {
+             // The origin's schedule made principal.
+             EXPECT_EQ(c.tablas(), QStringList{"V_MV_CRONOGRAMA"}) << c.texto().toStdString();
+             EXPECT_EQ(c.cambiadas("V_MV_CRONOGRAMA"), 1) << c.texto().toStdString();
          }},
     };
     return lista;

@@ -67,7 +67,9 @@ TEST_F(OrigenTest, AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta) {
     EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = '000100000083X'").toInt(), 0);
     EXPECT_TRUE(dlg->questions().isEmpty());
 
-    // A short number typed without confirming is not padded, so it is not found.
+    // A short number typed without confirming is not padded, so it is not found (the dialog shown
+    // again: an answered one takes no press).
+    f.show();
     f.txtFields[1]->setText("80");
     f.cmdAceptar_Click();
     ASSERT_EQ(dlg->questions().size(), 1);
