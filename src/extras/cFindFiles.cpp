@@ -30,7 +30,10 @@ bool esPseudo(const QByteArray& tipo) {
     return pseudo.contains(tipo);
 }
 
-void cede() { QCoreApplication::processEvents(); }
+// Lets the window system paint during a long search; the operator's input waits for the search to
+// end (no window of the program runs a search with a button to press meanwhile; StopSearch stays
+// open to the caller's own code, e.g. a handler of GetFile).
+void cede() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // The entry itself (a link is not followed).
 bool lstatDe(const QString& ruta, struct stat& st) { return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0; }
