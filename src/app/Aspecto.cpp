@@ -1,4 +1,5 @@
 #include "app/Aspecto.h"
+#include "base/Cede.h"
 #include "base/Paths.h"
 #include "base/Runtime.h"
 #include "data/DB_Dll.h"
@@ -59,7 +60,7 @@ void AspectoFormulario(QWidget* ventana) {
     if (auto* barra = ventana->findChild<QWidget*>(QStringLiteral("TbarAcciones")))
         barra->setProperty("StyleBar", data::sesion().gEstiloBarras);
     // Painted in its new look; the operator's keys and clicks wait for the action that opened it.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
 }
 
 void ArmaBarraEstado(BarraEstado* barra, const QString& mensaje) {

@@ -1,4 +1,5 @@
 #include "calendar/OrdenesEnCalendario.h"
+#include "base/Cede.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/VbError.h"
@@ -119,7 +120,7 @@ ResultadoMigracion MigrarNotasDelDia() {
             muestraPrimerError();
         }
         // Painted as it goes; the operator's keys and clicks wait for the end of the pass.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        base::CedeAlSistema();
     }
     db().CierraRecordset(rs);
     base::MsgBox(QStringLiteral("Proceso finalizado"), base::vb::OKOnly);

@@ -1,4 +1,5 @@
 #include "controls/QzDbGridUDB.h"
+#include "base/Cede.h"
 
 #include "base/Paths.h"
 #include "base/Dialogs.h"
@@ -52,7 +53,7 @@ QString textoCelda(const QVariant& v) {
     }
 }
 
-void cede() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void cede() { base::CedeAlSistema(); }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

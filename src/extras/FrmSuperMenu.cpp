@@ -6,7 +6,9 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QEventLoop>
 #include <QPainter>
+#include <QPointer>
 
 namespace extras {
 
@@ -238,7 +240,16 @@ void FrmSuperMenu::Acept() {
 }
 
 void FrmSuperMenu::Esperar() {
-    while (isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The owner waits in a loop of its own that ends when the menu hides, and also when something
+    // deletes the menu meanwhile (the wait then touches nothing of it); a second wait on a menu
+    // already waited for returns at once.
+    if (m_espera || !isVisible()) return;
+    const QPointer<FrmSuperMenu> vivo(this);
+    QEventLoop bucle;
+    m_espera = &bucle;
+    connect(this, &QObject::destroyed, &bucle, &QEventLoop::quit);
+    bucle.exec();
+    if (vivo) m_espera = nullptr;
 }
 
 void FrmSuperMenu::Presiona(int, int y, Qt::MouseButton boton) {
@@ -339,6 +350,7 @@ void FrmSuperMenu::mouseReleaseEvent(QMouseEvent* e) {
 
 bool FrmSuperMenu::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) oculta();
+    if (e->type() == QEvent::Hide && m_espera) m_espera->quit();
     return QWidget::event(e);
 }
 

@@ -5,6 +5,7 @@
 // leaves the answer in its public fields. It works with the pop-up menu holder's protocol: the
 // owner shows it, waits until it hides (Esperar) and reads the answer.
 #include <QColor>
+#include <QEventLoop>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -33,7 +34,7 @@ public:
     void ShowPopMenu(int sMenuType, QWidget* hwndOwner, int x, int y);
     void SelectIndex(int New_Index);
     void Acept();
-    // Waits, processing events, until the pop-up hides.
+    // Waits, in an event loop of its own, until the pop-up hides (or is deleted).
     void Esperar();
 
     // ---- what tests and the paint read ----
@@ -75,6 +76,7 @@ private:
     QStringList m_textos;
     std::vector<int> m_puntos;
     QTimer Timer1;
+    QEventLoop* m_espera = nullptr; // the owner's wait, while it runs
 };
 
 } // namespace extras

@@ -1,4 +1,5 @@
 #include "extras/Splash.h"
+#include "base/Cede.h"
 
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/ModNotificacion.h"
@@ -177,7 +178,7 @@ void FrmSplashBCK::ActualizarDatos(const QString& Titulo, const QString& Estado,
 
 void FrmSplashBCK::Timer1_Timer() {
     if (PasoReloj == 0) PasoReloj = 1;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
     ImgReloj->setPixmap(QPixmap::fromImage(Iml1[PasoReloj - 1]));
     CuadroReloj = PasoReloj;
     PasoReloj = PasoReloj % 4 + 1;

@@ -1,4 +1,5 @@
 #include "extras/cFindFiles.h"
+#include "base/Cede.h"
 
 #include "base/Dialogs.h"
 #include "base/VbError.h"
@@ -33,7 +34,7 @@ bool esPseudo(const QByteArray& tipo) {
 // Lets the window system paint during a long search; the operator's input waits for the search to
 // end (no window of the program runs a search with a button to press meanwhile; StopSearch stays
 // open to the caller's own code, e.g. a handler of GetFile).
-void cede() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void cede() { base::CedeAlSistema(); }
 
 // The entry itself (a link is not followed).
 bool lstatDe(const QString& ruta, struct stat& st) { return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0; }

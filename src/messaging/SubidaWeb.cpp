@@ -1,4 +1,5 @@
 #include "messaging/SubidaWeb.h"
+#include "base/Cede.h"
 #include "base/ArchivoSeguro.h"
 
 #include "base/Dialogs.h"
@@ -99,10 +100,10 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     else carpetaLink = QLatin1Char('/') + mes + QLatin1Char('/');
     carpetaWeb = QStringLiteral("DOC_ONLINE/") + codigo + carpetaLink;
 
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
     const QString comandos = QDir(trabajo.path()).filePath(QStringLiteral("ComandosI.txt"));
     crearArchivo(comandos, r.nombreSubido, true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
 
     TrabajoFtp t;
     t.Download = QStringLiteral("NO");
@@ -119,7 +120,7 @@ ResultadoSubida uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nombre
     bool falla = false;
     QString carpeta = trabajo.path() + QLatin1Char('/');
     EjecutarTransferenciaFTP(t, falla, carpeta);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
 
     r.intentado = true;
     if (falla) {

@@ -1,4 +1,5 @@
 #include "messaging/TransferenciaFtp.h"
+#include "base/Cede.h"
 
 #include "base/Dialogs.h"
 #include "base/Paths.h"
@@ -209,7 +210,7 @@ void EjecutarTransferenciaFTP(const TrabajoFtp& trabajo, bool& falla, QString& c
                 notificacion->Textos(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo Información"),
                                      QStringLiteral("Subiendo ") + nombre);
                 muestra();
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                base::CedeAlSistema();
                 QString origen = rutaLocal(nombre), remoto = nombre;
                 if (!ftp.FTPUploadFile(origen, remoto)) {
                     notificacion->Textos(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
@@ -223,7 +224,7 @@ void EjecutarTransferenciaFTP(const TrabajoFtp& trabajo, bool& falla, QString& c
                     if (!ok) todo = false;
                     muestra();
                 }
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                base::CedeAlSistema();
             }
             falla = !todo || archivos.isEmpty();
         } else if (archivo.compare(QLatin1String("ComandosI.txt"), Qt::CaseInsensitive) == 0) {
@@ -252,7 +253,7 @@ void EjecutarTransferenciaFTP(const TrabajoFtp& trabajo, bool& falla, QString& c
                     const QString titulo = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
                     notificacion->Textos(caption, titulo, QStringLiteral("Subiendo ") + linea);
                     muestra();
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    base::CedeAlSistema();
                     QString origen = rutaLocal(linea), remoto = linea;
                     // A line names a file of the local folder: nothing outside it is read.
                     bool ok = nombrePlano(linea) && ftp.FTPUploadFile(origen, remoto);
@@ -268,7 +269,7 @@ void EjecutarTransferenciaFTP(const TrabajoFtp& trabajo, bool& falla, QString& c
                         muestra();
                     }
                     if (ok) ++subidas;
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    base::CedeAlSistema();
                 }
                 falla = pedidas == 0 || subidas < pedidas;
             }

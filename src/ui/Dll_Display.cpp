@@ -1,4 +1,5 @@
 #include "ui/Dll_Display.h"
+#include "base/Cede.h"
 #include "ui/AccionVentana.h"
 #include "ui/Geometria.h"
 #include "base/Unica.h"
@@ -180,9 +181,13 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
     // The sign paints and takes its "Cancelar"; nothing else the operator does runs inside the
     // operation that shows it.
+    // Nor does a timer of the program's: it fires once the operation has ended.
     SoloCartel filtro(v, m_porCerrar);
     QCoreApplication::instance()->installEventFilter(&filtro);
-    QCoreApplication::processEvents();
+    {
+        const base::RetieneRelojes relojes;
+        QCoreApplication::processEvents();
+    }
     QCoreApplication::instance()->removeEventFilter(&filtro);
 }
 

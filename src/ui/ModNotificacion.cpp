@@ -1,4 +1,5 @@
 #include "ui/ModNotificacion.h"
+#include "base/Cede.h"
 #include "ui/Geometria.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
         for (int i = 0; i <= 1000 && f; ++i) {
             if (t.height < 520) break;
             // The slide paints; the operator's input waits for the operation that shows it.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            base::CedeAlSistema();
             if (!f) return;
             t.height -= Paso;
             if (!arriba) t.top += Paso;
@@ -124,7 +125,7 @@ void MostrarNotificacion(QWidget* Formulario, int Cerrando, int Opacidad, int Pa
     Formulario->show();
     for (int i = 0; i <= 1000 && f; ++i) {
         if (t.height > 1515) break;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        base::CedeAlSistema();
         if (!f) return;
         t.height += Paso;
         if (!arriba) t.top -= Paso;

@@ -1,4 +1,5 @@
 #include "vouchers/FrmConsComprobantes.h"
+#include "base/Cede.h"
 
 #include "base/Dialogs.h"
 #include "base/Reentrada.h"
@@ -428,7 +429,7 @@ void FrmConsComprobantes::ConsultaCptes() {
             // The list paints while it fills, a batch of rows at a time.
             m_modelo->agrega(lote);
             // Painted, but the operator's keys and clicks wait for the end of the load.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            base::CedeAlSistema();
         }
     }
     m_modelo->agrega(lote);

@@ -1,4 +1,5 @@
 #include "workorders/EditorGrilla.h"
+#include "base/Cede.h"
 
 #include "base/Dialogs.h"
 #include "platform/inhouse/CamposFormulario.h"
@@ -94,7 +95,7 @@ void EditorGrilla::EditKeyCode(int codigoTecla) {
     case 13:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        base::CedeAlSistema();
         if (!i.isValid()) break;
         if (i.column() != kUltimaColumna) {
             // The generation grid has more columns than the ones Enter steps through; from its last
@@ -113,13 +114,13 @@ void EditorGrilla::EditKeyCode(int codigoTecla) {
     case 38:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        base::CedeAlSistema();
         if (i.isValid() && i.row() > 0) mueve(i.row() - 1, i.column());
         break;
     case 40:
         m_grilla->setFocus();
         Confirma();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        base::CedeAlSistema();
         if (i.isValid() && i.row() < ultima) mueve(i.row() + 1, 0);
         break;
     default: break;

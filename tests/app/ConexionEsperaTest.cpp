@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -29,13 +30,21 @@ TEST_F(ConexionEspera, WaitEndsDoneCancelledOrTimedOut) {
     EXPECT_EQ(app::EsperaConCartel([] { QThread::msleep(100); }, "t", "a", "b", 5), app::FinEspera::Hecho);
     EXPECT_FALSE(ui::gCartel().Ventana()) << "a sign that was closed is closed again";
 
-    // The operator presses Cancel on the sign while the work goes on.
-    QTimer::singleShot(300, [] {
-        if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar()->click();
+    // The operator presses Cancel on the sign while the work goes on: the press reaches the
+    // program from outside it, as the window system's does (a timer of the program's own is held
+    // while the sign shows).
+    std::thread operador([] {
+        QThread::msleep(300);
+        QMetaObject::invokeMethod(
+            qApp, [] {
+                if (auto* v = ui::gCartel().Ventana()) v->CmdDisplayCancelar()->click();
+            },
+            Qt::QueuedConnection);
     });
     reloj.restart();
     EXPECT_EQ(app::EsperaConCartel([] { QThread::msleep(4000); }, "t", "a", "b", 30), app::FinEspera::Cancelado);
     EXPECT_LT(reloj.elapsed(), 2500);
+    operador.join();
 
     // A sign already open stays open, without the Cancel button, once the wait ends.
     ui::gCartel().CartelInicio(QStringLiteral("Iniciando"), false);

@@ -2,6 +2,8 @@
 #include "extras/FrmSuperMenu.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using extras::FrmSuperMenu;
@@ -84,4 +86,29 @@ TEST(SuperMenu, FontSizeAndTableKinds) {
             m.grab().save(QDir(carpeta).filePath(QStringLiteral("supermenu-%1.png").arg(tipo)));
         }
     }
+}
+
+// The owner's wait ends when the choice hides the menu, and also when something deletes the menu
+// during the wait (a timer, the owner's window closed): the wait touches nothing of it then. A
+// second wait on a menu already waited for returns at once.
+TEST(SuperMenu, TheWaitEndsOnTheChoiceAndSurvivesTheMenusDeletion) {
+    QWidget duenio;
+    FrmSuperMenu m;
+    m.ShowPopMenu(FrmSuperMenu::Tamano, &duenio, 0, 0);
+    int esperasDentro = 0;
+    QTimer::singleShot(0, &m, [&] {
+        m.Esperar(); // a second wait inside the first
+        ++esperasDentro;
+        m.Suelta(5, 5, Qt::LeftButton);
+    });
+    m.Esperar();
+    EXPECT_EQ(esperasDentro, 1);
+    EXPECT_FALSE(m.isVisible());
+
+    auto* borrado = new FrmSuperMenu;
+    borrado->ShowPopMenu(FrmSuperMenu::Tamano, &duenio, 0, 0);
+    QPointer<FrmSuperMenu> vivo(borrado);
+    QTimer::singleShot(0, &duenio, [borrado] { delete borrado; });
+    borrado->Esperar();
+    EXPECT_TRUE(vivo.isNull());
 }

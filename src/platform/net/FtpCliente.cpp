@@ -1,4 +1,5 @@
 #include "platform/net/FtpCliente.h"
+#include "base/Cede.h"
 #include "base/ArchivoSeguro.h"
 
 #include "base/Reentrada.h"
@@ -248,7 +249,7 @@ void avisa(PedidoFtp& p, bool forzar = false) {
     p.reloj.restart();
     emit p.cliente->FileTransferProgress(p.cuenta, p.total);
     if (p.origen && p.cliente->OcultarMsg) emit p.cliente->ProgresoTexto(cFTP::MuestraMB(p.cuenta, p.total));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    base::CedeAlSistema();
 }
 
 // Fills the buffer: reads until it is full or the file ends.
