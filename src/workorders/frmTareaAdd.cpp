@@ -582,13 +582,26 @@ void frmTareaAdd::GrabaTarea() {
                 aviso(rechazo);
                 return;
             }
+            // The line takes the order's next sequence, claimed under the lock held above, and the
+            // date the window validated as its planned start: the task lists select lines by that
+            // date and a line's state movements by its sequence.
+            auto ultima = ordenes::Lee(QStringLiteral("SELECT MAX(SECUENCIA) AS ULTIMA FROM V_MV_CPTETAREAS WITH (UPDLOCK, "
+                                                      "HOLDLOCK) WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ?"),
+                                       {ot});
+            const qint64 secuencia =
+                (ultima && !ultima->Eof()
+                     ? qint64(base::Val(u().ValorCampo(ultima->Fields().Item(QStringLiteral("ULTIMA")).Value())))
+                     : 0) +
+                1;
+            const QVariant fecha = QVariant(QDateTime(base::CDate(Texto("FECHA").trimmed()).date(), QTime(0, 0)));
             // The time typed as "HH:MM" is stored as minutes, the unit the finishing copies.
             ordenes::Ejecuta(
-                QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
-                               "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO) VALUES (?,?,?,?,?,?,?,?,?)"),
+                QStringLiteral(
+                    "INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
+                    "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO,FECHAESTINICIO,SECUENCIA) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
                 {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4), textoONulo(Texto("Descripcion")),
                  minutosDe(Texto("TiempoEstimado")), textoONulo(Texto("Observaciones")),
-                 u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema});
+                 u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema, fecha, secuencia});
         }
         tx.commit();
     } catch (const ordenes::FalloSql& e) {
@@ -652,6 +665,9 @@ bool frmTareaAdd::eventFilter(QObject* o, QEvent* e) {
             int c = k->text().at(0).unicode();
             inhouse::gCampos().FiltraTecla(w, c);
             if (c == 0) return true;
+            // "01" becomes "01:00" with the minutes selected: the ":" typed next is already there.
+            if (c == ':' && igual(dataField(w), "TiempoEstimado") && inhouse::CamposFormulario::SobraSeparadorHora(w))
+                return true;
         }
         break;
     }

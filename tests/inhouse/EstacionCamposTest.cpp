@@ -92,17 +92,27 @@ TEST(CamposFormulario, IndiceCampoFindsTheBoundElementIgnoringCase) {
 }
 
 TEST(CamposFormulario, FiltraTeclaByTag) {
-    QLineEdit fecha, hora, libre;
+    QLineEdit fecha, hora, libre, horaCompleta, horaElegida;
     fecha.setProperty("Tag", "Fecha");
     hora.setProperty("Tag", "FMTHORA");
+    // A time box takes one ":": typed over "08:00" with the minutes selected it is dropped; typed
+    // over a selection that holds the colon it replaces it.
+    for (QLineEdit* e : {&horaCompleta, &horaElegida}) {
+        e->setProperty("Tag", "FMTHORA");
+        e->setText("08:00");
+    }
+    horaCompleta.setSelection(3, 2);
+    horaElegida.setSelection(2, 3);
     struct Case {
         QLineEdit* field;
         int key;
         int want;
     };
     const Case cases[] = {
-        {&fecha, '5', '5'}, {&fecha, '/', '/'}, {&fecha, '-', '/'}, {&fecha, '.', '/'}, {&fecha, 'a', 0},
-        {&fecha, 8, 8},     {&hora, '.', ':'},  {&hora, ':', ':'},  {&hora, 'x', 0},    {&libre, 'x', 'x'},
+        {&fecha, '5', '5'},        {&fecha, '/', '/'},       {&fecha, '-', '/'},      {&fecha, '.', '/'},
+        {&fecha, 'a', 0},          {&fecha, 8, 8},           {&hora, '.', ':'},       {&hora, ':', ':'},
+        {&hora, 'x', 0},           {&libre, 'x', 'x'},       {&horaCompleta, ':', 0}, {&horaCompleta, '.', 0},
+        {&horaCompleta, '3', '3'}, {&horaElegida, ':', ':'},
     };
     for (const auto& c : cases) {
         int k = c.key;

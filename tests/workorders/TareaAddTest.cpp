@@ -67,10 +67,12 @@ TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
     EXPECT_EQ(
         valor("SELECT TC || '|' || IDCOMPROBANTE || '|' || IDCOMPLEMENTO || '|' || IDTAREA || '|' || DESCRIPCION || '|' || "
               "HORAS || '|' || DESCRIPCIONADICIONAL || '|' || IDTECNICO || '|' || USUARIO || '|' || "
-              "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?",
+              "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA || '|' || FECHAESTINICIO FROM V_MV_CPTETAREAS WHERE "
+              "IDCOMPROBANTE = ?",
               {OT})
             .toString(),
-        "OT|" + OT + "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|0");
+        "OT|" + OT +
+            "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|1|2031-07-14 00:00:00");
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
     EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "'"), 0);
@@ -212,6 +214,60 @@ TEST_F(TareaAdd, TiempoEstimadoCompletaLosMinutosYCancelarVacia) {
     EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
     EXPECT_FALSE(f.Campo("IDTecnico")->isEnabled());
     EXPECT_FALSE(f.TbarAcciones->Estado(2));
+}
+
+// Times typed key by key read as typed: two digits become "hh:00" with the minutes selected, and
+// the colon the operator types next is the one already there ("01:00" stayed "01::0" and was
+// refused). Each line is stored with the date the window validated and the order's next sequence,
+// claimed when it is stored: another workstation's line added while the window is open keeps its
+// own.
+TEST_F(TareaAdd, TiemposTipeadosYLineasConFechaYSecuencia) {
+    orden(OT);
+    tarea(OT, "   1", 60, QString(), 3);
+    const struct {
+        const char* tipeado;
+        const char* muestra;
+        int minutos;
+    } casos[] = {
+        {"01:00", "01:00", 60}, {"0530", "05:30", 330}, {"1:30", "1:30", 90}, {"12:05", "12:05", 725}, {"08", "08:00", 480},
+    };
+    int secuencia = 3;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipeado);
+        dlg->clear();
+        frmTareaAdd f;
+        abre(f);
+        f.PonTexto("FECHA", "20/03/2026");
+        f.PonTexto("IDTecnico", "1");
+        f.PonTexto("IdTarea", "3");
+        f.TxtFields_KeyDown(f.Indice("IdTarea"), 13, 0);
+        f.show();
+        QWidget* t = f.Campo("TiempoEstimado");
+        t->setFocus();
+        for (QChar ch : QString::fromLatin1(c.tipeado)) {
+            const int tecla = ch == u':' ? int(Qt::Key_Colon) : Qt::Key_0 + (ch.unicode() - '0');
+            QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::NoModifier, QString(ch));
+            QKeyEvent suelta(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(t, &pulsa);
+            QApplication::sendEvent(t, &suelta);
+        }
+        EXPECT_EQ(f.Texto("TiempoEstimado"), QString::fromLatin1(c.muestra));
+        if (c.minutos == 60) {
+            // Another workstation adds a line to the order meanwhile.
+            tarea(OT, "   2", 30, QString(), ++secuencia);
+        }
+        f.TbarAcciones_AccionBarra("GRABAR");
+        ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
+        ++secuencia;
+        EXPECT_EQ(valor("SELECT HORAS || '|' || FECHAESTINICIO FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ? AND "
+                        "SECUENCIA = ? AND IDTAREA = '   3'",
+                        {OT, secuencia})
+                      .toString(),
+                  QStringLiteral("%1|2026-03-20 00:00:00").arg(c.minutos));
+    }
+    EXPECT_EQ(lineas(), 2 + qint64(std::size(casos)));
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT SECUENCIA) FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ?", {OT}).toLongLong(),
+              lineas());
 }
 
 } // namespace tareaadd

@@ -51,7 +51,16 @@ void CamposFormulario::FiltraTecla(const QWidget* control, int& codigoTecla) con
     } else if (tag.compare(QLatin1String("FMTHORA"), Qt::CaseInsensitive) == 0) {
         if (codigoTecla == '.') codigoTecla = ':';
         else if (!digit && codigoTecla != ':') codigoTecla = 0;
+        if (codigoTecla == ':' && SobraSeparadorHora(control)) codigoTecla = 0;
     }
+}
+
+bool CamposFormulario::SobraSeparadorHora(const QWidget* control) {
+    const auto* e = qobject_cast<const QLineEdit*>(control);
+    if (!e) return false;
+    QString resto = e->text();
+    if (e->hasSelectedText()) resto.remove(e->selectionStart(), e->selectedText().size());
+    return resto.contains(QLatin1Char(':'));
 }
 
 void CamposFormulario::LimpiaCampos(QWidget* ventana, const QString& nombreMatriz) const {

@@ -44,6 +44,9 @@ public:
     // ("." becomes ":"); any other tag, or none, lets every character through. Control characters
     // (backspace and the like) always pass.
     void FiltraTecla(const QWidget* control, int& codigoTecla) const;
+    // A time box takes one ":" only: true when the box already holds one outside its selection, so a
+    // ":" typed over a completed "08:00" (minutes selected) is not stored as a second one.
+    static bool SobraSeparadorHora(const QWidget* control);
     // Empties the entry fields of the window that belong to the named control array (without regard
     // to case); with no name, those of every control array.
     void LimpiaCampos(QWidget* ventana, const QString& nombreMatriz = QString()) const;
