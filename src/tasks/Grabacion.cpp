@@ -790,7 +790,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     // that nothing was saved.
     if (!ocupada) {
         try {
-            ActualizaImportesOT(orden);
+            ActualizaImportesOT(orden, descripcion);
         } catch (const base::VbError& e) {
             error(e.Description());
         }
@@ -804,7 +804,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     return r;
 }
 
-bool ActualizaImportesOT(const QString& orden) {
+bool ActualizaImportesOT(const QString& orden, const QString& descripcion) {
     auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc IN (?, ?) and idcomprobante = ?"),
                   tipoOrden() + QVariantList{orden});
     if (!HayFila(rs)) return false;
@@ -816,11 +816,19 @@ bool ActualizaImportesOT(const QString& orden) {
         if (!base::IsNullOrEmpty(v) && base::IsNumeric(v)) suma += base::CDbl(v);
         ultima = texto(*rs, "Descripcion");
     }
+    if (!descripcion.trimmed().isEmpty()) ultima = descripcion;
     try {
         ado::Transaction t(db().Conexion());
-        ejecuta(QStringLiteral(
-                    "UPDATE V_MV_CPTE SET comentarios = ?, IMPORTESERVICIOS = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                QVariantList{ultima, suma} + tipoOrden() + QVariantList{orden});
+        ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTESERVICIOS = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                QVariantList{suma} + tipoOrden() + QVariantList{orden});
+        // Read again under the write's lock: another workstation may have written the text since.
+        auto actual = lee(QStringLiteral("SELECT COMENTARIOS FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
+                                         "IDCOMPROBANTE = ?"),
+                          tipoOrden() + QVariantList{orden});
+        if (HayFila(actual) && u().ValorCampo(valor(*actual, "COMENTARIOS")).trimmed().isEmpty() &&
+            !ultima.trimmed().isEmpty())
+            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET comentarios = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                    QVariantList{ultima} + tipoOrden() + QVariantList{orden});
         ejecuta(
             QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE_S_IVA = ISNULL(IMPORTESERVICIOS,0) + ISNULL(IMPORTEINSUMOS,0) + "
                            "ISNULL(IMPORTEOTROSCONCEPTOS,0) WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),

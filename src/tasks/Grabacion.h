@@ -111,8 +111,10 @@ bool EliminarTarea(PanelTareas& p);
 // V_MV_DIARIOS row). Nothing without a selected list row.
 void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada);
 
-// The order's amounts from its stored task rows, in one transaction.
-bool ActualizaImportesOT(const QString& orden);
+// The order's amounts from its stored task rows, in one transaction. The order's own text
+// (COMENTARIOS) is the operator's and stays; only an order without one takes the description given
+// (the task just saved), else that of a task row.
+bool ActualizaImportesOT(const QString& orden, const QString& descripcion = QString());
 // The order's calendar entries replaced by one at the task's date and start time (none for a
 // final state), in one transaction, when "OTAgendar" is "SI".
 void AgendaOT(PanelTareas& p, const QString& orden, const QString& descripcion, bool estadoFinal);

@@ -152,6 +152,19 @@ TEST(DemoData, WritesEveryAreaWithValidRows) {
     EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND (ABS(TOTAL - IMPORTE * "
                                      "CANTIDAD) > 0.01 OR ABS(IMPORTE - IMPORTE_S_IVA * 1.21) > 0.01)")),
               0);
+    // an order's amounts are those a task save recomputes from its lines: each line's amount
+    // without VAT once, plus the supplies and other concepts, and the VAT at the order's rate (the
+    // placeholder order of tasks not yet given one is no order of its own)
+    EXPECT_EQ(
+        d.count(QStringLiteral(
+            "SELECT COUNT(*) FROM V_MV_CPTE C WHERE C.TC = 'OT' AND C.IDCOMPROBANTE <> '999000000000X' AND EXISTS (SELECT 1 FROM V_MV_CPTETAREAS T WHERE "
+            "T.TC = C.TC AND T.IDCOMPROBANTE = C.IDCOMPROBANTE) AND (ABS(C.IMPORTESERVICIOS - (SELECT "
+            "SUM(T.VALORHORA_S_IVA) FROM V_MV_CPTETAREAS T WHERE T.TC = C.TC AND T.IDCOMPROBANTE = "
+            "C.IDCOMPROBANTE)) > 0.005 OR ABS(C.IMPORTE_S_IVA - C.IMPORTESERVICIOS - IFNULL(C.IMPORTEINSUMOS, 0) - "
+            "IFNULL(C.IMPORTEOTROSCONCEPTOS, 0)) > 0.005 OR ABS(C.IMPORTEIVA - C.IMPORTE_S_IVA * C.ALICIVA / 100.0) "
+            "> 0.005 OR ABS(C.IMPORTE - C.IMPORTE_S_IVA - C.IMPORTEIVA) > 0.005 OR ABS(C.NETOGRAVADO - "
+            "C.IMPORTE_S_IVA) > 0.005)")),
+        0);
     // the numbering book continues after the last order written
     EXPECT_EQ(
         d.count(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'OT'")),

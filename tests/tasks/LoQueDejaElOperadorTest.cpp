@@ -39,8 +39,8 @@ protected:
         return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
                                                   QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")});
     }
-    // "Insertar Tareas" on order 1: one more line of task 1, as the window stores it (no sequence,
-    // no movement of its own).
+    // "Insertar Tareas" on order 1: one more line of task 1 for 10/03/2026, as the window stores it
+    // (the order's next sequence, no movement of its own).
     qint64 insertaLineaTarea1() {
         frmTareaAdd f;
         f.PonTexto(QStringLiteral("SUCURSAL"), kOrden.left(4));
@@ -48,6 +48,7 @@ protected:
         f.PonTexto(QStringLiteral("LETRA"), kOrden.right(1));
         f.PonTexto(QStringLiteral("IDCOMPLEMENTO"), QStringLiteral("0"));
         f.TxtFields_KeyDown(2, 13, 0);
+        f.PonTexto(QStringLiteral("FECHA"), QStringLiteral("10/03/2026"));
         f.PonTexto(QStringLiteral("IDTecnico"), QStringLiteral("1"));
         f.TxtFields_KeyDown(f.Indice(QStringLiteral("IDTecnico")), 13, 0);
         f.PonTexto(QStringLiteral("IdTarea"), QStringLiteral("1"));
@@ -67,6 +68,28 @@ protected:
         const int fila = tasks::FilaDeTarea(&m, id, TipoFila::Tarea);
         ASSERT_GE(fila, 0);
         m.setMarcada(fila, true);
+    }
+    // Whether the pending list of that period holds the planned line.
+    bool listada(qint64 id, const QString& desde, const QString& hasta) {
+        tasks::FiltroTareas f;
+        f.Opcion = tasks::VT_Pendientes;
+        f.FechaDesde = desde;
+        f.FechaHasta = hasta;
+        for (const auto& fila : tasks::CargaTareas(f, QDateTime(QDate(2026, 3, 10), QTime(9, 0))).filas)
+            if (fila.tipo == TipoFila::Tarea && fila.id == QString::number(id)) return true;
+        return false;
+    }
+    // Line `id` loaded in the panel, its description changed and saved with F2.
+    void grabaDescripcion(const QString& id, const QString& descripcion) {
+        ASSERT_TRUE(tasks::CargaFilaLista(*p, id, TipoFila::Tarea));
+        p->setTexto(QStringLiteral("Descripcion"), descripcion);
+        dlg->clear();
+        ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+        bool fallo = true;
+        ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    }
+    QString comentarios() {
+        return valor(QStringLiteral("SELECT COMENTARIOS FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrden}).toString();
     }
 };
 
@@ -202,6 +225,50 @@ TEST_F(LoQueDejaElOperador, ANewCustomerFromThePanelReachesTheOrder) {
     nuevaTareaDeLaOrden1(*p);
     EXPECT_FALSE(tasks::TomaClienteNuevo(*p, QStringLiteral("1120100099")));
     EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100001");
+}
+
+// A line added with "Insertar" is stored with the date the window validated and the order's next
+// sequence: the pending list of that day shows it, and "Todo" too; another day's does not.
+TEST_F(LoQueDejaElOperador, ALineAddedToAnOrderShowsInTheListOfItsDate) {
+    const qint64 nueva = insertaLineaTarea1();
+    EXPECT_EQ(valor(QStringLiteral("SELECT SECUENCIA || '|' || FECHAESTINICIO FROM V_MV_CPTETAREAS WHERE ID = ?"), {nueva})
+                  .toString(),
+              "3|2026-03-10 00:00:00");
+    EXPECT_TRUE(listada(nueva, QStringLiteral("10/03/2026"), QStringLiteral("10/03/2026")));
+    EXPECT_TRUE(listada(nueva, QStringLiteral("01/01/1980"), QStringLiteral("31/12/2220")));
+    EXPECT_FALSE(listada(nueva, QStringLiteral("11/03/2026"), QStringLiteral("11/03/2026")));
+}
+
+// The order's own text is the operator's: a save of one of its lines recomputes the amounts and
+// keeps the text; an order without one takes the description of the line just saved, unless
+// another workstation wrote a text between the load and the save.
+TEST_F(LoQueDejaElOperador, ATaskSaveKeepsTheOrdersOwnText) {
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET COMENTARIOS = 'No enciende; posible falla de placa.', ALICIVA = 21, "
+                          "IMPORTEINSUMOS = 0, IMPORTEOTROSCONCEPTOS = 0 WHERE IDCOMPROBANTE = ?"),
+           {kOrden});
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET VALORHORA_S_IVA = 5000 * ID WHERE IDCOMPROBANTE = ?"), {kOrden});
+    ASSERT_NO_FATAL_FAILURE(grabaDescripcion(QStringLiteral("2"), QStringLiteral("MANTENIMIENTO - revisar drenaje")));
+    EXPECT_EQ(comentarios(), "No enciende; posible falla de placa.");
+    EXPECT_EQ(valor(QStringLiteral("SELECT IMPORTESERVICIOS || '|' || IMPORTE_S_IVA || '|' || IMPORTEIVA || '|' || "
+                                   "IMPORTE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"),
+                    {kOrden})
+                  .toString(),
+              "15000|15000|3150|18150");
+
+    // No text: the line just saved gives it, whichever line the order's rows list last.
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET COMENTARIOS = NULL WHERE IDCOMPROBANTE = ?"), {kOrden});
+    ASSERT_NO_FATAL_FAILURE(grabaDescripcion(QStringLiteral("1"), QStringLiteral("DIAGNOSTICO DEL EQUIPO")));
+    EXPECT_EQ(comentarios(), "DIAGNOSTICO DEL EQUIPO");
+
+    // Another workstation writes the order's text after this one loaded a line.
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET COMENTARIOS = '' WHERE IDCOMPROBANTE = ?"), {kOrden});
+    ASSERT_TRUE(tasks::CargaFilaLista(*p, QStringLiteral("2"), TipoFila::Tarea));
+    p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("OTRA DESCRIPCION"));
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET COMENTARIOS = 'Pide turno por la tarde' WHERE IDCOMPROBANTE = ?"), {kOrden});
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    bool fallo = true;
+    ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(comentarios(), "Pide turno por la tarde");
 }
 
 } // namespace

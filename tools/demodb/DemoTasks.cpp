@@ -111,6 +111,9 @@ void Generator::makeOrdersAndTasks() {
         const QString fault = QString::fromUtf8(m_rng.pick(faultNotes()));
 
         double net = 0;
+        // What the order's amounts are made of once a task of it is saved: each line's amount
+        // without VAT counted once, plus the supplies.
+        double services = 0;
         bool allFinal = true, anyCancelled = false;
         QDateTime lastEnd;
         QDate day = firstStart;
@@ -128,6 +131,7 @@ void Generator::makeOrdersAndTasks() {
             const QString taskTech = s == 1 ? tech : code4(m_rng.between(1, 6));
             const double total = round2(t.rate * minutes / 60.0);
             net += total;
+            services += round2(t.rate / 1.21);
             allFinal = allFinal && final;
             anyCancelled = anyCancelled || state == 6;
             if (final && (!lastEnd.isValid() || realEnd > lastEnd)) lastEnd = realEnd;
@@ -201,6 +205,9 @@ void Generator::makeOrdersAndTasks() {
             }
         }
         net += supplies;
+        // The order's amounts agree with its lines as a task save recomputes them (the VAT at 21%).
+        const double orderNet = round2(services) + round2(supplies);
+        const double orderVat = orderNet * 21 / 100.0;
         const bool cancelled = anyCancelled && allFinal && m_rng.chance(50);
         const bool finished = allFinal && !cancelled;
         order.add({id,
@@ -215,7 +222,7 @@ void Generator::makeOrdersAndTasks() {
                    unitPtr ? QVariant(unitPtr->code) : QVariant(),
                    unitPtr ? QVariant(unitPtr->plate) : QVariant(),
                    unitPtr ? QVariant(unitPtr->model) : QVariant(),
-                   round2(net * 1.21),
+                   orderNet + orderVat,
                    tech,
                    c.seller,
                    iso(dt(firstStart, QTime(8, 0))),
@@ -226,11 +233,11 @@ void Generator::makeOrdersAndTasks() {
                    user(),
                    c.phone,
                    c.vat,
-                   round2(net - supplies),
+                   round2(services),
                    round2(supplies),
-                   round2(net),
-                   round2(net * 0.21),
-                   round2(net),
+                   orderNet,
+                   orderVat,
+                   orderNet,
                    unitCode,
                    c.cuit,
                    iso(dt(orderDate, QTime(9, 0))),
