@@ -436,8 +436,11 @@ void frmMain::InicializaPrincipal() {
             QString aux;
             const QString valor = ModGlobal::Cfg(QStringLiteral("FILTROFECHA_") + db().gUsuario, aux);
             const int arroba = valor.indexOf(QLatin1Char('@'));
-            const QString desde = arroba < 0 ? QString() : valor.left(arroba);
-            const QString hasta = arroba < 0 ? valor : valor.mid(arroba + 1);
+            QString desde = arroba < 0 ? QString() : valor.left(arroba);
+            QString hasta = arroba < 0 ? valor : valor.mid(arroba + 1);
+            // "Fecha" is today's day: kept with the day it was closed on, the page would list
+            // yesterday's tasks under it. It comes back as today.
+            if (aux.trimmed().compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) desde = hasta = QString();
             m_tareas.FhOcx1->CargarPeriodo(aux, desde, hasta);
         },
         [&] {

@@ -108,6 +108,11 @@ FhOcx::FhOcx(QWidget* parent) : QWidget(parent) {
     m_Label2->move(twipsAPixeles(QPoint(3045, 70)));
     m_Label2->hide(); // the "to" box covers it, as designed; its place is kept for the layout
     m_txtFechas[1]->raise();
+    // The range is its host's to keep (the task page stores it per user and loads it at start):
+    // restored as window settings after that, the boxes would show dates the host does not read.
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_CmbComboFH), static_cast<QWidget*>(m_txtFechas[0]), static_cast<QWidget*>(m_txtFechas[1])})
+        w->setProperty("GuardaConfig", false);
 
     // Initialisation: the nine periods, "Fecha" chosen, then both boxes emptied.
     for (const char* p : kPeriodos) m_CmbComboFH->addItem(QString::fromUtf8(p));
