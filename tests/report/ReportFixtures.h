@@ -31,13 +31,13 @@ inline inhouse::report::MemoryDataProvider workOrderData() {
     inhouse::report::MemoryDataProvider data;
     RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE", "DOMICILIO", "LOCALIDAD",
                       "TELEFONO", "SOLICITANTE", "MATRICULA", "MODELO", "SERIE", "IDTECNICO", "FECHAESTFIN", "COMENTARIOS",
-                      "IMPORTE"});
+                      "IMPORTE", "ALICIVA"});
     header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 14), QTime(9, 30)), QStringLiteral("C0042"),
                    QStringLiteral("Transportes D'Angelo S.R.L."), QStringLiteral("Av. San Martín 1234"),
                    QStringLiteral("Rosario"), QStringLiteral("0341-4567890"), QStringLiteral("Jorge Pérez"),
                    QStringLiteral("AB123CD"), QStringLiteral("Iveco Daily 70C"), QStringLiteral("ZCFC70A"),
                    QStringLiteral("  12"), QDateTime(QDate(2025, 3, 18), QTime(0, 0)),
-                   QStringLiteral("Service de 60.000 km y ruido en tren delantero"), 96195.5});
+                   QStringLiteral("Service de 60.000 km y ruido en tren delantero"), 96195.5, 21});
     data.setTable(QStringLiteral("V_MV_CPTE"), header);
 
     RowSource lines({"ID",         "USUARIO",     "TC",          "IDCOMPROBANTE",   "IDCOMPLEMENTO", "TIPO",     "SECCION",

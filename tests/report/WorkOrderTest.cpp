@@ -50,7 +50,7 @@ TEST(WorkOrderReport, PdfHoldsHeaderLinesAndTotalsInOrder) {
                                  QStringLiteral("Service de 60.000 km"),
                                  QStringLiteral("SERVICIOS REALIZADOS"),
                                  QStringLiteral("Cambio de aceite y filtros"),
-                                 QStringLiteral("27.000,00"),
+                                 QStringLiteral("18.000,00"),
                                  QStringLiteral("Alineación y balanceo"),
                                  QStringLiteral("Se verificó el tren delantero"),
                                  QStringLiteral("REPUESTOS"),
@@ -62,7 +62,7 @@ TEST(WorkOrderReport, PdfHoldsHeaderLinesAndTotalsInOrder) {
                                  QStringLiteral("Garantía de 90 días"),
                                  QStringLiteral("NOVENTA Y SEIS MIL"),
                                  QStringLiteral("Servicios:"),
-                                 QStringLiteral("40.500,00"),
+                                 QStringLiteral("36.000,00"),
                                  QStringLiteral("TOTAL $"),
                                  QStringLiteral("96.195,50"),
                                  QStringLiteral("Firma del cliente"),
@@ -92,11 +92,11 @@ TEST(WorkOrderReport, PdfHoldsHeaderLinesAndTotalsInOrder) {
 TEST(WorkOrderReport, LongOrderBreaksPagesAndRepeatsTheHeader) {
     auto data = workOrderData();
     RowSource lines = RowSource({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "COLUMNA1", "COLUMNA2",
-                                 "COLUMNA3", "COLUMNA4", "COLUMNA5", "COLUMNA6"});
+                                 "COLUMNA3", "COLUMNA4", "COLUMNA5", "COLUMNA6", "COLUMNA7"});
     for (int i = 1; i <= 120; ++i)
         lines.addRow({i, kStation, QStringLiteral("OT"), kOrder, 0, QStringLiteral("TA"), QStringLiteral("T%1").arg(i),
                       QStringLiteral("Tarea número %1").arg(i), QStringLiteral(" "), QStringLiteral("01:00"),
-                      QStringLiteral("1000,00"), QStringLiteral("1000,00")});
+                      QStringLiteral("1000,00"), QStringLiteral("1210,00"), QStringLiteral("1000,00")});
     data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
     const ReportDefinition def = loadReport(QStringLiteral("OT-X"), reportsDir());
     RunOptions opt;
@@ -117,7 +117,7 @@ TEST(WorkOrderReport, LongOrderBreaksPagesAndRepeatsTheHeader) {
         EXPECT_EQ(all.count(QStringLiteral("Tarea número %1").arg(i)), 1);
         last = at;
     }
-    EXPECT_GT(all.indexOf(QStringLiteral("120.000,00")), last);
+    EXPECT_GT(all.indexOf(QStringLiteral("145.200,00")), last);
 }
 
 TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopiesOnTheLayoutsPaper) {
@@ -148,35 +148,92 @@ TEST(WorkOrderReport, PrinterDestinationMakesTheRequestedCopiesOnTheLayoutsPaper
 }
 
 // A task line saved from the task panel carries its amount as the amount without VAT alone (no
-// hourly rate, no line total); the order's amounts count it so. The printed line and the services
-// subtotal show that amount, in agreement with the order's total.
-TEST(WorkOrderReport, ALineWithOnlyItsAmountWithoutVatPrintsThatAmount) {
+// hourly rate, no line total); a generated line carries a total of its hours besides. The order's
+// amounts count each line's amount without VAT once, with the order's VAT: every task line prints
+// on that one basis, and the services subtotal and the total agree with the lines (the subtotal
+// mixed the generated line's 27.000,00 with the panel line's 15.000,00 without VAT).
+TEST(WorkOrderReport, EveryTaskLinePrintsOnTheBasisOfTheOrdersAmounts) {
     using inhouse::report::RowSource;
     auto data = workOrderData();
-    RowSource lines({"ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO", "SECCION", "ENCABEZADO",
-                     "PIEDEPAGINA", "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1", "COLUMNA2", "COLUMNA3", "COLUMNA4",
-                     "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8", "COLUMNA9"});
+    RowSource header({"TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "FECHA", "CUENTA", "NOMBRE", "DOMICILIO", "LOCALIDAD",
+                      "TELEFONO", "SOLICITANTE", "MATRICULA", "MODELO", "SERIE", "IDTECNICO", "FECHAESTFIN", "COMENTARIOS",
+                      "IMPORTE", "ALICIVA"});
+    // As a task save leaves it: (14876.03 + 15000) without VAT, plus 21%.
     const QVariant n;
+    header.addRow({QStringLiteral("OT"), kOrder, 0, QDateTime(QDate(2025, 3, 14), QTime(9, 30)), QStringLiteral("C0042"),
+                   QStringLiteral("Transportes D'Angelo S.R.L."), n, n, n, n, n, n, n, QStringLiteral("  12"), n,
+                   QStringLiteral("Equipo sin frio"), (14876.03 + 15000) + (14876.03 + 15000) * 21 / 100.0, 21});
+    data.setTable(QStringLiteral("V_MV_CPTE"), header);
+    RowSource lines({"ID",         "USUARIO",     "TC",          "IDCOMPROBANTE",   "IDCOMPLEMENTO", "TIPO",     "SECCION",
+                     "ENCABEZADO", "PIEDEPAGINA", "FORMADEPAGO", "IMPORTEENLETRAS", "COLUMNA1",      "COLUMNA2", "COLUMNA3",
+                     "COLUMNA4",   "COLUMNA5",    "COLUMNA6",    "COLUMNA7",        "COLUMNA8",      "COLUMNA9"});
     lines.addRow({1, kStation, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), QStringLiteral("M"),
                   QStringLiteral("Detalles de Tareas a Realizar"), n, n, n, n, n, n, n, n, n, n, n, n, n});
-    lines.addRow({2, kStation, QStringLiteral("OT  "), kOrder, QStringLiteral("0"), QStringLiteral("TA"), n, n, n, n, n,
-                  QStringLiteral("3"), QStringLiteral("Carga de gas refrigerante"), QStringLiteral(" "),
-                  QStringLiteral("01:30"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("15000,00"), n, n});
+    lines.addRow({2,
+                  kStation,
+                  QStringLiteral("OT  "),
+                  kOrder,
+                  QStringLiteral("0"),
+                  QStringLiteral("TA"),
+                  n,
+                  n,
+                  n,
+                  n,
+                  n,
+                  QStringLiteral("1"),
+                  QStringLiteral("Mantenimiento preventivo"),
+                  QStringLiteral(" "),
+                  QStringLiteral("01:30"),
+                  QStringLiteral("18000,00"),
+                  QStringLiteral("27000,00"),
+                  QStringLiteral("14876,03"),
+                  n,
+                  n});
+    lines.addRow({3,
+                  kStation,
+                  QStringLiteral("OT  "),
+                  kOrder,
+                  QStringLiteral("0"),
+                  QStringLiteral("TA"),
+                  n,
+                  n,
+                  n,
+                  n,
+                  n,
+                  QStringLiteral("3"),
+                  QStringLiteral("Carga de gas refrigerante"),
+                  QStringLiteral(" "),
+                  QStringLiteral("01:30"),
+                  QStringLiteral("0"),
+                  QStringLiteral("0"),
+                  QStringLiteral("15000,00"),
+                  n,
+                  n});
     data.setTable(QStringLiteral("AUX_MV_CPTE"), lines);
-    const ReportDefinition def = loadReport(QStringLiteral("C:\\Sistema\\OT-X.rpt"), reportsDir());
     RunOptions opt;
     opt.selection = workOrderSelection();
     for (const QString& f : companyFormulas()) opt.addFormulaAssignment(f);
     opt.printTime = QDateTime(QDate(2025, 3, 14), QTime(10, 5));
-    const QString pdf = outDir() + QStringLiteral("/orden-importe-sin-iva.pdf");
+    const QString pdf = outDir() + QStringLiteral("/orden-una-base.pdf");
     QString error;
-    ASSERT_TRUE(writePdf(runReport(def, data, opt), pdf, &error)) << error.toStdString();
+    ASSERT_TRUE(
+        writePdf(runReport(loadReport(QStringLiteral("C:\\Sistema\\OT-X.rpt"), reportsDir()), data, opt), pdf, &error))
+        << error.toStdString();
     const QString text = pdfText(pdf);
-    const qsizetype linea = text.indexOf(QStringLiteral("Carga de gas refrigerante"));
-    ASSERT_GE(linea, 0) << text.toStdString();
-    const qsizetype importe = text.indexOf(QStringLiteral("15.000,00"), linea);
-    EXPECT_GT(importe, linea) << text.toStdString();
-    const qsizetype servicios = text.indexOf(QStringLiteral("Servicios:"), linea);
-    ASSERT_GT(servicios, importe) << text.toStdString();
-    EXPECT_GT(text.indexOf(QStringLiteral("15.000,00"), servicios), servicios) << text.toStdString();
+    const QStringList enOrden = {QStringLiteral("Mantenimiento preventivo"),
+                                 QStringLiteral("18.000,00"),
+                                 QStringLiteral("Carga de gas refrigerante"),
+                                 QStringLiteral("18.150,00"),
+                                 QStringLiteral("Servicios:"),
+                                 QStringLiteral("36.150,00"),
+                                 QStringLiteral("TOTAL $"),
+                                 QStringLiteral("36.150,00")};
+    qsizetype desde = 0;
+    for (const QString& t : enOrden) {
+        const qsizetype en = text.indexOf(t, desde);
+        ASSERT_GE(en, 0) << "missing after the previous text: " << t.toStdString() << "\n" << text.toStdString();
+        desde = en + t.size();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("27.000,00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("42.000,00"))) << text.toStdString();
 }
