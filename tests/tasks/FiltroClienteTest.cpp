@@ -12,6 +12,7 @@
 #include "ui/FhOcx.h"
 
 #include <QApplication>
+#include <QDir>
 
 using namespace tareastest;
 
@@ -124,6 +125,12 @@ TEST_F(FiltroCliente, TheRestoredRangeAndCustomerShowWhatTheListHolds) {
     EXPECT_EQ(fh->Fh_Hasta, fh->txtFechas(1)->text());
     EXPECT_EQ(l->TxtCliente->text().trimmed(), cliente);
     l->CargarListTareas();
+    // A picture of the page to look at, when AGENDA_CAPTURAS names a folder.
+    if (const QString carpeta = qEnvironmentVariable("AGENDA_CAPTURAS"); !carpeta.isEmpty()) {
+        QDir().mkpath(carpeta);
+        QApplication::processEvents();
+        w->grab().save(QDir(carpeta).filePath(QStringLiteral("tareas_rango_restaurado.png")));
+    }
     EXPECT_EQ(lineas(l), antes);
     EXPECT_EQ(lineas(l), pendientesQueMuestra(*w, l));
 }
