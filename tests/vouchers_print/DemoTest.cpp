@@ -408,3 +408,53 @@ TEST_F(DemoImpresionTest, OrdenGuardadaConElTipoAlineadoADerechaSeImprimeIgual) 
 }
 
 } // namespace
+
+namespace {
+
+// A demo order without supplies or other concepts gets a line saved from the task panel (its
+// amount without VAT alone) besides its generated ones, and the amounts a save computes from its
+// lines. Printed, the services subtotal is the order's total: every task line counts on the one
+// basis the order's amounts use.
+TEST_F(DemoImpresionTest, LaOrdenImpresaSumaSusLineasEnUnaSolaBase) {
+    ImpresionEnPdf enPdf;
+    Impresiones& impresiones = enPdf.impresiones;
+    auto& db = data::gBaseDatos();
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_CONFIG_IMP_CPTE SET CANTCOPIAS = 1 WHERE TC = 'OT'"));
+    const QString ot = primero(QStringLiteral(
+        "SELECT V.IDCOMPROBANTE FROM V_MV_CPTE V WHERE V.TC = 'OT' AND V.IDCOMPROBANTE <> '999000000000X' AND EXISTS "
+        "(SELECT 1 FROM V_MV_CPTETAREAS T WHERE T.TC = V.TC AND T.IDCOMPROBANTE = V.IDCOMPROBANTE AND T.TOTAL > 0) AND "
+        "NOT EXISTS (SELECT 1 FROM V_MV_CPTEINSUMOS I WHERE I.TC = V.TC AND I.IDCOMPROBANTE = V.IDCOMPROBANTE) AND NOT "
+        "EXISTS (SELECT 1 FROM V_MV_CPTE_OBSERV O WHERE O.TC = V.TC AND O.IDCOMPROBANTE = V.IDCOMPROBANTE AND "
+        "O.TIPO_OBS = 'OC') ORDER BY V.ID"));
+    ASSERT_FALSE(ot.isEmpty());
+    db.EjecutaConsultaSQL(
+        QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, "
+                       "DESCRIPCION, HORAS, VALORHORA_S_IVA) VALUES ('OT', ?, 0, 90, '   3', "
+                       "'CARGA DE GAS REFRIGERANTE R410A', 90, 15000)"),
+        {ot});
+    db.EjecutaConsultaSQL(
+        QStringLiteral("UPDATE V_MV_CPTE SET IMPORTESERVICIOS = (SELECT SUM(VALORHORA_S_IVA) FROM V_MV_CPTETAREAS T WHERE "
+                       "T.TC = 'OT' AND T.IDCOMPROBANTE = ?), IMPORTEINSUMOS = 0, IMPORTEOTROSCONCEPTOS = 0 WHERE TC = "
+                       "'OT' AND IDCOMPROBANTE = ?"),
+        {ot, ot});
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE_S_IVA = IMPORTESERVICIOS, IMPORTEIVA = "
+                                         "IMPORTESERVICIOS * ALICIVA / 100.0, IMPORTE = IMPORTESERVICIOS + "
+                                         "IMPORTESERVICIOS * ALICIVA / 100.0 WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+                          {ot});
+    imprime(QStringLiteral("OT"), ot);
+    QStringList orden{QString()}, extra{QString()};
+    QString seleccion;
+    int destino = inhouse::impresionReportes().DestinoImpresora();
+    bool contable = false;
+    impresion::ImprimirComprobante(QStringLiteral("OT"), ot, QStringLiteral("0"), QStringLiteral("OT"), orden, seleccion,
+                                   extra, destino, false, QString(), QString(), contable, false);
+    ASSERT_EQ(impresiones.pdfs.size(), 1);
+    const QString t = impresiones.texto(0);
+    const auto servicios = QRegularExpression(QStringLiteral("Servicios:\\s+([\\d.]+,\\d\\d)")).match(t);
+    const auto total = QRegularExpression(QStringLiteral("TOTAL \\$\\s+([\\d.]+,\\d\\d)")).match(t);
+    ASSERT_TRUE(servicios.hasMatch() && total.hasMatch()) << t.toStdString();
+    EXPECT_EQ(servicios.captured(1), total.captured(1)) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("18.150,00"))) << t.toStdString();
+}
+
+} // namespace
