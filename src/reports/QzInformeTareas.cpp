@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/ModFechas.h"
 #include "data/Twips.h"
 #include "base/VbError.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -462,7 +463,9 @@ void QzInformeTareas::Mostrar() {
     ajustaReferencias();
     qint64 total = 0;
     for (const ItemGrafico& it : items) total += it.monto;
-    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + QString::number(total) : QString());
+    // The whole pie's time reads h:mm like every time; a pie of diary rows tells their count.
+    const QString valor = m_informe.filtro().porCantidad ? QString::number(total) : ModGlobal::HorasMinutos(total);
+    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + valor : QString());
 }
 
 void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {

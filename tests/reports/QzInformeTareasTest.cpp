@@ -3,6 +3,7 @@
 #include "InformeFixture.h"
 #include "reports/QzInformeTareas.h"
 #include "base/Variant.h"
+#include "data/ModFechas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "ui/FhOcx.h"
 
@@ -23,6 +24,7 @@
 #include <QPieSlice>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -64,6 +66,14 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
         EXPECT_EQ(refs[size_t(i)].color, s->slices().at(i)->brush().color());
     }
     EXPECT_FALSE(w.picChart->chart()->legend()->isVisible());
+    // Measured in time, each slice's amount and the pie's total read h:mm, not minutes.
+    qint64 minutos = 0;
+    static const QRegularExpression hmm(QStringLiteral("\\(\\d+:\\d\\d\\)$"));
+    for (const auto& it : items) {
+        minutos += it.monto;
+        EXPECT_TRUE(hmm.match(it.texto).hasMatch()) << it.texto.toStdString();
+    }
+    EXPECT_EQ(w.picChart->toolTip(), QStringLiteral("Total ") + ModGlobal::HorasMinutos(minutos));
     EXPECT_TRUE(s->slices().first()->isLabelVisible());
 
     // "Descendiente": the largest first.
