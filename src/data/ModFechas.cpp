@@ -134,6 +134,12 @@ QString FmtHoras(double Minutos, qint32* Horas, qint32* MinutosParte, bool Forza
                                            QStringLiteral("."));
 }
 
+QString HorasMinutos(qint64 Minutos) {
+    const qint64 m = Minutos < 0 ? -Minutos : Minutos;
+    return (Minutos < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 60) + QLatin1Char(':') +
+           QString::number(m % 60).rightJustified(2, QLatin1Char('0'));
+}
+
 QString SeparadorDecimal() {
     return base::CStr(10.0 / 3.0).contains(QLatin1Char(',')) ? QStringLiteral(",") : QStringLiteral(".");
 }

@@ -41,6 +41,11 @@ double HorasANumero(const QString& Texto, const QString& HorasTexto = QString(),
 // number with two decimals and a point (90 -> "1.50", 30 -> ".50"); the outputs are not touched.
 QString FmtHoras(double Minutos, qint32* Horas = nullptr, qint32* MinutosParte = nullptr, bool ForzarDosPuntos = false);
 
+// Minutes as every time the program shows them: whole hours, ":" and the minutes in two digits
+// ("1:05" for 65 minutes, "0:00" for none, "-0:30"), so that 3 hours and 5 minutes never read as
+// 3:50. Hours go on past 24.
+QString HorasMinutos(qint64 Minutos);
+
 // The regional decimal separator, "," or ".".
 QString SeparadorDecimal();
 

@@ -2,6 +2,7 @@
 
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/ModFechas.h"
 #include "platform/office/XlsxExport.h"
 
 #include <QCollator>
@@ -76,11 +77,7 @@ QString ObtieneHsMIn(qint64 horas, qint64 minutos) {
 }
 
 // Every time of the report reads as a clock does: whole hours, ":" and the minutes in two digits.
-QString TiempoGrupo(qint64 minutos) {
-    const qint64 m = minutos < 0 ? -minutos : minutos;
-    return (minutos < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 60) + QLatin1Char(':') +
-           QStringLiteral("%1").arg(m % 60, 2, 10, QLatin1Char('0'));
-}
+QString TiempoGrupo(qint64 minutos) { return ModGlobal::HorasMinutos(minutos); }
 
 Sentencia ArmaWhere(const FiltroInforme& f) {
     Sentencia s;
@@ -491,8 +488,9 @@ bool InformeTareas::CargarGrafico(const FiltroInforme& f) {
         it.porcentaje = total > 0 ? double(it.monto) * 100.0 / double(total) : 0;
         const QString p =
             QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 2).remove(QLatin1Char('.'));
+        // The amount is the slice's time as every time reads (h:mm), or its count of diary rows.
         it.texto = (QStringLiteral("(%") + p + QStringLiteral(") ") + it.texto + QStringLiteral(" (") +
-                    QString::number(it.monto) + QLatin1Char(')'))
+                    (f.porCantidad ? QString::number(it.monto) : ModGlobal::HorasMinutos(it.monto)) + QLatin1Char(')'))
                        .toUpper();
     }
     m_grafico = std::move(items);
@@ -579,7 +577,9 @@ bool InformeTareas::CargarDetalle(int fila, const QString& cuentaFiltro) {
 }
 
 namespace {
-// The sheet's view of the result grid: columns 1 to 4 under the export's own captions.
+// The sheet's view of the result grid: columns 1 to 4 under the captions the grid shows, so that
+// each reads as what it holds (the customer's account or the technician over the days, the time
+// under "TIEMPO"), never a code under "Fecha".
 class VistaExportacion : public QAbstractTableModel {
 public:
     explicit VistaExportacion(const ModeloInforme& m) : m_(m) {}
@@ -592,7 +592,8 @@ public:
     QVariant headerData(int s, Qt::Orientation o, int role) const override {
         static const char* const t[] = {"Fecha", "Descripcion", "Tiempo", "Cantidad"};
         if (o != Qt::Horizontal || role != Qt::DisplayRole || s < 0 || s > 3) return {};
-        return QString::fromLatin1(t[s]);
+        const QString propio = m_.headerData(s + 1, Qt::Horizontal).toString();
+        return propio.isEmpty() ? QString::fromLatin1(t[s]) : propio;
     }
 
 private:

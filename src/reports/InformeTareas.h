@@ -105,8 +105,9 @@ public:
     // dates, other texts as texts.
     void Ordena(int columna, bool ascendente);
     // Widths of the columns in twips (column 5 hidden). The time ("123:45") and the count need less
-    // than the other columns: narrower, the grid shows them whole on a 1280 x 800 screen.
-    static std::array<int, 6> Anchos() { return {50, 2200, 4500, 1500, 1500, 0}; }
+    // than the other columns: narrower, the grid shows them whole on a 1280 x 800 screen and leaves
+    // the chart's legend room for its texts.
+    static std::array<int, 6> Anchos() { return {50, 2200, 3300, 1100, 1100, 0}; }
 
     qint64 totalMinutos = 0;
     qint64 totalCantidad = 0;
@@ -128,7 +129,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     const std::vector<Fila>& filas() const { return m_filas; }
     void reemplaza(std::vector<Fila> filas);
-    static std::array<int, 8> Anchos() { return {10, 1200, 3700, 2000, 3500, 2300, 2300, 0}; }
+    // Widths in twips (column 7 hidden). The time ("12:30") needs less than the other columns: so
+    // the detail fits its place on a 1280 x 800 screen, its name and task columns sharing the rest.
+    static std::array<int, 8> Anchos() { return {10, 1400, 3700, 2100, 3500, 2300, 800, 0}; }
 
 private:
     std::vector<Fila> m_filas;
@@ -160,8 +163,9 @@ public:
     // The double-click on a result row: the diary rows behind a detail line; header, blank and
     // total rows leave the detail as it was. `cuentaFiltro` is the customer field.
     bool CargarDetalle(int fila, const QString& cuentaFiltro);
-    // The result grid into a workbook: "Fecha", "Descripcion", "Tiempo", "Cantidad" in the first
-    // row, then the grid's rows (columns 1 to 4) from the second row on.
+    // The result grid into a workbook: the grid's captions of columns 1 to 4 in the first row
+    // ("Fecha", "Descripcion", "Tiempo", "Cantidad" before any report), then the grid's rows from
+    // the second row on: codes and dates as text, times as h:mm text, counts as numbers.
     office::XlsxExportResult Exportar(const QString& archivo) const;
 
 private:

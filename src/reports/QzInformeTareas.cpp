@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
+#include "data/ModFechas.h"
 #include "data/Twips.h"
 #include "base/VbError.h"
 #include "platform/inhouse/ConsultaCodigos.h"
@@ -38,6 +39,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -52,7 +57,58 @@ QColor colorPorcion(int i, int n) {
     const int h = n > 0 ? (i * 360 / std::max(n, 1) + (i % 2) * 17) % 360 : 0;
     return QColor::fromHsv(h, 150 + (i * 37) % 80, 230 - (i * 23) % 60);
 }
+
+// The legend's font and its rows: a box of 16 pixels at the left, the text 24 pixels in.
+QFont fuenteReferencias() {
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(8.25);
+    return f;
+}
+constexpr int kAltoReferencia = 24;
+constexpr int kTextoReferencia = 24;
+
+// The narrowest the pie is let be, so that the legend does not squeeze it away.
+int anchoMinimoTorta() { return px(3300); }
 } // namespace
+
+ReferenciasGrafico::ReferenciasGrafico(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("referencias"));
+    setFont(fuenteReferencias());
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void ReferenciasGrafico::setReferencias(std::vector<Referencia> r) {
+    m_referencias = std::move(r);
+    updateGeometry();
+    adjustSize();
+    update();
+}
+
+QSize ReferenciasGrafico::sizeHint() const {
+    const QFontMetrics fm(font());
+    int ancho = 0;
+    for (const Referencia& r : m_referencias) ancho = std::max(ancho, fm.horizontalAdvance(r.texto));
+    return QSize(kTextoReferencia + ancho + 8, kAltoReferencia * int(m_referencias.size()) + 12);
+}
+
+void ReferenciasGrafico::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    for (size_t i = 0; i < m_referencias.size(); ++i) {
+        const int y = 6 + kAltoReferencia * int(i);
+        const Referencia& r = m_referencias[i];
+        p.setPen(r.color.darker(130));
+        p.setBrush(r.color);
+        p.drawRect(2, y, 16, 16);
+        p.setPen(Qt::black);
+        p.drawText(QRect(kTextoReferencia, y, fm.horizontalAdvance(r.texto) + 4, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   r.texto);
+    }
+}
 
 QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("QzInformeTareas"));
@@ -142,8 +198,7 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
     cmdOrdenarList->setMaximumWidth(px(2415));
     v->addWidget(cmdOrdenarList);
 
-    auto* cuerpo = new QHBoxLayout();
-    auto* grillas = new QVBoxLayout();
+    auto* cuerpo = new QGridLayout();
     MSFlexGrid1 = new QTableView(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setModel(&m_informe.grilla());
@@ -165,24 +220,38 @@ QzInformeTareas::QzInformeTareas(QWidget* parent) : QWidget(parent) {
         g->horizontalHeader()->addAction(a);
         g->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    grillas->addWidget(MSFlexGrid1, 3);
-    grillas->addWidget(MSFlexGrid2, 1);
-    // The grid takes the larger share: at 1280 x 800 its columns, time and count included, show
-    // whole beside the chart.
-    cuerpo->addLayout(grillas, 4);
+    // The result grid is never narrower than its columns: at 1280 x 800 they show whole, time and
+    // count included, and the legend and the pie take the rest. The detail runs below the grid
+    // and the legend, wide enough for its columns without scrolling sideways.
+    cuerpo->addWidget(MSFlexGrid1, 0, 0);
+    cuerpo->addWidget(MSFlexGrid2, 1, 0, 1, 2);
+    cuerpo->setRowStretch(0, 3);
+    cuerpo->setRowStretch(1, 1);
+    cuerpo->setColumnStretch(0, 1);
+
+    // The legend in a box of its own between the grid and the pie.
+    referencias = new ReferenciasGrafico();
+    picLabel = new QScrollArea(this);
+    picLabel->setObjectName(QStringLiteral("picLabel"));
+    picLabel->setWidget(referencias);
+    picLabel->setWidgetResizable(false);
+    picLabel->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    picLabel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    picLabel->setBackgroundRole(QPalette::Base);
+    cuerpo->addWidget(picLabel, 0, 1);
 
     m_chart = new QChart();
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignLeft);
-    m_chart->legend()->setShowToolTips(true);
-    QFont fl(QStringLiteral("Calibri"));
-    fl.setPointSizeF(8.25);
-    m_chart->legend()->setFont(fl);
+    m_chart->legend()->setVisible(false);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // The pie shrinks to leave its labels room inside the chart whatever the chart's size.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF&) { ajustaTorta(); });
     picChart = new QChartView(m_chart, this);
     picChart->setObjectName(QStringLiteral("picChart"));
     picChart->setRenderHint(QPainter::Antialiasing);
-    picChart->setMinimumWidth(px(5295));
-    cuerpo->addWidget(picChart, 3);
+    picChart->setMinimumWidth(anchoMinimoTorta());
+    cuerpo->addWidget(picChart, 0, 2, 2, 1);
+    cuerpo->setColumnStretch(2, 1);
     v->addLayout(cuerpo, 1);
 
     connect(cmdConsultarCliente, &QPushButton::clicked, this, &QzInformeTareas::cmdConsultar);
@@ -203,11 +272,63 @@ void QzInformeTareas::AnchosPredeterminados() {
         MSFlexGrid1->setColumnWidth(c, px(a1[size_t(c)]));
         MSFlexGrid1->setColumnHidden(c, a1[size_t(c)] == 0);
     }
+    // The grid as wide as its columns and its frame, with room for its vertical scroll bar.
+    int ancho = 2 * MSFlexGrid1->frameWidth() + MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = 0; c < 6; ++c)
+        if (!MSFlexGrid1->isColumnHidden(c)) ancho += MSFlexGrid1->columnWidth(c);
+    MSFlexGrid1->setMinimumWidth(ancho);
     const auto a2 = ModeloDetalle::Anchos();
     for (int c = 0; c < 8; ++c) {
         MSFlexGrid2->setColumnWidth(c, px(a2[size_t(c)]));
         MSFlexGrid2->setColumnHidden(c, a2[size_t(c)] == 0);
     }
+    // The customer's name and the task's text share what the other columns leave, so that the
+    // detail never scrolls sideways.
+    for (int c : {2, 4}) MSFlexGrid2->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+}
+
+void QzInformeTareas::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ajustaReferencias();
+}
+
+void QzInformeTareas::ajustaTorta() {
+    const auto series = m_chart->series();
+    auto* serie = series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
+    if (!serie) return;
+    const QRectF area = m_chart->plotArea();
+    const double lado = std::min(area.width(), area.height());
+    if (lado <= 0) return;
+    // A label lies past the slice's edge at the end of its arm (a fifth of the radius and a bit),
+    // on the side of its slice: the radius leaves the widest label and a line's height within
+    // the chart.
+    int ancho = 0, alto = 0;
+    for (QPieSlice* s : serie->slices()) {
+        if (!s->isLabelVisible()) continue;
+        const QFontMetrics fm(s->labelFont());
+        ancho = std::max(ancho, fm.horizontalAdvance(s->label()));
+        alto = std::max(alto, fm.height());
+    }
+    constexpr double kBrazo = 1.3;
+    const double radio = std::min((area.width() / 2 - ancho - 6) / kBrazo, (area.height() / 2 - alto - 6) / kBrazo);
+    serie->setPieSize(std::clamp(2 * radio / lado, 0.2, 0.9));
+}
+
+void QzInformeTareas::ajustaReferencias() {
+    if (!picLabel || !referencias) return;
+    const QSize contenido = referencias->sizeHint();
+    referencias->resize(contenido);
+    const int marco = 2 * picLabel->frameWidth();
+    const int barra = picLabel->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Room for the vertical bar whenever the slices are more than the box's height shows.
+    const bool altas = contenido.height() + marco > picLabel->height();
+    const int deseado = contenido.width() + marco + (altas ? barra : 0);
+    // What the grid and the narrowest pie leave; beyond it the box scrolls sideways, its texts
+    // whole.
+    const QMargins m = layout()->contentsMargins();
+    const int espacio = 2 * std::max(0, layout()->spacing());
+    const int libre = width() - m.left() - m.right() - MSFlexGrid1->minimumWidth() - anchoMinimoTorta() - espacio - 8;
+    picLabel->setFixedWidth(std::max(px(1500), std::min(deseado, libre)));
 }
 
 bool QzInformeTareas::eventFilter(QObject* o, QEvent* e) {
@@ -319,41 +440,51 @@ void QzInformeTareas::Mostrar() {
     auto* serie = new QPieSeries();
     const auto& items = m_informe.grafico();
     const int n = int(items.size());
+    std::vector<ReferenciasGrafico::Referencia> refs;
+    refs.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const ItemGrafico& it = items[size_t(i)];
         auto* s = serie->append(it.texto, double(it.monto));
-        s->setBrush(colorPorcion(i, n));
-        s->setLabelVisible(n <= 24 || it.porcentaje >= 2.0);
+        const QColor color = colorPorcion(i, n);
+        s->setBrush(color);
+        // The share beside its slice; the thin slices of a crowded pie have theirs in the legend
+        // alone, where their labels would lie one over the other.
+        s->setLabelPosition(QPieSlice::LabelOutside);
+        s->setLabelVisible(n <= 12 || it.porcentaje >= 4.0);
         s->setLabel(QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 1) + QStringLiteral("%"));
+        refs.push_back({color, it.texto});
     }
     // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
     serie->setPieStartAngle(90);
     serie->setPieEndAngle(-270);
-    serie->setPieSize(0.7);
     m_chart->addSeries(serie);
-    const auto marcas = m_chart->legend()->markers(serie);
-    for (int i = 0; i < marcas.size() && i < n; ++i) marcas[i]->setLabel(items[size_t(i)].texto);
-    m_chart->legend()->setVisible(n > 0);
-    // The legend as wide as its longest text (within half the chart), so that no key is cut.
-    const QFontMetrics fm(m_chart->legend()->font());
-    int ancho = 0;
-    for (const ItemGrafico& it : items) ancho = std::max(ancho, fm.horizontalAdvance(it.texto));
-    m_chart->legend()->setMinimumWidth(std::min(ancho + 60, 600));
+    ajustaTorta();
+    referencias->setReferencias(std::move(refs));
+    ajustaReferencias();
     qint64 total = 0;
     for (const ItemGrafico& it : items) total += it.monto;
-    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + QString::number(total) : QString());
+    // The whole pie's time reads h:mm like every time; a pie of diary rows tells their count.
+    const QString valor = m_informe.filtro().porCantidad ? QString::number(total) : ModGlobal::HorasMinutos(total);
+    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + valor : QString());
 }
 
 void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {
     QPainter p(&destino);
     const QRectF pagina(0, 0, destino.width(), destino.height());
-    // The chart as it is on screen, legend and pie side by side, scaled to the page's width.
-    const QSize tam(std::max(picChart->width(), 900), std::max(picChart->height(), 500));
+    // The whole legend and the pie to its right, side by side, scaled to the page.
+    const QSize leyenda = referencias->sizeHint();
+    const QSize torta(std::max(picChart->width(), 500), std::max(picChart->height(), 500));
     const QSize anterior = picChart->size();
-    picChart->resize(tam);
-    const double escala = std::min(pagina.width() / tam.width(), pagina.height() / tam.height());
-    const QRectF destinoRect(0, 0, tam.width() * escala, tam.height() * escala);
-    picChart->render(&p, destinoRect, QRect(QPoint(0, 0), tam));
+    picChart->resize(torta);
+    const double ancho = leyenda.width() + 20 + torta.width();
+    const double alto = std::max(leyenda.height(), torta.height());
+    const double escala = std::min(pagina.width() / ancho, pagina.height() / alto);
+    p.save();
+    p.scale(escala, escala);
+    referencias->render(&p, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), leyenda)), QWidget::DrawChildren);
+    p.restore();
+    const QRectF destinoTorta((leyenda.width() + 20) * escala, 0, torta.width() * escala, torta.height() * escala);
+    picChart->render(&p, destinoTorta, QRect(QPoint(0, 0), torta));
     picChart->resize(anterior);
 }
 

@@ -5,8 +5,10 @@
 // program's open connection; the logic is InformeTareas.
 #include "reports/InformeTareas.h"
 
+#include <QColor>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +19,7 @@ class QListWidget;
 class QPagedPaintDevice;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableView;
 
 class QChart;
@@ -28,6 +31,27 @@ class FhOcx;
 }
 
 namespace reports {
+
+// The chart's legend: a coloured box and the text of each slice, in capitals, one under the other.
+// As wide as its longest text, so that no text is cut.
+class ReferenciasGrafico : public QWidget {
+public:
+    explicit ReferenciasGrafico(QWidget* parent = nullptr);
+    struct Referencia {
+        QColor color;
+        QString texto;
+    };
+    void setReferencias(std::vector<Referencia> r);
+    const std::vector<Referencia>& referencias() const { return m_referencias; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::vector<Referencia> m_referencias;
+};
 
 class QzInformeTareas : public QWidget {
     Q_OBJECT
@@ -67,6 +91,10 @@ public:
     QComboBox* cmdOrdenarList = nullptr;
     QTableView* MSFlexGrid1 = nullptr;
     QTableView* MSFlexGrid2 = nullptr;
+    // The legend in a box of its own between the grids and the pie (scrolling down when the slices
+    // are more than its height holds).
+    QScrollArea* picLabel = nullptr;
+    ReferenciasGrafico* referencias = nullptr;
     QChartView* picChart = nullptr;
 
 public slots:
@@ -83,8 +111,13 @@ public slots:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The legend's box as wide as its texts, within what the grid and the pie leave.
+    void ajustaReferencias();
+    // The pie as large as its labels leave it within the chart.
+    void ajustaTorta();
     InformeTareas m_informe;
     QChart* m_chart = nullptr;
 };

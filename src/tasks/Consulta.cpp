@@ -261,7 +261,13 @@ void LstCli_Click(PanelTareas& p, int indice, int fila) {
                 const int f = p.FilaActual[i];
                 return f >= 0 && f < p.LstCli[i].size() ? p.LstCli[i].at(f).Texto.trimmed() : QString();
             };
-            p.setTexto(QStringLiteral("TiempoEstimado"), actual(2) + QLatin1Char(':') + actual(3));
+            // The hour and the minutes picked, written as the box writes every time ("03:00", never
+            // "3:0", which reads as 3:00 or 3:30 alike). An empty row counts as none.
+            const QString h = actual(2), m = actual(3);
+            const auto numero = [](const QString& t) { return t.isEmpty() || base::IsNumeric(t); };
+            p.setTexto(QStringLiteral("TiempoEstimado"),
+                       numero(h) && numero(m) ? ModGlobal::FmtHoras(base::Val(h) * 60 + base::Val(m), nullptr, nullptr, true)
+                                              : h + QLatin1Char(':') + m);
         }
     } catch (const base::VbError& e) {
         u().AvisoErrorComun(e, QVariant(), QStringLiteral("LstCli_Click"));

@@ -873,6 +873,12 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
         r.push_back(fr);
     };
 
+    // A time reads as a clock does ("2:05", not "2:5", which reads as 2:50); a day without worked
+    // hours has worked 0:00.
+    const auto tiempo = [](const QString& minutos) {
+        return ModGlobal::HorasMinutos(minutos.trimmed().isEmpty() ? 0 : qint64(base::Val(minutos)));
+    };
+
     // Worked today: the day runs from its midnight to the next one.
     const QString hoy = ahora.date().toString(QStringLiteral("dd/MM/yy"));
     const QDateTime dia(ahora.date(), QTime(0, 0)), siguiente(ahora.date().addDays(1), QTime(0, 0));
@@ -883,8 +889,7 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
                                     "V_MV_Diarios WHERE FECHA >= ? AND FECHA < ?) a"),
                      {dia, siguiente}));
         for (long i = 0; i < l.filas(); ++i)
-            dato(QStringLiteral("TIEMPO TOTAL  ") + hoy,
-                 l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")), l.t(i, l.col("cantidad")));
+            dato(QStringLiteral("TIEMPO TOTAL  ") + hoy, tiempo(l.t(i, l.col("totalminutos"))), l.t(i, l.col("cantidad")));
     }
     {
         Lector l(lee(QStringLiteral("SELECT a.idtecnico, ISNULL(b.Nombre, 'No asignado') AS Nombre, minutos AS "
@@ -894,8 +899,7 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
                                     "a.IDTecnico = b.IdTecnico"),
                      {dia, siguiente}));
         for (long i = 0; i < l.filas(); ++i)
-            dato(l.t(i, l.col("Nombre")), l.t(i, l.col("horas")) + QLatin1Char(':') + l.t(i, l.col("minutos")),
-                 l.t(i, l.col("cantidad")));
+            dato(l.t(i, l.col("Nombre")), tiempo(l.t(i, l.col("totalminutos"))), l.t(i, l.col("cantidad")));
     }
 
     cabecera(QStringLiteral("RESUMEN ESTADOS SEGUN FILTROS"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));

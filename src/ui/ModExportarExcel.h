@@ -14,8 +14,10 @@
 // (its k-th item lands in row k + 2); a grid's rows follow the header, below its titles: the
 // first in column B with the server date ("DD/MM") in the last column, the second in column A,
 // both red, 16 points, bold. The workbook has two sheets, the second empty. Values are typed:
-// amounts in the regional form ("1.234,56", "-15,00", "0,00") become numbers with "#,##0.00",
-// dates "dd/mm/yyyy" (first "/" after the second character) become dates, the rest stays text; a
+// bare digits (account codes, task and order numbers, counts) become plain whole numbers, or text
+// when they have leading zeros; amounts in the regional form ("1.234,56", "-15,00", "0,00") become
+// numbers with "#,##0.00", dates "dd/mm/yyyy" (first "/" after the second character) become
+// dates, the rest stays text; a
 // list's first column is always text. ColFecha1..3 (sheet columns from 1, negative for none) are
 // read and formatted as dates.
 //

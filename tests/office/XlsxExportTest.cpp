@@ -198,6 +198,7 @@ TEST_F(XlsxExportTest, GuessedValuesAsTheListsShowThem) {
         QString text;
         const char* type;
         QVariant value;
+        const char* format = "#,##0.00"; // of a number
     };
     const Case cases[] = {
         {QStringLiteral("1.234,56"), "n", 1234.56},
@@ -210,6 +211,11 @@ TEST_F(XlsxExportTest, GuessedValuesAsTheListsShowThem) {
         {QStringLiteral("2024-02-01"), "s", QStringLiteral("2024-02-01")},
         {QStringLiteral("1.23"), "s", QStringLiteral("1.23")},
         {QStringLiteral("  texto  "), "s", QStringLiteral("texto")},
+        // Bare digits are codes and counts, not amounts (1120100001 never reads 1.120.100.001,00).
+        {QStringLiteral("1120100001"), "n", 1120100001.0, "General"},
+        {QStringLiteral("   6"), "n", 6.0, "General"},
+        {QStringLiteral("000123"), "s", QStringLiteral("000123")},
+        {QStringLiteral("1234567890123456"), "s", QStringLiteral("1234567890123456")},
     };
     QStandardItemModel m(0, 1);
     m.setHorizontalHeaderLabels({QStringLiteral("Valor")});
@@ -225,7 +231,7 @@ TEST_F(XlsxExportTest, GuessedValuesAsTheListsShowThem) {
         EXPECT_EQ(cell.value(QStringLiteral("t")).toString(), QString::fromLatin1(c.type));
         if (c.value.typeId() == QMetaType::Double) {
             EXPECT_DOUBLE_EQ(cell.value(QStringLiteral("v")).toDouble(), c.value.toDouble());
-            EXPECT_EQ(cell.value(QStringLiteral("fmt")).toString(), QStringLiteral("#,##0.00"));
+            EXPECT_EQ(cell.value(QStringLiteral("fmt")).toString(), QString::fromLatin1(c.format));
         } else {
             EXPECT_EQ(cell.value(QStringLiteral("v")).toString(), c.value.toString());
         }

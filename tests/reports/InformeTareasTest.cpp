@@ -6,7 +6,11 @@
 
 #include "platform/office/XlsxExport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <tuple>
 
@@ -443,7 +447,8 @@ TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const QStringList lineas = filasXlsx(xlsx);
     ASSERT_GT(lineas.size(), 3);
-    EXPECT_EQ(lineas.at(0), QStringLiteral("Fecha|Descripcion|Tiempo|Cantidad"));
+    // Each column under the caption of what it holds: the customer's account, not "Fecha".
+    EXPECT_EQ(lineas.at(0), QStringLiteral("CUENTA|DESCRIPCION|TIEMPO|CANTIDAD"));
     EXPECT_EQ(lineas.at(1), QStringLiteral("|||")) << "the grid's empty first row";
     const auto& filas = informe.grilla().filas();
     const auto& c = filas[1];
@@ -452,6 +457,51 @@ TEST_F(InformeTareasTest, ExcelExportReadsBackWithOpenpyxl) {
                                 QLatin1Char('|') + c.celdas[4]);
     const QString total = lineas.at(int(filas.size()));
     EXPECT_TRUE(total.endsWith(QStringLiteral("|") + filas.back().celdas[4])) << total.toStdString();
+}
+
+// The workbook of the reports with codes and dates in their first column, read back cell by cell:
+// accounts and technicians' codes as text (never an amount "#,##0.00"), times as h:mm text under
+// the time's caption, counts as plain numbers.
+TEST_F(InformeTareasTest, TheWorkbookWritesCodesTimesAndCountsAsWhatTheyAre) {
+    for (const TipoInforme tipo : {TipoInforme::ClienteDia, TipoInforme::TecnicoCliente}) {
+        SCOPED_TRACE(int(tipo));
+        FiltroInforme f;
+        f.tipo = tipo;
+        f.desde = kDesde;
+        f.hasta = kHasta;
+        ASSERT_TRUE(informe.Buscar(f));
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("informe.xlsx"));
+        ASSERT_TRUE(informe.Exportar(xlsx).ok);
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(AGENDA_SOURCE_DIR "/tests/office/read_xlsx.py"), xlsx});
+        ASSERT_TRUE(py.waitForFinished(30000));
+        const QJsonArray hoja = QJsonDocument::fromJson(py.readAllStandardOutput()).object().value("rows").toArray();
+        const auto& filas = informe.grilla().filas();
+        ASSERT_EQ(hoja.size(), int(filas.size()) + 1);
+        const auto celda = [&](int f, int c) { return hoja.at(f).toArray().at(c).toObject(); };
+        const QString titulos[] = {tipo == TipoInforme::ClienteDia ? "CUENTA / FECHA" : "IdTecnico / CUENTA", "", "TIEMPO",
+                                   "CANTIDAD"};
+        for (int c : {0, 2, 3}) EXPECT_EQ(celda(0, c).value("v").toString(), titulos[c]);
+        static const QRegularExpression hmm(QStringLiteral("^\\d+:\\d\\d$"));
+        int codigos = 0;
+        for (int i = 1; i < int(filas.size()); ++i) {
+            const ModeloInforme::Fila& r = filas[size_t(i)];
+            if (r.tipo == ModeloInforme::Vacia) continue;
+            for (int c = 0; c < 4; ++c) EXPECT_NE(celda(i + 1, c).value("fmt").toString(), "#,##0.00") << i << " " << c;
+            if (!r.celdas[1].isEmpty()) {
+                EXPECT_EQ(celda(i + 1, 0).value("t").toString(), "s") << r.celdas[1].toStdString();
+                EXPECT_EQ(celda(i + 1, 0).value("v").toString(), r.celdas[1]);
+                if (r.tipo == ModeloInforme::Cabecera || tipo == TipoInforme::TecnicoCliente) ++codigos;
+            }
+            EXPECT_EQ(celda(i + 1, 2).value("t").toString(), "s");
+            EXPECT_TRUE(hmm.match(celda(i + 1, 2).value("v").toString()).hasMatch())
+                << celda(i + 1, 2).value("v").toString().toStdString();
+            EXPECT_EQ(celda(i + 1, 3).value("t").toString(), "n");
+            EXPECT_EQ(celda(i + 1, 3).value("v").toInt(), r.celdas[4].toInt());
+        }
+        EXPECT_GT(codigos, 2);
+    }
 }
 
 } // namespace

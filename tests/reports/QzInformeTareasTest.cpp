@@ -3,6 +3,7 @@
 #include "InformeFixture.h"
 #include "reports/QzInformeTareas.h"
 #include "base/Variant.h"
+#include "data/ModFechas.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "ui/FhOcx.h"
 
@@ -11,17 +12,21 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTableView>
 
@@ -53,9 +58,22 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
     double suma = 0;
     for (QPieSlice* p : s->slices()) suma += p->percentage();
     EXPECT_NEAR(suma, 1.0, 1e-9);
-    const auto marcas = w.picChart->chart()->legend()->markers(s);
-    ASSERT_EQ(marcas.size(), s->count());
-    for (int i = 0; i < marcas.size(); ++i) EXPECT_EQ(marcas[i]->label(), items[size_t(i)].texto);
+    // The legend, in its own box, names every slice in the slices' order and colours.
+    const auto& refs = w.referencias->referencias();
+    ASSERT_EQ(int(refs.size()), s->count());
+    for (int i = 0; i < s->count(); ++i) {
+        EXPECT_EQ(refs[size_t(i)].texto, items[size_t(i)].texto);
+        EXPECT_EQ(refs[size_t(i)].color, s->slices().at(i)->brush().color());
+    }
+    EXPECT_FALSE(w.picChart->chart()->legend()->isVisible());
+    // Measured in time, each slice's amount and the pie's total read h:mm, not minutes.
+    qint64 minutos = 0;
+    static const QRegularExpression hmm(QStringLiteral("\\(\\d+:\\d\\d\\)$"));
+    for (const auto& it : items) {
+        minutos += it.monto;
+        EXPECT_TRUE(hmm.match(it.texto).hasMatch()) << it.texto.toStdString();
+    }
+    EXPECT_EQ(w.picChart->toolTip(), QStringLiteral("Total ") + ModGlobal::HorasMinutos(minutos));
     EXPECT_TRUE(s->slices().first()->isLabelVisible());
 
     // "Descendiente": the largest first.
@@ -82,9 +100,11 @@ TEST_F(QzInformeTareasTest, PieAndLegendPerTechnicianAndTheirPrintout) {
     EXPECT_TRUE(texto.contains(QStringLiteral("%"))) << "slice labels";
 }
 
-// On the main window's page at 1280 x 800 the result grid shows its columns whole, the time and
-// the count included, beside the chart.
-TEST_F(QzInformeTareasTest, TheGridShowsEveryColumnAt1280x800) {
+// On the main window's page at 1280 x 800: the result grid shows its columns whole, the time and
+// the count included; the legend has a box of its own between the grid and the pie, its texts
+// whole; the slices' labels lie within the chart; the detail of a line fits under the grid
+// without scrolling sideways.
+TEST_F(QzInformeTareasTest, GridLegendPieAndDetailEachShowWholeAt1280x800) {
     reports::QzInformeTareas w;
     w.resize(1256, 660); // the page of a maximized window on a 1280 x 800 screen
     w.LoadInformeTareas();
@@ -111,6 +131,56 @@ TEST_F(QzInformeTareasTest, TheGridShowsEveryColumnAt1280x800) {
         const QString t = g->model()->index(r, 3).data().toString();
         EXPECT_LE(fm.horizontalAdvance(t), g->columnWidth(3)) << t.toStdString();
     }
+
+    // The legend: beside the grid, clear of the chart, every text whole without scrolling sideways.
+    const QRect leyenda = w.picLabel->geometry(), grafico = w.picChart->geometry();
+    ASSERT_GT(w.referencias->referencias().size(), 20u) << "a crowded pie";
+    EXPECT_FALSE(leyenda.intersects(grafico));
+    EXPECT_FALSE(leyenda.intersects(g->geometry()));
+    EXPECT_LE(g->geometry().right(), leyenda.left());
+    EXPECT_LE(leyenda.right(), grafico.left());
+    EXPECT_FALSE(w.picLabel->horizontalScrollBar()->isVisible());
+    const QFontMetrics fl(w.referencias->font());
+    for (const auto& r : w.referencias->referencias())
+        EXPECT_LE(24 + fl.horizontalAdvance(r.texto), w.picLabel->viewport()->width()) << r.texto.toStdString();
+    // The pie itself within the chart, and every shown label within the chart's visible area.
+    QPieSeries* s = serie(w);
+    ASSERT_NE(s, nullptr);
+    const QRectF area = w.picChart->chart()->plotArea();
+    const double radio = s->pieSize() * std::min(area.width(), area.height()) / 2;
+    const QRect torta =
+        w.picChart->mapFromScene(QRectF(area.center() - QPointF(radio, radio), QSizeF(2 * radio, 2 * radio))).boundingRect();
+    EXPECT_TRUE(w.picChart->viewport()->rect().contains(torta));
+    EXPECT_GT(radio, 40);
+    int etiquetas = 0;
+    for (QGraphicsItem* it : w.picChart->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(it);
+        if (!t || !t->isVisible() || !t->toPlainText().endsWith(QLatin1Char('%'))) continue;
+        ++etiquetas;
+        const QRect r = w.picChart->mapFromScene(t->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(w.picChart->viewport()->rect().contains(r)) << t->toPlainText().toStdString();
+    }
+    EXPECT_GT(etiquetas, 0);
+
+    // The detail of a line, below the grid and the legend and clear of the chart, without a
+    // sideways scroll bar.
+    int linea = -1;
+    for (int r = 0; r < int(w.informe().grilla().filas().size()) && linea < 0; ++r)
+        if (w.informe().grilla().filas()[size_t(r)].tipo == reports::ModeloInforme::Detalle) linea = r;
+    ASSERT_GE(linea, 0);
+    w.MSFlexGrid1_DblClick(g->model()->index(linea, 1));
+    QApplication::processEvents();
+    QTableView* d = w.MSFlexGrid2;
+    ASSERT_GT(d->model()->rowCount(), 1);
+    EXPECT_FALSE(d->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(d->geometry().left(), g->geometry().left());
+    EXPECT_GE(d->geometry().top(), std::max(g->geometry().bottom(), leyenda.bottom()));
+    EXPECT_FALSE(d->geometry().intersects(grafico));
+    // Its account, date, technician and time read whole.
+    const QFontMetrics fd(d->font());
+    for (int c : {1, 3, 5, 6})
+        EXPECT_LE(fd.horizontalAdvance(d->model()->index(0, c).data().toString()) + 6, d->columnWidth(c)) << c;
+    if (!capturas.isEmpty()) w.grab().save(QDir(capturas).filePath(QStringLiteral("informe-tareas-1280-detalle.png")));
 }
 
 TEST_F(QzInformeTareasTest, OneCustomerDrawsTheWholeDiscAndAllTechniciansTicksEveryItem) {

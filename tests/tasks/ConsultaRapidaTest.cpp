@@ -161,9 +161,11 @@ TEST_F(Rapida, GridsListRecentCustomersMostUsedTasksHoursMinutesAndStates) {
     EXPECT_EQ(p->texto(QStringLiteral("IdTarea")), "8");
     EXPECT_EQ(p->texto(QStringLiteral("Descripcion")), "CAMBIO DE COMPRESOR");
     tasks::LstCli_Click(*p, 2, 3);
-    EXPECT_EQ(p->texto(QStringLiteral("TiempoEstimado")), "3:50"); // with the minute grid's current row
+    EXPECT_EQ(p->texto(QStringLiteral("TiempoEstimado")), "03:50"); // with the minute grid's current row
     tasks::LstCli_Click(*p, 3, 3);
-    EXPECT_EQ(p->texto(QStringLiteral("TiempoEstimado")), "3:30");
+    EXPECT_EQ(p->texto(QStringLiteral("TiempoEstimado")), "03:30");
+    tasks::LstCli_Click(*p, 3, 0);
+    EXPECT_EQ(p->texto(QStringLiteral("TiempoEstimado")), "03:00"); // never "3:0"
     tasks::MsgCli_Click(*p, 2);
     EXPECT_EQ(p->texto(QStringLiteral("CodigoEstado")), "3");
     EXPECT_EQ(p->lblEstado, "EN CURSO");

@@ -193,9 +193,10 @@ TEST_F(ListaTareas, OrdersStoredRightAlignedListTheSame) {
 }
 
 TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
-    // The day runs to midnight: the last minute counts, the next day's first does not.
+    // The day runs to midnight: the last minute counts, the next day's first does not. Times read
+    // as a clock does: 5 minutes are 0:05, never 0:5 (which reads as 0:50).
     sqlite(QStringLiteral("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, FECHA, IDTECNICO, MINUTOS) VALUES "
-                          "('OT', '000100000001X', '2026-03-05 23:59:30', '   9', 10), "
+                          "('OT', '000100000001X', '2026-03-05 23:59:30', '   9', 5), "
                           "('OT', '000100000001X', '2026-03-06 00:00:00', '   1', 500)"));
     const auto r = tasks::ArmaResumen({}, QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
     QStringList t;
@@ -203,9 +204,9 @@ TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
     const QString blancos(20, QLatin1Char(' '));
     const QStringList esperado = {
         "TRABAJADO HOY 05/03/26|TIEMPO|CASOS",
-        "TIEMPO TOTAL  05/03/26|1:25|2",
+        "TIEMPO TOTAL  05/03/26|1:20|2",
         "JUAN PEREZ|1:15|1",
-        "No asignado|0:10|1",
+        "No asignado|0:05|1",
         "RESUMEN ESTADOS SEGUN FILTROS|CANTIDAD|CODIGO",
         "PENDIENTES|2|",
         "FINALIZADAS|0|",
@@ -222,9 +223,9 @@ TEST_F(ListaTareas, SummaryGridTotalsTodayAndPendingAndItsDoubleClick) {
     EXPECT_EQ(r[0].fondo, QColor(0, 0, 255));
     EXPECT_TRUE(r[4].cabecera);
 
-    // A day without worked hours.
+    // A day without worked hours has worked no time.
     const auto vacio = tasks::ArmaResumen({}, ahora());
-    EXPECT_EQ(vacio[1].c1, ":");
+    EXPECT_EQ(vacio[1].c1, "0:00");
     EXPECT_EQ(vacio[1].c2, "0");
     EXPECT_EQ(vacio[2].c0, "RESUMEN ESTADOS SEGUN FILTROS");
 
@@ -365,6 +366,24 @@ TEST_F(ListaTareas, ExportsToExcelAndICalendarAndPrintsTheTask) {
     const QByteArray json = py.readAllStandardOutput();
     EXPECT_TRUE(json.contains("DIAGNOSTICO Y PRESUPUESTO")) << json.toStdString();
     EXPECT_TRUE(json.contains("Orden Trabajo"));
+    // Task codes and row IDs are numbers of things, not amounts: never "#,##0.00" (6,00).
+    const QJsonArray hoja = QJsonDocument::fromJson(json).object().value("rows").toArray();
+    ASSERT_GE(hoja.size(), 5);
+    const QJsonArray cabecera = hoja.at(0).toArray();
+    int vistas = 0;
+    for (int c = 0; c < cabecera.size(); ++c) {
+        const QString titulo = cabecera.at(c).toObject().value("v").toString();
+        if (titulo != QLatin1String("Tarea") && titulo != QLatin1String("ID")) continue;
+        ++vistas;
+        for (int f = 2; f < hoja.size(); ++f) {
+            const QJsonObject celda = hoja.at(f).toArray().at(c).toObject();
+            EXPECT_NE(celda.value("fmt").toString(), "#,##0.00") << titulo.toStdString() << " row " << f;
+            EXPECT_EQ(
+                celda.value("v").toVariant().toString(),
+                m.index(f - 2, titulo == QLatin1String("ID") ? tasks::CT_ID : tasks::CT_Tarea).data().toString().trimmed());
+        }
+    }
+    EXPECT_EQ(vistas, 2);
 
     // Tasks to iCalendar: the ticked rows only.
     const QString ics = dir.filePath(QStringLiteral("tareas.ics"));

@@ -212,7 +212,7 @@ TEST_F(GrillasCpte, TotalesPintadosYDesglosePorRubro) {
     disponer("FC");
     sqlite("INSERT INTO V_ta_Rubros (IdRubro, Descripcion) VALUES ('A', 'Bebidas'), ('B', 'Almacén')");
     g1.setRows(4);
-    const char* tiempos[] = {"1:30", "0:45", "2"};
+    const char* tiempos[] = {"1:30", "0:35", "2"}; // 4:05 in all, never 4:5
     for (int f = 1; f <= 3; ++f) {
         g1.setTextMatrix(f, 0, "T");
         g1.setTextMatrix(f, 2, tiempos[f - 1]);
@@ -232,7 +232,7 @@ TEST_F(GrillasCpte, TotalesPintadosYDesglosePorRubro) {
     c.TotalizadorControl(&g1, &g2, &g3, g4, pestanas, true, false);
     QStringList filas;
     for (int f = 1; f < g4.Rows(); ++f) filas << g4.TextMatrix(f, 0) + "|" + g4.TextMatrix(f, 1) + "|" + g4.TextMatrix(f, 2);
-    EXPECT_EQ(filas, (QStringList{"Tareas|3|4:15", "Artículos|4|10,5", "-||4", "a-Bebidas||3,5", "B-Almacén||3", "Otros|1|",
+    EXPECT_EQ(filas, (QStringList{"Tareas|3|4:05", "Artículos|4|10,5", "-||4", "a-Bebidas||3,5", "B-Almacén||3", "Otros|1|",
                                   "||"}));
     const qint32 amarillo = 255 | (255 << 8) | (192 << 16), naranja = 255 | (224 << 8) | (192 << 16);
     EXPECT_EQ(g4.ColorCelda(1, 0), amarillo);

@@ -273,7 +273,14 @@ TEST_F(PaginaOrdenesTest, ExportacionesLeidasConOpenpyxlYConElNavegadorDeTexto) 
                                      "rows=[r for r in ws.iter_rows(values_only=True) if any(v is not None for v in r)]\n"
                                      "print(len(rows)-1)\n"
                                      "print('|'.join(str(v) for v in rows[0] if v is not None))\n"
-                                     "print(any(str(v).find('P\\u00e9rez & Hijos')>=0 for r in rows for v in r if v))\n"),
+                                     "print(any(str(v).find('P\\u00e9rez & Hijos')>=0 for r in rows for v in r if v))\n"
+                                     "h=[c.value for c in next(ws.iter_rows())]\n"
+                                     "f={}\n"
+                                     "for r in ws.iter_rows(min_row=2):\n"
+                                     "  for i,c in enumerate(r):\n"
+                                     "    if isinstance(c.value,(int,float)) and i<len(h) and h[i]:\n"
+                                     "      f.setdefault(h[i],set()).add(c.number_format)\n"
+                                     "print(';'.join(k+'='+','.join(sorted(v)) for k,v in sorted(f.items())))\n"),
                       QDir(datos.filePath(QStringLiteral("export"))).filePath(libros.first())});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QStringList salida = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -282,6 +289,17 @@ TEST_F(PaginaOrdenesTest, ExportacionesLeidasConOpenpyxlYConElNavegadorDeTexto) 
     EXPECT_TRUE(salida.at(1).startsWith(QStringLiteral("Orden Trabajo|Asunto|Cliente"))) << salida.at(1).toStdString();
     EXPECT_TRUE(salida.at(1).contains(QStringLiteral("Importe")));
     EXPECT_EQ(salida.at(2), QStringLiteral("True"));
+    // Amounts carry the money format; the orders' bare numbers and codes never do.
+    ASSERT_GE(salida.size(), 4);
+    int importes = 0;
+    for (const QString& columna : salida.at(3).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString titulo = columna.section(QLatin1Char('='), 0, 0);
+        const bool moneda = columna.section(QLatin1Char('='), 1).contains(QStringLiteral("#,##0.00"));
+        const bool importe = titulo.startsWith(QStringLiteral("Importe"));
+        importes += importe ? 1 : 0;
+        EXPECT_EQ(moneda, importe) << columna.toStdString();
+    }
+    EXPECT_GT(importes, 0) << salida.at(3).toStdString();
 }
 
 // The operator selects an order of a grouped list, ticks another and sorts by text, amount and state

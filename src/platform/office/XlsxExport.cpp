@@ -107,6 +107,13 @@ QString reasonFor(lxw_error e, const QString& path) {
     }
 }
 
+bool soloDigitos(QStringView t) {
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c.unicode() < u'0' || c.unicode() > u'9') return false;
+    return true;
+}
+
 // The amount parser behind ParseAmount, without allocations (it runs once per cell).
 std::optional<double> amountFrom(QStringView text) {
     char buf[64];
@@ -280,6 +287,14 @@ public:
             break;
         }
         case CellKind::Guess: {
+            // Bare digits are a code or a count (an account, a task, an order's number), not an
+            // amount: a plain whole number, or a text where a number would drop its leading zeros
+            // or its last digits.
+            if (soloDigitos(t)) {
+                if ((t.size() > 1 && t.front() == u'0') || t.size() > 15) text(r, c, t);
+                else worksheet_write_number(ws_, r, c, double(t.toLongLong()), nullptr);
+                return;
+            }
             if (const auto n = amountFrom(t)) {
                 worksheet_write_number(ws_, r, c, *n, amount_);
                 return;

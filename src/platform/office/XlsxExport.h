@@ -36,8 +36,10 @@ enum class CellKind {
     Amount, // as Number, with the number format "#,##0.00"
     Date, // dates with the format "dd/mm/yyyy"; texts "dd/mm/yyyy" are parsed
     DateTime, // dates with the format "dd/mm/yyyy hh:mm"
-    Guess, // texts recognised as the lists show them: an amount ("#,##0.00"), else a date
-           // "dd/mm/yyyy" whose first "/" comes after the second character, else text
+    Guess, // texts recognised as the lists show them: bare digits a plain whole number (a code
+           // or a count; text when it has leading zeros or more than 15 digits), an amount
+           // ("#,##0.00"), else a date "dd/mm/yyyy" whose first "/" comes after the second
+           // character, else text
 };
 
 // A model declares a column's kind in its horizontal header data under this role (an int holding

@@ -130,8 +130,7 @@ void ClsCmnCptes::TotalizadorControl(const GrillaCpte* g1, const GrillaCpte* g2,
                 ++lineas;
                 minutos += std::llround(ModGlobal::HorasANumero(g1->TextMatrix(f, 2), QString(), QString(), true));
             }
-        escribe(SSTab1.TabCaption(0), QString::number(lineas),
-                QString::number(minutos / 60) + QLatin1Char(':') + QString::number(minutos % 60), true, kAmarillo);
+        escribe(SSTab1.TabCaption(0), QString::number(lineas), ModGlobal::HorasMinutos(minutos), true, kAmarillo);
     }
 
     if (SSTab1.TabVisible(1)) {
