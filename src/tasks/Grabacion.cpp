@@ -903,6 +903,25 @@ bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo) {
     return AsignarDatos(p, ID, tipo);
 }
 
+void RefrescaEstadoCargado(PanelTareas& p) {
+    if (p.IdTareaCargada.isEmpty() || p.CargadaDiario) return;
+    bool ok = false;
+    const qint64 id = p.IdTareaCargada.trimmed().toLongLong(&ok);
+    if (!ok) return;
+    auto rs = lee(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id});
+    if (!HayFila(rs)) return;
+    const QString estado = ABM_Varios::EstadoActual(QStringLiteral("OT"), texto(*rs, "IDCOMPROBANTE"), texto(*rs, "IDTAREA"),
+                                                    float(base::Val(texto(*rs, "SECUENCIA"))));
+    const bool tocado = p.EstadoTocado;
+    p.EstadoCargado = estado;
+    if (tocado) return;
+    pon(p, "CodigoEstado", estado);
+    p.EstadoDeCarga = true;
+    p.EstadoTocado = false;
+    Campo_Valida(p, QStringLiteral("CodigoEstado"));
+    p.avisaEstado();
+}
+
 void NuevaEntrada(PanelTareas& p) {
     p.ModoEdicion = false;
     p.ModoAlta = true;

@@ -260,9 +260,13 @@ bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
             // A "T" state closes the order too, but records no work and leaves the chosen state current.
             QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), tarea, id, fin;
             bool fallo = false;
+            QStringList avisos;
             if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, nullptr,
-                                             cancela ? codigo : QString(), &fallo)) {
+                                             cancela ? codigo : QString(), &fallo, &avisos)) {
                 tx.commit();
+                // The lines found finished already are told as the finishing meets them: before
+                // the confirmation of the save.
+                if (!avisos.isEmpty()) base::MsgBox(avisos.join(QStringLiteral("\r\n")));
                 return true;
             }
             if (fallo) falla = mensaje;
