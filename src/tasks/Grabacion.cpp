@@ -279,8 +279,9 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     if (!HayFila(rs)) return false;
     const QString tipo = texto(*rs, "Tipo").trimmed().toUpper();
     if (tipo != QLatin1String("F") && tipo != QLatin1String("T")) return false;
+    // The line ends when its movement says: one save, one time.
     QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"),
-            id = idLinea, fin;
+            id = idLinea, fin = fecha;
     const bool silencio = p.SinAvisos && !numerada;
     // Only a known line is finished: without one the finishing would take every open line of the
     // task code, also those nobody worked.
