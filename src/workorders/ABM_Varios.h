@@ -42,7 +42,8 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // date used ("dd/mm/yy hh:mm", empty = the server's now) come back in the arguments. A blank state
 // writes nothing and says nothing. A state missing from the catalogue while no observations are
 // given, and any refusal of the database, are told to the operator. Answers true only when the
-// movement was stored. The time stored is the one given, or the server's now to the second.
+// movement was stored. The time stored is the one given, or the server's now to the minute; when it
+// was recorded is stored beside it (FechaHora_Grabacion), by the server's clock.
 // Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
