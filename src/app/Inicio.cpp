@@ -15,6 +15,7 @@
 #include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "lookups/ModGlobalConsultas.h"
+#include "platform/ado/sqlite/Extensions.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -148,6 +149,12 @@ void preparaComponentes() {
     // definitions file; the default definitions are written when the file is missing.
     ModGlobal::InicializaConsultas();
     data::CargaConfiguracion(inhouse::gUtil().AgregaBarra(base::programDir()));
+    // State movements are ordered by when they were recorded: a company database of the suite
+    // without that column gets it, empty for the movements recorded before (the embedded
+    // database's schema has it already).
+    if (db.Conexion() && !ado::sqlite::nativeHandle(*db.Conexion()))
+        db.VerCampoDB(QStringLiteral("V_MV_STATUS"), QStringLiteral("FechaHora_Grabacion"), true, QStringLiteral("DATETIME"),
+                      true);
 }
 
 } // namespace

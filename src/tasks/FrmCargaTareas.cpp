@@ -899,9 +899,13 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         return;
     }
     int marcadas = 0;
-    const int finalizadas = FinalizarMarcadas(lista, &marcadas);
+    QString falla;
+    const int finalizadas = FinalizarMarcadas(lista, &marcadas, &falla);
+    // The line the panel holds shows the state it was left in, as the list does.
+    if (finalizadas > 0) RefrescaEstadoCargado(m_modelo);
     if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
-    base::MsgBox(TextoFinalizadas(finalizadas, marcadas), base::vb::Information, QStringLiteral("Aviso al Usuario"));
+    base::MsgBox(TextoFinalizadas(finalizadas, marcadas, falla),
+                 falla.isEmpty() ? base::vb::Information : base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
 }
 
 void FrmCargaTareas::CmdPantComp_Click() {

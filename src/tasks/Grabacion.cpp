@@ -279,8 +279,9 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     if (!HayFila(rs)) return false;
     const QString tipo = texto(*rs, "Tipo").trimmed().toUpper();
     if (tipo != QLatin1String("F") && tipo != QLatin1String("T")) return false;
+    // The line ends when its movement says: one save, one time.
     QString tc = QStringLiteral("OT"), ot = orden, comp = QStringLiteral("0"), mensaje, tarea = tx(p, "IdTarea"),
-            id = idLinea, fin;
+            id = idLinea, fin = fecha;
     const bool silencio = p.SinAvisos && !numerada;
     // Only a known line is finished: without one the finishing would take every open line of the
     // task code, also those nobody worked.
@@ -909,6 +910,25 @@ bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo) {
     p.ModoAlta = false;
     p.ModoEdicion = true;
     return AsignarDatos(p, ID, tipo);
+}
+
+void RefrescaEstadoCargado(PanelTareas& p) {
+    if (p.IdTareaCargada.isEmpty() || p.CargadaDiario) return;
+    bool ok = false;
+    const qint64 id = p.IdTareaCargada.trimmed().toLongLong(&ok);
+    if (!ok) return;
+    auto rs = lee(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id});
+    if (!HayFila(rs)) return;
+    const QString estado = ABM_Varios::EstadoActual(QStringLiteral("OT"), texto(*rs, "IDCOMPROBANTE"), texto(*rs, "IDTAREA"),
+                                                    float(base::Val(texto(*rs, "SECUENCIA"))));
+    const bool tocado = p.EstadoTocado;
+    p.EstadoCargado = estado;
+    if (tocado) return;
+    pon(p, "CodigoEstado", estado);
+    p.EstadoDeCarga = true;
+    p.EstadoTocado = false;
+    Campo_Valida(p, QStringLiteral("CodigoEstado"));
+    p.avisaEstado();
 }
 
 void NuevaEntrada(PanelTareas& p) {

@@ -87,6 +87,10 @@ QString MensajeEstadoNoRegistrado(bool ocupada, const QString& falla);
 // ---- the panel's commands, as the toolbar, the list and the view switch run them ----
 // A row of the task list picked into the panel: it is edited (and saved back to its own table).
 bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo);
+// The state of the planned line the panel holds, read again after an action changed it elsewhere
+// (the list's finishing): the state box and its label show the state the line now holds, unless the
+// operator has typed one; the rest of the panel stays as the operator left it.
+void RefrescaEstadoCargado(PanelTareas& p);
 // "Nuevo": a new planned task on the placeholder order.
 void NuevaEntrada(PanelTareas& p);
 // What entering the full-page view does to the entry: the worked-hours marker goes. A loaded row

@@ -9,6 +9,8 @@
 #include "data/LectorFilas.h"
 #include "data/Emisor.h"
 #include "data/ModFechas.h"
+#include "platform/ado/BusyWait.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "platform/office/Desktop.h"
@@ -89,22 +91,30 @@ struct Estado {
     QColor color;
 };
 
-// The current state of each task as EstadoActual reads it (the movements come newest first, in the
-// order every reader shares): the newest movement of the task line
-// (code and sequence), else of the task code, else of the whole order.
+// The current state of each task line as EstadoActual reads it (the movements come newest first, in
+// the order every reader shares): the newest movement of the task line (code and sequence), else of
+// the task code while the order has no other line of that code, else of the whole order (blank
+// task). Never another line's.
 struct EstadosActuales {
     QHash<QString, QString> porLinea, porTarea, porOrden;
+    QHash<QString, qint64> lineasPorTarea; // the order's lines of each task code
     QString de(const QString& orden, const QString& tarea, double secuencia) const {
         const QString o = mayus(orden), t = mayus(tarea);
-        auto it = porLinea.constFind(o + QLatin1Char('|') + t + QLatin1Char('|') + QString::number(secuencia));
-        if (it != porLinea.cend() && !it->isEmpty()) return *it;
-        it = porTarea.constFind(o + QLatin1Char('|') + t);
-        if (it != porTarea.cend() && !it->isEmpty()) return *it;
+        const QString kt = o + QLatin1Char('|') + t;
+        if (secuencia > 0) {
+            auto it = porLinea.constFind(kt + QLatin1Char('|') + QString::number(secuencia));
+            if (it != porLinea.cend() && !it->isEmpty()) return *it;
+        }
+        if (lineasPorTarea.value(kt) <= 1) {
+            auto it = porTarea.constFind(kt);
+            if (it != porTarea.cend() && !it->isEmpty()) return *it;
+        }
         return porOrden.value(o);
     }
 };
 
-// The movements of the orders given, newest first, added to the states already read.
+// The movements of the orders given, newest first, and their lines per task code, added to the
+// states already read.
 void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
     const auto lee_ = [&](const Lector& l) {
         const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
@@ -112,17 +122,29 @@ void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
             const QString estado = l.v(f, est).toString();
             if (estado.trimmed().isEmpty()) continue;
             const QString o = mayus(l.v(f, id).toString()), t = mayus(l.v(f, tarea).toString());
+            if (t.isEmpty()) {
+                if (!r.porOrden.contains(o)) r.porOrden.insert(o, estado);
+                continue;
+            }
             const QString kt = o + QLatin1Char('|') + t;
             const QString kl = kt + QLatin1Char('|') + QString::number(l.v(f, sec).toDouble());
             if (!r.porLinea.contains(kl)) r.porLinea.insert(kl, estado);
             if (!r.porTarea.contains(kt)) r.porTarea.insert(kt, estado);
-            if (!r.porOrden.contains(o)) r.porOrden.insert(o, estado);
         }
+    };
+    const auto lineas = [&](const Lector& l) {
+        const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), n = l.col("N");
+        for (long f = 0; f < l.filas(); ++f)
+            r.lineasPorTarea.insert(mayus(l.v(f, id).toString()) + QLatin1Char('|') + mayus(l.v(f, tarea).toString()),
+                                    l.v(f, n).toLongLong());
     };
     if (ordenes.isEmpty()) return;
     PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC IN ('OT', '  OT') AND "
                              "IDCOMPROBANTE IN ("),
               QStringLiteral(") ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos(), ordenes, lee_);
+    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, COUNT(*) AS N FROM V_MV_CPTETAREAS WHERE TC IN ('OT', '  OT') "
+                             "AND IDCOMPROBANTE IN ("),
+              QStringLiteral(") GROUP BY IDCOMPROBANTE, IDTAREA"), ordenes, lineas);
 }
 
 // The current states, read when a row first shows its state: the movements of the next few
@@ -1008,6 +1030,71 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
     return true;
 }
 
+namespace {
+
+// A planned line the list finishes: its order, task code, row ID and sequence.
+struct LineaAFinalizar {
+    QString tc, orden, tarea, id;
+    float secuencia = 0;
+};
+
+// Finishes the lines as one transaction: for each, its real end, its worked-hours row and its
+// movement to the finished state, all dated with the one finishing date-time (the date the operator
+// confirmed, "" now), or nothing at all. Answers how many lines it finished (lines another
+// workstation finished before are passed over); on a refusal or a failure nothing is stored, 0 is
+// answered and `falla` says why. `avisos` takes the notes of lines found finished already.
+int finalizaLineas(const QList<LineaAFinalizar>& lineas, const QString& fecha, QString& falla, QStringList& avisos) {
+    falla.clear();
+    avisos.clear();
+    const QString estadoFinal = ModGlobal::EstadoFinalizado();
+    int hechas = 0;
+    const auto textoError = [](const QString& alternativo) {
+        const auto errores = db().ErroresConexion();
+        if (!errores.isEmpty() && errores.first().NativeError == ado::kLockTimeoutNative)
+            return QStringLiteral("la base de datos está ocupada por otro puesto.");
+        return errores.isEmpty() ? alternativo : errores.first().Description;
+    };
+    try {
+        ado::Transaction tx(db().Conexion());
+        for (const LineaAFinalizar& l : lineas) {
+            QString tc = l.tc, ot = l.orden, comp = QStringLiteral("0"), mensaje, tarea = l.tarea, id = l.id, fin = fecha;
+            int finalizadas = 0;
+            bool fallo = false;
+            QStringList notas;
+            if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas, QString(), &fallo,
+                                              &notas)) {
+                // The finishing's own transaction was this one: it is undone by now.
+                falla = mensaje.trimmed().isEmpty() ? QStringLiteral("la tarea no se pudo finalizar.") : mensaje.trimmed();
+                return 0;
+            }
+            avisos << notas;
+            // A line finished before (by another workstation, or one of the finished list) keeps
+            // its own history: no movement.
+            if (finalizadas == 0) continue;
+            if (!estadoFinal.trimmed().isEmpty()) {
+                double nro = 0;
+                QString obs, momento = fin;
+                ABM_Varios::FallaMovimiento fm;
+                if (!ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, estadoFinal, QString(), obs, QStringLiteral("OT"),
+                                                        l.secuencia > 0 ? l.secuencia : 1, momento, nullptr, &fm)) {
+                    falla = fm.ocupada ? QStringLiteral("la base de datos está ocupada por otro puesto.")
+                            : fm.texto.trimmed().isEmpty() ? QStringLiteral("el estado finalizado no se registró.")
+                                                           : fm.texto.trimmed();
+                    return 0;
+                }
+            }
+            hechas += finalizadas;
+        }
+        tx.commit();
+    } catch (const base::VbError& e) {
+        falla = textoError(e.Description());
+        return 0;
+    }
+    return hechas;
+}
+
+} // namespace
+
 bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
     if (respuesta.trimmed().isEmpty()) return false;
     if (!base::IsDate(respuesta.trimmed())) {
@@ -1020,63 +1107,63 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
                      base::vb::Information, QStringLiteral("Atencion"));
         return false;
     }
-    QString tc = fila.TC().trimmed(), ot = fila.Orden(), comp = QStringLiteral("0"), mensaje, tarea = fila.tarea,
-            id = fila.id, fin = respuesta;
-    int finalizadas = 0;
-    if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas)) {
-        if (!mensaje.trimmed().isEmpty()) base::MsgBox(mensaje, base::vb::OKOnly);
-        return false;
-    }
-    // A task finished before (by another workstation, or one of the finished list) keeps its own
-    // history: no movement dated now.
-    if (finalizadas == 0) return false;
-    double nro = 0;
-    QString obs, fecha = respuesta;
     // Recorded for the row's own line, so that the line's state is this one.
     const float secuencia = ABM_Varios::SecuenciaDeLinea(fila.id);
-    ABM_Varios::GrabarMovimientoEstado(nro, fila.Orden(), fila.tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
-                                       QStringLiteral("OT"), secuencia > 0 ? secuencia : 1, fecha);
+    QString falla;
+    QStringList avisos;
+    const int hechas = finalizaLineas({LineaAFinalizar{fila.TC().trimmed(), fila.Orden(), fila.tarea, fila.id, secuencia}},
+                                      respuesta, falla, avisos);
+    if (!falla.isEmpty()) {
+        base::MsgBox(TextoFinalizadas(0, 1, falla), base::vb::Exclamation, QStringLiteral("Atencion"));
+        return false;
+    }
+    if (hechas == 0) {
+        if (!avisos.isEmpty()) base::MsgBox(avisos.join(QStringLiteral("\r\n")), base::vb::OKOnly);
+        return false;
+    }
     return true;
 }
 
-int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas) {
+int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas, QString* falla) {
     if (marcadas) *marcadas = 0;
-    int hechas = 0;
+    if (falla) falla->clear();
     const int colId = IndColTareas(lista, QStringLiteral("ID"));
+    QList<LineaAFinalizar> lineas;
     for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
         const QModelIndex it = lista->index(i, 0);
         if (it.data(Qt::CheckStateRole).toInt() != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
         if (marcadas) ++*marcadas;
         const QString clave = it.data(kRolClave).toString();
-        QString tc = clave.mid(0, 4).trimmed(), ot = clave.mid(4, 13), comp = QStringLiteral("0"), mensaje,
-                id = lista->index(i, colId).data().toString().trimmed(), fin;
+        LineaAFinalizar l{clave.mid(0, 4).trimmed(), clave.mid(4, 13), QString(),
+                          lista->index(i, colId).data().toString().trimmed()};
         // The row's own task code goes with its ID, so that only the ticked row is finished (an
         // empty code would finish every task of the order).
-        QString tarea;
-        float secuencia = 0;
         try {
-            auto rs = lee(QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {id.toLongLong()});
+            auto rs =
+                lee(QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {l.id.toLongLong()});
             if (!HayFila(rs)) continue;
-            tarea = texto(*rs, "IDTAREA");
-            secuencia = float(base::Val(texto(*rs, "SECUENCIA")));
+            l.tarea = texto(*rs, "IDTAREA");
+            l.secuencia = float(base::Val(texto(*rs, "SECUENCIA")));
         } catch (const base::VbError&) {
             continue;
         }
-        int finalizadas = 0;
-        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas) || finalizadas == 0)
-            continue;
-        hechas += finalizadas;
-        // The movement is dated when it is recorded, as every other change of state, and is the
-        // line's own: its task code and sequence.
-        double nro = 0;
-        QString obs, fecha;
-        ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, ModGlobal::EstadoFinalizado(), QString(), obs,
-                                           QStringLiteral("OT"), secuencia > 0 ? secuencia : 1, fecha);
+        lineas << l;
     }
+    if (lineas.isEmpty()) return 0;
+    QString porque;
+    QStringList avisos; // the count tells the lines finished before
+    const int hechas = finalizaLineas(lineas, QString(), porque, avisos);
+    if (falla) *falla = porque;
     return hechas;
 }
 
-QString TextoFinalizadas(int finalizadas, int marcadas) {
+QString TextoFinalizadas(int finalizadas, int marcadas, const QString& falla) {
+    if (!falla.trimmed().isEmpty())
+        return (marcadas == 1 ? QStringLiteral("No se finalizó la tarea")
+                              : QStringLiteral("No se finalizó ninguna de las "
+                                               "%1 tareas marcadas")
+                                    .arg(marcadas)) +
+               QStringLiteral(" y no se guardó nada: ") + falla.trimmed();
     if (marcadas == 0) return QStringLiteral("No hay tareas marcadas con un tilde: no se finalizó ninguna.");
     if (finalizadas == marcadas)
         return marcadas == 1 ? QStringLiteral("Se finalizó la tarea marcada.")

@@ -210,15 +210,20 @@ struct FilaElegida {
 // priority already loaded.
 bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad);
 // "&Finalizar Tarea (Completada)" with the operator's answer to the date question. True when the
-// task was finished and its state movement written (the list is then reloaded).
+// task was finished and its state movement written (the list is then reloaded): its end, its
+// worked-hours row and its movement, all with the date confirmed, are one transaction; a refusal
+// or a failure stores nothing and is told in one message.
 bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta);
 // "Finalizar Seleccionadas": finishes each ticked task line of the list (worked-hours rows are no
 // lines and are passed over) and records the finishing as that line's own state movement, so the
-// list and the panel show the line finished. Answers how many lines it finished; `marcadas`, when
-// given, how many ticked lines it tried.
-int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas = nullptr);
-// What the operator is told after it: how many of the ticked lines were finished.
-QString TextoFinalizadas(int finalizadas, int marcadas);
+// list and the panel show the line finished. All the lines, their worked hours and their movements
+// are one transaction: a line refused (data its task demands) or a failure (another workstation
+// holding the tables past the time-out) stores nothing, and `falla`, when given, says why. Answers
+// how many lines it finished; `marcadas`, when given, how many ticked lines it tried.
+int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas = nullptr, QString* falla = nullptr);
+// What the operator is told after it, in one message: how many of the ticked lines were finished,
+// or, with `falla`, that none was and nothing was stored, and why.
+QString TextoFinalizadas(int finalizadas, int marcadas, const QString& falla = QString());
 // "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written; a
 // row no longer stored is told and answers false.
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo);

@@ -1,4 +1,5 @@
 #include "tasks/PaginaTareasLista.h"
+#include "base/Operacion.h"
 
 #include "app/PaginasMain.h"
 #include "app/Vecinos.h"
@@ -556,6 +557,13 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
     FrmCargaTareas* panel = Panel();
     try {
         if (es("FinalizarTarea")) {
+            // One operation: another action asked for meanwhile (a key, a timer's work) waits for
+            // this one, which writes the line, its hours and its movement together.
+            base::Operacion operacion;
+            if (!operacion) {
+                base::MsgBox(base::Operacion::TextoEnCurso(), base::vb::Information, QStringLiteral("Atencion"));
+                return;
+            }
             const QString pregunta = QStringLiteral("Confirmar la Finalizacion de la Tarea: ") + QStringLiteral("\r\n") +
                                      e.descripcion + QStringLiteral("\r\n\r\n") + QStringLiteral(" Fecha Finalizacion: ");
             const auto r = base::InputBox(pregunta, QStringLiteral("Finalizar Tarea"),

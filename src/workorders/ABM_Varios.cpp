@@ -69,6 +69,21 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
                        const QString& Cuenta, const QString& Observaciones, const QString& TC, float Secuencia,
                        const QDateTime& momento, const QString& idTecnico) {
     const QString unegocio = fijo(data::configuracion().gUNegocio);
+    // When it is recorded: the server's now, and always after the order's movements recorded
+    // before it (two within one second, or a server clock set back, still come in their order).
+    // The read holds the order's movements until the transaction ends.
+    QDateTime grabacion = ModGlobal::FechaServidor();
+    grabacion.setTime(QTime(grabacion.time().hour(), grabacion.time().minute(), grabacion.time().second()));
+    {
+        auto rs = ordenes::Lee(QStringLiteral("SELECT MAX(FechaHora_Grabacion) AS ULTIMA FROM V_MV_STATUS WITH (UPDLOCK, "
+                                              "HOLDLOCK) WHERE IDCOMPROBANTE=? AND TC IN (?, ?)"),
+                               QVariantList{IdComprobante} + inhouse::FormasCodigo(TC));
+        const QVariant ultima = (rs && !rs->Eof()) ? rs->Fields().Item(QStringLiteral("ULTIMA")).Value() : QVariant();
+        if (!base::IsNullOrEmpty(ultima) && base::IsDate(ultima)) {
+            const QDateTime antes = base::CDate(ultima);
+            if (grabacion <= antes) grabacion = antes.addSecs(1);
+        }
+    }
     if (NroMov == 0) {
         auto rs = ordenes::Lee(QStringLiteral("SELECT MAX(NROMOV) AS NROMOV FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) "
                                               "WHERE UNEGOCIO=?"),
@@ -81,10 +96,13 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
                              ? QVariant()
                              : QVariant(Observaciones);
     ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV,UNEGOCIO,TC,IDCOMPROBANTE,IDTAREA,IDESTADO,FECHAHORA,"
-                                    "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                    "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico,FechaHora_Grabacion) VALUES "
+                                    "(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                      {qint64(NroMov), unegocio, TC, IdComprobante, codigoTarea(IdTarea), fijo(Estado), momento,
-                      data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico});
+                      data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico, grabacion});
 }
+
+QString estadoDeLinea(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
 
 QString tecnicoDelUsuario() {
     return fijo(u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_tecnicos"), data::sesion().gUsuarioSistema,
@@ -98,32 +116,65 @@ using detalle::descripcionEstado;
 
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
 
-QString OrdenMovimientos() { return QStringLiteral("FECHAHORA DESC, NROMOV DESC"); }
+QString OrdenMovimientos() { return QStringLiteral("FechaHora_Grabacion DESC, FECHAHORA DESC, NROMOV DESC"); }
 
 namespace {
 
-// The state the transition rule starts from: the latest movement of the line (its own sequence,
-// else its task code) or, for a blank task, of the whole order. Bloquea holds the order's movements
+// A movement of the whole order: no task code (blank, or none at all).
+QString ordenEntera() { return QStringLiteral("(IDTAREA = '' OR IDTAREA IS NULL)"); }
+
+// The first row's state of a movement read ("" and hay false when there is none).
+QString primerEstado(const QString& sql, const QVariantList& p, bool& hay) {
+    auto rs = ordenes::Lee(sql, p);
+    hay = rs && !rs->Eof();
+    return hay ? u().ValorCampo(rs->Fields().Item(QStringLiteral("IDESTADO")).Value()) : QString();
+}
+
+// The state a task line holds in the tables: the latest of its own movements (its task code and
+// sequence); else the latest of its task code when the order has no other line of that code (a
+// movement recorded without the line's sequence is still that line's); else the latest movement of
+// the whole order. Never another line's state. "" when none. Bloquea holds the order's movements
 // until the caller's transaction ends, so nobody adds one between this read and the write.
-QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
-                      bool bloquea) {
+QString estadoLinea(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia, bool bloquea) {
     const QString desde = bloquea ? QStringLiteral("V_MV_STATUS WITH (UPDLOCK, HOLDLOCK)") : QStringLiteral("V_MV_STATUS");
-    const QString base = QStringLiteral("SELECT IDESTADO FROM ") + desde + QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND IDTAREA=?");
-    const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
-    const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
-    const QString tarea = fijo(IdTarea);
-    auto primero = [&](const QString& sql, const QVariantList& p, bool& hay) {
-        auto rs = ordenes::Lee(sql, p);
-        hay = rs && !rs->Eof();
-        return hay ? u().ValorCampo(rs->Fields().Item(QStringLiteral("IDESTADO")).Value()) : QString();
-    };
+    const QString base = QStringLiteral("SELECT IDESTADO FROM ") + desde +
+                         QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND IDTAREA=?");
+    const QVariantList orden = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
+    const QString porOrden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
+    const QString tarea = codigoTarea(IdTarea);
     bool hay = false;
-    if (!codigoTarea(IdTarea).isEmpty() && Secuencia > 0) {
-        const QString r = primero(base + QStringLiteral(" AND SECUENCIA=?") + orden,
-                                  clave + QVariantList{tarea, double(Secuencia)}, hay);
+    QString r;
+    if (Secuencia > 0) {
+        r = primerEstado(base + QStringLiteral(" AND SECUENCIA=?") + porOrden,
+                         orden + QVariantList{tarea, double(Secuencia)}, hay);
         if (hay) return r;
     }
-    return primero(base + orden, clave + QVariantList{tarea}, hay);
+    auto lineas = ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_CPTETAREAS WHERE TC IN (?, ?) AND "
+                                              "IDCOMPROBANTE=? AND IDTAREA=?"),
+                               orden + QVariantList{tarea});
+    const qint64 n = (lineas && !lineas->Eof()) ? lineas->Fields().Item(QStringLiteral("N")).Value().toLongLong() : 0;
+    if (n <= 1) {
+        r = primerEstado(base + porOrden, orden + QVariantList{tarea}, hay);
+        if (hay) return r;
+    }
+    return primerEstado(QStringLiteral("SELECT IDESTADO FROM ") + desde +
+                            QStringLiteral(" WHERE TC IN (?, ?) AND "
+                                           "IDCOMPROBANTE=? AND ") +
+                            ordenEntera() + porOrden,
+                        orden, hay);
+}
+
+// The state the transition rule starts from: the state the line holds (as it is shown) or, for a
+// blank task, the whole order's latest movement of its own.
+QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
+                      bool bloquea) {
+    if (!codigoTarea(IdTarea).isEmpty()) return estadoLinea(TC, IdComprobante, IdTarea, Secuencia, bloquea);
+    const QString desde = bloquea ? QStringLiteral("V_MV_STATUS WITH (UPDLOCK, HOLDLOCK)") : QStringLiteral("V_MV_STATUS");
+    bool hay = false;
+    return primerEstado(QStringLiteral("SELECT IDESTADO FROM ") + desde +
+                            QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND ") + ordenEntera() +
+                            QStringLiteral(" ORDER BY ") + OrdenMovimientos(),
+                        inhouse::FormasCodigo(TC) + QVariantList{IdComprobante}, hay);
 }
 
 // The rule: "" when the change is allowed, else the refusal text.
@@ -165,25 +216,40 @@ QString juzga(const QString& TC, const QString& IdComprobante, const QString& Id
 namespace {
 
 // The current state as EstadoActual reads it; with `bloquea` the order's movements are held until
-// the caller's transaction ends.
+// the caller's transaction ends. A task line holds its own state (estadoLinea); the whole order its
+// own movements, else the latest of any of its tasks.
 QString estadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
                      bool bloquea) {
+    try {
+        if (!codigoTarea(IdTarea).isEmpty()) return estadoLinea(TC, IdComprobante, IdTarea, Secuencia, bloquea);
+    } catch (const FalloSql& e) {
+        if (bloquea) throw;
+        qCWarning(lcOrdenes) << "lectura pasada por alto:" << e.descripcion;
+        return QString();
+    } catch (const base::VbError& e) {
+        if (bloquea) throw;
+        qCWarning(lcOrdenes) << "lectura pasada por alto:" << e.Description();
+        return QString();
+    }
     const QString base = QStringLiteral("select idestado as estado from ") +
                          (bloquea ? QStringLiteral("v_mv_status WITH (UPDLOCK, HOLDLOCK)")
                                   : QStringLiteral("v_mv_status (nolock)")) +
                          QStringLiteral(" where tc IN (?, ?) and idcomprobante = ?");
     const QVariantList clave = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
     const QString orden = QStringLiteral(" ORDER BY ") + OrdenMovimientos();
-    QString r = primerValor(base + QStringLiteral(" and idtarea = ? and secuencia = ?") + orden,
-                            clave + QVariantList{codigoTarea(IdTarea), double(Secuencia)}, QStringLiteral("estado"));
-    if (!r.isEmpty()) return r;
-    r = primerValor(base + QStringLiteral(" and idtarea = ? ") + orden, clave + QVariantList{codigoTarea(IdTarea)},
-                    QStringLiteral("estado"));
+    const QString r = primerValor(base + QStringLiteral(" and ") + ordenEntera() + orden, clave, QStringLiteral("estado"));
     if (!r.isEmpty()) return r;
     return primerValor(base + QLatin1Char(' ') + orden, clave, QStringLiteral("estado"));
 }
 
 } // namespace
+
+namespace detalle {
+// The line's state inside the caller's transaction: a failed read raises, and undoes the work.
+QString estadoDeLinea(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
+    return estadoLinea(TC, IdComprobante, IdTarea, Secuencia, false);
+}
+} // namespace detalle
 
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia) {
     return estadoActual(TC, IdComprobante, IdTarea, Secuencia, false);
@@ -207,9 +273,11 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
                             QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido) {
     if (Rechazo) Rechazo->clear();
     if (Falla) *Falla = FallaMovimiento{};
-    // Now is the server's time to the second: two changes within one minute keep their order.
+    // Now is the server's time to the minute, as every date of a change is stored ("dd/mm/yy
+    // hh:mm"): the finishing that follows a movement stores the same time. Which change came last
+    // is told by when each was recorded, not by this time.
     QDateTime ahora = ModGlobal::FechaServidor();
-    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
     const bool sinFecha = FechaHora.isEmpty();
     if (sinFecha) FechaHora = base::Format(ahora, ModGlobal::FmtFechaHora());
     if (Estado.trimmed().isEmpty()) return false;

@@ -7,25 +7,30 @@
 #include "workorders/Registro.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ABM_Varios {
 
 // "Newest first" for state movements, the one order every reader shares (the current state, the
-// transition rule, the lists and the history page): the time as stored, to the second, then the
-// order in which they were written. Movement numbers are counted per business unit, so the number
-// alone does not tell which of two units' movements came last.
+// transition rule, the lists and the history page): the order in which they were recorded
+// (FechaHora_Grabacion, written by the server's clock and always after the order's movements
+// recorded before), whatever date the operator typed for the change and whichever business unit
+// recorded it; movement numbers are counted per business unit and tell nothing across units. Rows
+// recorded before that column existed come after, by their date and then their number.
 QString OrdenMovimientos();
 
 // The current state code (as stored) of a task line (task code and the line's sequence) or of the
 // whole order (blank task, sequence 0); "" when nothing is found. Failures read as "".
-// A line's state is its latest movement recorded with its own sequence, else the latest of its
-// task code, else the latest of the order.
+// A line's state is the one it holds in the tables: its latest movement recorded with its own
+// sequence, else the latest of its task code while the order has no other line of that code, else
+// the latest movement of the whole order; never another line's. The whole order's is its latest
+// movement of its own, else the latest of any of its lines.
 QString EstadoActual(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
 
 // "" when the order or task may enter the state now, else the refusal text to show. The state the
-// rule starts from is the line's (Secuencia, when known, as EstadoActual reads it, without falling
-// back to the order), or the whole order's latest movement for a blank task.
+// rule starts from is the one the line shows (as EstadoActual reads it, with Secuencia when known),
+// or the whole order's latest movement of its own for a blank task.
 QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             float Secuencia = 0);
 
@@ -37,7 +42,8 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // date used ("dd/mm/yy hh:mm", empty = the server's now) come back in the arguments. A blank state
 // writes nothing and says nothing. A state missing from the catalogue while no observations are
 // given, and any refusal of the database, are told to the operator. Answers true only when the
-// movement was stored. The time stored is the one given, or the server's now to the second.
+// movement was stored. The time stored is the one given, or the server's now to the minute; when it
+// was recorded is stored beside it (FechaHora_Grabacion), by the server's clock.
 // Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
@@ -79,10 +85,14 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
 // Inside a transaction of the caller the work is part of it: a database failure undoes the
 // caller's work too, is not offered to be tried again, and only sets Mensaje and Fallo (true: the
 // database refused the work; false for a refusal of the order's condition); the notes about lines
-// already finished are shown once the operation is over.
+// already finished are shown once the operation is over, unless Avisos takes them: the caller then
+// shows them where they belong among its own messages.
+// In whole-order mode each line closed with the order also gets a movement to the state it is
+// given (when its own latest movement is another), so the line holds that state as its own.
+// Every movement of the run is dated with the finishing date-time: one operation, one time.
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
                       QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas = nullptr,
-                      const QString& EstadoCierre = QString(), bool* Fallo = nullptr);
+                      const QString& EstadoCierre = QString(), bool* Fallo = nullptr, QStringList* Avisos = nullptr);
 
 // The planned-maintenance reading passed on when a whole order that names a unit is finished:
 // (unit code, finishing date-time, hour-meter reading, sequence-only flag, last-maintenance type).

@@ -15,6 +15,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -28,6 +29,7 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
 QString descripcionEstado(const QString& codigo);
 QString tecnicoDelUsuario();
 LecturaMantenimiento lecturaMantenimiento();
+QString estadoDeLinea(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
 } // namespace detalle
 
 namespace {
@@ -87,9 +89,10 @@ struct Resultado {
 } // namespace
 
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
-                      QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas,
-                      const QString& EstadoCierre, bool* Fallo) {
+                      QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas, const QString& EstadoCierre,
+                      bool* Fallo, QStringList* Avisos) {
     if (Finalizadas) *Finalizadas = 0;
+    if (Avisos) Avisos->clear();
     if (Fallo) *Fallo = false;
     // Part of the caller's transaction (a state with the finishing it causes): a failure undoes
     // the caller's work too, so it is the caller's to tell, once, and nothing is tried again here.
@@ -132,12 +135,11 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                                          .trimmed()
                                          .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const QString obsFinal = detalle::descripcionEstado(estadoFinal);
+    const QString obsCierre = cancelacion ? detalle::descripcionEstado(EstadoCierre.trimmed()) : QString();
     const QString tecnicoUsuario = detalle::tecnicoDelUsuario();
 
     const QString condicion = QStringLiteral(" IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC IN (?, ?)");
     const QVariantList pCondicion = QVariantList{ot, complemento} + inhouse::FormasCodigo(tcFijo);
-
-    const QDateTime ahora = base::CDate(base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
 
     auto corrida = [&]() -> Resultado {
         Resultado r;
@@ -239,9 +241,36 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                                  QVariantList{fin} + pCondicion);
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDESTADO = ? WHERE") + condicion,
                              QVariantList{estadoLineas} + pCondicion);
+            // Each line closed with its order holds that state as its own movement too, so that the
+            // line shows it wherever its state is read (its own movements come before the order's).
+            // A line whose own state closes it already (finished, cancelled) keeps it.
+            if (!estadoLineas.trimmed().isEmpty()) {
+                QSet<QString> cierran;
+                auto estados = ordenes::Lee(QStringLiteral("SELECT CODIGOESTADO FROM V_TA_STATUS WHERE Tipo IN ('F', 'T')"));
+                for (; estados && !estados->Eof(); estados->MoveNext())
+                    cierran.insert(texto(*estados, "CODIGOESTADO").trimmed().toUpper());
+                auto lineas = ordenes::Lee(QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE") +
+                                               condicion + QStringLiteral(" ORDER BY IDTAREA, SECUENCIA, ID"),
+                                           pCondicion);
+                QList<QPair<QString, float>> sinEstado;
+                for (; lineas && !lineas->Eof(); lineas->MoveNext()) {
+                    const QString idTarea = texto(*lineas, "IDTAREA");
+                    const float secuencia = float(numero(valor(*lineas, "SECUENCIA")));
+                    if (idTarea.trimmed().isEmpty()) continue;
+                    const QString propio =
+                        detalle::estadoDeLinea(QStringLiteral("OT"), IdComprobante, idTarea, secuencia).trimmed().toUpper();
+                    if (!cierran.contains(propio)) sinEstado.append({idTarea, secuencia});
+                }
+                const QString obsLineas = cancelacion ? obsCierre : obsFinal;
+                for (const auto& [idTarea, secuencia] : sinEstado) {
+                    double nro = 0;
+                    detalle::escribeMovimiento(nro, IdComprobante, idTarea, estadoLineas, QString(), obsLineas,
+                                               QStringLiteral("OT"), secuencia, fin, tecnicoUsuario);
+                }
+            }
             if (conMovimiento)
                 detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,
-                                           QStringLiteral("OT"), 1, ahora, tecnicoUsuario);
+                                           QStringLiteral("OT"), 1, fin, tecnicoUsuario);
             auto otra = ordenes::Lee(QStringLiteral("select * from V_MV_CPTE  WHERE") + condicion, pCondicion);
             if (otra && !otra->Eof() && !cancelacion) {
                 const QString codigo = texto(*otra, "CodigoMant");
@@ -264,7 +293,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                                      QVariantList{fin} + pCondicion);
                 if (conMovimiento)
                     detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,
-                                               QStringLiteral("OT"), 1, ahora, tecnicoUsuario);
+                                               QStringLiteral("OT"), 1, fin, tecnicoUsuario);
             }
         }
         tx.commit();
@@ -299,7 +328,9 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
         // while it holds its locks but once its operation is over.
         if (!r.avisos.isEmpty()) {
             const QString aviso = r.avisos.join(QStringLiteral("\r\n"));
-            if (anidada) {
+            if (Avisos) {
+                *Avisos = r.avisos;
+            } else if (anidada) {
                 base::Operacion::AlTerminar([aviso] { base::MsgBox(aviso); });
             } else {
                 base::MsgBox(aviso);

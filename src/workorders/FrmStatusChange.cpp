@@ -225,11 +225,13 @@ void FrmStatusChange::cmdGuardar_Click() {
 bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
     const QString obs = txtDetalle->toPlainText();
     const QString codigo = u().CodigoFijo(txtIdStatus->text(), 4);
+    QString fechaMovimiento; // the time the movement was stored with, which the finishing takes too
     auto movimiento = [&](QString* rechazo, ABM_Varios::FallaMovimiento* falla) {
         double nro = 0;
-        QString observaciones = obs, fecha;
+        QString observaciones = obs;
+        fechaMovimiento.clear();
         return ABM_Varios::GrabarMovimientoEstado(nro, pOT, pTarea, codigo, pCuenta, observaciones, QStringLiteral("OT"),
-                                                  pSecuencia, fecha, rechazo, falla);
+                                                  pSecuencia, fechaMovimiento, rechazo, falla);
     };
     // The state's kind, from the catalogue, before anything is written: a finishing state ("F",
     // or "T" for a cancellation) finishes the order in the movement's own transaction.
@@ -258,11 +260,15 @@ bool FrmStatusChange::GrabarEstado(QString* Rechazo) {
             falla = fm.texto;
         } else {
             // A "T" state closes the order too, but records no work and leaves the chosen state current.
-            QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), tarea, id, fin;
+            QString tc = QStringLiteral("OT"), ot = pOT, comp = QStringLiteral("0"), tarea, id, fin = fechaMovimiento;
             bool fallo = false;
+            QStringList avisos;
             if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, nullptr,
-                                             cancela ? codigo : QString(), &fallo)) {
+                                             cancela ? codigo : QString(), &fallo, &avisos)) {
                 tx.commit();
+                // The lines found finished already are told as the finishing meets them: before
+                // the confirmation of the save.
+                if (!avisos.isEmpty()) base::MsgBox(avisos.join(QStringLiteral("\r\n")));
                 return true;
             }
             if (fallo) falla = mensaje;

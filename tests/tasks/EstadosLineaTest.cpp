@@ -109,9 +109,11 @@ TEST_F(EstadosLinea, FinishingALineInThePanelFinishesThatLineAlone) {
     EXPECT_EQ(valor(QStringLiteral("SELECT MINUTOS || '|' || IDTAREA FROM V_MV_DIARIOS WHERE IDDIARIO = 2")).toString(),
               "90|   1");
     EXPECT_EQ(finalizada(), 0);
-    // The line's movement, and no movement closing the order.
+    // The line's movement, and no movement closing the order. The new line holds no state of its
+    // own: line 2's FINALIZADA is not its.
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
-    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 3).trimmed(), "5");
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "5");
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 3).trimmed(), "");
 
     // The last open line finished closes the order.
     ASSERT_NO_FATAL_FAILURE(guardaConEstado(QString::number(nueva), QStringLiteral("5")));

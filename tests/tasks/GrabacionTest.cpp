@@ -171,9 +171,9 @@ TEST_F(Grabacion, ATechniciansNameWithPercentSignsStillGetsItsNotice) {
               1);
 }
 
-// The other technician's notice names the state the save left the line in: a blank state box keeps
-// the order's state ("ASIGNADA", not "Pendiente"), and a movement the database refuses leaves the
-// state it had, not the one typed.
+// The other technician's notice names the state the save left the line in: a new line saved with a
+// blank state box holds no state of its own ("Pendiente", not the ASIGNADA of the order's other
+// line), and a movement the database refuses leaves the state it had, not the one typed.
 TEST_F(Grabacion, TheNoticeNamesTheStateThatWasStored) {
     ASSERT_NO_FATAL_FAILURE(tipeaNuevaTarea());
     ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
@@ -199,8 +199,8 @@ TEST_F(Grabacion, TheNoticeNamesTheStateThatWasStored) {
         ASSERT_TRUE(tasks::GrabaTarea(*p, true, fallo).grabada);
     };
     ASSERT_NO_FATAL_FAILURE(otraTarea(QString()));
-    EXPECT_EQ(avisos("Pendiente"), 0);
-    EXPECT_EQ(avisos("ASIGNADA"), 2);
+    EXPECT_EQ(avisos("Pendiente"), 1);
+    EXPECT_EQ(avisos("ASIGNADA"), 1);
 
     sqlite(QStringLiteral("CREATE TRIGGER sin_movimientos BEFORE INSERT ON V_MV_STATUS BEGIN SELECT RAISE(ABORT, "
                           "'movimientos cerrados'); END"));
@@ -208,7 +208,8 @@ TEST_F(Grabacion, TheNoticeNamesTheStateThatWasStored) {
     EXPECT_TRUE(mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("su estado no se registró")))
         << mensajes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(avisos("EN CURSO"), 0);
-    EXPECT_EQ(avisos("ASIGNADA"), 3);
+    EXPECT_EQ(avisos("Pendiente"), 2);
+    EXPECT_EQ(avisos("ASIGNADA"), 1);
 }
 
 TEST_F(Grabacion, AFailedSaveLeavesNoOrderOrTaskRowAndSaysWhy) {

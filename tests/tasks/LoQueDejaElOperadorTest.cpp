@@ -1,7 +1,7 @@
 // What the operator leaves is what is stored. Sequences on order 1 of the test company (line ID 1:
 // task 6, PENDIENTE; line ID 2: task 1, EN CURSO, 90 minutes) as an operator runs them, the task,
 // worked-hours, movement and order tables compared before and after:
-//   - a line added by "Insertar" shows, by fallback, the FINALIZADA of another line of its task; a
+//   - a line added by "Insertar" shows no state (not the FINALIZADA of another line of its task); a
 //     save that only changed its description records no movement and finishes nothing;
 //   - "Finalizar Seleccionadas" finishes the ticked line, which then loads in the panel with the
 //     state stored; its worked hours end at the finishing and start the line's minutes before; the
@@ -94,9 +94,9 @@ protected:
 };
 
 // Line 2 is finished from the list; "Insertar" adds another line of task 1. Loaded in the panel,
-// that line shows FINALIZADA, taken from line 2's movement. The operator corrects its description
-// and presses F2: the description is stored, and nothing else: no movement, no end date, no worked
-// hours, and the order stays open.
+// that line shows no state: it holds none of its own, and line 2's FINALIZADA is not its. The
+// operator corrects its description and presses F2: the description is stored, and nothing else:
+// no movement, no end date, no worked hours, and the order stays open.
 TEST_F(LoQueDejaElOperador, ADescriptionEditFinishesNothing) {
     tasks::FilaElegida fila;
     fila.clave = QStringLiteral("  OT000100000001X 2");
@@ -106,7 +106,7 @@ TEST_F(LoQueDejaElOperador, ADescriptionEditFinishesNothing) {
     const qint64 nueva = insertaLineaTarea1();
     ASSERT_TRUE(abierta(nueva));
     ASSERT_TRUE(tasks::CargaFilaLista(*p, QString::number(nueva), TipoFila::Tarea));
-    ASSERT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
+    ASSERT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "");
 
     const auto antes = foto();
     p->setTexto(QStringLiteral("Descripcion"), QStringLiteral("MANTENIMIENTO DEL SPLIT DEL COMEDOR"));

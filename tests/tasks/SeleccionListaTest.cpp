@@ -3,6 +3,7 @@
 // and writes nothing else; finishing a task another workstation finished meanwhile writes nothing.
 #include "TareasFixture.h"
 
+#include "base/Operacion.h"
 #include "support/Instantanea.h"
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
@@ -82,8 +83,21 @@ TEST_F(SeleccionLista, LasAccionesActuanSobreLaTareaElegidaTrasOrdenar) {
     EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
     EXPECT_TRUE(mensajes().join('\n').contains("La tarea ya se encuentra finalizada")) << mensajes().join('\n').toStdString();
 
-    // Still open here, the same action finishes it: the task's row, its worked hours, its movements.
+    // Still open here. While another action runs, the row's command asks nothing and writes nothing:
+    // the operator is told another operation is running.
     sqlite("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = NULL WHERE ID = 2");
+    {
+        base::Operacion otra;
+        ASSERT_TRUE(otra);
+        antes = foto();
+        dlg->clear();
+        l->EjecutaAccion(QStringLiteral("FinalizarTarea"));
+        EXPECT_TRUE(antes.cambiosHasta(foto()).ninguno());
+        ASSERT_EQ(mensajes().size(), 1) << mensajes().join('\n').toStdString();
+        EXPECT_TRUE(mensajes()[0].endsWith(base::Operacion::TextoEnCurso())) << mensajes()[0].toStdString();
+    }
+
+    // Once it is over, the same action finishes it: the task's row, its worked hours, its movements.
     antes = foto();
     dlg->clear();
     dlg->queueText(QStringLiteral("10/03/26 09:00"));

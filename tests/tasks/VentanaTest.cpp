@@ -155,7 +155,7 @@ namespace {
 // Line 2 of order 1 is EN CURSO since 06/03 09:05; its planned start, shown in the list, is 06/03
 // 09:00. Ticked and finished on 10/03 it gets its end, its worked hours and a movement dated when
 // it is recorded, so that its current state reads FINALIZADA; the unticked line 1 and the order
-// stay as they were.
+// stay as they were. The panel, which holds line 2, shows it finished too.
 TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     auto w = abreVentana();
     tasks::FrmCargaTareas* f = panel(*w);
@@ -173,12 +173,20 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
                                 QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")};
     const Instantanea antes = Instantanea::toma(dbs->company(), tablas);
+    ASSERT_TRUE(tasks::CargaFilaLista(f->Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea));
+    ASSERT_EQ(f->Modelo().texto(QStringLiteral("CodigoEstado")).trimmed(), "3");
+    const QString descripcion = f->Modelo().texto(QStringLiteral("Descripcion"));
     int recargas = 0;
     tasks::EnlacesTareas e = tasks::Enlaces();
     e.CargarListTareas = [&] { ++recargas; };
     tasks::setEnlacesTareas(e);
     f->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
     EXPECT_EQ(recargas, 1);
+    EXPECT_EQ(f->Modelo().texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
+    EXPECT_EQ(f->Modelo().lblEstado, "FINALIZADA");
+    EXPECT_EQ(f->Modelo().texto(QStringLiteral("Descripcion")), descripcion);
+    if (const QString dir = qEnvironmentVariable("AGENDA_CAPTURAS"); !dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(QStringLiteral("finalizar-seleccionadas.png")));
     const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), tablas));
     EXPECT_EQ(d.tablas(), (QStringList{QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
                                        QStringLiteral("V_MV_STATUS")}))

@@ -74,6 +74,23 @@ TEST_F(CambioEstado, OrdenCompletaHastaFinalizarla) {
     EXPECT_EQ(dlg->questions()[1].prompt, "Estado grabado con éxito!!!");
 }
 
+// FINALIZADA on an order one of whose lines was finished before: the operator reads that the line
+// was finished already, as the finishing meets it, and then the confirmation of the save.
+TEST_F(CambioEstado, ElAvisoDeLaTareaFinalizadaVaAntesDeLaConfirmacion) {
+    orden(OT);
+    tarea(OT, "   1", 90);
+    tarea(OT, "   2", 30, "2026-12-01 12:00:00");
+    FrmStatusChange f;
+    f.pOT = OT;
+    f.show();
+    elige(f, "   5");
+    f.cmdGuardar_Click();
+    EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 1);
+    ASSERT_EQ(dlg->questions().size(), 2);
+    EXPECT_TRUE(dlg->questions()[0].prompt.startsWith("La tarea ya se encuentra finalizada")) << dlg->questions()[0].prompt.toStdString();
+    EXPECT_EQ(dlg->questions()[1].prompt, "Estado grabado con éxito!!!");
+}
+
 TEST_F(CambioEstado, RechazosYCodigosVacios) {
     orden(OT);
     movimiento(100, OT, "   1", "   7");

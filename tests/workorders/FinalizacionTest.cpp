@@ -51,11 +51,16 @@ TEST_F(Finalizacion, OrdenConTareasAbiertasEnUnaTransaccion) {
               3);
     EXPECT_EQ(valor("SELECT FINALIZADA || '|' || FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
               "1|2026-12-14 10:30:00");
-    EXPECT_EQ(valor("SELECT IDESTADO || '|' || IDTAREA || '|' || OBSERVACIONES || '|' || USUARIO FROM V_MV_STATUS "
-                    "WHERE IDCOMPROBANTE = ?",
+    // The order's movement, and one of each line closed with it, so that each line holds the
+    // finished state as its own; all dated with the order's end.
+    EXPECT_EQ(valor("SELECT group_concat(IDESTADO || '|' || trim(IDTAREA) || '|' || OBSERVACIONES || '|' || USUARIO || "
+                    "'|' || FECHAHORA, ',') FROM (SELECT * FROM V_MV_STATUS WHERE IDCOMPROBANTE = ? ORDER BY "
+                    "FechaHora_Grabacion)",
                     {OT})
                   .toString(),
-              "   5||FINALIZADA|JPEREZ");
+              "   5|1|FINALIZADA|JPEREZ|2026-12-14 10:30:00,   5|3|FINALIZADA|JPEREZ|2026-12-14 10:30:00,"
+              "   5|5|FINALIZADA|JPEREZ|2026-12-14 10:30:00,   5||FINALIZADA|JPEREZ|2026-12-14 10:30:00");
+    for (const char* t : {"1", "3", "5"}) EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, t, 0).trimmed(), "5") << t;
     EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
@@ -245,7 +250,12 @@ TEST_F(Finalizacion, CierrePorCancelacionNoRegistraTrabajo) {
         << mensaje.toStdString();
     EXPECT_EQ(finalizadas, 1);
     const auto d = cambiosDesde(antes);
-    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CPTETAREAS"})) << d.texto().toStdString();
+    // Each line holds the state it was given as its own (none had a closing state of its own); no
+    // movement closes the order after the operator's.
+    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_STATUS"})) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("V_MV_STATUS"), 2) << d.texto().toStdString();
+    EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "' AND trim(IDTAREA) = ''"), 0);
+    EXPECT_EQ(ABM_Varios::EstadoActual("OT", OT, "1", 0).trimmed(), "6");
     EXPECT_EQ(valor("SELECT FINALIZADA || '|' || FECHAFINALIZACION FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toString(),
               "1|2026-12-14 10:30:00");
     EXPECT_EQ(valor("SELECT group_concat(IDESTADO || '|' || FECHAREALFIN, ',') FROM (SELECT * FROM V_MV_CPTETAREAS "

@@ -1,0 +1,105 @@
+// The latest state movement on SQL Server through FreeTDS, against the TDS test peer holding the
+// movements table as the suite's company database has it, without the column that says when each
+// movement was recorded. The start-up's check adds it as a column that admits nulls (the movements
+// recorded before keep it empty); then unit 1 records a change dated tomorrow and unit 2, whose movement numbers start at
+// 1, records one after it dated today: the line's state, as SQL Server reads it, is unit 2's, and
+// the statements the peer received carry the shared order and the recorded time as a date.
+#include "base/Clock.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "support/TdsEmpresa.h"
+#include "support/TestSupport.h"
+#include "workorders/ABM_Varios.h"
+
+#include <gtest/gtest.h>
+
+namespace estadoservidor {
+
+// Text compared as SQL Server compares it: trailing blanks aside ("OT" and "OT  " are one type).
+const char* kTablas =
+    "CREATE TABLE V_MV_STATUS (NROMOV INT NOT NULL, UNEGOCIO NVARCHAR(4) NOT NULL, TC NVARCHAR(4) COLLATE RTRIM, "
+    "IDCOMPROBANTE NVARCHAR(13), IDTAREA NVARCHAR(4), IDESTADO NVARCHAR(4), FECHAHORA DATETIME, USUARIO NVARCHAR(50), "
+    "CUENTA NVARCHAR(15), OBSERVACIONES NVARCHAR(255), SECUENCIA INT, IdTecnico NVARCHAR(4), "
+    "PRIMARY KEY (UNEGOCIO, NROMOV));"
+    "CREATE TABLE V_TA_STATUS (CODIGOESTADO NVARCHAR(4), DESCRIPCION NVARCHAR(40), COLOR INT, TIPO NVARCHAR(1), "
+    "POSIBLESESTADOPREVIO NVARCHAR(40));"
+    "CREATE TABLE V_TA_TECNICOS (IDTECNICO NVARCHAR(4), NOMBRE NVARCHAR(40), USUARIOASOCIADO NVARCHAR(30));"
+    "CREATE TABLE V_MV_CPTETAREAS (ID INTEGER PRIMARY KEY, TC NVARCHAR(4) COLLATE RTRIM, IDCOMPROBANTE NVARCHAR(13), "
+    "IDTAREA NVARCHAR(4), SECUENCIA INT);"
+    "INSERT INTO V_TA_STATUS VALUES ('   3', 'EN CURSO', 0, 'E', ''), ('   4', 'ESPERANDO REPUESTOS', 0, 'E', ''), "
+    "('   5', 'FINALIZADA', 0, 'F', '');"
+    "INSERT INTO V_MV_CPTETAREAS VALUES (1, 'OT', '000100000001X', '   1', 2);"
+    "INSERT INTO V_MV_STATUS VALUES (1, '   1', 'OT', '000100000001X', '   1', '   3', '2026-03-06 09:05:00', 'ADMIN', "
+    "'', 'EN CURSO', 2, '');";
+
+const QString kOrden = QStringLiteral("000100000001X");
+
+class EstadoServidor : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        data::resetSesion();
+        data::resetConfiguracion();
+        data::resetBasesDeDatos();
+        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+        testsupport::abreEmpresaEnPeer(data::gBaseDatos(), peer.port());
+        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
+        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+        base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    }
+    void TearDown() override {
+        base::Clock::reset();
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        data::resetSesion();
+        ScriptedDialogsFixture::TearDown();
+    }
+    void cambio(const char* unidad, const QString& estado, const QString& fecha) {
+        data::configuracion().gUNegocio = QString::fromLatin1(unidad);
+        double nro = 0;
+        QString obs, f = fecha;
+        ASSERT_TRUE(ABM_Varios::GrabarMovimientoEstado(nro, kOrden, QStringLiteral("   1"), estado, QString(), obs,
+                                                       QStringLiteral("OT"), 2, f));
+    }
+    QStringList enviadas(const QString& marca) const {
+        QStringList r;
+        for (const QString& l : peer.log().split(QLatin1Char('\n')))
+            if (l.contains(marca, Qt::CaseInsensitive)) r << l;
+        return r;
+    }
+
+    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablas))};
+};
+
+TEST_F(EstadoServidor, ElUltimoRegistradoAunqueSeaDeOtraUnidadYConFechaAnterior) {
+    data::DB_Dll& b = data::gBaseDatos();
+    // The column the start-up's check adds (VerCampoDB; the peer's catalog answers no rows to the
+    // driver's look-ups, so its last step is run here as it sends it).
+    b.AddField(QStringLiteral("V_MV_STATUS"), QStringLiteral("FechaHora_Grabacion"), QStringLiteral("DATETIME"), true);
+    ASSERT_TRUE(b.ErroresConexion().isEmpty()) << peer.log().right(3000).toStdString();
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "3");
+
+    ASSERT_NO_FATAL_FAILURE(cambio("   1", QStringLiteral("4"), QStringLiteral("11/03/26 08:00")));
+    ASSERT_NO_FATAL_FAILURE(cambio("   2", QStringLiteral("5"), QString()));
+    EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QStringLiteral("1"), 2).trimmed(), "5")
+        << peer.log().right(4000).toStdString();
+    EXPECT_TRUE(ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), kOrden, QStringLiteral("1"), QStringLiteral("5"), 2)
+                    .isEmpty());
+
+    const QStringList lecturas = enviadas(QStringLiteral("ORDER BY FechaHora_Grabacion DESC, FECHAHORA DESC, NROMOV DESC"));
+    EXPECT_FALSE(lecturas.isEmpty()) << peer.log().right(4000).toStdString();
+    EXPECT_FALSE(enviadas(QStringLiteral("INSERT INTO V_MV_STATUS")).isEmpty());
+    // Unit 2's movement is its first; unit 1's, dated tomorrow, was recorded before it.
+    auto rs = b.Conexion()->Execute(QStringLiteral("SELECT UNEGOCIO, NROMOV, FechaHora_Grabacion FROM V_MV_STATUS ORDER BY "
+                                                   "FechaHora_Grabacion DESC, FECHAHORA DESC, NROMOV DESC"));
+    ASSERT_TRUE(rs && !rs->Eof());
+    EXPECT_EQ(rs->Fields()[0].Value().toString().trimmed(), "2");
+    EXPECT_EQ(rs->Fields()[1].Value().toInt(), 1);
+    EXPECT_TRUE(rs->Fields()[2].Value().toDateTime().isValid());
+    // The movement recorded before the column existed comes last.
+    rs = b.Conexion()->Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STATUS WHERE FechaHora_Grabacion IS NULL"));
+    EXPECT_EQ(rs->Fields()[0].Value().toInt(), 1);
+}
+
+} // namespace estadoservidor
