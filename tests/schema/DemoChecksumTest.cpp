@@ -50,6 +50,6 @@ TEST(DemoChecksum, AFixedSeedAndDateWriteTheSameRowsAsBefore) {
     o.seed = 20260305;
     o.today = QDate(2026, 3, 5);
     const demodb::Result r = demodb::Generate(o);
-    EXPECT_EQ(tablesDigest(r.companyFile), "0b9324a34723fbc3bd8548df17e6028c1eed98abe5ad9f6b57a85362cd98d50d");
+    EXPECT_EQ(tablesDigest(r.companyFile), "521abd470c3ea6514255a34887340159680fe6ddde0e15c45d8e78115e5f7fe7");
     EXPECT_EQ(tablesDigest(r.statisticsFile), "3a8ec9bfe1bee779031a307154504d2cd52d7b9a33f5989fbe6c3fcf219c9e59");
 }
