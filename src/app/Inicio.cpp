@@ -151,10 +151,11 @@ void preparaComponentes() {
     data::CargaConfiguracion(inhouse::gUtil().AgregaBarra(base::programDir()));
     // State movements are ordered by when they were recorded: a company database of the suite
     // without that column gets it, empty for the movements recorded before (the embedded
-    // database's schema has it already).
+    // database's schema has it already). The server's clock is its default, so a movement the
+    // suite's other programs record, which do not name the column, still counts as recorded then.
     if (db.Conexion() && !ado::sqlite::nativeHandle(*db.Conexion()))
         db.VerCampoDB(QStringLiteral("V_MV_STATUS"), QStringLiteral("FechaHora_Grabacion"), true, QStringLiteral("DATETIME"),
-                      true);
+                      true, QStringLiteral("GETDATE()"));
 }
 
 } // namespace
