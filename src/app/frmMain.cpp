@@ -1002,6 +1002,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
 }
 
 void frmMain::vaciaPaginas() {
+    m_ordenesListadas = m_ordenes.lvwDB && m_ordenes.lvwDB->model() && m_ordenes.lvwDB->model()->rowCount() > 0;
     for (const std::function<void()>* vaciar :
          {&m_ordenes.Vaciar, &m_notasPedido.Vaciar, &m_cheques.Vaciar, &m_contactos.Vaciar, &m_tareas.VaciarLista,
           &m_saldos.Vaciar, &m_informe.Vaciar, &m_novedades.Vaciar}) {
@@ -1026,10 +1027,11 @@ void frmMain::vaciaPaginas() {
 }
 
 void frmMain::recargaPaginas() {
-    // As at a start: "Mostrar al Inicio" lists the work orders, now with the new user's rights to
-    // amounts and customers; the page on screen loads as a switch to it does.
-    if (data::configuracion().gModuloOT && m_ordenes.ChkMostrar && m_ordenes.ChkMostrar->isChecked() &&
-        m_ordenes.CargarListV) {
+    // The work orders listed before (or listed at start, "Mostrar al Inicio") are listed again, now
+    // with the new user's filters and rights to amounts and customers; the page on screen loads as
+    // a switch to it does.
+    const bool listar = m_ordenesListadas || (m_ordenes.ChkMostrar && m_ordenes.ChkMostrar->isChecked());
+    if (data::configuracion().gModuloOT && listar && m_ordenes.CargarListV) {
         try {
             m_ordenes.CargarListV();
         } catch (const std::exception& e) {

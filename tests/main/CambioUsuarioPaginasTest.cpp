@@ -113,14 +113,11 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     EXPECT_FALSE(novedades.contains(soloAdmin));
     news::PaginaDeNovedades(*w)->cmdEjecutarNov_Click();
     EXPECT_EQ(novedades, idsNovedades(*w));
-    // The orders as her start lists them: those a load for her lists with "Mostrar al Inicio", else none.
+    // The orders listed are those a load for her lists.
     const QStringList listadas = celdas(ordenes->Modelo());
-    if (w->Ordenes().ChkMostrar->isChecked()) {
-        ordenes->CargarListV();
-        EXPECT_EQ(listadas, celdas(ordenes->Modelo()));
-    } else {
-        EXPECT_EQ(listadas, QStringList());
-    }
+    EXPECT_FALSE(listadas.isEmpty());
+    ordenes->CargarListV();
+    EXPECT_EQ(listadas, celdas(ordenes->Modelo()));
     // The task list, not on screen, is read for her when she shows it.
     EXPECT_EQ(w->Tareas().LvwDiario->model()->rowCount(), 0);
     muestra(*w, app::pagina::Tareas);
@@ -136,6 +133,8 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     ASSERT_FALSE(importesYClientes(*ordenes).isEmpty());
 
     cambiaA(*w, QStringLiteral("JPEREZ"));
+    // Listed again for him: no amount, no customer's name.
+    EXPECT_GT(ordenes->Modelo()->rowCount(), 0);
     EXPECT_EQ(importesYClientes(*ordenes), QStringList());
     EXPECT_TRUE(w->Ordenes().LblTotal->text().isEmpty());
     // Pages he may not see keep nothing of the others'.
