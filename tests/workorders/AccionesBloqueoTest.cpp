@@ -2,13 +2,12 @@
 // the company file's lock: the first wait that ends without the lock ends the action, the operator
 // reads one closing message with that cause and how many orders were done, and nothing else is
 // asked or stored. With "OTAgendar" an order finished or deleted leaves the calendar.
-// The busy wait is the program's own, on the test's clock: each step moves it on by a second, so
-// the command time-out passes at once without the test waiting.
+// The busy wait is the program's own, on the test's clock (the command time-out passes at once).
 #include "ListasFixture.h"
 
-#include "app/BaseOcupada.h"
 #include "base/ScriptedDialogs.h"
 #include "calendar/Rt_Agenda.h"
+#include "support/EsperaDePrueba.h"
 #include "support/Instantanea.h"
 #include "support/OtroPuesto.h"
 #include "workorders/AccionesOrdenes.h"
@@ -22,30 +21,7 @@ using namespace workorders;
 namespace listastest {
 namespace {
 
-class EsperaDePrueba : public app::EsperaBaseOcupada {
-public:
-    EsperaDePrueba() { ado::setBusyWatcher(this); }
-    ~EsperaDePrueba() override { ado::setBusyWatcher(nullptr); }
-    qint64 now() override { return reloj += 1000; }
-    bool waiting(qint64 esperado, qint64 limite) override {
-        const bool sigue = app::EsperaBaseOcupada::waiting(esperado, limite);
-        if (sigue && !enEspera) ++esperas;
-        enEspera = enEspera || sigue;
-        return sigue;
-    }
-    void ended(bool obtenido) override {
-        enEspera = false;
-        app::EsperaBaseOcupada::ended(obtenido);
-    }
-    int esperas = 0; // waits the operator sat through (one given up at once is none)
-    bool enEspera = false;
-
-protected:
-    void atiendeEventos(int) override {}
-
-private:
-    qint64 reloj = 0;
-};
+using testsupport::EsperaDePrueba;
 
 class AccionesBloqueo : public ListasFixture {
 protected:
