@@ -8,6 +8,7 @@
 #include "data/DB_Dll.h"
 #include "data/Emisor.h"
 #include "data/ModConfiguracion.h"
+#include "platform/ado/BusyWait.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/report/Export.h"
 #include "platform/inhouse/report/Expression.h"
@@ -140,9 +141,26 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
                             ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
     const QDir carpeta(r.Carpeta);
 
-    for (const CuentaEnvio& c : cuentas) {
+    // Another workstation's lock held past the time-out (or the wait given up) ends the run: the
+    // accounts after it are not tried, each would only fail at once with the same cause.
+    QString interrupcion;
+    auto bloqueada = [] {
+        if (ado::busyWatcher().givenUp()) return true;
+        for (const ado::Error& e : data::gBaseDatos().ErroresConexion())
+            if (e.NativeError == ado::kLockTimeoutNative) return true;
+        return false;
+    };
+    for (int i = 0; i < cuentas.size(); ++i) {
+        const CuentaEnvio& c = cuentas[i];
         const QString codigo = c.Codigo.trimmed();
-        auto omite = [&](const QString& motivo) { r.Omitidas << codigo + QStringLiteral(": ") + motivo; };
+        auto omite = [&](const QString& motivo) {
+            r.Omitidas << codigo + QStringLiteral(": ") + motivo;
+            if (interrupcion.isEmpty() && bloqueada()) {
+                interrupcion = QStringLiteral("Se interrumpió el envío: la base de datos está ocupada por otro puesto.");
+                for (int j = i + 1; j < cuentas.size(); ++j)
+                    r.Omitidas << cuentas[j].Codigo.trimmed() + QStringLiteral(": no se intentó");
+            }
+        };
 
         // Both report runs read the statement this click builds for this workstation.
         auto corre = [&](const QString& archivo, int tipo) -> QString {
@@ -187,6 +205,7 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
         const QString htm = carpeta.filePath(nombreArchivo + QStringLiteral(".htm"));
         if (QString e = corre(htm, inhouse::report::filetype::Html); !e.isEmpty()) {
             omite(e);
+            if (!interrupcion.isEmpty()) break;
             continue;
         }
         QString formato = ModGlobal::Cfg(QStringLiteral("eMail_formatoadjunto")).trimmed();
@@ -201,6 +220,7 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
         QString adjunto = carpeta.filePath(nombreArchivo + QStringLiteral("1.") + base::ParteNombreArchivo(formatoRun));
         if (QString e = corre(adjunto, tipo); !e.isEmpty()) {
             omite(e);
+            if (!interrupcion.isEmpty()) break;
             continue;
         }
         if (pdf) {
@@ -243,7 +263,8 @@ ResultadoEnvioCtaCte EnviaCtaCte(const QList<CuentaEnvio>& cuentas, const QStrin
 
     // The sending windows have closed: the run says what went out, with what did not.
     if (!r.Omitidas.isEmpty())
-        base::MsgBox(QStringLiteral("Estados de cuenta enviados: %1\n").arg(r.Enviados) +
+        base::MsgBox((interrupcion.isEmpty() ? QString() : interrupcion + QLatin1Char('\n')) +
+                         QStringLiteral("Estados de cuenta enviados: %1\n").arg(r.Enviados) +
                          QStringLiteral("No se enviaron los estados de cuenta de estas cuentas:\n") +
                          r.Omitidas.join(QLatin1Char('\n')),
                      base::vb::Exclamation, kTitulo);

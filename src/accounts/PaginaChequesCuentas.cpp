@@ -67,6 +67,13 @@ PaginaChequesCuentas::PaginaChequesCuentas(app::frmMain& f, QWidget* pagina, app
     columnas(Lvwch, ListaEmitidos());
     columnas(Lvwch2, ListaCartera());
     c.CargarLstCheques = [this] { CargarLstCheques(); };
+    c.Vaciar = [this] {
+        for (ModeloListaCheques* m : {m_emitidos, m_cartera}) {
+            ListaCheques l = m->Lista();
+            l.Lineas.clear();
+            m->setLista(std::move(l));
+        }
+    };
     QObject::connect(CmdActualizarCh, &QPushButton::clicked, this, [this] { CargarLstCheques(); });
     Q_UNUSED(f);
 }

@@ -95,6 +95,7 @@ PaginaContactosCuentas::PaginaContactosCuentas(QWidget* pagina, app::PaginaConta
     });
     // A click on a column header reloads the directory.
     connect(MSFGContactos->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) { Cargar(); });
+    m_c.Vaciar = [this] { m_modelo->Limpia(7); };
     m_c.AjustarAPantalla = [this] {
         try {
             AjustarAPantalla();

@@ -257,6 +257,10 @@ void PaginaSaldosCuentas::construye(QWidget* pagina) {
     aplicaVista();
 
     m_c.Ejecutar = [this] { CmdBuscaSaldos_Click(); };
+    m_c.Vaciar = [this] {
+        InicializaGridSaldos();
+        Totalizar();
+    };
     connect(m_c.CmdBuscaSaldos, &QPushButton::clicked, this, [this] { CmdBuscaSaldos_Click(); });
     connect(CmdExportarExcel, &QPushButton::clicked, this, [this] { CmdExportarExcel_Click(); });
     connect(CmdMarcarTodos, &QPushButton::clicked, this, [this] { CmdMarcarTodos_Click(); });

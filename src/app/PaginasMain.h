@@ -63,6 +63,9 @@ struct PaginaOrdenes {
     std::function<void()> GrabaColumnas;
     // The page owner's load of the list ("Mostrar al Inicio" runs it at start-up).
     std::function<void()> CargarListV;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c);
 // The work-order page lives in a library above this one, handed over like the balances page.
@@ -75,6 +78,9 @@ struct PaginaNotasPedido {
     QListWidget* LstVen = nullptr;
     // The page owner's load (the first switch to the page runs it); unset for the placeholder.
     std::function<void()> CargarNP;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaNotasPedido(frmMain& f, QWidget* p, PaginaNotasPedido& c);
 using ConstructorPaginaNotasPedido = std::function<void(frmMain& f, QWidget* p, PaginaNotasPedido& c)>;
@@ -90,6 +96,9 @@ struct PaginaCheques {
     // The page owner's load of both cheque lists (start-up runs it when the user may see them);
     // unset while the page is the frame's own placeholder.
     std::function<void()> CargarLstCheques;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaCheques(frmMain& f, QWidget* p, PaginaCheques& c);
 // The cheques page lives in a library above this one, handed over like the balances page: the
@@ -105,6 +114,9 @@ struct PaginaContactos {
     QTabWidget* SSTab1 = nullptr;
     // The page owner's column fit (the window's resize runs it); unset for the placeholder.
     std::function<void()> AjustarAPantalla;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaContactos(QWidget* p, PaginaContactos& c);
 // The contacts page lives in a library above this one, handed over like the balances page: the
@@ -138,6 +150,8 @@ struct PaginaTareas {
     // columns, load the list and its summary, and tell whether it shows worked hours.
     std::function<void()> InicializaListTareas, CargarListTareas;
     std::function<bool()> ListaRealizadas;
+    // The task list's emptying (its rows and summary), for a change of user.
+    std::function<void()> VaciarLista;
 };
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
 // The task list lives in a library above this one: its builder replaces the placeholder list and
@@ -160,6 +174,9 @@ struct PaginaSaldos {
     // The page owner's "&Ejecutar" click (the tab switch runs it too); unset while the page is the
     // frame's own placeholder.
     std::function<void()> Ejecutar;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaSaldos(frmMain& f, QWidget* p, PaginaSaldos& c);
 // The balances page lives in a library above this one: the program hands its builder over before
@@ -171,6 +188,9 @@ void setConstructorPaginaSaldos(ConstructorPaginaSaldos constructor);
 // it in the page and leaves the page's load, which every switch to the page runs.
 struct PaginaInforme {
     std::function<void()> LoadInformeTareas;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaInforme(QWidget* p, PaginaInforme& c);
 using ConstructorPaginaInforme = std::function<void(QWidget* p, PaginaInforme& c)>;
@@ -182,6 +202,9 @@ void setConstructorPaginaInforme(ConstructorPaginaInforme constructor);
 struct PaginaNovedades {
     std::function<void()> InicializaListNov;
     std::function<void()> InicializaNovedades;
+    // The page owner's emptying of its lists: after a change of user nothing of the user who left
+    // stays on the page (unset for the placeholder).
+    std::function<void()> Vaciar;
 };
 void ConstruyePaginaNovedades(frmMain& f, QWidget* p, PaginaNovedades& c);
 using ConstructorPaginaNovedades = std::function<void(frmMain& f, QWidget* p, PaginaNovedades& c)>;

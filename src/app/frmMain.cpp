@@ -970,6 +970,7 @@ void frmMain::AsignaUsuario(const QString& usuario) {
     const QString anterior = m_usuarioPresencia;
     ses().gUsuarioSistema = usuario.trimmed();
     cambiaConfiguracionDeUsuario(ses().gUsuarioSistema);
+    if (m_cargado) vaciaPaginas();
     if (m_cargado) {
         if (!anterior.isEmpty() && anterior.compare(base::LTrim(ses().gUsuarioSistema), CI) != 0)
             marcaPresencia(anterior, false);
@@ -1000,6 +1001,47 @@ void frmMain::AsignaUsuario(const QString& usuario) {
         c->setText(ses().gCaja + QLatin1Char(' ') + desc.trimmed());
         c->setToolTip(c->text());
     }
+    if (m_cargado) recargaPaginas();
+}
+
+void frmMain::vaciaPaginas() {
+    m_ordenesListadas = m_ordenes.lvwDB && m_ordenes.lvwDB->model() && m_ordenes.lvwDB->model()->rowCount() > 0;
+    for (const std::function<void()>* vaciar :
+         {&m_ordenes.Vaciar, &m_notasPedido.Vaciar, &m_cheques.Vaciar, &m_contactos.Vaciar, &m_tareas.VaciarLista,
+          &m_saldos.Vaciar, &m_informe.Vaciar, &m_novedades.Vaciar}) {
+        if (!*vaciar) continue;
+        try {
+            (*vaciar)();
+        } catch (const std::exception& e) {
+            qCWarning(lcApp) << "pagina no vaciada al cambiar de usuario:" << e.what();
+        }
+    }
+    const std::vector<base::Step> pasos = {
+        // The task loaded in the panel (its customer, amounts and notes) was read for the other user.
+        [&] { vecinos::LimpiarTarea(*this); },
+        [&] {
+            m_saldos.lstClientes->clear();
+            m_saldos.TxtClienteNombre->clear();
+        },
+    };
+    base::RunSteps(pasos, base::SkipSilently);
+    // Each list is read again, for the new user, when its page is next shown.
+    NPCargadas = TareasCargadas = NovedadesCargadas = false;
+}
+
+void frmMain::recargaPaginas() {
+    // The work orders listed before (or listed at start, "Mostrar al Inicio") are listed again, now
+    // with the new user's filters and rights to amounts and customers; the page on screen loads as
+    // a switch to it does.
+    const bool listar = m_ordenesListadas || (m_ordenes.ChkMostrar && m_ordenes.ChkMostrar->isChecked());
+    if (data::configuracion().gModuloOT && listar && m_ordenes.CargarListV) {
+        try {
+            m_ordenes.CargarListV();
+        } catch (const std::exception& e) {
+            qCWarning(lcApp) << "ordenes no cargadas al cambiar de usuario:" << e.what();
+        }
+    }
+    SSTabInforme_Click(m_paginaAnterior);
 }
 
 // ---------------------------------------------------------------------------------------------

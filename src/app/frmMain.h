@@ -176,6 +176,11 @@ private:
     void aseguraPaginaVisible();
     // Fills the cheque lists when they are pending and their page is the one shown.
     void cargaChequesSiSeVen();
+    // A change of user: every page forgets the rows, amounts and names read for the user who
+    // left; then what a start loads (and the page shown) is loaded again for the new user.
+    void vaciaPaginas();
+    void recargaPaginas();
+    bool m_ordenesListadas = false; // the work-order list held orders when the user changed
     // IdTecnicoUsuario and OcultarClienteUsuario of the application user.
     void leeTecnicoUsuario();
     // The calendar theme stored for the application user (the start-up's theme step); after a

@@ -4,6 +4,7 @@
 #include "data/Twips.h"
 #include "messaging/CorreoComprobante.h"
 #include "messaging/Registro.h"
+#include "ui/AccionVentana.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QUrl>
+#include <optional>
 
 namespace mensajeria {
 
@@ -343,6 +345,14 @@ void FrmEnviar::reject() {
 
 void FrmEnviar::cmdSend_Click() {
     if (m_ocupado) return;
+    // One send per press: a second F2 or click given while this one sent does not send again. A
+    // send the program itself asks for inside its own operation (automatic sending, the form not
+    // on screen) is part of that operation.
+    std::optional<ui::AccionVentana> accion;
+    if (!base::Operacion::EnCurso() || QApplication::activeModalWidget() == this) {
+        accion.emplace(this);
+        if (!*accion) return;
+    }
     Cargar();
     m_ocupado = true;
     leer();

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "data/ModArchivos.h"
 #include "data/ModConfiguracion.h"
+#include "ui/AccionVentana.h"
 
 #include <QDir>
 #include <QEvent>
@@ -112,6 +113,9 @@ bool frmMailI4::eventFilter(QObject* o, QEvent* e) {
 }
 
 void frmMailI4::cmdAceptar_Click() {
+    // The request is written and the mail program started once per press.
+    ui::AccionVentana accion(this);
+    if (!accion) return;
     if (txtMails0->text().trimmed().isEmpty()) {
         base::MsgBox(QStringLiteral("Debe informar una cuenta de E-Mail!!!"), base::vb::Information,
                      QStringLiteral("Aviso al Usuario"));

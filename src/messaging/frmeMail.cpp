@@ -3,12 +3,14 @@
 #include "base/Dialogs.h"
 #include "data/DB_Dll.h"
 #include "lookups/ModGlobalConsultaLike.h"
+#include "ui/AccionVentana.h"
 #include "ui/ConsultarTabla.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace mensajeria {
 
@@ -132,6 +134,13 @@ void frmeMail::ConsultarEvento() {
 
 void frmeMail::AccionBarra(const QString& accion) {
     const QString a = accion.toUpper();
+    // A save or a delete is one action: the window stays open after it, so a press made after it
+    // is a new one, while one made as it ran (and delivered once it was over) does nothing.
+    std::optional<ui::AccionVentana> escritura;
+    if (a == QLatin1String("GRABAR") || a == QLatin1String("BORRAR")) {
+        escritura.emplace(this);
+        if (!*escritura) return;
+    }
     leer();
     if (a == QLatin1String("BORRAR")) {
         if (base::MsgBox(QStringLiteral("Confirma la baja de este registro?"),

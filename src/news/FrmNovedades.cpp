@@ -12,6 +12,7 @@
 #include "news/Iconos.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "ui/AccionVentana.h"
 #include "ui/Iconos.h"
 #include <QApplication>
 #include <QGridLayout>
@@ -685,6 +686,10 @@ bool FrmNovedades::cuentaAlGrabar() {
 }
 
 bool FrmNovedades::GrabaNovedad() {
+    // One save per press: a second F2 the operator gave while this one waited finds the window
+    // cleared for the next record and does nothing.
+    ui::AccionVentana accion(this);
+    if (!accion) return false;
     if (!cuentaAlGrabar()) return false;
     const Novedad n = Registro();
     const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento);

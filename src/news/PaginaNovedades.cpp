@@ -456,6 +456,7 @@ void ConstruyePaginaNovedades(app::frmMain& f, QWidget* p, app::PaginaNovedades&
     static_cast<QVBoxLayout*>(p->layout())->setStretchFactor(pagina, 1);
     c.InicializaListNov = [pagina] { pagina->InicializaListNov(); };
     c.InicializaNovedades = [pagina] { pagina->InicializaNovedades(); };
+    c.Vaciar = [pagina] { pagina->Modelo->limpia(); };
 }
 
 PaginaNovedades* PaginaDeNovedades(app::frmMain& f) {

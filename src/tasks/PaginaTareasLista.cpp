@@ -95,6 +95,12 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         if (vivo) vivo->CargarListTareas();
     };
     c.ListaRealizadas = [vivo] { return vivo && vivo->Realizadas(); };
+    c.VaciarLista = [vivo] {
+        if (!vivo) return;
+        vivo->m_modelo->Limpia();
+        vivo->Resumen.clear();
+        vivo->muestraResumen();
+    };
     EnlacesTareas e;
     e.CargarListTareas = [vivo] {
         if (vivo) vivo->CargarListTareas();

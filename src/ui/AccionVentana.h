@@ -19,6 +19,11 @@
 //
 // A close the operator asks for while an action runs waits for it to end (MarcaCierre): the
 // window is closed once no action runs any more, and meanwhile no new action starts on it.
+//
+// A window that stays open after its action (an editor cleared for the next record) takes a new
+// action from a press made after the first ended; a press the operator made while it ran, which
+// the window system delivers only once it is over, is dropped. Presses are told apart by the time
+// the window system stamped on them: one stamped before the action's end belongs to it.
 #include "base/Operacion.h"
 
 #include <QPointer>
@@ -51,6 +56,9 @@ private:
     base::Operacion m_operacion;
     bool m_vigente = false;
     QPointer<QWidget> m_anterior; // the window whose action ran when this one began
+    QPointer<QWidget> m_ventana; // the window of the action that runs
+    quint64 m_inicio = 0; // the window system's stamp of the press that started it (0: none)
+    qint64 m_reloj = 0; // a steady clock (ms) when it started
 };
 
 // The operator's own input (keys, clicks, the wheel, touch, drops): what must not reach the

@@ -10,6 +10,7 @@
 #include "calendar/Rt_Agenda.h"
 #include "data/DB_Dll.h"
 #include "data/ModConfiguracion.h"
+#include "platform/ado/BusyWait.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -59,6 +60,38 @@ bool noFalso(const std::shared_ptr<ado::Recordset>& rs, const char* campo) {
 QString sinBlancos(QString s) {
     s.remove(QLatin1Char(' '));
     return s;
+}
+
+// "OTAgendar": the program keeps a visit of each open order on the calendar.
+bool agendaOrdenes() {
+    return ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+// The order's visit taken off the calendar, inside the caller's transaction (the operator's own
+// appointments of the order stay).
+void quitaVisita(const ClaveOrden& k) {
+    Rt_Agenda::ReemplazarEntradaOrden(QString(), QString(), QString(), QString(), QStringLiteral("OT"), k.IdComprobante,
+                                      QString(), QString());
+}
+
+// After a statement of an order's change failed: when the failure was another workstation's lock
+// held past the time-out, or the operator's "Cancelar" on the busy message, the cause in the
+// operator's words; empty for any other failure. Such a failure ends the whole action: its later
+// orders would not wait again but fail at once with a reason that is not theirs.
+QString causaBloqueo() {
+    bool bloqueo = ado::busyWatcher().givenUp();
+    QString descripcion;
+    for (const ado::Error& e : data::gBaseDatos().ErroresConexion()) {
+        if (e.NativeError != ado::kLockTimeoutNative) continue;
+        bloqueo = true;
+        descripcion = e.Description;
+        break;
+    }
+    if (!bloqueo) return QString();
+    return descripcion == ado::busyCancelledText()
+               ? QStringLiteral("se canceló la espera de la base de datos, ocupada por otro puesto.")
+               : QStringLiteral("la base de datos está ocupada por otro puesto y se superó el tiempo de espera del "
+                                "bloqueo.");
 }
 
 } // namespace
@@ -132,8 +165,7 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
         const QDateTime dia(inicio.date(), QTime(0, 0));
         // The order's calendar entry: the program's own one moves to the new start; appointments of
         // the order in any agenda stay. Inside the transaction below, so a refusal writes nothing.
-        const bool agendar =
-            ModGlobal::Cfg(QStringLiteral("OTAgendar")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        const bool agendar = agendaOrdenes();
         const QString horaAgenda = H.trimmed().isEmpty() ? QStringLiteral("10:00:00") : H.trimmed();
         rs.reset();
         // The dialog may have been open for a while: the order is judged again as it stands when
@@ -195,7 +227,16 @@ QString TextoCierre(int fallidas) {
 }
 
 QString TextoCierre(const ResultadoMasivo& r) {
-    QString t = TextoCierre(r.fallidas);
+    QString t;
+    if (r.interrupcion.isEmpty()) {
+        t = TextoCierre(r.fallidas);
+    } else {
+        t = QStringLiteral("Proceso interrumpido: ") + r.interrupcion +
+            QStringLiteral("\r\nÓrdenes procesadas: %1 de %2. Las demás quedaron como estaban; intente de nuevo en unos "
+                           "momentos.")
+                .arg(r.procesadas)
+                .arg(r.marcadas);
+    }
     for (const QString& o : r.omitidas) t += QStringLiteral("\r\n") + o;
     return t;
 }
@@ -209,6 +250,7 @@ bool ConfirmaAccion(const QString& t, bool porDefectoNo) {
 ResultadoMasivo FinalizarOrdenes(const QStringList& claves) {
     ResultadoMasivo r;
     r.confirmado = true;
+    for (const QString& c : claves) r.marcadas += PartesClave(c).valida ? 1 : 0;
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
@@ -220,12 +262,19 @@ ResultadoMasivo FinalizarOrdenes(const QStringList& claves) {
             continue;
         }
         QString tc = k.TC, id = k.IdComprobante, compl_ = k.IdComplemento, motivo, tarea, idFila, fin;
-        if (ABM_Varios::OtFinalizaTareas(tc, id, compl_, motivo, tarea, idFila, fin, false)) {
+        bool fallo = false;
+        const bool hecha =
+            ABM_Varios::OtFinalizaTareas(tc, id, compl_, motivo, tarea, idFila, fin, false, nullptr, QString(), &fallo);
+        if (hecha) {
             ++r.procesadas;
-        } else {
-            ++r.fallidas;
-            base::MsgBox(motivo + QLatin1Char(' ') + k.TC + QLatin1Char(' ') + k.IdComprobante, base::vb::OKOnly);
+            continue;
         }
+        if (fallo) {
+            r.interrupcion = causaBloqueo();
+            if (!r.interrupcion.isEmpty()) break;
+        }
+        ++r.fallidas;
+        base::MsgBox(motivo + QLatin1Char(' ') + k.TC + QLatin1Char(' ') + k.IdComprobante, base::vb::OKOnly);
     }
     return r;
 }
@@ -236,6 +285,8 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
     static const char* const tablas[] = {"V_MV_CpteInsumos",  "V_MV_CPTE_OBSERV",    "V_MV_CpteDoc", "V_MV_CpteTareas",
                                          "V_MV_CpteTerceros", "V_MV_CpteEnComision", "V_MV_Cpte"};
     enum class Desenlace { Eliminada, NoEsta, Finalizada, Facturada, Fallo };
+    for (const QString& c : claves) r.marcadas += PartesClave(c).valida ? 1 : 0;
+    const bool agendar = agendaOrdenes();
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
@@ -267,15 +318,20 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
                     if (k.TC.compare(QLatin1String("OT"), Qt::CaseInsensitive) == 0)
                         ordenes::Ejecuta(QStringLiteral("DELETE V_MV_Cronograma WHERE IDCOMPROBANTE = ?"),
                                          {k.IdComprobante});
+                    // The visit the program keeps for the order on the calendar goes with it.
+                    if (agendar) quitaVisita(k);
                     tx.commit();
                     d = Desenlace::Eliminada;
                 }
             }
         } catch (const ordenes::FalloSql& f) {
             qCWarning(lcOrdenes) << "eliminar:" << f.descripcion;
+            r.interrupcion = causaBloqueo();
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "eliminar:" << e.Description();
+            r.interrupcion = causaBloqueo();
         }
+        if (!r.interrupcion.isEmpty()) break;
         // Told once the transaction is over, so that no question waits with the order held.
         const QString comprobante = QStringLiteral("El comprobante ") + k.TC + QLatin1Char(' ') + clave;
         switch (d) {
@@ -330,6 +386,7 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
     ResultadoMasivo r;
     r.confirmado = true;
     const QString cta = cuenta.trimmed();
+    for (const QString& c : claves) r.marcadas += PartesClave(c).valida ? 1 : 0;
     for (const QString& clave : claves) {
         const ClaveOrden k = PartesClave(clave);
         if (!k.valida) continue;
@@ -357,13 +414,16 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
                     {origen, k.IdComprobante});
             tx.commit();
             ++r.procesadas;
+            continue;
         } catch (const ordenes::FalloSql& f) {
             qCWarning(lcOrdenes) << "cambio de origen:" << f.descripcion;
-            ++r.fallidas;
+            r.interrupcion = causaBloqueo();
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "cambio de origen:" << e.Description();
-            ++r.fallidas;
+            r.interrupcion = causaBloqueo();
         }
+        if (!r.interrupcion.isEmpty()) break;
+        ++r.fallidas;
     }
     return r;
 }

@@ -7,6 +7,9 @@
 //
 // Each order is changed in a transaction of its own; an order that is refused or whose change the
 // database refuses is told and counted, and the closing message says how many could not be done.
+// A lock another workstation holds past the time-out (or the operator's "Cancelar" on the busy
+// message) ends the action there: the orders after it are not tried, nothing is asked per order,
+// and the closing message alone names that cause and how many orders were done.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -43,9 +46,12 @@ struct ResultadoMasivo {
     int procesadas = 0; // orders changed
     int fallidas = 0; // orders refused or whose change failed
     QStringList omitidas; // orders left as they were, with the reason, one line each
+    QString interrupcion; // why the action ended before its last order (the database busy), or empty
+    int marcadas = 0; // the orders the action was asked for
 };
 // The closing message: "Proceso Finalizado", and under it "n órdenes no se pudieron procesar" when
-// any could not be done.
+// any could not be done. An action the database's lock ended says so instead, with how many of the
+// ticked orders were done.
 QString TextoCierre(int fallidas);
 // The same, followed by the lines of the orders left as they were.
 QString TextoCierre(const ResultadoMasivo& r);

@@ -6,12 +6,14 @@
 #include "base/Operacion.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "calendar/Rt_Agenda.h"
 #include "data/DB_Dll.h"
 #include "data/Emisor.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
+#include "platform/ado/BusyWait.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -136,6 +138,15 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                                          .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const QString obsFinal = detalle::descripcionEstado(estadoFinal);
     const QString obsCierre = cancelacion ? detalle::descripcionEstado(EstadoCierre.trimmed()) : QString();
+    // "OTAgendar": an order that closes leaves the calendar (its visit, not the operator's own
+    // appointments of it), as a task saved in a final state takes it off.
+    const bool agendar =
+        ModGlobal::Cfg(QStringLiteral("OTAgendar"), aux).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    auto quitaVisita = [&] {
+        if (agendar)
+            Rt_Agenda::ReemplazarEntradaOrden(QString(), QString(), QString(), QString(), QStringLiteral("OT"), ot,
+                                              QString(), QString());
+    };
     const QString tecnicoUsuario = detalle::tecnicoDelUsuario();
 
     const QString condicion = QStringLiteral(" IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ? AND TC IN (?, ?)");
@@ -235,10 +246,12 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                 r.hecho = true;
                 return r;
             }
-            if (cierraOrden)
+            if (cierraOrden) {
                 ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
                                      condicion,
                                  QVariantList{fin} + pCondicion);
+                quitaVisita();
+            }
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTETAREAS SET IDESTADO = ? WHERE") + condicion,
                              QVariantList{estadoLineas} + pCondicion);
             // Each line closed with its order holds that state as its own movement too, so that the
@@ -287,10 +300,12 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
                 inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
             // Only the run that finished the last open line closes the order.
             if (r.finalizadas > 0 && (!abiertas || abiertas->Eof())) {
-                if (!noFinalizarConTarea && cierraOrden)
+                if (!noFinalizarConTarea && cierraOrden) {
                     ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1 , FechaFinalizacion =? WHERE") +
                                          condicion,
                                      QVariantList{fin} + pCondicion);
+                    quitaVisita();
+                }
                 if (conMovimiento)
                     detalle::escribeMovimiento(nroMov, IdComprobante, QString(), estadoFinal, QString(), obsFinal,
                                                QStringLiteral("OT"), 1, fin, tecnicoUsuario);
@@ -304,12 +319,18 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
     for (;;) {
         Resultado r;
         base::VbError error(0, QString());
+        // Another workstation's lock held past the time-out ends the whole operation: trying again
+        // would give up at once, so it is not offered; the caller tells it.
+        bool ocupada = false;
         try {
             r = corrida();
         } catch (const FalloSql& e) {
             error = base::VbError(e.numero ? e.numero : 440, e.descripcion, QStringLiteral("OtFinalizaTareas"));
+            ocupada = e.nativo == ado::kLockTimeoutNative;
         } catch (const base::VbError& e) {
             error = e;
+            const auto errores = data::gBaseDatos().ErroresConexion();
+            ocupada = !errores.isEmpty() && errores.first().NativeError == ado::kLockTimeoutNative;
         } catch (const std::exception& e) {
             error = base::VbError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("OtFinalizaTareas"));
         }
@@ -317,7 +338,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             // The transaction has been undone by now: the operator is asked with nothing held open.
             qCWarning(lcOrdenes) << "finalización deshecha:" << IdComprobante << error.Description();
             if (Fallo) *Fallo = true;
-            if (!anidada) {
+            if (!anidada && !ocupada) {
                 const int respuesta = ModGlobal::AvisoError(error, {}, QStringLiteral("OtFinalizaTareas"));
                 if (respuesta == base::vb::Retry) continue;
             }

@@ -323,6 +323,13 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     m_c.InicializaListV = [this] { InicializaListV(); };
     m_c.GrabaColumnas = [this] { GrabaColumnas(); };
     m_c.CargarListV = [this] { CargarListV(false); };
+    // A change of user: the rows, amounts and names read for the user who left go; the columns
+    // follow the new user's right to the amounts.
+    m_c.Vaciar = [this] {
+        m_modelo->Limpia();
+        m_c.LblTotal->setText(QString());
+        InicializaListV();
+    };
     QListWidget* tecnicos = m_c.LstTecnicos;
     connect(m_c.ChkVerTodas, &QCheckBox::stateChanged, tecnicos,
             [tecnicos](int v) { tecnicos->setEnabled(v == Qt::Unchecked); });
@@ -799,6 +806,7 @@ void PaginaNotasPedidoLista::construye(QWidget* pagina) {
     static_cast<QVBoxLayout*>(pagina->layout())->setStretchFactor(LvwNP, 1);
     m_c.LvwNP = LvwNP;
     m_c.CargarNP = [this] { CargarNP(); };
+    m_c.Vaciar = [this] { m_modelo->Limpia(); };
     QListWidget* lst = m_c.LstVen;
     connect(chkTodas, &QCheckBox::stateChanged, lst, [lst](int v) { lst->setEnabled(v == Qt::Unchecked); });
     connect(cmdRefreshNP, &QPushButton::clicked, this, [this] { CargarNP(); });

@@ -2,6 +2,7 @@
 // attachment format, the statement letter as the PDF prints it, the mails handed to the sender,
 // accounts skipped and reported, automatic sending with its one question, and no ticked account.
 #include "EstadoCuentaFixture.h"
+#include "support/EsperaDePrueba.h"
 #include "support/Impresion.h"
 
 #include "accounts/EnvioCtaCte.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace accountstest;
 
@@ -137,6 +139,41 @@ TEST_F(EnvioCtaCteTest, ThreeAccountsMailedOneFailingSkipped) {
     // The last build stays in the work table, with the workstation's key.
     EXPECT_GT(cuenta(QStringLiteral("AUX_MAYORES"), QStringLiteral("USUARIO = 'PC1|ADMIN' AND Cuenta = '2110100001'")), 0);
     EXPECT_EQ(inhouse::impresionReportes().DestinoImpresion(), inhouse::impresionReportes().DestinoPantalla());
+}
+
+// Another workstation holds the company file's lock past the time-out: the first account's
+// statement meets it and the run ends there. One wait, no mail, and one message that names the
+// cause and every account left unsent (the ones after it untried, not each failing on its own).
+class EnvioCtaCteBloqueo : public EnvioCtaCteTest {
+protected:
+    void SetUp() override {
+        enArchivos = true;
+        EnvioCtaCteTest::SetUp();
+    }
+    void TearDown() override {
+        if (!sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("ROLLBACK"));
+        EnvioCtaCteTest::TearDown();
+    }
+};
+
+TEST_F(EnvioCtaCteBloqueo, ElPrimerTiempoAgotadoTerminaElEnvio) {
+    accounts::ResultadoEnvioCtaCte r;
+    {
+        testsupport::EsperaDePrueba espera;
+        sqlite(QStringLiteral("BEGIN IMMEDIATE"));
+        r = accounts::EnviaCtaCte(tres(), QString());
+        EXPECT_EQ(espera.esperas, 1);
+    }
+    sqlite(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(correos.empty());
+    EXPECT_EQ(r.Enviados, 0);
+    ASSERT_EQ(dlg->questions().size(), 1);
+    const QString m = dlg->questions()[0].prompt;
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Se interrumpió el envío: la base de datos está ocupada por otro puesto.")))
+        << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("Se canceló"))) << m.toStdString();
+    ASSERT_EQ(r.Omitidas.size(), 4) << r.Omitidas.join('\n').toStdString();
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(r.Omitidas[i].endsWith(QStringLiteral(": no se intentó"))) << i;
 }
 
 TEST_F(EnvioCtaCteTest, AttachmentFormats) {

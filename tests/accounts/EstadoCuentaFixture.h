@@ -22,9 +22,14 @@ inline const QDate kHoyCtaCte(2026, 6, 15);
 
 class EstadoCuentaFixture : public testsupport::BaseEmpresaFixture {
 protected:
+    // The company database as a file in the data folder: a second connection then locks and waits
+    // as another workstation's does. Set before SetUp.
+    bool enArchivos = false;
     void SetUp() override {
         BaseEmpresaFixture::SetUp();
-        dbs = std::make_unique<schema::TestDatabases>();
+        schema::TestDatabases::Options o;
+        if (enArchivos) o.storage = schema::TestDatabases::Storage::DataFolder;
+        dbs = std::make_unique<schema::TestDatabases>(o);
         ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseEmpresa(*dbs, QStringLiteral("ADMIN")));
         data::sesion().gSeccionEstacion = QStringLiteral("PC1|ADMIN");
         base::Clock::setWorkstationNow(QDateTime(kHoyCtaCte, QTime(9, 0)));

@@ -8,7 +8,9 @@
 #include "messaging/EventosCorreo.h"
 #include "messaging/frmeMail.h"
 #include "support/Instantanea.h"
+#include "support/TeclaEnCola.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -297,6 +299,38 @@ TEST_F(CorreoForzado, ConEnvioAutomaticoSeEnviaSinMostrarLaVentana) {
     EXPECT_TRUE(otra.MostrarAntes);
     EXPECT_EQ(otra.Para, QStringLiteral("fijo@cliente.com.ar"));
     EXPECT_EQ(enviados.size(), 1);
+}
+
+// The window stays open after Grabar: F2 pressed twice at once stores the event once, and the
+// second press (made while the first saved, delivered once it was over) does not run on the
+// cleared window ("Debe informar el Nombre del evento!"); a press made after the save is a new one.
+TEST_F(Eventos, UnSegundoF2HechoMientrasGrababaNoHaceNada) {
+    sqlite("DELETE FROM V_MA_EMAIL");
+    frmeMail w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto escribe = [&](const QString& evento) {
+        w.AccionBarra("NUEVO");
+        w.TxtFields[0]->setText(evento);
+        w.Confirma(0);
+        w.TxtFields[3]->setText(QStringLiteral("Asunto de ") + evento);
+        w.TxtFields[3]->setFocus();
+    };
+    escribe(QStringLiteral("Remitos"));
+    testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, 5000);
+    testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, 5000);
+    QApplication::processEvents();
+    QStringList mensajes;
+    for (const auto& q : dlg->questions()) mensajes << q.prompt;
+    EXPECT_EQ(mensajes, QStringList());
+    EXPECT_EQ(cuenta("V_MA_EMAIL"), 1);
+
+    escribe(QStringLiteral("Pedidos"));
+    testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, 5000 + 3600000);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(cuenta("V_MA_EMAIL"), 2);
+    EXPECT_EQ(cuenta("V_MA_EMAIL", "Evento = 'Pedidos'"), 1);
 }
 
 } // namespace

@@ -136,8 +136,10 @@ protected:
 
 TEST_F(MailI4Ventana, AceptarEscribeElPedidoIniciaElProgramaYArchivaElZip) {
     QStringList llamada;
+    int inicios = 0;
     mensajeria::setIniciaProgramaMail([&](const QString& p, const QStringList& a) {
         llamada = QStringList{p} + a;
+        ++inicios;
         return true;
     });
     QFile zip(QDir(base::dataDir()).filePath("Archivos.ZIP"));
@@ -163,6 +165,10 @@ TEST_F(MailI4Ventana, AceptarEscribeElPedidoIniciaElProgramaYArchivaElZip) {
     QCoreApplication::processEvents();
     w.grab().save(QDir(QStringLiteral(AGENDA_BINARY_DIR)).filePath("captura_frmmaili4.png"));
     w.cmdAceptar_Click();
+    // A second Aceptar queued behind the first finds the window accepted: the mail program is
+    // started once.
+    w.cmdAceptar_Click();
+    EXPECT_EQ(inicios, 1);
     const QString pedido = QDir(base::dataDir()).filePath("cfgMail.txt");
     ASSERT_EQ(llamada.size(), 3);
     EXPECT_EQ(llamada[1], pedido);

@@ -3,6 +3,7 @@
 // before and after each sequence, so a row written that should not be fails the test.
 #include "NovedadesFixture.h"
 #include "support/Instantanea.h"
+#include "support/TeclaEnCola.h"
 
 #include "base/VbError.h"
 #include "news/FrmNovedades.h"
@@ -168,6 +169,34 @@ TEST_F(SecuenciasEditor, AnUpdateKeepsTheStoredUnitNumberAndAssignee) {
         EXPECT_EQ(w->cboUsuarios->findText(c.para), -1);
     }
     EXPECT_EQ(cuenta("MV_AGENDANOVEDADES", "Unegocio = '   1' AND Numero = 7 AND DETALLE = 'de la unidad 1'"), 1);
+}
+
+// F2 pressed twice at once on a new record: the second press, made while the first one saved and
+// delivered once it was over, finds the window cleared for the next record and does nothing (no
+// "Debe completar el Detalle."). A press made after the save is a new one and stores the next record.
+TEST_F(SecuenciasEditor, UnSegundoF2HechoMientrasGrababaNoHaceNada) {
+    auto w = abre();
+    w->activateWindow();
+    const auto antes = foto();
+    w->PonTexto("Cuenta", "1120100002");
+    w->PonTexto("Detalle", "Pedido de presupuesto");
+    w->Campo("Detalle")->setFocus();
+    testsupport::teclaEnCola(w->windowHandle(), Qt::Key_F2, 5000);
+    testsupport::teclaEnCola(w->windowHandle(), Qt::Key_F2, 5000);
+    QApplication::processEvents();
+    EXPECT_EQ(mensajes(), QStringList());
+    auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.insertadas("MV_AGENDANOVEDADES"), 1) << d.texto().toStdString();
+    EXPECT_EQ(w->Texto("Detalle"), "");
+
+    w->PonTexto("Cuenta", "1120100001");
+    w->PonTexto("Detalle", "Otro pedido");
+    w->Campo("Detalle")->setFocus();
+    testsupport::teclaEnCola(w->windowHandle(), Qt::Key_F2, 5000 + 3600000);
+    QApplication::processEvents();
+    EXPECT_EQ(mensajes(), QStringList());
+    d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.insertadas("MV_AGENDANOVEDADES"), 2) << d.texto().toStdString();
 }
 
 } // namespace

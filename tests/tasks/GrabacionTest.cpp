@@ -1,6 +1,8 @@
 // Saving, loading and deleting the panel's task, over the test company.
 #include "TareasFixture.h"
 
+#include "calendar/Rt_Agenda.h"
+
 #include "support/Instantanea.h"
 #include "support/LocaleScope.h"
 #include "tasks/Grabacion.h"
@@ -112,6 +114,39 @@ TEST_F(Grabacion, ANewTaskNumbersItsOrderAndRunsTheFollowUp) {
     EXPECT_DOUBLE_EQ(
         valor(QStringLiteral("SELECT IMPORTESERVICIOS FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {ot}).toDouble(), 25000);
     EXPECT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)), 1);
+}
+
+// With "OTAgendar": a task saved in the final state takes its order's visit off the calendar and
+// places none; the operator's own appointment of the order stays.
+TEST_F(Grabacion, UnaTareaGrabadaEnEstadoFinalNoDejaVisitaEnLaAgenda) {
+    ASSERT_NO_FATAL_FAILURE(tipeaNuevaTarea());
+    bool fallo = true;
+    ASSERT_TRUE(tasks::ValidarTarea(*p));
+    const QString ot = tasks::GrabaTarea(*p, true, fallo).orden;
+    ASSERT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '%1'").arg(ot)), 1);
+    QString sentencia;
+    ASSERT_TRUE(Rt_Agenda::InsertarEventoAgenda(QStringLiteral("Reunión con el cliente"), QString(),
+                                                QStringLiteral("12/03/2026 15:00"), QStringLiteral("ADMIN"),
+                                                QStringLiteral("OT"), ot, QString(), QString(), false, sentencia));
+    sqlite(QStringLiteral("UPDATE CalendarEvents SET CustomPropertiesXMLData = '<x/>', EndDateTime = "
+                          "'2026-03-12 16:00:00' WHERE IDCOMPROBANTE = ? AND NombreAgenda = 'ADMIN'"),
+           {ot});
+
+    p->setTexto(QStringLiteral("SUCURSAL"), ot.mid(0, 4));
+    p->setTexto(QStringLiteral("NUMERO"), ot.mid(4, 8));
+    p->setTexto(QStringLiteral("LETRA"), ot.mid(12, 1));
+    tasks::Campo_Valida(*p, QStringLiteral("LETRA"));
+    p->setTexto(QStringLiteral("IdTarea"), QStringLiteral("5"));
+    tasks::Campo_Valida(*p, QStringLiteral("IdTarea"));
+    p->setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("5"));
+    tasks::Campo_Valida(*p, QStringLiteral("CodigoEstado"));
+    ASSERT_TRUE(tasks::ValidarTarea(*p)) << mensajes().join(QLatin1Char('\n')).toStdString();
+    const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, true, fallo);
+    ASSERT_TRUE(r.grabada) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.estadoFinal);
+    EXPECT_EQ(valor(QStringLiteral("SELECT GROUP_CONCAT(NombreAgenda) FROM CalendarEvents WHERE IDCOMPROBANTE = ?"), {ot})
+                  .toString(),
+              QStringLiteral("ADMIN"));
 }
 
 // On an Argentine desktop (decimal comma in the C library) the task code fills the panel, the panel

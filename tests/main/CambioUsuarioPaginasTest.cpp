@@ -1,0 +1,148 @@
+// "Cambiar Usuario" on the whole program: nothing read for the user who leaves (rows, amounts,
+// customer names) stays on any page for the one who arrives. Each page either shows what a load
+// for the new user shows, or nothing until it is loaded for them.
+#include "ProgramaFixture.h"
+
+#include "base/Clock.h"
+#include "data/Sesion.h"
+#include "news/PaginaNovedades.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
+
+#include <QAbstractItemModel>
+#include <QTabWidget>
+
+namespace {
+
+class CambioUsuarioPaginas : public programatest::ProgramaFixture {
+protected:
+    std::unique_ptr<app::frmMain> abre() {
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        auto w = std::make_unique<app::frmMain>();
+        agenda_main::EnlazaVentanaPrincipal(*w);
+        w->Form_Load();
+        w->setGeometry(disponible());
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    static void cambiaA(app::frmMain& w, const QString& usuario) {
+        // What the change-of-user dialog leaves once it accepted the user.
+        data::sesion().gUsuarioSistema = usuario;
+        w.AsignaUsuario(usuario);
+        QApplication::processEvents();
+    }
+    static void muestra(app::frmMain& w, int pagina) {
+        w.Pestanas()->setCurrentIndex(pagina);
+        QApplication::processEvents();
+    }
+    // Every cell of a list, row by row.
+    static QStringList celdas(const QAbstractItemModel* m) {
+        QStringList r;
+        for (int f = 0; m && f < m->rowCount(); ++f) {
+            QStringList fila;
+            for (int c = 0; c < m->columnCount(); ++c) fila << m->index(f, c).data().toString();
+            r << fila.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+    // The IDs of the news rows listed (their last column).
+    static QStringList idsNovedades(app::frmMain& w) {
+        news::PaginaNovedades* p = news::PaginaDeNovedades(w);
+        QStringList r;
+        for (int f = 0; p && f < p->Modelo->rowCount(); ++f) r << p->Modelo->texto(f, p->Modelo->columnCount() - 1);
+        r.sort();
+        return r;
+    }
+    static QStringList importesYClientes(workorders::PaginaOrdenesTrabajo& p) {
+        QStringList r;
+        const auto* m = p.Modelo();
+        for (int f = 0; f < m->rowCount(); ++f)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString t = m->index(f, c).data().toString().trimmed();
+                if (!t.isEmpty() && t != QLatin1String("...") &&
+                    (workorders::EsColumnaImporte(c) || c == workorders::OT_Cliente))
+                    r << t;
+            }
+        return r;
+    }
+};
+
+// ADMIN lists the work orders (with amounts and customers), the tasks and the news; MGOMEZ comes:
+// every list shows what a load for MGOMEZ shows, or is empty; JPEREZ comes (no amounts, his
+// technician hides customers): no amount and no customer name is left, and the pages he may not
+// see hold nothing.
+TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
+    dbs->exec(dbs->company(),
+              QStringLiteral("UPDATE V_TA_TECNICOS SET OcultarCliente = 1 WHERE USUARIOASOCIADO = 'JPEREZ'"));
+    // A news record of ADMIN's for ADMIN alone.
+    const QString ahora = base::Clock::workstationNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    dbs->exec(dbs->company(),
+              QStringLiteral("INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, "
+                             "DETALLE, PRIORIDAD, CodigoEstado) VALUES (9901, '   1', ?, 'ADMIN', 'ADMIN', '1120100001', "
+                             "'   1', 'Solo para ADMIN', 2, '   1')"),
+              {ahora});
+    const QString soloAdmin =
+        dbs->scalar(dbs->company(), QStringLiteral("SELECT ID FROM MV_AGENDANOVEDADES WHERE NUMERO = 9901")).toString();
+
+    // The workstation lists every order at start ("Mostrar al Inicio", "Todas"), as chosen the
+    // session before.
+    {
+        auto w = abre();
+        w->Ordenes().ChkMostrar->setChecked(true);
+        workorders::PaginaOrdenesDe(*w)->OptOrdenes[2]->setChecked(true);
+        ASSERT_TRUE(w->Form_Unload());
+    }
+    auto w = abre();
+    workorders::PaginaOrdenesTrabajo* ordenes = workorders::PaginaOrdenesDe(*w);
+    ASSERT_NE(ordenes, nullptr);
+    ASSERT_TRUE(w->Ordenes().ChkMostrar->isChecked());
+    ASSERT_FALSE(importesYClientes(*ordenes).isEmpty());
+    w->Tareas().FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/1980"), QStringLiteral("31/12/2220"));
+    muestra(*w, app::pagina::Tareas);
+    ASSERT_GT(w->Tareas().LvwDiario->model()->rowCount(), 0);
+    muestra(*w, app::pagina::Novedades);
+    ASSERT_TRUE(idsNovedades(*w).contains(soloAdmin));
+
+    cambiaA(*w, QStringLiteral("MGOMEZ"));
+    ASSERT_EQ(w->Pestanas()->currentIndex(), app::pagina::Novedades);
+    // The news page on screen lists MGOMEZ's news: what her own query lists.
+    const QStringList novedades = idsNovedades(*w);
+    EXPECT_FALSE(novedades.contains(soloAdmin));
+    news::PaginaDeNovedades(*w)->cmdEjecutarNov_Click();
+    EXPECT_EQ(novedades, idsNovedades(*w));
+    // The orders listed are those a load for her lists.
+    const QStringList listadas = celdas(ordenes->Modelo());
+    EXPECT_FALSE(listadas.isEmpty());
+    ordenes->CargarListV();
+    EXPECT_EQ(listadas, celdas(ordenes->Modelo()));
+    // The task list, not on screen, is read for her when she shows it.
+    EXPECT_EQ(w->Tareas().LvwDiario->model()->rowCount(), 0);
+    muestra(*w, app::pagina::Tareas);
+    const QStringList tareas = celdas(w->Tareas().LvwDiario->model());
+    w->Tareas().CargarListTareas();
+    QApplication::processEvents();
+    EXPECT_EQ(tareas, celdas(w->Tareas().LvwDiario->model()));
+    muestra(*w, app::pagina::Novedades);
+
+    // She lists the orders, with their amounts and customers.
+    ordenes->OptOrdenes[2]->setChecked(true);
+    ordenes->CargarListV();
+    ASSERT_FALSE(importesYClientes(*ordenes).isEmpty());
+
+    cambiaA(*w, QStringLiteral("JPEREZ"));
+    // Listed again for him: no amount, no customer's name.
+    EXPECT_GT(ordenes->Modelo()->rowCount(), 0);
+    EXPECT_EQ(importesYClientes(*ordenes), QStringList());
+    EXPECT_TRUE(w->Ordenes().LblTotal->text().isEmpty());
+    // Pages he may not see keep nothing of the others'.
+    EXPECT_FALSE(w->PaginaVisible(app::pagina::Novedades));
+    EXPECT_EQ(idsNovedades(*w), QStringList());
+    EXPECT_FALSE(w->PaginaVisible(app::pagina::Tareas));
+    EXPECT_EQ(w->Tareas().LvwDiario->model()->rowCount(), 0);
+    EXPECT_EQ(w->Tareas().MsfgTarea->model()->rowCount(), 0);
+}
+
+} // namespace
