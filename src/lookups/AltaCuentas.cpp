@@ -56,9 +56,7 @@ QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const 
     }
     return codigos;
 }
-} // namespace
 
-namespace {
 // A document number that is no number (letters, or nothing but separators): never looked up,
 // never stored. Empty when it is digits, with the separators of a written CUIT, or blank.
 QString documentoSinNumeros(const QString& doc) {

@@ -483,11 +483,6 @@ void FrmCargaTareas::construye() {
         const QString key = QString::fromLatin1(b.key);
         const QIcon ic = ui::Icono(QString::fromLatin1(b.icono));
         QAction* a = ic.isNull() ? tbToolBar->addAction(QString::fromUtf8(b.texto)) : tbToolBar->addAction(ic, key);
-        // Where the desktop has no icon for it, the button shows its word and only that wide: the
-        // whole toolbar, the template button last, fits beside the requester's box.
-        if (ic.isNull())
-            if (auto* boton = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(a)))
-                boton->setToolButtonStyle(Qt::ToolButtonTextOnly);
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));
         connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(rtxtFields, key); });
