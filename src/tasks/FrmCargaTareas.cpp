@@ -505,11 +505,17 @@ void FrmCargaTareas::construye() {
     importe->setValidator(new ui::ValidadorImporte(false, importe));
     TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
     TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
+    // Where the line is short (the panel docked beside the list) the requester's box gives way
+    // first, down to a few characters.
+    QLineEdit* solicitante = nuevoCampo(QStringLiteral("Solicitante"), 0, this);
+    solicitante->setMinimumWidth(base::TwipsAPixeles(1200));
+    solicitante->setMaximumWidth(base::TwipsAPixeles(3240));
+    solicitante->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     int enFila = f3->indexOf(ChkRapida);
-    for (QWidget* w : {static_cast<QWidget*>(etiqueta(QStringLiteral("Solicitante:"))),
-                       static_cast<QWidget*>(nuevoCampo(QStringLiteral("Solicitante"), base::TwipsAPixeles(3240), this)),
-                       static_cast<QWidget*>(TxtImporte), static_cast<QWidget*>(importe)})
-        f3->insertWidget(enFila++, w);
+    f3->insertWidget(enFila++, etiqueta(QStringLiteral("Solicitante:")));
+    f3->insertWidget(enFila++, solicitante, 100);
+    f3->insertWidget(enFila++, TxtImporte);
+    f3->insertWidget(enFila++, importe);
     f3->insertSpacing(enFila, 12);
 
     // The observations box beside the quick-entry frame.
