@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringList>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -98,18 +99,76 @@ bool esGrupoPropio(gid_t gid) {
     return m > 0 && std::find(grupos.begin(), grupos.begin() + m, gid) != grupos.begin() + m;
 }
 
-// Why the new file could not keep the owner and group of the old one `st` (empty when it can: the
-// user's own file of one of the user's groups, or any file for root). A file replaced by another
-// user would otherwise become that user's, and its owner could no longer write it.
-QString motivoDueno(const struct stat& st) {
-    if (::geteuid() == 0) return QString();
-    if (st.st_uid != ::geteuid())
-        return QStringLiteral("el archivo es del usuario %1, y reemplazado pasaría a ser de este usuario")
-            .arg(nombreUsuario(st.st_uid));
-    if (!esGrupoPropio(st.st_gid))
-        return QStringLiteral("el archivo es del grupo %1, al que este usuario no pertenece, y reemplazado lo perdería")
-            .arg(nombreGrupo(st.st_gid));
+// Whether the user `uid` belongs to the group `gid` (as his own group or as one more): the
+// system's user and group lists say it. A user the lists do not know belongs to none.
+bool esMiembro(uid_t uid, gid_t gid) {
+    passwd pw{}, *hallado = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &hallado) != 0 || !hallado) return false;
+    if (pw.pw_gid == gid) return true;
+    int n = 64;
+    for (int intento = 0; intento < 4; ++intento) {
+        std::vector<gid_t> grupos(static_cast<size_t>(n));
+        int m = n;
+        if (::getgrouplist(pw.pw_name, pw.pw_gid, grupos.data(), &m) >= 0)
+            return std::find(grupos.begin(), grupos.begin() + m, gid) != grupos.begin() + m;
+        n = std::max(m, n * 2);
+    }
+    return false;
+}
+
+// The rights of one class of users (6 owner, 3 group, 0 the others) in a mode: read 4, write 2,
+// execute 1.
+unsigned clase(mode_t modo, int desplazamiento) { return (unsigned(modo) >> desplazamiento) & 7u; }
+
+QString queDejaria(unsigned perdidos) {
+    QStringList q;
+    if (perdidos & 4u) q << QStringLiteral("leerlo");
+    if (perdidos & 2u) q << QStringLiteral("escribirlo");
+    if (perdidos & 1u) q << QStringLiteral("ejecutarlo");
+    return q.join(QStringLiteral(" ni "));
+}
+
+// Why the old file `st` cannot be replaced by one of the owner `dueno`, the group `grupo` and the
+// rights `modo` (empty when it can). Root keeps any owner and group; another user keeps the group
+// when he belongs to it, and the file becomes his. That is only allowed while everyone who could
+// use the old file still can: its owner through the group's or the others' rights of the new
+// file, its group's members (when the group changes) through the others' rights. A private file
+// answers only for its owner (its group and the others lose their rights on purpose).
+QString motivoPerdida(const struct stat& st, uid_t dueno, gid_t grupo, mode_t modo, bool privado) {
+    if (dueno != st.st_uid && st.st_uid != 0) {
+        const bool delGrupo = esMiembro(st.st_uid, grupo);
+        const unsigned perdidos = clase(st.st_mode, 6) & ~clase(modo, delGrupo ? 3 : 0);
+        if (perdidos)
+            return QStringLiteral("el archivo es del usuario %1, que reemplazado por este usuario dejaría de poder %2 "
+                                  "(no se lo permitirían ni los derechos del grupo %3 ni los de los demás)")
+                .arg(nombreUsuario(st.st_uid), queDejaria(perdidos), nombreGrupo(grupo));
+    }
+    if (!privado && grupo != st.st_gid) {
+        const unsigned perdidos = clase(st.st_mode, 3) & ~clase(modo, 0);
+        if (perdidos)
+            return QStringLiteral("el archivo es del grupo %1, al que este usuario no pertenece, y reemplazado sus "
+                                  "miembros dejarían de poder %2")
+                .arg(nombreGrupo(st.st_gid), queDejaria(perdidos));
+    }
     return QString();
+}
+
+// The group the new file gets where this user cannot give it the old one's: the folder's, in a
+// folder that hands its group to new files, else the user's own.
+gid_t grupoDeLaCarpeta(const QString& carpeta) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(carpeta).constData(), &st) == 0 && (st.st_mode & S_ISGID)) return st.st_gid;
+    return ::getegid();
+}
+
+// The rights the new file gets in place of the old one `st`: the same, but the set-id rights of
+// an owner or a group it does not keep.
+mode_t derechosHeredados(const struct stat& st, uid_t dueno, gid_t grupo) {
+    mode_t m = st.st_mode & 07777;
+    if (dueno != st.st_uid) m &= ~mode_t(S_ISUID);
+    if (grupo != st.st_gid) m &= ~mode_t(S_ISGID);
+    return m;
 }
 
 void sincronizaCarpeta(const QString& carpeta) {
@@ -190,9 +249,14 @@ bool ArchivoSeguro::abre() {
         if (!S_ISREG(st.st_mode)) return falla(QStringLiteral("no es un archivo común"));
         // A file without write permission was protected on purpose: it is not replaced.
         if (::faccessat(AT_FDCWD, destino.constData(), W_OK, AT_EACCESS) != 0) return falla(errno == EROFS ? EROFS : EACCES);
-        // The new file takes the old one's owner and group; where the system does not let this
-        // user give them, the file is not taken over.
-        if (const QString motivo = motivoDueno(st); !motivo.isEmpty()) return falla(motivo);
+        // The new file takes the old one's owner and group where the system lets this user give
+        // them; where not, the file is replaced only if nobody loses the use of it.
+        const bool root = ::geteuid() == 0;
+        const uid_t dueno = root ? st.st_uid : ::geteuid();
+        const gid_t grupo = root || esGrupoPropio(st.st_gid) ? st.st_gid : grupoDeLaCarpeta(info.absolutePath());
+        const mode_t modo = m_acceso == Acceso::Privado ? mode_t(0600) : derechosHeredados(st, dueno, grupo);
+        if (const QString motivo = motivoPerdida(st, dueno, grupo, modo, m_acceso == Acceso::Privado); !motivo.isEmpty())
+            return falla(motivo);
     }
     const QString carpeta = info.absolutePath();
     BorraTemporalesViejos(carpeta, info.fileName());
@@ -252,16 +316,32 @@ bool ArchivoSeguro::confirma() {
     mode_t derechos = derechosNuevos();
     struct stat viejo {};
     const bool hayViejo = ::stat(QFile::encodeName(m_destino).constData(), &viejo) == 0;
-    if (m_acceso == Acceso::Privado) derechos = 0600;
-    else if (hayViejo) derechos = viejo.st_mode & 07777;
     int err = 0;
     QString motivo;
     if (::fsync(fd) != 0) err = errno;
-    // the old file's owner and group first (a change of owner clears the set-id rights)
-    if (!err && hayViejo && (viejo.st_uid != nombrado.st_uid || viejo.st_gid != nombrado.st_gid)) {
-        motivo = motivoDueno(viejo);
-        if (motivo.isEmpty() && ::fchown(fd, viejo.st_uid, viejo.st_gid) != 0)
-            motivo = QStringLiteral("no se le pudo dar el dueño y el grupo del archivo que reemplaza (%1)").arg(causa(errno));
+    if (!err && hayViejo) {
+        // The old file's owner and group first (a change of owner clears the set-id rights): all
+        // of them for root, the group for its member. Then, whatever could not be kept, nobody
+        // may lose the use of the file (the old file may have changed since the check at the
+        // start).
+        const bool root = ::geteuid() == 0;
+        const uid_t dueno = root ? viejo.st_uid : uid_t(-1);
+        const gid_t grupo = root || esGrupoPropio(viejo.st_gid) ? viejo.st_gid : gid_t(-1);
+        uid_t duenoNuevo = nombrado.st_uid;
+        gid_t grupoNuevo = nombrado.st_gid;
+        if ((dueno != uid_t(-1) && dueno != duenoNuevo) || (grupo != gid_t(-1) && grupo != grupoNuevo)) {
+            if (::fchown(fd, dueno, grupo) != 0) {
+                motivo =
+                    QStringLiteral("no se le pudo dar el dueño y el grupo del archivo que reemplaza (%1)").arg(causa(errno));
+            } else {
+                if (dueno != uid_t(-1)) duenoNuevo = dueno;
+                if (grupo != gid_t(-1)) grupoNuevo = grupo;
+            }
+        }
+        derechos = m_acceso == Acceso::Privado ? mode_t(0600) : derechosHeredados(viejo, duenoNuevo, grupoNuevo);
+        if (motivo.isEmpty()) motivo = motivoPerdida(viejo, duenoNuevo, grupoNuevo, derechos, m_acceso == Acceso::Privado);
+    } else if (m_acceso == Acceso::Privado) {
+        derechos = 0600;
     }
     if (!err && motivo.isEmpty() && ::fchmod(fd, derechos) != 0) err = errno;
     if (fd != m_fd) ::close(fd);

@@ -10,11 +10,14 @@
 // answer is true only when the new file is on the disk, and error() says in Spanish what went
 // wrong.
 //
-// The new file keeps the old one's rights, owner and group. Where this user may not give it the
-// owner or the group (another user's file in a shared folder), the file is not replaced and
-// error() says why. A name that is a link (or a chain of them) is written where the links lead, and
-// the links stay. A file with other names (hard links) is replaced under this name only: the other
-// names keep the old content.
+// The new file keeps the old one's rights, owner and group where the system lets this user give
+// them (root any, an operator a group he belongs to). Where it does not (a colleague's file in a
+// shared group folder), the file becomes this user's and is replaced as long as everyone who could
+// use it still can: its owner through the group's or the others' rights, its group's members
+// (where the group changes) through the others' rights. Where somebody would lose the use of it,
+// the file is not replaced and error() says who and what. A name that is a link (or a chain of
+// them) is written where the links lead, and the links stay. A file with other names (hard links)
+// is replaced under this name only: the other names keep the old content.
 //
 // A temporary file left by a kill is removed the next time the same file is written, and at start
 // for the data and temporary folders (BorraTemporalesViejos); one that is still locked belongs to a

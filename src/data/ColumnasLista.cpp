@@ -152,22 +152,24 @@ long AnchoSegunLista(long Guardado, qint64 AnchoLista) {
     return tercio <= 0 ? 10 : tercio;
 }
 
-double EscalaFuente(const QWidget* Lista) {
+double EscalaFuente(const QWidget* Lista, bool Negrita) {
     if (!Lista) return 1.0;
     constexpr double kDigitoSuite = 90.0; // twips
-    const double digito = QFontMetricsF(Lista->font()).horizontalAdvance(QLatin1Char('0')) * data::TwipsPorPixel();
+    QFont fuente = Lista->font();
+    if (Negrita) fuente.setBold(true);
+    const double digito = QFontMetricsF(fuente).horizontalAdvance(QLatin1Char('0')) * data::TwipsPorPixel();
     return std::max(1.0, digito / kDigitoSuite);
 }
 
-long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
-                        long AnchoDefecto) {
+long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo, long AnchoDefecto,
+                        bool Negrita) {
     QHeaderView* h = cabecera(Lista);
     if (!Lista || !h || Columna < 0 || Columna >= h->count()) return AnchoDefecto;
     const Leido l = leeFila(Ventana, Lista->objectName(), Titulo, Propiedad::Ancho);
     if (!l.hayFila) {
         if (AnchosPorAjustar* a = AnchosPorAjustar::De(Lista, false)) a->Quita(Columna);
         if (AnchoDefecto > 0) {
-            int px = int(std::lround(data::TwipsAPixeles(double(AnchoDefecto)) * EscalaFuente(Lista)));
+            int px = int(std::lround(data::TwipsAPixeles(double(AnchoDefecto)) * EscalaFuente(Lista, Negrita)));
             // The first column of a list with check boxes also holds the box and the row's icon.
             if (Columna == 0 && Lista->property("Checkboxes").toBool())
                 px += Lista->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Lista) +

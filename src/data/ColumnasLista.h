@@ -24,8 +24,9 @@ long LeePosicionColumnas(QWidget* Ventana, const QString& Lista, const QString& 
 long AnchoSegunLista(long Guardado, qint64 AnchoLista);
 
 // The design widths of the lists were made for the suite's 8-point font, whose digits are 90 twips
-// wide. How much wider the list's own font draws them (1 when it is not wider).
-double EscalaFuente(const QWidget* Lista);
+// wide. How much wider the list's own font draws them (1 when it is not wider); for a column whose
+// cells are drawn in bold (Negrita), the bold font's.
+double EscalaFuente(const QWidget* Lista, bool Negrita = false);
 
 // Builds one column's width as the list pages do: the width the user saved for the column under
 // Titulo, shown at its true size, or else the design width AnchoDefecto widened for the list's font
@@ -33,8 +34,9 @@ double EscalaFuente(const QWidget* Lista);
 // the box and the row's icon). A saved width wider than the list becomes a third of the list's
 // width, measured once the list has its real width: at once when the list is shown, else when it is
 // first shown after this call. Returns the width in twips (0 hides nothing here: the caller decides).
-long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo,
-                        long AnchoDefecto);
+// Negrita: the column's cells are drawn in bold, and its design width widens for the bold font.
+long AplicaAnchoColumna(QWidget* Ventana, QAbstractItemView* Lista, int Columna, const QString& Titulo, long AnchoDefecto,
+                        bool Negrita = false);
 
 // Whether stored widths (twips, by column number; only the columns that have a stored width) are a
 // layout an operator could have made. Not when one of the main columns (Principales) is at 0 (the

@@ -7,6 +7,7 @@
 #include "data/ModConfiguracion.h"
 #include "data/ModGlobalErrores.h"
 #include "lookups/ModGlobalConsultaLike.h"
+#include "lookups/ModGlobalCuit.h"
 #include "lookups/PlanCuentas.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -55,7 +56,37 @@ QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const 
     }
     return codigos;
 }
+
+// A document number that is no number (letters, or nothing but separators): never looked up,
+// never stored. Empty when it is digits, with the separators of a written CUIT, or blank.
+QString documentoSinNumeros(const QString& doc) {
+    bool hayDigito = false, otro = false;
+    for (const QChar c : doc) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) hayDigito = true;
+        else if (!QStringLiteral("-./ ").contains(c)) otro = true;
+    }
+    if (doc.trimmed().isEmpty() || (hayDigito && !otro)) return QString();
+    return QStringLiteral("El CUIT / DNI debe tener sólo números: \"%1\" no es un número de documento").arg(doc.trimmed());
+}
 } // namespace
+
+QString RevisaDatosCuenta(const DatosCuenta& d, bool esCliente, QString* campo) {
+    auto rechaza = [&](const char* df, const QString& mensaje) {
+        if (campo) *campo = QString::fromLatin1(df);
+        return mensaje;
+    };
+    if (blanco(d.CONTACTO))
+        return rechaza("CONTACTO", esCliente ? QStringLiteral("Debe ingresar el nombre del cliente")
+                                             : QStringLiteral("Debe ingresar el nombre del proveedor"));
+    const QString doc = d.NUMERO_DOCUMENTO.trimmed();
+    if (doc.isEmpty()) return QString();
+    if (const QString m = documentoSinNumeros(doc); !m.isEmpty()) return rechaza("NUMERO_DOCUMENTO", m);
+    if (!ModGlobal::ValidaCuit(doc, oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1"))))
+        return rechaza("NUMERO_DOCUMENTO", QStringLiteral("El CUIT / CUIL %1 no es válido: revise sus once números y el "
+                                                          "dígito verificador")
+                                               .arg(doc));
+    return QString();
+}
 
 int LargoCodigoCuenta() {
     const DigitosPlan w = CargaDigitosPlanCuentas();
@@ -133,6 +164,20 @@ QString UltimoClienteProveedor(const QString& TituloCuenta, bool EsProveedor) {
 Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, const DatosCuenta& d) {
     Alta alta;
     const bool cliente = p.esCliente;
+    // A document that is no number is neither looked up nor stored; the rest of the typed data is
+    // checked once no account of the kind has the document (one that has it is handed back).
+    auto invalida = [&](const QString& mensaje, const QString& campo) {
+        alta.resultado = ResultadoAlta::Invalida;
+        alta.mensaje = mensaje;
+        alta.campo = campo;
+        return alta;
+    };
+    QString campoMal, mal;
+    if (!esGenerica) {
+        if (const QString m = documentoSinNumeros(d.NUMERO_DOCUMENTO); !m.isEmpty())
+            return invalida(m, QStringLiteral("NUMERO_DOCUMENTO"));
+        mal = RevisaDatosCuenta(d, cliente, &campoMal);
+    }
 
     const QString doc = d.NUMERO_DOCUMENTO.trimmed();
 
@@ -199,6 +244,7 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
                 return alta;
             }
         }
+        if (!mal.isEmpty()) return invalida(mal, campoMal);
         if (!p.largoValido) {
             alta.mensaje =
                 QStringLiteral("No se pudo obtener el código de la nueva cuenta: revise los dígitos del plan de cuentas");

@@ -45,16 +45,25 @@ enum class ResultadoAlta {
     Agregada, // both rows stored under the new code
     SinCodigo, // no code could be worked out (plan not configured, numbering exhausted): nothing stored
     Rechazada, // the database refused a row: nothing stored, the message says why
+    Invalida, // what was typed cannot be an account (see RevisaDatosCuenta): nothing stored
 };
 
 struct Alta {
     ResultadoAlta resultado = ResultadoAlta::SinCodigo;
     QString codigo; // the account stored or found ("" otherwise)
     QString mensaje; // the reason when nothing was stored
+    QString campo; // Invalida: the data field to correct
 };
 
+// Why the typed data cannot become an account (empty when they can): an account needs a name,
+// and a document number is digits (the separators of a written CUIT aside), one of a CUIT or CUIL
+// type with its check digit right. A blank number is no number (a customer may have none). `campo`
+// receives the data field to correct.
+QString RevisaDatosCuenta(const DatosCuenta& d, bool esCliente, QString* campo = nullptr);
+
 // The store. esGenerica: the generic account of the kind ("Consumidor Final" / "Proveedores
-// Varios") with its fixed data. Shows the database's refusal in a plain message box.
+// Varios") with its fixed data; otherwise the typed data are checked first (RevisaDatosCuenta) and
+// nothing is stored when they fail. Shows the database's refusal in a plain message box.
 Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, const DatosCuenta& d);
 
 // The next code under the title as it stands now: a proposal to show; the store claims its own.

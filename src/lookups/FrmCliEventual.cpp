@@ -174,9 +174,10 @@ FrmCliEventual::FrmCliEventual(QWidget* parent) : QDialog(parent) {
     renglon("DOCUMENTOTIPO", lblDetalle[0]);
     renglon("MAIL", CmdConstancia);
     renglon("FAX");
-    // Tab and Enter follow the rows from top to bottom, then the buttons.
+    // Typing starts in the name (the first field of the control array); Tab and Enter then go to
+    // the document above it and follow the rows from top to bottom, then the buttons.
     QWidget* anterior = nullptr;
-    for (const char* df : {"NUMERO_DOCUMENTO", "CONTACTO", "FANTASIA", "CALLE", "LOCALIDAD", "CPOSTAL", "PROVINCIA", "IVA",
+    for (const char* df : {"CONTACTO", "NUMERO_DOCUMENTO", "FANTASIA", "CALLE", "LOCALIDAD", "CPOSTAL", "PROVINCIA", "IVA",
                            "DOCUMENTOTIPO", "MAIL", "FAX"}) {
         QWidget* w = txtFields[static_cast<size_t>(idx(df))];
         if (anterior) setTabOrder(anterior, w);
@@ -338,6 +339,8 @@ void FrmCliEventual::showEvent(QShowEvent* e) {
     gCodigo.clear();
     Form_Activate();
     QDialog::showEvent(e);
+    // Each showing starts where the operator types first: the name.
+    txtFields[static_cast<size_t>(indice(QStringLiteral("CONTACTO")))]->setFocus();
 }
 
 bool FrmCliEventual::Form_KeyDown(int tecla) {
@@ -620,8 +623,10 @@ void FrmCliEventual::CmdAceptar_Click() {
     if (m_cliente) AgregarCliente(false);
     else AgregarProveedor(false);
     if (gCodigo.isEmpty()) {
-        // Nothing was stored: the dialog stays open with what was typed.
-        if (!m_ultimaAlta.mensaje.isEmpty()) LblProceso->setText(m_ultimaAlta.mensaje);
+        // Nothing was stored: the dialog stays open with what was typed, the field to correct
+        // focused.
+        if (!m_ultimaAlta.mensaje.isEmpty()) muestraProceso(m_ultimaAlta.mensaje);
+        if (QLineEdit* c = m_ultimaAlta.campo.isEmpty() ? nullptr : Campo(m_ultimaAlta.campo)) c->setFocus();
         return;
     }
     Aceptar = true;

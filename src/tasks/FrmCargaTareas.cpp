@@ -9,6 +9,7 @@
 #include "tasks/Acople.h"
 #include "app/Vecinos.h"
 #include "base/Dialogs.h"
+#include "base/Twips.h"
 #include "base/ErrorProtocol.h"
 #include "data/DB_Dll.h"
 #include "data/Emisor.h"
@@ -496,18 +497,26 @@ void FrmCargaTareas::construye() {
     tbToolBar->addWidget(BotonPlantilla);
     f5->addWidget(tbToolBar, 1);
     v->addLayout(f5);
-    // The requester and the rate, right-aligned on the formatting toolbar's line: a line of its own
-    // would take its height from the task list at 800 pixels.
-    auto* f5b = f5;
-    f5b->addWidget(etiqueta(QStringLiteral("Solicitante:")));
-    f5b->addWidget(nuevoCampo(QStringLiteral("Solicitante"), 150, this));
-    TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
-    TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
-    f5b->addWidget(TxtImporte);
+    // The requester (at its design width) and the rate, right-aligned on the state's line, before
+    // "Carga Rapida>": a line of their own would take its height from the task list at 800 pixels,
+    // and on the formatting toolbar's line they would push its buttons out of sight.
     QLineEdit* importe = nuevoCampo(QStringLiteral("VALORHORA_S_IVA"), 80, this);
     // An amount, never negative: letters are refused as they are typed.
     importe->setValidator(new ui::ValidadorImporte(false, importe));
-    f5b->addWidget(importe);
+    TxtImporte = new QLabel(QStringLiteral("Importe sin IVA"), this);
+    TxtImporte->setObjectName(QStringLiteral("TxtImporte"));
+    // Where the line is short (the panel docked beside the list) the requester's box gives way
+    // first, down to a few characters.
+    QLineEdit* solicitante = nuevoCampo(QStringLiteral("Solicitante"), 0, this);
+    solicitante->setMinimumWidth(base::TwipsAPixeles(1200));
+    solicitante->setMaximumWidth(base::TwipsAPixeles(3240));
+    solicitante->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    int enFila = f3->indexOf(ChkRapida);
+    f3->insertWidget(enFila++, etiqueta(QStringLiteral("Solicitante:")));
+    f3->insertWidget(enFila++, solicitante, 100);
+    f3->insertWidget(enFila++, TxtImporte);
+    f3->insertWidget(enFila++, importe);
+    f3->insertSpacing(enFila, 12);
 
     // The observations box beside the quick-entry frame.
     auto* f6 = new QHBoxLayout;
@@ -954,12 +963,16 @@ void FrmCargaTareas::CmdCliente_Click() {
         // operator reads that it was stored.
         if (!f.Aceptar || f.gCodigo.trimmed().isEmpty()) return;
         const bool tomado = TomaClienteNuevo(m_modelo, f.gCodigo);
+        // The account as stored (one found by its document keeps its own name, whatever was typed).
         const QString nombre = tomado ? m_modelo.lblCliente
-                                      : (f.Campo(QStringLiteral("Contacto")) ? f.Campo(QStringLiteral("Contacto"))->text()
-                                                                             : QString());
+                                      : data::gBaseDatos()
+                                            .DatosTabla(QStringLiteral("MA_CUENTAS"), f.gCodigo.trimmed(),
+                                                        QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
+                                            .toString();
         if (m_f.BarraDeEstado())
             m_f.BarraDeEstado()->showMessage(
-                TextoClienteGrabado(f.gCodigo, nombre, f.UltimaAlta().resultado == lookups::ResultadoAlta::Agregada, tomado),
+                TextoClienteGrabado(f.gCodigo, nombre, f.UltimaAlta().resultado == lookups::ResultadoAlta::Agregada, tomado,
+                                    HayOrdenNumerada(m_modelo)),
                 20000);
     } catch (...) {
     }

@@ -954,13 +954,21 @@ bool TomaClienteNuevo(PanelTareas& p, const QString& codigo) {
     return !p.HayError;
 }
 
-QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado) {
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado, bool hayOrden) {
     QString t = QStringLiteral("Cliente %1").arg(codigo.trimmed());
     if (!nombre.trimmed().isEmpty()) t += QStringLiteral(" (%1)").arg(nombre.trimmed());
     t += nuevo ? QStringLiteral(" grabado") : QStringLiteral(" ya existía con ese documento: no se grabó otro");
-    t += tomado ? QStringLiteral(": es el cliente de la tarea.")
-                : QStringLiteral("; la orden de trabajo conserva su cliente.");
+    if (tomado) t += QStringLiteral(": es el cliente de la tarea.");
+    else if (hayOrden) t += QStringLiteral("; la orden de trabajo conserva su cliente.");
+    else t += QStringLiteral("; no hay una tarea en carga: no es el cliente de ninguna tarea.");
     return t;
+}
+
+bool HayOrdenNumerada(const PanelTareas& p) {
+    const QString numero = p.texto(QStringLiteral("NUMERO")).trimmed();
+    if (numero.isEmpty()) return false;
+    return !(p.texto(QStringLiteral("SUCURSAL")).trimmed() == QLatin1String("9990") && numero == QLatin1String("00000000") &&
+             p.texto(QStringLiteral("LETRA")).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0);
 }
 
 bool GrabaRapida(PanelTareas& p) {

@@ -105,8 +105,11 @@ bool GrabaRapida(PanelTareas& p);
 // its own customer. Answers whether the panel took it.
 bool TomaClienteNuevo(PanelTareas& p, const QString& codigo);
 // What the status line says after "Datos Cliente" stored (`nuevo`) or found by its document an
-// account, and whether the task took it.
-QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado);
+// account (`nombre` as stored), and what became of it in the panel: the task took it, or the
+// panel's numbered order keeps its own customer (`hayOrden`), or no task is in the panel to take it.
+QString TextoClienteGrabado(const QString& codigo, const QString& nombre, bool nuevo, bool tomado, bool hayOrden);
+// Whether the panel shows a numbered work order (not the placeholder order of new tasks).
+bool HayOrdenNumerada(const PanelTareas& p);
 
 // Deletes the loaded task row after the operator confirms; its list row goes away.
 bool EliminarTarea(PanelTareas& p);

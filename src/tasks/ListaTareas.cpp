@@ -265,6 +265,10 @@ int AnchoColumnaTareas(int columna, bool realizadas) {
     return columna >= 0 && columna < CT_Columnas ? anchos[columna] : 1100;
 }
 
+bool ColumnaEnNegrita(int columna) {
+    return (columna >= CT_Orden && columna <= CT_Inicio) || (columna >= CT_Tarea && columna <= CT_Usuario);
+}
+
 int PosicionColumnaTareas(int columna) { return columna == CT_Atraso ? 19 : columna + 1; }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,8 +774,7 @@ QVariant ModeloListaTareas::data(const QModelIndex& index, int role) const {
         if (c == 0 && !f.horasOrden) return Icono(f.prioridad);
         return {};
     case Qt::FontRole: {
-        const bool negrita = (!f.horasOrden && ((c >= CT_Orden && c <= CT_Inicio) || (c >= CT_Tarea && c <= CT_Usuario))) ||
-                             (c == CT_Estado && f.ColorEstado().isValid());
+        const bool negrita = (!f.horasOrden && ColumnaEnNegrita(c)) || (c == CT_Estado && f.ColorEstado().isValid());
         if (!negrita) return {};
         QFont fuente;
         fuente.setBold(true);

@@ -68,6 +68,9 @@ QStringList ColumnasTareas(bool realizadas, const QString& captionMatricula);
 // planned-task captions for 3 and 4 in both layouts).
 QString ClaveColumnaTareas(int columna, const QString& captionMatricula);
 int AnchoColumnaTareas(int columna, bool realizadas); // twips
+// The columns a task's row shows in bold (the order, its start, the task, its texts and people):
+// their design widths allow for the bold font.
+bool ColumnaEnNegrita(int columna);
 int PosicionColumnaTareas(int columna); // from 1 ("Atraso" 19)
 
 // The page's filters, as its controls hold them.

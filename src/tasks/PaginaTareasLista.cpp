@@ -315,7 +315,7 @@ void PaginaTareasLista::InicializaListTareas(bool disenio) {
     }
     for (int i = 0; i < CT_Columnas; ++i) {
         const long tw = ModGlobal::AplicaAnchoColumna(&m_f, LvwDiario, i, ClaveColumnaTareas(i, plate),
-                                                      AnchoColumnaTareas(i, realizadas));
+                                                      AnchoColumnaTareas(i, realizadas), ColumnaEnNegrita(i));
         if (tw <= 0) h->resizeSection(i, 1);
     }
     // The saved positions, in the order that gives the default layout "Atraso" before "Factura".

@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,77 +297,200 @@ TEST(ArchivoSeguro, UnaCadenaDeEnlacesLlevaAlArchivoRealYQuedaComoEstaba) {
     EXPECT_TRUE(QFileInfo(c2).isSymLink());
 }
 
-// The new file keeps the owner and group of the file it replaces. Root keeps any; an operator
-// keeps a group of his own; where the system does not let him give them (another user's file in a
-// group folder, a group he is not in), the file stays as it was and the message says why.
-TEST(ArchivoSeguro, ElArchivoReemplazadoConservaDuenoYGrupoOLoDice) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
-    // a folder the operator can reach (the test's own temporary folder is root's alone)
-    QTemporaryDir dir(QStringLiteral("/tmp/agenda-duenos-XXXXXX"));
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-    auto deQuien = [](const QString& ruta) {
-        struct stat st {};
-        ::stat(QFile::encodeName(ruta).constData(), &st);
-        return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    };
-    auto prepara = [&](const char* nombre, uid_t uid, gid_t gid) {
-        const QString ruta = dir.filePath(QString::fromLatin1(nombre));
+namespace {
+
+// Users and groups of the system, made for one test and removed after it (names unique to the
+// process, so that the two runs of the suite can make theirs at once).
+class CuentasDelSistema {
+public:
+    ~CuentasDelSistema() {
+        for (const QString& u : m_usuarios) ejecuta(QStringLiteral("userdel"), {u});
+        for (const QString& g : m_grupos) ejecuta(QStringLiteral("groupdel"), {g});
+    }
+    QString nombre(const char* sufijo) const { return QStringLiteral("ag%1%2").arg(::getpid()).arg(QLatin1String(sufijo)); }
+    // The system's tools lock its user and group lists: the other run of the suite may hold them.
+    static int ejecuta(const QString& programa, const QStringList& argumentos) {
+        int rc = -1;
+        for (int intento = 0; intento < 20 && rc != 0; ++intento) {
+            if (intento) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            rc = QProcess::execute(programa, argumentos);
+            if (rc == -2) break; // not installed
+        }
+        return rc;
+    }
+    gid_t grupo(const char* sufijo) {
+        const QString n = nombre(sufijo);
+        if (ejecuta(QStringLiteral("groupadd"), {n}) != 0) return gid_t(-1);
+        m_grupos.prepend(n);
+        const group* g = ::getgrnam(n.toLatin1().constData());
+        return g ? g->gr_gid : gid_t(-1);
+    }
+    uid_t usuario(const char* sufijo, const char* grupoPrincipal) {
+        const QString n = nombre(sufijo);
+        if (QProcess::execute(QStringLiteral("useradd"),
+                              {QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-g"), nombre(grupoPrincipal),
+                               QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), n}) != 0)
+            return uid_t(-1);
+        m_usuarios.prepend(n);
+        const passwd* pw = ::getpwnam(n.toLatin1().constData());
+        return pw ? pw->pw_uid : uid_t(-1);
+    }
+
+private:
+    QStringList m_usuarios, m_grupos;
+};
+
+// Runs `cuerpo` in a child process as the user `nombre` (his groups as the system lists them).
+int comoUsuario(const QString& nombre, const std::function<int()>& cuerpo) {
+    const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
+        const passwd* pw = ::getpwnam(nombre.toLatin1().constData());
+        if (!pw || ::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
+            return 2;
+        return cuerpo();
+    });
+    return fin.at(0);
+}
+
+QString deQuien(const QString& ruta) {
+    struct stat st {};
+    ::stat(QFile::encodeName(ruta).constData(), &st);
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+} // namespace
+
+// A group's shared folder (2775) where a colleague's file (0664) is saved by another member. Root
+// keeps its owner and group; the operator keeps its group and rights, and the file becomes his
+// where everyone who used it still can (its owner through the group's or the others' rights). It is
+// refused, the old file whole, only where somebody would lose the use of it, and the message says
+// who. A data folder shared the same way serves them both.
+TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and groups of a shared folder";
+    CuentasDelSistema cuentas;
+    const gid_t oficina = cuentas.grupo("ofi"), gerencia = cuentas.grupo("ger");
+    const uid_t ana = cuentas.usuario("ana", "ofi"), beto = cuentas.usuario("beto", "ofi"),
+                carla = cuentas.usuario("carla", "ger");
+    if (oficina == gid_t(-1) || gerencia == gid_t(-1) || ana == uid_t(-1) || beto == uid_t(-1) || carla == uid_t(-1))
+        GTEST_SKIP() << "the system's groupadd and useradd could not make the test's groups and users";
+
+    QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString carpeta = tmp.filePath(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkdir(carpeta));
+    ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), 0, oficina), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 02775), 0);
+    auto prepara = [&](const QString& nombre, uid_t uid, gid_t gid, mode_t modo) {
+        const QString ruta = carpeta + QLatin1Char('/') + nombre;
         graba(ruta, "viejo");
-        ::chown(QFile::encodeName(ruta).constData(), uid, gid);
-        ::chmod(QFile::encodeName(ruta).constData(), 0664);
+        EXPECT_EQ(::chown(QFile::encodeName(ruta).constData(), uid, gid), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(ruta).constData(), modo), 0);
         return ruta;
     };
-    // as root
-    const QString deOtro = prepara("de-otro.txt", 4101, 4200);
-    ASSERT_TRUE(base::GrabaArchivo(deOtro, "nuevo"));
-    EXPECT_EQ(deQuien(deOtro), QStringLiteral("4101:4200 0664"));
-    EXPECT_EQ(lee(deOtro), QByteArray("nuevo"));
+    const QString grupoOficina = cuentas.nombre("ofi"), grupoGerencia = cuentas.nombre("ger");
 
-    // as an operator (uid 4100) of the groups 4100 and 4200
+    // as root
+    const QString deAna = prepara(QStringLiteral("de-ana.txt"), ana, oficina, 0664);
+    ASSERT_TRUE(base::GrabaArchivo(deAna, "de root"));
+    EXPECT_EQ(deQuien(deAna), QStringLiteral("%1:%2 0664").arg(ana).arg(oficina));
+
+    // as Beto, of the office
     const struct {
         const char* nombre;
         uid_t uid;
         gid_t gid;
-        const char* causa; // null: written, owner and group kept
+        mode_t modo;
+        const char* queda; // the owner, group and rights after the save
+        QString causa; // empty: written
     } casos[] = {
-        {"propio.txt", 4100, 4100, nullptr},
-        {"del-grupo.txt", 4100, 4200, nullptr},
-        {"de-un-companero.txt", 4101, 4200, "el archivo es del usuario 4101, y reemplazado pasaría a ser de este usuario"},
-        {"de-grupo-ajeno.txt", 4100, 4300,
-         "el archivo es del grupo 4300, al que este usuario no pertenece, y reemplazado lo perdería"},
+        {"de-ana.txt", ana, oficina, 0664, "beto:ofi 0664", {}},
+        {"script-de-ana.sh", ana, oficina, 0775, "beto:ofi 0775", {}},
+        {"propio.txt", beto, oficina, 0640, "beto:ofi 0640", {}},
+        // Carla is not of the office: the others' rights are all she would keep
+        {"de-carla-abierto.txt", carla, gerencia, 0666, "beto:ofi 0666", {}},
+        {"de-carla.txt", carla, oficina, 0664, "carla:ofi 0664",
+         QStringLiteral("el archivo es del usuario %1, que reemplazado por este usuario dejaría de poder escribirlo (no "
+                        "se lo permitirían ni los derechos del grupo %2 ni los de los demás)")
+             .arg(cuentas.nombre("carla"), grupoOficina)},
+        // management's members would lose the write the group gave them
+        {"para-gerencia.txt", beto, gerencia, 0664, "beto:ger 0664",
+         QStringLiteral("el archivo es del grupo %1, al que este usuario no pertenece, y reemplazado sus miembros "
+                        "dejarían de poder escribirlo")
+             .arg(grupoGerencia)},
     };
     QStringList rutas;
-    for (const auto& c : casos) rutas << prepara(c.nombre, c.uid, c.gid);
-    const QString errores = dir.filePath(QStringLiteral("errores"));
-    const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
-        const gid_t grupos[] = {4100, 4200};
-        if (::setgroups(2, grupos) != 0 || ::setgid(4100) != 0 || ::setuid(4100) != 0) return 2;
-        QByteArray dichos;
-        for (const QString& r : rutas) {
-            QString error;
-            base::GrabaArchivo(r, "nuevo", &error);
-            dichos += error.toUtf8() + '\n';
-        }
-        QFile f(errores);
-        return f.open(QIODevice::WriteOnly) && f.write(dichos) == dichos.size() ? 0 : 3;
-    });
-    ASSERT_EQ(fin, std::vector<int>{0});
+    for (const auto& c : casos) rutas << prepara(QString::fromLatin1(c.nombre), c.uid, c.gid, c.modo);
+    const QString exportado = carpeta + QStringLiteral("/exportado.csv");
+    const QString errores = tmp.filePath(QStringLiteral("errores"));
+    graba(errores, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(errores).constData(), 0666), 0);
+    ASSERT_EQ(comoUsuario(cuentas.nombre("beto"),
+                          [&] {
+                              QByteArray dichos;
+                              for (const QString& r : rutas + QStringList{exportado}) {
+                                  QString error;
+                                  base::GrabaArchivo(r, "de beto", &error);
+                                  dichos += error.toUtf8() + '\n';
+                              }
+                              QFile f(errores);
+                              return f.open(QIODevice::WriteOnly) && f.write(dichos) == dichos.size() ? 0 : 3;
+                          }),
+              0);
     const QList<QByteArray> dichos = lee(errores).split('\n');
+    auto quien = [&](QString t) {
+        return t.replace(QLatin1String("beto:"), QStringLiteral("%1:").arg(beto))
+            .replace(QLatin1String("carla:"), QStringLiteral("%1:").arg(carla))
+            .replace(QLatin1String(":ofi"), QStringLiteral(":%1").arg(oficina))
+            .replace(QLatin1String(":ger"), QStringLiteral(":%1").arg(gerencia));
+    };
     for (qsizetype k = 0; k < rutas.size(); ++k) {
         const auto& c = casos[k];
         SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(deQuien(rutas[k]), QStringLiteral("%1:%2 0664").arg(c.uid).arg(c.gid));
-        if (c.causa) {
-            EXPECT_EQ(QString::fromUtf8(dichos.value(k)),
-                      QStringLiteral("No se pudo escribir el archivo %1: %2.").arg(rutas[k], QString::fromUtf8(c.causa)));
-            EXPECT_EQ(lee(rutas[k]), QByteArray("viejo"));
-        } else {
+        EXPECT_EQ(deQuien(rutas[k]), quien(QString::fromLatin1(c.queda)));
+        if (c.causa.isEmpty()) {
             EXPECT_EQ(dichos.value(k), QByteArray());
-            EXPECT_EQ(lee(rutas[k]), QByteArray("nuevo"));
+            EXPECT_EQ(lee(rutas[k]), QByteArray("de beto"));
+        } else {
+            EXPECT_EQ(QString::fromUtf8(dichos.value(k)),
+                      QStringLiteral("No se pudo escribir el archivo %1: %2.").arg(rutas[k], c.causa));
+            EXPECT_EQ(lee(rutas[k]), QByteArray("viejo"));
         }
     }
-    QStringList quedan = nombres(dir.path());
-    quedan.removeAll(QStringLiteral("errores"));
-    EXPECT_EQ(quedan.size(), 5);
+    // An export into the folder takes the folder's group.
+    EXPECT_EQ(dichos.value(rutas.size()), QByteArray());
+    EXPECT_EQ(lee(exportado), QByteArray("de beto"));
+    EXPECT_EQ(deQuien(exportado).section(QLatin1Char(' '), 0, 0), QStringLiteral("%1:%2").arg(beto).arg(oficina));
+    QStringList quedan = nombres(carpeta);
+    EXPECT_EQ(quedan.size(), rutas.size() + 1) << quedan.join(QLatin1Char(' ')).toStdString();
+
+    // Ana goes on saving what was hers, now Beto's, through the office's rights.
+    EXPECT_EQ(comoUsuario(cuentas.nombre("ana"), [&] { return base::GrabaArchivo(rutas[0], "de ana") ? 0 : 4; }), 0);
+    EXPECT_EQ(lee(rutas[0]), QByteArray("de ana"));
+    EXPECT_EQ(deQuien(rutas[0]), QStringLiteral("%1:%2 0664").arg(ana).arg(oficina));
+
+    // Ana's data folder, shared with the office: her start leaves it open to the group, and
+    // Beto's program writes its files there.
+    const QString datos = tmp.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkdir(datos));
+    ASSERT_EQ(::chown(QFile::encodeName(datos).constData(), ana, oficina), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(datos).constData(), 02775), 0);
+    EXPECT_EQ(comoUsuario(cuentas.nombre("ana"),
+                          [&] {
+                              ::umask(002); // the office's members make files the group may write
+                              base::setDataDirForTests(datos);
+                              return base::dataDir() == datos &&
+                                             base::GrabaArchivo(datos + QStringLiteral("/KV000lm.INI"), "[ana]\r\n")
+                                         ? 0
+                                         : 5;
+                          }),
+              0);
+    EXPECT_EQ(deQuien(datos), QStringLiteral("%1:%2 2775").arg(ana).arg(oficina));
+    EXPECT_EQ(comoUsuario(cuentas.nombre("beto"),
+                          [&] {
+                              base::setDataDirForTests(datos);
+                              return base::GrabaArchivo(base::dataDir() + QStringLiteral("/KV000lm.INI"), "[beto]\r\n") ? 0
+                                                                                                                        : 6;
+                          }),
+              0);
+    EXPECT_EQ(lee(datos + QStringLiteral("/KV000lm.INI")), QByteArray("[beto]\r\n"));
 }

@@ -6,6 +6,7 @@
 #include "data/Sesion.h"
 #include "lookups/AltaCuentas.h"
 #include "support/ChildProcesses.h"
+#include "support/Instantanea.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -65,6 +66,59 @@ TEST_F(AltaCuentasTest, NewCustomerTakesTheNextCodeAndKeepsEveryCharacter) {
         EXPECT_EQ(otra.codigo, QStringLiteral("1120100004"));
     }
     EXPECT_EQ(cuenta("MA_CUENTAS"), cuentas);
+}
+
+// What the operator typed into the wrong box never becomes an account: a name in the document
+// box, no name, a CUIT whose check digit fails. Nothing is stored and the field to correct is
+// named; a valid CUIT (written either way), a DNI and no document at all are stored.
+TEST_F(AltaCuentasTest, TypedDataThatIsNoAccountStoresNothing) {
+    const QString letras = QStringLiteral("El CUIT / DNI debe tener sólo números: \"%1\" no es un número de documento");
+    const struct {
+        bool cliente;
+        const char *nombre, *doc, *tipo;
+        const char* campo; // null: stored
+        QString mensaje;
+    } casos[] = {
+        {true, "", "Heladeria Loc", "1", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("Heladeria Loc"))},
+        {true, "Heladería Local", "2O-12345678-6", "3", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("2O-12345678-6"))},
+        {true, "Heladería Local", " -- ", "1", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("--"))},
+        {true, "", "20-12345678-6", "1", "CONTACTO", QStringLiteral("Debe ingresar el nombre del cliente")},
+        {false, "  ", "", "1", "CONTACTO", QStringLiteral("Debe ingresar el nombre del proveedor")},
+        {true, "Heladería Local", "20-12345678-5", "1", "NUMERO_DOCUMENTO",
+         QStringLiteral("El CUIT / CUIL 20-12345678-5 no es válido: revise sus once números y el dígito verificador")},
+        {true, "Heladería Local", "201234567860", "2", "NUMERO_DOCUMENTO",
+         QStringLiteral("El CUIT / CUIL 201234567860 no es válido: revise sus once números y el dígito verificador")},
+        {true, "Heladería Local", "20-12345678-6", "1", nullptr, {}},
+        {true, "Kiosco Ana", "30.123.456", "3", nullptr, {}},
+        {false, "Fletes Sur", "30712345671", "1", nullptr, {}},
+        {true, "Sin documento", "", "1", nullptr, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nombre) + " / " + c.doc);
+        lookups::DatosCuenta d;
+        d.CONTACTO = QString::fromUtf8(c.nombre);
+        d.NUMERO_DOCUMENTO = QString::fromUtf8(c.doc);
+        d.DOCUMENTOTIPO = QString::fromLatin1(c.tipo);
+        const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MA_CUENTAS", "MA_CUENTASADIC"});
+        const auto alta = lookups::AgregaCuenta(db(), lookups::LeeParametrosAlta(c.cliente), false, d);
+        const auto cambios = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+        if (c.campo) {
+            EXPECT_EQ(alta.resultado, lookups::ResultadoAlta::Invalida);
+            EXPECT_EQ(alta.mensaje, c.mensaje);
+            EXPECT_EQ(alta.campo, QString::fromLatin1(c.campo));
+            EXPECT_TRUE(alta.codigo.isEmpty());
+            EXPECT_TRUE(cambios.ninguno()) << cambios.texto().toStdString();
+        } else {
+            ASSERT_EQ(alta.resultado, lookups::ResultadoAlta::Agregada) << alta.mensaje.toStdString();
+            EXPECT_EQ(cambios.insertadas("MA_CUENTAS"), 1) << cambios.texto().toStdString();
+            EXPECT_EQ(adic(alta.codigo, "NUMERO_DOCUMENTO").toString(), QString::fromUtf8(*c.doc      ? c.doc
+                                                                                          : c.cliente ? ""
+                                                                                                      : "111"));
+            EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {alta.codigo}).toString(),
+                      QString::fromUtf8(c.nombre));
+        }
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty()); // told in the window's status line, not in a box
 }
 
 TEST_F(AltaCuentasTest, GenericAndBlankFieldsTakeTheirFixedValues) {
@@ -202,7 +256,7 @@ TEST_F(AltaConcurrenteTest, ProposalIsNotTheClaimedCodeAndParallelStoresNeverCol
 TEST_F(AltaConcurrenteTest, FourWorkstationsStoringTheSameDocumentsStoreEachOnce) {
     const auto p = lookups::LeeParametrosAlta(true);
     constexpr int kDocumentos = 12;
-    auto documento = [](int k) { return QStringLiteral("30-7%1-9").arg(1000000 + k); };
+    auto documento = [](int k) { return QStringLiteral("%1").arg(30000000 + k); }; // DNI numbers
     const auto codes = testsupport::runInChildren(4, [&](int i) -> int {
         data::DB_Dll base;
         base.gServidor = QStringLiteral("sqlite");
@@ -218,6 +272,7 @@ TEST_F(AltaConcurrenteTest, FourWorkstationsStoringTheSameDocumentsStoreEachOnce
             lookups::DatosCuenta d;
             d.CONTACTO = QStringLiteral("Cliente %1").arg(k);
             d.NUMERO_DOCUMENTO = documento(k);
+            d.DOCUMENTOTIPO = QStringLiteral("3");
             const auto r = lookups::AgregaCuenta(base, p, false, d);
             if (r.resultado != lookups::ResultadoAlta::Agregada && r.resultado != lookups::ResultadoAlta::Existente) ++malas;
             else if (r.codigo.isEmpty()) ++malas;

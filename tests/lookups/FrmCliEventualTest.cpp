@@ -299,10 +299,11 @@ TEST_F(FrmCliEventualTest, FailedRequestsLeaveTheFormAsTyped) {
     frm->grab().save(QStringLiteral(AGENDA_BINARY_DIR "/FrmCliEventual-aviso.png"));
 }
 
-TEST_F(FrmCliEventualTest, TabFollowsTheRowsFromTopToBottom) {
+// Typing starts in the name, also at the next showing; Tab then goes to the document above it
+// and down the rows.
+TEST_F(FrmCliEventualTest, TypingStartsInTheNameAndTabFollowsTheRows) {
     abre();
-    campo("NUMERO_DOCUMENTO")->setFocus();
-    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), campo("CONTACTO"));
     QStringList recorrido;
     for (int i = 0; i < 10; ++i) {
         tecla(QApplication::focusWidget(), Qt::Key_Tab);
@@ -310,11 +311,59 @@ TEST_F(FrmCliEventualTest, TabFollowsTheRowsFromTopToBottom) {
         recorrido << (w ? w->property("DataField").toString() : QStringLiteral("?"));
     }
     EXPECT_EQ(recorrido.join(' '),
-              QStringLiteral("CONTACTO FANTASIA CALLE LOCALIDAD CPOSTAL PROVINCIA IVA DOCUMENTOTIPO MAIL FAX"));
+              QStringLiteral("NUMERO_DOCUMENTO FANTASIA CALLE LOCALIDAD CPOSTAL PROVINCIA IVA DOCUMENTOTIPO MAIL FAX"));
     // Enter on a valid field moves on the same way.
     escribe("NUMERO_DOCUMENTO", "30712345671");
-    EXPECT_EQ(QApplication::focusWidget(), campo("CONTACTO"));
+    EXPECT_EQ(QApplication::focusWidget(), campo("FANTASIA"));
     frm->grab().save(QStringLiteral(AGENDA_BINARY_DIR "/FrmCliEventual.png"));
+    frm->hide();
+    abre();
+    EXPECT_EQ(frm->focusWidget(), campo("CONTACTO"));
+}
+
+// The operator types a customer from the opened window on: the name lands in the name box. A
+// document with letters, an empty name or a CUIT whose check digit fails is told in the status
+// line, with the box to correct focused, and stores nothing; the corrected data are stored once.
+TEST_F(FrmCliEventualTest, ANameInTheDocumentBoxOrNoNameIsToldAndNothingStored) {
+    abre();
+    for (const QChar c : QStringLiteral("Heladeria Local"))
+        tecla(QApplication::focusWidget(), c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space,
+              QString(c));
+    EXPECT_EQ(txt("CONTACTO"), QStringLiteral("Heladeria Local"));
+    EXPECT_EQ(txt("NUMERO_DOCUMENTO"), QString());
+    const QStringList tablas{"MA_CUENTAS", "MA_CUENTASADIC"};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    const struct {
+        const char *nombre, *doc;
+        const char* foco;
+        QString mensaje;
+    } pasos[] = {
+        {"", "Heladeria Loc", "NUMERO_DOCUMENTO",
+         QStringLiteral("El CUIT / DNI debe tener sólo números: \"Heladeria Loc\" no es un número de documento")},
+        {"", "20-12345678-6", "CONTACTO", QStringLiteral("Debe ingresar el nombre del cliente")},
+        {"Heladeria Local", "20-12345678-5", "NUMERO_DOCUMENTO",
+         QStringLiteral("El CUIT / CUIL 20-12345678-5 no es válido: revise sus once números y el dígito verificador")},
+    };
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.doc);
+        campo("CONTACTO")->setText(QString::fromLatin1(p.nombre));
+        campo("NUMERO_DOCUMENTO")->setText(QString::fromLatin1(p.doc));
+        tecla(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_FALSE(frm->Aceptar);
+        EXPECT_TRUE(frm->isVisible());
+        EXPECT_EQ(frm->LblProceso->text(), p.mensaje);
+        EXPECT_EQ(QApplication::focusWidget(), campo(p.foco));
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    }
+    campo("NUMERO_DOCUMENTO")->setText(QStringLiteral("20-12345678-6"));
+    tecla(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(frm->Aceptar) << frm->LblProceso->text().toStdString();
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_EQ(d.insertadas("MA_CUENTAS"), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas("MA_CUENTASADIC"), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?", {frm->gCodigo}).toString(),
+              QStringLiteral("Heladeria Local"));
 }
 
 TEST_F(FrmCliEventualTest, SlowAgencyRunsIntoTheTimeOut) {
@@ -378,7 +427,8 @@ TEST_F(FrmCliEventualTest, EachShowingActsInTheModeItShowsAndHandsBackItsOwnCode
         frm->EsDesdeMaestro = p.maestro;
         frm->esCliente = p.cliente;
         frm->Campo("CONTACTO")->setText(QStringLiteral("Cuenta %1").arg(n));
-        frm->Campo("NUMERO_DOCUMENTO")->setText(QStringLiteral("%1").arg(20000000 + n));
+        frm->Campo("NUMERO_DOCUMENTO")
+            ->setText(QStringLiteral("203000000%1").arg(QStringList{"03", "11", "38", "46", "54", "62"}[n]));
         abre();
         EXPECT_EQ(frm->windowTitle(), QString(p.titulo));
         EXPECT_EQ(frm->CmdAceptar->text(), QString(p.f2));

@@ -195,13 +195,14 @@ TEST_F(LoQueDejaElOperador, ANewCustomerFromThePanelReachesTheOrder) {
     sqlite(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, CALLE, CPOSTAL, LOCALIDAD, FAX, MAIL) VALUES "
                           "('1120100099', 'Av. San Martín 1450', '1416', 'Paternal', '11 5555-0101', 'lucia@example.com')"));
     ASSERT_TRUE(tasks::PreparaOrdenTarea(*p));
+    EXPECT_FALSE(tasks::HayOrdenNumerada(*p)); // the placeholder order is no order yet
     ASSERT_TRUE(tasks::TomaClienteNuevo(*p, QStringLiteral("1120100099")));
     EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100099");
     EXPECT_EQ(p->texto(QStringLiteral("RAZON_SOCIAL")), "Lucía D'Onofrio");
     EXPECT_EQ(p->texto(QStringLiteral("Solicitante")), "lucia@example.com");
-    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, true, true),
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, true, true, false),
               "Cliente 1120100099 (Lucía D'Onofrio) grabado: es el cliente de la tarea.");
-    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, false, false),
+    EXPECT_EQ(tasks::TextoClienteGrabado(QStringLiteral("1120100099"), p->lblCliente, false, false, true),
               "Cliente 1120100099 (Lucía D'Onofrio) ya existía con ese documento: no se grabó otro; la orden de "
               "trabajo conserva su cliente.");
 
@@ -223,6 +224,7 @@ TEST_F(LoQueDejaElOperador, ANewCustomerFromThePanelReachesTheOrder) {
 
     // An order with a number keeps its customer.
     nuevaTareaDeLaOrden1(*p);
+    EXPECT_TRUE(tasks::HayOrdenNumerada(*p));
     EXPECT_FALSE(tasks::TomaClienteNuevo(*p, QStringLiteral("1120100099")));
     EXPECT_EQ(p->texto(QStringLiteral("CUENTA")), "1120100001");
 }

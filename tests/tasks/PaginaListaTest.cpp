@@ -346,4 +346,29 @@ TEST_F(PaginaLista, ThePrintedListHoldsEveryCellWhole) {
     EXPECT_EQ(faltan, 0);
 }
 
+// At 1280x800, with the design's widths, the planned start's date reads whole in every row (the
+// cell shows it in bold, which its width must allow for); the hour after it may be cut.
+TEST_F(PaginaLista, TheStartDateReadsWholeAtTheDesignWidth) {
+    auto w = TareasFixture::abreDemo(40, QSize(1280, 800), true);
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    const tasks::ModeloListaTareas& m = *l->Modelo();
+    ASSERT_GT(m.rowCount(), 0);
+    QTableView* v = l->LvwDiario;
+    const int margen = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    const int ancho = v->horizontalHeader()->sectionSize(tasks::CT_Inicio);
+    int necesario = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const QModelIndex ix = m.index(r, tasks::CT_Inicio);
+        const QVariant fuente = ix.data(Qt::FontRole);
+        const QFont f = fuente.isValid() ? fuente.value<QFont>().resolve(v->font()) : v->font();
+        const QString texto = ix.data().toString();
+        ASSERT_GE(texto.size(), 10);
+        const QString visto = texto.size() > 10 ? texto.left(10) + QChar(0x2026) : texto;
+        necesario = std::max(necesario, QFontMetrics(f).horizontalAdvance(visto) + margen);
+    }
+    EXPECT_GE(ancho, necesario) << m.index(0, tasks::CT_Inicio).data().toString().toStdString();
+    captura(*w, QStringLiteral("tareas-lista-1280x800.png"));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "tasks/Acople.h"
 #include "tasks/Grabacion.h"
 #include "app/Aspecto.h"
+#include "base/Twips.h"
 #include "data/Emisor.h"
 #include "workorders/ABM_Varios.h"
 #include "lookups/FrmCliEventual.h"
@@ -396,6 +397,7 @@ TEST_F(Ventana, TheTaskListTakesItsHalfOfThePage) {
     // out of sight.
     EXPECT_TRUE(f->BotonPlantilla->isVisible());
     EXPECT_TRUE(f->txtFields(QStringLiteral("Solicitante"))->isVisible());
+    EXPECT_EQ(f->txtFields(QStringLiteral("Solicitante"))->width(), base::TwipsAPixeles(3240)); // its design width
     foto(*w, QStringLiteral("tareas-1280x770.png"));
     f->CmdPantComp->click();
     QApplication::processEvents();
@@ -456,6 +458,44 @@ TEST_F(Ventana, DatosClienteStoresTheCustomerAndThePanelTakesIt) {
     EXPECT_EQ(f->txtFields(QStringLiteral("RAZON_SOCIAL"))->text(), "Juan del mostrador");
     EXPECT_TRUE(w->BarraDeEstado()->currentMessage().startsWith(QStringLiteral("Cliente %1 (Juan del mostrador) grabado").arg(codigo)))
         << w->BarraDeEstado()->currentMessage().toStdString();
+}
+
+// "Datos Cliente" with no task in the panel: the customer is stored, the panel stays without a
+// customer, and the status line says just that (there is no order to keep one). Found again by
+// its document, it is named as stored.
+TEST_F(Ventana, DatosClienteWithNoTaskSaysWhatWasDone) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    ASSERT_NE(f, nullptr);
+    tasks::PanelTareas& m = f->Modelo();
+    auto responde = [](const char* nombre) {
+        QTimer::singleShot(0, [nombre] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<lookups::FrmCliEventual*>(t); d && d->isVisible()) {
+                    d->Campo(QStringLiteral("CONTACTO"))->setText(QString::fromUtf8(nombre));
+                    d->Campo(QStringLiteral("NUMERO_DOCUMENTO"))->setText(QStringLiteral("20-12345678-6"));
+                    d->CmdAceptar_Click();
+                    if (d->isVisible()) d->reject(); // never left waiting
+                }
+        });
+    };
+    responde("Juan del mostrador");
+    f->CmdCliente_Click();
+    const QString codigo =
+        valor(QStringLiteral("SELECT CODIGO FROM MA_CUENTASADIC WHERE NUMERO_DOCUMENTO = '20-12345678-6'")).toString();
+    ASSERT_FALSE(codigo.isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m.texto(QStringLiteral("CUENTA")), QString());
+    EXPECT_EQ(f->txtFields(QStringLiteral("CUENTA"))->text(), QString());
+    EXPECT_EQ(w->BarraDeEstado()->currentMessage(),
+              QStringLiteral("Cliente %1 (Juan del mostrador) grabado; no hay una tarea en carga: no es el cliente de "
+                             "ninguna tarea.")
+                  .arg(codigo));
+    responde("Otro nombre tipeado");
+    f->CmdCliente_Click();
+    EXPECT_EQ(w->BarraDeEstado()->currentMessage(),
+              QStringLiteral("Cliente %1 (Juan del mostrador) ya existía con ese documento: no se grabó otro; no hay una "
+                             "tarea en carga: no es el cliente de ninguna tarea.")
+                  .arg(codigo));
 }
 
 } // namespace
