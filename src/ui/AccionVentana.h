@@ -53,8 +53,4 @@ private:
     QPointer<QWidget> m_anterior; // the window whose action ran when this one began
 };
 
-// The operator's own input (keys, clicks, the wheel, touch, drops): what must not reach the
-// program's code while an operation runs.
-bool EsEntradaDelOperador(int tipoEvento);
-
 } // namespace ui
