@@ -63,9 +63,8 @@ void EsperaBaseOcupada::ended(bool obtenido) {
     if (!obtenido) rendida();
     cierraAviso();
     QGuiApplication::restoreOverrideCursor();
-    // The windows the operator closed during the wait close once the operation is over.
-    // (The windows the operator closed during the wait close once the operation is over: the gate
-    // keeps their closes.)
+    // The windows the operator closed during the wait close once the operation is over: the gate
+    // keeps their closes.
 }
 
 void EsperaBaseOcupada::lockTimedOut() {

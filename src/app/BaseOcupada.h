@@ -17,7 +17,6 @@
 #include "base/Cede.h"
 #include "platform/ado/BusyWait.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
