@@ -1,17 +1,15 @@
 #include "app/BaseOcupada.h"
 
+#include "base/Cede.h"
 #include "base/Operacion.h"
-#include "ui/AccionVentana.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -25,15 +23,6 @@ bool hayVentanas() {
 }
 
 } // namespace
-
-class EsperaBaseOcupada::Filtro : public QObject {
-public:
-    explicit Filtro(EsperaBaseOcupada& espera) : m_espera(espera) {}
-    bool eventFilter(QObject* destino, QEvent* evento) override { return m_espera.filtra(destino, evento); }
-
-private:
-    EsperaBaseOcupada& m_espera;
-};
 
 EsperaBaseOcupada::EsperaBaseOcupada() : m_contexto(std::make_unique<QObject>()) {}
 
@@ -58,7 +47,7 @@ bool EsperaBaseOcupada::waiting(qint64 esperadoMs, qint64 limiteMs) {
         if (!m_aviso) muestraAviso(esperadoMs, limiteMs);
         else if (m_detalle)
             m_detalle->setText(textoDetalle(esperadoMs, limiteMs) +
-                               (m_porCerrar.isEmpty() ? QString() : QLatin1Char('\n') + TextoCierre()));
+                               (base::Compuerta::CierresPedidos() == 0 ? QString() : QLatin1Char('\n') + TextoCierre()));
     }
     return true;
 }
@@ -74,26 +63,8 @@ void EsperaBaseOcupada::ended(bool obtenido) {
     if (!obtenido) rendida();
     cierraAviso();
     QGuiApplication::restoreOverrideCursor();
-    // The windows the operator closed during the wait close once the operation is over.
-    for (const QPointer<QWidget>& w : std::exchange(m_porCerrar, {}))
-        if (w && !ui::AccionVentana::MarcaCierre(w)) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
-}
-
-bool EsperaBaseOcupada::filtra(QObject* destino, QEvent* evento) {
-    // The window system's events reach a window's widgets, where they are judged.
-    if (!m_aviso || !destino->isWidgetType()) return false;
-    if (static_cast<QWidget*>(destino)->window() == m_aviso.data()) return false;
-    if (ui::EsEntradaDelOperador(evento->type())) return true;
-    // A close asked from the window's title bar (the program's own closes are not spontaneous).
-    if (evento->type() == QEvent::Close && evento->spontaneous() && static_cast<QWidget*>(destino)->isWindow()) {
-        evento->ignore();
-        QWidget* w = static_cast<QWidget*>(destino);
-        if (!m_porCerrar.contains(w)) m_porCerrar << w;
-        if (m_detalle && !m_detalle->text().contains(TextoCierre()))
-            m_detalle->setText(m_detalle->text() + QLatin1Char('\n') + TextoCierre());
-        return true;
-    }
-    return false;
+    // The windows the operator closed during the wait close once the operation is over: the gate
+    // keeps their closes.
 }
 
 void EsperaBaseOcupada::lockTimedOut() {
@@ -105,11 +76,7 @@ void EsperaBaseOcupada::rendida() {
     // The first time-out ends the whole operation: its later statements give up at once, also
     // after a message box it shows has run the window's events. Cleared once the operation is
     // over (or, for work outside any operation, once the window's events run).
-    if (base::Operacion::EnCurso()) {
-        base::Operacion::AlTerminar([this] { m_rendida = false; }, m_contexto.get());
-        return;
-    }
-    QTimer::singleShot(0, m_contexto.get(), [this] { m_rendida = false; });
+    base::Operacion::AlTerminar([this] { m_rendida = false; }, m_contexto.get());
 }
 
 void EsperaBaseOcupada::pause(int ms) {
@@ -118,14 +85,21 @@ void EsperaBaseOcupada::pause(int ms) {
         return;
     }
     m_enPaso = true;
-    atiendeEventos(ms);
+    {
+        // The step runs under the gate even for work outside an operation: no timer or deferred
+        // work of the program's runs inside the wait.
+        const base::Compuerta::Cierre cierre;
+        atiendeEventos(ms);
+    }
     m_enPaso = false;
 }
 
 void EsperaBaseOcupada::atiendeEventos(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec(m_aviso && m_aviso->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // The operator's input only once the message shows, and then for the message alone.
+    base::Compuerta::Atiende(ms, m_aviso && m_aviso->isVisible());
+    // A window the operator closed meanwhile closes at the end: the message says so.
+    if (m_detalle && base::Compuerta::CierresPedidos() > 0 && !m_detalle->text().contains(TextoCierre()))
+        m_detalle->setText(m_detalle->text() + QLatin1Char('\n') + TextoCierre());
 }
 
 QString EsperaBaseOcupada::textoDetalle(qint64 esperadoMs, qint64 limiteMs) {
@@ -163,8 +137,8 @@ void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
     d->setMinimumWidth(460);
     m_aviso = d;
     m_detalle = detalle;
-    if (!m_filtro) m_filtro = std::make_unique<Filtro>(*this);
-    qApp->installEventFilter(m_filtro.get());
+    // The message alone takes the operator's input; the gate keeps every other window's.
+    m_admitido = std::make_unique<base::Compuerta::Admite>(d);
     // The arrow shows over the message so "Cancelar" can be aimed at.
     QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     d->show();
@@ -173,7 +147,7 @@ void EsperaBaseOcupada::muestraAviso(qint64 esperadoMs, qint64 limiteMs) {
 }
 
 void EsperaBaseOcupada::cierraAviso() {
-    if (m_filtro && qApp) qApp->removeEventFilter(m_filtro.get());
+    m_admitido.reset();
     if (!m_aviso) return;
     QDialog* d = m_aviso;
     m_aviso = nullptr;

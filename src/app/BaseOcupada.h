@@ -3,19 +3,20 @@
 // workstation holds. The busy cursor shows at once; after a few seconds a message says so, with
 // "Cancelar", which gives the wait up (the statement fails, its transaction is undone and the
 // operation says that nothing was saved). The wait never lasts longer than the command time-out.
-// Meanwhile the window's events run, so it paints and its clock goes on; what those events ask of
-// the waiting connection is refused at once by the data layer. Nothing the operator does reaches
-// the program during the wait: before the message shows, keys and clicks stay queued; while it
-// shows, only the message takes them. A window the operator closes meanwhile is closed once the
-// operation is over, and the message says so.
+// Meanwhile the window system runs under the gate (base/Cede.h), so the windows paint; the program's
+// timers and deferred work wait for the operation's end, and what a paint asks of the waiting
+// connection is refused at once by the data layer. Nothing the operator does reaches the program
+// during the wait: before the message shows, keys and clicks stay queued; while it shows, only the
+// message (and a box the operation opens) takes them. A window the operator closes meanwhile is
+// closed once the operation is over, and the message says so.
 //
 // A wait that ended without the lock (given up or timed out) also ends the operation's next ones:
 // until the operation is over (base::Operacion; for work outside one, until the window's events
 // run again), a statement that meets the lock gives up at once, so an operation of several
 // statements is not waited for once per statement, not even after a message it shows meanwhile.
+#include "base/Cede.h"
 #include "platform/ado/BusyWait.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -55,8 +56,8 @@ public:
     static QString TextoCierre() { return QStringLiteral("La ventana se cerrará cuando termine la operación."); }
 
 protected:
-    // Runs the window's events for `ms` (user input only once the message shows: before, a click
-    // would start another operation on the waiting window).
+    // Runs the window system for `ms` under the gate (user input only once the message shows, and
+    // for it alone: before, a click would start another operation on the waiting window).
     virtual void atiendeEventos(int ms);
 
 private:
@@ -64,11 +65,6 @@ private:
     static QString textoDetalle(qint64 esperadoMs, qint64 limiteMs);
     void cierraAviso();
     void rendida();
-    // While the message shows: input for any other window is dropped; a close request for one is
-    // kept for the end of the operation.
-    bool filtra(QObject* destino, QEvent* evento);
-    class Filtro;
-    friend class Filtro;
 
     bool m_enCurso = false;
     bool m_enPaso = false;
@@ -78,8 +74,7 @@ private:
     int m_anidadas = 0; // waits of other connections begun during a step: given up at once
     QPointer<QDialog> m_aviso;
     QPointer<QLabel> m_detalle;
-    std::unique_ptr<QObject> m_filtro;
-    QList<QPointer<QWidget>> m_porCerrar; // windows the operator closed during the wait
+    std::unique_ptr<base::Compuerta::Admite> m_admitido; // the message, while it shows
 };
 
 } // namespace app

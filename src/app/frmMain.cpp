@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "base/Operacion.h"
 #include "platform/office/Desktop.h"
 #include "app/ConfigRegional.h"
 #include "app/Frm_LoginV.h"
@@ -1057,7 +1058,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    base::Operacion::AlTerminar([] { QCoreApplication::quit(); });
 }
 
 bool frmMain::Form_Unload() {

@@ -1,11 +1,20 @@
 #include "base/Operacion.h"
 
+#include "base/Cede.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <utility>
 #include <vector>
 
 namespace base {
+
+namespace detail {
+// Cede.cpp: the gate an operation closes for its whole length.
+void CierraCompuerta();
+void AbreCompuerta();
+void ProgramaPendientes();
+} // namespace detail
 
 namespace {
 
@@ -22,25 +31,27 @@ std::vector<Pendiente>& pendientes() {
     return p;
 }
 
-void programa();
-
-// Runs what waited for the end of the actions. An action started before the event loop came
-// back (its own wait runs timers) makes the work wait for its end instead.
+// Runs the deferred work, in the order it was asked for. Work that closes the gate (it begins an
+// action of its own, or lets the window system in) makes the rest wait for the gate to open.
 void corre() {
-    if (g_enCurso) return; // the running action's end schedules it again
+    if (Compuerta::Cerrada()) return; // the gate's opening schedules it again
     std::vector<Pendiente> lista;
     lista.swap(pendientes());
-    for (Pendiente& p : lista) {
+    for (size_t i = 0; i < lista.size(); ++i) {
+        Pendiente& p = lista[i];
         if (p.conContexto && !p.contexto) continue;
-        if (g_enCurso) {
-            // a pending call began an action of its own: the rest waits for its end
-            pendientes().push_back(std::move(p));
-            continue;
+        if (Compuerta::Cerrada()) {
+            // kept ahead of what was deferred meanwhile
+            pendientes().insert(pendientes().begin(), std::make_move_iterator(lista.begin() + long(i)),
+                                std::make_move_iterator(lista.end()));
+            return;
         }
         p.f();
     }
 }
 
+// The deferred work runs on a later turn of the event loop. The turn's call is the program's
+// only posted call: it runs nothing while the gate is closed.
 void programa() {
     if (pendientes().empty() || !QCoreApplication::instance()) return;
     QTimer::singleShot(0, QCoreApplication::instance(), [] { corre(); });
@@ -48,21 +59,27 @@ void programa() {
 
 } // namespace
 
+namespace detail {
+void ProgramaPendientes() { programa(); }
+} // namespace detail
+
 Operacion::Operacion() : m_tomada(!g_enCurso) {
-    if (m_tomada) g_enCurso = true;
+    if (!m_tomada) return;
+    g_enCurso = true;
+    detail::CierraCompuerta();
 }
 
 Operacion::~Operacion() {
     if (!m_tomada) return;
     g_enCurso = false;
-    programa();
+    detail::AbreCompuerta();
 }
 
 bool Operacion::EnCurso() { return g_enCurso; }
 
 void Operacion::AlTerminar(std::function<void()> f, QObject* contexto) {
     pendientes().push_back(Pendiente{std::move(f), QPointer<QObject>(contexto), contexto != nullptr});
-    if (!g_enCurso) programa();
+    if (!Compuerta::Cerrada()) programa();
 }
 
 } // namespace base

@@ -10,8 +10,12 @@
 //       ...
 //   }
 //
-// What must wait for the running action to be over (a window the operator asked to close
-// meanwhile) is handed to AlTerminar: it runs once no action is running any more, outside it.
+// While it runs, the gate (base/Cede.h) holds the operator's input, the program's timers and its
+// deferred work.
+//
+// AlTerminar is the program's one way to defer work to a later turn of the event loop (a list's
+// states read after the paint, a window closed once the action is over, an editor's commit after
+// its focus moved): the work runs once no action runs and the gate is open, never inside one.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,9 +37,9 @@ public:
     static bool EnCurso();
     // What an action refused for that reason tells the operator.
     static QString TextoEnCurso() { return QStringLiteral("Hay una operación en curso: espere a que termine."); }
-    // Runs `f` once no action is running: from the event loop after the running one ends (never
-    // inside a later one), or from the event loop at once when none runs. `contexto`, when given,
-    // drops the call if that object is gone by then.
+    // Runs `f` on a later turn of the event loop, once the gate is open: after the running action
+    // ends (never inside a later one), or on the next turn when none runs. `contexto`, when
+    // given, drops the call if that object is gone by then.
     static void AlTerminar(std::function<void()> f, QObject* contexto = nullptr);
 
 private:

@@ -4,6 +4,7 @@
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Rt_Agenda.h"
 #include "data/DB_Dll.h"
+#include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
@@ -49,6 +50,9 @@ void ProveedorCalendario::OpenDB(const QString& strConnection) {
             throw base::VbError(3706, QStringLiteral("No se indicó la base de datos del calendario."),
                                 QStringLiteral("OpenDB"));
         m_cn->Open(TextoConexion(dsn), UsuarioConexion(), ClaveConexion());
+        // The calendar's statements wait for another workstation's lock as long as the program's
+        // own do, and its busy message says that limit.
+        m_cn->setCommandTimeout(data::sesion().gTimeOut);
         m_abierto = true;
     } catch (const base::VbError& e) {
         m_abierto = false;

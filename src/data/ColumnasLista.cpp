@@ -1,4 +1,5 @@
 #include "data/ColumnasLista.h"
+#include "base/Operacion.h"
 #include "data/Registro.h"
 #include "base/Runtime.h"
 #include "data/ConfigForm.h"
@@ -105,7 +106,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == parent() && e->type() == QEvent::Show && !m_anchos.isEmpty())
             // after the show, when the layouts have placed the list
-            QTimer::singleShot(0, this, [this] { ajusta(); });
+            base::Operacion::AlTerminar([this] { ajusta(); }, this);
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "tasks/ListaTareas.h"
+#include "base/Operacion.h"
 #include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
 
@@ -678,7 +679,7 @@ void ModeloListaTareas::Carga(std::vector<FilaTarea> filas, bool realizadas) {
     else m_filas = std::move(filas);
     m_realizadas = realizadas;
     endResetModel();
-    if (liberar) QTimer::singleShot(0, this, [this] { std::vector<FilaTarea>().swap(m_anteriores); });
+    if (liberar) base::Operacion::AlTerminar([this] { std::vector<FilaTarea>().swap(m_anteriores); }, this);
 }
 
 void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
@@ -729,8 +730,8 @@ void ModeloListaTareas::pide(int fila) const {
     // The database is not read while the view paints: the states are read on the next turn of
     // the event loop and the rows shown again.
     if (m_pendientes.isEmpty())
-        QTimer::singleShot(0, const_cast<ModeloListaTareas*>(this),
-                           [this] { const_cast<ModeloListaTareas*>(this)->leePendientes(); });
+        base::Operacion::AlTerminar([this] { const_cast<ModeloListaTareas*>(this)->leePendientes(); },
+                                    const_cast<ModeloListaTareas*>(this));
     m_pendientes.insert(fila);
 }
 

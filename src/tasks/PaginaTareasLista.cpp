@@ -272,9 +272,11 @@ void PaginaTareasLista::construye(QWidget* pagina) {
     lay->insertWidget(std::max(0, donde), marco);
     lay->insertWidget(std::max(0, donde) + 1, zona, 1);
     // Once the panel has docked the list and the grid in its splitter the zone is left empty.
-    QTimer::singleShot(0, zona, [zona] {
-        if (zona->layout()->count() == 0) zona->hide();
-    });
+    base::Operacion::AlTerminar(
+        [zona] {
+            if (zona->layout()->count() == 0) zona->hide();
+        },
+        zona);
 
     connect(ChkTodos, &QCheckBox::toggled, m_c.LstTec, [this](bool on) { m_c.LstTec->setEnabled(!on); });
     for (size_t i = 0; i < 4; ++i)
@@ -423,11 +425,13 @@ void PaginaTareasLista::pideHoras(std::shared_ptr<HorasPorLeer> horas) {
     // after the first rows are on screen, and only for the last load.
     m_horas = std::move(horas);
     const int carga = Cargas;
-    QTimer::singleShot(0, this, [this, carga] {
-        if (carga != Cargas || m_cargando) return;
-        if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
-        completaHoras();
-    });
+    base::Operacion::AlTerminar(
+        [this, carga] {
+            if (carga != Cargas || m_cargando) return;
+            if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+            completaHoras();
+        },
+        this);
 }
 
 void PaginaTareasLista::completaHoras() {
@@ -441,15 +445,18 @@ void PaginaTareasLista::pideResumen(const FiltroTareas& f, const QDateTime& ahor
     // The summary's statements run on the event loop's next turn, after the list's first rows are
     // on screen; a later load (or one running then) drops this one's summary and asks for its own.
     const int carga = Cargas;
-    QTimer::singleShot(0, this, [this, f, ahora, carga] {
-        if (carga != Cargas || m_cargando) return;
-        if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
-        base::RunSteps({[&] {
-                           Resumen = ArmaResumen(f, ahora);
-                           muestraResumen();
-                       }},
-                       [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
-    });
+    base::Operacion::AlTerminar(
+        [this, f, ahora, carga] {
+            if (carga != Cargas || m_cargando) return;
+            if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+            base::RunSteps(
+                {[&] {
+                    Resumen = ArmaResumen(f, ahora);
+                    muestraResumen();
+                }},
+                [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+        },
+        this);
 }
 
 void PaginaTareasLista::muestraResumen() {

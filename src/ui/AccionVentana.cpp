@@ -1,5 +1,7 @@
 #include "ui/AccionVentana.h"
 
+#include "base/Cede.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -9,8 +11,6 @@
 namespace ui {
 
 namespace {
-// Set on a window whose close waits for the running action.
-constexpr const char* kCierrePendiente = "agendaCierrePendiente";
 // Set on a window when its action ends: the latest window-system stamp a press made during the
 // action can carry, and how many presses had been delivered by then.
 constexpr const char* kFinAccion = "agendaFinAccion";
@@ -25,7 +25,7 @@ class VigiaEntrada : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (EsEntradaDelOperador(e->type()))
+        if (base::EsEntradaDelOperador(e->type()))
             if (const auto* i = dynamic_cast<const QInputEvent*>(e)) {
                 g_sello = i->timestamp();
                 ++g_entradas;
@@ -92,7 +92,7 @@ AccionVentana::~AccionVentana() {
 bool AccionVentana::Vigente(const QWidget* ventana) {
     if (!ventana) return false;
     const QWidget* w = ventana->window();
-    if (w->property(kCierrePendiente).toBool()) return false;
+    if (base::Compuerta::CierrePendiente(w)) return false;
     // Accepted, rejected or closed: a dialog's end hides it. A window never shown nor hidden is
     // driven by the program's own code (no operator can press it twice), and runs.
     return w->isVisible() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -100,40 +100,7 @@ bool AccionVentana::Vigente(const QWidget* ventana) {
 
 bool AccionVentana::MarcaCierre(QWidget* ventana) {
     if (!ventana || !base::Operacion::EnCurso()) return false;
-    QWidget* w = ventana->window();
-    if (w->property(kCierrePendiente).toBool()) return true; // already waiting
-    w->setProperty(kCierrePendiente, true);
-    const QPointer<QWidget> p(w);
-    base::Operacion::AlTerminar(
-        [p] {
-            if (!p) return;
-            p->setProperty(kCierrePendiente, QVariant());
-            p->close();
-        },
-        w);
-    return true;
-}
-
-bool EsEntradaDelOperador(int tipoEvento) {
-    switch (static_cast<QEvent::Type>(tipoEvento)) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::Drop: return true;
-    default: return false;
-    }
+    return base::Compuerta::DifiereCierre(ventana);
 }
 
 } // namespace ui

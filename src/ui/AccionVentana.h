@@ -61,8 +61,4 @@ private:
     qint64 m_reloj = 0; // a steady clock (ms) when it started
 };
 
-// The operator's own input (keys, clicks, the wheel, touch, drops): what must not reach the
-// program's code while an operation runs.
-bool EsEntradaDelOperador(int tipoEvento);
-
 } // namespace ui

@@ -1,10 +1,8 @@
 #include "ui/Dll_Display.h"
 #include "base/Cede.h"
-#include "ui/AccionVentana.h"
 #include "ui/Geometria.h"
 #include "base/Unica.h"
 
-#include "base/Operacion.h"
 #include "base/Variant.h"
 
 #include <QApplication>
@@ -55,29 +53,6 @@ FramesGuardados& framesGuardados() {
     static auto* f = new FramesGuardados;
     return *f;
 }
-
-// While the sign lets the window system run: the operator's input reaches the sign alone, and a
-// close asked from another window's title bar waits for the end of the operation.
-class SoloCartel : public QObject {
-public:
-    SoloCartel(QWidget* cartel, QList<QPointer<QWidget>>& porCerrar) : m_cartel(cartel), m_porCerrar(porCerrar) {}
-    bool eventFilter(QObject* destino, QEvent* evento) override {
-        if (!destino->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(destino);
-        if (w->window() == m_cartel) return false;
-        if (EsEntradaDelOperador(evento->type())) return true;
-        if (evento->type() == QEvent::Close && evento->spontaneous() && w->isWindow()) {
-            evento->ignore();
-            if (!m_porCerrar.contains(w)) m_porCerrar << w;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_cartel;
-    QList<QPointer<QWidget>>& m_porCerrar;
-};
 
 } // namespace
 
@@ -179,22 +154,16 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
     if (v->isVisible()) v->repaint();
     ++m_redibujos;
     Cancelado = v->CmdDisplayCancelar()->text() == QLatin1String("Abortado");
-    // The sign paints and takes its "Cancelar"; nothing else the operator does runs inside the
-    // operation that shows it.
-    // Nor does a timer of the program's: it fires once the operation has ended.
-    SoloCartel filtro(v, m_porCerrar);
-    QCoreApplication::instance()->installEventFilter(&filtro);
-    {
-        const base::RetieneRelojes relojes;
-        QCoreApplication::processEvents();
-    }
-    QCoreApplication::instance()->removeEventFilter(&filtro);
+    // One pass of the window system under the gate: the sign paints, turns and takes its
+    // "Cancelar" (and a box the operation opens its answer); nothing else the operator does, no
+    // timer and no deferred work of the program's runs inside the operation that shows it.
+    const base::Compuerta::Admite cartel(v);
+    base::Compuerta::Atiende(0, true);
 }
 
 void Dll_Display::CartelCerrar() {
-    // The windows closed while the sign showed close once the operation is over.
-    for (const QPointer<QWidget>& w : std::exchange(m_porCerrar, {}))
-        if (w && !AccionVentana::MarcaCierre(w)) base::Operacion::AlTerminar([w] { if (w) w->close(); }, w.data());
+    // (The windows closed while the sign showed close once the operation is over: the gate keeps
+    // their closes.)
     if (!m_ventana) return;
     m_ventana->hide();
     delete m_ventana.data();

@@ -97,7 +97,6 @@ private:
     Lbf_CtrlDisplay* ventana();
     QPointer<Lbf_CtrlDisplay> m_ventana;
     int m_redibujos = 0;
-    QList<QPointer<QWidget>> m_porCerrar; // windows closed while the sign showed
 };
 
 // The 12 frames of the sign's turning picture drawn for a device pixel ratio; drawn once and shared

@@ -1,4 +1,5 @@
 #include "ui/FhOcx.h"
+#include "base/Operacion.h"
 #include "data/Configuracion.h"
 #include "data/ModFechas.h"
 #include "ui/Geometria.h"
@@ -243,7 +244,7 @@ bool FhOcx::eventFilter(QObject* o, QEvent* e) {
     if (i < 0) return QWidget::eventFilter(o, e);
     QLineEdit* t = m_txtFechas[size_t(i)];
     switch (e->type()) {
-    case QEvent::FocusIn: QTimer::singleShot(0, t, &QLineEdit::selectAll); break;
+    case QEvent::FocusIn: base::Operacion::AlTerminar([t] { t->selectAll(); }, t); break;
     case QEvent::FocusOut: alSalir(i); break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);

@@ -1,4 +1,5 @@
 #include "vouchers/FrmConsComprobantes.h"
+#include "base/Operacion.h"
 #include "base/Cede.h"
 
 #include "base/Dialogs.h"
@@ -297,7 +298,7 @@ void FrmConsComprobantes::ConsultaCptes() {
         FrmConsComprobantes* f;
         ~AlTerminar() {
             if (!std::exchange(f->m_cerrarAlTerminar, false)) return;
-            QTimer::singleShot(0, f, [g = f] { g->close(); });
+            base::Operacion::AlTerminar([g = f] { g->close(); }, f);
         }
     } alTerminar{this};
     m_modelo->limpia();
@@ -513,7 +514,7 @@ void FrmConsComprobantes::keyPressEvent(QKeyEvent* event) {
 bool FrmConsComprobantes::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == TxtNombre || watched == TxtNumero)) {
         auto* caja = static_cast<QLineEdit*>(watched);
-        QTimer::singleShot(0, caja, [caja] { caja->setSelection(0, int(caja->text().trimmed().size())); });
+        base::Operacion::AlTerminar([caja] { caja->setSelection(0, int(caja->text().trimmed().size())); }, caja);
     } else if (event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {

@@ -15,12 +15,6 @@ TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
     reloj.start(0);
     for (int i = 0; i < 5; ++i) base::CedeAlSistema();
     EXPECT_EQ(disparos, 0) << "a timer ran inside the operation";
-    {
-        // A pass that admits the operator's input to a sign holds the timers all the same.
-        const base::RetieneRelojes relojes;
-        QApplication::processEvents();
-        EXPECT_EQ(disparos, 0);
-    }
     // Held, not lost: it fires once the operation has ended.
     QElapsedTimer limite;
     limite.start();

@@ -5,6 +5,8 @@
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
+#include "base/Cede.h"
+#include "base/Operacion.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -392,6 +394,33 @@ TEST_F(ControlTest, InPlaceCreationAsksFirstAndStoresTheTypedSubject) {
     EXPECT_EQ(e->scheduleId(), 3);
     EXPECT_EQ(e->busyStatus(), BusyBusy);
     ASSERT_EQ(c->activeView().selectedEvents().size(), 1);
+}
+
+// The in-place editor loses its focus while an operation runs (a save that lets the window system
+// paint): its commit, a write, waits for the operation's end and is made once then.
+TEST_F(ControlTest, TheEditorsCommitOnFocusLossWaitsForTheRunningOperation) {
+    show(DayView, kMonday.addDays(1));
+    c->activeView().setSelection(at(1, 14), at(1, 15), false, 3);
+    key(c.get(), Qt::Key_R, QStringLiteral("R"));
+    QLineEdit* ed = c->findChild<QLineEdit*>();
+    ASSERT_TRUE(ed);
+    ed->setText(QStringLiteral("Llamar al cliente"));
+    p.log.clear();
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        QFocusEvent salida(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(ed, &salida);
+        base::CedeAlSistema();
+        base::CedeAlSistema();
+        EXPECT_FALSE(p.log.contains(QStringLiteral("create event"))) << "the editor's commit ran inside the operation";
+        EXPECT_EQ(p.eventCount(), 0);
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(p.log.count(QStringLiteral("create event")), 1);
+    ASSERT_EQ(p.eventCount(), 1);
+    EXPECT_EQ(p.storedEvents().first()->subject(), QStringLiteral("Llamar al cliente"));
 }
 
 TEST_F(ControlTest, CutCopyAndPaste) {

@@ -6,6 +6,9 @@
 #include "platform/calendarcontrol/Reminders.h"
 #include "support/TestSupport.h"
 #include "base/Clock.h"
+#include "base/Cede.h"
+#include "base/Operacion.h"
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace calendartest;
@@ -235,4 +238,24 @@ TEST_F(RemindersTest, AReminderSetAgainAfterItsDismissalFiresAtItsTime) {
     EXPECT_TRUE(p.storedEvent(id)->isReminder());
     at(kNow.addSecs(7 * 60));
     EXPECT_EQ(rm.count(), 0);
+}
+
+// An appointment stored by an operation that goes on working (and lets the window system paint):
+// the reminders' look at the change waits for the operation's end instead of reading inside it.
+TEST_F(RemindersTest, TheCheckAfterAChangeWaitsForTheRunningOperation) {
+    rm.setEnabled(true);
+    actions.clear();
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        putWithReminder(QStringLiteral("Visita"), kNow.addSecs(600), 15);
+        emit data.dataChanged();
+        base::CedeAlSistema();
+        base::CedeAlSistema();
+        EXPECT_TRUE(actions.isEmpty()) << "the reminders were checked inside the operation";
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_FALSE(actions.isEmpty());
+    ASSERT_TRUE(last);
 }

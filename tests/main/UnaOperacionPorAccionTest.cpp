@@ -188,17 +188,39 @@ const QList<Accion>& acciones() {
     return lista;
 }
 
+// The second press: once the test's mark is passed, each key or queued click delivered to a
+// widget is delivered inside a bracket, and what runs inside it is that press's doing. Work of the
+// first press's own (deferred to after its operation) and the window system's events that come
+// meanwhile (the main window activated again once the dialog hides, which shows the server's
+// date) are not the second press's, whatever the screen's size makes of them.
+class SegundaPulsacion : public QObject {
+public:
+    bool armada = false;
+    bool dentro = false;
+
+protected:
+    bool eventFilter(QObject* destino, QEvent* evento) override {
+        if (!armada || dentro || !destino->isWidgetType()) return false;
+        const QEvent::Type t = evento->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::MetaCall) return false;
+        dentro = true;
+        QCoreApplication::sendEvent(destino, evento);
+        dentro = false;
+        return true;
+    }
+};
+
 class UnaOperacionPorAccion : public programatest::ProgramaFixture {
 protected:
     static int traza(unsigned, void* yo, void* st, void*) {
         auto* self = static_cast<UnaOperacionPorAccion*>(yo);
-        if (!self->trasLaPrimera) return 0;
+        if (!self->segunda.dentro) return 0;
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
-        if (sql) self->sentenciasTrasLaPrimera << QString::fromUtf8(sql);
+        if (sql) self->sentenciasDeLaSegunda << QString::fromUtf8(sql);
         return 0;
     }
-    bool trasLaPrimera = false;
-    QStringList sentenciasTrasLaPrimera;
+    SegundaPulsacion segunda;
+    QStringList sentenciasDeLaSegunda;
 };
 
 TEST_F(UnaOperacionPorAccion, UnaSegundaPulsacionEnColaNoHaceNada) {
@@ -219,19 +241,23 @@ TEST_F(UnaOperacionPorAccion, UnaSegundaPulsacionEnColaNoHaceNada) {
             dlg->clear();
             std::unique_ptr<QDialog> d = a.abre(*dbs);
             const Instantanea antes = Instantanea::toma(dbs->company(), a.tablas);
-            trasLaPrimera = false;
-            sentenciasTrasLaPrimera.clear();
+            segunda.armada = false;
+            sentenciasDeLaSegunda.clear();
+            qApp->installEventFilter(&segunda);
             sqlite3_trace_v2(programa, SQLITE_TRACE_STMT, &UnaOperacionPorAccion::traza, this);
             a.pulsa(*d);
             if (conCierre) QMetaObject::invokeMethod(d.get(), "close", Qt::QueuedConnection);
-            QMetaObject::invokeMethod(d.get(), [this] { trasLaPrimera = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                d.get(), [this] { segunda.armada = true; }, Qt::QueuedConnection);
             a.pulsa(*d);
             QApplication::processEvents();
             QApplication::processEvents();
             sqlite3_trace_v2(programa, 0, nullptr, nullptr);
+            qApp->removeEventFilter(&segunda);
+            EXPECT_TRUE(segunda.armada);
             EXPECT_FALSE(d->isVisible());
-            EXPECT_TRUE(sentenciasTrasLaPrimera.isEmpty())
-                << "the second press ran: " << sentenciasTrasLaPrimera.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(sentenciasDeLaSegunda.isEmpty())
+                << "the second press ran: " << sentenciasDeLaSegunda.join(QStringLiteral("\n")).toStdString();
             a.comprueba(antes.cambiosHasta(Instantanea::toma(dbs->company(), a.tablas)));
             QStringList dichos;
             for (const auto& q : dlg->questions()) dichos << q.prompt;

@@ -15,6 +15,7 @@
 #include "platform/ado/BusyWait.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "support/Instantanea.h"
+#include "tasks/Acople.h"
 #include "ui/AjusteVentanas.h"
 
 #include <QApplication>
@@ -61,10 +62,9 @@ protected:
         const QCursor* c = QGuiApplication::overrideCursor();
         cursorEnEspera = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
         if (Aviso() && Aviso()->isVisible()) avisoVisto = true;
-        // As the program's wait does: the operator's input only once the message shows.
-        const auto eventos = Aviso() && Aviso()->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-        QApplication::processEvents(eventos);
-        QApplication::processEvents(eventos);
+        // The program's own step, without its length: the test's clock stands for it.
+        app::EsperaBaseOcupada::atiendeEventos(0);
+        app::EsperaBaseOcupada::atiendeEventos(0);
         if (alPaso) alPaso();
     }
 };
@@ -134,7 +134,7 @@ protected:
     // Each step: the clock and the panel's settling timer come due, then what the test asks.
     void enPaso() {
         dentroDelPaso = true;
-        if (vigia.pasos == 15) {
+        if (vigia.pasos == 15 && relojesEnLaEspera) {
             for (const char* nombre : {"timerRMDForm", "grabaLado"}) {
                 auto* t = w->findChild<QTimer*>(QString::fromLatin1(nombre));
                 ASSERT_NE(t, nullptr) << nombre;
@@ -187,6 +187,7 @@ protected:
     std::function<void()> accion;
     bool dentroDelPaso = false;
     int sentenciasEnEspera = 0;
+    bool relojesEnLaEspera = true; // the window's timers come due during the wait
 };
 
 TEST_F(BaseOcupada, CancelarNoGrabaNadaYLoDice) {
@@ -261,6 +262,36 @@ TEST_F(BaseOcupada, LiberadaDuranteLaEsperaLaTareaSeGraba) {
         << w->BarraDeEstado()->currentMessage().toStdString();
 }
 
+// The operator moved the panel to the right and, before its side was stored, pressed F2, which
+// meets the other workstation's lock. The side's save comes due during the wait: it waits for the
+// save's end and then stores the side chosen, once; the task is saved too.
+TEST_F(BaseOcupada, ElLadoDelPanelElegidoDuranteUnaEsperaQuedaGrabado) {
+    w->LadoAcople = QStringLiteral("Derecha");
+    f->AcoplarPanelTareas(); // the side's save waits for the layout to settle
+    auto* grabaLado = w->findChild<QTimer*>(QStringLiteral("grabaLado"));
+    ASSERT_NE(grabaLado, nullptr);
+    grabaLado->stop(); // the step below makes it come due inside the wait
+    bool enEspera = true;
+    int lados = 0;
+    QObject::connect(grabaLado, &QTimer::timeout, w.get(), [&] {
+        EXPECT_FALSE(enEspera) << "the side was saved inside the task's save";
+        ++lados;
+    });
+    accion = [&] {
+        if (vigia.ultimo >= 5000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    enEspera = false;
+    EXPECT_TRUE(vigia.avisoVisto);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_EQ(lados, 1);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tasks::LeeLadoPanel(), QStringLiteral("Derecha"));
+    EXPECT_EQ(cuenta(QStringLiteral("TA_CONFIG_FORM"), QStringLiteral("PROPIEDAD = 'Acoplar' AND VALOR = 'Derecha'")), 1);
+    EXPECT_EQ(cambios().insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1);
+}
+
 // An operation of several statements that each meet the lock (a window that reads and writes
 // as it opens): once its first wait is given up, the next ones give up at once instead of making
 // the operator wait and cancel again; once the window's events have run, a new operation waits
@@ -299,6 +330,9 @@ TEST_F(BaseOcupada, TrasCancelarElRestoDeLaOperacionNoVuelveAEsperar) {
 // window's events) before its next statement: that statement gives up at once too. The first
 // time-out ends the whole operation; the next operation waits again.
 TEST_F(BaseOcupada, UnaEsperaRendidaDuraHastaElFinDeLaOperacion) {
+    // No timer comes due during the wait: its work, run after the operation, would meet the lock
+    // with an operation of its own.
+    relojesEnLaEspera = false;
     accion = [&] { cancelaElAviso(); };
     qint64 reloj = 0;
     {

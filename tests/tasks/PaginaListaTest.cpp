@@ -3,6 +3,8 @@
 // click sorts, and a pop-up action on a worked-hours row writes worked hours only. A picture of the
 // page when AGENDA_CAPTURAS names a folder.
 #include "TareasFixture.h"
+#include "base/Cede.h"
+#include "base/Operacion.h"
 
 #include "data/ModFechas.h"
 #include "tasks/ListaTareas.h"
@@ -185,6 +187,32 @@ TEST_F(PaginaLista, TheSummaryFillsAfterTheListAndOnlyForTheLastLoad) {
     // Nothing more comes later from the first load.
     QApplication::processEvents();
     EXPECT_EQ(textosResumen(l->Resumen), esperado);
+}
+
+// A load run inside an operation that goes on and lets the window system paint: what the list
+// leaves for the next turn (the summary, the worked hours of the orders further down) is read once
+// the operation has ended, never inside it.
+TEST_F(PaginaLista, WhatTheListLeavesForTheNextTurnWaitsForTheRunningOperation) {
+    auto w = abreDemo(900); // rows beyond the first view, whose orders' hours come after the paint
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    const auto horas = [&] { return filasDeTipo(*l->Modelo(), tasks::TipoFila::Diario); };
+    int horasDeLaCarga = 0;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        l->CargarListTareas();
+        horasDeLaCarga = horas();
+        base::CedeAlSistema();
+        base::CedeAlSistema();
+        EXPECT_TRUE(l->Resumen.empty()) << "the summary was read inside the operation";
+        EXPECT_EQ(horas(), horasDeLaCarga) << "the hours further down were read inside the operation";
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(l->Resumen.empty());
+    EXPECT_GT(horas(), horasDeLaCarga);
 }
 
 // Kind and key of every row, as the list shows them.

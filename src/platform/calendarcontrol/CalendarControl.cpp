@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "base/Operacion.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "base/Clock.h"
 #include <QPrinter>
@@ -64,9 +65,11 @@ CalendarControl::CalendarControl(QWidget* parent)
     connect(m_data, &DataProvider::dataChanged, this, [this] {
         if (m_populateQueued) return;
         m_populateQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_populateQueued) populate();
-        });
+        base::Operacion::AlTerminar(
+            [this] {
+                if (m_populateQueued) populate();
+            },
+            this);
     });
     connect(m_reminders, &RemindersManager::reminders, this, &CalendarControl::remindersNotification);
     m_reminders->setEnabled(true);

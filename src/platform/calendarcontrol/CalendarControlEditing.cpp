@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "base/Operacion.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "base/Dialogs.h"
@@ -421,9 +422,12 @@ bool CalendarControl::eventFilter(QObject* watched, QEvent* ev) {
             return true;
         }
         if (ev->type() == QEvent::FocusOut) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_editor && !m_editor->hasFocus()) finishEditor(true);
-            });
+            // The commit is a write: it waits for any operation running now to end.
+            base::Operacion::AlTerminar(
+                [this] {
+                    if (m_editor && !m_editor->hasFocus()) finishEditor(true);
+                },
+                this);
         }
     }
     return QWidget::eventFilter(watched, ev);

@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/DatePicker.h"
+#include "base/Operacion.h"
 #include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
@@ -26,10 +27,12 @@ void DatePicker::attachToCalendar(CalendarControl* calendar) {
     connect(calendar->dataProvider(), &DataProvider::dataChanged, this, [this] {
         if (m_refreshQueued) return;
         m_refreshQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_refreshQueued = false;
-            refreshFormats();
-        });
+        base::Operacion::AlTerminar(
+            [this] {
+                m_refreshQueued = false;
+                refreshFormats();
+            },
+            this);
     });
     onCalendarChanged();
 }

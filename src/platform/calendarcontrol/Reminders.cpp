@@ -1,4 +1,5 @@
 #include "platform/calendarcontrol/Reminders.h"
+#include "base/Operacion.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/Recurrence.h"
@@ -29,10 +30,12 @@ RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QO
         connect(provider, &DataProvider::dataChanged, this, [this] {
             if (m_checkQueued || !m_enabled) return;
             m_checkQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_checkQueued = false;
-                check();
-            });
+            base::Operacion::AlTerminar(
+                [this] {
+                    m_checkQueued = false;
+                    check();
+                },
+                this);
         });
 }
 

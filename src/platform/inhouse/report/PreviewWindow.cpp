@@ -1,4 +1,5 @@
 #include "platform/inhouse/report/PreviewWindow.h"
+#include "base/Operacion.h"
 #include "platform/inhouse/report/Export.h"
 #include "base/Dialogs.h"
 #include <QComboBox>
@@ -182,9 +183,11 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
         // A scroll bar that the new page brings narrows the area: fit again once the page is set.
         if (m_rendering)
-            QTimer::singleShot(0, this, [this] {
-                if (m_zoom <= 0) render();
-            });
+            base::Operacion::AlTerminar(
+                [this] {
+                    if (m_zoom <= 0) render();
+                },
+                this);
         else render();
     }
     return QWidget::eventFilter(watched, event);
