@@ -57,7 +57,10 @@ std::vector<LineaCheque> CargarChequesEnCartera(const QString& cuenta, const QDa
             l.Banco = banco + QStringLiteral(" - ") + nombreBanco;
             l.Numero = u.ValorCampo(rs->Fields().Item(QStringLiteral("NROCOMPROBANTEBANCARIO")).Value()).trimmed();
             l.Vencimiento = u.ValorCampo(vto).trimmed();
-            l.Importe = u.ValorCampo(rs->Fields().Item(QStringLiteral("Importe")).Value()).trimmed();
+            // The amount as every cheque list shows it, thousands marks and two decimals
+            // ("1.234,50", never "1234,5").
+            const QVariant importe = rs->Fields().Item(QStringLiteral("Importe")).Value();
+            l.Importe = base::IsNullOrEmpty(importe) ? QString() : base::FormatGrouped(importe.toDouble(), 2);
             lineas.push_back(l);
             rs->MoveNext();
         }
@@ -93,6 +96,7 @@ QVariant ModeloCheques::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::ForegroundRole && l.Vencido) return QBrush(QColor(255, 0, 0));
+    if (role == Qt::TextAlignmentRole && index.column() == 4) return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
 }
 

@@ -333,6 +333,18 @@ void FrmConsComprobantes::ConsultaCptes() {
         return i < 0 ? QVariant() : rs->Fields().Item(i).Value();
     };
     auto texto = [&](const QString& n) { return util().ValorCampo(valor(n)); };
+    // An amount as the program's lists show amounts ("1.234,50", never "1234,5"); a value that is
+    // no number stays as it came.
+    auto importe = [&](const QString& n) {
+        const QVariant v = valor(n);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return base::FormatGrouped(v.toDouble(), 2);
+        default: return util().ValorCampo(v);
+        }
+    };
     auto fecha = [&](const QString& n) {
         const QVariant v = valor(n);
         if (v.isNull() || !v.isValid() || util().ValorCampo(v).trimmed().isEmpty()) return QString();
@@ -366,7 +378,7 @@ void FrmConsComprobantes::ConsultaCptes() {
             } else if (compras) {
                 f.imagen = marca("anulada") ? anulado : ObtieneIndiceImagen(tipo);
                 f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"),
-                            QString(),      texto("Importe")};
+                            QString(),      importe("Importe")};
             } else if (asientos) {
                 f.imagen = ObtieneIndiceImagen(tipo);
                 const QString proveedor =
@@ -374,11 +386,11 @@ void FrmConsComprobantes::ConsultaCptes() {
                                                     QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8));
                 f.celdas = {fecha("fecha"),   texto("Sucursal") + texto("Numero") + texto("Letra"),
                             texto("Cuenta"),  proveedor,
-                            texto("Detalle"), texto("Importe")};
+                            texto("Detalle"), importe("Importe")};
             } else if (tipo.compare(QLatin1String("PR"), CI) == 0) {
                 f.imagen = marca("anulada") ? anulado : ObtieneIndiceImagen(QStringLiteral("PR"));
                 f.celdas = {fecha("fecha"), texto("IdComprobante"), texto("Nombre"),
-                            QString(),      texto("COMENTARIOS"),   texto("Importe")};
+                            QString(),      texto("COMENTARIOS"),   importe("Importe")};
             } else if (tipo.compare(QLatin1String("OC"), CI) == 0) {
                 f.imagen = ObtieneIndiceImagen(QStringLiteral("OC"));
                 if (marca("Garantia")) f.imagen = ObtieneIndiceImagen(QStringLiteral("OCG"));
@@ -391,7 +403,7 @@ void FrmConsComprobantes::ConsultaCptes() {
                 f.celdas = {fecha("fecha"),
                             texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"),
                             id,
-                            texto("Importe"),
+                            importe("Importe"),
                             texto("COMENTARIOS"),
                             recepcion};
             } else {
@@ -416,7 +428,7 @@ void FrmConsComprobantes::ConsultaCptes() {
                 }
                 f.celdas = {
                     primera,    texto("IdComprobante"), conComplemento ? texto("IdComplemento") : QString(), texto("Nombre"),
-                    referencia, texto("Importe")};
+                    referencia, importe("Importe")};
             }
         } catch (const base::VbError& e) {
             // A value the list refuses leaves the row with what it has; anything else is the

@@ -655,7 +655,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
     EstadosActuales estados;
     estados.deOrden.assign(size_t(ids.size()), -1);
     lectura(alFallar, [&] { estados = estadosActuales(ids, porOrden); });
-    QHash<QString, QString> importesPr;
+    QHash<QString, double> importesPr;
     if (!presupuestos.isEmpty())
         lectura(alFallar, [&] {
             PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE WHERE TC IN ('PR', '  PR') AND IDCOMPROBANTE IN ("),
@@ -663,7 +663,7 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
                           const int ci = lp.col("IDCOMPROBANTE"), cm = lp.col("IMPORTE");
                           for (long i = 0; i < lp.filas(); ++i) {
                               const QString k = tecla(lp.t(i, ci));
-                              if (!importesPr.contains(k)) importesPr.insert(k, lp.t(i, cm));
+                              if (!importesPr.contains(k)) importesPr.insert(k, lp.numero(i, cm));
                           }
                       });
         });
@@ -724,7 +724,11 @@ ResultadoLista cargaOrdenes(const FiltroOrdenes& f, const std::function<bool()>&
             c[OT_PRVenta] = l.t(i, cPrv);
             for (auto [nro, celda] : {std::pair{OT_PRCosto, OT_ImportePRC}, std::pair{OT_PRVenta, OT_ImportePRV}}) {
                 const QString pr = c[nro].trimmed();
-                c[celda] = alinea15(pr.isEmpty() ? QStringLiteral("0") : importesPr.value(tecla(pr)));
+                // A budget's amount reads as the order's beside it, with thousands marks and cents.
+                const auto importe = importesPr.constFind(tecla(pr));
+                c[celda] = alinea15(pr.isEmpty()                   ? QStringLiteral("0")
+                                    : importe == importesPr.cend() ? QString()
+                                                                   : base::FormatGrouped(*importe, 2));
             }
         }
         c[OT_Domicilio] = l.t(i, cDom) + QLatin1Char(' ') + l.t(i, cLoc);

@@ -108,7 +108,10 @@ TEST_F(CuentaTest, PortfolioListsTheAccountsChequesDueOnesInRed) {
     EXPECT_EQ(texto(a, 0), QStringLiteral("20/02/2026"));
     EXPECT_EQ(texto(a, 1), QStringLiteral("11 - BANCO DE LA NACION ARGENTINA"));
     EXPECT_EQ(texto(a, 3), QStringLiteral("09/03/2026"));
-    EXPECT_EQ(texto(a, 4), QStringLiteral("1500,5"));
+    // The amount as every cheque list shows it, right-aligned: thousands marks and two decimals.
+    EXPECT_EQ(texto(a, 4), QStringLiteral("1.500,50"));
+    EXPECT_EQ(texto(b, 4), QStringLiteral("200,00"));
+    EXPECT_EQ(m->index(fila(a), 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     // A bank missing from the table shows its code and nothing more.
     EXPECT_EQ(texto(b, 1), QStringLiteral("99 - "));
     // Due yesterday: red; due today or without a due date: the normal colour.

@@ -286,6 +286,10 @@ TEST_F(Consulta, PurchaseOrdersTickSeveral) {
     ASSERT_EQ(d->modelo()->rowCount(), 3);
     EXPECT_EQ(d->modelo()->filas()[1].imagen, d->ObtieneIndiceImagen("OCG"));
     EXPECT_EQ(d->modelo()->filas()[0].celdas[1], "2110100001 Distribuidora Frigorífica");
+    // Amounts read as amounts: thousands marks and two decimals.
+    QStringList importes = columna(*d, 3);
+    importes.sort();
+    EXPECT_EQ(importes, QStringList({"1.000,00", "2.000,00", "3.000,00"}));
     // None ticked: the selected row's number.
     elige(*d, 1);
     d->CmdAceptar->click();
@@ -310,9 +314,10 @@ TEST_F(Consulta, OtherFamiliesHandBackTheirOwnCells) {
     EXPECT_EQ(t3->IdComplemento, "0");
 
     sqlite("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA) VALUES "
-           "('FCC', '000300000044A', '2110100002', 'Gases Industriales Sur', '2026-03-01', 5000, 1)");
+           "('FCC', '000300000044A', '2110100002', 'Gases Industriales Sur', '2026-03-01', 5000.5, 1)");
     auto fcc = abreOT("FCC", "");
     ASSERT_EQ(fcc->modelo()->rowCount(), 1);
+    EXPECT_EQ(fcc->modelo()->filas()[0].celdas[5], "5.000,50");
     EXPECT_EQ(fcc->modelo()->filas()[0].imagen, fcc->ObtieneIndiceImagen("Anulado"));
     elige(*fcc, 0);
     fcc->CmdAceptar->click();

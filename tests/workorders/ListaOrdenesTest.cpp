@@ -281,6 +281,31 @@ TEST_F(ListaOrdenesTest, UnaOrdenAplicadaPorDosComprobantesSeListaYSeSumaUnaVez)
     EXPECT_NEAR(r.total, total, 0.005);
 }
 
+// A budget's amount reads as the order's own amount beside it: thousands marks and two decimals.
+TEST_F(ListaOrdenesTest, LosImportesDeLosPresupuestosSeMuestranComoElImporteDeLaOrden) {
+    const QString id =
+        valor("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'OT' AND ANULADA = 0 ORDER BY IDCOMPROBANTE").toString();
+    ASSERT_FALSE(id.isEmpty());
+    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET PRCOSTO = 7001, PRVENTA = 7002 WHERE TC = 'OT' AND IDCOMPROBANTE = ?"),
+            {id});
+    for (const auto& [pr, importe] : {std::pair{"7001", 1234567.5}, std::pair{"7002", 0.25}})
+        ejecuta(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IMPORTE) VALUES ('PR', ?, ?)"),
+                {QString::fromLatin1(pr), importe});
+    FiltroOrdenes f;
+    f.Opcion = 2;
+    const ResultadoLista r = CargaOrdenes(f);
+    int vistas = 0;
+    for (const FilaLista& fila : r.filas) {
+        if (fila.clave.mid(4, 13) != id) continue;
+        ++vistas;
+        EXPECT_EQ(fila.Celda(OT_PRCosto), QStringLiteral("7001"));
+        EXPECT_EQ(fila.Celda(OT_ImportePRC), QStringLiteral("1.234.567,50").rightJustified(15));
+        EXPECT_EQ(fila.Celda(OT_PRVenta), QStringLiteral("7002"));
+        EXPECT_EQ(fila.Celda(OT_ImportePRV), QStringLiteral("0,25").rightJustified(15));
+    }
+    EXPECT_EQ(vistas, 1);
+}
+
 TEST_F(ListaOrdenesTest, SinElDerechoALosImportesNoSeLeeNingunImporte) {
     FiltroOrdenes f;
     f.Opcion = 2;
