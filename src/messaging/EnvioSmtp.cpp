@@ -1,6 +1,7 @@
 // The e-mail transfer of the sending window over SMTP, its outcome, and the prepared HTML mail.
 #include "messaging/Envio.h"
 
+#include "base/Cede.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
 #include "base/VbError.h"
@@ -31,8 +32,10 @@ const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 net::ResultadoSmtp enviaEnSegundoPlano(const net::CuentaSmtp& cuenta, const net::Correo& correo) {
     if (!QCoreApplication::instance()) return net::EnviaCorreo(cuenta, correo);
     // The transfer runs on a worker thread; the window keeps repainting meanwhile, but takes no
-    // keys or clicks until it ends.
+    // keys or clicks until it ends, and the program's timers and deferred work wait for it too
+    // (the wait's own end is a call the worker posts, which the gate lets through).
     net::ResultadoSmtp r;
+    const base::Compuerta::Cierre compuerta;
     QEventLoop espera;
     std::thread hilo([&] {
         r = net::EnviaCorreo(cuenta, correo);

@@ -1,5 +1,6 @@
 #include "messaging/FrameWhatsapp.h"
 
+#include "base/Cede.h"
 #include "base/Dialogs.h"
 #include "base/Paths.h"
 #include "data/ModFechas.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTimer>
 
 namespace mensajeria {
 
@@ -34,12 +33,9 @@ const QString kCarpeta = QStringLiteral("IMAGENES/");
 
 QString carpetaImagenes() { return QDir(base::dataDir()).filePath(kCarpeta); }
 
-// Waits without blocking the window's painting.
-void pausa(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
+// Waits without blocking the window's painting; the operator's input and the program's timers
+// wait for it to end.
+void pausa(int ms) { base::Compuerta::Atiende(ms, false); }
 } // namespace
 
 QString SelloImagen() {
