@@ -63,6 +63,8 @@ struct PaginaOrdenes {
     std::function<void()> GrabaColumnas;
     // The page owner's load of the list ("Mostrar al Inicio" runs it at start-up).
     std::function<void()> CargarListV;
+    // The same load, only when the list was loaded before (a list never asked for stays empty).
+    std::function<void()> Refrescar;
 };
 void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c);
 // The work-order page lives in a library above this one, handed over like the balances page.

@@ -90,6 +90,9 @@ protected:
 
 private:
     void construye(QWidget* pagina);
+    // An action of the list stored a change of its lines: the list loads again, and the work-order
+    // page when next shown.
+    void cambiaronTareas();
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);
