@@ -567,7 +567,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
                                      e.descripcion + QStringLiteral("\r\n\r\n") + QStringLiteral(" Fecha Finalizacion: ");
             const auto r = base::InputBox(pregunta, QStringLiteral("Finalizar Tarea"),
                                           base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
-            if (FinalizarTareaFila(e, r.value_or(QString()))) cambiaronTareas();
+            if (FinalizarTareaFila(e, r.value_or(QString()))) cambiaronTareas(e);
         } else if (es("CargarTareasDiarias")) {
             if (panel) LlamarTareasDiarias(panel->Modelo(), true);
         } else if (es("CambiaTecnico")) {
@@ -576,7 +576,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             inhouse::ConsultaCodigos::Pedido pedido;
             pedido.Sentencia = QStringLiteral("SELECT * FROM V_TA_TECNICOS");
             const QString codigo = cc.MuestraConsulta(pedido) ? cc.CodigoSeleccionado() : QString();
-            if (CambiaTecnicoFila(e, codigo)) cambiaronTareas();
+            if (CambiaTecnicoFila(e, codigo)) cambiaronTareas(e);
         } else if (es("Imprimir")) {
             if (panel) ImprimirTarea(panel->Modelo(), e.clave);
         } else if (es("Editar")) {
@@ -599,7 +599,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             pon("IDCOMPLEMENTO", QStringLiteral("0"));
             d.TxtFields_KeyDown(2, 13, 0);
             // The window closes accepted once it stored its line.
-            if (d.exec() == QDialog::Accepted) cambiaronTareas();
+            if (d.exec() == QDialog::Accepted) cambiaronTareas(e);
         } else if (es("CambiarEstado")) {
             FrmStatusChange d(&m_f);
             d.pOT = e.Orden();
@@ -611,7 +611,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             }
             d.exec();
             // A finishing state finishes every line of the order, not only this row's.
-            if (d.Grabado) cambiaronTareas();
+            if (d.Grabado) cambiaronTareas(e);
         } else if (es("HistorialEstados")) {
             FrmVerHistorialEstados d(&m_f);
             d.pOT = e.Orden();
@@ -623,9 +623,12 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
     }
 }
 
-void PaginaTareasLista::cambiaronTareas() {
+void PaginaTareasLista::cambiaronTareas(const FilaElegida& e) {
     m_f.CambiaronOrdenes();
     CargarListTareas();
+    // The operator's row stays chosen for the next action, where the list still shows it.
+    const int fila = FilaDeTarea(m_modelo, e.id, e.tipo);
+    if (fila >= 0) LvwDiario->selectRow(fila);
 }
 
 void PaginaTareasLista::MsfgTarea_DblClick(int fila) {
