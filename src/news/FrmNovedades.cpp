@@ -702,6 +702,7 @@ bool FrmNovedades::GrabaNovedad() {
     HuboError = false;
     ID = QStringLiteral("0");
     LimpiarNovedad();
+    emit NovedadGrabada();
     return true;
 }
 

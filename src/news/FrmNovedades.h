@@ -79,6 +79,10 @@ public:
     bool HuboError = false;
     Cronometro& Reloj() { return m_cronometro; }
 
+signals:
+    // A record was stored: the news list that shows it reads it again.
+    void NovedadGrabada();
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -202,6 +202,7 @@ void PaginaNovedades::InicializaListNov() {
 void PaginaNovedades::cmdEjecutarNov_Click() { consulta(); }
 
 bool PaginaNovedades::consulta() {
+    m_consultada = true;
     InicializaListNov();
     FiltroNovedades f;
     f.FechaDesde = Campo(QStringLiteral("FechaDesde"))->text().trimmed();
@@ -256,6 +257,10 @@ void PaginaNovedades::abreEditor(const QString& id) {
     if (abreEditorInstalado()) return abreEditorInstalado()(id);
     auto* w = new FrmNovedades(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // A record saved in the editor shows in the list as stored (the editor stays open for more).
+    connect(w, &FrmNovedades::NovedadGrabada, this, [this] {
+        if (m_consultada) consulta();
+    });
     w->ID = id;
     w->Form_Load();
     w->show();
@@ -362,7 +367,10 @@ void PaginaNovedades::EjecutaComando(const QString& palabra) {
         if (!id.isEmpty()) abreEditor(id);
     } else if (palabra.compare(QLatin1String("ConvertirTarea"), Qt::CaseInsensitive) == 0) {
         const QString id = IdSeleccionado();
-        if (!id.isEmpty()) ConvertirEnTarea(id);
+        // The task made from the record shows on the task page and its order on the order page
+        // when next shown.
+        if (!id.isEmpty() && ConvertirEnTarea(id) == Conversion::Convertida)
+            if (auto* f = qobject_cast<app::frmMain*>(window())) f->CambiaronOrdenes();
     }
 }
 

@@ -105,6 +105,7 @@ private:
     void abreEditor(const QString& id);
     void popup(const QPoint& donde);
     Qt::SortOrder m_orden = Qt::AscendingOrder; // the list's sort order, kept across reloads
+    bool m_consultada = false; // the list was queried (an editor's save then queries it again)
 };
 
 // Builds the page into the main window's page 6 (handed over through app::setConstructorPaginaNovedades).

@@ -101,15 +101,22 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         vivo->Resumen.clear();
         vivo->muestraResumen();
     };
+    // The panel calls these after it stored a change of a line: the work-order page shows the
+    // line's order again when next shown (its amounts, its state).
     EnlacesTareas e;
     e.CargarListTareas = [vivo] {
-        if (vivo) vivo->CargarListTareas();
+        if (!vivo) return;
+        vivo->m_f.CambiaronOrdenes();
+        vivo->CargarListTareas();
     };
     e.RefrescaFila = [vivo](const QString& id, TipoFila tipo) {
-        if (vivo) RefrescaItemTarea(vivo->m_modelo, id, tipo);
+        if (!vivo) return;
+        vivo->m_f.CambiaronOrdenes();
+        RefrescaItemTarea(vivo->m_modelo, id, tipo);
     };
     e.QuitaFila = [vivo](const QString& id, TipoFila tipo) {
         if (!vivo) return;
+        vivo->m_f.CambiaronOrdenes();
         const int fila = FilaDeTarea(vivo->m_modelo, id, tipo);
         if (fila >= 0) vivo->m_modelo->removeRow(fila);
     };
@@ -581,7 +588,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
                                      e.descripcion + QStringLiteral("\r\n\r\n") + QStringLiteral(" Fecha Finalizacion: ");
             const auto r = base::InputBox(pregunta, QStringLiteral("Finalizar Tarea"),
                                           base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
-            if (FinalizarTareaFila(e, r.value_or(QString()))) CargarListTareas();
+            if (FinalizarTareaFila(e, r.value_or(QString()))) cambiaronTareas(e);
         } else if (es("CargarTareasDiarias")) {
             if (panel) LlamarTareasDiarias(panel->Modelo(), true);
         } else if (es("CambiaTecnico")) {
@@ -590,7 +597,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             inhouse::ConsultaCodigos::Pedido pedido;
             pedido.Sentencia = QStringLiteral("SELECT * FROM V_TA_TECNICOS");
             const QString codigo = cc.MuestraConsulta(pedido) ? cc.CodigoSeleccionado() : QString();
-            CambiaTecnicoFila(e, codigo);
+            if (CambiaTecnicoFila(e, codigo)) cambiaronTareas(e);
         } else if (es("Imprimir")) {
             if (panel) ImprimirTarea(panel->Modelo(), e.clave);
         } else if (es("Editar")) {
@@ -612,7 +619,8 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             pon("LETRA", e.clave.mid(16, 1));
             pon("IDCOMPLEMENTO", QStringLiteral("0"));
             d.TxtFields_KeyDown(2, 13, 0);
-            d.exec();
+            // The window closes accepted once it stored its line.
+            if (d.exec() == QDialog::Accepted) cambiaronTareas(e);
         } else if (es("CambiarEstado")) {
             FrmStatusChange d(&m_f);
             d.pOT = e.Orden();
@@ -623,6 +631,8 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
                 if (secuencia > 0) d.pSecuencia = secuencia;
             }
             d.exec();
+            // A finishing state finishes every line of the order, not only this row's.
+            if (d.Grabado) cambiaronTareas(e);
         } else if (es("HistorialEstados")) {
             FrmVerHistorialEstados d(&m_f);
             d.pOT = e.Orden();
@@ -632,6 +642,14 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
     } catch (const base::VbError& err) {
         base::MsgBox(err.Description(), base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
     }
+}
+
+void PaginaTareasLista::cambiaronTareas(const FilaElegida& e) {
+    m_f.CambiaronOrdenes();
+    CargarListTareas();
+    // The operator's row stays chosen for the next action, where the list still shows it.
+    const int fila = FilaDeTarea(m_modelo, e.id, e.tipo);
+    if (fila >= 0) LvwDiario->selectRow(fila);
 }
 
 void PaginaTareasLista::MsfgTarea_DblClick(int fila) {

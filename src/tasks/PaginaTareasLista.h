@@ -90,6 +90,9 @@ protected:
 
 private:
     void construye(QWidget* pagina);
+    // An action of the list stored a change of its lines: the list loads again with the acted row
+    // still chosen, and the work-order page loads when next shown.
+    void cambiaronTareas(const FilaElegida& e);
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);

@@ -215,11 +215,11 @@ void FrmStatusChange::cmdGuardar_Click() {
     // change saved meanwhile from another workstation counts.
     QString rechazo;
     // Confirmed only when the movement was stored (a blank code or a refusal stores nothing).
-    if (GrabarEstado(&rechazo))
+    if (GrabarEstado(&rechazo)) {
+        Grabado = true;
         base::MsgBox(QStringLiteral("Estado grabado con éxito!!!"), base::vb::Information,
                      QStringLiteral("Aviso al Usuario"));
-    else if (!rechazo.isEmpty())
-        base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Atención"));
+    } else if (!rechazo.isEmpty()) base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Atención"));
 }
 
 bool FrmStatusChange::GrabarEstado(QString* Rechazo) {

@@ -21,6 +21,8 @@ public:
     // The task line's own sequence, when the dialog was opened for one line of the list: the rule
     // judges that line's state and the movement is recorded for it. 1 for the whole order.
     float pSecuencia = 1;
+    // A movement was stored while the dialog was open (the pages that show the order reload).
+    bool Grabado = false;
 
     QLabel* lblTitulo = nullptr;
     QPushButton* CmdHistorial = nullptr;

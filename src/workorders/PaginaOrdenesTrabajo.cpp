@@ -330,6 +330,9 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
         m_c.LblTotal->setText(QString());
         InicializaListV();
     };
+    m_c.Refrescar = [this] {
+        if (Cargas > 0) CargarListV(false);
+    };
     QListWidget* tecnicos = m_c.LstTecnicos;
     connect(m_c.ChkVerTodas, &QCheckBox::stateChanged, tecnicos,
             [tecnicos](int v) { tecnicos->setEnabled(v == Qt::Unchecked); });
@@ -616,7 +619,7 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
         QString p = ParametroCargarTarea(clave, m_f.IdTecnicoUsuario, m_f.FiltroTecnicosVentana);
         app::MenuExes(QString::fromLatin1(kProgramaTareasDiarias), p);
     } else if (es("CambiarFechas")) {
-        CambiarFechas(clave, [this](QString& F, QString& H) {
+        const bool cambiadas = CambiarFechas(clave, [this](QString& F, QString& H) {
             FrmFechas dlg(&m_f);
             dlg.FhFecha = F;
             dlg.FhHora = H;
@@ -625,6 +628,7 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
             H = dlg.FhHora;
             return dlg.Aceptar;
         });
+        if (cambiadas) cambiaronOrdenes();
     } else if (es("CambiarCronograma")) {
         FrmOTCronograma dlg(&m_f);
         dlg.nroOt = k.IdComprobante;
@@ -635,6 +639,8 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
         dlg.pTarea.clear();
         dlg.pCuenta.clear();
         dlg.exec();
+        // The order's colour follows its latest movement, and a finishing state finishes it.
+        if (dlg.Grabado) cambiaronOrdenes();
     } else if (es("HistorialEstados")) {
         auto* h = new FrmVerHistorialEstados(&m_f);
         h->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -686,7 +692,13 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
         }
     }
     base::MsgBox(TextoCierre(r), r.fallidas > 0 || !r.omitidas.isEmpty() ? base::vb::Exclamation : base::vb::OKOnly);
+    m_f.CambiaronOrdenes();
     cmdRefresh_Click();
+}
+
+void PaginaOrdenesTrabajo::cambiaronOrdenes() {
+    m_f.CambiaronOrdenes();
+    CargarListV(false);
 }
 
 void PaginaOrdenesTrabajo::CmdCronograma_Click() {

@@ -108,6 +108,8 @@ protected:
 private:
     void construye(QWidget* pagina);
     void bulk(const QString& palabra);
+    // A single-order action stored a change: this list and the task page show it.
+    void cambiaronOrdenes();
     FiltroOrdenes filtro() const;
     app::frmMain& m_f;
     app::PaginaOrdenes& m_c;

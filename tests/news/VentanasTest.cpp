@@ -289,6 +289,30 @@ TEST_F(PaginaNovedadesTest, FiltersRowActionsAndChecks) {
     EXPECT_EQ(p.lblCuenta->text(), "...");
 }
 
+// A record corrected in the editor opened from the list shows in the list as stored, without
+// "&Ejecutar"; the editor stays open for the next record.
+TEST_F(PaginaNovedadesTest, ARecordSavedInTheEditorShowsInTheListAsStored) {
+    const qint64 id = novedad(1, "2026-03-09 10:00:00", "ADMIN", QStringLiteral("ADMIN"), 2, "primera");
+    news::PaginaNovedades::setAbreEditor(nullptr);
+    news::PaginaNovedades p;
+    p.InicializaNovedades();
+    ASSERT_EQ(p.Modelo->rowCount(), 1);
+    p.LvwNovedad->setCurrentIndex(p.Modelo->index(0, 0));
+    p.Toolbar3_ButtonClick("Edit");
+    FrmNovedades* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<FrmNovedades*>(t); e && e->isVisible()) w = e;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Texto("Detalle"), "primera");
+    w->PonTexto("Detalle", "primera, con el presupuesto enviado");
+    ASSERT_TRUE(w->GrabaNovedad()) << mensajes().join('\n').toStdString();
+    const QString guardado = valor(QStringLiteral("SELECT DETALLE FROM MV_AGENDANOVEDADES WHERE ID = ?"), {id}).toString();
+    EXPECT_EQ(guardado, "primera, con el presupuesto enviado");
+    ASSERT_EQ(p.Modelo->rowCount(), 1);
+    EXPECT_EQ(p.Modelo->texto(0, 5), guardado);
+    w->close();
+}
+
 // The main window's page 6 on the demo company, handed over as the program does.
 class PaginaNovedadesDemo : public testsupport::ScriptedDialogsFixture {};
 

@@ -1,0 +1,78 @@
+// A news record converted into a task from the "Novedades" page: the "Tareas" page, already loaded
+// before, shows the new task when the operator goes there, as a refresh of it shows.
+#include "ProgramaFixture.h"
+
+#include "base/Clock.h"
+#include "news/Novedades.h"
+#include "news/PaginaNovedades.h"
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+
+#include <QTreeView>
+
+namespace {
+
+class NovedadEnTareas : public programatest::ProgramaFixture {
+protected:
+    void TearDown() override {
+        news::setEnlaceTareas({});
+        base::Clock::reset();
+        ProgramaFixture::TearDown();
+    }
+    static QStringList muestra(const QAbstractItemModel& m) {
+        QStringList r;
+        for (int f = 0; f < m.rowCount(); ++f) {
+            QStringList celdas;
+            for (int c = 0; c < m.columnCount(); ++c) celdas << m.index(f, c).data().toString();
+            r << celdas.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+};
+
+TEST_F(NovedadEnTareas, ATaskMadeFromANewsRecordShowsOnTheTaskPage) {
+    const QDateTime ahora(QDate(2026, 3, 10), QTime(9, 0));
+    base::Clock::setWorkstationNow(ahora);
+    base::Clock::setServerNow(ahora);
+    dbs->exec(dbs->company(), "INSERT INTO V_TA_TECNICOS (IdTecnico, Nombre) VALUES ('   8', 'MGOMEZ')");
+    dbs->exec(dbs->company(),
+              "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
+              "PRIORIDAD, TIEMPO, CodigoEstado) VALUES (1, '   1', '2026-03-09 16:45:00', 'ADMIN', 'MGOMEZ', "
+              "'1120100002', '   5', 'Limpiar filtros de la cámara', 1, '00:40:00', '   1')");
+    const QString id = dbs->scalar(dbs->company(), "SELECT MAX(ID) FROM MV_AGENDANOVEDADES").toString();
+    const qint64 ultima = dbs->scalar(dbs->company(), "SELECT MAX(ID) FROM V_MV_CPTETAREAS").toLongLong();
+
+    auto w = std::make_unique<app::frmMain>();
+    agenda_main::EnlazaVentanaPrincipal(*w);
+    w->Form_Load();
+    w->resize(1280, 800);
+    w->show();
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    QApplication::processEvents();
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+
+    w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
+    news::PaginaNovedades* n = news::PaginaDeNovedades(*w);
+    ASSERT_NE(n, nullptr);
+    int fila = -1;
+    for (int f = 0; f < n->Modelo->rowCount(); ++f)
+        if (n->Modelo->texto(f, n->Modelo->columnCount() - 1) == id) fila = f;
+    ASSERT_GE(fila, 0);
+    n->LvwNovedad->setCurrentIndex(n->Modelo->index(fila, 0));
+    n->EjecutaComando(QStringLiteral("ConvertirTarea"));
+    const qint64 nueva = dbs->scalar(dbs->company(), "SELECT MAX(ID) FROM V_MV_CPTETAREAS").toLongLong();
+    ASSERT_GT(nueva, ultima) << [&] {
+        QStringList vistos;
+        for (const auto& q : dlg->questions()) vistos << q.title + QLatin1Char('|') + q.prompt;
+        return vistos.join(QLatin1Char('\n')).toStdString();
+    }();
+
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    const std::string enPantalla = muestra(*l->Modelo()).join(QLatin1Char('\n')).toStdString();
+    l->CargarListTareas();
+    EXPECT_EQ(enPantalla, muestra(*l->Modelo()).join(QLatin1Char('\n')).toStdString());
+    EXPECT_GE(tasks::FilaDeTarea(l->Modelo(), QString::number(nueva), tasks::TipoFila::Tarea), 0);
+}
+
+} // namespace
