@@ -26,20 +26,9 @@ namespace {
 // 2, task 1, EN CURSO, its movement saved from the panel with its own sequence).
 const QString kOrden = QStringLiteral("000100000001X");
 
-class EstadosLinea : public TareasFixture {
+class EstadosLinea : public PanelSinEnlaces {
 protected:
-    void SetUp() override {
-        TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
-    }
-    void TearDown() override {
-        tasks::setEnlacesTareas({});
-        TareasFixture::TearDown();
-    }
-    Instantanea foto() {
-        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),
-                                                  QStringLiteral("V_MV_STATUS")});
-    }
+    Instantanea foto() { return PanelSinEnlaces::foto(false); }
     // The panel holds the stored line with the state typed over it; the save is checked and run.
     void guardaConEstado(const QString& id, const QString& estado) {
         ASSERT_TRUE(tasks::AsignarDatos(*p, id, TipoFila::Tarea));

@@ -25,20 +25,8 @@ namespace {
 
 const QString kOrden = QStringLiteral("000100000001X");
 
-class LoQueDejaElOperador : public TareasFixture {
+class LoQueDejaElOperador : public PanelSinEnlaces {
 protected:
-    void SetUp() override {
-        TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
-    }
-    void TearDown() override {
-        tasks::setEnlacesTareas({});
-        TareasFixture::TearDown();
-    }
-    Instantanea foto() {
-        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
-                                                  QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")});
-    }
     // "Insertar Tareas" on order 1: one more line of task 1 for 10/03/2026, as the window stores it
     // (the order's next sequence, no movement of its own).
     qint64 insertaLineaTarea1() {

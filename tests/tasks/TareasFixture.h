@@ -3,6 +3,7 @@
 // open on it as ADMIN, both clocks fixed on 10/03/2026 09:00, the scripted operator dialogs, and
 // a task-entry panel whose user's technician is ADMIN's ("   6", SERGIO MARTINEZ).
 #include "support/BaseEmpresa.h"
+#include "support/Instantanea.h"
 #include "support/ProgramaEnCarpeta.h"
 
 #include "base/Clock.h"
@@ -153,6 +154,25 @@ protected:
     QTemporaryDir datos;
     std::unique_ptr<schema::TestDatabases> dbs;
     std::unique_ptr<tasks::PanelTareas> p;
+};
+
+// The panel on its own, without the task list's links, and a snapshot of the tables a task save,
+// a state change or a finishing may touch (the orders' amounts and text with `conOrdenes`).
+class PanelSinEnlaces : public TareasFixture {
+protected:
+    void SetUp() override {
+        TareasFixture::SetUp();
+        tasks::setEnlacesTareas({});
+    }
+    void TearDown() override {
+        tasks::setEnlacesTareas({});
+        TareasFixture::TearDown();
+    }
+    testsupport::Instantanea foto(bool conOrdenes = true) {
+        QStringList tablas{QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")};
+        if (conOrdenes) tablas.prepend(QStringLiteral("V_MV_CPTE"));
+        return testsupport::Instantanea::toma(dbs->company(), tablas);
+    }
 };
 
 } // namespace tareastest

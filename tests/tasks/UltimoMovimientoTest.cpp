@@ -34,20 +34,8 @@ namespace {
 // and 2.
 const QString kOrden = QStringLiteral("000100000001X");
 
-class UltimoMovimiento : public TareasFixture {
+class UltimoMovimiento : public PanelSinEnlaces {
 protected:
-    void SetUp() override {
-        TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
-    }
-    void TearDown() override {
-        tasks::setEnlacesTareas({});
-        TareasFixture::TearDown();
-    }
-    Instantanea foto() {
-        return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
-                                                  QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")});
-    }
     // The state the panel shows for the line once loaded.
     QString enPanel(const QString& id) {
         tasks::PanelTareas panel;
