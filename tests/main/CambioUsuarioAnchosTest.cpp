@@ -18,22 +18,7 @@ namespace {
 
 class CambioUsuarioAnchos : public programatest::ProgramaFixture {
 protected:
-    std::unique_ptr<app::frmMain> abre() {
-        auto w = std::make_unique<app::frmMain>();
-        agenda_main::EnlazaVentanaPrincipal(*w);
-        w->Form_Load();
-        w->setGeometry(disponible());
-        w->show();
-        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
-        QApplication::processEvents();
-        return w;
-    }
-    static void cambiaA(app::frmMain& w, const QString& usuario) {
-        // What the change-of-user dialog leaves once it accepted the user.
-        data::sesion().gUsuarioSistema = usuario;
-        w.AsignaUsuario(usuario);
-        QApplication::processEvents();
-    }
+    std::unique_ptr<app::frmMain> abre() { return abreVentanaPrincipal(app::pagina::Tareas); }
     QStringList guardados(const QString& usuario) {
         QStringList r;
         auto rs = data::gBaseDatos().AbreRecordset(
@@ -79,12 +64,12 @@ TEST_F(CambioUsuarioAnchos, AGridNeverShownKeepsEachUsersWidthsAcrossAChangeOfUs
     workorders::PaginaOrdenesDe(*w)->cmdRefresh_Click();
     const int ordenes = filas(w->Ordenes().lvwDB);
     ASSERT_GT(ordenes, 0);
-    cambiaA(*w, QStringLiteral("MGOMEZ"));
+    cambiaUsuario(*w, QStringLiteral("MGOMEZ"));
     // The grid was never laid out: nothing of it is stored for the one who left.
     EXPECT_TRUE(guardados(QStringLiteral("ADMIN")).isEmpty()) << guardados(QStringLiteral("ADMIN")).join(' ').toStdString();
     // The work-order list shows the orders it showed, for the one who arrived.
     EXPECT_EQ(filas(w->Ordenes().lvwDB), ordenes);
-    cambiaA(*w, QStringLiteral("ADMIN"));
+    cambiaUsuario(*w, QStringLiteral("ADMIN"));
     EXPECT_TRUE(guardados(QStringLiteral("MGOMEZ")).isEmpty()) << guardados(QStringLiteral("MGOMEZ")).join(' ').toStdString();
     muestraInforme(*w);
     EXPECT_EQ(anchos(g), anchosDeDiseno(g));

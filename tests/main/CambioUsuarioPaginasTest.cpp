@@ -20,19 +20,7 @@ protected:
         data::resetBasesDeDatos();
         data::resetSesion();
         data::resetConfiguracion();
-        auto w = std::make_unique<app::frmMain>();
-        agenda_main::EnlazaVentanaPrincipal(*w);
-        w->Form_Load();
-        w->setGeometry(disponible());
-        w->show();
-        QApplication::processEvents();
-        return w;
-    }
-    static void cambiaA(app::frmMain& w, const QString& usuario) {
-        // What the change-of-user dialog leaves once it accepted the user.
-        data::sesion().gUsuarioSistema = usuario;
-        w.AsignaUsuario(usuario);
-        QApplication::processEvents();
+        return abreVentanaPrincipal();
     }
     static void muestra(app::frmMain& w, int pagina) {
         w.Pestanas()->setCurrentIndex(pagina);
@@ -106,7 +94,7 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     muestra(*w, app::pagina::Novedades);
     ASSERT_TRUE(idsNovedades(*w).contains(soloAdmin));
 
-    cambiaA(*w, QStringLiteral("MGOMEZ"));
+    cambiaUsuario(*w, QStringLiteral("MGOMEZ"));
     ASSERT_EQ(w->Pestanas()->currentIndex(), app::pagina::Novedades);
     // The news page on screen lists MGOMEZ's news: what her own query lists.
     const QStringList novedades = idsNovedades(*w);
@@ -132,7 +120,7 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     ordenes->CargarListV();
     ASSERT_FALSE(importesYClientes(*ordenes).isEmpty());
 
-    cambiaA(*w, QStringLiteral("JPEREZ"));
+    cambiaUsuario(*w, QStringLiteral("JPEREZ"));
     // Listed again for him: no amount, no customer's name.
     EXPECT_GT(ordenes->Modelo()->rowCount(), 0);
     EXPECT_EQ(importesYClientes(*ordenes), QStringList());

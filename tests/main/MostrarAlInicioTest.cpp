@@ -16,13 +16,7 @@ protected:
         data::resetBasesDeDatos();
         data::resetSesion();
         data::resetConfiguracion();
-        auto w = std::make_unique<app::frmMain>();
-        agenda_main::EnlazaVentanaPrincipal(*w);
-        w->Form_Load();
-        w->setGeometry(disponible());
-        w->show();
-        QApplication::processEvents();
-        return w;
+        return abreVentanaPrincipal();
     }
     static int filas(app::frmMain& w) {
         QAbstractItemView* v = w.Ordenes().lvwDB;

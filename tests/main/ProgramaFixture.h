@@ -6,6 +6,8 @@
 #include "support/BaseEmpresa.h"
 #include "support/ProgramaEnCarpeta.h"
 
+#include "app/frmMain.h"
+#include "data/Sesion.h"
 #include "ui/AjusteVentanas.h"
 
 #include <QApplication>
@@ -35,6 +37,24 @@ protected:
     }
 
     static QRect disponible() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // The main window started as main() starts it, over the whole screen, on `pagina` when given.
+    static std::unique_ptr<app::frmMain> abreVentanaPrincipal(int pagina = -1) {
+        auto w = std::make_unique<app::frmMain>();
+        agenda_main::EnlazaVentanaPrincipal(*w);
+        w->Form_Load();
+        w->setGeometry(disponible());
+        w->show();
+        if (pagina >= 0) w->Pestanas()->setCurrentIndex(pagina);
+        QApplication::processEvents();
+        return w;
+    }
+    // What the change-of-user dialog leaves once it accepted the user.
+    static void cambiaUsuario(app::frmMain& w, const QString& usuario) {
+        data::sesion().gUsuarioSistema = usuario;
+        w.AsignaUsuario(usuario);
+        QApplication::processEvents();
+    }
 
     QTemporaryDir datos;
     std::unique_ptr<schema::TestDatabases> dbs;
