@@ -439,6 +439,9 @@ void frmMain::InicializaPrincipal() {
             const int arroba = valor.indexOf(QLatin1Char('@'));
             QString desde = arroba < 0 ? QString() : valor.left(arroba);
             QString hasta = arroba < 0 ? valor : valor.mid(arroba + 1);
+            // A range left without dates (the control as it starts, every date listed) comes back
+            // so: its period's name alone would fill in dates the operator never saw.
+            if (desde.trimmed().isEmpty() && hasta.trimmed().isEmpty()) aux.clear();
             // "Fecha" is today's day: kept with the day it was closed on, the page would list
             // yesterday's tasks under it. It comes back as today.
             if (aux.trimmed().compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) desde = hasta = QString();

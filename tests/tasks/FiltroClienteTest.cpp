@@ -135,6 +135,32 @@ TEST_F(FiltroCliente, TheRestoredRangeAndCustomerShowWhatTheListHolds) {
     EXPECT_EQ(lineas(l), pendientesQueMuestra(*w, l));
 }
 
+TEST_F(FiltroCliente, ARangeLeftWithoutDatesComesBackWithoutDates) {
+    const QDateTime ayer(QDate(2026, 12, 16), QTime(17, 0));
+    base::Clock::setWorkstationNow(ayer);
+    base::Clock::setServerNow(ayer);
+    auto w = abreDemo(0, QSize(1280, 800), true, ayer.date());
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(w->Tareas().FhOcx1->txtFechas(0)->text().isEmpty());
+    l->CargarListTareas();
+    const int antes = lineas(l);
+    ASSERT_GT(antes, 0);
+    ASSERT_TRUE(w->Form_Unload());
+    w.reset();
+
+    w = reinicia(QDateTime(QDate(2026, 12, 17), QTime(8, 30)));
+    l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_TRUE(l);
+    ui::FhOcx* fh = w->Tareas().FhOcx1;
+    EXPECT_TRUE(fh->txtFechas(0)->text().isEmpty());
+    EXPECT_TRUE(fh->txtFechas(1)->text().isEmpty());
+    EXPECT_TRUE(fh->Fh_Desde.isEmpty());
+    EXPECT_TRUE(fh->Fh_Hasta.isEmpty());
+    l->CargarListTareas();
+    EXPECT_EQ(lineas(l), antes); // every date, as before the close
+}
+
 TEST_F(FiltroCliente, TheCustomersPendingLinesAreListedAsTheSummaryCountsThem) {
     const QDateTime ahora(QDate(2026, 12, 16), QTime(10, 0));
     base::Clock::setWorkstationNow(ahora);
