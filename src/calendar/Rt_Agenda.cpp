@@ -1,13 +1,16 @@
 #include "calendar/Rt_Agenda.h"
 #include "base/Dialogs.h"
+#include "base/Operacion.h"
 #include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/SQLDataHelper.h"
+#include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/CustomProperties.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Transaction.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include <QApplication>
 #include <QRegularExpression>
 
 namespace Rt_Agenda {
@@ -15,6 +18,21 @@ namespace Rt_Agenda {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// A voucher's entries written or taken away from another page (an order finished, deleted, its
+// dates changed, a task saved): the calendars on screen read their days again once the action is
+// over, its transaction committed or undone, so they show what the table holds. Asked once however
+// many entries the action wrote.
+void recargaCalendarios() {
+    static bool pedida = false;
+    if (pedida) return;
+    pedida = true;
+    base::Operacion::AlTerminar([] {
+        pedida = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<calendarcontrol::CalendarControl*>(w)) c->populate();
+    });
+}
 
 QString error(const QString& fecha) {
     return QStringLiteral("La fecha y hora \"%1\" del evento de agenda no es válida.").arg(fecha);
@@ -134,6 +152,7 @@ bool InsertarEventoAgenda(const QString& Asunto, const QString& Detalle, const Q
         return true;
     }
     QVariantList params;
+    recargaCalendarios();
     return ejecuta(armaSentencia(texto, inicio, &params), params);
 }
 
@@ -148,6 +167,7 @@ bool ReemplazarEventoAgenda(const QString& Asunto, const QString& Detalle, const
     if (!b.Conectada()) return false;
     QVariantList params;
     const QString insert = armaSentencia(texto, inicio, &params);
+    recargaCalendarios();
     try {
         ado::Transaction t(b.Conexion());
         // Only the entries of this voucher in this agenda: a user's own appointment linked to the
@@ -196,6 +216,7 @@ void ReemplazarEntradaOrden(const QString& Asunto, const QString& Detalle, const
         insert = armaSentencia(texto, inicio, &params, marcaEntradaOrden());
     }
     data::DB_Dll& b = data::gBaseDatos();
+    recargaCalendarios();
     ado::Transaction t(b.Conexion());
     // Only the program's own entry: appointments linked to the voucher in any agenda stay. While
     // the order has no marked entry (a company carried over from a version that did not mark

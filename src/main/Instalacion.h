@@ -91,6 +91,7 @@ inline void InstalaPrograma() {
         auto* informe = new reports::QzInformeTareas(p);
         p->layout()->addWidget(informe);
         c.LoadInformeTareas = [informe] { informe->LoadInformeTareas(); };
+        c.Vaciar = [informe] { informe->Vaciar(); };
     });
     // Schedules brought up to date at every start; finished orders pass their reading on to the
     // planned maintenance of their unit.

@@ -454,6 +454,15 @@ bool InformeTareas::Buscar(const FiltroInforme& f) {
     return CargarGrafico(f);
 }
 
+void InformeTareas::Vaciar() {
+    m_grilla.reemplaza({}, {});
+    m_grilla.totalMinutos = 0;
+    m_grilla.totalCantidad = 0;
+    m_detalle.reemplaza({});
+    m_grafico.clear();
+    m_filtro = FiltroInforme{};
+}
+
 bool InformeTareas::CargarGrafico(const FiltroInforme& f) {
     const QString codigo = CodigoInforme(f.tipo);
     if (codigo != QLatin1String("CD") && codigo != QLatin1String("TD") && codigo != QLatin1String("TC")) return true;

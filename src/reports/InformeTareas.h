@@ -163,6 +163,9 @@ public:
     // The double-click on a result row: the diary rows behind a detail line; header, blank and
     // total rows leave the detail as it was. `cuentaFiltro` is the customer field.
     bool CargarDetalle(int fila, const QString& cuentaFiltro);
+    // Nothing of the last report: the grids and the chart data empty, the filter as before any
+    // search (a change of user leaves nothing read for the user who left).
+    void Vaciar();
     // The result grid into a workbook: the grid's captions of columns 1 to 4 in the first row
     // ("Fecha", "Descripcion", "Tiempo", "Cantidad" before any report), then the grid's rows from
     // the second row on: codes and dates as text, times as h:mm text, counts as numbers.

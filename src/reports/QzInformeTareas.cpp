@@ -397,6 +397,13 @@ void QzInformeTareas::LoadInformeTareas() {
     }
 }
 
+void QzInformeTareas::Vaciar() {
+    m_informe.Vaciar();
+    Txtfields0->clear();
+    lbldesc->clear();
+    Mostrar();
+}
+
 FiltroInforme QzInformeTareas::Filtro() const {
     FiltroInforme f;
     for (int i = 0; i < 5; ++i)

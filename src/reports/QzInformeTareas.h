@@ -64,6 +64,9 @@ public:
     void LoadInformeTareas();
     // Fills a list with the technicians: the name shown, the code kept in the item's data.
     static void CargarTecnicos(QListWidget* lst);
+    // After a change of user: the results, the detail, the pie with its legend and the customer
+    // field empty, as before any search.
+    void Vaciar();
     // The filter the controls hold.
     FiltroInforme Filtro() const;
     // Rebuilds the pie and its legend from the loaded chart data.

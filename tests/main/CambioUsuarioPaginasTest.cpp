@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "data/Sesion.h"
 #include "news/PaginaNovedades.h"
+#include "reports/QzInformeTareas.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
@@ -42,6 +43,19 @@ protected:
         QStringList r;
         for (int f = 0; p && f < p->Modelo->rowCount(); ++f) r << p->Modelo->texto(f, p->Modelo->columnCount() - 1);
         r.sort();
+        return r;
+    }
+    static reports::QzInformeTareas* informe(app::frmMain& w) {
+        QWidget* p = w.Pagina(app::pagina::InformeDeTareas);
+        return p ? p->findChild<reports::QzInformeTareas*>() : nullptr;
+    }
+    // What the task-time report shows: its grid, its detail, its pie's legend and customer.
+    static QStringList informeMostrado(reports::QzInformeTareas& i) {
+        QStringList r = celdas(i.MSFlexGrid1->model()) + celdas(i.MSFlexGrid2->model());
+        r.removeAll(QStringLiteral("|||||"));
+        for (const auto& ref : i.referencias->referencias()) r << ref.texto;
+        if (!i.Txtfields0->text().isEmpty()) r << i.Txtfields0->text();
+        if (!i.lbldesc->text().isEmpty()) r << i.lbldesc->text();
         return r;
     }
     static QStringList importesYClientes(workorders::PaginaOrdenesTrabajo& p) {
@@ -91,6 +105,22 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     w->Tareas().FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/1980"), QStringLiteral("31/12/2220"));
     muestra(*w, app::pagina::Tareas);
     ASSERT_GT(w->Tareas().LvwDiario->model()->rowCount(), 0);
+    // ADMIN's task-time report of every technician, with a row's detail.
+    muestra(*w, app::pagina::InformeDeTareas);
+    reports::QzInformeTareas* inf = informe(*w);
+    ASSERT_NE(inf, nullptr);
+    inf->FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/01/1980"), QStringLiteral("31/12/2220"));
+    inf->OptTipo[1]->setChecked(true);
+    inf->ChkAllTecnicos->setChecked(true);
+    inf->ChkAllTecnicos_Click();
+    inf->CmdBuscar_Click();
+    ASSERT_FALSE(inf->referencias->referencias().empty());
+    for (int f = 0; f < inf->MSFlexGrid1->model()->rowCount(); ++f)
+        if (inf->informe().grilla().filas()[size_t(f)].tipo == reports::ModeloInforme::Detalle) {
+            inf->MSFlexGrid1_DblClick(inf->MSFlexGrid1->model()->index(f, 1));
+            break;
+        }
+    ASSERT_GT(inf->MSFlexGrid2->model()->rowCount(), 0);
     muestra(*w, app::pagina::Novedades);
     ASSERT_TRUE(idsNovedades(*w).contains(soloAdmin));
 
@@ -106,6 +136,11 @@ TEST_F(CambioUsuarioPaginas, NadaDelUsuarioAnteriorQuedaEnNingunaPagina) {
     EXPECT_FALSE(listadas.isEmpty());
     ordenes->CargarListV();
     EXPECT_EQ(listadas, celdas(ordenes->Modelo()));
+    // Nothing of ADMIN's report is left on its page, shown or not.
+    EXPECT_EQ(informeMostrado(*inf).join(QLatin1Char('\n')).toStdString(), "");
+    muestra(*w, app::pagina::InformeDeTareas);
+    EXPECT_EQ(informeMostrado(*inf).join(QLatin1Char('\n')).toStdString(), "");
+    muestra(*w, app::pagina::Novedades);
     // The task list, not on screen, is read for her when she shows it.
     EXPECT_EQ(w->Tareas().LvwDiario->model()->rowCount(), 0);
     muestra(*w, app::pagina::Tareas);

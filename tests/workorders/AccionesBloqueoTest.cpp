@@ -6,13 +6,16 @@
 #include "ListasFixture.h"
 
 #include "base/ScriptedDialogs.h"
+#include "calendar/PaginaCalendario.h"
 #include "calendar/Rt_Agenda.h"
+#include "platform/calendarcontrol/CalendarEvent.h"
 #include "support/EsperaDePrueba.h"
 #include "support/Instantanea.h"
 #include "support/OtroPuesto.h"
 #include "workorders/AccionesOrdenes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -149,6 +152,51 @@ TEST_F(AccionesBloqueo, LasOrdenesFinalizadasDejanLaAgenda) {
     for (const QString& id : ids) {
         EXPECT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toInt(), 1);
         EXPECT_EQ(visitas(id), 0) << id.toStdString();
+    }
+}
+
+// The AGENDA page on screen, showing the group agenda on the visits' day, while the ticked orders
+// are finished or deleted from their page: once the action is over the page shows what the table
+// holds, none of their visits.
+TEST_F(AccionesBloqueo, LaAgendaEnPantallaDejaDeMostrarLasVisitas) {
+    for (const char* accion : {"FinalizarOrden", "EliminarOrdenes"}) {
+        SCOPED_TRACE(accion);
+        auto w = abre();
+        PaginaOrdenesTrabajo& p = ordenes(*w);
+        const QStringList ids = marcaTres(p);
+        ASSERT_EQ(ids.size(), 3);
+        calendar::PaginaCalendario agenda;
+        agenda.resize(1280, 800);
+        agenda.show();
+        agenda.Inicia();
+        agenda.cboAgendas->setCurrentIndex(0); // "Agenda Grupal"
+        agenda.Pagina().Command1_Click();
+        calendarcontrol::CalendarControl* cal = agenda.CalendarControl;
+        cal->setViewType(calendarcontrol::DayView);
+        const QDate dia(2026, 3, 12);
+        cal->activeView().showDay(dia);
+        QApplication::processEvents();
+        // The visits' entries, by their number in the table, among what the page shows.
+        QStringList eventos;
+        for (const QString& id : ids)
+            eventos << valor("SELECT EventID FROM CalendarEvents WHERE TC = 'OT' AND IDCOMPROBANTE = ?", {id}).toString();
+        auto enPantalla = [&] {
+            QStringList r;
+            for (int k = 0; k < cal->model().resourceCount(); ++k)
+                for (const auto& e : cal->model().events(k, dia))
+                    if (eventos.contains(QString::number(e->id()))) r << QString::number(e->id());
+            r.removeDuplicates();
+            return r;
+        };
+        ASSERT_EQ(enPantalla().size(), 3);
+
+        dlg->clear();
+        dlg->queueAnswer(base::vb::Yes);
+        p.EjecutaAccion(QString::fromLatin1(accion));
+        QApplication::processEvents();
+        for (const QString& id : ids) EXPECT_EQ(visitas(id), 0) << id.toStdString();
+        EXPECT_EQ(enPantalla().join(QLatin1Char(' ')).toStdString(), "");
+        w.reset();
     }
 }
 
