@@ -1,6 +1,7 @@
 // A news record converted into a task from the "Novedades" page: the "Tareas" page, already loaded
 // before, shows the new task when the operator goes there, as a refresh of it shows.
 #include "ProgramaFixture.h"
+#include "support/TextosModelo.h"
 
 #include "base/Clock.h"
 #include "news/Novedades.h"
@@ -19,15 +20,7 @@ protected:
         base::Clock::reset();
         ProgramaFixture::TearDown();
     }
-    static QStringList muestra(const QAbstractItemModel& m) {
-        QStringList r;
-        for (int f = 0; f < m.rowCount(); ++f) {
-            QStringList celdas;
-            for (int c = 0; c < m.columnCount(); ++c) celdas << m.index(f, c).data().toString();
-            r << celdas.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    static QStringList muestra(const QAbstractItemModel& m) { return testsupport::TextosDeModelo(m); }
 };
 
 TEST_F(NovedadEnTareas, ATaskMadeFromANewsRecordShowsOnTheTaskPage) {
@@ -42,13 +35,7 @@ TEST_F(NovedadEnTareas, ATaskMadeFromANewsRecordShowsOnTheTaskPage) {
     const QString id = dbs->scalar(dbs->company(), "SELECT MAX(ID) FROM MV_AGENDANOVEDADES").toString();
     const qint64 ultima = dbs->scalar(dbs->company(), "SELECT MAX(ID) FROM V_MV_CPTETAREAS").toLongLong();
 
-    auto w = std::make_unique<app::frmMain>();
-    agenda_main::EnlazaVentanaPrincipal(*w);
-    w->Form_Load();
-    w->resize(1280, 800);
-    w->show();
-    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
-    QApplication::processEvents();
+    auto w = abreVentanaPrincipal(app::pagina::Tareas);
     tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
     ASSERT_NE(l, nullptr);
 

@@ -3,6 +3,7 @@
 // there, and on its own page at once: each page then shows what a refresh of it shows, which is
 // what the tables hold.
 #include "TareasFixture.h"
+#include "support/TextosModelo.h"
 
 #include "base/Runtime.h"
 #include "tasks/ListaTareas.h"
@@ -43,16 +44,7 @@ protected:
         return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
     }
     static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
-    // What a list shows: every row's texts, first to last.
-    static QStringList muestra(const QAbstractItemModel& m) {
-        QStringList r;
-        for (int f = 0; f < m.rowCount(); ++f) {
-            QStringList celdas;
-            for (int c = 0; c < m.columnCount(); ++c) celdas << m.index(f, c).data().toString();
-            r << celdas.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    static QStringList muestra(const QAbstractItemModel& m) { return testsupport::TextosDeModelo(m); }
     // The task list shows what a refresh of it shows.
     static void listaAlDia(tasks::PaginaTareasLista& l) {
         const QStringList enPantalla = muestra(*l.Modelo());
