@@ -15,16 +15,11 @@ using tasks::TipoFila;
 
 namespace {
 
-class Grabacion : public TareasFixture {
+class Grabacion : public PanelSinEnlaces {
 protected:
-    void SetUp() override {
-        TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
-    }
     void TearDown() override {
-        tasks::setEnlacesTareas({});
         tasks::setEnvioMailOrden(nullptr);
-        TareasFixture::TearDown();
+        PanelSinEnlaces::TearDown();
     }
     qint64 estadistica(const QString& where = QString()) {
         return dbs->count(dbs->statistics(), QStringLiteral("MA_NOVEDADES_AGENDA"), where);
