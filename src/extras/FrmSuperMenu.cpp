@@ -6,7 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QEventLoop>
+#include "base/Cede.h"
 #include <QPainter>
 #include <QPointer>
 
@@ -243,13 +243,17 @@ void FrmSuperMenu::Esperar() {
     // The owner waits in a loop of its own that ends when the menu hides, and also when something
     // deletes the menu meanwhile (the wait then touches nothing of it); a second wait on a menu
     // already waited for returns at once.
+    // It goes through the program's one gate: the menu takes the operator's clicks and keeps its
+    // own hover timer; the rest of the input and the program's timers wait for the choice.
     if (m_espera || !isVisible()) return;
     const QPointer<FrmSuperMenu> vivo(this);
-    QEventLoop bucle;
-    m_espera = &bucle;
-    connect(this, &QObject::destroyed, &bucle, &QEventLoop::quit);
-    bucle.exec();
-    if (vivo) m_espera = nullptr;
+    m_espera = true;
+    {
+        const base::Compuerta::Admite menu(this);
+        const base::Compuerta::Admite vigia(&Timer1);
+        while (vivo && vivo->isVisible()) base::Compuerta::Atiende(10, true);
+    }
+    if (vivo) m_espera = false;
 }
 
 void FrmSuperMenu::Presiona(int, int y, Qt::MouseButton boton) {
@@ -350,7 +354,6 @@ void FrmSuperMenu::mouseReleaseEvent(QMouseEvent* e) {
 
 bool FrmSuperMenu::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) oculta();
-    if (e->type() == QEvent::Hide && m_espera) m_espera->quit();
     return QWidget::event(e);
 }
 

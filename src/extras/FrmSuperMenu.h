@@ -5,7 +5,6 @@
 // leaves the answer in its public fields. It works with the pop-up menu holder's protocol: the
 // owner shows it, waits until it hides (Esperar) and reads the answer.
 #include <QColor>
-#include <QEventLoop>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -76,7 +75,7 @@ private:
     QStringList m_textos;
     std::vector<int> m_puntos;
     QTimer Timer1;
-    QEventLoop* m_espera = nullptr; // the owner's wait, while it runs
+    bool m_espera = false; // the owner's wait runs
 };
 
 } // namespace extras

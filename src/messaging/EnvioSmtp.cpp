@@ -15,12 +15,12 @@
 #include "vouchers/receipts/Recibos.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <atomic>
 #include <thread>
 
 namespace mensajeria {
@@ -31,18 +31,16 @@ const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 
 net::ResultadoSmtp enviaEnSegundoPlano(const net::CuentaSmtp& cuenta, const net::Correo& correo) {
     if (!QCoreApplication::instance()) return net::EnviaCorreo(cuenta, correo);
-    // The transfer runs on a worker thread; the window keeps repainting meanwhile, but takes no
-    // keys or clicks until it ends, and the program's timers and deferred work wait for it too
-    // (the wait's own end is a call the worker posts, which the gate lets through).
+    // The transfer runs on a worker thread. The wait goes through the program's one gate: the
+    // window keeps repainting, while the operator's input, the program's timers and its deferred
+    // work wait for the transfer's end, which the wait reads from the worker's own flag.
     net::ResultadoSmtp r;
-    const base::Compuerta::Cierre compuerta;
-    QEventLoop espera;
+    std::atomic<bool> terminado{false};
     std::thread hilo([&] {
         r = net::EnviaCorreo(cuenta, correo);
-        QMetaObject::invokeMethod(
-            &espera, [&espera] { espera.quit(); }, Qt::QueuedConnection);
+        terminado = true;
     });
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!terminado) base::Compuerta::Atiende(20, false);
     hilo.join();
     return r;
 }

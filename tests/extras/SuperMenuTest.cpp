@@ -112,3 +112,24 @@ TEST(SuperMenu, TheWaitEndsOnTheChoiceAndSurvivesTheMenusDeletion) {
     borrado->Esperar();
     EXPECT_TRUE(vivo.isNull());
 }
+
+// The owner's wait goes through the program's gate: a program timer due while the menu waits for
+// the choice does not fire inside the wait, and fires once after it.
+TEST(SuperMenu, AProgramTimerWaitsForTheChoice) {
+    QWidget duenio;
+    FrmSuperMenu m;
+    m.ShowPopMenu(FrmSuperMenu::Tamano, &duenio, 0, 0);
+    int disparos = 0, dentro = -1;
+    QTimer reloj;
+    reloj.setInterval(1);
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
+    reloj.start();
+    QTimer::singleShot(50, &m, [&] { m.Suelta(5, 5, Qt::LeftButton); });
+    m.Esperar();
+    dentro = disparos;
+    reloj.stop();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(dentro, 0);
+    EXPECT_EQ(disparos, 1);
+    EXPECT_FALSE(m.isVisible());
+}

@@ -1,13 +1,13 @@
 #include "platform/net/AlmacenSecretos.h"
 
+#include "base/Cede.h"
 #include "base/Paths.h"
 
 #include <QDir>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #if __has_include(<qt6keychain/keychain.h>)
 #include <qt6keychain/keychain.h>
@@ -39,16 +39,15 @@ bool grabaArchivo(const QJsonObject& o) {
 #ifdef AGENDA_CON_LLAVERO
 // Runs a keychain job to its end (bounded): answers its error code.
 QKeychain::Error corre(QKeychain::Job& job) {
+    // The wait goes through the program's one gate (the job and what it owns run; the operator's
+    // input and the program's timers wait) and ends on the job's answer or after 10 seconds.
     job.setAutoDelete(false);
-    QEventLoop bucle;
     bool terminado = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &bucle, [&] {
-        terminado = true;
-        bucle.quit();
-    });
-    QTimer::singleShot(10000, &bucle, &QEventLoop::quit);
+    QObject::connect(&job, &QKeychain::Job::finished, &job, [&] { terminado = true; });
+    const base::Compuerta::Admite trabajo(&job);
+    const QDeadlineTimer limite(10000);
     job.start();
-    if (!terminado) bucle.exec();
+    while (!terminado && !limite.hasExpired()) base::Compuerta::Atiende(10, false);
     if (!terminado) return QKeychain::OtherError;
     return job.error();
 }
