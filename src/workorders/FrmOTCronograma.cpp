@@ -137,8 +137,26 @@ void FrmOTCronograma::InicializaGrid() {
     for (int c = 1; c < 4; ++c) MSFlexGrid1->setColumnWidth(c, fm.horizontalAdvance(QString(anchos[c], QLatin1Char('X'))));
 }
 
+void FrmOTCronograma::recuerdaMostrado() {
+    m_mostrado.cargado = true;
+    m_mostrado.origen = ChkOrigen->isChecked();
+    m_mostrado.crono = TxtFields[0]->text();
+    m_mostrado.repeticiones = TxtFields[1]->text();
+    m_mostrado.unidad = CmbFrecuencia->currentText();
+}
+
+void FrmOTCronograma::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_mostrado.cargado) CargarOT();
+}
+
 void FrmOTCronograma::CargarOT() {
     Aceptar = false;
+    // Whatever happens below, what the fields show is what the operator starts from.
+    struct AlSalir {
+        FrmOTCronograma* f;
+        ~AlSalir() { f->recuerdaMostrado(); }
+    } alSalir{this};
     CmbFrecuencia->clear();
     CmbFrecuencia->setEditText(QString());
     CmbFrecuencia->addItems({QString(), "Dia/s", "Semana/s", "Mes/es", "Año/s"});
@@ -243,15 +261,49 @@ bool FrmOTCronograma::ActualizaCronograma() {
 
     // The master, its rebuilt occurrences and the grid's edits are one transaction: the first
     // failure (another workstation holding the schedules past the time-out) stores none of them,
-    // is told once, and the dialog stays open with what was typed.
-    QString falla;
+    // is told once, and the dialog stays open with what was typed. A save the schedule cannot take
+    // is refused before anything is written, and said once the transaction is over.
+    const bool origenCambiado = ChkOrigen->isChecked() != m_mostrado.origen;
+    const bool cronoCambiado = TxtFields[0]->text() != m_mostrado.crono;
+    const bool repeticionesCambiadas = TxtFields[1]->text() != m_mostrado.repeticiones;
+    const bool unidadCambiada = CmbFrecuencia->currentText() != m_mostrado.unidad;
+    QString falla, rechazo;
+    bool pasoSinGrabar = false;
+    struct Rechazado {};
     try {
         ado::Transaction tx(data::gBaseDatos().Conexion());
         auto ot = ordenes::Lee(QStringLiteral("Select * from v_mv_cpte where  tc IN ('OT', '  OT') and idcomprobante = ?"), {nroOt});
-        if (!ot || ot->Eof()) return true;
+        if (!ot || ot->Eof()) {
+            rechazo = QStringLiteral("OT Inexistente");
+            throw Rechazado{};
+        }
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
         const bool existe = cr && !cr->Eof();
-        const bool principal = ChkOrigen->isChecked();
+        // The origin mark, step, unit and repetitions the operator left as loaded keep what the
+        // row holds now: a value only loaded is not written back over another workstation's.
+        const bool principalGuardado = existe && texto(*cr, "IdComprobanteOrigen").trimmed().isEmpty() &&
+                                       !base::IsNullOrEmpty(valor(*cr, "Principal")) &&
+                                       u().ValorDoble(valor(*cr, "Principal")) != 0;
+        const bool principal = origenCambiado || !existe ? ChkOrigen->isChecked() : principalGuardado;
+        const QString frecuencia =
+            unidadCambiada || !existe ? CmbFrecuencia->currentText().trimmed().left(1) : texto(*cr, "Frecuencia").trimmed();
+        const double cada =
+            cronoCambiado || !existe ? numeroInicial(TxtFields[0]->text()) : u().ValorDoble(valor(*cr, "CADA"));
+        const double repeticiones = repeticionesCambiadas || !existe ? numeroInicial(TxtFields[1]->text())
+                                                                     : u().ValorDoble(valor(*cr, "Repeticiones"));
+        if (!existe && !principal) {
+            // A row neither master nor occurrence of one, with no step and no unit: nothing would
+            // ever be generated from it.
+            rechazo = QStringLiteral("La orden no tiene cronograma. Para crearlo marque \"Orden de Trabajo ORIGEN\" "
+                                     "e indique cada cuánto se repite.");
+        } else if (principal && (!QStringList{"D", "S", "M", "A"}.contains(frecuencia.toUpper()) || cada <= 0)) {
+            // Rebuilt with no unit or no step, the series would lose its pending occurrences and
+            // get none in their place.
+            rechazo = QStringLiteral("Indique cada cuánto se repite el cronograma: un número mayor que cero de "
+                                     "Dia/s, Semana/s, Mes/es o Año/s.");
+        }
+        if (!rechazo.isEmpty()) throw Rechazado{}; // nothing written: the transaction is given up
+        pasoSinGrabar = !principal && (cronoCambiado || repeticionesCambiadas || unidadCambiada);
         QStringList cols = {"Cuenta",       "CodigoMant", "IdComprobante",      "Medidas",
                             "Fecha_Inicio", "km_inicial", "solodiaslaborables", "Principal"};
         QVariantList vals = {
@@ -266,8 +318,7 @@ bool FrmOTCronograma::ActualizaCronograma() {
                  << "Frecuencia"
                  << "CADA"
                  << "Repeticiones";
-            vals << QVariant() << 0 << QVariant() << 0 << QVariant() << CmbFrecuencia->currentText().trimmed().left(1)
-                 << numeroInicial(TxtFields[0]->text()) << numeroInicial(TxtFields[1]->text());
+            vals << QVariant() << 0 << QVariant() << 0 << QVariant() << frecuencia << cada << repeticiones;
         }
         if (existe) {
             QStringList pares;
@@ -296,11 +347,16 @@ bool FrmOTCronograma::ActualizaCronograma() {
                                  {f.repeticion, f.momento, f.id.toLongLong()});
         }
         tx.commit();
+    } catch (const Rechazado&) {
     } catch (const ordenes::FalloSql& f) {
         falla = f.descripcion;
     } catch (const base::VbError& e) {
         const auto errores = data::gBaseDatos().ErroresConexion();
         falla = errores.isEmpty() ? e.Description() : errores.first().Description;
+    }
+    if (!rechazo.isEmpty()) {
+        base::MsgBox(rechazo, base::vb::Information, QStringLiteral("Aviso al Operador"));
+        return false;
     }
     if (!falla.isEmpty()) {
         qCWarning(lcOrdenes) << "cronograma no grabado:" << nroOt << falla;
@@ -308,8 +364,16 @@ bool FrmOTCronograma::ActualizaCronograma() {
                      base::vb::Exclamation, QStringLiteral("Atención"));
         return false;
     }
+    Grabado = true;
     // Each due order is generated in a transaction of its own, once the schedule is stored.
     ModCronogramasOT::GenerarOTsPendientes(nroOt, QString());
+    if (pasoSinGrabar) {
+        // Only the origin of a schedule carries its step: the operator's edits were not stored.
+        base::MsgBox(QStringLiteral("El cronograma se grabó, pero esta orden no es la Orden de Trabajo ORIGEN: "
+                                    "la frecuencia y las repeticiones escritas no se guardaron."),
+                     base::vb::Information, QStringLiteral("Aviso al Operador"));
+    }
+    recuerdaMostrado();
     return true;
 }
 

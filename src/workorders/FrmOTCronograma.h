@@ -26,6 +26,9 @@ public:
 
     QString nroOt;
     bool Aceptar = false;
+    // Something was stored ("Cargar >>>" or "F2 &Aceptar", the orders generated with it): the pages
+    // that list orders read them again when the window closes.
+    bool Grabado = false;
 
     QLabel* LblOT = nullptr;
     QLabel* LblCli = nullptr;
@@ -59,9 +62,19 @@ public slots:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The window loads when it is first shown, whoever opens it.
+    void showEvent(QShowEvent* e) override;
 
 private:
     QStandardItemModel* m_modelo = nullptr;
+    // The step, unit, repetitions and origin mark as the window showed them when loaded (or after
+    // its last save): the save stores only those the operator changed, and keeps the stored ones.
+    struct Mostrado {
+        bool cargado = false; // the load ran
+        bool origen = false;
+        QString crono, repeticiones, unidad;
+    } m_mostrado;
+    void recuerdaMostrado();
 };
 
 } // namespace workorders

@@ -630,9 +630,12 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
         });
         if (cambiadas) cambiaronOrdenes();
     } else if (es("CambiarCronograma")) {
+        // The window loads the order's schedule as it opens. The orders its save generates (and
+        // their task lines) show on this page at once and on the "Tareas" page when next shown.
         FrmOTCronograma dlg(&m_f);
         dlg.nroOt = k.IdComprobante;
         dlg.exec();
+        if (dlg.Grabado) cambiaronOrdenes();
     } else if (es("CambiarEstado")) {
         FrmStatusChange dlg(&m_f);
         dlg.pOT = k.IdComprobante;
