@@ -3,6 +3,7 @@
 #include "platform/office/Desktop.h"
 #include "app/ConfigRegional.h"
 #include "app/Frm_LoginV.h"
+#include "ui/VentanasAbiertas.h"
 #include "app/Inicio.h"
 #include "app/PaginasMain.h"
 #include "app/Registro.h"
@@ -947,12 +948,26 @@ void frmMain::CargarList() {
 // Change of user
 
 void frmMain::CmdCambiarUsuario_Click() {
+    const QString usuarioAnterior = ses().gUsuarioSistema, cajaAnterior = ses().gCaja;
     Frm_LoginV dlg(this);
     dlg.Form_Load();
     dlg.exec();
     if (dlg.cancelar || !dlg.OK) return;
+    const QString usuarioNuevo = ses().gUsuarioSistema, cajaNueva = ses().gCaja;
+    if (usuarioNuevo.trimmed().compare(usuarioAnterior.trimmed(), CI) != 0) {
+        // The windows open for the user who leaves close first, while that user is still the one
+        // who answers for them and whose name a save of theirs records. When that user stays (a
+        // "Cancelar", or edits that could not be stored), the change of user does not happen.
+        ses().gUsuarioSistema = usuarioAnterior;
+        ses().gCaja = cajaAnterior;
+        if (!CierraVentanasDelUsuario()) return;
+        ses().gUsuarioSistema = usuarioNuevo;
+        ses().gCaja = cajaNueva;
+    }
     AsignaUsuario(dlg.Usuario);
 }
+
+bool frmMain::CierraVentanasDelUsuario() { return ui::CierraVentanasAbiertas(this, {}, QStringLiteral("Cambiar Usuario")); }
 
 // What the window shows belongs to the user it was restored for: it is saved under that user before
 // anything else changes, and the arriving user gets the start-up values with their own rows over
@@ -1077,14 +1092,11 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 bool frmMain::Form_Unload() {
     if (m_cerrado) return true;
-    // Every other window closes first, through its own close handling, so none loses what it holds;
-    // one that refuses (it asked the operator, who chose to stay) keeps the program open.
-    const auto ventanas = QApplication::topLevelWidgets();
-    for (QWidget* w : ventanas) {
-        if (w == this || !w->isVisible()) continue;
-        if (w == Notificacion.data() || (ui::gCartel().Ventana() && w == ui::gCartel().Ventana())) continue;
-        if (!w->close()) return false;
-    }
+    // Every other window closes first, through its own close handling, so none loses what it holds:
+    // one holding unstored edits asks about them first; a "Cancelar", or one that refuses, keeps
+    // the program open.
+    if (!ui::CierraVentanasAbiertas(this, {Notificacion.data(), ui::gCartel().Ventana()}, QStringLiteral("Salir")))
+        return false;
     TimerNotificacion->stop();
     TimerCerrarNoti->stop();
     timerRMDForm->stop();

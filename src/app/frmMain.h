@@ -136,6 +136,10 @@ public:
     // The window settings follow: the leaving user's are saved under that user, then the window
     // shows what a fresh start shows with the arriving user's own settings restored over it.
     void AsignaUsuario(const QString& usuario);
+    // Closes every window open beside this one (editors, lists, previews, notices): they hold what
+    // was read for the user who leaves. A window with unstored edits asks first; false when the
+    // operator stayed (then every window is still open).
+    bool CierraVentanasDelUsuario();
     void cambiaConfiguracionDeUsuario(const QString& nuevo);
 
     // ---- shutdown ----

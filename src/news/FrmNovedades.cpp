@@ -332,8 +332,24 @@ void FrmNovedades::Form_Load() {
     CargarEstados();
     if (ID != QLatin1String("0")) CargarNovedad();
     bloqueMantenimiento();
+    m_huella = huella();
     Timer1->start();
 }
+
+QString FrmNovedades::huella() const {
+    QStringList h;
+    for (QWidget* w : txtFields) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) h << e->text();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) h << t->toPlainText();
+    }
+    h << cboUsuarios->currentText();
+    for (const QRadioButton* o : {optPri1, optPri2, optPri3, optPri4}) h << (o->isChecked() ? "1" : "0");
+    // The stopwatch's start and end, not its running count.
+    h << lblInicio->text() << lblFin->text();
+    return h.join(QChar(0x1f));
+}
+
+bool FrmNovedades::HayCambiosSinGuardar() const { return huella() != m_huella; }
 
 void FrmNovedades::LimpiarNovedad() {
     const std::vector<base::Step> pasos = {
@@ -702,6 +718,7 @@ bool FrmNovedades::GrabaNovedad() {
     HuboError = false;
     ID = QStringLiteral("0");
     LimpiarNovedad();
+    m_huella = huella();
     emit NovedadGrabada();
     return true;
 }

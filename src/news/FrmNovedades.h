@@ -9,6 +9,7 @@
 //   w->show();
 #include "news/Cronometro.h"
 #include "news/Novedades.h"
+#include "ui/VentanasAbiertas.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -25,7 +26,7 @@
 
 namespace news {
 
-class FrmNovedades : public QDialog {
+class FrmNovedades : public QDialog, public ui::EdicionSinGuardar {
     Q_OBJECT
 public:
     explicit FrmNovedades(QWidget* parent = nullptr);
@@ -75,6 +76,10 @@ public:
     // What the window holds, as the save takes it.
     Novedad Registro() const;
 
+    // The operator changed the record since it was loaded or cleared (the stopwatch started counts).
+    bool HayCambiosSinGuardar() const override;
+    bool GuardaCambios() override { return GrabaNovedad(); }
+
     QWidget* CampoActual = nullptr;
     bool HuboError = false;
     Cronometro& Reloj() { return m_cronometro; }
@@ -103,6 +108,9 @@ private:
     int m_asignadoOculto = -1; // the combo entry added for a stored assignee the list does not hold
     void muestraCronometro();
     Cronometro m_cronometro;
+    // What the operator can change, as one text: taken when the record is loaded or cleared.
+    QString huella() const;
+    QString m_huella;
 };
 
 } // namespace news

@@ -1,0 +1,137 @@
+// "Cambiar Usuario" with windows of the leaving user open beside the main window: each of them
+// closes, and none is left for the arriving user to store the other's record from. A window with
+// edits not stored asks the leaving user first; "Cancelar" keeps that user, and every window.
+#include "ProgramaFixture.h"
+
+#include "app/Frm_LoginV.h"
+#include "base/Clock.h"
+#include "data/Sesion.h"
+#include "news/FrmNovedades.h"
+#include "news/PaginaNovedades.h"
+#include "support/Instantanea.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+class CambioUsuarioVentanas : public programatest::ProgramaFixture {
+protected:
+    std::unique_ptr<app::frmMain> abre() {
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        return abreVentanaPrincipal(app::pagina::Novedades);
+    }
+    // The news editors open (shown or not yet deleted).
+    static QList<news::FrmNovedades*> editores() {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<news::FrmNovedades*> r;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<news::FrmNovedades*>(w)) r << e;
+        return r;
+    }
+    // "Cambiar Usuario" pressed, the user chosen and the password typed in its dialog.
+    static void cambiarUsuario(app::frmMain& w, const QString& usuario, const QString& clave) {
+        bool elegido = false;
+        QTimer reloj;
+        reloj.setInterval(0);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<app::Frm_LoginV*>(QApplication::activeModalWidget());
+            if (!d || elegido) return;
+            elegido = true;
+            const auto items = d->LstUsuarios->findItems(usuario, Qt::MatchFixedString);
+            if (!items.isEmpty()) d->LstUsuarios->setCurrentItem(items.first());
+            d->txtContrasenia->setText(clave);
+            d->CmdAceptar_Click();
+            if (d->isVisible()) d->CmdCancelar_Click();
+        });
+        reloj.start();
+        w.BotonCambiarUsuario()->click();
+        reloj.stop();
+        ASSERT_TRUE(elegido);
+        QApplication::processEvents();
+    }
+};
+
+// ADMIN opens a news record JPEREZ wrote for ADMIN alone (the news page's "Edit") and MGOMEZ comes
+// to the workstation. Without edits the editor just closes; with edits ADMIN is asked: "Cancelar"
+// keeps ADMIN and the editor as it was, "No" drops the edits, "Sí" stores them under ADMIN's name.
+// No row is ever stored under MGOMEZ's name.
+TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPorLosCambios) {
+    const QString ahora = base::Clock::workstationNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    dbs->exec(dbs->company(),
+              QStringLiteral("INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, "
+                             "DETALLE, PRIORIDAD, CodigoEstado) VALUES (9902, '   1', ?, 'JPEREZ', 'ADMIN', '1120100001', "
+                             "'   1', 'Privada para ADMIN', 2, '   1')"),
+              {ahora});
+    const QString id =
+        dbs->scalar(dbs->company(), QStringLiteral("SELECT ID FROM MV_AGENDANOVEDADES WHERE NUMERO = 9902")).toString();
+
+    struct Caso {
+        const char* nombre;
+        const char* detalle; // typed over the record's; null: nothing typed
+        int respuesta; // to the question about the edits
+        bool preguntado;
+        const char* usuarioDespues;
+        bool editorAbierto;
+        const char* guardado; // the record's DETALLE and USUARIO afterwards
+    };
+    const Caso casos[] = {
+        {"sin cambios", nullptr, 0, false, "MGOMEZ", false, "Privada para ADMIN|JPEREZ"},
+        {"cancelar", "Revisado por ADMIN", base::vb::Cancel, true, "ADMIN", true, "Privada para ADMIN|JPEREZ"},
+        {"no guardar", "Revisado por ADMIN", base::vb::No, true, "MGOMEZ", false, "Privada para ADMIN|JPEREZ"},
+        {"guardar", "Revisado por ADMIN", base::vb::Yes, true, "MGOMEZ", false, "Revisado por ADMIN|ADMIN"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dbs->exec(dbs->company(),
+                  QStringLiteral("UPDATE MV_AGENDANOVEDADES SET DETALLE = 'Privada para ADMIN', USUARIO = 'JPEREZ' "
+                                 "WHERE ID = ?"),
+                  {id});
+        auto w = abre();
+        news::PaginaNovedades* pagina = news::PaginaDeNovedades(*w);
+        ASSERT_NE(pagina, nullptr);
+        pagina->cmdEjecutarNov_Click();
+        int fila = -1;
+        for (int f = 0; f < pagina->Modelo->rowCount(); ++f)
+            if (pagina->Modelo->texto(f, pagina->Modelo->columnCount() - 1) == id) fila = f;
+        ASSERT_GE(fila, 0);
+        pagina->LvwNovedad->setCurrentIndex(pagina->Modelo->index(fila, 0));
+        pagina->Toolbar3_ButtonClick(QStringLiteral("Edit"));
+        ASSERT_EQ(editores().size(), 1);
+        news::FrmNovedades* editor = editores().first();
+        ASSERT_EQ(editor->Texto(QStringLiteral("Detalle")), QStringLiteral("Privada para ADMIN"));
+        if (c.detalle) editor->PonTexto(QStringLiteral("Detalle"), QString::fromUtf8(c.detalle));
+
+        const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MV_AGENDANOVEDADES"});
+        dlg->clear();
+        if (c.respuesta) dlg->queueAnswer(c.respuesta);
+        cambiarUsuario(*w, QStringLiteral("MGOMEZ"), QStringLiteral("maria"));
+
+        QStringList preguntas;
+        for (const auto& q : dlg->questions())
+            if (q.title == QLatin1String("Cambiar Usuario")) preguntas << q.prompt;
+        EXPECT_EQ(preguntas.size(), c.preguntado ? 1 : 0) << dlg->questions().value(0).prompt.toStdString();
+        EXPECT_EQ(data::sesion().gUsuarioSistema, QString::fromUtf8(c.usuarioDespues));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.usuarioDespues));
+        EXPECT_EQ(editores().size(), c.editorAbierto ? 1 : 0);
+        if (c.editorAbierto && !editores().isEmpty()) {
+            EXPECT_TRUE(editores().first()->isVisible());
+            EXPECT_EQ(editores().first()->Texto(QStringLiteral("Detalle")), QString::fromUtf8(c.detalle));
+        }
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+        EXPECT_EQ(d.insertadas("MV_AGENDANOVEDADES") + d.borradas("MV_AGENDANOVEDADES"), 0) << d.texto().toStdString();
+        EXPECT_EQ(dbs->scalar(dbs->company(),
+                              QStringLiteral("SELECT DETALLE || '|' || USUARIO FROM MV_AGENDANOVEDADES WHERE ID = ?"), {id})
+                      .toString(),
+                  QString::fromUtf8(c.guardado));
+        EXPECT_EQ(dbs->count(dbs->company(), QStringLiteral("MV_AGENDANOVEDADES"), QStringLiteral("USUARIO = 'MGOMEZ'")), 0);
+        for (news::FrmNovedades* e : editores()) e->close();
+        editores();
+    }
+}
+
+} // namespace
