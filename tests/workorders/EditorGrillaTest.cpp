@@ -22,7 +22,12 @@ class EditorGrillaTest : public OrdenesFixture {
 protected:
     void SetUp() override {
         OrdenesFixture::SetUp();
+        // An order without a schedule, loaded as the window loads on opening; the grid then gets
+        // the occurrences below.
+        orden("000100000008X");
         f = std::make_unique<workorders::FrmOTCronograma>();
+        f->nroOt = QStringLiteral("000100000008X");
+        f->CargarOT();
         f->InicializaGrid();
         // A generated occurrence and two pending ones.
         const QStringList filas[] = {
