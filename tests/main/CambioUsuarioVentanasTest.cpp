@@ -9,9 +9,14 @@
 #include "news/FrmNovedades.h"
 #include "news/PaginaNovedades.h"
 #include "support/Instantanea.h"
+#include "ui/VentanasAbiertas.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -56,9 +61,10 @@ protected:
     }
 };
 
-// ADMIN opens a news record JPEREZ wrote for ADMIN alone (the news page's "Edit") and MGOMEZ comes
-// to the workstation. Without edits the editor just closes; with edits ADMIN is asked: "Cancelar"
-// keeps ADMIN and the editor as it was, "No" drops the edits, "Sí" stores them under ADMIN's name.
+// ADMIN opens a news record JPEREZ wrote for ADMIN alone (the news page's "Edit"), an order's state
+// history and the order list's find window, and MGOMEZ comes to the workstation. Without edits the
+// windows just close; with edits ADMIN is asked: "Cancelar" keeps ADMIN and every window as it was,
+// "No" drops the edits, "Sí" stores them under ADMIN's name.
 // No row is ever stored under MGOMEZ's name.
 TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPorLosCambios) {
     const QString ahora = base::Clock::workstationNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -105,6 +111,23 @@ TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPo
         news::FrmNovedades* editor = editores().first();
         ASSERT_EQ(editor->Texto(QStringLiteral("Detalle")), QStringLiteral("Privada para ADMIN"));
         if (c.detalle) editor->PonTexto(QStringLiteral("Detalle"), QString::fromUtf8(c.detalle));
+        // Beside it, the state history of an order (the work-order page's menu) and the find
+        // window of its list.
+        w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+        workorders::PaginaOrdenesTrabajo* ordenes = workorders::PaginaOrdenesDe(*w);
+        ordenes->OptOrdenes[2]->setChecked(true);
+        ordenes->CargarListV();
+        for (int f = 0; f < ordenes->Modelo()->rowCount(); ++f)
+            if (!ordenes->Modelo()->Fila(f).cabecera) {
+                ordenes->lvwDB->selectRow(f);
+                break;
+            }
+        ordenes->EjecutaAccion(QStringLiteral("HistorialEstados"));
+        ordenes->Toolbar1_ButtonClick(QStringLiteral("Buscar"));
+        w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
+        QApplication::processEvents();
+        const QList<QWidget*> abiertas = ui::VentanasAbiertas(w.get());
+        ASSERT_EQ(abiertas.size(), 3);
 
         const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MV_AGENDANOVEDADES"});
         dlg->clear();
@@ -118,6 +141,7 @@ TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPo
         EXPECT_EQ(data::sesion().gUsuarioSistema, QString::fromUtf8(c.usuarioDespues));
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.usuarioDespues));
         EXPECT_EQ(editores().size(), c.editorAbierto ? 1 : 0);
+        EXPECT_EQ(ui::VentanasAbiertas(w.get()), c.editorAbierto ? abiertas : QList<QWidget*>());
         if (c.editorAbierto && !editores().isEmpty()) {
             EXPECT_TRUE(editores().first()->isVisible());
             EXPECT_EQ(editores().first()->Texto(QStringLiteral("Detalle")), QString::fromUtf8(c.detalle));
@@ -129,7 +153,7 @@ TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPo
                       .toString(),
                   QString::fromUtf8(c.guardado));
         EXPECT_EQ(dbs->count(dbs->company(), QStringLiteral("MV_AGENDANOVEDADES"), QStringLiteral("USUARIO = 'MGOMEZ'")), 0);
-        for (news::FrmNovedades* e : editores()) e->close();
+        for (QWidget* v : ui::VentanasAbiertas(w.get())) v->close();
         editores();
     }
 }
