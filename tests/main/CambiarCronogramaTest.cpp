@@ -174,6 +174,32 @@ TEST_F(CambiarCronograma, MuestraElCronogramaYSuGuardadoSigueSiendoElOrigen) {
     EXPECT_EQ(tareas, testsupport::TextosDeModelo(*w->Tareas().LvwDiario->model()));
 }
 
+// Another workstation makes the schedule four repetitions while the window shows three; the
+// operator changes only the step: the save stores the step and keeps the other workstation's
+// repetitions (a value the window only loaded is not written back).
+TEST_F(CambiarCronograma, ElGuardadoNoDevuelveLoQueSoloCargo) {
+    sql("INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, Frecuencia, CADA, Fecha_Inicio, Repeticiones, "
+        "Total_Repeticiones, Principal) SELECT CUENTA, '', IDCOMPROBANTE, 'M', 1, '2026-01-05 00:00:00', 3, 0, 1 FROM "
+        "V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
+        {kOrden});
+    auto w = abreVentanaPrincipal(app::pagina::OrdenesDeTrabajo);
+    workorders::PaginaOrdenesTrabajo& p = eligeOrden(*w, QLatin1String(kOrden));
+    QString mostradas;
+    ASSERT_TRUE(cambiarCronograma(p, [&](workorders::FrmOTCronograma& d) {
+        mostradas = d.TxtFields[1]->text();
+        sql("UPDATE V_MV_CRONOGRAMA SET Repeticiones = 4 WHERE IdComprobante = ?", {kOrden});
+        d.TxtFields[0]->setText(QStringLiteral("2"));
+        d.CmdAceptar_Click();
+    }));
+    EXPECT_EQ(mostradas, "3");
+    EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+    EXPECT_EQ(valor("SELECT Principal || '|' || Frecuencia || '|' || CADA || '|' || Repeticiones FROM V_MV_CRONOGRAMA "
+                    "WHERE IdComprobante = ?",
+                    {kOrden}),
+              "1|M|2|4");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ?", {kOrden}), "4");
+}
+
 // Saves that would store a schedule nothing can be generated from are refused and write nothing;
 // the operator's step typed on an order that is not its schedule's origin is said not stored.
 TEST_F(CambiarCronograma, UnCronogramaSinPasoNoSeGuarda) {
