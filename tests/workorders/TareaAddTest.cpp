@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "workorders/BarraAcciones.h"
 #include "workorders/frmTareaAdd.h"
+#include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
