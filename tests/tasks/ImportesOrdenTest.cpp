@@ -131,6 +131,32 @@ TEST_F(ImportesOrden, ADeleteWhoseAmountsCannotBeStoredDeletesNothing) {
     EXPECT_EQ(importes(), "10000|10000|10000|2100|12100|No enfria");
 }
 
+// A save of a line is one transaction with its order's amounts too: amounts the engine refuses
+// leave the line as it was stored, and the operator is told that nothing was saved.
+TEST_F(ImportesOrden, ASaveWhoseAmountsCannotBeStoredStoresNoLine) {
+    const qint64 linea2 = idLinea(2);
+    ASSERT_TRUE(tasks::CargaFilaLista(f->Modelo(), QString::number(linea2), TipoFila::Tarea));
+    f->Modelo().setTexto(QStringLiteral("Descripcion"), QStringLiteral("MANTENIMIENTO - revisar drenaje"));
+    sqlite(QStringLiteral("CREATE TRIGGER importes_rechazados BEFORE UPDATE OF IMPORTESERVICIOS ON V_MV_CPTE BEGIN "
+                          "SELECT RAISE(ABORT, 'importes rechazados'); END"));
+    const auto antes = foto();
+    dlg->clear();
+    f->Boton(QStringLiteral("Guardar"))->trigger();
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    const QStringList vistos = mensajes();
+    EXPECT_TRUE(vistos.join(QLatin1Char('\n')).contains(QStringLiteral("No se pudo grabar la tarea")))
+        << vistos.join(QLatin1Char('\n')).toStdString();
+
+    sqlite(QStringLiteral("DROP TRIGGER importes_rechazados"));
+    dlg->clear();
+    f->Boton(QStringLiteral("Guardar"))->trigger();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = ?"), {linea2}).toString(),
+              "MANTENIMIENTO - revisar drenaje")
+        << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(importes(), "25000|25000|25000|5250|30250|No enfria");
+}
+
 } // namespace
 
 // ---- on SQL Server ----
