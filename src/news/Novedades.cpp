@@ -597,9 +597,17 @@ Conversion ConvertirEnTarea(const QString& id) {
                          base::vb::Information, kAvisoOperador);
             return Conversion::SinUsuario;
         }
-        auto tec = db().AbreRecordset(
-            QStringLiteral("SELECT TOP 1 IDTECNICO FROM V_TA_TECNICOS WITH(NOLOCK) WHERE LTRIM(RTRIM(NOMBRE)) = ?"), {para});
-        const QString idTecnico = tec && !tec->Eof() ? texto((*tec)("IDTECNICO")).trimmed() : QString();
+        // The technician related to the user, as everywhere in the program; then one named after
+        // the user, as offices that name their technicians so have always had it.
+        QString idTecnico;
+        for (const char* columna : {"USUARIOASOCIADO", "NOMBRE"}) {
+            auto tec = db().AbreRecordset(QStringLiteral("SELECT TOP 1 IDTECNICO FROM V_TA_TECNICOS WITH(NOLOCK) WHERE "
+                                                         "LTRIM(RTRIM(%1)) = ? ORDER BY IDTECNICO")
+                                              .arg(QLatin1String(columna)),
+                                          {para});
+            idTecnico = tec && !tec->Eof() ? texto((*tec)("IDTECNICO")).trimmed() : QString();
+            if (!idTecnico.isEmpty()) break;
+        }
         if (idTecnico.isEmpty()) {
             base::MsgBox(QStringLiteral("No hay un tecnico u operador asociado al usuario ") + para +
                              QStringLiteral("\r\n-Desde Maestros, Tecnicos, deberá relacionar un tecnico con un usuario del "

@@ -42,6 +42,7 @@
 #include <QSpinBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextDocument>
@@ -153,12 +154,25 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     delete g->layout();
     auto* v = new QVBoxLayout(g);
     v->setContentsMargins(4, 4, 4, 4);
+    // Docked beside the list the frame is narrower than its rows: they scroll instead of pushing
+    // the list off the page (below or above the list they keep their whole height, as before).
+    PanelDesplazable = new QScrollArea(g);
+    PanelDesplazable->setObjectName(QStringLiteral("PanelDesplazable"));
+    PanelDesplazable->setFrameShape(QFrame::NoFrame);
+    PanelDesplazable->setWidgetResizable(true);
+    auto* contenido = new QWidget;
+    contenido->setObjectName(QStringLiteral("ContenidoPanel"));
+    auto* cv = new QVBoxLayout(contenido);
+    cv->setContentsMargins(0, 0, 0, 0);
     auto* fila = new QHBoxLayout;
     for (QWidget* w : tira)
         if (w) fila->addWidget(w);
     fila->addStretch(1);
-    v->addLayout(fila);
-    v->addWidget(this, 1);
+    cv->addLayout(fila);
+    cv->addWidget(this, 1);
+    PanelDesplazable->setWidget(contenido);
+    v->addWidget(PanelDesplazable, 1);
+    contenido->installEventFilter(this);
 
     ZonaLista = new QWidget(pagina);
     ZonaLista->setObjectName(QStringLiteral("ZonaLista"));
@@ -747,6 +761,11 @@ void FrmCargaTareas::leeCargaRapida() {
 }
 
 bool FrmCargaTareas::eventFilter(QObject* obj, QEvent* ev) {
+    // The frame's rows are watched only for their layout requests.
+    if (PanelDesplazable && obj == PanelDesplazable->widget()) {
+        if (ev->type() == QEvent::LayoutRequest) altoMinimoPanel();
+        return QWidget::eventFilter(obj, ev);
+    }
     if (obj == Acople && ev->type() == QEvent::Resize) repartoAcople();
     // Read before the frame paints, so it never shows empty grids.
     if (ev->type() == QEvent::Show && obj == FrmCargaRapida && m_cargaRapidaPendiente) leeCargaRapida();
@@ -990,7 +1009,10 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     if (m_ladoAplicado.compare(lado, Qt::CaseInsensitive) != 0) {
         Acople->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
         Acople->insertWidget(panelPrimero ? 0 : 1, panel);
+        // Below or above: the panel's rows keep their height. Beside: it may be narrower than its
+        // rows and scrolls; the list keeps its share and the boundary can be dragged.
         m_ladoAplicado = lado;
+        altoMinimoPanel();
         m_largoRepartido = -1;
     }
     repartoAcople();
@@ -1007,6 +1029,11 @@ void FrmCargaTareas::AcoplarPanelTareas(bool grabarYa) {
     }
 }
 
+void FrmCargaTareas::altoMinimoPanel() {
+    const bool beside = Acople && Acople->orientation() == Qt::Horizontal;
+    PanelDesplazable->setMinimumHeight(beside ? 0 : PanelDesplazable->widget()->minimumSizeHint().height());
+}
+
 void FrmCargaTareas::repartoAcople() {
     // The splitter gets its size only once the page is laid out (a start on another page, a window
     // resized while the page is hidden): the share follows each new size, as the page's layout
@@ -1016,7 +1043,9 @@ void FrmCargaTareas::repartoAcople() {
     const int total = vertical ? Acople->height() : Acople->width();
     if (total <= 0 || total == m_largoRepartido) return;
     const bool panelPrimero = Acople->indexOf(m_c.FrmCargaTareas) == 0;
-    const int parte = vertical ? total - total / 2 : total * 60 / 100; // the panel's
+    // The panel's part. Beside the list, the list keeps a little less than half of the page's
+    // width: at least 40 % of the window's, its margins aside.
+    const int parte = vertical ? total - total / 2 : total * 55 / 100;
     Acople->setSizes(panelPrimero ? QList<int>{parte, total - parte} : QList<int>{total - parte, parte});
     m_largoRepartido = total;
 }

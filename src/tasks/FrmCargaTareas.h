@@ -21,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QTimer;
@@ -77,6 +78,7 @@ public:
     QTimer* Timer1 = nullptr;
     QSplitter* Acople = nullptr; // the task list's zone and the panel
     QWidget* ZonaLista = nullptr;
+    QScrollArea* PanelDesplazable = nullptr; // the frame's rows, scrolled when docked beside the list
 
     // ---- commands ----
     // The toolbar's command of that key (also reached by the shortcut keys).
@@ -104,6 +106,9 @@ protected:
 
 private:
     void construye();
+    // Below or above the list the panel keeps the height of its rows (they change with the quick
+    // entry shown or hidden); beside it, none.
+    void altoMinimoPanel();
     QWidget* construyeCargaRapida();
     void llenaGrillas();
     int m_cargaRapidaMostrada = -1; // the model's load of the grids the lists show

@@ -14,6 +14,7 @@
 #include "tasks/Comun.h"
 #include "vouchers/ModNumeracion.h"
 #include "workorders/ABM_Varios.h"
+#include "workorders/ImportesOrden.h"
 
 #include <QTextDocument>
 #include <QAbstractItemModel>
@@ -730,6 +731,9 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                                          : QVariant(tx(p, "MATRICULA").trimmed())} +
                             tipoOrden() + QVariantList{orden});
         }
+        // The order's amounts follow its lines in the same transaction: a refused save stores
+        // neither the line nor amounts that count it.
+        ordenes::RecalculaImportesOT(orden, tx(p, "Descripcion"));
         if (AntesDeConfirmar) AntesDeConfirmar();
         t.commit();
     } catch (const base::VbError& e) {
@@ -786,17 +790,10 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         p.Timer1 = false;
         p.lblTareaIn = false;
     }
-    // A lock met by the state movement ends the operation: the order's amounts and calendar entry
-    // (each recomputed by the order's next save) do not wait for it again, nor say in their turn
-    // that nothing was saved.
-    if (!ocupada) {
-        try {
-            ActualizaImportesOT(orden, descripcion);
-        } catch (const base::VbError& e) {
-            error(e.Description());
-        }
-        AgendaOT(p, orden, descripcion, r.estadoFinal);
-    }
+    // A lock met by the state movement ends the operation: the order's calendar entry (replaced
+    // by the order's next save) does not wait for it again, nor say in its turn that nothing was
+    // saved. The order's amounts were stored with the line.
+    if (!ocupada) AgendaOT(p, orden, descripcion, r.estadoFinal);
     if (Refrescar) {
         if (r.numerada) PreparaOrdenTarea(p);
         else p.pideFoco(QStringLiteral("IdTarea"));
@@ -806,42 +803,11 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
 }
 
 bool ActualizaImportesOT(const QString& orden, const QString& descripcion) {
-    auto rs = lee(QStringLiteral("Select * from v_mv_cptetareas where tc IN (?, ?) and idcomprobante = ?"),
-                  tipoOrden() + QVariantList{orden});
-    if (!HayFila(rs)) return false;
-    double suma = 0;
-    QString ultima;
-    for (; HayFila(rs); rs->MoveNext()) {
-        // A row without an amount adds nothing.
-        const QVariant v = valor(*rs, "ValorHora_s_iva");
-        if (!base::IsNullOrEmpty(v) && base::IsNumeric(v)) suma += base::CDbl(v);
-        ultima = texto(*rs, "Descripcion");
-    }
-    if (!descripcion.trimmed().isEmpty()) ultima = descripcion;
     try {
         ado::Transaction t(db().Conexion());
-        ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTESERVICIOS = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                QVariantList{suma} + tipoOrden() + QVariantList{orden});
-        // Read again under the write's lock: another workstation may have written the text since.
-        auto actual = lee(QStringLiteral("SELECT COMENTARIOS FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
-                                         "IDCOMPROBANTE = ?"),
-                          tipoOrden() + QVariantList{orden});
-        if (HayFila(actual) && u().ValorCampo(valor(*actual, "COMENTARIOS")).trimmed().isEmpty() &&
-            !ultima.trimmed().isEmpty())
-            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET comentarios = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                    QVariantList{ultima} + tipoOrden() + QVariantList{orden});
-        ejecuta(
-            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE_S_IVA = ISNULL(IMPORTESERVICIOS,0) + ISNULL(IMPORTEINSUMOS,0) + "
-                           "ISNULL(IMPORTEOTROSCONCEPTOS,0) WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-            tipoOrden() + QVariantList{orden});
-        // The amount with VAT from the new amount without VAT (a SET list reads the old columns).
-        ejecuta(QStringLiteral(
-                    "UPDATE V_MV_CPTE SET IMPORTEIVA = IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0, NETOGRAVADO = "
-                    "IMPORTE_S_IVA, IMPORTE = IMPORTE_S_IVA + IMPORTE_S_IVA * ISNULL(ALICIVA,0) / 100.0 WHERE TC IN (?, ?) "
-                    "AND IDCOMPROBANTE = ?"),
-                tipoOrden() + QVariantList{orden});
+        const bool hayLineas = ordenes::RecalculaImportesOT(orden, descripcion);
         t.commit();
-        return true;
+        return hayLineas;
     } catch (const base::VbError& e) {
         error(e.Description());
         return false;
@@ -880,21 +846,39 @@ bool EliminarTarea(PanelTareas& p) {
     // The loaded row's own table, whatever the marker shows now.
     const TipoFila tipo = p.CargadaDiario ? TipoFila::Diario : TipoFila::Tarea;
     const QString id = p.IdTareaCargada;
-    QString sql = tipo == TipoFila::Diario ? QStringLiteral("DELETE V_MV_DIARIOS WHERE ID = ?")
-                                           : QStringLiteral("DELETE V_MV_CPTETAREAS WHERE ID = ?");
+    QString sql = tipo == TipoFila::Diario ? QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE ID = ?")
+                                           : QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = ?");
     long filas = 0;
-    const bool ok = db().EjecutaConsultaSQL(sql, {id.toLongLong()}, filas);
-    if (ok && filas == 0) {
+    QString falla;
+    try {
+        ado::Transaction t(db().Conexion());
+        // The line's order, read under the delete's own lock: its amounts follow the lines it is
+        // left with, in the same transaction (worked hours count in no amount).
+        QString orden;
+        if (tipo == TipoFila::Tarea) {
+            auto rs = lee(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE ID = ? "
+                                         "AND TC IN (?, ?)"),
+                          QVariantList{id.toLongLong()} + tipoOrden());
+            if (HayFila(rs)) orden = texto(*rs, "IDCOMPROBANTE").trimmed();
+        }
+        filas = ejecuta(sql, {id.toLongLong()});
+        if (filas > 0 && !orden.isEmpty()) ordenes::RecalculaImportesOT(orden, QString(), true);
+        t.commit();
+    } catch (const base::VbError& e) {
+        const auto errores = db().ErroresConexion();
+        falla = errores.isEmpty() ? e.Description() : errores.first().Description;
+        if (falla.trimmed().isEmpty()) falla = QStringLiteral("No se pudo eliminar la tarea.");
+    }
+    if (!falla.isEmpty()) {
+        error(falla);
+        return false;
+    }
+    if (filas == 0) {
         base::MsgBox(QStringLiteral("La tarea ya no existe: otro puesto la eliminó."), base::vb::Information,
                      QStringLiteral("Aviso al Usuario"));
         p.sueltaCargada();
         if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
         p.avisaEstado();
-        return false;
-    }
-    if (!ok) {
-        const auto errores = db().ErroresConexion();
-        error(errores.isEmpty() ? QStringLiteral("No se pudo eliminar la tarea.") : errores.first().Description);
         return false;
     }
     // The row is gone: the next save of the panel inserts instead of updating nothing.

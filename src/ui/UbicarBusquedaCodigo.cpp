@@ -101,6 +101,14 @@ void UbicarBusquedaCodigo(inhouse::BusquedaCodigo* control, QLineEdit* campo, in
             TamanoBusqueda(QSize(data::PixelesATwips(campo->width()), data::PixelesATwips(campo->height())), tag);
         control->setWidth(tam.width());
         control->setHeight(tam.height());
+        // The list runs down no further than the window that holds it: rows past its edge could
+        // be neither seen nor chosen.
+        if (const QWidget* dentro = control->parentWidget()) {
+            const int alto = dentro->height() - control->y();
+            if (alto >= 3 * campo->height() && alto < control->height()) control->resize(control->width(), alto);
+            const int ancho = dentro->width() - control->x();
+            if (ancho >= campo->width() && ancho < control->width()) control->resize(ancho, control->height());
+        }
         control->setVisible(true);
         control->raise();
         control->SetFocus();

@@ -1,6 +1,7 @@
 // Expansion of schedules into occurrence rows, the start-up pass over them, and the generation of
 // work orders from pending occurrences.
 #include "workorders/ModCronogramasOT.h"
+#include "workorders/ImportesOrden.h"
 #include "workorders/Ordenes.h"
 #include "workorders/Registro.h"
 
@@ -501,6 +502,8 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
         lineas.insert(QStringLiteral("IDESTADO"), QVariant());
         lineas.insert(QStringLiteral("NROFACTURA"), QVariant());
         copia(QStringLiteral("V_MV_CPTETAREAS"), lineas, QStringLiteral("IDCOMPROBANTE = ? AND TC IN ('OT', '  OT')"), {plantilla});
+        // The new order's amounts are those of the lines it was given, whatever the template holds.
+        ordenes::RecalculaImportesOT(nuevo);
 
         if (ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET IDCOMPROBANTE = ? WHERE ID= ? AND "
                                             "IDCOMPROBANTE = '0'"),

@@ -1,6 +1,7 @@
 #include "workorders/frmTareaAdd.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/BarraAcciones.h"
+#include "workorders/ImportesOrden.h"
 #include "workorders/Ordenes.h"
 
 #include "app/Aspecto.h"
@@ -191,7 +192,9 @@ frmTareaAdd::frmTareaAdd(QWidget* parent) : QDialog(parent) {
     g2->setColumnStretch(2, 1);
     raiz->addWidget(Frame2, 1);
 
-    BusquedaCodigo1 = new inhouse::BusquedaCodigo(Frame1);
+    // A child of the window itself, placed in the window's coordinates over the field it searches
+    // for: inside one frame it would be cut off by that frame, out of the operator's sight.
+    BusquedaCodigo1 = new inhouse::BusquedaCodigo(this);
     BusquedaCodigo1->setObjectName(QStringLiteral("BusquedaCodigo1"));
     connect(BusquedaCodigo1, &inhouse::BusquedaCodigo::CodigoElegido, this, &frmTareaAdd::CodigoElegido);
     connect(BusquedaCodigo1, &inhouse::BusquedaCodigo::PerdioFoco, BusquedaCodigo1, &QWidget::hide);
@@ -603,6 +606,8 @@ void frmTareaAdd::GrabaTarea() {
                  minutosDe(Texto("TiempoEstimado")), textoONulo(Texto("Observaciones")),
                  u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema, fecha, secuencia});
         }
+        // The order's amounts follow the lines it is left with, in the same transaction.
+        ordenes::RecalculaImportesOT(ot, QString(), Borrando);
         tx.commit();
     } catch (const ordenes::FalloSql& e) {
         falla = e.descripcion;

@@ -178,6 +178,26 @@ TEST_F(EnvioSmtp, ElContactoGuardadoEsElDeLaDireccionQueSeEnvia) {
     EXPECT_EQ(relee.TxtTelefono.texto, QStringLiteral("4777-8888"));
 }
 
+// A statement mailed to the account's own address: the address is known (the account's), the
+// window shows the account's contact, and the send adds no contact, nameless or not.
+TEST_F(EnvioSmtp, LaDireccionDeLaCuentaNoAgregaUnContacto) {
+    smtppeer::Servidor srv;
+    ASSERT_TRUE(srv.listo()) << qPrintable(srv.error());
+    cuentaLocal(srv.puerto(), srv.archivoCA());
+    const QStringList tablas{"MA_CONTACTOS", "MA_CONTACTOS_CUENTAS"};
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+    Envio e;
+    prepara(e, QStringLiteral("compras@laesquina.com.ar"), QStringLiteral("Estado de cuenta"),
+            QStringLiteral("Le enviamos su estado de cuenta."));
+    e.txtFields_LostFocus(1);
+    EXPECT_EQ(e.TxtNombre.texto, QStringLiteral("Silvia Romero"));
+    EXPECT_FALSE(e.TxtNombre.gris);
+    e.cmdSend_Click();
+    ASSERT_EQ(srv.mensajes().size(), 1);
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+    EXPECT_TRUE(d.ninguno()) << qPrintable(d.texto());
+}
+
 // What a server reads back: the addresses as typed, the display name decoded, a long accented
 // subject whole; a recipient with text after its address is refused by name and nothing is sent.
 TEST_F(EnvioSmtp, NombresAcentuadosAsuntosLargosYDestinatariosQueNoSonUnaDireccion) {

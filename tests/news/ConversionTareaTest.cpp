@@ -111,13 +111,29 @@ TEST_F(ConversionConTareas, ARefusedPreparationKeepsTheNews) {
     EXPECT_TRUE(dlg->questions().at(0).prompt.startsWith("Debe informar la Cuenta de Consumidor Final"));
 }
 
+// A record assigned to JPEREZ becomes a task of JUAN PEREZ, the technician related to that user,
+// even where another technician is named after the user; a name is looked at only for a user no
+// technician is related to (MGOMEZ, the record of the other tests).
+TEST_F(ConversionConTareas, TheTechnicianIsTheOneRelatedToTheUser) {
+    ASSERT_EQ(valor("SELECT NOMBRE FROM V_TA_TECNICOS WHERE USUARIOASOCIADO = 'JPEREZ'").toString(), "JUAN PEREZ");
+    dbs->exec(dbs->company(), "INSERT INTO V_TA_TECNICOS (IdTecnico, Nombre) VALUES ('   9', 'JPEREZ')");
+    dbs->exec(dbs->company(), "UPDATE MV_AGENDANOVEDADES SET PARA = 'JPEREZ' WHERE ID = " + id);
+    const auto antes = foto();
+    ASSERT_EQ(news::ConvertirEnTarea(id), news::Conversion::Convertida)
+        << (dlg->questions().isEmpty() ? std::string() : dlg->questions().at(0).prompt.toStdString());
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(d.borradas("MV_AGENDANOVEDADES"), 1) << d.texto().toStdString();
+    ASSERT_EQ(d.insertadas("V_MV_CPTETAREAS"), 1) << d.texto().toStdString();
+    EXPECT_EQ(valor("SELECT IDTECNICO FROM V_MV_CPTETAREAS ORDER BY ID DESC LIMIT 1").toString(), "   1");
+}
+
 // Refusals come before the panel is touched: what the operator typed stays. One that passes the
 // checks clears the panel for the converted task.
 TEST_F(ConversionConTareas, ARefusedConversionLeavesThePanelAsTyped) {
     dbs->exec(dbs->company(),
               "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
               "PRIORIDAD) VALUES (2, '   1', '2026-03-06 10:00:00', 'ADMIN', '', '1120100001', '   5', 'sin usuario', 2), "
-              "(3, '   1', '2026-03-06 11:00:00', 'ADMIN', 'JPEREZ', '1120100001', '   5', 'sin tecnico', 2)");
+              "(3, '   1', '2026-03-06 11:00:00', 'ADMIN', 'PGARCIA', '1120100001', '   5', 'sin tecnico', 2)");
     const QString nadie = valor("SELECT ID FROM MV_AGENDANOVEDADES WHERE Numero = 2").toString();
     const QString sinTecnico = valor("SELECT ID FROM MV_AGENDANOVEDADES WHERE Numero = 3").toString();
     panel->setTexto(QStringLiteral("CUENTA"), QStringLiteral("1120100001"));
@@ -137,7 +153,7 @@ TEST_F(ConversionConTareas, ARefusedConversionLeavesThePanelAsTyped) {
     };
     const Caso casos[] = {
         {nadie, news::Conversion::SinUsuario, "Para convertir una novedad en tarea deberá asignarle un usuario"},
-        {sinTecnico, news::Conversion::SinTecnico, "No hay un tecnico u operador asociado al usuario JPEREZ"},
+        {sinTecnico, news::Conversion::SinTecnico, "No hay un tecnico u operador asociado al usuario PGARCIA"},
         {id, news::Conversion::NoEncontrada, "La novedad ya no existe: fue convertida en tarea o borrada desde otro puesto."},
     };
     for (const Caso& c : casos) {

@@ -72,7 +72,7 @@ TEST_F(ConvertirEnTarea, SavedTaskTakesTheNewsAway) {
 
 TEST_F(ConvertirEnTarea, RefusalsLeaveTheNewsAndSaveNothing) {
     const qint64 nadie = novedad(1, "2026-03-05 10:00:00", "ADMIN", QStringLiteral(""), 2);
-    const qint64 sinTecnico = novedad(2, "2026-03-05 11:00:00", "ADMIN", QStringLiteral("JPEREZ"), 2);
+    const qint64 sinTecnico = novedad(2, "2026-03-05 11:00:00", "ADMIN", QStringLiteral("PGARCIA"), 2);
     const qint64 bueno = novedad(3, "2026-03-05 12:00:00", "ADMIN", QStringLiteral("MGOMEZ"), 2);
 
     EXPECT_EQ(news::ConvertirEnTarea(QString::number(nadie)), Conversion::SinUsuario);
@@ -81,7 +81,7 @@ TEST_F(ConvertirEnTarea, RefusalsLeaveTheNewsAndSaveNothing) {
     EXPECT_EQ(dlg->questions().at(0).prompt, "Para convertir una novedad en tarea deberá asignarle un usuario");
     EXPECT_EQ(dlg->questions().at(0).title, "Aviso al operador!!!");
     EXPECT_EQ(dlg->questions().at(1).prompt,
-              "No hay un tecnico u operador asociado al usuario JPEREZ\r\n-Desde Maestros, Tecnicos, deberá relacionar un "
+              "No hay un tecnico u operador asociado al usuario PGARCIA\r\n-Desde Maestros, Tecnicos, deberá relacionar un "
               "tecnico con un usuario del sistema");
     EXPECT_EQ(news::ConvertirEnTarea(QStringLiteral("999999")), Conversion::NoEncontrada);
     EXPECT_EQ(dlg->questions().at(2).prompt,

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -404,6 +406,58 @@ TEST_F(Ventana, TheTaskListTakesItsHalfOfThePage) {
     f->CmdPantComp->click();
     QApplication::processEvents();
     EXPECT_TRUE(mitad()) << f->ZonaLista->height() << " of " << f->Acople->height();
+}
+
+// Docked beside the list on a 1280 x 800 screen, the list (and its summary) keeps at least 40 % of
+// the window's width, the panel scrolls its rows, and the boundary between them drags both ways.
+TEST_F(Ventana, BesideTheListThePanelLeavesTheListItsShareAndTheBoundaryDrags) {
+    auto w = abreVentana();
+    tasks::FrmCargaTareas* f = panel(*w);
+    w->Tareas().LvwDiario->setVisible(true);
+    w->Tareas().MsfgTarea->setVisible(true);
+    w->setGeometry(0, 0, 1280, 800);
+    QApplication::processEvents();
+    for (const char* lado : {"Derecha", "Izquierda"}) {
+        SCOPED_TRACE(lado);
+        f->Boton(QString::fromLatin1(lado))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(f->Acople->orientation(), Qt::Horizontal);
+        EXPECT_GE(f->ZonaLista->width() * 100, w->width() * 40) << f->ZonaLista->width() << " of " << w->width();
+        // The whole page is used and the panel shows its first rows.
+        EXPECT_LE(f->ZonaLista->width() + w->Tareas().FrmCargaTareas->width(), f->Acople->width());
+        EXPECT_GE(w->Tareas().FrmCargaTareas->width(), w->width() * 40 / 100);
+        EXPECT_TRUE(f->txtFields(QStringLiteral("NUMERO"))->isVisible());
+        foto(*w, QStringLiteral("tareas-1280x800-%1.png").arg(QString::fromLatin1(lado).toLower()));
+
+        // The boundary dragged 150 px towards the panel, then 300 px back.
+        const int indice = 1; // the one handle between the two
+        QSplitterHandle* borde = f->Acople->handle(indice);
+        ASSERT_NE(borde, nullptr);
+        const int listaAntes = f->ZonaLista->width();
+        const bool listaPrimero = f->Acople->indexOf(f->ZonaLista) == 0;
+        const auto arrastra = [&](int dx) {
+            const QPoint centro = borde->rect().center();
+            const QPoint global = borde->mapToGlobal(centro);
+            QMouseEvent pulsa(QEvent::MouseButtonPress, centro, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(borde, &pulsa);
+            const QPoint destino = centro + QPoint(dx, 0);
+            QMouseEvent mueve(QEvent::MouseMove, destino, borde->mapToGlobal(destino), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(borde, &mueve);
+            QMouseEvent suelta(QEvent::MouseButtonRelease, destino, borde->mapToGlobal(destino), Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(borde, &suelta);
+            QApplication::processEvents();
+        };
+        arrastra(listaPrimero ? 150 : -150);
+        EXPECT_GE(f->ZonaLista->width(), listaAntes + 140) << f->ZonaLista->width();
+        arrastra(listaPrimero ? -300 : 300);
+        EXPECT_LE(f->ZonaLista->width(), listaAntes - 140) << f->ZonaLista->width();
+    }
+    // Below the list again: the panel has its rows' whole height back.
+    f->Boton(QStringLiteral("Abajo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_GE(w->Tareas().FrmCargaTareas->height(), f->minimumSizeHint().height());
 }
 
 // Ticking "Carga Rapida>" shows the quick-entry lists inside the panel: the main window, sized to

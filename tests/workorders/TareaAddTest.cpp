@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "workorders/BarraAcciones.h"
 #include "workorders/frmTareaAdd.h"
+#include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
@@ -298,6 +299,98 @@ TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
     EXPECT_EQ(titulos.size(), 2);
     EXPECT_TRUE(dlg->questions().isEmpty());
     inhouse::ConsultaCodigos::setSelector(nullptr);
+}
+
+} // namespace tareaadd
+} // namespace ordenestest
+
+namespace ordenestest {
+namespace tareaadd {
+
+// The order's stored amounts follow its lines through the window's own commands: a line added
+// with "Grabar" leaves them the sum of the lines, "Borrar" of all its lines leaves it without a
+// service amount, each in the transaction that changed the lines.
+TEST_F(TareaAdd, LosImportesDeLaOrdenSiguenASusLineas) {
+    orden(OT);
+    tarea(OT, "   1", 60, QString(), 1);
+    tarea(OT, "   2", 60, QString(), 2);
+    sqlite("UPDATE V_MV_CPTETAREAS SET VALORHORA_S_IVA = 10000 * SECUENCIA WHERE IDCOMPROBANTE = ?", {OT});
+    // Amounts another program of the suite left behind the lines (the first line's only).
+    sqlite("UPDATE V_MV_CPTE SET ALICIVA = 21, IMPORTEINSUMOS = 0, IMPORTEOTROSCONCEPTOS = 0, IMPORTESERVICIOS = 10000, "
+           "IMPORTE_S_IVA = 10000, NETOGRAVADO = 10000, IMPORTEIVA = 2100, IMPORTE = 12100 WHERE IDCOMPROBANTE = ?",
+           {OT});
+    const auto importes = [&] {
+        return valor("SELECT IMPORTESERVICIOS || '|' || IMPORTE_S_IVA || '|' || NETOGRAVADO || '|' || IMPORTEIVA || '|' || "
+                     "IMPORTE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?",
+                     {OT})
+            .toString();
+    };
+    {
+        frmTareaAdd f;
+        abre(f);
+        f.PonTexto("IDTecnico", "1");
+        f.PonTexto("IdTarea", "3");
+        f.TxtFields_KeyDown(f.Indice("IdTarea"), 13, 0);
+        f.TbarAcciones_AccionBarra("GRABAR");
+        ASSERT_TRUE(dlg->questions().isEmpty()) << dlg->questions()[0].prompt.toStdString();
+    }
+    EXPECT_EQ(lineas(), 3);
+    EXPECT_EQ(importes(), "30000|30000|30000|6300|36300");
+
+    const auto antes = foto();
+    frmTareaAdd f;
+    abre(f);
+    dlg->queueAnswer(base::vb::Yes);
+    dlg->queueAnswer(base::vb::Yes);
+    f.TbarAcciones_AccionBarra("BORRAR");
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_EQ(importes(), "0|0|0|0|0");
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.tablas(), (QStringList{"V_MV_CPTE", "V_MV_CPTETAREAS"})) << d.texto().toStdString();
+    EXPECT_EQ(d.borradas("V_MV_CPTETAREAS"), 3) << d.texto().toStdString();
+    EXPECT_EQ(d.cambiadas("V_MV_CPTE"), 1) << d.texto().toStdString();
+}
+
+// "1" typed in Código and left with Enter or Tab is code 1, whatever descriptions hold a "1"
+// (code 3's "R410A" comes first by description). The search the first key opened is shown over
+// the field, inside the window.
+TEST_F(TareaAdd, ElCodigoTipeadoEsElQueSeToma) {
+    orden(OT);
+    for (const Qt::Key salida : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(salida == Qt::Key_Tab ? "Tab" : "Enter");
+        frmTareaAdd f;
+        abre(f);
+        f.PonTexto("IDTecnico", "1");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QWidget* codigo = f.Campo("IdTarea");
+        codigo->setFocus();
+        QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QApplication::sendEvent(codigo, &pulsa);
+        QApplication::sendEvent(codigo, &suelta);
+
+        QWidget* busqueda = f.BusquedaCodigo1;
+        ASSERT_TRUE(busqueda->isVisible());
+        // On screen: inside the window, over the field it searches for.
+        const QRect enVentana(busqueda->mapTo(&f, QPoint(0, 0)), busqueda->size());
+        const QRect campo(codigo->mapTo(&f, QPoint(0, 0)), codigo->size());
+        EXPECT_TRUE(f.rect().contains(enVentana)) << enVentana.x() << ',' << enVentana.y() << ' ' << enVentana.width()
+                                                  << 'x' << enVentana.height();
+        EXPECT_TRUE(enVentana.intersects(campo));
+        EXPECT_TRUE(busqueda->visibleRegion().boundingRect().size() == busqueda->size());
+        Captura(&f, "insertar_tareas_busqueda");
+
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        ASSERT_TRUE(busqueda->isAncestorOf(foco));
+        QKeyEvent sale(QEvent::KeyPress, salida, Qt::NoModifier);
+        QApplication::sendEvent(foco, &sale);
+        EXPECT_FALSE(busqueda->isVisible());
+        EXPECT_EQ(f.Texto("IdTarea").trimmed(), "1");
+        EXPECT_EQ(f.Texto("Descripcion"), "MANTENIMIENTO PREVENTIVO DE AIRE ACONDICIONADO SPLIT");
+        EXPECT_TRUE(dlg->questions().isEmpty());
+    }
 }
 
 } // namespace tareaadd

@@ -180,8 +180,16 @@ void BusquedaCodigo::lee() {
         params << ado::EscapaComodines(t) + QLatin1Char('%')
                << QLatin1Char('%') + ado::EscapaComodines(t) + QLatin1Char('%');
     }
-    // the code after the description keeps rows of equal descriptions in one order from read to read
-    sql += QStringLiteral("ORDER BY %1, %2").arg(c.descripcion, c.clave);
+    // The code typed whole comes first, so that it is the code taken: "1" is code 1, not the first
+    // description holding a "1". The code after the description keeps rows of equal descriptions
+    // in one order from read to read.
+    if (!t.isEmpty()) {
+        sql += QStringLiteral("ORDER BY CASE WHEN LTRIM(RTRIM(%1)) LIKE ? ESCAPE '\\' THEN 0 ELSE 1 END, ").arg(c.clave);
+        params << ado::EscapaComodines(t);
+    } else {
+        sql += QStringLiteral("ORDER BY ");
+    }
+    sql += QStringLiteral("%1, %2").arg(c.descripcion, c.clave);
     try {
         std::shared_ptr<ado::Recordset> filas;
         if (cn) {
@@ -231,7 +239,10 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
         auto* k = static_cast<QKeyEvent*>(event);
         switch (k->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: {
+        case Qt::Key_Enter:
+        // Tab leaves the field as Enter does: with the code the list shows first.
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
             const QModelIndex i = m_LstCodigos->currentIndex();
             EligeFila(i.isValid() ? i.row() : 0);
             return true;
