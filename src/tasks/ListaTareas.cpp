@@ -1052,8 +1052,8 @@ enum class Desenlace {
 };
 
 // The reason of a failure just undone: the lock of another workstation (held past the time-out,
-// or the operator's "Cancelar" on the busy message) in the operator's words; else the database's
-// own text, or `alternativo`.
+// or the operator's "Cancelar" on the busy message) in the operator's words; else `alternativo`,
+// or the database's own text when it is empty.
 QString motivoFallo(const QString& alternativo, bool* ocupada) {
     bool bloqueo = ado::busyWatcher().givenUp();
     const auto errores = db().ErroresConexion();
@@ -1061,7 +1061,7 @@ QString motivoFallo(const QString& alternativo, bool* ocupada) {
         if (e.NativeError == ado::kLockTimeoutNative) bloqueo = true;
     if (ocupada) *ocupada = bloqueo;
     if (bloqueo) return QStringLiteral("la base de datos está ocupada por otro puesto.");
-    return errores.isEmpty() ? alternativo : errores.first().Description;
+    return !alternativo.trimmed().isEmpty() || errores.isEmpty() ? alternativo : errores.first().Description;
 }
 
 // Finishes one line as one transaction: its real end, its worked-hours row and its movement to the

@@ -479,12 +479,15 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
                               ::umask(002); // the office's members make files the group may write
                               base::setDataDirForTests(datos);
                               return base::dataDir() == datos &&
-                                             base::GrabaArchivo(datos + QStringLiteral("/KV000lm.INI"), "[ana]\r\n")
+                                             base::GrabaArchivo(datos + QStringLiteral("/KV000lm.INI"), "[ana]\r\n") &&
+                                             base::writePrivateFile(datos + QStringLiteral("/BASES.TXT"), "ana\r\n")
                                          ? 0
                                          : 5;
                           }),
               0);
     EXPECT_EQ(deQuien(datos), QStringLiteral("%1:%2 2770").arg(ana).arg(oficina));
+    // Her registered connections stay hers alone, in the group's folder too.
+    EXPECT_EQ(deQuien(datos + QStringLiteral("/BASES.TXT")), QStringLiteral("%1:%2 0600").arg(ana).arg(oficina));
     EXPECT_EQ(comoUsuario(cuentas.nombre("beto"),
                           [&] {
                               base::setDataDirForTests(datos);
