@@ -97,8 +97,7 @@ QString RevisaDatosCuenta(const DatosCuenta& d, bool esCliente, QString* campo) 
                                                               "el dígito verificador")
                                                    .arg(doc));
     } else if (ModGlobal::EsTipoDocumentoDni(tipo) && !dniValido(doc)) {
-        return rechaza("NUMERO_DOCUMENTO",
-                       QStringLiteral("El DNI %1 no es válido: debe tener 7 u 8 números").arg(doc));
+        return rechaza("NUMERO_DOCUMENTO", QStringLiteral("El DNI %1 no es válido: debe tener 7 u 8 números").arg(doc));
     }
     return QString();
 }

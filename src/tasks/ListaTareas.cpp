@@ -1220,9 +1220,11 @@ QString TextoFinalizadas(const FinalizacionMarcadas& r) {
     if (!r.sinIntentar.isEmpty()) t += QStringLiteral("; sin intentar: %1").arg(r.sinIntentar.size());
     t += QLatin1Char('.');
     const QString salto = QStringLiteral("\r\n");
-    if (!r.finalizadas.isEmpty()) t += salto + QStringLiteral("Finalizadas: ") + r.finalizadas.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!r.finalizadas.isEmpty())
+        t += salto + QStringLiteral("Finalizadas: ") + r.finalizadas.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!r.yaFinalizadas.isEmpty())
-        t += salto + QStringLiteral("Ya estaban finalizadas: ") + r.yaFinalizadas.join(QStringLiteral(", ")) + QLatin1Char('.');
+        t += salto + QStringLiteral("Ya estaban finalizadas: ") + r.yaFinalizadas.join(QStringLiteral(", ")) +
+             QLatin1Char('.');
     if (!r.omitidas.isEmpty()) {
         t += salto + QStringLiteral("Omitidas, no se guardó nada de ellas:");
         for (const QString& o : r.omitidas) t += salto + QStringLiteral("- ") + o;

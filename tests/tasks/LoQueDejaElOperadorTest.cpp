@@ -146,7 +146,8 @@ TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) 
     const auto antes = foto();
     const tasks::FinalizacionMarcadas r = tasks::FinalizarMarcadas(&m);
     EXPECT_EQ(r.marcadas, 1);
-    EXPECT_EQ(tasks::TextoFinalizadas(r), "Tareas finalizadas: 1 de 1.\r\nFinalizadas: O.T. 0001-00000001-X tarea 1 (ID 2).");
+    EXPECT_EQ(tasks::TextoFinalizadas(r),
+              "Tareas finalizadas: 1 de 1.\r\nFinalizadas: O.T. 0001-00000001-X tarea 1 (ID 2).");
     const auto d = antes.cambiosHasta(foto());
     EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();

@@ -388,7 +388,8 @@ TEST_F(FinalizarBajoBloqueo, CadaMarcadaSeFinalizaSolaYElBloqueoCortaLaAccion) {
                {kOrden, sec, sec == 4 ? QStringLiteral("   2") : QStringLiteral("   1")});
     sqlite("UPDATE V_TA_TAREAS SET pidefhentrega = 1 WHERE IDTAREA = '   2'");
     auto id = [&](int sec) {
-        return valor(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ? AND SECUENCIA = ?"), {kOrden, sec})
+        return valor(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ? AND SECUENCIA = ?"),
+                     {kOrden, sec})
             .toString();
     };
     auto nombre = [&](int sec) {
@@ -415,9 +416,9 @@ TEST_F(FinalizarBajoBloqueo, CadaMarcadaSeFinalizaSolaYElBloqueoCortaLaAccion) {
         EXPECT_TRUE(r.omitidas[0].startsWith(nombre(4) + ": Debe completar la fecha de entrega de la tarea"))
             << r.omitidas[0].toStdString();
         EXPECT_TRUE(r.sinIntentar.isEmpty());
-        EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith("Tareas finalizadas: 3 de 4; omitidas: 1.\r\nFinalizadas: " +
-                                                          nombre(3) + ", " + nombre(5) + ", " + nombre(6) +
-                                                          ".\r\nOmitidas, no se guardó nada de ellas:\r\n- " + nombre(4)))
+        EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith(
+            "Tareas finalizadas: 3 de 4; omitidas: 1.\r\nFinalizadas: " + nombre(3) + ", " + nombre(5) + ", " + nombre(6) +
+            ".\r\nOmitidas, no se guardó nada de ellas:\r\n- " + nombre(4)))
             << tasks::TextoFinalizadas(r).toStdString();
         EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 3) << d.texto().toStdString();
         EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 3) << d.texto().toStdString();
@@ -440,7 +441,8 @@ TEST_F(FinalizarBajoBloqueo, CadaMarcadaSeFinalizaSolaYElBloqueoCortaLaAccion) {
     const auto antes = foto();
     tasks::FinalizacionMarcadas r;
     {
-        testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] { ASSERT_TRUE(tomaBloqueo()); }, 2);
+        testsupport::OtroPuesto otro(
+            QStringLiteral("BEGIN"), [&] { ASSERT_TRUE(tomaBloqueo()); }, 2);
         r = tasks::FinalizarMarcadas(&m);
         EXPECT_TRUE(otro.actuo());
     }
@@ -452,11 +454,11 @@ TEST_F(FinalizarBajoBloqueo, CadaMarcadaSeFinalizaSolaYElBloqueoCortaLaAccion) {
     ASSERT_EQ(r.sinIntentar.size(), 2);
     EXPECT_TRUE(r.sinIntentar[0].endsWith("(ID " + orden[1] + ")"));
     EXPECT_TRUE(r.sinIntentar[1].endsWith("(ID " + orden[2] + ")"));
-    EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith("Tareas finalizadas: 1 de 3; sin intentar: 2.\r\nFinalizadas: " +
-                                                      r.finalizadas[0] +
-                                                      ".\r\nSin intentar, porque la base de datos está ocupada por "
-                                                      "otro puesto: " +
-                                                      r.sinIntentar.join(", ") + "."))
+    EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith(
+        "Tareas finalizadas: 1 de 3; sin intentar: 2.\r\nFinalizadas: " + r.finalizadas[0] +
+        ".\r\nSin intentar, porque la base de datos está ocupada por "
+        "otro puesto: " +
+        r.sinIntentar.join(", ") + "."))
         << tasks::TextoFinalizadas(r).toStdString();
     EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1) << d.texto().toStdString();
