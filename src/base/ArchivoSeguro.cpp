@@ -117,6 +117,28 @@ bool esMiembro(uid_t uid, gid_t gid) {
     return false;
 }
 
+// Whether a user other than this one can add, remove or replace names in the folder: its owner
+// (root aside, who can anyway), anyone through the others' write right, the members of its group
+// through the group's. A group of this user alone (the private group named after him, with no other
+// member listed) lets nobody else in.
+bool otrosEscribenEn(const QString& carpeta) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(carpeta).constData(), &st) != 0) return true;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
+    if (st.st_mode & S_IWOTH) return true;
+    if (!(st.st_mode & S_IWGRP)) return false;
+    passwd pw{}, *yo = nullptr;
+    char bufU[4096];
+    if (::getpwuid_r(::geteuid(), &pw, bufU, sizeof bufU, &yo) != 0 || !yo || yo->pw_gid != st.st_gid) return true;
+    group gr{}, *g = nullptr;
+    char bufG[16384];
+    if (::getgrgid_r(st.st_gid, &gr, bufG, sizeof bufG, &g) != 0 || !g) return true;
+    if (qstrcmp(g->gr_name, yo->pw_name) != 0) return true;
+    for (char** m = g->gr_mem; m && *m; ++m)
+        if (qstrcmp(*m, yo->pw_name) != 0) return true;
+    return false;
+}
+
 // The rights of one class of users (6 owner, 3 group, 0 the others) in a mode: read 4, write 2,
 // execute 1.
 unsigned clase(mode_t modo, int desplazamiento) { return (unsigned(modo) >> desplazamiento) & 7u; }
@@ -234,10 +256,15 @@ bool ArchivoSeguro::abre() {
         // A file that holds a secret is never written through a link planted in its place; any
         // other file is written where the links lead, every one of them followed to the real file
         // (a link that led to another link would otherwise be replaced by the new file), and the
-        // links stay as they were.
+        // links stay as they were. Only links in folders no other user can write are followed: in
+        // a shared folder a colleague could have planted one under the name of this user's file,
+        // and the save would overwrite whatever it leads to.
         if (m_acceso == Acceso::Privado) return falla(QStringLiteral("el nombre es un enlace"));
         for (int saltos = 0; info.isSymLink(); ++saltos) {
             if (saltos == 40) return falla(ELOOP);
+            if (otrosEscribenEn(info.absolutePath()))
+                return falla(QStringLiteral("el nombre es un enlace en una carpeta en la que otros usuarios pueden "
+                                            "escribir, y no se escribe a través de él"));
             info = QFileInfo(info.symLinkTarget());
         }
     }
@@ -315,7 +342,9 @@ bool ArchivoSeguro::confirma() {
     }
     mode_t derechos = derechosNuevos();
     struct stat viejo {};
-    const bool hayViejo = ::stat(QFile::encodeName(m_destino).constData(), &viejo) == 0;
+    // The file the rename replaces is the name itself: a link put there since the start is replaced,
+    // never read for rights to give the new file.
+    const bool hayViejo = ::lstat(QFile::encodeName(m_destino).constData(), &viejo) == 0 && S_ISREG(viejo.st_mode);
     int err = 0;
     QString motivo;
     if (::fsync(fd) != 0) err = errno;

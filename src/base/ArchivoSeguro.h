@@ -16,7 +16,9 @@
 // use it still can: its owner through the group's or the others' rights, its group's members
 // (where the group changes) through the others' rights. Where somebody would lose the use of it,
 // the file is not replaced and error() says who and what. A name that is a link (or a chain of
-// them) is written where the links lead, and the links stay. A file with other names (hard links)
+// them) is written where the links lead, and the links stay, as long as no other user can write
+// the folder of any of those links; in a folder others can write (a group's shared folder) the
+// write is refused, since a colleague may have planted the link. A file with other names (hard links)
 // is replaced under this name only: the other names keep the old content.
 //
 // A temporary file left by a kill is removed the next time the same file is written, and at start

@@ -39,22 +39,23 @@ namespace {
 
 // The data folder holds the registered connections, the error log and the company database of the
 // embedded engine: only its owner may enter it. A folder of this user (reached through a link
-// too, since the user chose it) loses the rights it gave others; a folder of someone else, a
-// shared one with the sticky bit (a temporary folder named as data folder), a group's shared folder
-// (one that hands its group to new files: the office set it up so that its members share the
-// data), the home folder and the root are left as they are (files with secrets are still written
-// owner-only).
+// too, since the user chose it) loses the rights it gave others. A group's shared folder (one that
+// hands its group to new files: the office set it up so that its members share the data) keeps
+// its group's rights and loses the others' (2775 becomes 2770): the company file and the key files
+// are the office's, not every local user's. A folder of someone else, a shared one with the sticky
+// bit (a temporary folder named as data folder), the home folder and the root are left as they are
+// (files with secrets are still written owner-only).
 void cierraCarpetaDatos(const QString& dir) {
     const QByteArray p = QFile::encodeName(dir);
     if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return;
     struct stat st {};
     if (::stat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
-    if ((st.st_mode & (S_ISVTX | S_ISGID)) != 0) return;
+    if ((st.st_mode & S_ISVTX) != 0) return;
     const QString canonica = QFileInfo(dir).canonicalFilePath();
     if (canonica == QLatin1String("/") || canonica == QFileInfo(QDir::homePath()).canonicalFilePath()) return;
-    if ((st.st_mode & 077) != 0) ::chmod(p.constData(), st.st_mode & 0700);
+    const mode_t cerrados = (st.st_mode & S_ISGID) != 0 ? mode_t(007) : mode_t(077);
+    if ((st.st_mode & cerrados) != 0) ::chmod(p.constData(), st.st_mode & 07777 & ~cerrados);
 }
-
 } // namespace
 
 QString dataDir() {

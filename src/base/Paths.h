@@ -3,7 +3,8 @@
 //  - programDir(): the folder of the executable; shipped defaults are read from it (and from its
 //    "share" sibling when installed);
 //  - dataDir(): the writable data folder: $AGENDA_DATA_DIR, else the XDG data folder of the program;
-//    created owner-only, and closed to others when this user owns it;
+//    created owner-only, and closed to others when this user owns it (a group's shared folder, with
+//    the set-group-id bit, keeps its group's rights);
 //  - tempDir(): a private per-user folder (owner-only rights) inside the system temporary folder;
 //    when that name is taken by another user or is a link, a "tmp" folder inside the data folder.
 // File names are matched without regard to case.

@@ -57,16 +57,23 @@ QStringList codigosBajoTitulo(const std::shared_ptr<ado::Connection>& cn, const 
     return codigos;
 }
 
-// A document number that is no number (letters, or nothing but separators): never looked up,
-// never stored. Empty when it is digits, with the separators of a written CUIT, or blank.
-QString documentoSinNumeros(const QString& doc) {
-    bool hayDigito = false, otro = false;
+// A document with neither a letter nor a digit (nothing but separators) names nobody: never
+// looked up, never stored. Empty when it has one, or is blank (a customer may have no document).
+QString documentoSinContenido(const QString& doc) {
+    if (doc.trimmed().isEmpty()) return QString();
+    for (const QChar c : doc)
+        if (c.isLetterOrNumber()) return QString();
+    return QStringLiteral("El número de documento \"%1\" no tiene letras ni números").arg(doc.trimmed());
+}
+
+// A DNI: 7 or 8 digits, the dots (or dashes, slashes, blanks) of its written form aside.
+bool dniValido(const QString& doc) {
+    int digitos = 0;
     for (const QChar c : doc) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) hayDigito = true;
-        else if (!QStringLiteral("-./ ").contains(c)) otro = true;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digitos;
+        else if (!QStringLiteral("-./ ").contains(c)) return false;
     }
-    if (doc.trimmed().isEmpty() || (hayDigito && !otro)) return QString();
-    return QStringLiteral("El CUIT / DNI debe tener sólo números: \"%1\" no es un número de documento").arg(doc.trimmed());
+    return digitos == 7 || digitos == 8;
 }
 } // namespace
 
@@ -80,11 +87,18 @@ QString RevisaDatosCuenta(const DatosCuenta& d, bool esCliente, QString* campo) 
                                              : QStringLiteral("Debe ingresar el nombre del proveedor"));
     const QString doc = d.NUMERO_DOCUMENTO.trimmed();
     if (doc.isEmpty()) return QString();
-    if (const QString m = documentoSinNumeros(doc); !m.isEmpty()) return rechaza("NUMERO_DOCUMENTO", m);
-    if (!ModGlobal::ValidaCuit(doc, oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1"))))
-        return rechaza("NUMERO_DOCUMENTO", QStringLiteral("El CUIT / CUIL %1 no es válido: revise sus once números y el "
-                                                          "dígito verificador")
-                                               .arg(doc));
+    if (const QString m = documentoSinContenido(doc); !m.isEmpty()) return rechaza("NUMERO_DOCUMENTO", m);
+    // The number is checked by its type: a CUIT or CUIL is eleven digits with its check digit, a DNI
+    // seven or eight digits; any other type (a passport, a foreign document) is stored as typed.
+    const QString tipo = oBlanco(d.DOCUMENTOTIPO, QStringLiteral("   1"));
+    if (ModGlobal::EsTipoDocumentoCuit(tipo)) {
+        if (!ModGlobal::DigitoVerificadorCuitValido(doc))
+            return rechaza("NUMERO_DOCUMENTO", QStringLiteral("El CUIT / CUIL %1 no es válido: revise sus once números y "
+                                                              "el dígito verificador")
+                                                   .arg(doc));
+    } else if (ModGlobal::EsTipoDocumentoDni(tipo) && !dniValido(doc)) {
+        return rechaza("NUMERO_DOCUMENTO", QStringLiteral("El DNI %1 no es válido: debe tener 7 u 8 números").arg(doc));
+    }
     return QString();
 }
 
@@ -164,7 +178,7 @@ QString UltimoClienteProveedor(const QString& TituloCuenta, bool EsProveedor) {
 Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, const DatosCuenta& d) {
     Alta alta;
     const bool cliente = p.esCliente;
-    // A document that is no number is neither looked up nor stored; the rest of the typed data is
+    // A document with nothing in it is neither looked up nor stored; the rest of the typed data is
     // checked once no account of the kind has the document (one that has it is handed back).
     auto invalida = [&](const QString& mensaje, const QString& campo) {
         alta.resultado = ResultadoAlta::Invalida;
@@ -174,7 +188,7 @@ Alta AgregaCuenta(data::DB_Dll& db, const ParametrosAlta& p, bool esGenerica, co
     };
     QString campoMal, mal;
     if (!esGenerica) {
-        if (const QString m = documentoSinNumeros(d.NUMERO_DOCUMENTO); !m.isEmpty())
+        if (const QString m = documentoSinContenido(d.NUMERO_DOCUMENTO); !m.isEmpty())
             return invalida(m, QStringLiteral("NUMERO_DOCUMENTO"));
         mal = RevisaDatosCuenta(d, cliente, &campoMal);
     }

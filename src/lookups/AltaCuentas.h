@@ -55,10 +55,11 @@ struct Alta {
     QString campo; // Invalida: the data field to correct
 };
 
-// Why the typed data cannot become an account (empty when they can): an account needs a name,
-// and a document number is digits (the separators of a written CUIT aside), one of a CUIT or CUIL
-// type with its check digit right. A blank number is no number (a customer may have none). `campo`
-// receives the data field to correct.
+// Why the typed data cannot become an account (empty when they can): an account needs a name, and
+// a document is checked by its type: a CUIT or CUIL is eleven digits with the check digit right, a
+// DNI seven or eight digits (separators aside), any other type (a passport, a foreign document) is
+// taken as typed as long as it holds a letter or a digit. A blank number is no number (a customer
+// may have none). `campo` receives the data field to correct.
 QString RevisaDatosCuenta(const DatosCuenta& d, bool esCliente, QString* campo = nullptr);
 
 // The store. esGenerica: the generic account of the kind ("Consumidor Final" / "Proveedores

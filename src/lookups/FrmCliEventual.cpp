@@ -564,7 +564,13 @@ void FrmCliEventual::BusquedaCodigo1_LostFocus() { BusquedaCodigo1->hide(); }
 // Buttons
 
 bool FrmCliEventual::camposCodificadosValidos() {
+    // The check of the VAT condition proposes a document type when the condition is typed; here it
+    // only confirms that the codes exist, so the type the operator chose afterwards (a passport)
+    // stays as chosen.
+    const QString tipoElegido = texto(QStringLiteral("DOCUMENTOTIPO"));
     for (const char* df : {"PROVINCIA", "IVA", "DOCUMENTOTIPO"}) {
+        if (qstrcmp(df, "DOCUMENTOTIPO") == 0 && texto(QStringLiteral("DOCUMENTOTIPO")) != tipoElegido)
+            pone(QStringLiteral("DOCUMENTOTIPO"), tipoElegido);
         CampoValida(Campo(QString::fromLatin1(df)));
         if (m_errorCampo) {
             Campo(QString::fromLatin1(df))->setFocus();

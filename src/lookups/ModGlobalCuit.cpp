@@ -25,13 +25,25 @@ QString sinSeparadores(const QString& cuit) {
 }
 } // namespace
 
+namespace {
+QString descripcionTipo(const QString& TipoDocumento) {
+    return base::UCase(inhouse::gUtil()
+                           .ValorCampo(data::gBaseDatos().DatosTabla(QStringLiteral("TA_TIPODOCUMENTO"), TipoDocumento,
+                                                                     QStringLiteral("Descripcion"), QStringLiteral("Codigo"),
+                                                                     8, QString(), true))
+                           .trimmed());
+}
+} // namespace
+
 bool EsTipoDocumentoCuit(const QString& TipoDocumento) {
-    const QString d = base::UCase(inhouse::gUtil()
-                                      .ValorCampo(data::gBaseDatos().DatosTabla(
-                                          QStringLiteral("TA_TIPODOCUMENTO"), TipoDocumento, QStringLiteral("Descripcion"),
-                                          QStringLiteral("Codigo"), 8, QString(), true))
-                                      .trimmed());
+    const QString d = descripcionTipo(TipoDocumento);
     return esFormaCuit(d) || esFormaCuil(d);
+}
+
+bool EsTipoDocumentoDni(const QString& TipoDocumento) {
+    const QString d = descripcionTipo(TipoDocumento);
+    return d == QLatin1String("D.N.I.") || d == QLatin1String("D.N.I") || d == QLatin1String("DNI") ||
+           d == QLatin1String("DNI.");
 }
 
 bool DigitoVerificadorCuitValido(const QString& Cuit) { return base::CuitValido(sinSeparadores(Cuit)); }

@@ -12,6 +12,10 @@ namespace ModGlobal {
 // ignored. A code that is not in the table is not one.
 bool EsTipoDocumentoCuit(const QString& TipoDocumento);
 
+// True for a document type whose description is a DNI form ("D.N.I.", "D.N.I", "DNI", "DNI."),
+// compared the same way.
+bool EsTipoDocumentoDni(const QString& TipoDocumento);
+
 // True when the number is acceptable for the document type: numbers of types other than CUIT and
 // CUIL are not checked. A CUIT or CUIL must be exactly eleven digits once the separators ("-",
 // "/", ".", blanks) are removed, and its weighted sum (5 4 3 2 7 6 5 4 3 2 1) must be a multiple of

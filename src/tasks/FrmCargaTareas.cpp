@@ -926,14 +926,12 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
             base::vb::OKOnly);
         return;
     }
-    int marcadas = 0;
-    QString falla;
-    const int finalizadas = FinalizarMarcadas(lista, &marcadas, &falla);
+    const FinalizacionMarcadas r = FinalizarMarcadas(lista);
     // The line the panel holds shows the state it was left in, as the list does.
-    if (finalizadas > 0) RefrescaEstadoCargado(m_modelo);
+    if (!r.finalizadas.isEmpty()) RefrescaEstadoCargado(m_modelo);
     if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
-    base::MsgBox(TextoFinalizadas(finalizadas, marcadas, falla),
-                 falla.isEmpty() ? base::vb::Information : base::vb::Exclamation, QStringLiteral("Aviso al Usuario"));
+    base::MsgBox(TextoFinalizadas(r), r.completa() ? base::vb::Information : base::vb::Exclamation,
+                 QStringLiteral("Aviso al Usuario"));
 }
 
 void FrmCargaTareas::CmdPantComp_Click() {

@@ -1042,59 +1042,90 @@ struct LineaAFinalizar {
     float secuencia = 0;
 };
 
-// Finishes the lines as one transaction: for each, its real end, its worked-hours row and its
-// movement to the finished state, all dated with the one finishing date-time (the date the operator
-// confirmed, "" now), or nothing at all. Answers how many lines it finished (lines another
-// workstation finished before are passed over); on a refusal or a failure nothing is stored, 0 is
-// answered and `falla` says why. `avisos` takes the notes of lines found finished already.
-int finalizaLineas(const QList<LineaAFinalizar>& lineas, const QString& fecha, QString& falla, QStringList& avisos) {
-    falla.clear();
+// How one line's finishing ended.
+enum class Desenlace {
+    Finalizada, // its end, worked hours and movement stored
+    YaFinalizada, // found finished before (by another workstation): nothing stored
+    Rechazada, // the finishing refused it (data its task demands, an order gone): nothing stored
+    Ocupada, // another workstation held the tables past the time-out: nothing stored
+    Fallo, // the database refused a write: nothing stored
+};
+
+// The reason of a failure just undone: the lock of another workstation (held past the time-out,
+// or the operator's "Cancelar" on the busy message) in the operator's words; else `alternativo`,
+// or the database's own text when it is empty.
+QString motivoFallo(const QString& alternativo, bool* ocupada) {
+    bool bloqueo = ado::busyWatcher().givenUp();
+    const auto errores = db().ErroresConexion();
+    for (const auto& e : errores)
+        if (e.NativeError == ado::kLockTimeoutNative) bloqueo = true;
+    if (ocupada) *ocupada = bloqueo;
+    if (bloqueo) return QStringLiteral("la base de datos está ocupada por otro puesto.");
+    return !alternativo.trimmed().isEmpty() || errores.isEmpty() ? alternativo : errores.first().Description;
+}
+
+// Finishes one line as one transaction: its real end, its worked-hours row and its movement to the
+// finished state, all dated with the one finishing date-time (the date the operator confirmed, ""
+// now), or nothing at all. `motivo` says why when nothing was stored; `avisos` takes the note of a
+// line found finished already.
+Desenlace finalizaLinea(const LineaAFinalizar& l, const QString& fecha, QString& motivo, QStringList& avisos) {
+    motivo.clear();
     avisos.clear();
     const QString estadoFinal = ModGlobal::EstadoFinalizado();
-    int hechas = 0;
-    const auto textoError = [](const QString& alternativo) {
-        const auto errores = db().ErroresConexion();
-        if (!errores.isEmpty() && errores.first().NativeError == ado::kLockTimeoutNative)
-            return QStringLiteral("la base de datos está ocupada por otro puesto.");
-        return errores.isEmpty() ? alternativo : errores.first().Description;
-    };
     try {
         ado::Transaction tx(db().Conexion());
-        for (const LineaAFinalizar& l : lineas) {
-            QString tc = l.tc, ot = l.orden, comp = QStringLiteral("0"), mensaje, tarea = l.tarea, id = l.id, fin = fecha;
-            int finalizadas = 0;
-            bool fallo = false;
-            QStringList notas;
-            if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas, QString(), &fallo,
-                                              &notas)) {
-                // The finishing's own transaction was this one: it is undone by now.
-                falla = mensaje.trimmed().isEmpty() ? QStringLiteral("la tarea no se pudo finalizar.") : mensaje.trimmed();
-                return 0;
+        QString tc = l.tc, ot = l.orden, comp = QStringLiteral("0"), mensaje, tarea = l.tarea, id = l.id, fin = fecha;
+        int finalizadas = 0;
+        bool fallo = false;
+        if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, false, &finalizadas, QString(), &fallo,
+                                          &avisos)) {
+            // The finishing's own transaction was this one: it is undone by now.
+            if (fallo) {
+                bool ocupada = false;
+                motivo = motivoFallo(mensaje.trimmed().isEmpty() ? QStringLiteral("la tarea no se pudo finalizar.")
+                                                                 : mensaje.trimmed(),
+                                     &ocupada);
+                return ocupada ? Desenlace::Ocupada : Desenlace::Fallo;
             }
-            avisos << notas;
-            // A line finished before (by another workstation, or one of the finished list) keeps
-            // its own history: no movement.
-            if (finalizadas == 0) continue;
-            if (!estadoFinal.trimmed().isEmpty()) {
-                double nro = 0;
-                QString obs, momento = fin;
-                ABM_Varios::FallaMovimiento fm;
-                if (!ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, estadoFinal, QString(), obs, QStringLiteral("OT"),
-                                                        l.secuencia > 0 ? l.secuencia : 1, momento, nullptr, &fm)) {
-                    falla = fm.ocupada ? QStringLiteral("la base de datos está ocupada por otro puesto.")
-                            : fm.texto.trimmed().isEmpty() ? QStringLiteral("el estado finalizado no se registró.")
-                                                           : fm.texto.trimmed();
-                    return 0;
+            motivo = mensaje.trimmed().isEmpty() ? QStringLiteral("la tarea no se pudo finalizar.") : mensaje.trimmed();
+            return Desenlace::Rechazada;
+        }
+        // A line finished before (by another workstation, or one of the finished list) keeps its
+        // own history: no movement.
+        if (finalizadas == 0) {
+            tx.commit();
+            return Desenlace::YaFinalizada;
+        }
+        if (!estadoFinal.trimmed().isEmpty()) {
+            double nro = 0;
+            QString obs, momento = fin;
+            ABM_Varios::FallaMovimiento fm;
+            if (!ABM_Varios::GrabarMovimientoEstado(nro, ot, tarea, estadoFinal, QString(), obs, QStringLiteral("OT"),
+                                                    l.secuencia > 0 ? l.secuencia : 1, momento, nullptr, &fm)) {
+                if (fm.ocupada) {
+                    motivo = QStringLiteral("la base de datos está ocupada por otro puesto.");
+                    return Desenlace::Ocupada;
                 }
+                motivo = fm.texto.trimmed().isEmpty() ? QStringLiteral("el estado finalizado no se registró.")
+                                                      : fm.texto.trimmed();
+                return Desenlace::Fallo;
             }
-            hechas += finalizadas;
         }
         tx.commit();
     } catch (const base::VbError& e) {
-        falla = textoError(e.Description());
-        return 0;
+        bool ocupada = false;
+        motivo = motivoFallo(e.Description(), &ocupada);
+        return ocupada ? Desenlace::Ocupada : Desenlace::Fallo;
     }
-    return hechas;
+    return Desenlace::Finalizada;
+}
+
+// The line as the operator finds it in the list: its order, its task and its row ID.
+QString nombreLinea(const LineaAFinalizar& l) {
+    const QString o = l.orden;
+    const QString orden =
+        o.size() == 13 ? QStringLiteral("%1-%2-%3").arg(o.left(4), o.mid(4, 8), o.mid(12, 1)) : o.trimmed();
+    return QStringLiteral("O.T. %1 tarea %2 (ID %3)").arg(orden, l.tarea.trimmed(), l.id.trimmed());
 }
 
 } // namespace
@@ -1113,30 +1144,30 @@ bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta) {
     }
     // Recorded for the row's own line, so that the line's state is this one.
     const float secuencia = ABM_Varios::SecuenciaDeLinea(fila.id);
-    QString falla;
+    QString motivo;
     QStringList avisos;
-    const int hechas = finalizaLineas({LineaAFinalizar{fila.TC().trimmed(), fila.Orden(), fila.tarea, fila.id, secuencia}},
-                                      respuesta, falla, avisos);
-    if (!falla.isEmpty()) {
-        base::MsgBox(TextoFinalizadas(0, 1, falla), base::vb::Exclamation, QStringLiteral("Atencion"));
+    const Desenlace d = finalizaLinea(LineaAFinalizar{fila.TC().trimmed(), fila.Orden(), fila.tarea, fila.id, secuencia},
+                                      respuesta, motivo, avisos);
+    if (d == Desenlace::YaFinalizada) {
+        if (!avisos.isEmpty()) base::MsgBox(avisos.join(QStringLiteral("\r\n")), base::vb::OKOnly);
         return false;
     }
-    if (hechas == 0) {
-        if (!avisos.isEmpty()) base::MsgBox(avisos.join(QStringLiteral("\r\n")), base::vb::OKOnly);
+    if (d != Desenlace::Finalizada) {
+        base::MsgBox(QStringLiteral("No se finalizó la tarea y no se guardó nada: ") + motivo, base::vb::Exclamation,
+                     QStringLiteral("Atencion"));
         return false;
     }
     return true;
 }
 
-int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas, QString* falla) {
-    if (marcadas) *marcadas = 0;
-    if (falla) falla->clear();
+FinalizacionMarcadas FinalizarMarcadas(const QAbstractItemModel* lista) {
+    FinalizacionMarcadas r;
     const int colId = IndColTareas(lista, QStringLiteral("ID"));
     QList<LineaAFinalizar> lineas;
     for (int i = 0; lista && colId >= 0 && i < lista->rowCount(); ++i) {
         const QModelIndex it = lista->index(i, 0);
         if (it.data(Qt::CheckStateRole).toInt() != Qt::Checked || TipoDeFila(it) == TipoFila::Diario) continue;
-        if (marcadas) ++*marcadas;
+        ++r.marcadas;
         const QString clave = it.data(kRolClave).toString();
         LineaAFinalizar l{clave.mid(0, 4).trimmed(), clave.mid(4, 13), QString(),
                           lista->index(i, colId).data().toString().trimmed()};
@@ -1145,36 +1176,66 @@ int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas, QString* f
         try {
             auto rs =
                 lee(QStringLiteral("SELECT IDTAREA, SECUENCIA FROM V_MV_CPTETAREAS WHERE ID = ?"), {l.id.toLongLong()});
-            if (!HayFila(rs)) continue;
+            if (!HayFila(rs)) {
+                r.omitidas << nombreLinea(l) + QStringLiteral(": la tarea ya no está cargada.");
+                continue;
+            }
             l.tarea = texto(*rs, "IDTAREA");
             l.secuencia = float(base::Val(texto(*rs, "SECUENCIA")));
-        } catch (const base::VbError&) {
+        } catch (const base::VbError& e) {
+            r.omitidas << nombreLinea(l) + QStringLiteral(": ") + motivoFallo(e.Description(), nullptr);
             continue;
         }
         lineas << l;
     }
-    if (lineas.isEmpty()) return 0;
-    QString porque;
-    QStringList avisos; // the count tells the lines finished before
-    const int hechas = finalizaLineas(lineas, QString(), porque, avisos);
-    if (falla) *falla = porque;
-    return hechas;
+    if (lineas.isEmpty()) return r;
+    // Each line is finished whole, in its own transaction: a line refused is passed over and the
+    // others are still finished. Another workstation's lock held past the time-out ends the action:
+    // the later lines would not wait again but fail at once with a reason that is not theirs. The
+    // action's lines share the one finishing time, taken once from the server.
+    const QString fin = base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora());
+    for (qsizetype k = 0; k < lineas.size(); ++k) {
+        const LineaAFinalizar& l = lineas[k];
+        QString motivo;
+        QStringList avisos; // the closing message names the lines finished before
+        switch (finalizaLinea(l, fin, motivo, avisos)) {
+        case Desenlace::Finalizada: r.finalizadas << nombreLinea(l); break;
+        case Desenlace::YaFinalizada: r.yaFinalizadas << nombreLinea(l); break;
+        case Desenlace::Rechazada:
+        case Desenlace::Fallo: r.omitidas << nombreLinea(l) + QStringLiteral(": ") + motivo.simplified(); break;
+        case Desenlace::Ocupada:
+            r.corte = motivo;
+            for (qsizetype j = k; j < lineas.size(); ++j) r.sinIntentar << nombreLinea(lineas[j]);
+            return r;
+        }
+    }
+    return r;
 }
 
-QString TextoFinalizadas(int finalizadas, int marcadas, const QString& falla) {
-    if (!falla.trimmed().isEmpty())
-        return (marcadas == 1 ? QStringLiteral("No se finalizó la tarea")
-                              : QStringLiteral("No se finalizó ninguna de las "
-                                               "%1 tareas marcadas")
-                                    .arg(marcadas)) +
-               QStringLiteral(" y no se guardó nada: ") + falla.trimmed();
-    if (marcadas == 0) return QStringLiteral("No hay tareas marcadas con un tilde: no se finalizó ninguna.");
-    if (finalizadas == marcadas)
-        return marcadas == 1 ? QStringLiteral("Se finalizó la tarea marcada.")
-                             : QStringLiteral("Se finalizaron las %1 tareas marcadas.").arg(marcadas);
-    return (finalizadas == 1 ? QStringLiteral("Se finalizó 1") : QStringLiteral("Se finalizaron %1").arg(finalizadas)) +
-           QStringLiteral(" de las %1 tareas marcadas; las demás ya estaban finalizadas o no se pudieron finalizar.")
-               .arg(marcadas);
+QString TextoFinalizadas(const FinalizacionMarcadas& r) {
+    if (r.marcadas == 0) return QStringLiteral("No hay tareas marcadas con un tilde: no se finalizó ninguna.");
+    QString t = QStringLiteral("Tareas finalizadas: %1 de %2").arg(r.finalizadas.size()).arg(r.marcadas);
+    if (!r.yaFinalizadas.isEmpty()) t += QStringLiteral("; ya estaban finalizadas: %1").arg(r.yaFinalizadas.size());
+    if (!r.omitidas.isEmpty()) t += QStringLiteral("; omitidas: %1").arg(r.omitidas.size());
+    if (!r.sinIntentar.isEmpty()) t += QStringLiteral("; sin intentar: %1").arg(r.sinIntentar.size());
+    t += QLatin1Char('.');
+    const QString salto = QStringLiteral("\r\n");
+    if (!r.finalizadas.isEmpty())
+        t += salto + QStringLiteral("Finalizadas: ") + r.finalizadas.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!r.yaFinalizadas.isEmpty())
+        t += salto + QStringLiteral("Ya estaban finalizadas: ") + r.yaFinalizadas.join(QStringLiteral(", ")) +
+             QLatin1Char('.');
+    if (!r.omitidas.isEmpty()) {
+        t += salto + QStringLiteral("Omitidas, no se guardó nada de ellas:");
+        for (const QString& o : r.omitidas) t += salto + QStringLiteral("- ") + o;
+    }
+    if (!r.sinIntentar.isEmpty()) {
+        QString corte = r.corte.trimmed();
+        if (corte.endsWith(QLatin1Char('.'))) corte.chop(1);
+        t += salto + QStringLiteral("Sin intentar, porque %1: ").arg(corte) + r.sinIntentar.join(QStringLiteral(", ")) +
+             QLatin1Char('.');
+    }
+    return t;
 }
 
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {

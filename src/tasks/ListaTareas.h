@@ -217,16 +217,27 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad);
 // worked-hours row and its movement, all with the date confirmed, are one transaction; a refusal
 // or a failure stores nothing and is told in one message.
 bool FinalizarTareaFila(const FilaElegida& fila, const QString& respuesta);
-// "Finalizar Seleccionadas": finishes each ticked task line of the list (worked-hours rows are no
-// lines and are passed over) and records the finishing as that line's own state movement, so the
-// list and the panel show the line finished. All the lines, their worked hours and their movements
-// are one transaction: a line refused (data its task demands) or a failure (another workstation
-// holding the tables past the time-out) stores nothing, and `falla`, when given, says why. Answers
-// how many lines it finished; `marcadas`, when given, how many ticked lines it tried.
-int FinalizarMarcadas(const QAbstractItemModel* lista, int* marcadas = nullptr, QString* falla = nullptr);
-// What the operator is told after it, in one message: how many of the ticked lines were finished,
-// or, with `falla`, that none was and nothing was stored, and why.
-QString TextoFinalizadas(int finalizadas, int marcadas, const QString& falla = QString());
+// What "Finalizar Seleccionadas" did with the ticked task lines, each named as the operator finds
+// it in the list ("O.T. 0001-00000012-X tarea 3 (ID 41)").
+struct FinalizacionMarcadas {
+    int marcadas = 0; // ticked task lines
+    QStringList finalizadas; // finished now
+    QStringList yaFinalizadas; // found finished before (by another workstation)
+    QStringList omitidas; // refused or failed, nothing stored: "<line>: <reason>"
+    QStringList sinIntentar; // not tried once the action ended (the line it ended on first)
+    QString corte; // why the action ended before the last line ("" when it did not)
+    bool completa() const { return omitidas.isEmpty() && sinIntentar.isEmpty(); }
+};
+// "Finalizar Seleccionadas": finishes each ticked task line of the list, first to last (worked-hours
+// rows are no lines and are passed over), and records the finishing as that line's own state
+// movement, so the list and the panel show the line finished. Each line is one transaction: its
+// end, its worked-hours row and its movement are stored together or not at all. A line refused
+// (data its task demands) is passed over and named; the first lock of another workstation held
+// past the time-out ends the action, and the lines from it on are named as not tried.
+FinalizacionMarcadas FinalizarMarcadas(const QAbstractItemModel* lista);
+// What the operator is told after it, in one message: "Tareas finalizadas: 2 de 4; omitidas: 1;
+// sin intentar: 1." followed by the lines of each kind (the omitted ones with their reasons).
+QString TextoFinalizadas(const FinalizacionMarcadas& r);
 // "Cambiar &Técnico" with the code chosen ("" cancelled): the row's own table. True when written; a
 // row no longer stored is told and answers false.
 bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo);

@@ -104,14 +104,48 @@ void ModeloComprobantes::conMarcas(bool si) {
 
 void ModeloComprobantes::ordena(int columna, Qt::SortOrder orden) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    auto celda = [&](const Fila& f) { return columna < f.celdas.size() ? f.celdas[columna].trimmed() : QString(); };
+    // A column whose every filled cell is a date ("dd/mm/yyyy", with or without its time) sorts by
+    // date, one whose every filled cell is an amount ("10.000,00") by value; any other by its text.
+    // Read as text, "10.000,00" would come before "9.000,00" and 02/01/2025 before 31/12/2024.
+    // Empty cells come first, as the empty text does.
+    enum class Clase { Fecha, Numero, Texto };
+    Clase clase = Clase::Fecha;
+    bool hayValor = false;
+    for (const Fila& f : m_filas) {
+        const QString t = celda(f);
+        if (t.isEmpty()) continue;
+        hayValor = true;
+        if (clase == Clase::Fecha && !base::IsDate(t)) clase = Clase::Numero;
+        if (clase == Clase::Numero && !base::IsNumeric(t)) {
+            clase = Clase::Texto;
+            break;
+        }
+    }
+    if (!hayValor) clase = Clase::Texto;
+    std::vector<double> valores(m_filas.size(), 0.0);
+    std::vector<char> vacias(m_filas.size(), 0);
+    if (clase != Clase::Texto) {
+        for (size_t i = 0; i < m_filas.size(); ++i) {
+            const QString t = celda(m_filas[i]);
+            if (t.isEmpty()) vacias[i] = 1;
+            else valores[i] = clase == Clase::Fecha ? base::ToDateSerial(base::CDate(t)) : base::CDbl(t);
+        }
+    }
     std::vector<size_t> posiciones(m_filas.size());
     std::iota(posiciones.begin(), posiciones.end(), size_t(0));
     std::stable_sort(posiciones.begin(), posiciones.end(), [&](size_t i, size_t j) {
-        const Fila& a = m_filas[i];
-        const Fila& b = m_filas[j];
-        const QString x = columna < a.celdas.size() ? a.celdas[columna] : QString();
-        const QString y = columna < b.celdas.size() ? b.celdas[columna] : QString();
-        const int c = QString::compare(x, y, CI);
+        int c;
+        if (clase == Clase::Texto) {
+            const Fila& a = m_filas[i];
+            const Fila& b = m_filas[j];
+            c = QString::compare(columna < a.celdas.size() ? a.celdas[columna] : QString(),
+                                 columna < b.celdas.size() ? b.celdas[columna] : QString(), CI);
+        } else if (vacias[i] != vacias[j]) {
+            c = vacias[i] ? -1 : 1;
+        } else {
+            c = valores[i] < valores[j] ? -1 : valores[j] < valores[i] ? 1 : 0;
+        }
         return orden == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     std::vector<Fila> ordenadas;

@@ -468,8 +468,8 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
     EXPECT_EQ(lee(rutas[0]), QByteArray("de ana"));
     EXPECT_EQ(deQuien(rutas[0]), QStringLiteral("%1:%2 0664").arg(ana).arg(oficina));
 
-    // Ana's data folder, shared with the office: her start leaves it open to the group, and
-    // Beto's program writes its files there.
+    // Ana's data folder, shared with the office: her start leaves it open to the group and closes
+    // it to everyone else, and Beto's program writes its files there.
     const QString datos = tmp.filePath(QStringLiteral("datos"));
     ASSERT_TRUE(QDir().mkdir(datos));
     ASSERT_EQ(::chown(QFile::encodeName(datos).constData(), ana, oficina), 0);
@@ -479,12 +479,15 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
                               ::umask(002); // the office's members make files the group may write
                               base::setDataDirForTests(datos);
                               return base::dataDir() == datos &&
-                                             base::GrabaArchivo(datos + QStringLiteral("/KV000lm.INI"), "[ana]\r\n")
+                                             base::GrabaArchivo(datos + QStringLiteral("/KV000lm.INI"), "[ana]\r\n") &&
+                                             base::writePrivateFile(datos + QStringLiteral("/BASES.TXT"), "ana\r\n")
                                          ? 0
                                          : 5;
                           }),
               0);
-    EXPECT_EQ(deQuien(datos), QStringLiteral("%1:%2 2775").arg(ana).arg(oficina));
+    EXPECT_EQ(deQuien(datos), QStringLiteral("%1:%2 2770").arg(ana).arg(oficina));
+    // Her registered connections stay hers alone, in the group's folder too.
+    EXPECT_EQ(deQuien(datos + QStringLiteral("/BASES.TXT")), QStringLiteral("%1:%2 0600").arg(ana).arg(oficina));
     EXPECT_EQ(comoUsuario(cuentas.nombre("beto"),
                           [&] {
                               base::setDataDirForTests(datos);
@@ -493,4 +496,33 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
                           }),
               0);
     EXPECT_EQ(lee(datos + QStringLiteral("/KV000lm.INI")), QByteArray("[beto]\r\n"));
+
+    // Beto plants, under the name of a settings file of Ana's, a link to another file of hers. Her
+    // save does not go through it: the other file stays as it was, and she is told why.
+    const QString deAnaSola = tmp.filePath(QStringLiteral("de-ana"));
+    ASSERT_TRUE(QDir().mkdir(deAnaSola));
+    ASSERT_EQ(::chown(QFile::encodeName(deAnaSola).constData(), ana, oficina), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(deAnaSola).constData(), 0711), 0);
+    const QString notas = deAnaSola + QStringLiteral("/notas.txt");
+    graba(notas, "mis notas");
+    ASSERT_EQ(::chown(QFile::encodeName(notas).constData(), ana, oficina), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(notas).constData(), 0600), 0);
+    const QString plantado = datos + QStringLiteral("/Planilla.INI");
+    EXPECT_EQ(comoUsuario(cuentas.nombre("beto"), [&] { return QFile::link(notas, plantado) ? 0 : 7; }), 0);
+    graba(errores, "");
+    EXPECT_EQ(comoUsuario(cuentas.nombre("ana"),
+                          [&] {
+                              QString error;
+                              const bool ok = base::GrabaArchivo(plantado, "[planilla]\r\n", &error);
+                              QFile f(errores);
+                              return !ok && f.open(QIODevice::WriteOnly) && f.write(error.toUtf8()) > 0 ? 0 : 8;
+                          }),
+              0);
+    EXPECT_EQ(lee(notas), QByteArray("mis notas"));
+    EXPECT_EQ(deQuien(notas), QStringLiteral("%1:%2 0600").arg(ana).arg(oficina));
+    EXPECT_TRUE(QFileInfo(plantado).isSymLink());
+    EXPECT_EQ(QString::fromUtf8(lee(errores)),
+              QStringLiteral("No se pudo escribir el archivo %1: el nombre es un enlace en una carpeta en la que otros "
+                             "usuarios pueden escribir, y no se escribe a través de él.")
+                  .arg(plantado));
 }

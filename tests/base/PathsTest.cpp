@@ -76,17 +76,20 @@ TEST_F(CarpetaTemporal, CarpetaDeDatosYArchivosConSecretosSoloDelUsuario) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
     base::dataDir();
     EXPECT_EQ(modo(dir), 0700u);
-    // A shared folder with the sticky bit, or a group's folder that hands its group to new files,
-    // named as data folder is left as it is: its other users keep entering it.
-    for (const mode_t compartido : {mode_t(01777), mode_t(02775), mode_t(02770)}) {
-        const QString compartida = datos.filePath(QStringLiteral("compartida-%1").arg(compartido, 0, 8));
+    // A shared folder with the sticky bit named as data folder is left as it is; a group's folder
+    // that hands its group to new files keeps the group's rights and loses the others'.
+    const struct {
+        mode_t antes, despues;
+    } compartidas[] = {{01777, 01777}, {02775, 02770}, {02777, 02770}, {02770, 02770}, {02750, 02750}};
+    for (const auto& c : compartidas) {
+        const QString compartida = datos.filePath(QStringLiteral("compartida-%1").arg(c.antes, 0, 8));
         ASSERT_TRUE(QDir().mkpath(compartida));
-        ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), compartido), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), c.antes), 0);
         base::setDataDirForTests(compartida);
         base::dataDir();
         struct stat st {};
         ::stat(QFile::encodeName(compartida).constData(), &st);
-        EXPECT_EQ(st.st_mode & 07777, compartido);
+        EXPECT_EQ(st.st_mode & 07777, c.despues) << std::oct << c.antes;
     }
     base::setDataDirForTests(dir);
 

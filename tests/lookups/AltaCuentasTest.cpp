@@ -71,26 +71,37 @@ TEST_F(AltaCuentasTest, NewCustomerTakesTheNextCodeAndKeepsEveryCharacter) {
 // What the operator typed into the wrong box never becomes an account: a name in the document
 // box, no name, a CUIT whose check digit fails. Nothing is stored and the field to correct is
 // named; a valid CUIT (written either way), a DNI and no document at all are stored.
+// The document is checked by its type (1 C.U.I.T., 2 C.U.I.L., 3 D.N.I., 6 PASAPORTE): a CUIT or
+// CUIL needs its eleven digits and check digit, a DNI seven or eight digits, any other type is
+// stored as typed, letters and all.
 TEST_F(AltaCuentasTest, TypedDataThatIsNoAccountStoresNothing) {
-    const QString letras = QStringLiteral("El CUIT / DNI debe tener sólo números: \"%1\" no es un número de documento");
+    const QString vacio = QStringLiteral("El número de documento \"%1\" no tiene letras ni números");
+    const QString cuit = QStringLiteral("El CUIT / CUIL %1 no es válido: revise sus once números y el dígito verificador");
+    const QString dni = QStringLiteral("El DNI %1 no es válido: debe tener 7 u 8 números");
     const struct {
         bool cliente;
         const char *nombre, *doc, *tipo;
         const char* campo; // null: stored
         QString mensaje;
     } casos[] = {
-        {true, "", "Heladeria Loc", "1", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("Heladeria Loc"))},
-        {true, "Heladería Local", "2O-12345678-6", "3", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("2O-12345678-6"))},
-        {true, "Heladería Local", " -- ", "1", "NUMERO_DOCUMENTO", letras.arg(QStringLiteral("--"))},
+        {true, "", "Heladeria Loc", "1", "CONTACTO", QStringLiteral("Debe ingresar el nombre del cliente")},
+        {true, "Heladería Local", "2O-12345678-6", "1", "NUMERO_DOCUMENTO", cuit.arg(QStringLiteral("2O-12345678-6"))},
+        {true, "Heladería Local", " -- ", "6", "NUMERO_DOCUMENTO", vacio.arg(QStringLiteral("--"))},
         {true, "", "20-12345678-6", "1", "CONTACTO", QStringLiteral("Debe ingresar el nombre del cliente")},
         {false, "  ", "", "1", "CONTACTO", QStringLiteral("Debe ingresar el nombre del proveedor")},
-        {true, "Heladería Local", "20-12345678-5", "1", "NUMERO_DOCUMENTO",
-         QStringLiteral("El CUIT / CUIL 20-12345678-5 no es válido: revise sus once números y el dígito verificador")},
-        {true, "Heladería Local", "201234567860", "2", "NUMERO_DOCUMENTO",
-         QStringLiteral("El CUIT / CUIL 201234567860 no es válido: revise sus once números y el dígito verificador")},
+        {true, "Heladería Local", "20-12345678-5", "1", "NUMERO_DOCUMENTO", cuit.arg(QStringLiteral("20-12345678-5"))},
+        {true, "Heladería Local", "201234567860", "2", "NUMERO_DOCUMENTO", cuit.arg(QStringLiteral("201234567860"))},
+        {true, "Heladería Local", "AAB123456", "1", "NUMERO_DOCUMENTO", cuit.arg(QStringLiteral("AAB123456"))},
+        {true, "Kiosco Ana", "123.456", "3", "NUMERO_DOCUMENTO", dni.arg(QStringLiteral("123.456"))},
+        {true, "Kiosco Ana", "301234567", "3", "NUMERO_DOCUMENTO", dni.arg(QStringLiteral("301234567"))},
+        {true, "Kiosco Ana", "30I23456", "3", "NUMERO_DOCUMENTO", dni.arg(QStringLiteral("30I23456"))},
         {true, "Heladería Local", "20-12345678-6", "1", nullptr, {}},
         {true, "Kiosco Ana", "30.123.456", "3", nullptr, {}},
+        {true, "Almacén Don José", "7123456", "3", nullptr, {}},
+        {true, "John Smith", "AAB123456", "6", nullptr, {}},
+        {true, "Juan Pérez Soto", "12345678-K", "6", nullptr, {}},
         {false, "Fletes Sur", "30712345671", "1", nullptr, {}},
+        {false, "Transportes Andinos", "27-22333445-3", "2", nullptr, {}},
         {true, "Sin documento", "", "1", nullptr, {}},
     };
     for (const auto& c : casos) {

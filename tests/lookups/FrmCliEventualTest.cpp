@@ -322,8 +322,9 @@ TEST_F(FrmCliEventualTest, TypingStartsInTheNameAndTabFollowsTheRows) {
 }
 
 // The operator types a customer from the opened window on: the name lands in the name box. A
-// document with letters, an empty name or a CUIT whose check digit fails is told in the status
-// line, with the box to correct focused, and stores nothing; the corrected data are stored once.
+// name typed in the document box of a CUIT, an empty name or a CUIT whose check digit fails is
+// told in the status line, with the box to correct focused, and stores nothing; the corrected
+// data (the customer's passport) are stored once, as typed.
 TEST_F(FrmCliEventualTest, ANameInTheDocumentBoxOrNoNameIsToldAndNothingStored) {
     abre();
     for (const QChar c : QStringLiteral("Heladeria Local"))
@@ -338,8 +339,8 @@ TEST_F(FrmCliEventualTest, ANameInTheDocumentBoxOrNoNameIsToldAndNothingStored) 
         const char* foco;
         QString mensaje;
     } pasos[] = {
-        {"", "Heladeria Loc", "NUMERO_DOCUMENTO",
-         QStringLiteral("El CUIT / DNI debe tener sólo números: \"Heladeria Loc\" no es un número de documento")},
+        {"Heladeria Local", "Heladeria Loc", "NUMERO_DOCUMENTO",
+         QStringLiteral("El CUIT / CUIL Heladeria Loc no es válido: revise sus once números y el dígito verificador")},
         {"", "20-12345678-6", "CONTACTO", QStringLiteral("Debe ingresar el nombre del cliente")},
         {"Heladeria Local", "20-12345678-5", "NUMERO_DOCUMENTO",
          QStringLiteral("El CUIT / CUIL 20-12345678-5 no es válido: revise sus once números y el dígito verificador")},
@@ -356,9 +357,12 @@ TEST_F(FrmCliEventualTest, ANameInTheDocumentBoxOrNoNameIsToldAndNothingStored) 
         const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
         EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
     }
-    campo("NUMERO_DOCUMENTO")->setText(QStringLiteral("20-12345678-6"));
+    campo("DOCUMENTOTIPO")->setText(QStringLiteral("6")); // PASAPORTE
+    campo("NUMERO_DOCUMENTO")->setText(QStringLiteral("AAB123456"));
     tecla(QApplication::focusWidget(), Qt::Key_F2);
     ASSERT_TRUE(frm->Aceptar) << frm->LblProceso->text().toStdString();
+    EXPECT_EQ(valor("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = ?", {frm->gCodigo}).toString(),
+              QStringLiteral("AAB123456"));
     const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
     EXPECT_EQ(d.insertadas("MA_CUENTAS"), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas("MA_CUENTASADIC"), 1) << d.texto().toStdString();

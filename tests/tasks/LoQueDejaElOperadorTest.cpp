@@ -144,10 +144,10 @@ TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) 
     tasks::ModeloListaTareas m;
     ASSERT_NO_FATAL_FAILURE(marca(m, QStringLiteral("2")));
     const auto antes = foto();
-    int marcadas = 0;
-    EXPECT_EQ(tasks::FinalizarMarcadas(&m, &marcadas), 1);
-    EXPECT_EQ(marcadas, 1);
-    EXPECT_EQ(tasks::TextoFinalizadas(1, marcadas), "Se finalizó la tarea marcada.");
+    const tasks::FinalizacionMarcadas r = tasks::FinalizarMarcadas(&m);
+    EXPECT_EQ(r.marcadas, 1);
+    EXPECT_EQ(tasks::TextoFinalizadas(r),
+              "Tareas finalizadas: 1 de 1.\r\nFinalizadas: O.T. 0001-00000001-X tarea 1 (ID 2).");
     const auto d = antes.cambiosHasta(foto());
     EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
@@ -165,13 +165,16 @@ TEST_F(LoQueDejaElOperador, FinishingTheTickedLinesStoresWhatThePanelThenShows) 
     EXPECT_EQ(p->texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
     EXPECT_EQ(p->lblEstado, "FINALIZADA");
 
-    // Some of the ticked lines finished elsewhere meanwhile: the operator reads how many this did.
-    EXPECT_EQ(tasks::TextoFinalizadas(2, 3), "Se finalizaron 2 de las 3 tareas marcadas; las demás ya estaban "
-                                             "finalizadas o no se pudieron finalizar.");
+    // Ticked again after another workstation finished it: found finished, nothing stored, and named.
+    const auto antesOtra = foto();
+    const tasks::FinalizacionMarcadas otra = tasks::FinalizarMarcadas(&m);
+    EXPECT_TRUE(antesOtra.cambiosHasta(foto()).ninguno());
+    EXPECT_EQ(tasks::TextoFinalizadas(otra), "Tareas finalizadas: 0 de 1; ya estaban finalizadas: 1.\r\nYa estaban "
+                                             "finalizadas: O.T. 0001-00000001-X tarea 1 (ID 2).");
     // Nothing ticked: nothing finished, and said so.
     tasks::ModeloListaTareas vacia;
-    EXPECT_EQ(tasks::FinalizarMarcadas(&vacia, &marcadas), 0);
-    EXPECT_EQ(tasks::TextoFinalizadas(0, marcadas), "No hay tareas marcadas con un tilde: no se finalizó ninguna.");
+    EXPECT_EQ(tasks::TextoFinalizadas(tasks::FinalizarMarcadas(&vacia)),
+              "No hay tareas marcadas con un tilde: no se finalizó ninguna.");
 }
 
 // "Datos Cliente" stores a new customer while a task is typed on the placeholder order: the panel

@@ -327,17 +327,17 @@ TEST_F(FinalizarBajoBloqueo, LasMarcadasNoDejanHuecoEntreEscrituras) {
     ASSERT_NO_FATAL_FAILURE(marca(m, {QStringLiteral("1"), QStringLiteral("2")}));
     bool tomo = true;
     const auto antes = foto();
-    int marcadas = 0, hechas = 0;
-    QString falla;
+    tasks::FinalizacionMarcadas r;
     {
         testsupport::OtroPuesto otro(
             QStringLiteral("v_ta_tecnicos"), [&] { tomo = tomaBloqueo(); }, 2);
-        hechas = tasks::FinalizarMarcadas(&m, &marcadas, &falla);
+        r = tasks::FinalizarMarcadas(&m);
         ASSERT_TRUE(otro.actuo());
     }
     EXPECT_FALSE(tomo) << "the other workstation took the lock between two writes of the finishing";
-    EXPECT_EQ(hechas, 2);
-    EXPECT_EQ(tasks::TextoFinalizadas(hechas, marcadas, falla), "Se finalizaron las 2 tareas marcadas.");
+    EXPECT_EQ(r.finalizadas.size(), 2);
+    EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith("Tareas finalizadas: 2 de 2.\r\nFinalizadas: "))
+        << tasks::TextoFinalizadas(r).toStdString();
     const auto d = antes.cambiosHasta(foto());
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 2) << d.texto().toStdString();
     // Each line's movement, and the order's, closed with its last open line.
@@ -356,9 +356,7 @@ TEST_F(FinalizarBajoBloqueo, OcupadaDesdeAntesNoGrabaNadaYLoDiceUnaVez) {
     sqlite(QStringLiteral("ROLLBACK"));
     ASSERT_NO_FATAL_FAILURE(marca(m, {QStringLiteral("1"), QStringLiteral("2")}));
     ASSERT_TRUE(tomaBloqueo());
-    int marcadas = 0;
-    QString falla;
-    EXPECT_EQ(tasks::FinalizarMarcadas(&m, &marcadas, &falla), 0);
+    const tasks::FinalizacionMarcadas r = tasks::FinalizarMarcadas(&m);
     sqlite(QStringLiteral("ROLLBACK"));
     EXPECT_GE(espera.esperas, 2);
     const auto d = antes.cambiosHasta(foto());
@@ -367,10 +365,107 @@ TEST_F(FinalizarBajoBloqueo, OcupadaDesdeAntesNoGrabaNadaYLoDiceUnaVez) {
     EXPECT_TRUE(mensajes().at(0).endsWith(
         QStringLiteral("|No se finalizó la tarea y no se guardó nada: la base de datos está ocupada por otro puesto.")))
         << mensajes().at(0).toStdString();
-    EXPECT_EQ(tasks::TextoFinalizadas(0, marcadas, falla),
-              "No se finalizó ninguna de las 2 tareas marcadas y no se guardó nada: la base de datos está ocupada por "
-              "otro puesto.");
+    // The first line met the lock and ended the action: the second was not tried.
+    EXPECT_TRUE(r.finalizadas.isEmpty());
+    EXPECT_EQ(r.sinIntentar.size(), 2);
+    EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith(
+        "Tareas finalizadas: 0 de 2; sin intentar: 2.\r\nSin intentar, porque la base de datos está ocupada por otro "
+        "puesto: O.T. 0001-00000001-X tarea "))
+        << tasks::TextoFinalizadas(r).toStdString();
     EXPECT_EQ(enPanel(QStringLiteral("2")), "3");
+}
+
+// Four ticked lines, each finished whole in its own transaction. The second one's task demands a
+// delivery date it lacks: it is passed over, named with the reason, and the lines after it are
+// still finished. Then another workstation takes the company file's lock just before a line's
+// transaction: that line and the ones after it are not tried (no second wait), the lines before
+// stay finished, and the one message names them all.
+TEST_F(FinalizarBajoBloqueo, CadaMarcadaSeFinalizaSolaYElBloqueoCortaLaAccion) {
+    for (int sec : {3, 4, 5, 6})
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, "
+                              "DESCRIPCION, HORAS, IDTECNICO, USUARIO, PRIORIDAD, FECHAESTINICIO) VALUES ('OT', ?, 0, ?, ?, "
+                              "'REVISION', 30, '   3', 'JPEREZ', 2, '2026-03-06 10:00:00')"),
+               {kOrden, sec, sec == 4 ? QStringLiteral("   2") : QStringLiteral("   1")});
+    sqlite("UPDATE V_TA_TAREAS SET pidefhentrega = 1 WHERE IDTAREA = '   2'");
+    auto id = [&](int sec) {
+        return valor(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE IDCOMPROBANTE = ? AND SECUENCIA = ?"),
+                     {kOrden, sec})
+            .toString();
+    };
+    auto nombre = [&](int sec) {
+        return QStringLiteral("O.T. 0001-00000001-X tarea %1 (ID %2)").arg(sec == 4 ? 2 : 1).arg(id(sec));
+    };
+    auto terminada = [&](int sec) {
+        const QString i = id(sec);
+        return !finDeLinea(i.toInt()).isNull() && enPanel(i) == "5" &&
+               valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_DIARIOS WHERE IDCOMPROBANTE = ? AND FECHAFIN = ?"),
+                     {kOrden, finDeLinea(i.toInt())})
+                       .toInt() >= 1;
+    };
+
+    // One refused line among four: three finished, one by one.
+    {
+        tasks::ModeloListaTareas m;
+        ASSERT_NO_FATAL_FAILURE(marca(m, {id(3), id(4), id(5), id(6)}));
+        const auto antes = foto();
+        const tasks::FinalizacionMarcadas r = tasks::FinalizarMarcadas(&m);
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_EQ(r.marcadas, 4);
+        EXPECT_EQ(r.finalizadas, QStringList({nombre(3), nombre(5), nombre(6)}));
+        ASSERT_EQ(r.omitidas.size(), 1);
+        EXPECT_TRUE(r.omitidas[0].startsWith(nombre(4) + ": Debe completar la fecha de entrega de la tarea"))
+            << r.omitidas[0].toStdString();
+        EXPECT_TRUE(r.sinIntentar.isEmpty());
+        EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith(
+            "Tareas finalizadas: 3 de 4; omitidas: 1.\r\nFinalizadas: " + nombre(3) + ", " + nombre(5) + ", " + nombre(6) +
+            ".\r\nOmitidas, no se guardó nada de ellas:\r\n- " + nombre(4)))
+            << tasks::TextoFinalizadas(r).toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 3) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 3) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 3) << d.texto().toStdString();
+        for (int sec : {3, 5, 6}) EXPECT_TRUE(terminada(sec)) << sec;
+        EXPECT_TRUE(finDeLinea(id(4).toInt()).isNull());
+        EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The data completed, the refused line and the order's two first lines ticked; the other
+    // workstation takes the lock before the second line's transaction.
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FhEntrega = '2026-03-09' WHERE ID = ?"), {id(4)});
+    tasks::ModeloListaTareas m;
+    ASSERT_NO_FATAL_FAILURE(marca(m, {id(4), QStringLiteral("1"), QStringLiteral("2")}));
+    QStringList orden; // the ticked lines in list order
+    for (int f = 0; f < m.rowCount(); ++f)
+        if (m.index(f, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            orden << m.index(f, tasks::IndColTareas(&m, QStringLiteral("ID"))).data().toString().trimmed();
+    ASSERT_EQ(orden.size(), 3);
+    const auto antes = foto();
+    tasks::FinalizacionMarcadas r;
+    {
+        testsupport::OtroPuesto otro(
+            QStringLiteral("BEGIN"), [&] { ASSERT_TRUE(tomaBloqueo()); }, 2);
+        r = tasks::FinalizarMarcadas(&m);
+        EXPECT_TRUE(otro.actuo());
+    }
+    sqlite(QStringLiteral("ROLLBACK"));
+    const auto d = antes.cambiosHasta(foto());
+    EXPECT_EQ(espera.esperas, 1) << "a line after the time-out waited again";
+    ASSERT_EQ(r.finalizadas.size(), 1);
+    EXPECT_TRUE(r.finalizadas[0].endsWith("(ID " + orden[0] + ")")) << r.finalizadas[0].toStdString();
+    ASSERT_EQ(r.sinIntentar.size(), 2);
+    EXPECT_TRUE(r.sinIntentar[0].endsWith("(ID " + orden[1] + ")"));
+    EXPECT_TRUE(r.sinIntentar[1].endsWith("(ID " + orden[2] + ")"));
+    EXPECT_TRUE(tasks::TextoFinalizadas(r).startsWith(
+        "Tareas finalizadas: 1 de 3; sin intentar: 2.\r\nFinalizadas: " + r.finalizadas[0] +
+        ".\r\nSin intentar, porque la base de datos está ocupada por "
+        "otro puesto: " +
+        r.sinIntentar.join(", ") + "."))
+        << tasks::TextoFinalizadas(r).toStdString();
+    EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), 1) << d.texto().toStdString();
+    EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+    EXPECT_FALSE(finDeLinea(orden[0].toInt()).isNull());
+    EXPECT_TRUE(finDeLinea(orden[1].toInt()).isNull());
+    EXPECT_TRUE(finDeLinea(orden[2].toInt()).isNull());
 }
 
 } // namespace

@@ -204,7 +204,9 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
               "2026-03-10 09:00:00");
     EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), orden, QStringLiteral("1"), 2).trimmed(), "5");
     ASSERT_FALSE(mensajes().isEmpty());
-    EXPECT_TRUE(mensajes().last().endsWith(QStringLiteral("|Se finalizó la tarea marcada."))) << mensajes().last().toStdString();
+    EXPECT_TRUE(mensajes().last().endsWith(
+        QStringLiteral("|Tareas finalizadas: 1 de 1.\r\nFinalizadas: O.T. 0001-00000001-X tarea 1 (ID 2).")))
+        << mensajes().last().toStdString();
     // Worked hours shown in the list cannot be saved or finished from the panel.
     f->Modelo().ListaRealizadas = [] { return true; };
     dlg->clear();

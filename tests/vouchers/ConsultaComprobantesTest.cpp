@@ -3,6 +3,7 @@
 #include "VouchersFixture.h"
 
 #include "base/Clock.h"
+#include "base/Runtime.h"
 #include "vouchers/ConsultaComprobantes.h"
 #include "vouchers/FrmConsComprobantes.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vouchers;
@@ -252,6 +254,36 @@ TEST_F(Consulta, SortingSharesOneDirection) {
     EXPECT_EQ(columna(*d, 1).first(), "000200000013X");
     d->ListView1_ColumnClick(1);
     EXPECT_EQ(columna(*d, 1).first(), "000100000001X");
+}
+
+// Amounts and dates sort by value: read as text, "9.000,00" would come after "45.000,00" in an
+// ascending list, and 02/01/25 before 31/12/24.
+TEST_F(Consulta, AmountsAndDatesSortByValue) {
+    auto d = abreOT();
+    auto importes = [&] {
+        std::vector<double> v;
+        for (const QString& t : columna(*d, 5)) v.push_back(base::CDbl(t));
+        return v;
+    };
+    d->ListView1_ColumnClick(5); // descending
+    auto v = importes();
+    ASSERT_GE(v.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(v.rbegin(), v.rend())) << columna(*d, 5).join(" ").toStdString();
+    EXPECT_EQ(columna(*d, 5).first(), "45.000,00");
+    d->ListView1_ColumnClick(5); // ascending
+    v = importes();
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << columna(*d, 5).join(" ").toStdString();
+    EXPECT_LT(columna(*d, 5).indexOf("9.000,00"), columna(*d, 5).indexOf("45.000,00"));
+
+    sqlite("INSERT INTO V_MV_CPTETERCEROS (ID, TC, FECHA, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES "
+           "(71, 'FC', '2025-01-02', '000100000071X', 0), (72, 'FC', '2024-12-31', '000100000072X', 0), "
+           "(73, 'FC', '2025-02-01', '000100000073X', 0), (74, 'FC', NULL, '000100000074X', 0)");
+    auto t3 = abreOT("T3", "");
+    ASSERT_EQ(t3->modelo()->rowCount(), 4);
+    t3->ListView1_ColumnClick(1); // descending
+    EXPECT_EQ(columna(*t3, 0), QStringList({"73", "71", "72", "74"})) << columna(*t3, 1).join(" ").toStdString();
+    t3->ListView1_ColumnClick(1);
+    EXPECT_EQ(columna(*t3, 0), QStringList({"74", "72", "71", "73"})) << columna(*t3, 1).join(" ").toStdString();
 }
 
 // The pick follows its voucher through every sort, by the header's click as the operator makes it.
