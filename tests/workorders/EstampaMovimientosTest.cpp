@@ -35,6 +35,7 @@ protected:
         for (const QString& m : movimientos()) r << m.section(QLatin1Char('|'), 3);
         return r;
     }
+    static QSet<QString> distintas(const QStringList& l) { return QSet<QString>(l.begin(), l.end()); }
     void cincoLineas() {
         orden(OT);
         for (const char* t : {"   1", "   2", "   3", "   4", "   5"}) tarea(OT, t, 30);
@@ -52,7 +53,7 @@ TEST_F(EstampaMovimientos, UnaOrdenDeCincoLineasYOtroProgramaEnElMismoSegundo) {
     const QStringList m = movimientos();
     ASSERT_EQ(m.size(), 6) << m.join(' ').toStdString();
     EXPECT_EQ(m.last().section('|', 1, 2), "|5") << "the order's movement is written last";
-    EXPECT_EQ(QSet<QString>(estampas().begin(), estampas().end()), QSet<QString>{"2026-12-14 09:00:00.250"})
+    EXPECT_EQ(distintas(estampas()), QSet<QString>{"2026-12-14 09:00:00.250"})
         << m.join(' ').toStdString();
 
     sqlite("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
@@ -89,7 +90,7 @@ TEST_F(EstampaMovimientos, DentroDeUnaOperacionDecideElNumero) {
 TEST_F(EstampaMovimientos, NingunaEstampaPasaElRelojDelServidor) {
     cincoLineas();
     sqlite("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
-           "SECUENCIA, FechaHora_Grabacion) VALUES (1, '   1', 'OT', ?, '', '   3', '2026-12-14 10:00:00', 'ADMIN', 1, "
+           "SECUENCIA, FechaHora_Grabacion) VALUES (1, '   9', 'OT', ?, '', '   3', '2026-12-14 10:00:00', 'ADMIN', 1, "
            "'2026-12-14 10:00:00')",
            {OT});
     base::Clock::setServerNow(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 0, 500)));
@@ -103,7 +104,7 @@ TEST_F(EstampaMovimientos, NingunaEstampaPasaElRelojDelServidor) {
     QStringList nuevas = estampas();
     ASSERT_EQ(nuevas.takeFirst(), "2026-12-14 10:00:00");
     ASSERT_GE(nuevas.size(), 6) << movimientos().join(' ').toStdString();
-    EXPECT_EQ(QSet<QString>(nuevas.begin(), nuevas.end()), QSet<QString>{"2026-12-14 09:15:00.500"})
+    EXPECT_EQ(distintas(nuevas), QSet<QString>{"2026-12-14 09:15:00.500"})
         << movimientos().join(' ').toStdString();
 }
 
