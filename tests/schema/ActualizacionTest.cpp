@@ -11,6 +11,7 @@
 #include "data/DB_Dll.h"
 #include "data/GrabacionMovimientos.h"
 #include "data/Sesion.h"
+#include "support/DiscoChico.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ protected:
     // A company file as the program of that time left it: the first `n` scripts, each recorded,
     // and a row of its own in the tables it has.
     QString archivoConScripts(const QString& nombre, int n) {
-        const QString ruta = QDir(datos.path()).filePath(nombre + QStringLiteral(".db"));
+        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
         sqlite3* db = schema::sqlite::open(ruta);
         schema::EnsureExtensions(db);
         schema::sqlite::exec(db, "CREATE TABLE SCHEMA_VERSION (Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, "
@@ -97,7 +98,8 @@ protected:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     }
     QStringList copias(const QString& nombre) const {
-        return QDir(datos.path()).entryList({nombre + QStringLiteral(".db.copia-*")}, QDir::Files);
+        return QDir(base::dataDir()).entryList({QStringLiteral("*") + nombre + QStringLiteral(".db.copia-*")},
+                                               QDir::Files | QDir::Hidden);
     }
     QStringList mensajes() const {
         QStringList r;
@@ -187,6 +189,34 @@ TEST_F(Actualizacion, UnaActualizacionQueFallaDejaElArchivoComoEstaba) {
     EXPECT_EQ(huella(ruta), antes);
     EXPECT_EQ(aplicados(ruta), todos.mid(0, n));
     EXPECT_TRUE(copias(QStringLiteral("ROTA")).isEmpty());
+}
+
+// A disk with no room for the copy: the file is not upgraded nor touched, no part of a copy is
+// left, and the operator reads why; with room again, the same open upgrades it.
+TEST_F(Actualizacion, SinLugarParaLaCopiaNoSeActualizaNiSeToca) {
+    testsupport::DiscoChico disco(16 * 1024 * 1024);
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
+    base::setDataDirForTests(disco.carpeta());
+    const QStringList todos = schema::Scripts(schema::Database::Company);
+    const int n = int(todos.size()) - 2;
+    const QString ruta = archivoConScripts(QStringLiteral("LLENA"), n);
+    const QByteArray antes = huella(ruta);
+    disco.llena();
+    EXPECT_FALSE(abre(QStringLiteral("LLENA")));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes()[0].contains(QLatin1String("copia"))) << mensajes()[0].toStdString();
+    EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("quedó como estaba"))) << mensajes()[0].toStdString();
+    EXPECT_EQ(huella(ruta), antes);
+    EXPECT_TRUE(copias(QStringLiteral("LLENA")).isEmpty()) << copias(QStringLiteral("LLENA")).join(' ').toStdString();
+
+    disco.libera();
+    dlg->clear();
+    data::resetBasesDeDatos();
+    ASSERT_TRUE(abre(QStringLiteral("LLENA")));
+    EXPECT_EQ(aplicados(ruta), todos);
+    EXPECT_EQ(copias(QStringLiteral("LLENA")).size(), 1);
+    data::resetBasesDeDatos();
+    base::setDataDirForTests(datos.path());
 }
 
 } // namespace
