@@ -108,8 +108,9 @@ Upgrade UpgradeFile(const QString& path) {
         } catch (const base::VbError&) {
             return false;
         }
-        const bool company = std::any_of(applied.begin(), applied.end(),
-                                         [](const QString& s) { return s.startsWith(QLatin1String("company/"), Qt::CaseInsensitive); });
+        const bool company = std::any_of(applied.begin(), applied.end(), [](const QString& s) {
+            return s.startsWith(QLatin1String("company/"), Qt::CaseInsensitive);
+        });
         const bool statistics = std::any_of(applied.begin(), applied.end(), [](const QString& s) {
             return s.startsWith(QLatin1String("statistics/"), Qt::CaseInsensitive);
         });

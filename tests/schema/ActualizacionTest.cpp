@@ -98,8 +98,8 @@ protected:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     }
     QStringList copias(const QString& nombre) const {
-        return QDir(base::dataDir()).entryList({QStringLiteral("*") + nombre + QStringLiteral(".db.copia-*")},
-                                               QDir::Files | QDir::Hidden);
+        return QDir(base::dataDir())
+            .entryList({QStringLiteral("*") + nombre + QStringLiteral(".db.copia-*")}, QDir::Files | QDir::Hidden);
     }
     QStringList mensajes() const {
         QStringList r;

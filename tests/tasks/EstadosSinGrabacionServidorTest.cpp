@@ -169,8 +169,7 @@ TEST_F(EstadosSinGrabacion, LeeCambiaYFinalizaComoLaSuiteYLoDiceUnaVez) {
         ASSERT_TRUE(rs && !rs->Eof());
         EXPECT_EQ(rs->Fields()[0].Value().toInt(), 1);
         for (const char* t : {"   1", "   2"})
-            EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QString::fromLatin1(t), 0).trimmed(), "5")
-                << t;
+            EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QString::fromLatin1(t), 0).trimmed(), "5") << t;
         EXPECT_EQ(ABM_Varios::EstadoActual(QStringLiteral("OT"), kOrden, QString(), 0).trimmed(), "5");
     }
     // Nothing but the refused addition named the column; the readers ordered as the suite does.

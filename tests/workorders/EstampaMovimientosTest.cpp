@@ -53,8 +53,7 @@ TEST_F(EstampaMovimientos, UnaOrdenDeCincoLineasYOtroProgramaEnElMismoSegundo) {
     const QStringList m = movimientos();
     ASSERT_EQ(m.size(), 6) << m.join(' ').toStdString();
     EXPECT_EQ(m.last().section('|', 1, 2), "|5") << "the order's movement is written last";
-    EXPECT_EQ(distintas(estampas()), QSet<QString>{"2026-12-14 09:00:00.250"})
-        << m.join(' ').toStdString();
+    EXPECT_EQ(distintas(estampas()), QSet<QString>{"2026-12-14 09:00:00.250"}) << m.join(' ').toStdString();
 
     sqlite("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
            "SECUENCIA, FechaHora_Grabacion) VALUES (1, '   2', 'OT', ?, '   3', '   4', '2026-12-14 09:00:00', 'OTRO', 1, "
@@ -104,8 +103,7 @@ TEST_F(EstampaMovimientos, NingunaEstampaPasaElRelojDelServidor) {
     QStringList nuevas = estampas();
     ASSERT_EQ(nuevas.takeFirst(), "2026-12-14 10:00:00");
     ASSERT_GE(nuevas.size(), 6) << movimientos().join(' ').toStdString();
-    EXPECT_EQ(distintas(nuevas), QSet<QString>{"2026-12-14 09:15:00.500"})
-        << movimientos().join(' ').toStdString();
+    EXPECT_EQ(distintas(nuevas), QSet<QString>{"2026-12-14 09:15:00.500"}) << movimientos().join(' ').toStdString();
 }
 
 } // namespace estampa
