@@ -63,7 +63,7 @@ QStringList install(sqlite3* db, Database which) {
             sqlite3_exec(db, "ROLLBACK TO schema_script", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "RELEASE schema_script", nullptr, nullptr, nullptr);
             throw base::VbError(e.Number(),
-                                QStringLiteral("No se pudo crear la base de datos (%1): %2").arg(script, e.Description()),
+                                QStringLiteral("el script %1 no se pudo aplicar: %2").arg(script, e.Description()),
                                 QStringLiteral("schema"));
         }
         applied << script;

@@ -34,6 +34,26 @@ QStringList InstallStatistics(ado::Connection& connection);
 // The scripts already applied to a database, in order (empty for a database never installed).
 QStringList AppliedScripts(sqlite3* db);
 
+// Brings a database file made by an earlier version of the program up to date, before the program
+// opens it. The file's SCHEMA_VERSION says which database it is (company or statistics) and which
+// scripts it has. The scripts it lacks are applied in order, in one transaction, after a copy of
+// the file as it was has been kept beside it ("<file>.copia-v<its version>"). A file with a
+// script this program does not know (made by a newer version) is refused and left untouched; an
+// upgrade that fails leaves the file as it was (and keeps no copy). A file without SCHEMA_VERSION
+// is none of the program's databases and is left to whoever opens it.
+struct Upgrade {
+    enum class Outcome { NotOurs, UpToDate, Upgraded, Newer, Failed };
+    Outcome outcome = Outcome::NotOurs;
+    QStringList applied; // the scripts applied now
+    QString copy;        // the copy kept (Upgraded)
+    QString message;     // why it cannot be opened (Newer, Failed), in Spanish
+    bool usable() const { return outcome != Outcome::Newer && outcome != Outcome::Failed; }
+};
+Upgrade UpgradeFile(const QString& path);
+// UpgradeFile as the data layer asks for it before it opens a file: true when the file may be
+// opened, else false with the reason for the operator in `motivo`.
+bool ActualizaAntesDeAbrir(const QString& archivo, QString& motivo);
+
 // Registers the collation, LIKE and functions of the embedded engine on a raw handle when it lacks
 // them (handles opened by the data layer already have them).
 void EnsureExtensions(sqlite3* db);

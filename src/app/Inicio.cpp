@@ -8,6 +8,7 @@
 #include "base/Variant.h"
 #include "data/CausaConexion.h"
 #include "data/Configuracion.h"
+#include "data/GrabacionMovimientos.h"
 #include "data/ModAuditoria.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
@@ -15,7 +16,6 @@
 #include "data/ModScript.h"
 #include "data/Sesion.h"
 #include "lookups/ModGlobalConsultas.h"
-#include "platform/ado/sqlite/Extensions.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/EstacionTrabajo.h"
@@ -150,12 +150,9 @@ void preparaComponentes() {
     ModGlobal::InicializaConsultas();
     data::CargaConfiguracion(inhouse::gUtil().AgregaBarra(base::programDir()));
     // State movements are ordered by when they were recorded: a company database of the suite
-    // without that column gets it, empty for the movements recorded before (the embedded
-    // database's schema has it already). The server's clock is its default, so a movement the
-    // suite's other programs record, which do not name the column, still counts as recorded then.
-    if (db.Conexion() && !ado::sqlite::nativeHandle(*db.Conexion()))
-        db.VerCampoDB(QStringLiteral("V_MV_STATUS"), QStringLiteral("FechaHora_Grabacion"), true, QStringLiteral("DATETIME"),
-                      true, QStringLiteral("GETDATE()"));
+    // without that column gets it where the login may add it; where it may not, the program orders
+    // them as the suite does and the operator is told, once, what the administrator should run.
+    data::PreparaGrabacionMovimientos();
 }
 
 } // namespace

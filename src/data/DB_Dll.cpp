@@ -10,7 +10,9 @@
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "data/CausaConexion.h"
+#include "data/ActualizaEmbebida.h"
 #include "data/DB_DllUtil.h"
+#include "data/GrabacionMovimientos.h"
 #include "platform/ado/BusyWait.h"
 #include "platform/ado/Like.h"
 #include "data/ModGlobalErrores.h"
@@ -36,6 +38,11 @@ DB_Dll::DialogoAcceso& dialogoInstalado() {
 
 DB_Dll::AbreConexion& abreInstalado() {
     static DB_Dll::AbreConexion f;
+    return f;
+}
+
+ActualizaEmbebida& actualizaInstalada() {
+    static ActualizaEmbebida f;
     return f;
 }
 
@@ -92,11 +99,14 @@ DB_Dll& gBaseDatos() { return InstanciaBaseDatos::Obtener(); }
 DB_Dll& gBaseEstadisticas() { return InstanciaEstadisticas::Obtener(); }
 
 void resetBasesDeDatos() {
+    OlvidaGrabacionMovimientos();
     InstanciaBaseDatos::Liberar();
     InstanciaEstadisticas::Liberar();
 }
 
 void DB_Dll::setDialogoAcceso(DialogoAcceso dialogo) { dialogoInstalado() = std::move(dialogo); }
+
+void setActualizaEmbebida(ActualizaEmbebida actualiza) { actualizaInstalada() = std::move(actualiza); }
 
 void DB_Dll::setTerminaPrograma(std::function<void()> termina) {
     terminaInstalado() = termina ? std::move(termina) : [] { std::exit(EXIT_FAILURE); };
@@ -237,7 +247,22 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             gConnString = armaCadenaConexion();
         },
         [&] {
+            // An embedded database file of an earlier version of the program is brought up to
+            // date before anything reads it; one the program cannot use (a newer one, an upgrade
+            // that failed) is not opened, and the operator is told why.
+            if (salir || !actualizaInstalada()) return;
+            const ado::ConnectionTarget destino = ado::Connection::ParseConnectionString(gConnString);
+            if (destino.kind != ado::ConnectionTarget::Embedded || !QFileInfo(destino.database).isFile()) return;
+            QString motivo;
+            if (actualizaInstalada()(destino.database, motivo)) return;
+            base::dialogs().MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));
+            gOpenFlag = false;
+            salir = true;
+        },
+        [&] {
             if (salir) return;
+            // What was learned of the company database's columns belonged to the one before.
+            if (this == &gBaseDatos()) OlvidaGrabacionMovimientos();
             gCnn->setCursorLocation(int(lCursor));
             try {
                 if (abreInstalado()) abreInstalado()(*gCnn, gConnString);

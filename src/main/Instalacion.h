@@ -19,8 +19,10 @@
 #include "main/ConversionNovedades.h"
 #include "news/PaginaNovedades.h"
 #include "reports/QzInformeTareas.h"
+#include "data/ActualizaEmbebida.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/EstacionTrabajo.h"
+#include "schema/Installer.h"
 #include "schema/Procedures.h"
 #include "tasks/FrmCargaTareas.h"
 #include "tasks/PaginaTareasLista.h"
@@ -54,6 +56,8 @@ inline void InstalaPrograma() {
     // Qt's widgets ask the style for its standard pictures in every constructor: made once.
     ui::InstalaEstiloIconos();
     schema::RegisterProcedures();
+    // An embedded database file of an earlier version is brought up to date when it is opened.
+    data::setActualizaEmbebida(&schema::ActualizaAntesDeAbrir);
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
     data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);

@@ -15,6 +15,7 @@
 #include "vouchers/ModNumeracion.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/ImportesOrden.h"
+#include "workorders/Ordenes.h"
 
 #include <QTextDocument>
 #include <QAbstractItemModel>
@@ -605,7 +606,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     QString rtf = office::DocumentToRtf(p.rtxtFields());
     ModGlobal::DecodificaAcentosRtf(rtf);
     const bool sinObservaciones = p.rtxtFields()->isEmpty();
-    const int prioridad = p.Prioridad >= 1 && p.Prioridad <= 3 ? p.Prioridad : 4;
+    const int prioridad = ordenes::PrioridadDeLinea(p.Prioridad);
     const QString hora = tx(p, "HoraInicio").trimmed();
     const QVariant fechaTarea =
         fechaONull(tx(p, "FECHA").trimmed().isEmpty() ? QString() : tx(p, "FECHA") + QLatin1Char(' ') + hora);

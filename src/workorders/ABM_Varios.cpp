@@ -1,6 +1,7 @@
 #include "workorders/ABM_Varios.h"
 
 #include "platform/ado/BusyWait.h"
+#include "platform/ado/DateText.h"
 #include "workorders/Ordenes.h"
 
 #include "base/Dialogs.h"
@@ -9,11 +10,13 @@
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "data/Emisor.h"
+#include "data/GrabacionMovimientos.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
 #include "data/ModGlobalErrores.h"
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
+#include "platform/ado/TransaccionExterior.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 
 #include <QRegularExpression>
@@ -62,6 +65,39 @@ QString descripcionEstado(const QString& codigo) {
                                           QStringLiteral("CodigoEstado"), 8, QString(), true, false));
 }
 
+// When the movements of the transaction open on the shared connection are recorded: the server's
+// clock, read once at its own precision by the first movement the transaction writes, and shared
+// by every other one (one operation, one time; its movements are then told apart by their
+// numbers). Cutting it to the second, or pushing it past an earlier stamp, would put it before a
+// movement another program recorded later in the same second, or ahead of the server's clock.
+QDateTime estampaDeLaTransaccion() {
+    struct Estampa {
+        quint64 transaccion = 0;
+        const ado::Connection* conexion = nullptr;
+        QDateTime momento;
+    };
+    static Estampa e;
+    const auto cn = db().Conexion();
+    const quint64 transaccion = cn ? ado::OutermostTransaction(*cn) : 0;
+    if (transaccion != 0 && e.transaccion == transaccion && e.conexion == cn.get() && e.momento.isValid())
+        return e.momento;
+    auto rs = ordenes::Lee(QStringLiteral("SELECT GETDATE() AS AHORA"));
+    const QVariant v = (rs && !rs->Eof()) ? rs->Fields().Item(QStringLiteral("AHORA")).Value() : QVariant();
+    QDateTime momento;
+    if (v.typeId() == QMetaType::QDateTime) {
+        momento = v.toDateTime();
+    } else {
+        // The embedded engine answers ISO text, with its milliseconds.
+        ado::datetext::Parts p;
+        const QString t = v.toString().trimmed();
+        if (ado::datetext::parseIso(QStringView(t), p)) momento = ado::datetext::toDateTime(p);
+        else if (base::IsDate(v)) momento = base::CDate(v);
+    }
+    if (!momento.isValid()) momento = ModGlobal::FechaServidor();
+    e = Estampa{transaccion, cn.get(), momento};
+    return momento;
+}
+
 // One movement written on the transaction that is open on the shared connection. The number is
 // claimed here: the read holds the business unit's range until the transaction ends (update lock
 // on SQL Server; the embedded engine holds the write lock from the start).
@@ -69,21 +105,13 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
                        const QString& Cuenta, const QString& Observaciones, const QString& TC, float Secuencia,
                        const QDateTime& momento, const QString& idTecnico) {
     const QString unegocio = fijo(data::configuracion().gUNegocio);
-    // When it is recorded: the server's now, and always after the order's movements recorded
-    // before it (two within one second, or a server clock set back, still come in their order).
-    // The read holds the order's movements until the transaction ends.
-    QDateTime grabacion = ModGlobal::FechaServidor();
-    grabacion.setTime(QTime(grabacion.time().hour(), grabacion.time().minute(), grabacion.time().second()));
-    {
-        auto rs = ordenes::Lee(QStringLiteral("SELECT MAX(FechaHora_Grabacion) AS ULTIMA FROM V_MV_STATUS WITH (UPDLOCK, "
-                                              "HOLDLOCK) WHERE IDCOMPROBANTE=? AND TC IN (?, ?)"),
-                               QVariantList{IdComprobante} + inhouse::FormasCodigo(TC));
-        const QVariant ultima = (rs && !rs->Eof()) ? rs->Fields().Item(QStringLiteral("ULTIMA")).Value() : QVariant();
-        if (!base::IsNullOrEmpty(ultima) && base::IsDate(ultima)) {
-            const QDateTime antes = base::CDate(ultima);
-            if (grabacion <= antes) grabacion = antes.addSecs(1);
-        }
-    }
+    // Writers of one order queue here: the read holds that order's movements, and only them, until
+    // the transaction ends, so the order's movements are recorded in the order of their stamps.
+    ordenes::Lee(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
+                                "IDCOMPROBANTE=?"),
+                 inhouse::FormasCodigo(TC) + QVariantList{IdComprobante});
+    const bool conGrabacion = data::MovimientosConGrabacion();
+    const QDateTime grabacion = conGrabacion ? estampaDeLaTransaccion() : QDateTime();
     if (NroMov == 0) {
         auto rs = ordenes::Lee(QStringLiteral("SELECT MAX(NROMOV) AS NROMOV FROM V_MV_STATUS WITH (UPDLOCK, HOLDLOCK) "
                                               "WHERE UNEGOCIO=?"),
@@ -95,11 +123,15 @@ void escribeMovimiento(double& NroMov, const QString& IdComprobante, const QStri
     const QVariant obs = Observaciones.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
                              ? QVariant()
                              : QVariant(Observaciones);
+    QVariantList valores{qint64(NroMov), unegocio, TC, IdComprobante, codigoTarea(IdTarea), fijo(Estado), momento,
+                         data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico};
+    // A company database without the column is written as the suite's other programs write it.
+    if (conGrabacion) valores << grabacion;
     ordenes::Ejecuta(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV,UNEGOCIO,TC,IDCOMPROBANTE,IDTAREA,IDESTADO,FECHAHORA,"
-                                    "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico,FechaHora_Grabacion) VALUES "
-                                    "(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                     {qint64(NroMov), unegocio, TC, IdComprobante, codigoTarea(IdTarea), fijo(Estado), momento,
-                      data::sesion().gUsuarioSistema, Cuenta, obs, double(Secuencia), idTecnico, grabacion});
+                                    "USUARIO,CUENTA,OBSERVACIONES,SECUENCIA,IdTecnico") +
+                         (conGrabacion ? QStringLiteral(",FechaHora_Grabacion) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                       : QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)")),
+                     valores);
 }
 
 QString estadoDeLinea(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia);
@@ -116,7 +148,13 @@ using detalle::descripcionEstado;
 
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
 
-QString OrdenMovimientos() { return QStringLiteral("FechaHora_Grabacion DESC, FECHAHORA DESC, NROMOV DESC"); }
+QString OrdenMovimientos() {
+    // Movements recorded before the column existed (and every movement where it is missing) come
+    // in the suite's own order: their date and time, then their number.
+    if (!data::MovimientosConGrabacion()) return QStringLiteral("FECHAHORA DESC, NROMOV DESC");
+    return QStringLiteral("FechaHora_Grabacion DESC, CASE WHEN FechaHora_Grabacion IS NULL THEN FECHAHORA END DESC, "
+                          "NROMOV DESC");
+}
 
 namespace {
 

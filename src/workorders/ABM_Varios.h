@@ -14,10 +14,11 @@ namespace ABM_Varios {
 
 // "Newest first" for state movements, the one order every reader shares (the current state, the
 // transition rule, the lists and the history page): the order in which they were recorded
-// (FechaHora_Grabacion, written by the server's clock and always after the order's movements
-// recorded before), whatever date the operator typed for the change and whichever business unit
-// recorded it; movement numbers are counted per business unit and tell nothing across units. Rows
-// recorded before that column existed come after, by their date and then their number.
+// (FechaHora_Grabacion, the server's clock when the operation that wrote them was stored; one
+// operation's movements share it and come in the order of their numbers), whatever date the
+// operator typed for the change and whichever business unit recorded it. Rows recorded before that
+// column existed come after, by their date and then their number; a company database without the
+// column (a server where it could not be added) orders every movement that way, as the suite does.
 QString OrdenMovimientos();
 
 // The current state code (as stored) of a task line (task code and the line's sequence) or of the
@@ -43,7 +44,9 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // writes nothing and says nothing. A state missing from the catalogue while no observations are
 // given, and any refusal of the database, are told to the operator. Answers true only when the
 // movement was stored. The time stored is the one given, or the server's now to the minute; when it
-// was recorded is stored beside it (FechaHora_Grabacion), by the server's clock.
+// was recorded is stored beside it (FechaHora_Grabacion, where the database has it): the stamp of
+// the transaction it is written in, shared with every other movement written in that transaction
+// (inside a caller's transaction, the caller's operation).
 // Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
@@ -89,7 +92,8 @@ float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QS
 // shows them where they belong among its own messages.
 // In whole-order mode each line closed with the order also gets a movement to the state it is
 // given (when its own latest movement is another), so the line holds that state as its own.
-// Every movement of the run is dated with the finishing date-time: one operation, one time.
+// Every movement of the run is dated with the finishing date-time and carries the one recording
+// stamp of the transaction: one operation, one time.
 bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplemento, QString& Mensaje, QString& IdTarea,
                       QString& ID, QString& FechaFin, bool SinAviso, int* Finalizadas = nullptr,
                       const QString& EstadoCierre = QString(), bool* Fallo = nullptr, QStringList* Avisos = nullptr);

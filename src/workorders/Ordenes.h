@@ -20,6 +20,11 @@ std::shared_ptr<ado::Recordset> Lee(const QString& sql, const QVariantList& para
 // Runs one statement; raises FalloSql when it is refused. Answers the rows affected.
 long Ejecuta(const QString& sql, const QVariantList& parametros = {});
 
+// The priority a task line is stored with, wherever it is added: the one chosen (1 high, 2
+// intermediate, 3 low), else 4 ("otras"). A line stored without one would fall outside every task
+// list, which always filters by priority.
+inline int PrioridadDeLinea(int elegida) { return elegida >= 1 && elegida <= 3 ? elegida : 4; }
+
 // Appends one line to the error log "QZERR.LOG" of the data folder.
 void AnotaEnLog(const QString& rutina, const QString& mensaje);
 

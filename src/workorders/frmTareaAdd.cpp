@@ -597,14 +597,18 @@ void frmTareaAdd::GrabaTarea() {
                      : 0) +
                 1;
             const QVariant fecha = QVariant(QDateTime(base::CDate(Texto("FECHA").trimmed()).date(), QTime(0, 0)));
-            // The time typed as "HH:MM" is stored as minutes, the unit the finishing copies.
+            // The time typed as "HH:MM" is stored as minutes, the unit the finishing copies. The
+            // window chooses no priority: the line gets the one the task panel gives a line saved
+            // without one, so the task lists (which always filter by priority) show it.
             ordenes::Ejecuta(
                 QStringLiteral(
                     "INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,DESCRIPCION,HORAS,"
-                    "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO,FECHAESTINICIO,SECUENCIA) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                    "DESCRIPCIONADICIONAL,IDTECNICO,USUARIO,FECHAESTINICIO,SECUENCIA,PRIORIDAD) VALUES "
+                    "(?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {QStringLiteral("OT"), ot, comp, u().CodigoFijo(Texto("IdTarea"), 4), textoONulo(Texto("Descripcion")),
                  minutosDe(Texto("TiempoEstimado")), textoONulo(Texto("Observaciones")),
-                 u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema, fecha, secuencia});
+                 u().CodigoFijo(Texto("IDTecnico"), 4), data::sesion().gUsuarioSistema, fecha, secuencia,
+                 ordenes::PrioridadDeLinea(0)});
         }
         // The order's amounts follow the lines it is left with, in the same transaction.
         ordenes::RecalculaImportesOT(ot, QString(), Borrando);

@@ -4,12 +4,18 @@
 #include "tools/demodb/DemoGenerator.h"
 
 #include "base/Paths.h"
+#include "data/ActualizaEmbebida.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "schema/Installer.h"
 #include "schema/Procedures.h"
+#include "schema/SqliteUtil.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,4 +95,33 @@ TEST_F(DemoStartUp, AMissingDatabaseIsRefusedNotCreated) {
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_EQ(dlg->questions()[0].title, QStringLiteral(" Error de Conexion a Base de Datos"));
     EXPECT_FALSE(dlg->questions()[0].prompt.contains(QLatin1String("Pwd=DEMOS")));
+}
+
+// The demo database scripts/run keeps from an earlier version of the program (here: as it was
+// before the states' recorded time) is brought up to date when the program opens it, its rows
+// kept and a copy of it as it was beside it.
+TEST_F(DemoStartUp, ADemoDatabaseOfAnEarlierVersionIsUpgradedWhenOpened) {
+    const QString archivo = QDir(base::dataDir()).filePath(QStringLiteral("DEMO.db"));
+    sqlite3* raw = schema::sqlite::open(archivo, false);
+    schema::EnsureExtensions(raw);
+    schema::sqlite::exec(raw, "DELETE FROM SCHEMA_VERSION WHERE Archivo = 'company/215_status_recorded_at.sql'; "
+                              "DROP INDEX IX_V_MV_STATUS_ORDEN; ALTER TABLE V_MV_STATUS DROP COLUMN FechaHora_Grabacion");
+    const qint64 movimientos = schema::sqlite::scalar(raw, "SELECT COUNT(*) FROM V_MV_STATUS").toLongLong();
+    schema::sqlite::close(raw);
+    ASSERT_GT(movimientos, 0);
+
+    data::setActualizaEmbebida(&schema::ActualizaAntesDeAbrir);
+    data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+    data::DB_Dll& empresa = data::gBaseDatos();
+    abre(empresa, QStringLiteral("DEMO"), true, true);
+    data::setActualizaEmbebida(nullptr);
+    ASSERT_TRUE(empresa.gOpenFlag);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    std::shared_ptr<ado::Recordset> rs;
+    ASSERT_TRUE(empresa.AbrirRecordset(
+        QStringLiteral("SELECT COUNT(*) AS N, COUNT(FechaHora_Grabacion) AS G FROM V_MV_STATUS with(nolock)"), rs));
+    EXPECT_EQ(rs->Fields()("N").Value().toLongLong(), movimientos);
+    EXPECT_EQ(rs->Fields()("G").Value().toLongLong(), 0);
+    empresa.CierraRecordset(rs);
+    EXPECT_TRUE(QFile::exists(archivo + QStringLiteral(".copia-v210")));
 }

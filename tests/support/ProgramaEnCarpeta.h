@@ -8,9 +8,11 @@
 #include "app/MenuExes.h"
 #include "base/Paths.h"
 #include "data/Configuracion.h"
+#include "data/ActualizaEmbebida.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "schema/Fixtures.h"
+#include "schema/Installer.h"
 #include "schema/Procedures.h"
 
 #include <QSettings>
@@ -25,6 +27,8 @@ inline std::unique_ptr<schema::TestDatabases> iniciaProgramaEnCarpeta(const QTem
     base::setDataDirForTests(datos.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, datos.filePath(QStringLiteral("config")));
     schema::RegisterProcedures();
+    // Embedded files of an earlier version are brought up to date when opened, as the program does.
+    data::setActualizaEmbebida(&schema::ActualizaAntesDeAbrir);
     data::resetBasesDeDatos();
     data::resetSesion();
     data::resetConfiguracion();

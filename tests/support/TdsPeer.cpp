@@ -80,6 +80,7 @@ bool TdsPeer::start() {
         args << QStringLiteral("--init") << m_initFile;
     }
     if (m_options.unorderedReversed) args << QStringLiteral("--unordered-reversed");
+    if (m_options.denyAlter) args << QStringLiteral("--deny-alter");
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freePort();
         m_process.start(python, QStringList(args) << QStringLiteral("--port") << QString::number(m_port));

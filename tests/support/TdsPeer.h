@@ -30,6 +30,8 @@ public:
         // A SELECT without ORDER BY answers its rows in the reverse of the order the tables hold
         // them, as a server free to read in any order may: a TOP without ORDER BY takes other rows.
         bool unorderedReversed = false;
+        // The login may not alter tables: ALTER TABLE is refused with error 1088.
+        bool denyAlter = false;
     };
     TdsPeer();
     explicit TdsPeer(Options options);

@@ -87,7 +87,7 @@ TEST_F(EstadoServidor, ElUltimoRegistradoAunqueSeaDeOtraUnidadYConFechaAnterior)
     EXPECT_TRUE(ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), kOrden, QStringLiteral("1"), QStringLiteral("5"), 2)
                     .isEmpty());
 
-    const QStringList lecturas = enviadas(QStringLiteral("ORDER BY FechaHora_Grabacion DESC, FECHAHORA DESC, NROMOV DESC"));
+    const QStringList lecturas = enviadas(QStringLiteral("ORDER BY FechaHora_Grabacion DESC"));
     EXPECT_FALSE(lecturas.isEmpty()) << peer.log().right(4000).toStdString();
     EXPECT_FALSE(enviadas(QStringLiteral("INSERT INTO V_MV_STATUS")).isEmpty());
     // Unit 2's movement is its first; unit 1's, dated tomorrow, was recorded before it.

@@ -68,12 +68,13 @@ TEST_F(TareaAdd, AbreLaOrdenYGrabaUnaLinea) {
     EXPECT_EQ(
         valor("SELECT TC || '|' || IDCOMPROBANTE || '|' || IDCOMPLEMENTO || '|' || IDTAREA || '|' || DESCRIPCION || '|' || "
               "HORAS || '|' || DESCRIPCIONADICIONAL || '|' || IDTECNICO || '|' || USUARIO || '|' || "
-              "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA || '|' || FECHAESTINICIO FROM V_MV_CPTETAREAS WHERE "
+              "IFNULL(FECHAREALFIN, '-') || '|' || SECUENCIA || '|' || FECHAESTINICIO || '|' || IFNULL(PRIORIDAD, '-') "
+              "FROM V_MV_CPTETAREAS WHERE "
               "IDCOMPROBANTE = ?",
               {OT})
             .toString(),
         "OT|" + OT +
-            "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|1|2031-07-14 00:00:00");
+            "|0|   3|CARGA DE GAS REFRIGERANTE R410A|90|Llamar a D'Angelo antes|   1|JPEREZ|-|1|2031-07-14 00:00:00|4");
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.Texto("CUENTA").isEmpty());
     EXPECT_EQ(cuenta("V_MV_STATUS", "IDCOMPROBANTE = '" + OT + "'"), 0);

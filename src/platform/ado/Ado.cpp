@@ -1,9 +1,13 @@
 #include "platform/ado/Ado.h"
+#include "platform/ado/TransaccionExterior.h"
 #include "platform/ado/Registro.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/DateText.h"
 #include "base/Variant.h"
 #include <QRegularExpression>
+#include <QHash>
+#include <QMutex>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -67,9 +71,31 @@ const Error& Errors::Item(int index) const {
 // ---------------------------------------------------------------------------------------------
 // Connection
 
+namespace {
+QMutex& outermostMutex() {
+    static QMutex m;
+    return m;
+}
+// The number of each connection's outermost transaction (TransaccionExterior.h).
+QHash<const Connection*, quint64>& outermostNumbers() {
+    static QHash<const Connection*, quint64> h;
+    return h;
+}
+void numberOutermost(const Connection* c) {
+    static std::atomic<quint64> last{0};
+    const quint64 n = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    const QMutexLocker lock(&outermostMutex());
+    outermostNumbers().insert(c, n);
+}
+} // namespace
+
 Connection::Connection() = default;
 
 Connection::~Connection() {
+    {
+        const QMutexLocker lock(&outermostMutex());
+        outermostNumbers().remove(this);
+    }
     if (m_backend) {
         try {
             m_backend->close();
@@ -165,7 +191,9 @@ long Connection::BeginTrans() {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);
     m_errors.Clear();
     m_backend->setCommandTimeout(m_commandTimeout);
+    const bool outermost = m_backend->transactionLevel() == 0;
     m_backend->beginTrans(m_errors);
+    if (outermost) numberOutermost(this);
     return m_backend->transactionLevel();
 }
 
@@ -184,6 +212,12 @@ void Connection::RollbackTrans() {
 }
 
 int Connection::TransactionLevel() const { return m_backend ? m_backend->transactionLevel() : 0; }
+
+quint64 OutermostTransaction(const Connection& connection) {
+    if (connection.TransactionLevel() <= 0) return 0;
+    const QMutexLocker lock(&outermostMutex());
+    return outermostNumbers().value(&connection, 0);
+}
 
 std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const QVariantList& restrictions) {
     if (State() != adStateOpen) raise(errnum::ConnectionUnusable);

@@ -1,0 +1,14 @@
+#pragma once
+// Brings an embedded database file up to date before the data-access class opens it (the program
+// installs the schema's upgrade): true when the file may be opened, else false with the reason to
+// tell the operator in `motivo` (the file is then left as it was and not opened). None installed:
+// a file is opened as it is.
+#include <QString>
+#include <functional>
+
+namespace data {
+
+using ActualizaEmbebida = std::function<bool(const QString& archivo, QString& motivo)>;
+void setActualizaEmbebida(ActualizaEmbebida actualiza);
+
+} // namespace data
