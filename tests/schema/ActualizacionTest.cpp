@@ -14,6 +14,7 @@
 #include "support/DiscoChico.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -167,13 +168,15 @@ TEST_F(Actualizacion, UnArchivoMasNuevoNoSeAbreNiSeToca) {
     EXPECT_TRUE(copias(QStringLiteral("NUEVA")).isEmpty());
 }
 
-// The scripts a file lacks run in one transaction: when the last one fails (here the file already
+// The scripts a file lacks run in one transaction: when one of them fails (here the file already
 // has the column it adds), none of them stays, the file is as it was, no copy is left, and the
 // operator reads which script failed and why.
 TEST_F(Actualizacion, UnaActualizacionQueFallaDejaElArchivoComoEstaba) {
     const QStringList todos = schema::Scripts(schema::Database::Company);
-    const int n = int(todos.size()) - 3;
-    ASSERT_TRUE(todos.last().contains(QLatin1String("status_recorded_at")));
+    const auto columna = std::find_if(todos.begin(), todos.end(),
+                                      [](const QString& s) { return s.contains(QLatin1String("status_recorded_at")); });
+    ASSERT_NE(columna, todos.end());
+    const int n = int(columna - todos.begin()) - 2;
     const QString ruta = archivoConScripts(QStringLiteral("ROTA"), n);
     {
         sqlite3* db = schema::sqlite::open(ruta, false);

@@ -104,7 +104,7 @@ TEST_F(DemoStartUp, ADemoDatabaseOfAnEarlierVersionIsUpgradedWhenOpened) {
     const QString archivo = QDir(base::dataDir()).filePath(QStringLiteral("DEMO.db"));
     sqlite3* raw = schema::sqlite::open(archivo, false);
     schema::EnsureExtensions(raw);
-    schema::sqlite::exec(raw, "DELETE FROM SCHEMA_VERSION WHERE Archivo = 'company/215_status_recorded_at.sql'; "
+    schema::sqlite::exec(raw, "DELETE FROM SCHEMA_VERSION WHERE Archivo >= 'company/215'; "
                               "DROP INDEX IX_V_MV_STATUS_ORDEN; ALTER TABLE V_MV_STATUS DROP COLUMN FechaHora_Grabacion");
     const qint64 movimientos = schema::sqlite::scalar(raw, "SELECT COUNT(*) FROM V_MV_STATUS").toLongLong();
     schema::sqlite::close(raw);

@@ -116,6 +116,9 @@ TEST_P(UltimoCambio, LaLineaMuestraElUltimoEstadoRegistrado) {
     ASSERT_EQ(enPanel(QStringLiteral("2")), "4");
 
     if (dosUnidades) unidad("   2");
+    // A second later, on the server's clock: two units recording in the same instant have no
+    // order between them (each numbers its own movements).
+    base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0, 41)));
     const auto antes = foto();
     switch (camino) {
     case Camino::Panel: {
