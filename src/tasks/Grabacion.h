@@ -19,6 +19,10 @@
 #include <QString>
 #include <functional>
 
+namespace base {
+class Cambios;
+}
+
 class QAbstractItemModel;
 class QModelIndex;
 
@@ -39,21 +43,9 @@ TipoFila TipoDeFila(const QModelIndex& fila);
 int IndColTareas(const QAbstractItemModel* lista, const QString& caption);
 // The row of the task of that ID and kind, -1 when it is not listed.
 int FilaDeTarea(const QAbstractItemModel* lista, const QString& id, TipoFila tipo);
-// Rewrites the cells of the task's row from the stored row; nothing when the row is not listed or
-// no longer stored.
-void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila tipo);
 // The reload hold: held while a save runs, so that the save's own steps do not reload the list
 // half-way; the load returns at once while it is held.
 bool OmitirRecarga();
-
-// What the panel needs from the task list page and from other subsystems; all optional.
-struct EnlacesTareas {
-    std::function<void()> CargarListTareas; // reload the whole list
-    std::function<void(const QString& id, TipoFila tipo)> RefrescaFila; // one row again
-    std::function<void(const QString& id, TipoFila tipo)> QuitaFila; // a deleted row
-};
-void setEnlacesTareas(EnlacesTareas e);
-EnlacesTareas& Enlaces();
 
 // ---- the work order of a task entry ----
 // New-task mode: the placeholder order (created once for the final-consumer account when it is
@@ -72,6 +64,8 @@ struct ResultadoGrabacion {
     QString orden; // the order key used (13 characters)
     bool numerada = false; // the save claimed the order's number
     bool estadoFinal = false;
+    QString id; // the ID of the row stored (empty when it could not be read back)
+    bool diario = false; // the row is worked hours (V_MV_DIARIOS)
 };
 // Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
 // With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
@@ -91,6 +85,10 @@ bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo);
 // (the list's finishing): the state box and its label show the state the line now holds, unless the
 // operator has typed one; the rest of the panel stays as the operator left it.
 void RefrescaEstadoCargado(PanelTareas& p);
+// A notice of what changed that names the row the panel holds (or its order): the panel shows the
+// row as stored now. The fields the operator has changed since the load stay as typed (his save
+// writes those alone); a row deleted meanwhile is let go and the operator told.
+void RepasaCargada(PanelTareas& p, const base::Cambios& c);
 // "Nuevo": a new planned task on the placeholder order.
 void NuevaEntrada(PanelTareas& p);
 // What entering the full-page view does to the entry: the worked-hours marker goes. A loaded row

@@ -1,4 +1,7 @@
 #include "tasks/ListaTareas.h"
+
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Operacion.h"
 #include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
@@ -1030,6 +1033,8 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar la prioridad.") : errores.first().Description,
                      base::vb::OKOnly);
+    } else {
+        base::Avisos::Publica(p.CargadaDiario ? data::cambio::Diario : data::cambio::Tarea, p.IdTareaCargada);
     }
     return true;
 }
@@ -1090,6 +1095,10 @@ int finalizaLineas(const QList<LineaAFinalizar>& lineas, const QString& fecha, Q
             hechas += finalizadas;
         }
         tx.commit();
+        for (const LineaAFinalizar& l : lineas) {
+            base::Avisos::Publica(data::cambio::Tarea, l.id);
+            base::Avisos::Publica(data::cambio::Orden, l.orden);
+        }
     } catch (const base::VbError& e) {
         falla = textoError(e.Description());
         return 0;
@@ -1199,6 +1208,7 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
                      base::vb::Information, QStringLiteral("Aviso al Usuario"));
         return false;
     }
+    base::Avisos::Publica(fila.tipo == TipoFila::Diario ? data::cambio::Diario : data::cambio::Tarea, fila.id);
     return true;
 }
 
