@@ -57,8 +57,11 @@ TEST_F(NovedadEnTareas, ATaskMadeFromANewsRecordShowsOnTheTaskPage) {
         return vistos.join(QLatin1Char('\n')).toStdString();
     }();
 
-    // The program's next turns: what the conversion stored is told to the pages.
+    // The program's next turns: what the conversion stored is told to the pages. The record, gone
+    // with its conversion, is no longer on the news page.
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    for (int f = 0; f < n->Modelo->rowCount(); ++f)
+        EXPECT_NE(n->Modelo->texto(f, n->Modelo->columnCount() - 1), id) << "the converted record is still listed";
     w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
     const std::string enPantalla = muestra(*l->Modelo()).join(QLatin1Char('\n')).toStdString();
     l->CargarListTareas();
