@@ -1,8 +1,8 @@
 #pragma once
 // Loading, saving and deleting the task of the entry panel, the work order a new task hangs on,
 // the follow-up of a save (technicians' notices, state movement and finishing, order amounts,
-// calendar entry), the refresh of the task's list row, and the worked-hours entry against a main
-// task.
+// calendar entry), the re-reading of the row the panel holds when another command changed it, and
+// the worked-hours entry against a main task.
 //
 // What the save writes:
 //   - in one transaction: for a task on the placeholder order, the claimed "OT" number (the book
@@ -68,8 +68,10 @@ struct ResultadoGrabacion {
     bool diario = false; // the row is worked hours (V_MV_DIARIOS)
 };
 // Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
-// With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
-// task of the same order (after a numbering: back on the placeholder order). AntesDeConfirmar, when
+// The save is told through the notice of what changed (the row stored, by its key in `id`, and its
+// order): the pages and windows that show them read them again. With Refrescar the task fields are
+// cleared for the next task of the same order (after a numbering: back on the placeholder order).
+// A save of a loaded row writes only the fields the operator changed since the load. AntesDeConfirmar, when
 // given, runs inside the save's transaction just before it commits (a caller's own change that must
 // be stored with the task or not at all); raising base::VbError there undoes the save.
 ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false,

@@ -357,9 +357,6 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
         m_c.LblTotal->setText(QString());
         InicializaListV();
     };
-    m_c.Refrescar = [this] {
-        if (Cargas > 0) CargarListV(false);
-    };
     QListWidget* tecnicos = m_c.LstTecnicos;
     connect(m_c.ChkVerTodas, &QCheckBox::stateChanged, tecnicos,
             [tecnicos](int v) { tecnicos->setEnabled(v == Qt::Unchecked); });
