@@ -66,8 +66,6 @@ struct PaginaOrdenes {
     // The page owner's emptying of its lists: after a change of user nothing of the user who left
     // stays on the page (unset for the placeholder).
     std::function<void()> Vaciar;
-    // The same load, only when the list was loaded before (a list never asked for stays empty).
-    std::function<void()> Refrescar;
 };
 void ConstruyePaginaOrdenes(frmMain& f, QWidget* p, PaginaOrdenes& c);
 // The work-order page lives in a library above this one, handed over like the balances page.

@@ -678,11 +678,6 @@ void frmMain::SSTabInforme_Click(int) {
             }
         },
         [&] {
-            if (P != pagina::OrdenesDeTrabajo || !OrdenesDesactualizadas) return;
-            OrdenesDesactualizadas = false;
-            if (m_ordenes.Refrescar) m_ordenes.Refrescar();
-        },
-        [&] {
             if (P == pagina::Cheques) cargaChequesSiSeVen();
         },
         [&] {
@@ -704,12 +699,6 @@ void frmMain::SSTabInforme_Click(int) {
         },
     };
     base::RunSteps(pasos, base::SkipSilently);
-}
-
-void frmMain::CambiaronOrdenes() {
-    const int P = SSTabInforme->currentIndex();
-    if (P != pagina::Tareas) TareasCargadas = false;
-    if (P != pagina::OrdenesDeTrabajo) OrdenesDesactualizadas = true;
 }
 
 void frmMain::Form_Activate() {

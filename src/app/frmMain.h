@@ -61,12 +61,6 @@ public:
     QString OrdenSaldos;
     QString LadoAcople;
     bool NPCargadas = false, TareasCargadas = false, NovedadesCargadas = false;
-    // The work-order list shows orders that an action of another page changed since it loaded:
-    // it loads again when next shown.
-    bool OrdenesDesactualizadas = false;
-    // An action changed work orders or their task lines. The page on screen shows the change itself;
-    // the other of the two pages loads again when it is next shown.
-    void CambiaronOrdenes();
     // The cheque lists of a user who sees them are filled when their page is first shown.
     bool ChequesPendientes = false;
     bool RuedaSaldosActiva = false;

@@ -1,4 +1,6 @@
 #include "calendar/PaginaCalendario.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
@@ -92,6 +94,12 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
 
     CalendarControl = new calendarcontrol::CalendarControl(this);
     CalendarControl->setObjectName(QStringLiteral("CalendarControl"));
+    // Entries written by any command (an order's visit, a news record's follow-up, an entry saved
+    // in another view) and the orders the calendar shows: every view reads its days again.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, CalendarControl, [cal = CalendarControl](const base::Cambios& c) {
+        namespace k = data::cambio;
+        if (c.Toca(k::Agenda) || c.Toca(k::Orden) || c.Toca(k::Estado)) cal->populate();
+    });
     cboAgendas = new QComboBox(this);
     cboAgendas->setObjectName(QStringLiteral("cboAgendas"));
     cboAgendas->setMinimumWidth(160);

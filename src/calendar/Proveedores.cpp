@@ -1,4 +1,6 @@
 #include "calendar/Proveedores.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Dialogs.h"
 #include "base/Variant.h"
 #include "calendar/AgendaGlobal.h"
@@ -470,6 +472,8 @@ bool MueveFechasComprobante(const EventPtr& evento) {
             base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
         }
     }
+    // The voucher and its lines moved with the entry: the pages that show them read them again.
+    base::Avisos::Publica(data::cambio::Orden, nro);
     return ok;
 }
 

@@ -1,4 +1,6 @@
 #include "calendar/Rt_Agenda.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Dialogs.h"
 #include "base/Operacion.h"
 #include "base/VbError.h"
@@ -19,20 +21,10 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A voucher's entries written or taken away from another page (an order finished, deleted, its
-// dates changed, a task saved): the calendars on screen read their days again once the action is
-// over, its transaction committed or undone, so they show what the table holds. Asked once however
-// many entries the action wrote.
-void recargaCalendarios() {
-    static bool pedida = false;
-    if (pedida) return;
-    pedida = true;
-    base::Operacion::AlTerminar([] {
-        pedida = false;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* c = qobject_cast<calendarcontrol::CalendarControl*>(w)) c->populate();
-    });
-}
+// A voucher's entries written or taken away (an order finished, deleted, its dates changed, a task
+// saved): told through the notice of what changed, so every calendar view reads its days again once
+// the action is over, its transaction committed or undone, and shows what the table holds.
+void recargaCalendarios() { base::Avisos::Publica(data::cambio::Agenda); }
 
 QString error(const QString& fecha) {
     return QStringLiteral("La fecha y hora \"%1\" del evento de agenda no es válida.").arg(fecha);

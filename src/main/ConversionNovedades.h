@@ -50,6 +50,9 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
         const tasks::ResultadoGrabacion r = tasks::GrabaTarea(*p, false, fallo, false, reclamo);
         const bool ok = r.grabada && !fallo;
         if (!ok && *previa) p->restaura(**previa);
+        // The panel holds the stored task, tied to its row: "Borrar" deletes it, and a save with
+        // nothing typed adds no second line.
+        if (ok && !r.id.isEmpty()) tasks::CargaFilaLista(*p, r.id, tasks::TipoFila::Tarea);
         previa->reset();
         p->avisaEstado();
         return ok;

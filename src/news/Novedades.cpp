@@ -1,4 +1,6 @@
 #include "news/Novedades.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
@@ -538,6 +540,8 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
         }
         tx.commit();
         r.Grabada = true;
+        base::Avisos::Publica(data::cambio::Novedad, r.ID);
+        if (!r.NumeroSeguimiento.isEmpty()) base::Avisos::Publica(data::cambio::Agenda);
         return r;
     } catch (const base::VbError& e) {
         r.ID.clear();
@@ -660,6 +664,8 @@ Conversion ConvertirEnTarea(const QString& id) {
     };
     if (!e.Grabar(t, reclama))
         return yaConvertida ? Conversion::YaConvertida : cambiada ? Conversion::Cambiada : Conversion::NoGrabada;
+    // The record went with the task's transaction (the task tells its own notice).
+    base::Avisos::Publica(data::cambio::Novedad, QString::number(clave));
     return Conversion::Convertida;
 }
 

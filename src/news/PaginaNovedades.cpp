@@ -1,4 +1,6 @@
 #include "news/PaginaNovedades.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include "accounts/Alertas.h"
 #include "app/PaginasMain.h"
@@ -71,6 +73,21 @@ void PaginaNovedades::setAbreEditor(std::function<void(const QString& id)> abre)
 PaginaNovedades::PaginaNovedades(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PaginaNovedades"));
     construye();
+    // A record saved in an editor, converted into a task or changed by any other command shows in
+    // the list as stored, with the operator's row still chosen.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
+        if (!m_consultada || !c.Toca(data::cambio::Novedad)) return;
+        const QString elegida = IdSeleccionado();
+        consulta();
+        if (elegida.isEmpty()) return;
+        for (int f = 0; f < Modelo->rowCount(); ++f)
+            if (Modelo->texto(f, Modelo->columnCount() - 1) == elegida) {
+                LvwNovedad->setCurrentIndex(Modelo->index(f, 0));
+                LvwNovedad->selectionModel()->select(Modelo->index(f, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+    });
 }
 
 void PaginaNovedades::construye() {
@@ -257,10 +274,6 @@ void PaginaNovedades::abreEditor(const QString& id) {
     if (abreEditorInstalado()) return abreEditorInstalado()(id);
     auto* w = new FrmNovedades(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    // A record saved in the editor shows in the list as stored (the editor stays open for more).
-    connect(w, &FrmNovedades::NovedadGrabada, this, [this] {
-        if (m_consultada) consulta();
-    });
     w->ID = id;
     w->Form_Load();
     w->show();
@@ -367,10 +380,8 @@ void PaginaNovedades::EjecutaComando(const QString& palabra) {
         if (!id.isEmpty()) abreEditor(id);
     } else if (palabra.compare(QLatin1String("ConvertirTarea"), Qt::CaseInsensitive) == 0) {
         const QString id = IdSeleccionado();
-        // The task made from the record shows on the task page and its order on the order page
-        // when next shown.
-        if (!id.isEmpty() && ConvertirEnTarea(id) == Conversion::Convertida)
-            if (auto* f = qobject_cast<app::frmMain*>(window())) f->CambiaronOrdenes();
+        // The record and the task made from it are told to every page that shows them.
+        if (!id.isEmpty()) ConvertirEnTarea(id);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/FrmCargaTareas.h"
+#include "base/Avisos.h"
 
 #include "base/Operacion.h"
 
@@ -236,21 +237,13 @@ FrmCargaTareas::FrmCargaTareas(app::frmMain& f, QWidget* pagina, app::PaginaTare
     };
     connect(&f, &app::frmMain::TareaPedida, this,
             [this](const QString& id) { AsignarDatos(m_modelo, id, TipoFila::Tarea); });
-    // The task list as the panel reaches it, until the list's owner installs its own.
-    if (!Enlaces().CargarListTareas) {
-        EnlacesTareas e;
-        e.CargarListTareas = [this] { app::vecinos::CargarListTareas(m_f, false); };
-        e.RefrescaFila = [this](const QString& id, TipoFila tipo) {
-            if (m_c.LvwDiario) RefrescaItemTarea(m_c.LvwDiario->model(), id, tipo);
-        };
-        e.QuitaFila = [this](const QString& id, TipoFila tipo) {
-            QAbstractItemModel* m = m_c.LvwDiario ? m_c.LvwDiario->model() : nullptr;
-            const int fila = FilaDeTarea(m, id, tipo);
-            if (fila >= 0) m->removeRow(fila);
-        };
-        setEnlacesTareas(e);
-        m_enlacesPropios = true;
-    }
+    // The row the panel holds follows what other commands store: re-read when the operator has not
+    // changed it, let go when deleted.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this,
+            [this](const base::Cambios& cambios) { RepasaCargada(m_modelo, cambios); });
+    connect(&m_modelo, &PanelTareas::avisoPanel, this, [this](const QString& texto) {
+        if (m_f.BarraDeEstado()) m_f.BarraDeEstado()->showMessage(texto, 20000);
+    });
     qApp->installEventFilter(this);
     Refresca();
 }
@@ -259,7 +252,6 @@ FrmCargaTareas::~FrmCargaTareas() {
     // The page's struct may already be gone (the window's members go before its child widgets):
     // the hooks handed to it check the panel is alive instead.
     qApp->removeEventFilter(this);
-    if (m_enlacesPropios) setEnlacesTareas({});
 }
 
 QLineEdit* FrmCargaTareas::nuevoCampo(const QString& dataField, int ancho, QWidget* padre) {
@@ -397,7 +389,7 @@ void FrmCargaTareas::construye() {
         // The operator's choice changes the loaded row's priority at once and reloads the list.
         connect(OptPrioridad[size_t(i)], &QRadioButton::clicked, this, [this, i] {
             m_modelo.Prioridad = i + 1;
-            if (ActualizaPrioridadTarea(m_modelo, i + 1) && Enlaces().CargarListTareas) Enlaces().CargarListTareas();
+            ActualizaPrioridadTarea(m_modelo, i + 1);
         });
         connect(OptPrioridad[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) m_modelo.Prioridad = i + 1;
@@ -929,7 +921,6 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
     const FinalizacionMarcadas r = FinalizarMarcadas(lista);
     // The line the panel holds shows the state it was left in, as the list does.
     if (!r.finalizadas.isEmpty()) RefrescaEstadoCargado(m_modelo);
-    if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
     base::MsgBox(TextoFinalizadas(r), r.completa() ? base::vb::Information : base::vb::Exclamation,
                  QStringLiteral("Aviso al Usuario"));
 }

@@ -129,7 +129,6 @@ private:
     // the list takes half the height, beside each other the panel takes 60 % of the width.
     void repartoAcople();
     int m_largoRepartido = -1; // the splitter's length the last share was made for
-    bool m_enlacesPropios = false;
 };
 
 } // namespace tasks

@@ -1,8 +1,10 @@
 #include "tasks/Grabacion.h"
 
 #include "app/Inicio.h"
+#include "base/Avisos.h"
 #include "base/Clock.h"
 #include "calendar/Rt_Agenda.h"
+#include "data/Cambios.h"
 #include "data/ModArchivos.h"
 #include "data/ModConfiguracion.h"
 #include "data/ModFechas.h"
@@ -101,6 +103,11 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
                             QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!\r\nNo se grabó "
                                            "nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
+        // A loaded row whose customer and technician the operator left as loaded writes nothing of
+        // the order: the panel's copy may be older than the order's row.
+        if (!p.IdTareaCargada.isEmpty() && !p.campoCambiado(QStringLiteral("CUENTA")) &&
+            !p.campoCambiado(QStringLiteral("RAZON_SOCIAL")) && !p.campoCambiado(QStringLiteral("IDTecnico")))
+            return;
         // An empty name box keeps the stored name;
         // a name is written with its account, so the order never holds one customer's account
         // under another's name.
@@ -298,11 +305,9 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
                          base::vb::Information, QStringLiteral("Atención"));
         return true;
     }
-    if (ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio, nullptr,
-                                     tipo == QLatin1String("T") ? codigo : QString())) {
-        if (!idCargada.isEmpty() && Enlaces().RefrescaFila) Enlaces().RefrescaFila(idCargada, TipoFila::Tarea);
-        else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
-    } else if (!silencio) {
+    if (!ABM_Varios::OtFinalizaTareas(tc, ot, comp, mensaje, tarea, id, fin, silencio, nullptr,
+                                      tipo == QLatin1String("T") ? codigo : QString()) &&
+        !silencio) {
         base::MsgBox(mensaje + QStringLiteral("\r\n") + QStringLiteral("Imposible finalizar!!!"), base::vb::Critical,
                      QStringLiteral("Atención"));
     }
@@ -315,12 +320,6 @@ EnvioMailOrden& envioMail() {
 }
 
 } // namespace
-
-EnlacesTareas& Enlaces() {
-    static EnlacesTareas e;
-    return e;
-}
-void setEnlacesTareas(EnlacesTareas e) { Enlaces() = std::move(e); }
 
 // ---- the task list ----
 
@@ -358,50 +357,6 @@ bool& omitirRecarga() {
 } // namespace
 
 bool OmitirRecarga() { return omitirRecarga(); }
-
-void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila tipo) {
-    const int fila = FilaDeTarea(lista, id, tipo);
-    if (fila < 0) return;
-    const bool diario = tipo == TipoFila::Diario;
-    auto rs = lee(diario ? QStringLiteral("SELECT * FROM V_MV_DIARIOS WHERE ID = ?")
-                         : QStringLiteral("SELECT * FROM V_MV_CPTETAREAS WHERE ID = ?"),
-                  {id.toLongLong()});
-    if (!HayFila(rs)) return;
-    auto celda = [&](const char* caption, const QString& v) {
-        const int c = IndColTareas(lista, QString::fromUtf8(caption));
-        if (c >= 0) lista->setData(lista->index(fila, c), v, Qt::DisplayRole);
-    };
-    const QVariant prioridad = valor(*rs, "Prioridad");
-    const QModelIndex c0 = lista->index(fila, 0);
-    lista->setData(
-        c0, base::IsNullOrEmpty(prioridad) ? QStringLiteral("2") : QString(100, QLatin1Char(' ')) + texto(*rs, "Prioridad"),
-        Qt::DisplayRole);
-    lista->setData(c0, base::IsNullOrEmpty(prioridad) ? 2 : int(base::Val(texto(*rs, "Prioridad"))), Qt::UserRole + 2);
-    celda("Orden Trabajo", texto(*rs, "IdComprobante") + QLatin1Char(' ') + texto(*rs, "IdComplemento"));
-    const QString adicional = office::RtfToPlainText(texto(*rs, diario ? "Observaciones" : "descripcionadicional"));
-    if (diario) {
-        celda("Fh.Inicio", texto(*rs, "FechaInicio"));
-        celda("Fh. Fin", texto(*rs, "FechaFin"));
-    } else {
-        celda("Fh.Est.Inicio", texto(*rs, "FechaEstInicio"));
-        celda("Fecha Fin", texto(*rs, "FechaEstFin"));
-    }
-    celda("Adicional",
-          QString(adicional).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    celda("Tarea", texto(*rs, "IDTAREA"));
-    celda("Descripcion", texto(*rs, "Descripcion").replace(QLatin1Char('\r'), QLatin1Char(' ')));
-    QString resp = nombreTecnico(texto(*rs, "IdTecnico"));
-    const QString t2 = texto(*rs, "idTecnico2").trimmed();
-    if (resp.trimmed().isEmpty()) resp = nombreTecnico(t2);
-    else if (!t2.isEmpty()) resp += QStringLiteral(" y ") + nombreTecnico(t2);
-    celda("Responsable", resp);
-    celda("ID", texto(*rs, "ID"));
-    celda("USUARIO", texto(*rs, "Usuario"));
-    celda("Fh. Pres.", texto(*rs, "FHPRESENTACION"));
-    celda("Fh. Emisión", texto(*rs, "FhEmision"));
-    celda("Nro Exp.", texto(*rs, "NroExp"));
-    celda("Fh. Entrega", texto(*rs, "FhEntrega"));
-}
 
 // ---- the work order ----
 
@@ -572,6 +527,8 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.Timer1 = false;
     p.lblTareaIn = false;
+    // What the row holds now: a save writes only what the operator changes from here.
+    p.tomaValoresCargados();
     p.avisaEstado();
     return true;
 }
@@ -621,6 +578,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         else if (!p.ModoEdicion) accion = Accion::Nada;
     }
     int secuencia = 0;
+    qint64 idDiario = 0;
     // While the save runs its steps ask for no reload of the list; the refresh at its end does.
     struct Hold {
         bool previo = omitirRecarga();
@@ -697,7 +655,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         if (accion == Accion::Insertar) {
             if (diario) {
                 auto m = lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
-                agrega(QStringLiteral("IdDiario"), qint64(HayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1);
+                idDiario = qint64(HayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1;
+                agrega(QStringLiteral("IdDiario"), idDiario);
             } else {
                 auto m =
                     lee(QStringLiteral("SELECT MAX(SECUENCIA) AS ULTIMA FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE "
@@ -712,8 +671,32 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                         .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
                     valores);
         } else if (accion == Accion::Actualizar) {
+            // Only what the operator changed since the load: a value the panel only loaded may be
+            // older than the row (another window or workstation changed it since) and never goes
+            // back over it. The row's key columns go always, so the statement finds the row.
+            const auto cambio = [&](const QString& columna) {
+                const QString c = columna.toUpper();
+                const auto campo = [&](const char* df) { return p.campoCambiado(QString::fromLatin1(df)); };
+                if (c == QLatin1String("TC") || c == QLatin1String("IDCOMPROBANTE")) return true;
+                if (c == QLatin1String("IDCOMPLEMENTO")) return campo("IDCOMPLEMENTO");
+                if (c == QLatin1String("IDTAREA")) return campo("IdTarea");
+                if (c == QLatin1String("DESCRIPCION")) return campo("Descripcion");
+                if (c == QLatin1String("HORAS") || c == QLatin1String("MINUTOS")) return campo("TiempoEstimado");
+                if (c == QLatin1String("OBSERVACIONES") || c == QLatin1String("DESCRIPCIONADICIONAL"))
+                    return p.observacionesCambiadas();
+                if (c == QLatin1String("PRIORIDAD")) return p.prioridadCambiada();
+                if (c == QLatin1String("FECHAESTINICIO") || c == QLatin1String("FECHA") || c == QLatin1String("FECHAINICIO"))
+                    return campo("FECHA") || campo("HoraInicio");
+                return p.campoCambiado(columna);
+            };
             QStringList sets;
-            for (const QString& c : columnas) sets << c + QStringLiteral(" = ?");
+            QVariantList cambiados;
+            for (int i = 0; i < columnas.size(); ++i)
+                if (cambio(columnas.at(i))) {
+                    sets << columnas.at(i) + QStringLiteral(" = ?");
+                    cambiados << valores.at(i);
+                }
+            valores = cambiados;
             valores << idCargada.toLongLong();
             // A row another workstation deleted meanwhile takes nothing: the save is refused and the
             // operator keeps the typing.
@@ -721,16 +704,25 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
                 throw base::VbError(base::err::StatementError,
                                     QStringLiteral("La tarea ya no existe: otro puesto la eliminó. No se grabó nada; lo "
                                                    "escrito queda en pantalla."));
-            if (!diario)
-                ejecuta(QStringLiteral(
-                            "UPDATE V_MV_CPTE SET SOLICITANTE = ?, MATRICULA = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                        QVariantList{sigueNulo("Solicitante", tx(p, "Solicitante").isEmpty())
+            if (!diario) {
+                QStringList deOrden;
+                QVariantList valoresOrden;
+                if (p.campoCambiado(QStringLiteral("Solicitante"))) {
+                    deOrden << QStringLiteral("SOLICITANTE = ?");
+                    valoresOrden << (sigueNulo("Solicitante", tx(p, "Solicitante").isEmpty()) ? base::Null()
+                                                                                             : QVariant(tx(p, "Solicitante")));
+                }
+                if (p.campoCambiado(QStringLiteral("MATRICULA"))) {
+                    deOrden << QStringLiteral("MATRICULA = ?");
+                    valoresOrden << (sigueNulo("MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty())
                                          ? base::Null()
-                                         : QVariant(tx(p, "Solicitante")),
-                                     sigueNulo("MATRICULA", tx(p, "MATRICULA").trimmed().isEmpty())
-                                         ? base::Null()
-                                         : QVariant(tx(p, "MATRICULA").trimmed())} +
-                            tipoOrden() + QVariantList{orden});
+                                         : QVariant(tx(p, "MATRICULA").trimmed()));
+                }
+                if (!deOrden.isEmpty())
+                    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?")
+                                .arg(deOrden.join(QLatin1Char(','))),
+                            valoresOrden + tipoOrden() + QVariantList{orden});
+            }
         }
         // The order's amounts follow its lines in the same transaction: a refused save stores
         // neither the line nor amounts that count it.
@@ -748,6 +740,19 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     r.grabada = true;
     r.orden = orden;
     p.HayError = false;
+    // The row stored, by its key: what the notice names and what a caller ties the panel to.
+    if (accion == Accion::Actualizar) {
+        r.id = idCargada;
+    } else if (accion == Accion::Insertar) {
+        auto nueva = diario ? lee(QStringLiteral("SELECT ID FROM V_MV_DIARIOS WHERE IDDIARIO = ?"), {idDiario})
+                            : lee(QStringLiteral("SELECT ID FROM V_MV_CPTETAREAS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? "
+                                                 "AND SECUENCIA = ?"),
+                                  tipoOrden() + QVariantList{orden, secuencia});
+        if (HayFila(nueva)) r.id = texto(*nueva, "ID").trimmed();
+    }
+    r.diario = diario;
+    base::Avisos::Publica(diario ? data::cambio::Diario : data::cambio::Tarea, r.id);
+    base::Avisos::Publica(data::cambio::Orden, orden);
     if (diario && accion == Accion::Insertar) p.sueltaCargada();
     idCargada = p.IdTareaCargada;
     pon(p, "SUCURSAL", orden.mid(0, 4));
@@ -775,9 +780,6 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     const QString descripcion = tx(p, "Descripcion");
     hold.suelta();
     if (Refrescar) {
-        if (!idCargada.isEmpty() && Enlaces().RefrescaFila)
-            Enlaces().RefrescaFila(idCargada, diario ? TipoFila::Diario : TipoFila::Tarea);
-        else if (Enlaces().CargarListTareas) Enlaces().CargarListTareas();
         // The next entry is a new planned task unless "Horas" asks for worked hours again.
         p.sueltaCargada();
         p.MarcaDiario = false;
@@ -808,6 +810,7 @@ bool ActualizaImportesOT(const QString& orden, const QString& descripcion) {
         ado::Transaction t(db().Conexion());
         const bool hayLineas = ordenes::RecalculaImportesOT(orden, descripcion);
         t.commit();
+        base::Avisos::Publica(data::cambio::Orden, orden);
         return hayLineas;
     } catch (const base::VbError& e) {
         error(e.Description());
@@ -847,6 +850,12 @@ bool EliminarTarea(PanelTareas& p) {
     // The loaded row's own table, whatever the marker shows now.
     const TipoFila tipo = p.CargadaDiario ? TipoFila::Diario : TipoFila::Tarea;
     const QString id = p.IdTareaCargada;
+    const QString ordenDeLaTarea = p.OrdenCargada;
+    // Every page and window that shows the row (the list, its summary, the order's pages) hears it.
+    const auto publica = [&] {
+        base::Avisos::Publica(tipo == TipoFila::Diario ? data::cambio::Diario : data::cambio::Tarea, id);
+        if (!ordenDeLaTarea.isEmpty()) base::Avisos::Publica(data::cambio::Orden, ordenDeLaTarea);
+    };
     QString sql = tipo == TipoFila::Diario ? QStringLiteral("DELETE FROM V_MV_DIARIOS WHERE ID = ?")
                                            : QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = ?");
     long filas = 0;
@@ -878,13 +887,13 @@ bool EliminarTarea(PanelTareas& p) {
         base::MsgBox(QStringLiteral("La tarea ya no existe: otro puesto la eliminó."), base::vb::Information,
                      QStringLiteral("Aviso al Usuario"));
         p.sueltaCargada();
-        if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
+        publica();
         p.avisaEstado();
         return false;
     }
     // The row is gone: the next save of the panel inserts instead of updating nothing.
     p.sueltaCargada();
-    if (Enlaces().QuitaFila) Enlaces().QuitaFila(id, tipo);
+    publica();
     p.avisaEstado();
     return true;
 }
@@ -913,6 +922,76 @@ void RefrescaEstadoCargado(PanelTareas& p) {
     p.EstadoDeCarga = true;
     p.EstadoTocado = false;
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
+    p.avisaEstado();
+}
+
+void RepasaCargada(PanelTareas& p, const base::Cambios& c) {
+    if (p.IdTareaCargada.isEmpty()) return;
+    const bool diario = p.CargadaDiario;
+    const TipoFila tipo = diario ? TipoFila::Diario : TipoFila::Tarea;
+    const QString id = p.IdTareaCargada;
+    if (!c.Toca(diario ? data::cambio::Diario : data::cambio::Tarea, id) &&
+        !(!p.OrdenCargada.isEmpty() &&
+          (c.Toca(data::cambio::Orden, p.OrdenCargada) || c.Toca(data::cambio::Estado, p.OrdenCargada))))
+        return;
+    // The row as stored now, read into a panel of its own.
+    PanelTareas leida;
+    leida.TecnicoDelUsuario = p.TecnicoDelUsuario;
+    leida.TecnicoUsuario = p.TecnicoUsuario;
+    leida.ListaRealizadas = p.ListaRealizadas;
+    leida.TxtImporteVisible = p.TxtImporteVisible;
+    const bool existe = AsignarDatos(leida, id, tipo);
+    const bool cambios = p.cambiosDelOperador();
+    if (!existe) {
+        // Deleted (with its order, or by the panel's own list): the panel lets it go, and a save of
+        // what the operator typed would make a new entry, not write over a row that is gone.
+        p.sueltaCargada();
+        if (!cambios) {
+            LimpiarTarea(p);
+            p.MarcaDiario = false;
+        }
+        p.avisa(cambios ? QStringLiteral("La tarea que mostraba el panel fue eliminada: lo escrito queda en pantalla y no "
+                                         "está grabado.")
+                        : QStringLiteral("La tarea que mostraba el panel fue eliminada."));
+        p.avisaEstado();
+        return;
+    }
+    if (!cambios) {
+        // Nothing of the operator's: the panel shows the row as stored.
+        const bool alta = p.ModoAlta, edicion = p.ModoEdicion;
+        AsignarDatos(p, id, tipo);
+        p.ModoAlta = alta;
+        p.ModoEdicion = edicion;
+        return;
+    }
+    // The operator's typing stays; every field he left as loaded shows the row as stored now, and
+    // the values to compare his changes with are the stored ones.
+    const bool estadoPropio = p.EstadoTocado;
+    for (const QString& df : PanelTareas::CamposGrabados()) {
+        if (df == QLatin1String("CODIGOESTADO") || p.campoCambiado(df)) continue;
+        if (p.texto(df) != leida.texto(df)) p.setTexto(df, leida.texto(df));
+    }
+    if (!p.observacionesCambiadas()) {
+        p.rtxtFields()->clear();
+        if (!leida.rtxtFields()->isEmpty()) p.rtxtFields()->setHtml(leida.rtxtFields()->toHtml());
+    }
+    if (!p.prioridadCambiada()) p.Prioridad = leida.Prioridad;
+    if (!p.campoCambiado(QStringLiteral("IDTecnico")) && !p.campoCambiado(QStringLiteral("IDTecnico2")))
+        p.lblTecnico = leida.lblTecnico;
+    if (!p.campoCambiado(QStringLiteral("CUENTA"))) p.lblCliente = leida.lblCliente;
+    p.NulosCargados = leida.NulosCargados;
+    p.PrioridadCargada = leida.PrioridadCargada;
+    p.EstadoCargado = leida.EstadoCargado;
+    if (!estadoPropio && !diario) {
+        pon(p, "CodigoEstado", leida.EstadoCargado);
+        Campo_Valida(p, QStringLiteral("CodigoEstado"));
+        p.EstadoDeCarga = true;
+        p.EstadoTocado = false;
+    }
+    p.ValoresCargados = leida.ValoresCargados;
+    p.ObservacionesCargadas = leida.ObservacionesCargadas;
+    p.PrioridadDeCarga = leida.PrioridadDeCarga;
+    p.HayValoresCargados = true;
     p.avisaEstado();
 }
 

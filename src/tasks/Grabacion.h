@@ -1,8 +1,8 @@
 #pragma once
 // Loading, saving and deleting the task of the entry panel, the work order a new task hangs on,
 // the follow-up of a save (technicians' notices, state movement and finishing, order amounts,
-// calendar entry), the refresh of the task's list row, and the worked-hours entry against a main
-// task.
+// calendar entry), the re-reading of the row the panel holds when another command changed it, and
+// the worked-hours entry against a main task.
 //
 // What the save writes:
 //   - in one transaction: for a task on the placeholder order, the claimed "OT" number (the book
@@ -18,6 +18,10 @@
 
 #include <QString>
 #include <functional>
+
+namespace base {
+class Cambios;
+}
 
 class QAbstractItemModel;
 class QModelIndex;
@@ -39,21 +43,9 @@ TipoFila TipoDeFila(const QModelIndex& fila);
 int IndColTareas(const QAbstractItemModel* lista, const QString& caption);
 // The row of the task of that ID and kind, -1 when it is not listed.
 int FilaDeTarea(const QAbstractItemModel* lista, const QString& id, TipoFila tipo);
-// Rewrites the cells of the task's row from the stored row; nothing when the row is not listed or
-// no longer stored.
-void RefrescaItemTarea(QAbstractItemModel* lista, const QString& id, TipoFila tipo);
 // The reload hold: held while a save runs, so that the save's own steps do not reload the list
 // half-way; the load returns at once while it is held.
 bool OmitirRecarga();
-
-// What the panel needs from the task list page and from other subsystems; all optional.
-struct EnlacesTareas {
-    std::function<void()> CargarListTareas; // reload the whole list
-    std::function<void(const QString& id, TipoFila tipo)> RefrescaFila; // one row again
-    std::function<void(const QString& id, TipoFila tipo)> QuitaFila; // a deleted row
-};
-void setEnlacesTareas(EnlacesTareas e);
-EnlacesTareas& Enlaces();
 
 // ---- the work order of a task entry ----
 // New-task mode: the placeholder order (created once for the final-consumer account when it is
@@ -72,10 +64,14 @@ struct ResultadoGrabacion {
     QString orden; // the order key used (13 characters)
     bool numerada = false; // the save claimed the order's number
     bool estadoFinal = false;
+    QString id; // the ID of the row stored (empty when it could not be read back)
+    bool diario = false; // the row is worked hours (V_MV_DIARIOS)
 };
 // Saves the panel (after ValidarTarea answered true). ComoDiario inserts the entry as worked hours.
-// With Refrescar the list row (or the list) is refreshed and the task fields cleared for the next
-// task of the same order (after a numbering: back on the placeholder order). AntesDeConfirmar, when
+// The save is told through the notice of what changed (the row stored, by its key in `id`, and its
+// order): the pages and windows that show them read them again. With Refrescar the task fields are
+// cleared for the next task of the same order (after a numbering: back on the placeholder order).
+// A save of a loaded row writes only the fields the operator changed since the load. AntesDeConfirmar, when
 // given, runs inside the save's transaction just before it commits (a caller's own change that must
 // be stored with the task or not at all); raising base::VbError there undoes the save.
 ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabacion, bool ComoDiario = false,
@@ -91,6 +87,10 @@ bool CargaFilaLista(PanelTareas& p, const QString& ID, TipoFila tipo);
 // (the list's finishing): the state box and its label show the state the line now holds, unless the
 // operator has typed one; the rest of the panel stays as the operator left it.
 void RefrescaEstadoCargado(PanelTareas& p);
+// A notice of what changed that names the row the panel holds (or its order): the panel shows the
+// row as stored now. The fields the operator has changed since the load stay as typed (his save
+// writes those alone); a row deleted meanwhile is let go and the operator told.
+void RepasaCargada(PanelTareas& p, const base::Cambios& c);
 // "Nuevo": a new planned task on the placeholder order.
 void NuevaEntrada(PanelTareas& p);
 // What entering the full-page view does to the entry: the worked-hours marker goes. A loaded row

@@ -1,4 +1,7 @@
 #include "tasks/ListaTareas.h"
+
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/Operacion.h"
 #include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
@@ -1030,6 +1033,8 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar la prioridad.") : errores.first().Description,
                      base::vb::OKOnly);
+    } else {
+        base::Avisos::Publica(p.CargadaDiario ? data::cambio::Diario : data::cambio::Tarea, p.IdTareaCargada);
     }
     return true;
 }
@@ -1112,6 +1117,8 @@ Desenlace finalizaLinea(const LineaAFinalizar& l, const QString& fecha, QString&
             }
         }
         tx.commit();
+        base::Avisos::Publica(data::cambio::Tarea, l.id);
+        base::Avisos::Publica(data::cambio::Orden, l.orden);
     } catch (const base::VbError& e) {
         bool ocupada = false;
         motivo = motivoFallo(e.Description(), &ocupada);
@@ -1260,6 +1267,7 @@ bool CambiaTecnicoFila(const FilaElegida& fila, const QString& codigo) {
                      base::vb::Information, QStringLiteral("Aviso al Usuario"));
         return false;
     }
+    base::Avisos::Publica(fila.tipo == TipoFila::Diario ? data::cambio::Diario : data::cambio::Tarea, fila.id);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tasks/PaginaTareasLista.h"
 #include "base/Operacion.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include "app/PaginasMain.h"
 #include "app/Vecinos.h"
@@ -45,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -101,29 +104,49 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         vivo->Resumen.clear();
         vivo->muestraResumen();
     };
-    // The panel calls these after it stored a change of a line: the work-order page shows the
-    // line's order again when next shown (its amounts, its state).
-    EnlacesTareas e;
-    e.CargarListTareas = [vivo] {
-        if (!vivo) return;
-        vivo->m_f.CambiaronOrdenes();
-        vivo->CargarListTareas();
-    };
-    e.RefrescaFila = [vivo](const QString& id, TipoFila tipo) {
-        if (!vivo) return;
-        vivo->m_f.CambiaronOrdenes();
-        RefrescaItemTarea(vivo->m_modelo, id, tipo);
-    };
-    e.QuitaFila = [vivo](const QString& id, TipoFila tipo) {
-        if (!vivo) return;
-        vivo->m_f.CambiaronOrdenes();
-        const int fila = FilaDeTarea(vivo->m_modelo, id, tipo);
-        if (fila >= 0) vivo->m_modelo->removeRow(fila);
-    };
-    setEnlacesTareas(e);
+    // What any command stored of task lines, worked hours, orders or their states shows here: the
+    // list reads again, keeping the operator's ticks, selection and scroll, and its summary follows.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) { alCambiar(c); });
 }
 
-PaginaTareasLista::~PaginaTareasLista() { setEnlacesTareas({}); }
+PaginaTareasLista::~PaginaTareasLista() = default;
+
+void PaginaTareasLista::alCambiar(const base::Cambios& c) {
+    namespace k = data::cambio;
+    if (!c.Toca(k::Tarea) && !c.Toca(k::Diario) && !c.Toca(k::Orden) && !c.Toca(k::Estado) && !c.Toca(k::Cuenta)) return;
+    // A list never loaded has nothing to bring up to date: its first load reads it all; one loaded
+    // after these changes were stored shows them already.
+    if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
+    Relee();
+}
+
+void PaginaTareasLista::Relee() {
+    // The rows by key and kind: the same row after the load, wherever it lands.
+    const auto clave = [this](int fila) {
+        const FilaTarea& f = m_modelo->Fila(fila);
+        return f.clave + (f.tipo == TipoFila::Diario ? QStringLiteral("|D") : QStringLiteral("|T"));
+    };
+    QSet<QString> marcadas;
+    for (int i : m_modelo->Marcadas()) marcadas.insert(clave(i));
+    const int seleccionada = FilaSeleccionada();
+    const QString elegida = seleccionada >= 0 ? clave(seleccionada) : QString();
+    const int desplazamiento = LvwDiario->verticalScrollBar()->value();
+    QHeaderView* h = LvwDiario->horizontalHeader();
+    const bool ordenada = h->isSortIndicatorShown();
+    const int columna = h->sortIndicatorSection();
+    const Qt::SortOrder orden = h->sortIndicatorOrder();
+    CargarListTareas();
+    if (ordenada && columna >= 0) {
+        completaHoras();
+        m_modelo->sort(columna, orden);
+    }
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        const QString k = clave(i);
+        if (marcadas.contains(k)) m_modelo->setMarcada(i, true);
+        if (!elegida.isEmpty() && k == elegida) LvwDiario->selectRow(i);
+    }
+    LvwDiario->verticalScrollBar()->setValue(desplazamiento);
+}
 
 void PaginaTareasLista::construye(QWidget* pagina) {
     // The filters.
@@ -393,6 +416,8 @@ void PaginaTareasLista::CargarListTareas() {
         tecnicos += (tecnicos.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('\'') + t + QLatin1Char('\'');
     if (!f.TodosTecnicos) m_f.FiltroTecnicosVentana = tecnicos;
     ++Cargas;
+    // Every change told so far is committed: this load shows it.
+    m_leidoHasta = base::Avisos::Publicados();
     m_horas.reset();
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
     // The summary of the load before never stands beside this load's rows.
@@ -588,7 +613,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
                                      e.descripcion + QStringLiteral("\r\n\r\n") + QStringLiteral(" Fecha Finalizacion: ");
             const auto r = base::InputBox(pregunta, QStringLiteral("Finalizar Tarea"),
                                           base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtFechaHora()));
-            if (FinalizarTareaFila(e, r.value_or(QString()))) cambiaronTareas(e);
+            FinalizarTareaFila(e, r.value_or(QString()));
         } else if (es("CargarTareasDiarias")) {
             if (panel) LlamarTareasDiarias(panel->Modelo(), true);
         } else if (es("CambiaTecnico")) {
@@ -597,7 +622,7 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             inhouse::ConsultaCodigos::Pedido pedido;
             pedido.Sentencia = QStringLiteral("SELECT * FROM V_TA_TECNICOS");
             const QString codigo = cc.MuestraConsulta(pedido) ? cc.CodigoSeleccionado() : QString();
-            if (CambiaTecnicoFila(e, codigo)) cambiaronTareas(e);
+            CambiaTecnicoFila(e, codigo);
         } else if (es("Imprimir")) {
             if (panel) ImprimirTarea(panel->Modelo(), e.clave);
         } else if (es("Editar")) {
@@ -619,8 +644,8 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             pon("LETRA", e.clave.mid(16, 1));
             pon("IDCOMPLEMENTO", QStringLiteral("0"));
             d.TxtFields_KeyDown(2, 13, 0);
-            // The window closes accepted once it stored its line.
-            if (d.exec() == QDialog::Accepted) cambiaronTareas(e);
+            // The window stores its line and says so: the list reads it again.
+            d.exec();
         } else if (es("CambiarEstado")) {
             FrmStatusChange d(&m_f);
             d.pOT = e.Orden();
@@ -630,9 +655,9 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
                 const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
                 if (secuencia > 0) d.pSecuencia = secuencia;
             }
+            // A finishing state finishes every line of the order, not only this row's: the list
+            // reads them all again when the change is told.
             d.exec();
-            // A finishing state finishes every line of the order, not only this row's.
-            if (d.Grabado) cambiaronTareas(e);
         } else if (es("HistorialEstados")) {
             FrmVerHistorialEstados d(&m_f);
             d.pOT = e.Orden();
@@ -642,14 +667,6 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
     } catch (const base::VbError& err) {
         base::MsgBox(err.Description(), base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
     }
-}
-
-void PaginaTareasLista::cambiaronTareas(const FilaElegida& e) {
-    m_f.CambiaronOrdenes();
-    CargarListTareas();
-    // The operator's row stays chosen for the next action, where the list still shows it.
-    const int fila = FilaDeTarea(m_modelo, e.id, e.tipo);
-    if (fila >= 0) LvwDiario->selectRow(fila);
 }
 
 void PaginaTareasLista::MsfgTarea_DblClick(int fila) {

@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <array>
 
+namespace base {
+class Cambios;
+}
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -84,15 +88,16 @@ public:
     // loop's turn after the load's rows are shown.
     std::vector<FilaResumen> Resumen;
     int Cargas = 0; // loads that reached the database (tests)
+    // Reads the list again as the program's own reload: the operator's ticks, selected row, scroll
+    // and column sort stay (the toolbar's "Refresh" is the operator's reload, which clears ticks).
+    void Relee();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void construye(QWidget* pagina);
-    // An action of the list stored a change of its lines: the list loads again with the acted row
-    // still chosen, and the work-order page loads when next shown.
-    void cambiaronTareas(const FilaElegida& e);
+    void alCambiar(const base::Cambios& c);
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);
@@ -101,6 +106,7 @@ private:
     app::PaginaTareas& m_c;
     ModeloListaTareas* m_modelo = nullptr;
     bool m_cargando = false;
+    quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
     std::shared_ptr<HorasPorLeer> m_horas; // the last load's worked hours not placed yet
 };
 

@@ -1,5 +1,7 @@
 #include "tasks/PanelTareas.h"
 
+#include "platform/office/Rtf.h"
+
 #include <QTextDocument>
 
 namespace tasks {
@@ -153,6 +155,10 @@ PanelTareas::Copia PanelTareas::copia() const {
     c.EstadoDeCarga = EstadoDeCarga;
     c.EstadoTocado = EstadoTocado;
     c.NulosCargados = NulosCargados;
+    c.ValoresCargados = ValoresCargados;
+    c.ObservacionesCargadas = ObservacionesCargadas;
+    c.PrioridadDeCarga = PrioridadDeCarga;
+    c.HayValoresCargados = HayValoresCargados;
     c.CuentaTipeada = CuentaTipeada;
     c.TareaTipeada = TareaTipeada;
     c.OrdenTipeada = OrdenTipeada;
@@ -199,6 +205,10 @@ void PanelTareas::restaura(const Copia& c) {
     EstadoDeCarga = c.EstadoDeCarga;
     EstadoTocado = c.EstadoTocado;
     NulosCargados = c.NulosCargados;
+    ValoresCargados = c.ValoresCargados;
+    ObservacionesCargadas = c.ObservacionesCargadas;
+    PrioridadDeCarga = c.PrioridadDeCarga;
+    HayValoresCargados = c.HayValoresCargados;
     CuentaTipeada = c.CuentaTipeada;
     TareaTipeada = c.TareaTipeada;
     OrdenTipeada = c.OrdenTipeada;
@@ -208,6 +218,47 @@ void PanelTareas::restaura(const Copia& c) {
     ModoAlta = c.ModoAlta;
     ModoEdicion = c.ModoEdicion;
     emit estadoCambiado();
+}
+
+const QStringList& PanelTareas::CamposGrabados() {
+    static const QStringList campos = {
+        QStringLiteral("SUCURSAL"),       QStringLiteral("NUMERO"),        QStringLiteral("LETRA"),
+        QStringLiteral("IDCOMPLEMENTO"),  QStringLiteral("FECHA"),         QStringLiteral("HORAINICIO"),
+        QStringLiteral("CUENTA"),         QStringLiteral("RAZON_SOCIAL"),  QStringLiteral("MATRICULA"),
+        QStringLiteral("SOLICITANTE"),    QStringLiteral("IDTECNICO"),     QStringLiteral("IDTECNICO2"),
+        QStringLiteral("IDTAREA"),        QStringLiteral("DESCRIPCION"),   QStringLiteral("TIEMPOESTIMADO"),
+        QStringLiteral("FHPRESENTACION"), QStringLiteral("FHEMISION"),     QStringLiteral("NROEXP"),
+        QStringLiteral("FHENTREGA"),      QStringLiteral("VALORHORA_S_IVA"), QStringLiteral("CODIGOESTADO")};
+    return campos;
+}
+
+namespace {
+QString observacionesComoSeGraban(const QTextDocument* d) { return d->isEmpty() ? QString() : office::DocumentToRtf(d); }
+} // namespace
+
+void PanelTareas::tomaValoresCargados() {
+    ValoresCargados.clear();
+    for (const QString& df : CamposGrabados()) ValoresCargados.insert(df, texto(df));
+    ObservacionesCargadas = observacionesComoSeGraban(m_obs);
+    PrioridadDeCarga = Prioridad;
+    HayValoresCargados = true;
+}
+
+bool PanelTareas::campoCambiado(const QString& dataField) const {
+    if (!HayValoresCargados) return true;
+    const auto it = ValoresCargados.constFind(dataField.toUpper());
+    return it == ValoresCargados.cend() || *it != texto(dataField);
+}
+
+bool PanelTareas::observacionesCambiadas() const {
+    return !HayValoresCargados || observacionesComoSeGraban(m_obs) != ObservacionesCargadas;
+}
+
+bool PanelTareas::cambiosDelOperador() const {
+    if (!HayValoresCargados) return true;
+    for (const QString& df : CamposGrabados())
+        if (campoCambiado(df)) return true;
+    return EstadoTocado || observacionesCambiadas() || prioridadCambiada();
 }
 
 void PanelTareas::setHabilitado(const QString& dataField, bool on) {

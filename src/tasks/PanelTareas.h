@@ -10,6 +10,7 @@
 //   tasks::Campo_Valida(p, "IdTarea");   // fills Descripcion, TiempoEstimado, ...
 //   p.HayError;                          // the outcome
 #include <QColor>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -109,8 +110,31 @@ public:
     bool EstadoDeCarga = false;
     bool EstadoTocado = false;
     bool EstadoSinTocar() const { return EstadoDeCarga && !EstadoTocado; }
+    // What the load put into the fields a save writes (data field in capitals -> text), the
+    // observations as the save would write them, and the priority option: a save of a loaded row
+    // writes only what differs from it, so a value the panel only loaded never goes back over a
+    // newer one another window or workstation stored meanwhile. Empty while no row is loaded.
+    QMap<QString, QString> ValoresCargados;
+    QString ObservacionesCargadas;
+    int PrioridadDeCarga = 0;
+    bool HayValoresCargados = false;
+    // Takes the panel as it stands as the loaded row's values (the end of a load).
+    void tomaValoresCargados();
+    // The field (data field) differs from what the load put there; every field when nothing was loaded.
+    bool campoCambiado(const QString& dataField) const;
+    bool observacionesCambiadas() const;
+    bool prioridadCambiada() const { return !HayValoresCargados || Prioridad != PrioridadDeCarga; }
+    // The operator changed something of the loaded row (a field the save writes, the observations,
+    // the priority, the state box).
+    bool cambiosDelOperador() const;
+    // The data fields a save of a loaded row may write.
+    static const QStringList& CamposGrabados();
     // The panel no longer holds a stored row: the next save inserts.
     void sueltaCargada() {
+        ValoresCargados.clear();
+        ObservacionesCargadas.clear();
+        PrioridadDeCarga = 0;
+        HayValoresCargados = false;
         IdTareaCargada.clear();
         CargadaDiario = false;
         OrdenCargada.clear();
@@ -174,6 +198,10 @@ public:
         QString IdTareaCargada, OrdenCargada, LineaHoras, EstadoCargado;
         bool CargadaDiario = false, EstadoDeCarga = false, EstadoTocado = false;
         QSet<QString> NulosCargados;
+        QMap<QString, QString> ValoresCargados;
+        QString ObservacionesCargadas;
+        int PrioridadDeCarga = 0;
+        bool HayValoresCargados = false;
         bool CuentaTipeada = false, TareaTipeada = false, OrdenTipeada = false;
         QString AyudaObservaciones, PrioridadCargada, CuentaActual;
         bool ModoAlta = false, ModoEdicion = false;
@@ -183,6 +211,12 @@ public:
 
     // Tells the window to show the state again (captions, enabled states, observations).
     void avisaEstado() { emit estadoCambiado(); }
+    // Tells the operator, through the window's status line, something about the row it held.
+    void avisa(const QString& texto) {
+        UltimoAviso = texto;
+        emit avisoPanel(texto);
+    }
+    QString UltimoAviso;
     // Asks the window to give the focus to a field (with its whole text selected).
     void pideFoco(const QString& dataField, bool selecciona = false) { emit focoPedido(dataField, selecciona); }
 
@@ -190,6 +224,8 @@ signals:
     void textoCambiado(const QString& dataField, int matriz);
     void estadoCambiado();
     void focoPedido(const QString& dataField, bool selecciona);
+    // Something the operator should know about the row the panel held (it was deleted elsewhere).
+    void avisoPanel(const QString& texto);
 
 private:
     void alCambiar(const Campo& c);

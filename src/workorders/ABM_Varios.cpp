@@ -1,4 +1,6 @@
 #include "workorders/ABM_Varios.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include "platform/ado/BusyWait.h"
 #include "platform/ado/DateText.h"
@@ -367,6 +369,10 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
             detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,
                                        almacenado, tecnico);
             tx.commit();
+            // Inside a caller's transaction the notice may name a change that is undone with it: a
+            // listener then reads the row as it stands, which costs a read and shows the truth.
+            base::Avisos::Publica(data::cambio::Estado, IdComprobante);
+            base::Avisos::Publica(data::cambio::Orden, IdComprobante);
             return true;
         } catch (const FalloSql& e) {
             falla = e.descripcion;

@@ -1,4 +1,6 @@
 #include "workorders/AccionesOrdenes.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/Ordenes.h"
@@ -200,6 +202,8 @@ bool CambiarFechas(const QString& clave, const PideFechas& pideFechas) {
                                                   Rt_Agenda::AgendaPara(Rt_Agenda::Origen::CambiarFechas),
                                                   QStringLiteral("OT"), k.IdComprobante, mantenimiento, cuenta);
                 tx.commit();
+                base::Avisos::Publica(data::cambio::Orden, k.IdComprobante);
+                base::Avisos::Publica(data::cambio::Agenda);
             }
         } catch (const base::VbError& e) {
             qCWarning(lcOrdenes) << "cambio de fechas:" << e.Description();
@@ -322,6 +326,9 @@ ResultadoMasivo EliminarOrdenes(const QStringList& claves) {
                     if (agendar) quitaVisita(k);
                     tx.commit();
                     d = Desenlace::Eliminada;
+                    base::Avisos::Publica(data::cambio::Orden, k.IdComprobante);
+                    base::Avisos::Publica(data::cambio::Cronograma, k.IdComprobante);
+                    if (agendar) base::Avisos::Publica(data::cambio::Agenda);
                 }
             }
         } catch (const ordenes::FalloSql& f) {
@@ -413,6 +420,8 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
                     QStringLiteral("UPDATE V_MV_Cronograma set IDCOMPROBANTEORIGEN = ? WHERE IDCOMPROBANTE = ?"),
                     {origen, k.IdComprobante});
             tx.commit();
+            base::Avisos::Publica(data::cambio::Orden, k.IdComprobante);
+            base::Avisos::Publica(data::cambio::Cronograma, k.IdComprobante);
             ++r.procesadas;
             continue;
         } catch (const ordenes::FalloSql& f) {

@@ -1,5 +1,7 @@
 // Finishing of work orders and their task lines, in one transaction.
 #include "workorders/ABM_Varios.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "workorders/Ordenes.h"
 
 #include "base/Dialogs.h"
@@ -362,6 +364,8 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             Mensaje = r.mensaje;
             return false;
         }
+        base::Avisos::Publica(data::cambio::Orden, IdComprobante.trimmed());
+        base::Avisos::Publica(data::cambio::Estado, IdComprobante.trimmed());
         if (r.lectura) {
             if (auto lectura = detalle::lecturaMantenimiento())
                 lectura(r.lectura->at(0).toString(), r.lectura->at(1).toString(), r.lectura->at(2).toLongLong(), false,

@@ -4,9 +4,11 @@
 #include "workorders/Ordenes.h"
 #include "workorders/Registro.h"
 
+#include "base/Avisos.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "data/Cambios.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
 #include "data/LectorFilas.h"
@@ -365,6 +367,7 @@ bool FrmOTCronograma::ActualizaCronograma() {
         return false;
     }
     Grabado = true;
+    base::Avisos::Publica(data::cambio::Cronograma, nroOt);
     // Each due order is generated in a transaction of its own, once the schedule is stored.
     ModCronogramasOT::GenerarOTsPendientes(nroOt, QString());
     if (pasoSinGrabar) {

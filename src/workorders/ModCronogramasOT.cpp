@@ -5,11 +5,13 @@
 #include "workorders/Ordenes.h"
 #include "workorders/Registro.h"
 
+#include "base/Avisos.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
 #include "base/VbError.h"
 #include "calendar/Rt_Agenda.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "data/LectorFilas.h"
 #include "data/ModConfiguracion.h"
@@ -510,6 +512,10 @@ bool GenerarOTDesdeCronograma(const QString& IdComprobanteOrigen, qint32 ID) {
                              {nuevo, ID}) != 1)
             return false;
         tx.commit();
+        // The new order and its lines show on every page that lists them.
+        base::Avisos::Publica(data::cambio::Orden, nuevo);
+        base::Avisos::Publica(data::cambio::Tarea);
+        base::Avisos::Publica(data::cambio::Cronograma, IdComprobanteOrigen);
         return true;
     } catch (const FalloSql& f) {
         avisaErrores(f);

@@ -1,4 +1,8 @@
 #include "workorders/PaginaOrdenesTrabajo.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
+
+#include <QScrollBar>
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ExportarListas.h"
 #include "workorders/FrmFechas.h"
@@ -172,6 +176,29 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
     : QObject(pagina), m_f(f), m_c(c) {
     setObjectName(QStringLiteral("PaginaOrdenesTrabajo"));
     construye(pagina);
+    // What any command stored of orders, their lines, states or schedules shows here: the list
+    // reads again, keeping the operator's ticks, selection and scroll.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
+        namespace k = data::cambio;
+        if (!c.Toca(k::Orden) && !c.Toca(k::Tarea) && !c.Toca(k::Estado) && !c.Toca(k::Cuenta) && !c.Toca(k::Cronograma))
+            return;
+        // Never loaded, or loaded after these changes were stored: nothing to bring up to date.
+        if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
+        Relee();
+    });
+}
+
+void PaginaOrdenesTrabajo::Relee() {
+    const QStringList marcadas = ClavesMarcadas();
+    const QString elegida = ClaveSeleccionada();
+    const int desplazamiento = lvwDB->verticalScrollBar()->value();
+    CargarListV(false);
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        const QString k = m_modelo->Clave(i);
+        if (marcadas.contains(k)) m_modelo->setMarcada(i, true);
+        if (!elegida.isEmpty() && k == elegida) lvwDB->selectRow(i);
+    }
+    lvwDB->verticalScrollBar()->setValue(desplazamiento);
 }
 
 void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
@@ -330,9 +357,6 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
         m_c.LblTotal->setText(QString());
         InicializaListV();
     };
-    m_c.Refrescar = [this] {
-        if (Cargas > 0) CargarListV(false);
-    };
     QListWidget* tecnicos = m_c.LstTecnicos;
     connect(m_c.ChkVerTodas, &QCheckBox::stateChanged, tecnicos,
             [tecnicos](int v) { tecnicos->setEnabled(v == Qt::Unchecked); });
@@ -408,6 +432,8 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     cartel.CartelMostrar(cancelado, QString(), QStringLiteral("Espere por Favor..."));
     InicializaListV();
     ++Cargas;
+    // Every change told so far is committed: this load shows it.
+    m_leidoHasta = base::Avisos::Publicados();
     ui::ProgresoCarga progreso;
     ResultadoLista r = CargaOrdenes(f, progreso, AvisoDeCarga(cartel));
     m_modelo->Carga(std::move(r.filas));
@@ -628,22 +654,22 @@ void PaginaOrdenesTrabajo::EjecutaAccion(const QString& palabra) {
             H = dlg.FhHora;
             return dlg.Aceptar;
         });
-        if (cambiadas) cambiaronOrdenes();
+        // Stored: the change is told to every page that shows the order, this one too.
+        (void)cambiadas;
     } else if (es("CambiarCronograma")) {
         // The window loads the order's schedule as it opens. The orders its save generates (and
-        // their task lines) show on this page at once and on the "Tareas" page when next shown.
+        // their task lines) show on every page that lists them.
         FrmOTCronograma dlg(&m_f);
         dlg.nroOt = k.IdComprobante;
         dlg.exec();
-        if (dlg.Grabado) cambiaronOrdenes();
     } else if (es("CambiarEstado")) {
         FrmStatusChange dlg(&m_f);
         dlg.pOT = k.IdComprobante;
         dlg.pTarea.clear();
         dlg.pCuenta.clear();
+        // The order's colour follows its latest movement, and a finishing state finishes it: the
+        // movement is told to every page that shows the order.
         dlg.exec();
-        // The order's colour follows its latest movement, and a finishing state finishes it.
-        if (dlg.Grabado) cambiaronOrdenes();
     } else if (es("HistorialEstados")) {
         auto* h = new FrmVerHistorialEstados(&m_f);
         h->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -695,13 +721,7 @@ void PaginaOrdenesTrabajo::bulk(const QString& palabra) {
         }
     }
     base::MsgBox(TextoCierre(r), r.fallidas > 0 || !r.omitidas.isEmpty() ? base::vb::Exclamation : base::vb::OKOnly);
-    m_f.CambiaronOrdenes();
     cmdRefresh_Click();
-}
-
-void PaginaOrdenesTrabajo::cambiaronOrdenes() {
-    m_f.CambiaronOrdenes();
-    CargarListV(false);
 }
 
 void PaginaOrdenesTrabajo::CmdCronograma_Click() {

@@ -101,15 +101,17 @@ public:
     // The order-note page of the same window, once built.
     QPointer<PaginaNotasPedidoLista> NotasPedido;
     int Cargas = 0; // loads that reached the database (tests)
+    // Reads the list again as the program's own reload: the operator's ticks, selected row and
+    // scroll stay ("Refrescar" is the operator's reload, which clears ticks).
+    void Relee();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
     void construye(QWidget* pagina);
     void bulk(const QString& palabra);
-    // A single-order action stored a change: this list and the task page show it.
-    void cambiaronOrdenes();
     FiltroOrdenes filtro() const;
     app::frmMain& m_f;
     app::PaginaOrdenes& m_c;

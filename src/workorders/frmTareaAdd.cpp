@@ -1,4 +1,6 @@
 #include "workorders/frmTareaAdd.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/BarraAcciones.h"
 #include "workorders/ImportesOrden.h"
@@ -625,6 +627,9 @@ void frmTareaAdd::GrabaTarea() {
         return;
     }
     HayError = false;
+    // The order's lines changed (one added, or all of them deleted).
+    base::Avisos::Publica(data::cambio::Orden, ot);
+    base::Avisos::Publica(data::cambio::Tarea);
     Inicializa();
     hide();
     if (isModal()) done(QDialog::Accepted);

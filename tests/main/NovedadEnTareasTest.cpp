@@ -7,8 +7,10 @@
 #include "news/Novedades.h"
 #include "news/PaginaNovedades.h"
 #include "tasks/ListaTareas.h"
+#include "tasks/FrmCargaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 
+#include <QApplication>
 #include <QTreeView>
 
 namespace {
@@ -55,11 +57,35 @@ TEST_F(NovedadEnTareas, ATaskMadeFromANewsRecordShowsOnTheTaskPage) {
         return vistos.join(QLatin1Char('\n')).toStdString();
     }();
 
+    // The program's next turns: what the conversion stored is told to the pages. The record, gone
+    // with its conversion, is no longer on the news page.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    for (int f = 0; f < n->Modelo->rowCount(); ++f)
+        EXPECT_NE(n->Modelo->texto(f, n->Modelo->columnCount() - 1), id) << "the converted record is still listed";
     w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
     const std::string enPantalla = muestra(*l->Modelo()).join(QLatin1Char('\n')).toStdString();
     l->CargarListTareas();
     EXPECT_EQ(enPantalla, muestra(*l->Modelo()).join(QLatin1Char('\n')).toStdString());
     EXPECT_GE(tasks::FilaDeTarea(l->Modelo(), QString::number(nueva), tasks::TipoFila::Tarea), 0);
+
+    // The panel shows the stored task and is tied to it: F2 with nothing typed adds no second line,
+    // and "Borrar" deletes this one.
+    tasks::FrmCargaTareas* panel = w->Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Modelo().IdTareaCargada, QString::number(nueva));
+    const auto lineas = [&] { return dbs->count(dbs->company(), "V_MV_CPTETAREAS"); };
+    const qint64 antes = lineas();
+    panel->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    EXPECT_EQ(lineas(), antes);
+    EXPECT_EQ(dbs->scalar(dbs->company(), "SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = ?", {nueva}).toString().trimmed(),
+              "8");
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    tasks::CargaFilaLista(panel->Modelo(), QString::number(nueva), tasks::TipoFila::Tarea);
+    dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
+    panel->TBarTareas_ButtonClick(QStringLiteral("Borrar"));
+    EXPECT_EQ(dbs->count(dbs->company(), "V_MV_CPTETAREAS", QStringLiteral("ID = %1").arg(nueva)), 0);
+    EXPECT_EQ(lineas(), antes - 1);
 }
 
 } // namespace

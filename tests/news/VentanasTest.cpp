@@ -308,6 +308,8 @@ TEST_F(PaginaNovedadesTest, ARecordSavedInTheEditorShowsInTheListAsStored) {
     ASSERT_TRUE(w->GrabaNovedad()) << mensajes().join('\n').toStdString();
     const QString guardado = valor(QStringLiteral("SELECT DETALLE FROM MV_AGENDANOVEDADES WHERE ID = ?"), {id}).toString();
     EXPECT_EQ(guardado, "primera, con el presupuesto enviado");
+    // The save is told on the program's next turn.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
     ASSERT_EQ(p.Modelo->rowCount(), 1);
     EXPECT_EQ(p.Modelo->texto(0, 5), guardado);
     w->close();

@@ -47,11 +47,13 @@ protected:
     static QStringList muestra(const QAbstractItemModel& m) { return testsupport::TextosDeModelo(m); }
     // The task list shows what a refresh of it shows.
     static void listaAlDia(tasks::PaginaTareasLista& l) {
+        entregaAvisos();
         const QStringList enPantalla = muestra(*l.Modelo());
         l.CargarListTareas();
         EXPECT_EQ(enPantalla, muestra(*l.Modelo()));
     }
     static void ordenesAlDia(workorders::PaginaOrdenesTrabajo& p) {
+        entregaAvisos();
         const QStringList enPantalla = muestra(*p.Modelo());
         p.CargarListV();
         EXPECT_EQ(enPantalla, muestra(*p.Modelo()));
@@ -121,6 +123,7 @@ TEST_F(EntrePaginas, AnOrderDeletedOrFinishedOnItsPageShowsSoOnTheTaskPage) {
         dlg->clear();
         dlg->queueAnswer(base::vb::Yes);
         p.EjecutaAccion(QLatin1String(paso.accion));
+        entregaAvisos();
         ASSERT_EQ(cuenta(QStringLiteral("V_MV_CPTETAREAS"),
                          QStringLiteral("IDCOMPROBANTE = '%1' AND FECHAREALFIN IS NULL").arg(QLatin1String(paso.orden))),
                   0)
@@ -154,6 +157,7 @@ TEST_F(EntrePaginas, ATaskSavedOnTheTaskPageShowsItsOrdersAmountOnTheOrderPage) 
     const QVariant despues =
         valor(QStringLiteral("SELECT IMPORTE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"), {kOrdenConLineas});
     ASSERT_NE(antes, despues);
+    entregaAvisos();
 
     w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
     const int fila = filaDeOrden(*p.Modelo(), QLatin1String(kOrdenConLineas));

@@ -21,10 +21,8 @@ protected:
             std::cout << "[ sin tmpfs ] " << disco->motivo().toStdString()
                       << "; el disco lleno se simula con el límite de páginas del motor\n";
         TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
     }
     void TearDown() override {
-        tasks::setEnlacesTareas({});
         TareasFixture::TearDown();
         disco.reset();
     }

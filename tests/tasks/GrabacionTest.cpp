@@ -1,5 +1,7 @@
 // Saving, loading and deleting the panel's task, over the test company.
 #include "TareasFixture.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include "calendar/Rt_Agenda.h"
 
@@ -334,23 +336,10 @@ TEST_F(Grabacion, LoadingAPlannedTaskFillsThePanel) {
     EXPECT_EQ(p->texto(QStringLiteral("NUMERO")), "");
 }
 
-TEST_F(Grabacion, DeletingRemovesExactlyTheTaskRowAndItsListRow) {
-    QTreeWidget lista;
-    lista.setHeaderLabels({QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Tarea"), QStringLiteral("ID")});
-    for (const char* id : {"1", "2"}) {
-        auto* it = new QTreeWidgetItem(
-            &lista, {QStringLiteral("2"), QStringLiteral("000100000001X 0"), QString(), QString::fromLatin1(id)});
-        it->setData(0, tasks::kRolTipo, QStringLiteral("T"));
-    }
-    auto* diario = new QTreeWidgetItem(&lista, {QString(), QString(), QString(), QStringLiteral("2")});
-    diario->setData(0, tasks::kRolTipo, QStringLiteral("D"));
-    tasks::EnlacesTareas e;
-    e.QuitaFila = [&](const QString& id, TipoFila tipo) {
-        const int fila = tasks::FilaDeTarea(lista.model(), id, tipo);
-        if (fila >= 0) lista.model()->removeRow(fila);
-    };
-    tasks::setEnlacesTareas(e);
-
+TEST_F(Grabacion, DeletingRemovesExactlyTheTaskRowAndTellsIt) {
+    std::vector<base::Cambios> avisos;
+    const auto c = QObject::connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron,
+                                    [&](const base::Cambios& cambios) { avisos.push_back(cambios); });
     dlg->clear();
     EXPECT_FALSE(tasks::EliminarTarea(*p));
     EXPECT_EQ(mensajes(),
@@ -371,33 +360,18 @@ TEST_F(Grabacion, DeletingRemovesExactlyTheTaskRowAndItsListRow) {
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("ID = 2")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_DIARIOS")), diarios);
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS")), movimientos);
-    ASSERT_EQ(lista.topLevelItemCount(), 2);
-    EXPECT_EQ(lista.topLevelItem(0)->text(3), "1");
-    EXPECT_EQ(tasks::TipoDeFila(lista.model()->index(1, 0)), TipoFila::Diario);
     EXPECT_EQ(p->IdTareaCargada, "");
+    // The delete is told, once, naming the planned line (not the worked hours of the same ID) and
+    // its order: every page and window holding them reads them again.
+    entregaAvisos();
+    QObject::disconnect(c);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_TRUE(avisos.front().Toca(data::cambio::Tarea, QStringLiteral("2")));
+    EXPECT_FALSE(avisos.front().Toca(data::cambio::Diario));
+    EXPECT_TRUE(avisos.front().Toca(data::cambio::Orden, QStringLiteral("000100000001X")));
 }
 
-TEST_F(Grabacion, ListRowRefreshAndOrderAmounts) {
-    QTreeWidget lista;
-    lista.setHeaderLabels({QString(), QStringLiteral("Orden Trabajo"), QStringLiteral("Tarea"),
-                           QStringLiteral("Descripcion"), QStringLiteral("Adicional"), QStringLiteral("Responsable"),
-                           QStringLiteral("ID")});
-    new QTreeWidgetItem(&lista, {QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("1")});
-    sqlite(QStringLiteral(
-               "UPDATE V_MV_CPTETAREAS SET PRIORIDAD = 3, IDTECNICO2 = '   2', DESCRIPCION = ?, DESCRIPCIONADICIONAL = ? "
-               "WHERE ID = 1"),
-           {QStringLiteral("Linea uno\r\nLinea dos"), QStringLiteral("{\\rtf1\\ansi Ver {\\b filtro}\\par ya}")});
-    tasks::RefrescaItemTarea(lista.model(), QStringLiteral("1"), TipoFila::Tarea);
-    QTreeWidgetItem* it = lista.topLevelItem(0);
-    EXPECT_EQ(it->text(0), QString(100, QLatin1Char(' ')) + QStringLiteral("3"));
-    EXPECT_EQ(it->text(1), "000100000001X 0");
-    EXPECT_EQ(it->text(2), "   6");
-    EXPECT_EQ(it->text(3), "Linea uno \nLinea dos");
-    EXPECT_EQ(it->text(4), "Ver filtro ya");
-    EXPECT_EQ(it->text(5), "JUAN PEREZ y CARLOS RODRIGUEZ");
-    // A task no longer listed is not read.
-    tasks::RefrescaItemTarea(lista.model(), QStringLiteral("2"), TipoFila::Tarea);
-
+TEST_F(Grabacion, OrderAmounts) {
     sqlite(QStringLiteral(
         "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ALICIVA, IMPORTEINSUMOS, IMPORTEOTROSCONCEPTOS, "
         "IMPORTEIVA, IMPORTE) VALUES ('OT', '000100000077X', 0, 21, 0, 0, 999, 999)"));

@@ -26,7 +26,6 @@ class Secuencias : public TareasFixture {
 protected:
     void SetUp() override {
         TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
         // A second order, of another customer.
         sqlite(QStringLiteral(
             "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, NOMBRE, "
@@ -46,7 +45,6 @@ protected:
         ASSERT_EQ(cuenta(QStringLiteral("CalendarEvents"), QStringLiteral("IDCOMPROBANTE = '000100000001X'")), 3);
     }
     void TearDown() override {
-        tasks::setEnlacesTareas({});
         TareasFixture::TearDown();
     }
 

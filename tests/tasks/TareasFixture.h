@@ -6,6 +6,7 @@
 #include "support/Instantanea.h"
 #include "support/ProgramaEnCarpeta.h"
 
+#include "base/Avisos.h"
 #include "base/Clock.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -41,6 +42,8 @@ protected:
         p->TecnicoUsuario = QStringLiteral("   6");
     }
     void TearDown() override {
+        // What the test's last commands told goes out before the next test's windows exist.
+        entregaAvisos();
         p.reset();
         app::setConstructorListaTareas(nullptr);
         app::setConstructorPanelTareas(nullptr);
@@ -56,6 +59,12 @@ protected:
         base::setDataDirForTests(QString());
         base::Clock::reset();
         ScriptedDialogsFixture::TearDown();
+    }
+
+    // The program's next turns: the notices of what the last commands changed reach the pages and
+    // windows, and what those do on their own next turn (a list's summary) is done.
+    static void entregaAvisos() {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
     }
 
     // The main window started on the test company as ADMIN with this library's panel, shown at
@@ -162,10 +171,8 @@ class PanelSinEnlaces : public TareasFixture {
 protected:
     void SetUp() override {
         TareasFixture::SetUp();
-        tasks::setEnlacesTareas({});
     }
     void TearDown() override {
-        tasks::setEnlacesTareas({});
         TareasFixture::TearDown();
     }
     testsupport::Instantanea foto(bool conOrdenes = true) {

@@ -3,6 +3,8 @@
 // folder:
 //   AGENDA_CAPTURAS=/tmp/capturas QT_QPA_PLATFORM=offscreen tests/tasks/tasks_tests --gtest_filter='Ventana*'
 #include "TareasFixture.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 
 #include "support/Instantanea.h"
 #include "support/TrazaMotor.h"
@@ -179,12 +181,14 @@ TEST_F(Ventana, FinishingTheTickedTasksOfTheList) {
     ASSERT_TRUE(tasks::CargaFilaLista(f->Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea));
     ASSERT_EQ(f->Modelo().texto(QStringLiteral("CodigoEstado")).trimmed(), "3");
     const QString descripcion = f->Modelo().texto(QStringLiteral("Descripcion"));
-    int recargas = 0;
-    tasks::EnlacesTareas e = tasks::Enlaces();
-    e.CargarListTareas = [&] { ++recargas; };
-    tasks::setEnlacesTareas(e);
+    int avisos = 0;
+    const auto oyente = QObject::connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, [&](const base::Cambios& c) {
+        if (c.Toca(data::cambio::Tarea, QStringLiteral("2")) && !c.Toca(data::cambio::Tarea, QStringLiteral("1"))) ++avisos;
+    });
     f->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
-    EXPECT_EQ(recargas, 1);
+    entregaAvisos();
+    QObject::disconnect(oyente);
+    EXPECT_EQ(avisos, 1);
     EXPECT_EQ(f->Modelo().texto(QStringLiteral("CodigoEstado")).trimmed(), "5");
     EXPECT_EQ(f->Modelo().lblEstado, "FINALIZADA");
     EXPECT_EQ(f->Modelo().texto(QStringLiteral("Descripcion")), descripcion);

@@ -1,0 +1,268 @@
+// Every command of the program that changes a task line or an order, run from its own page, window or
+// menu: afterwards the task panel holding the line, the task list, its summary and the work-order list
+// show what the tables hold, each as a reload of it would show it; the panel never writes back a
+// value it only loaded.
+#include "TareasFixture.h"
+#include "support/TextosModelo.h"
+
+#include "app/Aspecto.h"
+
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+#include "workorders/FrmStatusChange.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+using namespace tareastest;
+
+namespace {
+
+constexpr auto kOrden = "000100000001X";
+
+class VentanasAlDia : public TareasFixture {
+protected:
+    std::unique_ptr<app::frmMain> abreAmbas() {
+        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
+        app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+        auto w = abreVentana();
+        QApplication::processEvents();
+        return w;
+    }
+    void TearDown() override {
+        app::setConstructorListaTareas(nullptr);
+        app::setConstructorPaginaOrdenes(nullptr);
+        TareasFixture::TearDown();
+    }
+    static workorders::PaginaOrdenesTrabajo& ordenes(app::frmMain& w) {
+        return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
+    }
+    static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
+    static int filaDeLinea(tasks::PaginaTareasLista& l, const QString& id) {
+        return tasks::FilaDeTarea(l.Modelo(), id, tasks::TipoFila::Tarea);
+    }
+    static int filaDeOrden(const workorders::ModeloListaV& m, const QString& id) {
+        for (int f = 0; f < m.rowCount(); ++f)
+            if (!m.Fila(f).cabecera && m.Clave(f).mid(4, 13) == id) return f;
+        return -1;
+    }
+    static QStringList resumen(const tasks::PaginaTareasLista& l) {
+        QStringList r;
+        for (const tasks::FilaResumen& f : l.Resumen) r << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
+        return r;
+    }
+    // The modal window of that class the next action opens is handed to `haz`.
+    template <class D>
+    static void alAbrirse(std::function<void(D&)> haz, int pasadas = 1000) {
+        QTimer::singleShot(0, [haz, pasadas] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) {
+                if (pasadas > 0) alAbrirse<D>(haz, pasadas - 1);
+                return;
+            }
+            haz(*d);
+            if (d->isVisible()) d->reject();
+        });
+    }
+    // The work-order page loaded on every order, then back on the "Tareas" page with line 2 of
+    // order 1 picked in the list (so the panel holds it).
+    void preparaPaginas(app::frmMain& w) {
+        workorders::PaginaOrdenesTrabajo& p = ordenes(w);
+        w.Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+        p.OptOrdenes[2]->setChecked(true);
+        p.CargarListV();
+        ASSERT_GE(filaDeOrden(*p.Modelo(), QLatin1String(kOrden)), 0);
+        w.Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        tasks::PaginaTareasLista& l = lista(w);
+        entregaAvisos();
+        const int fila = filaDeLinea(l, QStringLiteral("2"));
+        ASSERT_GE(fila, 0);
+        l.LvwDiario->selectRow(fila);
+        l.LvwDiario_ItemClick(fila);
+        ASSERT_EQ(panel(w)->Modelo().IdTareaCargada, "2");
+        ASSERT_EQ(panel(w)->Modelo().texto(QStringLiteral("CodigoEstado")).trimmed(), "3");
+        ASSERT_EQ(panel(w)->Modelo().texto(QStringLiteral("IDTecnico")).trimmed(), "2");
+    }
+};
+
+// One row per command that changes line 2 or its order, run as the operator runs it. After each,
+// every page and window that showed the line or the order shows it as stored.
+TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
+    struct Comando {
+        const char* nombre;
+        std::function<void(app::frmMain&)> haz;
+        bool panelSuelta; // the command leaves the panel without the line (its own save or delete)
+    };
+    const Comando comandos[] = {
+        {"list: Cambiar Tecnico",
+         [this](app::frmMain& w) {
+             eligeEnLista(QStringLiteral("5"));
+             lista(w).EjecutaAccion(QStringLiteral("CambiaTecnico"));
+         },
+         false},
+        {"list: Cambiar Estado",
+         [](app::frmMain& w) {
+             alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+                 d.txtIdStatus->setText(QStringLiteral("4"));
+                 d.cmdGuardar_Click();
+             });
+             lista(w).EjecutaAccion(QStringLiteral("CambiarEstado"));
+         },
+         false},
+        {"list: Finalizar Tarea",
+         [this](app::frmMain& w) {
+             dlg->queueText(QStringLiteral("10/03/26 09:00"));
+             lista(w).EjecutaAccion(QStringLiteral("FinalizarTarea"));
+         },
+         false},
+        {"orders: Cambiar Estado to a finishing state",
+         [](app::frmMain& w) {
+             workorders::PaginaOrdenesTrabajo& p = ordenes(w);
+             p.lvwDB->selectRow(filaDeOrden(*p.Modelo(), QLatin1String(kOrden)));
+             alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+                 d.txtIdStatus->setText(QStringLiteral("5"));
+                 d.cmdGuardar_Click();
+             });
+             p.EjecutaAccion(QStringLiteral("CambiarEstado"));
+         },
+         false},
+        {"orders: Eliminar Ordenes Seleccionadas",
+         [this](app::frmMain& w) {
+             workorders::PaginaOrdenesTrabajo& p = ordenes(w);
+             const int fila = filaDeOrden(*p.Modelo(), QLatin1String(kOrden));
+             p.lvwDB->selectRow(fila);
+             p.Modelo()->setMarcada(fila, true);
+             dlg->queueAnswer(base::vb::Yes);
+             p.EjecutaAccion(QStringLiteral("EliminarOrdenes"));
+         },
+         false},
+        {"panel: Borrar",
+         [this](app::frmMain& w) {
+             dlg->queueAnswer(base::vb::Yes);
+             panel(w)->TBarTareas_ButtonClick(QStringLiteral("Borrar"));
+         },
+         true},
+        {"panel: F2 with state 4",
+         [](app::frmMain& w) {
+             panel(w)->Modelo().setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("4"));
+             panel(w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+         },
+         true},
+    };
+    for (const Comando& c : comandos) {
+        SCOPED_TRACE(c.nombre);
+        // Each command on the company as the fixture makes it.
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        const QString descripcion = panel(*w)->Modelo().texto(QStringLiteral("Descripcion"));
+        dlg->clear();
+        c.haz(*w);
+        entregaAvisos();
+        const QString dijo = mensajes().join('\n');
+
+        // The panel: the line as stored, or let go (and said so) when it is gone.
+        tasks::PanelTareas& m = panel(*w)->Modelo();
+        tasks::PanelTareas guardada;
+        const bool existe = tasks::AsignarDatos(guardada, QStringLiteral("2"), tasks::TipoFila::Tarea);
+        if (!c.panelSuelta) {
+            if (existe) {
+                EXPECT_EQ(m.IdTareaCargada, "2") << dijo.toStdString();
+                for (const QString& df : tasks::PanelTareas::CamposGrabados())
+                    EXPECT_EQ(m.texto(df), guardada.texto(df)) << df.toStdString();
+                EXPECT_EQ(m.lblEstado, guardada.lblEstado);
+            } else {
+                EXPECT_EQ(m.IdTareaCargada, "");
+                EXPECT_NE(m.texto(QStringLiteral("Descripcion")), descripcion);
+                EXPECT_TRUE(w->BarraDeEstado()->currentMessage().contains(QStringLiteral("eliminada")))
+                    << w->BarraDeEstado()->currentMessage().toStdString();
+            }
+        }
+
+        // The task list and its summary: as a reload shows them.
+        tasks::PaginaTareasLista& l = lista(*w);
+        const QStringList enPantalla = testsupport::TextosDeModelo(*l.Modelo());
+        const QStringList resumenEnPantalla = resumen(l);
+        l.CargarListTareas();
+        entregaAvisos();
+        EXPECT_EQ(enPantalla, testsupport::TextosDeModelo(*l.Modelo()));
+        EXPECT_EQ(resumenEnPantalla, resumen(l));
+
+        // The work-order list: as a reload shows it.
+        workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+        const QStringList ordenesEnPantalla = testsupport::TextosDeModelo(*p.Modelo());
+        p.CargarListV();
+        EXPECT_EQ(ordenesEnPantalla, testsupport::TextosDeModelo(*p.Modelo()));
+    }
+}
+
+// The list's "Cambiar Técnico" gives line 2 technician 5 while the panel holds the line with 2. F2
+// with nothing typed keeps 5; with the description typed meanwhile, the save stores the description
+// and still keeps 5 (no window writes back a value it only loaded).
+TEST_F(VentanasAlDia, TheTechnicianChangedInTheListIsNotSavedOverByThePanel) {
+    for (const bool tipea : {false, true}) {
+        SCOPED_TRACE(tipea ? "description typed" : "nothing typed");
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        tasks::PanelTareas& m = panel(*w)->Modelo();
+        if (tipea) m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
+        eligeEnLista(QStringLiteral("5"));
+        lista(*w).EjecutaAccion(QStringLiteral("CambiaTecnico"));
+        entregaAvisos();
+        ASSERT_EQ(valor(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = 2")).toString().trimmed(), "5");
+        if (tipea)
+            EXPECT_EQ(m.texto(QStringLiteral("Descripcion")), "Revisar compresor y filtros"); // the typing stays
+        EXPECT_EQ(m.texto(QStringLiteral("IDTecnico")).trimmed(), "5");
+
+        dlg->clear();
+        panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+        entregaAvisos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = 2")).toString().trimmed(), "5")
+            << mensajes().join('\n').toStdString();
+        if (tipea)
+            EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
+                      "Revisar compresor y filtros");
+    }
+}
+
+// The program's own reloads keep the operator's ticks, selected row and scroll on both lists; the
+// operator's own reload of the order list clears its ticks.
+TEST_F(VentanasAlDia, TheProgramsReloadsKeepTheOperatorsTicksAndSelection) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PaginaTareasLista& l = lista(*w);
+    workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+    const int linea1 = filaDeLinea(l, QStringLiteral("1"));
+    ASSERT_GE(linea1, 0);
+    l.Modelo()->setMarcada(linea1, true);
+    l.LvwDiario->selectRow(filaDeLinea(l, QStringLiteral("2")));
+    const int orden = filaDeOrden(*p.Modelo(), QLatin1String(kOrden));
+    p.Modelo()->setMarcada(orden, true);
+    p.lvwDB->selectRow(orden);
+    const int cargasLista = l.Cargas, cargasOrdenes = p.Cargas;
+
+    eligeEnLista(QStringLiteral("5"));
+    l.EjecutaAccion(QStringLiteral("CambiaTecnico"));
+    entregaAvisos();
+    ASSERT_GT(l.Cargas, cargasLista);
+    ASSERT_GT(p.Cargas, cargasOrdenes);
+    EXPECT_EQ(l.Modelo()->Marcadas(), QList<int>{filaDeLinea(l, QStringLiteral("1"))});
+    EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
+    const int ordenAhora = filaDeOrden(*p.Modelo(), QLatin1String(kOrden));
+    EXPECT_EQ(p.Modelo()->Marcadas(), QList<int>{ordenAhora});
+    EXPECT_EQ(p.ClaveSeleccionada(), p.Modelo()->Clave(ordenAhora));
+
+    p.cmdRefresh_Click();
+    EXPECT_TRUE(p.Modelo()->Marcadas().isEmpty());
+}
+
+} // namespace
