@@ -159,7 +159,9 @@ TEST_F(CambiarCronograma, MuestraElCronogramaYSuGuardadoSigueSiendoElOrigen) {
     EXPECT_EQ(d.insertadas("V_MV_CPTETAREAS"), 2 * lineas);
     EXPECT_EQ(d.cambiadas("V_MV_CPTETAREAS") + d.borradas("V_MV_CPTETAREAS"), 0) << d.texto().toStdString();
 
-    // The page lists the new orders at once, as a reload of it does.
+    // Once the command is over (the notice of what it stored is delivered on the program's next
+    // turns), the page lists the new orders, as a reload of it does.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
     for (const QString& n : nuevas) EXPECT_TRUE(ordenesListadas(p).contains(n)) << n.toStdString();
     EXPECT_EQ(ordenesListadas(p).size(), listadasAntes.size() + 2);
     const QStringList enPantalla = testsupport::TextosDeModelo(*p.Modelo());

@@ -185,7 +185,6 @@ protected:
         testsupport::abreEmpresaEnPeer(data::gBaseDatos(), peer.port());
         ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
         data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
-        tasks::setEnlacesTareas({});
     }
     void TearDown() override {
         data::resetBasesDeDatos();
