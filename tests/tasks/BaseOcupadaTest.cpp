@@ -360,7 +360,8 @@ TEST_F(BaseOcupada, UnaEsperaRendidaDuraHastaElFinDeLaOperacion) {
 
 // F2, and F2 again half a second later while the other workstation still holds the lock, which
 // it lets go at 2 s: the task is saved once. The second key, held back while the save waits, must
-// not run a save of its own inside the first one (nor one of the order the first one numbered).
+// not run a save of its own inside the first one (nor one of the order the first one numbered),
+// nor another action once it is over.
 TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     f->txtFields(QStringLiteral("Descripcion"))->setFocus();
     bool tecleado = false;
@@ -374,11 +375,14 @@ TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     dlg->clear();
     pulsa(Qt::Key_F2);
     EXPECT_TRUE(tecleado);
-    // The key held back reaches the window once the save is over, as a second F2 does without a
-    // lock: on the next entry, which the panel checks as any other.
+    // The key pressed during the save was pressed for it: it is dropped, not run on the panel the
+    // save cleared.
     QApplication::processEvents();
     QApplication::processEvents();
-    for (const QString& m : mensajes()) EXPECT_FALSE(m.contains(QStringLiteral("No se pudo grabar"))) << m.toStdString();
+    for (const QString& m : mensajes()) {
+        EXPECT_FALSE(m.contains(QStringLiteral("No se pudo grabar"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("Debe informar"))) << "the second F2 ran: " << m.toStdString();
+    }
     const auto d = cambios();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
