@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
@@ -390,6 +391,29 @@ TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTE"), QStringLiteral("TC = 'OT' AND IFNULL(CUENTA, '') = '' AND "
                                                                  "IDCOMPROBANTE <> '999000000000X'")),
               0);
+}
+
+// A running task's "TAREA INICIADA" blinks by the panel's timer, which came due while the save
+// waited for the lock; the save clears the panel and stops it. Once the save is over the timer
+// stays stopped and the sign hidden: a timer the program stopped is not started again.
+TEST_F(BaseOcupada, ElCartelDeTareaIniciadaQuedaApagadoTrasGrabar) {
+    relojesEnLaEspera = false;
+    auto* parpadeo = w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(parpadeo, nullptr);
+    parpadeo->start(1);
+    f->txtFields(QStringLiteral("Descripcion"))->setFocus();
+    accion = [&] {
+        if (vigia.ultimo >= 1000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    EXPECT_EQ(cambios().insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(parpadeo->isActive()) << "the sign's timer, stopped by the save, runs again";
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblTareaIn"))->isVisible());
 }
 
 // The window's close button pressed while the message shows: the window stays until the save is
