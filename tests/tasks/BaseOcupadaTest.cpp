@@ -400,13 +400,19 @@ TEST_F(BaseOcupada, ElCartelDeTareaIniciadaQuedaApagadoTrasGrabar) {
     relojesEnLaEspera = false;
     auto* parpadeo = w->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(parpadeo, nullptr);
+    // The task on the panel is one of a running kind: its sign blinks.
+    f->Modelo().Timer1 = true;
     parpadeo->start(1);
     f->txtFields(QStringLiteral("Descripcion"))->setFocus();
+    int activoEnLaEspera = 0;
     accion = [&] {
+        if (parpadeo->isActive()) ++activoEnLaEspera;
+        QThread::msleep(2); // the sign's timer comes due during the wait
         if (vigia.ultimo >= 1000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
     };
     dlg->clear();
     pulsa(Qt::Key_F2);
+    EXPECT_GT(activoEnLaEspera, 0) << "the sign did not blink through the wait";
     EXPECT_EQ(cambios().insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1);
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
