@@ -215,6 +215,8 @@ protected:
             const Qt::FocusReason r = static_cast<QFocusEvent*>(evento)->reason();
             if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return true;
         }
+        // The drain at an action's end drops every key and click still queued, however it came.
+        if (e.descartando > 0 && EsEntradaDelOperador(tipo)) return true;
         // What the window system delivers; what the program sends its own widgets is its own.
         if (!evento->spontaneous()) return false;
         if (EsEntradaDelOperador(tipo)) return e.descartando > 0 || !admitido(w);
