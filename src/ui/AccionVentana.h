@@ -24,8 +24,10 @@
 // for the next record) takes a new action from a press made after the first ended; a press the
 // operator made while it ran is dropped: when the action ends, what the window system already
 // holds is delivered with the operation still held, its input dropped, and only then does the
-// operation end. A key held down starts one action: its repeats start none. No time stamp is read
-// (platforms give none, late ones, or ones that wrap).
+// operation end. A key held down starts one action: its repeats start none (those the platform
+// marks, and on X the release and press of the same key stamped with one moment, which is how it
+// repeats a held key). No time stamp decides whether a press was made during an action: platforms
+// give none, late ones, or ones that wrap.
 #include "base/Operacion.h"
 
 #include <QPointer>
