@@ -5,13 +5,19 @@
 //   - the operator's input (keys, clicks, the wheel) and the title bar's close of every window but
 //     those the operation itself shows; a close asked for meanwhile is carried out once the gate
 //     opens again, and until then the window takes no new action;
-//   - the program's timers: a timer that comes due is stopped and fires once after the gate opens;
+//   - the shortcuts and actions of those windows, and the text an input method composes for them;
+//   - the program's timers (QTimer objects, delayed single-shot calls, timers a program object
+//     started for itself): a timer that comes due fires once after the gate opens, if the program
+//     still has it running then; one it stopped, restarted or deleted meanwhile stays as it left it;
 //   - the program's work for the next turn (base::Operacion::AlTerminar, the one way the program
 //     defers work): it runs once the gate is open, never inside an operation.
 // It lets through the window system's own events (exposes, resizes, paints, layouts) and what the
 // operation shows: its busy message and progress sign (Admite), and any modal window shown while
 // the gate is closed (a question or error box the operation opens, a dialog it runs), which take
-// the operator's answer. Nothing a wait's own steps need is held, so a wait cannot freeze.
+// the operator's answer; a modal window that something delivered inside a pass of the window system
+// opened was not opened by the operation: it takes the answer, but no action inside the operation.
+// A field of another window that loses the focus to the operation's windows runs no check of its
+// own meanwhile. Nothing a wait's own steps need is held, so a wait cannot freeze.
 #include <QEvent>
 #include <QObject>
 
@@ -55,6 +61,15 @@ public:
     // operator's input for the admitted windows when `conEntrada` (before that it stays queued).
     // Measured by the clock and slept in short steps: it ends on time whatever the gate holds.
     static void Atiende(int ms, bool conEntrada);
+
+    // At the end of an action: lets the window system deliver what it already holds, under the
+    // gate and dropping the operator's input, whatever its window. A press made while the action
+    // ran never starts another, whatever time stamps the platform gives it.
+    static void DescartaEntrada();
+
+    // `ventana` is a window the running operation showed: its own modal box or dialog, its busy
+    // message or progress sign (false for a modal window something else opened inside it).
+    static bool AbiertaPorLaOperacion(const QObject* ventana);
 
     // A close of `ventana` asked for while the gate is closed: carried out once it opens; until
     // then the window takes no new action. False when the gate is open (close now).

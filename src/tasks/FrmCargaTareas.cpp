@@ -22,6 +22,7 @@
 #include "ui/ModExportarExcel.h"
 #include "workorders/ABM_Varios.h"
 #include "tasks/Observaciones.h"
+#include "ui/AccionVentana.h"
 #include "ui/CajaTextoRico.h"
 #include "ui/Iconos.h"
 #include "ui/ValidadorImporte.h"
@@ -844,11 +845,13 @@ void FrmCargaTareas::TBarTareas_ButtonClick(const QString& key) {
         }
         return;
     }
-    // One action at a time: a save that yields (its reads let the windows paint) must not find a
-    // second F2, a "Nuevo" or a delete running inside it.
-    base::Operacion operacion;
-    if (!operacion) {
-        if (m_f.BarraDeEstado()) m_f.BarraDeEstado()->showMessage(base::Operacion::TextoEnCurso(), 5000);
+    // One action at a time, one per press: a save that yields (its reads let the windows paint)
+    // must not find a second F2, a "Nuevo" or a delete running inside it, nor leave a second F2
+    // pressed meanwhile to run on the cleared panel after it.
+    ui::AccionVentana accion(this);
+    if (!accion) {
+        if (accion.Ocupada() && m_f.BarraDeEstado())
+            m_f.BarraDeEstado()->showMessage(base::Operacion::TextoEnCurso(), 5000);
         return;
     }
     if (k == QLatin1String("NUEVO")) {

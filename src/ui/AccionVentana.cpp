@@ -3,7 +3,7 @@
 #include "base/Cede.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QInputEvent>
 #include <QWidget>
@@ -11,27 +11,53 @@
 namespace ui {
 
 namespace {
-// Set on a window when its action ends: the latest window-system stamp a press made during the
-// action can carry, and how many presses had been delivered by then.
-constexpr const char* kFinAccion = "agendaFinAccion";
-constexpr const char* kEntradasAlFin = "agendaEntradasAlFin";
 
-// The operator's newest key or click as delivered: the window system's stamp on it (0 for input
-// the program made without one) and how many have been delivered.
-quint64 g_sello = 0;
-quint64 g_entradas = 0;
+// The key being delivered now is one the window system repeats while the operator holds it down:
+// it never starts an action. Set as the key press (or its shortcut check) is delivered; cleared by
+// the next input, and by a note posted behind it, which runs once its delivery is over.
+bool g_repeticion = false;
 
 class VigiaEntrada : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (base::EsEntradaDelOperador(e->type()))
-            if (const auto* i = dynamic_cast<const QInputEvent*>(e)) {
-                g_sello = i->timestamp();
-                ++g_entradas;
+    bool eventFilter(QObject* destino, QEvent* e) override {
+        const QEvent::Type tipo = e->type();
+        if (destino == this && tipo == kFinTecla) {
+            if (--m_notas == 0) g_repeticion = false;
+            return true;
+        }
+        if (tipo == QEvent::KeyPress || tipo == QEvent::ShortcutOverride) {
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            // A window system that repeats a held key as a release and a press stamped with the
+            // same moment (X without detectable repeat): a press that comes so after the release
+            // of its own key is a repeat even where the platform did not mark it one.
+            const bool deLaSoltada = k->timestamp() != 0 && k->timestamp() == m_soltada.sello &&
+                                     k->key() == m_soltada.tecla && k->nativeScanCode() == m_soltada.codigo;
+            g_repeticion = k->isAutoRepeat() || deLaSoltada;
+            if (g_repeticion) {
+                ++m_notas;
+                QCoreApplication::postEvent(this, new QEvent(kFinTecla));
             }
+        } else if (tipo == QEvent::KeyRelease) {
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            m_soltada = {k->key(), k->nativeScanCode(), k->timestamp()};
+            g_repeticion = false;
+        } else if (base::EsEntradaDelOperador(tipo)) {
+            m_soltada = {};
+            g_repeticion = false;
+        }
         return false;
     }
+
+private:
+    static inline const QEvent::Type kFinTecla = static_cast<QEvent::Type>(QEvent::registerEventType());
+    struct Soltada {
+        int tecla = 0;
+        quint32 codigo = 0;
+        quint64 sello = 0;
+    };
+    Soltada m_soltada; // the key released last, and when
+    int m_notas = 0;
 };
 
 void instalaVigiaEntrada() {
@@ -39,29 +65,9 @@ void instalaVigiaEntrada() {
 }
 Q_COREAPP_STARTUP_FUNCTION(instalaVigiaEntrada)
 
-qint64 relojAccion() {
-    static QElapsedTimer reloj = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return reloj.elapsed();
-}
-
-// The press being delivered now was made while the window's last action ran.
-bool hechaDuranteLaAnterior(const QWidget* w) {
-    const QVariant fin = w->property(kFinAccion);
-    if (!fin.isValid() || g_sello == 0) return false;
-    // Only a press delivered since that action ended; an action the program starts by itself
-    // carries no press of the operator's.
-    if (g_entradas <= w->property(kEntradasAlFin).toULongLong()) return false;
-    return g_sello <= fin.toULongLong();
-}
-} // namespace
-
-namespace {
 // The window whose action runs now (null: none, or an action that names no window).
 QPointer<QWidget> g_titular;
+
 } // namespace
 
 AccionVentana::AccionVentana(QWidget* ventana) {
@@ -69,24 +75,27 @@ AccionVentana::AccionVentana(QWidget* ventana) {
     if (!Vigente(ventana)) return;
     // Inside another action: only a modal dialog that action opened (the active modal window,
     // not the one whose action runs) takes its own action, as part of the running one.
-    if (!m_operacion && (QApplication::activeModalWidget() != w || g_titular == w)) return;
-    if (hechaDuranteLaAnterior(w)) return;
+    // A modal window something else opened inside the running action (not the action itself)
+    // takes no action inside it.
+    if (!m_operacion && (QApplication::activeModalWidget() != w || g_titular == w ||
+                         !base::Compuerta::AbiertaPorLaOperacion(w)))
+        return;
+    // A key held down starts one action, with its first press.
+    if (g_repeticion) {
+        m_repetida = true;
+        return;
+    }
     m_vigente = true;
     m_anterior = g_titular;
     g_titular = w;
-    m_ventana = w;
-    m_inicio = g_sello;
-    m_reloj = relojAccion();
 }
 
 AccionVentana::~AccionVentana() {
     if (!m_vigente) return;
     g_titular = m_anterior;
-    // Presses stamped up to the action's end are the ones made while it ran.
-    if (m_ventana && m_inicio != 0) {
-        m_ventana->setProperty(kFinAccion, QVariant::fromValue<quint64>(m_inicio + quint64(relojAccion() - m_reloj)));
-        m_ventana->setProperty(kEntradasAlFin, QVariant::fromValue<quint64>(g_entradas));
-    }
+    // What the operator pressed while the action ran is queued by now: delivered and dropped with
+    // the operation still held, so only a press made after it starts another.
+    base::Compuerta::DescartaEntrada();
 }
 
 bool AccionVentana::Vigente(const QWidget* ventana) {

@@ -20,10 +20,14 @@
 // A close the operator asks for while an action runs waits for it to end (MarcaCierre): the
 // window is closed once no action runs any more, and meanwhile no new action starts on it.
 //
-// A window that stays open after its action (an editor cleared for the next record) takes a new
-// action from a press made after the first ended; a press the operator made while it ran, which
-// the window system delivers only once it is over, is dropped. Presses are told apart by the time
-// the window system stamped on them: one stamped before the action's end belongs to it.
+// One physical press is one action. A window that stays open after its action (an editor cleared
+// for the next record) takes a new action from a press made after the first ended; a press the
+// operator made while it ran is dropped: when the action ends, what the window system already
+// holds is delivered with the operation still held, its input dropped, and only then does the
+// operation end. A key held down starts one action: its repeats start none (those the platform
+// marks, and on X the release and press of the same key stamped with one moment, which is how it
+// repeats a held key). No time stamp decides whether a press was made during an action: platforms
+// give none, late ones, or ones that wrap.
 #include "base/Operacion.h"
 
 #include <QPointer>
@@ -43,6 +47,8 @@ public:
     explicit operator bool() const { return m_vigente; }
     // Refused because another action was running (not because of the window).
     bool Ocupada() const { return !m_vigente && !m_operacion; }
+    // Refused because the key that asked for it is a held key's repeat.
+    bool Repetida() const { return m_repetida; }
 
     // The window may still take an action: shown, not accepted or rejected, no close pending (a
     // window the program drives without ever showing it counts as shown).
@@ -56,9 +62,7 @@ private:
     base::Operacion m_operacion;
     bool m_vigente = false;
     QPointer<QWidget> m_anterior; // the window whose action ran when this one began
-    QPointer<QWidget> m_ventana; // the window of the action that runs
-    quint64 m_inicio = 0; // the window system's stamp of the press that started it (0: none)
-    qint64 m_reloj = 0; // a steady clock (ms) when it started
+    bool m_repetida = false;
 };
 
 } // namespace ui

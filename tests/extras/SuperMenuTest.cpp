@@ -114,7 +114,7 @@ TEST(SuperMenu, TheWaitEndsOnTheChoiceAndSurvivesTheMenusDeletion) {
 }
 
 // The owner's wait goes through the program's gate: a program timer due while the menu waits for
-// the choice does not fire inside the wait, and fires once after it.
+// the choice does not fire inside the wait, and fires after it while it still runs.
 TEST(SuperMenu, AProgramTimerWaitsForTheChoice) {
     QWidget duenio;
     FrmSuperMenu m;
@@ -124,12 +124,16 @@ TEST(SuperMenu, AProgramTimerWaitsForTheChoice) {
     reloj.setInterval(1);
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
     reloj.start();
-    QTimer::singleShot(50, &m, [&] { m.Suelta(5, 5, Qt::LeftButton); });
+    // The operator's choice, by a timer of the menu's own (the menu's timers run during its wait).
+    auto* eleccion = new QTimer(&m);
+    eleccion->setSingleShot(true);
+    QObject::connect(eleccion, &QTimer::timeout, &m, [&] { m.Suelta(5, 5, Qt::LeftButton); });
+    eleccion->start(50);
     m.Esperar();
     dentro = disparos;
-    reloj.stop();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    reloj.stop();
     EXPECT_EQ(dentro, 0);
-    EXPECT_EQ(disparos, 1);
+    EXPECT_GE(disparos, 1);
     EXPECT_FALSE(m.isVisible());
 }

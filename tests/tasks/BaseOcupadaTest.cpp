@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
@@ -360,7 +361,8 @@ TEST_F(BaseOcupada, UnaEsperaRendidaDuraHastaElFinDeLaOperacion) {
 
 // F2, and F2 again half a second later while the other workstation still holds the lock, which
 // it lets go at 2 s: the task is saved once. The second key, held back while the save waits, must
-// not run a save of its own inside the first one (nor one of the order the first one numbered).
+// not run a save of its own inside the first one (nor one of the order the first one numbered),
+// nor another action once it is over.
 TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     f->txtFields(QStringLiteral("Descripcion"))->setFocus();
     bool tecleado = false;
@@ -374,11 +376,14 @@ TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     dlg->clear();
     pulsa(Qt::Key_F2);
     EXPECT_TRUE(tecleado);
-    // The key held back reaches the window once the save is over, as a second F2 does without a
-    // lock: on the next entry, which the panel checks as any other.
+    // The key pressed during the save was pressed for it: it is dropped, not run on the panel the
+    // save cleared.
     QApplication::processEvents();
     QApplication::processEvents();
-    for (const QString& m : mensajes()) EXPECT_FALSE(m.contains(QStringLiteral("No se pudo grabar"))) << m.toStdString();
+    for (const QString& m : mensajes()) {
+        EXPECT_FALSE(m.contains(QStringLiteral("No se pudo grabar"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("Debe informar"))) << "the second F2 ran: " << m.toStdString();
+    }
     const auto d = cambios();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")), 1) << d.texto().toStdString();
@@ -386,6 +391,35 @@ TEST_F(BaseOcupada, UnSegundoF2DuranteLaEsperaNoGrabaOtraOrden) {
     EXPECT_EQ(cuenta(QStringLiteral("V_MV_CPTE"), QStringLiteral("TC = 'OT' AND IFNULL(CUENTA, '') = '' AND "
                                                                  "IDCOMPROBANTE <> '999000000000X'")),
               0);
+}
+
+// A running task's "TAREA INICIADA" blinks by the panel's timer, which came due while the save
+// waited for the lock; the save clears the panel and stops it. Once the save is over the timer
+// stays stopped and the sign hidden: a timer the program stopped is not started again.
+TEST_F(BaseOcupada, ElCartelDeTareaIniciadaQuedaApagadoTrasGrabar) {
+    relojesEnLaEspera = false;
+    auto* parpadeo = w->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(parpadeo, nullptr);
+    // The task on the panel is one of a running kind: its sign blinks.
+    f->Modelo().Timer1 = true;
+    parpadeo->start(1);
+    f->txtFields(QStringLiteral("Descripcion"))->setFocus();
+    int activoEnLaEspera = 0;
+    accion = [&] {
+        if (parpadeo->isActive()) ++activoEnLaEspera;
+        QThread::msleep(2); // the sign's timer comes due during the wait
+        if (vigia.ultimo >= 1000 && !sqlite3_get_autocommit(dbs->company())) sqlite(QStringLiteral("COMMIT"));
+    };
+    dlg->clear();
+    pulsa(Qt::Key_F2);
+    EXPECT_GT(activoEnLaEspera, 0) << "the sign did not blink through the wait";
+    EXPECT_EQ(cambios().insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(parpadeo->isActive()) << "the sign's timer, stopped by the save, runs again";
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblTareaIn"))->isVisible());
 }
 
 // The window's close button pressed while the message shows: the window stays until the save is

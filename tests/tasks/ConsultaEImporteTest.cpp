@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 using namespace tareastest;
 using testsupport::Instantanea;
@@ -32,13 +33,23 @@ protected:
         for (QChar c : texto) pulsa(w, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
     }
     // Runs `en` on the look-up list once it is open (it is modal: the call that opens it returns
-    // when `en` has closed it).
-    static void alAbrirLista(std::function<void(inhouse::FrmConsultaCodigos&)> en, int intentos = 200) {
-        QTimer::singleShot(10, [en, intentos] {
-            auto* d = qobject_cast<inhouse::FrmConsultaCodigos*>(QApplication::activeModalWidget());
-            if (d) en(*d);
-            else if (intentos > 0) alAbrirLista(en, intentos - 1);
-        });
+    // when `en` has closed it). The list opens inside the operator's action, whose gate holds the
+    // program's timers: `en` is called from the list's own showing, on the list's next turn.
+    static void alAbrirLista(std::function<void(inhouse::FrmConsultaCodigos&)> en) {
+        struct AlMostrarse : QObject {
+            std::function<void(inhouse::FrmConsultaCodigos&)> en;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                auto* d = qobject_cast<inhouse::FrmConsultaCodigos*>(o);
+                if (!d || e->type() != QEvent::Show || !en) return false;
+                QMetaObject::invokeMethod(
+                    d, [d, en = std::exchange(en, nullptr)] { en(*d); }, Qt::QueuedConnection);
+                deleteLater();
+                return false;
+            }
+        };
+        auto* vigia = new AlMostrarse;
+        vigia->en = std::move(en);
+        qApp->installEventFilter(vigia);
     }
     Instantanea tareas() {
         return Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS"),

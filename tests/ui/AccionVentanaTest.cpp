@@ -3,12 +3,23 @@
 // during an action waits for its end.
 #include "ui/AccionVentana.h"
 
+#include "base/Cede.h"
+#include "support/TeclaEnCola.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,4 +85,200 @@ TEST_F(AccionVentanaTest, ACloseAskedForDuringAnActionClosesAfterIt) {
     EXPECT_TRUE(ui::AccionVentana::Vigente(&d));
 }
 
+// A window that stays open after its F2 (an editor cleared for the next record), its F2 taken the
+// three ways windows take it: the window's own key handling, a shortcut, an action.
+enum class ViaF2 { Tecla, Atajo, Accion };
+
+struct Editor : QWidget {
+    explicit Editor(ViaF2 via) {
+        campo = new QLineEdit(this);
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(campo);
+        if (via == ViaF2::Atajo) {
+            auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+            QObject::connect(f2, &QShortcut::activated, this, [this] { graba(); });
+        } else if (via == ViaF2::Accion) {
+            auto* a = new QAction(QStringLiteral("Grabar"), this);
+            a->setShortcut(Qt::Key_F2);
+            addAction(a);
+            QObject::connect(a, &QAction::triggered, this, [this] { graba(); });
+        } else {
+            campo->installEventFilter(this);
+        }
+        setGeometry(50, 50, 300, 100);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2) {
+            graba();
+            return true;
+        }
+        return false;
+    }
+    void graba() {
+        ui::AccionVentana accion(this);
+        if (!accion) return;
+        ++grabaciones;
+        if (durante) durante();
+    }
+    QLineEdit* campo;
+    int grabaciones = 0;
+    std::function<void()> durante;
+};
+
+const char* nombre(ViaF2 v) {
+    switch (v) {
+    case ViaF2::Tecla: return "key";
+    case ViaF2::Atajo: return "shortcut";
+    case ViaF2::Accion: return "action";
+    }
+    return "";
+}
+
+void muestra(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void entrega() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// F2, and F2 again while the save waits (another workstation's lock): one record. Whatever the
+// window system stamps on the presses (none; the first delivered late; the first stamped just
+// before its 32-bit clock wraps), the second is dropped and a press made afterwards saves again.
+TEST_F(AccionVentanaTest, OnePressIsOneActionWhateverTheTimeStamps) {
+    struct Sellos {
+        const char* caso;
+        ulong primera, segunda, despues;
+    };
+    const Sellos casos[] = {
+        {"no stamps", 0, 0, 0},
+        {"the first delivered late", 1000, 2500, 9000},
+        {"the clock wraps", 0xFFFFFFFFul - 300, 100, 200000},
+        {"the same stamp", 5000, 5000, 5000 + 3600000},
+    };
+    for (const ViaF2 via : {ViaF2::Tecla, ViaF2::Atajo, ViaF2::Accion}) {
+        for (const Sellos& c : casos) {
+            SCOPED_TRACE(std::string(nombre(via)) + ", " + c.caso);
+            Editor w(via);
+            muestra(w);
+            w.campo->setFocus();
+            bool tecleada = false;
+            w.durante = [&] {
+                if (std::exchange(tecleada, true)) return;
+                testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, c.segunda);
+                base::Compuerta::Atiende(20, false); // the lock wait: the key stays queued
+            };
+            testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, c.primera);
+            entrega();
+            EXPECT_EQ(w.grabaciones, 1) << "the press made during the save ran";
+            w.durante = nullptr;
+            testsupport::teclaEnCola(w.windowHandle(), Qt::Key_F2, c.despues);
+            entrega();
+            EXPECT_EQ(w.grabaciones, 2) << "a press made after the save did nothing";
+        }
+    }
+}
+
+// F2 held down: the window system repeats it; one action, with the first press.
+TEST_F(AccionVentanaTest, AKeyHeldDownIsOneAction) {
+    for (const ViaF2 via : {ViaF2::Tecla, ViaF2::Atajo, ViaF2::Accion}) {
+        SCOPED_TRACE(nombre(via));
+        Editor w(via);
+        muestra(w);
+        w.campo->setFocus();
+        QWindow* v = w.windowHandle();
+        const auto pulsa = [&](bool repetida) {
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                v, 0, QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), repetida);
+            entrega();
+        };
+        pulsa(false);
+        for (int i = 0; i < 5; ++i) pulsa(true);
+        EXPECT_EQ(w.grabaciones, 1) << "a held key's repeats ran the action again";
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(v, 0, QEvent::KeyRelease,
+                                                                                            Qt::Key_F2, Qt::NoModifier);
+        pulsa(false);
+        EXPECT_EQ(w.grabaciones, 2) << "a new press did nothing";
+    }
+}
+
+// While an operation shows its progress sign (the operator's input goes to the sign alone), keys
+// given to another window run none of its shortcuts and actions, and text an input method composes
+// for it is held like its keys; a field of it that loses the focus to the sign runs no check of
+// its own inside the operation.
+TEST_F(AccionVentanaTest, AnotherWindowsShortcutsInputMethodAndFocusLossWaitForTheOperation) {
+    for (const ViaF2 via : {ViaF2::Atajo, ViaF2::Accion}) {
+        SCOPED_TRACE(nombre(via));
+        Editor otra(via);
+        muestra(otra);
+        otra.campo->setFocus();
+        struct Salidas : QObject {
+            int n = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::FocusOut) ++n;
+                return false;
+            }
+        } salidas;
+        otra.campo->installEventFilter(&salidas);
+        {
+            base::Operacion operacion;
+            ASSERT_TRUE(operacion);
+            // The sign as on a real display, where it does not take the focus: the keys still go
+            // to the other window.
+            QWidget cartel;
+            cartel.setGeometry(400, 400, 200, 80);
+            const base::Compuerta::Admite admitido(&cartel);
+            cartel.show();
+            otra.activateWindow(); // (the offscreen platform activates every window it shows)
+            base::Compuerta::Atiende(0, true);
+            ASSERT_TRUE(otra.isActiveWindow());
+            testsupport::teclaEnCola(otra.windowHandle(), Qt::Key_F2, 0);
+            for (int i = 0; i < 3; ++i) base::Compuerta::Atiende(0, true);
+            QInputMethodEvent texto;
+            texto.setCommitString(QStringLiteral("x"));
+            QApplication::sendEvent(otra.campo, &texto);
+            // A message that does take the focus (the busy message).
+            QWidget aviso;
+            aviso.setGeometry(400, 500, 200, 80);
+            const base::Compuerta::Admite admitidoAviso(&aviso);
+            aviso.show();
+            aviso.activateWindow();
+            for (int i = 0; i < 3; ++i) base::Compuerta::Atiende(0, true);
+            EXPECT_TRUE(aviso.isActiveWindow());
+            EXPECT_EQ(otra.grabaciones, 0) << "another window's shortcut ran inside the operation";
+            EXPECT_EQ(otra.campo->text(), QString()) << "an input method's text reached another window";
+            EXPECT_EQ(salidas.n, 0) << "a field's focus loss ran inside the operation";
+        }
+        entrega();
+        otra.campo->removeEventFilter(&salidas);
+    }
+}
+
+// A modal window that something delivered inside a pass of the window system opened (not the
+// operation) takes no action inside the operation; one the operation opens does.
+TEST_F(AccionVentanaTest, AModalWindowTheOperationDidNotOpenTakesNoActionInsideIt) {
+    QDialog principal;
+    muestra(principal);
+    ui::AccionVentana accion(&principal);
+    ASSERT_TRUE(accion);
+    const auto actuaModal = [] {
+        QDialog d;
+        d.setModal(true);
+        d.show();
+        const bool actua = bool(ui::AccionVentana(&d));
+        d.hide();
+        return actua;
+    };
+    int ajena = -1;
+    QMetaObject::invokeMethod(qApp, [&] { ajena = actuaModal(); }, Qt::QueuedConnection);
+    base::CedeAlSistema();
+    ASSERT_NE(ajena, -1);
+    EXPECT_FALSE(ajena) << "a window the operation did not open acted inside it";
+    EXPECT_TRUE(actuaModal()) << "the operation's own box took no action";
+}
+
 } // namespace
+

@@ -167,9 +167,9 @@ TEST_F(CronogramaUnaOperacion, UnSegundoF2NoVuelveAGuardar) {
     EXPECT_EQ(valor("SELECT CADA FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {plantilla}).toInt(), 2);
 }
 
-// Another workstation holds the lock when F2 is pressed: nothing is stored, the operator is told
-// once (one wait), and the dialog stays open, not accepted, with "2" typed. Once the lock is let
-// go, F2 stores the new series.
+// Another workstation holds the lock when F2 is pressed (twice, quickly): nothing is stored, the
+// operator is told once (one wait, one press), and the dialog stays open, not accepted, with "2"
+// typed. Once the lock is let go, F2 stores the new series.
 TEST_F(CronogramaUnaOperacion, ConElBloqueoNoGuardaNadaYQuedaAbierto) {
     const auto antes = foto();
     {
@@ -186,7 +186,8 @@ TEST_F(CronogramaUnaOperacion, ConElBloqueoNoGuardaNadaYQuedaAbierto) {
     EXPECT_EQ(f.TxtFields[0]->text(), "2");
     ASSERT_FALSE(mensajes().isEmpty());
     for (const QString& m : mensajes()) EXPECT_TRUE(m.startsWith("El cronograma no se grabó.")) << m.toStdString();
-    EXPECT_EQ(mensajes().size(), 2); // once for each F2 pressed
+    // Once: the second F2, queued behind the first, was pressed while the first ran.
+    EXPECT_EQ(mensajes().size(), 1);
 
     dlg->clear();
     dobleTecla(f.TxtFields[0], Qt::Key_F2);
