@@ -27,4 +27,12 @@ done
 export DISPLAY=":$(tr -d '\n' <"$dir/pantalla")"
 HOME="$dir" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 pids+=($!)
+# A window mapped before the window manager took the display is never managed, so it may never get
+# the focus: the program starts once the manager has announced itself on the root window.
+if command -v xprop >/dev/null; then
+  for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
 QT_QPA_PLATFORM=xcb "$programa" "$@"
