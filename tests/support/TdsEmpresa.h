@@ -1,7 +1,9 @@
 #pragma once
 // The company database on the SQL Server test peer, logged in as the suite does: the database login
 // and password are the database name. Header only, for the test programs that link the data layer.
+#include "data/Configuracion.h"
 #include "data/DB_Dll.h"
+#include "data/Sesion.h"
 #include "support/TdsFreeTds.h"
 
 namespace testsupport {
@@ -25,6 +27,18 @@ inline void abreEmpresaEnPeer(data::DB_Dll& b, const QString& puerto, const QStr
     b.gUserPassWord = clave;
     b.gCnn->setConnectionTimeout(5);
     b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+}
+
+// The session, settings and connections as a fresh start leaves them, the peer started and the
+// company connection opened on it as the login dialog would. Answers why the peer cannot run on
+// this machine ("" when it runs): the caller skips on it, then checks that the connection opened.
+inline QString empresaEnPeerDesdeCero(TdsPeer& peer) {
+    data::resetSesion();
+    data::resetConfiguracion();
+    data::resetBasesDeDatos();
+    if (const QString no = startForFreeTds(peer); !no.isEmpty()) return no;
+    abreEmpresaEnPeer(data::gBaseDatos(), peer.port());
+    return QString();
 }
 
 } // namespace testsupport

@@ -25,25 +25,8 @@ namespace {
 
 constexpr auto kOrdenConLineas = "000100000001X";
 
-class EntrePaginas : public TareasFixture {
+class EntrePaginas : public AmbasPaginas {
 protected:
-    // The main window with the work-order page and the task list, on the "Tareas" page (loaded).
-    std::unique_ptr<app::frmMain> abreAmbas() {
-        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
-        app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
-        auto w = abreVentana();
-        QApplication::processEvents();
-        return w;
-    }
-    void TearDown() override {
-        app::setConstructorListaTareas(nullptr);
-        app::setConstructorPaginaOrdenes(nullptr);
-        TareasFixture::TearDown();
-    }
-    static workorders::PaginaOrdenesTrabajo& ordenes(app::frmMain& w) {
-        return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
-    }
-    static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
     static QStringList muestra(const QAbstractItemModel& m) { return testsupport::TextosDeModelo(m); }
     // The task list shows what a refresh of it shows.
     static void listaAlDia(tasks::PaginaTareasLista& l) {

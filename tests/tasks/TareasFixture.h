@@ -17,6 +17,7 @@
 #include "tasks/PaginaTareasLista.h"
 #include "tasks/PanelTareas.h"
 #include "tools/demodb/DemoGenerator.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QApplication>
 #include <QSize>
@@ -180,6 +181,27 @@ protected:
         if (conOrdenes) tablas.prepend(QStringLiteral("V_MV_CPTE"));
         return testsupport::Instantanea::toma(dbs->company(), tablas);
     }
+};
+
+// The main window with the work-order page and the task list, on the "Tareas" page (loaded).
+class AmbasPaginas : public TareasFixture {
+protected:
+    std::unique_ptr<app::frmMain> abreAmbas() {
+        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
+        app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
+        auto w = abreVentana();
+        QApplication::processEvents();
+        return w;
+    }
+    void TearDown() override {
+        app::setConstructorListaTareas(nullptr);
+        app::setConstructorPaginaOrdenes(nullptr);
+        TareasFixture::TearDown();
+    }
+    static workorders::PaginaOrdenesTrabajo& ordenes(app::frmMain& w) {
+        return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
+    }
+    static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
 };
 
 } // namespace tareastest

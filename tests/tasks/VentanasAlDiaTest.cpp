@@ -26,24 +26,8 @@ namespace {
 
 constexpr auto kOrden = "000100000001X";
 
-class VentanasAlDia : public TareasFixture {
+class VentanasAlDia : public AmbasPaginas {
 protected:
-    std::unique_ptr<app::frmMain> abreAmbas() {
-        app::setConstructorListaTareas(&tasks::PaginaTareasLista::Construye);
-        app::setConstructorPaginaOrdenes(&workorders::ConstruyePaginaOrdenes);
-        auto w = abreVentana();
-        QApplication::processEvents();
-        return w;
-    }
-    void TearDown() override {
-        app::setConstructorListaTareas(nullptr);
-        app::setConstructorPaginaOrdenes(nullptr);
-        TareasFixture::TearDown();
-    }
-    static workorders::PaginaOrdenesTrabajo& ordenes(app::frmMain& w) {
-        return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
-    }
-    static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
     static int filaDeLinea(tasks::PaginaTareasLista& l, const QString& id) {
         return tasks::FilaDeTarea(l.Modelo(), id, tasks::TipoFila::Tarea);
     }

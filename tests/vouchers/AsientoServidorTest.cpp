@@ -45,13 +45,8 @@ class AsientoServidor : public testsupport::ScriptedDialogsFixture {
 protected:
     void SetUp() override {
         ScriptedDialogsFixture::SetUp();
-        data::resetSesion();
-        data::resetConfiguracion();
-        data::resetBasesDeDatos();
-        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        data::DB_Dll& b = data::gBaseDatos();
-        testsupport::abreEmpresaEnPeer(b, peer.port());
-        ASSERT_TRUE(b.gOpenFlag);
+        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
         data::configuracion().gPeriodo = 2026;
         data::configuracion().gUNegocio = QStringLiteral("   1");
         otro->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),

@@ -39,11 +39,7 @@ class EstadoServidor : public testsupport::ScriptedDialogsFixture {
 protected:
     void SetUp() override {
         ScriptedDialogsFixture::SetUp();
-        data::resetSesion();
-        data::resetConfiguracion();
-        data::resetBasesDeDatos();
-        if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        testsupport::abreEmpresaEnPeer(data::gBaseDatos(), peer.port());
+        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
         ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
         data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
         base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
