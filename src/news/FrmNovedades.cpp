@@ -2,11 +2,13 @@
 #include "ui/ValidadorImporte.h"
 #include "data/Configuracion.h"
 #include "accounts/Alertas.h"
+#include "base/Avisos.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/ErrorProtocol.h"
 #include "base/Variant.h"
 #include "base/VbError.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "news/Consultas.h"
 #include "news/Iconos.h"
@@ -74,6 +76,41 @@ FrmNovedades::FrmNovedades(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setModal(false);
     construye();
+    // The record shown changed or went away through another command (converted into a task, saved
+    // from another editor): the window follows what is stored.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
+        if (ID == QLatin1String("0") || !c.Toca(data::cambio::Novedad, ID)) return;
+        RepasaNovedad();
+    });
+}
+
+void FrmNovedades::RepasaNovedad() {
+    Novedad n;
+    bool existe = false;
+    try {
+        existe = news::CargarNovedad(ID, n);
+    } catch (const base::VbError&) {
+        return; // not readable now: the window keeps what it shows
+    }
+    const bool tocada = HayCambiosSinGuardar();
+    if (!existe) {
+        // Gone: what the operator typed stays on screen and a save stores it as a new record, never
+        // over a record that is no longer there.
+        ID = QStringLiteral("0");
+        if (!tocada) {
+            LimpiarNovedad();
+            m_huella = huella();
+        }
+        base::MsgBox(tocada ? QStringLiteral("La novedad que mostraba la ventana fue convertida en tarea o eliminada. "
+                                             "Lo escrito queda en pantalla: si lo graba, se guarda como una novedad nueva.")
+                            : QStringLiteral("La novedad que mostraba la ventana fue convertida en tarea o eliminada."),
+                     base::vb::Information, kAtencion);
+        return;
+    }
+    // Nothing typed: the window shows the record as stored now.
+    if (tocada) return;
+    CargarNovedad();
+    m_huella = huella();
 }
 
 void FrmNovedades::construye() {

@@ -62,6 +62,9 @@ public:
     void CargarUsuarios();
     void CargarEstados();
     void CargarNovedad();
+    // After another command stored a change of the record shown: reloads it when the operator has
+    // not changed it; a record gone is let go and the operator told.
+    void RepasaNovedad();
     void MSFlexGrid1_Click(int fila);
     // Checks one field (Enter); answers false, with the operator told why, when it refuses.
     bool ValidarCampo(QWidget* campo);

@@ -11,9 +11,11 @@
 
 #include "base/Clock.h"
 #include "main/ConversionNovedades.h"
+#include "news/FrmNovedades.h"
 #include "news/Novedades.h"
 #include "tasks/PanelTareas.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -369,3 +371,56 @@ TEST_F(ConversionConTareas, ConvertingWhileAnotherProcessSavesTheRecordLosesNoSa
 }
 
 } // namespace
+
+// The news editor holding a record that another command converts into a task, and one that
+// another editor saves: untouched, it lets the converted record go (saying so) and shows the saved
+// one as stored; with the operator's typing, that stays on screen and is never stored over a record
+// that is gone. A save of the emptied editor stores nothing.
+TEST_F(ConversionConTareas, TheEditorHoldingTheRecordFollowsWhatIsStored) {
+    const auto entrega = [] {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+    const auto abre = [&](const QString& clave) {
+        auto w = std::make_unique<news::FrmNovedades>();
+        w->ID = clave;
+        w->Form_Load();
+        w->show();
+        return w;
+    };
+    // Saved from another editor: the untouched editor shows the new detail.
+    auto primero = abre(id);
+    {
+        auto otro = abre(id);
+        otro->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Limpiar filtros y serpentina"));
+        ASSERT_TRUE(otro->GrabaNovedad());
+    }
+    entrega();
+    EXPECT_EQ(primero->Texto(QStringLiteral("Detalle")), "Limpiar filtros y serpentina");
+    EXPECT_FALSE(primero->HayCambiosSinGuardar());
+
+    // Converted: the untouched editor lets it go and says so; its F2 stores nothing.
+    dlg->clear();
+    ASSERT_EQ(news::ConvertirEnTarea(id), news::Conversion::Convertida);
+    entrega();
+    EXPECT_EQ(primero->ID, "0");
+    EXPECT_TRUE(primero->Texto(QStringLiteral("Detalle")).isEmpty());
+    ASSERT_FALSE(dlg->questions().isEmpty());
+    EXPECT_TRUE(dlg->questions().last().prompt.contains(QStringLiteral("fue convertida en tarea o eliminada")));
+    const auto antes = foto();
+    EXPECT_FALSE(primero->GrabaNovedad());
+    EXPECT_TRUE(antes.cambiosHasta(foto()).ninguno());
+
+    // With the operator's typing: it stays, and a save makes a new record of it.
+    dbs->exec(dbs->company(),
+              "INSERT INTO MV_AGENDANOVEDADES (Numero, Unegocio, FECHAHORA, USUARIO, PARA, CUENTA, IDTAREA, DETALLE, "
+              "PRIORIDAD, TIEMPO) VALUES (2, '   1', '2026-03-06 10:00:00', 'ADMIN', 'MGOMEZ', '1120100002', '   5', "
+              "'Revisar compresor', 1, '00:20:00')");
+    const QString segunda = valor("SELECT MAX(ID) FROM MV_AGENDANOVEDADES").toString();
+    auto tecleado = abre(segunda);
+    tecleado->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Revisar compresor y presiones"));
+    ASSERT_EQ(news::ConvertirEnTarea(segunda), news::Conversion::Convertida);
+    entrega();
+    EXPECT_EQ(tecleado->ID, "0");
+    EXPECT_EQ(tecleado->Texto(QStringLiteral("Detalle")), "Revisar compresor y presiones");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MV_AGENDANOVEDADES WHERE ID = " + segunda).toInt(), 0);
+}
