@@ -107,10 +107,44 @@ void FrmNovedades::RepasaNovedad() {
                      base::vb::Information, kAtencion);
         return;
     }
-    // Nothing typed: the window shows the record as stored now.
-    if (tocada) return;
+    if (!tocada) {
+        // Nothing typed: the window shows the record as stored now.
+        CargarNovedad();
+        m_huella = huella();
+        return;
+    }
+    // The operator's edits stay and the values left alone follow the stored record, so that a save
+    // writes back nothing the window only loaded. The stopwatch, once used, keeps the window as is.
+    const QChar sep(0x1f);
+    const QStringList cargado = m_huella.split(sep), tecleado = huella().split(sep);
+    if (cargado.size() != tecleado.size()) return;
+    const qsizetype cuantos = tecleado.size();
+    if (cargado.mid(cuantos - 2) != tecleado.mid(cuantos - 2)) return;
     CargarNovedad();
     m_huella = huella();
+    qsizetype i = 0;
+    for (QWidget* w : txtFields) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        auto* t = qobject_cast<QPlainTextEdit*>(w);
+        if (!e && !t) continue;
+        if (cargado.at(i) != tecleado.at(i)) {
+            if (e) e->setText(tecleado.at(i));
+            else t->setPlainText(tecleado.at(i));
+        }
+        ++i;
+    }
+    if (cargado.at(i) != tecleado.at(i)) {
+        int u = cboUsuarios->findText(tecleado.at(i), Qt::MatchFixedString);
+        if (u < 0) {
+            cboUsuarios->addItem(tecleado.at(i));
+            u = cboUsuarios->count() - 1;
+        }
+        cboUsuarios->setCurrentIndex(u);
+    }
+    ++i;
+    const std::array<QRadioButton*, 4> prioridades{optPri1, optPri2, optPri3, optPri4};
+    if (cargado.mid(i, 4) != tecleado.mid(i, 4))
+        for (int k = 0; k < 4; ++k) prioridades[k]->setChecked(tecleado.at(i + k) == QLatin1String("1"));
 }
 
 void FrmNovedades::construye() {

@@ -398,6 +398,22 @@ TEST_F(ConversionConTareas, TheEditorHoldingTheRecordFollowsWhatIsStored) {
     EXPECT_EQ(primero->Texto(QStringLiteral("Detalle")), "Limpiar filtros y serpentina");
     EXPECT_FALSE(primero->HayCambiosSinGuardar());
 
+    // Saved from another editor while this one holds the operator's typing: the typing stays, the
+    // value the operator left alone follows the stored record, and the save keeps both.
+    primero->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Limpiar filtros, serpentina y bandeja"));
+    {
+        auto otro = abre(id);
+        otro->optPri3->setChecked(true);
+        ASSERT_TRUE(otro->GrabaNovedad());
+    }
+    entrega();
+    EXPECT_EQ(primero->Texto(QStringLiteral("Detalle")), "Limpiar filtros, serpentina y bandeja");
+    EXPECT_TRUE(primero->optPri3->isChecked());
+    ASSERT_TRUE(primero->GrabaNovedad());
+    EXPECT_EQ(valor("SELECT DETALLE || '|' || PRIORIDAD FROM MV_AGENDANOVEDADES WHERE ID = " + id).toString(),
+              "Limpiar filtros, serpentina y bandeja|3");
+    primero = abre(id);
+
     // Converted: the untouched editor lets it go and says so; its F2 stores nothing.
     dlg->clear();
     ASSERT_EQ(news::ConvertirEnTarea(id), news::Conversion::Convertida);
