@@ -34,11 +34,13 @@ protected:
     }
     // Runs the operator's keys (an xdotool script) while the program's event loop runs, then lets
     // the program deliver what came in.
-    static void teclea(const std::string& guion) {
+    // `hecho`, when given, is set once the keys have all been made.
+    static void teclea(const std::string& guion, std::atomic<bool>* avisa = nullptr) {
         std::atomic<bool> hecho{false};
         std::thread t([&] {
             std::system(guion.c_str());
             hecho = true;
+            if (avisa) *avisa = true;
         });
         QElapsedTimer limite;
         limite.start();
@@ -79,12 +81,16 @@ struct EditorReal : QWidget {
             ui::AccionVentana accion(this);
             if (!accion) return;
             ++grabaciones;
+            // A save that lasts until the operator's keys have all been made, however slowly a
+            // loaded machine runs them, and then its own time.
+            while (hastaQue && !*hastaQue) base::Compuerta::Atiende(20, false);
             base::Compuerta::Atiende(ms, false);
         });
         setGeometry(100, 100, 320, 80);
     }
     QLineEdit* campo;
     int ms;
+    std::atomic<bool>* hastaQue = nullptr;
     int grabaciones = 0;
 };
 
@@ -96,9 +102,12 @@ TEST_F(PantallaReal, AKeyHeldDownSavesOnce) {
 }
 
 TEST_F(PantallaReal, APressMadeDuringTheSaveIsDroppedAndOneMadeAfterSaves) {
-    EditorReal w(700);
+    EditorReal w(500);
     ASSERT_NO_FATAL_FAILURE(activa(w));
-    teclea("xdotool key F2; sleep 0.2; xdotool key F2; sleep 0.2; xdotool key F2");
+    std::atomic<bool> hechas{false};
+    w.hastaQue = &hechas;
+    teclea("xdotool key F2; sleep 0.2; xdotool key F2; sleep 0.2; xdotool key F2", &hechas);
+    w.hastaQue = nullptr;
     EXPECT_EQ(w.grabaciones, 1) << "a press made during the save ran";
     teclea("xdotool key F2");
     EXPECT_EQ(w.grabaciones, 2) << "a press made after the save did nothing";
