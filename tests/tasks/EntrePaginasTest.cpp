@@ -52,21 +52,6 @@ protected:
             if (!m.Fila(f).cabecera && m.Clave(f).mid(4, 13) == id) return f;
         return -1;
     }
-    // The modal window of that class that the next action opens is handed to `haz`, then closed.
-    // The action may let the window system run before it opens the window: the check comes again
-    // on the next pass until the window is there.
-    template <class D>
-    static void alAbrirse(std::function<void(D&)> haz, int pasadas = 1000) {
-        QTimer::singleShot(0, [haz, pasadas] {
-            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) {
-                if (pasadas > 0) alAbrirse<D>(haz, pasadas - 1);
-                return;
-            }
-            haz(*d);
-            if (d->isVisible()) d->reject();
-        });
-    }
 };
 
 // From the work-order page the operator deletes one order and finishes another, going back to the

@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -202,6 +204,21 @@ protected:
         return *w.findChild<workorders::PaginaOrdenesTrabajo*>();
     }
     static tasks::PaginaTareasLista& lista(app::frmMain& w) { return *tasks::PaginaTareasLista::De(w); }
+    // The modal window of that class that the next action opens is handed to `haz`, then closed.
+    // The action may let the window system run before it opens the window: the check comes again
+    // on the next pass until the window is there.
+    template <class D>
+    static void alAbrirse(std::function<void(D&)> haz, int pasadas = 1000) {
+        QTimer::singleShot(0, [haz, pasadas] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) {
+                if (pasadas > 0) alAbrirse<D>(haz, pasadas - 1);
+                return;
+            }
+            haz(*d);
+            if (d->isVisible()) d->reject();
+        });
+    }
 };
 
 } // namespace tareastest

@@ -41,19 +41,6 @@ protected:
         for (const tasks::FilaResumen& f : l.Resumen) r << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
         return r;
     }
-    // The modal window of that class the next action opens is handed to `haz`.
-    template <class D>
-    static void alAbrirse(std::function<void(D&)> haz, int pasadas = 1000) {
-        QTimer::singleShot(0, [haz, pasadas] {
-            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) {
-                if (pasadas > 0) alAbrirse<D>(haz, pasadas - 1);
-                return;
-            }
-            haz(*d);
-            if (d->isVisible()) d->reject();
-        });
-    }
     // The work-order page loaded on every order, then back on the "Tareas" page with line 2 of
     // order 1 picked in the list (so the panel holds it).
     void preparaPaginas(app::frmMain& w) {
