@@ -2,6 +2,7 @@
 // Small print-data fixtures: the rows a work order's print leaves in the work tables.
 #include "platform/inhouse/report/DataSource.h"
 #include "platform/inhouse/report/ReportDocument.h"
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -12,8 +13,10 @@ namespace reporttest {
 
 inline QString reportsDir() { return QStringLiteral(AGENDA_SOURCE_DIR "/reports"); }
 
+// Each test process writes into a folder of its own: CTest runs a test under both locales at the
+// same time, and a file one run removes must not be the one the other is reading.
 inline QString outDir() {
-    const QString d = QStringLiteral(AGENDA_BINARY_DIR "/report-test-output");
+    const QString d = QStringLiteral(AGENDA_BINARY_DIR "/report-test-output/%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(d);
     return d;
 }
