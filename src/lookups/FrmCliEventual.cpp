@@ -471,6 +471,15 @@ void FrmCliEventual::CampoValida(QLineEdit* campo) {
                 lblDetalle[3]->setText(col("Descripcion"));
                 pone(QStringLiteral("DOCUMENTOTIPO"),
                      valor == QLatin1String("3") ? QStringLiteral("3") : ModGlobal::ObtieneTipoDocumentoCuit().trimmed());
+                // The type's label names the type the box now holds (the one the number is checked
+                // as); the type itself is not checked here.
+                const QString tipo = texto(QStringLiteral("DOCUMENTOTIPO")).trimmed();
+                const QString nombre =
+                    tipo.isEmpty() ? QString()
+                                   : inhouse::gUtil().ValorCampo(db.DatosTabla(QStringLiteral("TA_TIPODOCUMENTO"), tipo,
+                                                                               QStringLiteral("Descripcion"),
+                                                                               QStringLiteral("Codigo"), 8, QString(), true, true));
+                lblDetalle[0]->setText(nombre.isEmpty() ? QStringLiteral("...") : nombre);
             } else {
                 m_errorCampo = true;
                 mensaje = QStringLiteral("La condicion de Iva ingresada no existe");

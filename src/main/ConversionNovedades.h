@@ -2,6 +2,7 @@
 // The conversion of a news record into a task, joined to the task-entry panel: the news library
 // prepares and checks the record, the task library clears, prepares, fills and saves the panel.
 // Kept here, where the program puts its libraries together, so that neither knows the other.
+#include "base/Dialogs.h"
 #include "news/Novedades.h"
 #include "tasks/CargaTareas.h"
 #include "tasks/Grabacion.h"
@@ -24,6 +25,14 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
     e.Preparar = [panel, previa] {
         tasks::PanelTareas* p = panel ? panel() : nullptr;
         if (!p) return false;
+        // The operator's typing not yet saved is not replaced without a word: "No" converts
+        // nothing and leaves the panel and the record as they are.
+        if (p->hayTipeoSinGrabar() &&
+            base::MsgBox(QStringLiteral("El panel de tareas tiene datos sin grabar, que la tarea de la novedad "
+                                        "reemplazará.\r\n¿Desea convertir la novedad de todos modos?"),
+                         base::vb::Question | base::vb::YesNo | base::vb::DefaultButton2,
+                         QStringLiteral("Atención")) != base::vb::Yes)
+            return false;
         *previa = p->copia();
         tasks::LimpiarTarea(*p);
         const bool ok = tasks::PreparaOrdenTarea(*p);
@@ -37,9 +46,22 @@ inline news::EnlaceTareas EnlaceConversionNovedades(std::function<tasks::PanelTa
     e.Grabar = [panel, previa](const news::TareaDesdeNovedad& t, const std::function<void()>& reclamo) {
         tasks::PanelTareas* p = panel ? panel() : nullptr;
         if (!p) return false;
+        // The account and the task code are checked as typed into the panel: the order takes the
+        // account's name and requester, the line its own task's rate (by the account's price
+        // class) and extra dates; a code the panel would refuse stores nothing.
+        const auto rehusa = [&] {
+            if (*previa) p->restaura(**previa);
+            previa->reset();
+            p->avisaEstado();
+            return false;
+        };
         p->setTexto(QStringLiteral("FECHA"), t.Fecha);
         p->setTexto(QStringLiteral("CUENTA"), t.Cuenta);
+        tasks::Campo_Valida(*p, QStringLiteral("CUENTA"));
+        if (p->HayError) return rehusa();
         p->setTexto(QStringLiteral("IDTAREA"), t.IdTarea);
+        tasks::Campo_Valida(*p, QStringLiteral("IDTAREA"));
+        if (p->HayError) return rehusa();
         p->setTexto(QStringLiteral("DESCRIPCION"), t.Descripcion);
         p->setTexto(QStringLiteral("IDTECNICO"), t.IdTecnico);
         if (p->rtxtFields()) p->rtxtFields()->setPlainText(t.Detalle);

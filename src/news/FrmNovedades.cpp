@@ -866,6 +866,20 @@ bool FrmNovedades::eventFilter(QObject* o, QEvent* e) {
         if (m_cuentaTipeada && isVisible() && igual(w->property("DataField").toString(), "Cuenta") &&
             (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason))
             ValidarCampo(w);
+        // The task's and the state's names follow the code in their box however it is left;
+        // leaving checks nothing and says nothing.
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            const QString codigo = le->text().trimmed();
+            try {
+                if (igual(w->property("DataField").toString(), "IdTarea"))
+                    lblTarea->setText(
+                        (codigo.isEmpty() ? std::nullopt : DescripcionTareaNovedad(codigo)).value_or(QStringLiteral("...")));
+                else if (igual(w->property("DataField").toString(), "CodigoEstado"))
+                    lblEstado->setText(
+                        (codigo.isEmpty() ? std::nullopt : DescripcionEstado(codigo)).value_or(QStringLiteral("...")));
+            } catch (const base::VbError&) {
+            }
+        }
     } else if (e->type() == QEvent::FocusIn) {
         CampoActual = w;
         Boton(TBar, QStringLiteral("Consultar"))->setEnabled(!w->property("Tag").toString().isEmpty());

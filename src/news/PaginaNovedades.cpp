@@ -334,6 +334,19 @@ bool PaginaNovedades::Campo_Valida(QLineEdit* campo) {
     return false;
 }
 
+void PaginaNovedades::MuestraNombre(QLineEdit* campo) {
+    const QString dato = campo->property("DataField").toString();
+    QString codigo = campo->text().trimmed();
+    try {
+        if (dato.compare(QLatin1String("Cuenta"), Qt::CaseInsensitive) == 0)
+            lblCuenta->setText((codigo.isEmpty() ? std::nullopt : BuscaCuenta(codigo)).value_or(QStringLiteral("...")));
+        else if (dato.compare(QLatin1String("IdTarea"), Qt::CaseInsensitive) == 0)
+            lbltarea->setText((codigo.isEmpty() ? std::nullopt : DescripcionTareaNovedad(codigo)).value_or(QStringLiteral("...")));
+    } catch (const base::VbError&) {
+        // A failed read leaves the name as it was: leaving a field says nothing.
+    }
+}
+
 void PaginaNovedades::ConsultarCampo() {
     QLineEdit* c = CampoActual;
     if (!c) return;
@@ -399,6 +412,8 @@ bool PaginaNovedades::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         CampoActual = campo;
         campo->selectAll();
+    } else if (e->type() == QEvent::FocusOut) {
+        MuestraNombre(campo);
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -80,6 +80,9 @@ public:
     void Toolbar3_ButtonClick(const QString& clave);
     // Checks a filter field (Enter); answers false, with the operator told why, when it refuses.
     bool Campo_Valida(QLineEdit* campo);
+    // Leaving a code field (Tab, a click elsewhere): the name beside it shows the code it holds, or
+    // "..." for none or an unknown one. Nothing is checked or said; Enter checks.
+    void MuestraNombre(QLineEdit* campo);
     // The F5 look-up of the last filter field that had the focus.
     void ConsultarCampo();
     void LvwNovedad_ColumnClick(int columna);

@@ -269,8 +269,10 @@ bool RegistraEstadoTarea(PanelTareas& p, const QString& orden, bool numerada, co
     double nro = 0;
     QString obs, fecha, rechazo;
     ABM_Varios::FallaMovimiento falla;
+    // The line this save inserted was not stored before: the rule judges it as the panel's check did.
+    const bool lineaNueva = idCargada.isEmpty() && secuenciaNueva > 0;
     ABM_Varios::GrabarMovimientoEstado(nro, orden, u().CodigoFijo(tx(p, "IdTarea"), 4), codigo, tx(p, "CUENTA").trimmed(),
-                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla);
+                                       obs, QStringLiteral("OT"), secuencia, fecha, &rechazo, &falla, nullptr, lineaNueva);
     if (!falla.texto.isEmpty()) {
         ocupada = falla.ocupada;
         // The task is stored: told "nothing was saved", the operator would type it again.
@@ -421,6 +423,7 @@ bool PreparaOrdenTarea(PanelTareas& p) {
     pon(p, "FECHA", base::Format(ahora, ModGlobal::FmtFecha()));
     pon(p, "HoraInicio", base::Format(ModGlobal::FechaServidor(), ModGlobal::FmtHora()));
     p.pideFoco(tarea.isEmpty() ? QStringLiteral("IdTarea") : QStringLiteral("Descripcion"), !tarea.isEmpty());
+    p.tomaBase();
     p.avisaEstado();
     return true;
 }
@@ -801,6 +804,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         if (r.numerada) PreparaOrdenTarea(p);
         else p.pideFoco(QStringLiteral("IdTarea"));
     }
+    // What the panel holds now is stored, or the next entry as the save prepared it.
+    p.tomaBase();
     p.avisaEstado();
     return r;
 }

@@ -167,6 +167,7 @@ PanelTareas::Copia PanelTareas::copia() const {
     c.CuentaActual = CuentaActual;
     c.ModoAlta = ModoAlta;
     c.ModoEdicion = ModoEdicion;
+    c.BaseNueva = BaseNueva;
     return c;
 }
 
@@ -217,6 +218,7 @@ void PanelTareas::restaura(const Copia& c) {
     CuentaActual = c.CuentaActual;
     ModoAlta = c.ModoAlta;
     ModoEdicion = c.ModoEdicion;
+    BaseNueva = c.BaseNueva;
     emit estadoCambiado();
 }
 
@@ -252,6 +254,20 @@ bool PanelTareas::campoCambiado(const QString& dataField) const {
 
 bool PanelTareas::observacionesCambiadas() const {
     return !HayValoresCargados || observacionesComoSeGraban(m_obs) != ObservacionesCargadas;
+}
+
+void PanelTareas::tomaBase() {
+    BaseNueva.valores.clear();
+    for (const QString& df : CamposGrabados()) BaseNueva.valores.insert(df, texto(df));
+    BaseNueva.observaciones = observacionesComoSeGraban(m_obs);
+    BaseNueva.prioridad = Prioridad;
+}
+
+bool PanelTareas::hayTipeoSinGrabar() const {
+    if (HayValoresCargados) return cambiosDelOperador();
+    for (const QString& df : CamposGrabados())
+        if (BaseNueva.valores.value(df) != texto(df)) return true;
+    return observacionesComoSeGraban(m_obs) != BaseNueva.observaciones || Prioridad != BaseNueva.prioridad;
 }
 
 bool PanelTareas::cambiosDelOperador() const {

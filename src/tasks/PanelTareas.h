@@ -129,6 +129,18 @@ public:
     bool cambiosDelOperador() const;
     // The data fields a save of a loaded row may write.
     static const QStringList& CamposGrabados();
+    // What the program last put into a new entry (cleared, prepared, or left by a save), as
+    // ValoresCargados holds it for a loaded row: the operator's typing since is not stored yet.
+    struct Base {
+        QMap<QString, QString> valores;
+        QString observaciones;
+        int prioridad = 0;
+    };
+    Base BaseNueva;
+    void tomaBase();
+    // The operator changed the panel since the program last filled it (a loaded row: since its
+    // load), and nothing stores that yet: an action that replaces the panel asks first.
+    bool hayTipeoSinGrabar() const;
     // The panel no longer holds a stored row: the next save inserts.
     void sueltaCargada() {
         ValoresCargados.clear();
@@ -205,6 +217,7 @@ public:
         bool CuentaTipeada = false, TareaTipeada = false, OrdenTipeada = false;
         QString AyudaObservaciones, PrioridadCargada, CuentaActual;
         bool ModoAlta = false, ModoEdicion = false;
+        Base BaseNueva;
     };
     Copia copia() const;
     void restaura(const Copia& c);

@@ -155,21 +155,42 @@ void validaOrden(PanelTareas& p) {
     p.sueltaCargada();
 }
 
-void validaTecnicos(PanelTareas& p) {
+// The technicians' caption from both boxes. `soloNombre`: the boxes are being left, not checked; an
+// unknown code shows no name ("..." for the first) and nothing is refused or said.
+void validaTecnicos(PanelTareas& p, bool soloNombre = false) {
     p.lblTecnico = QStringLiteral("...");
     const QString t1 = p.texto(QStringLiteral("IDTecnico")).trimmed();
     if (!t1.isEmpty()) {
         auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t1});
-        if (!HayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
-        p.lblTecnico = texto(*rs, "Nombre");
+        if (HayFila(rs)) p.lblTecnico = texto(*rs, "Nombre");
+        else if (!soloNombre) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
     }
     const QString t2 = p.texto(QStringLiteral("IDTecnico2")).trimmed();
     if (t2.isEmpty()) return;
     auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM V_TA_TECNICOS WHERE LTRIM(RTRIM(IDTECNICO)) = ?"), {t2});
-    if (!HayFila(rs)) return rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+    if (!HayFila(rs)) {
+        if (!soloNombre) rechaza(p, QStringLiteral("El técnico informado es inexistente!!!"));
+        return;
+    }
     const QString n2 = texto(*rs, "Nombre");
     if (p.lblTecnico != QLatin1String("...") && !p.lblTecnico.isEmpty()) p.lblTecnico += QStringLiteral(" y ") + n2;
     else p.lblTecnico = n2;
+}
+
+// The state box shows the state of the code: its name, its colour and the running-task sign. False
+// when the catalogue has no such code (the box then shows none).
+bool muestraEstado(PanelTareas& p, const QString& codigo) {
+    auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {codigo});
+    if (!HayFila(rs)) {
+        p.lblEstado.clear();
+        p.lblEstadoFondo = QColor(255, 255, 255);
+        p.Timer1 = false;
+        return false;
+    }
+    p.lblEstadoFondo = colorBgr(valor(*rs, "Color"));
+    p.lblEstado = texto(*rs, "Descripcion");
+    p.Timer1 = texto(*rs, "Tipo").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+    return true;
 }
 
 void validaTarea(PanelTareas& p, const QString& val) {
@@ -219,11 +240,10 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
     else if (d == QLatin1String("VALORHORA_S_IVA")) ValidaImporteSinIva(p);
     else if (d == QLatin1String("CODIGOESTADO")) {
         if (val.isEmpty()) return;
-        auto rs = lee(QStringLiteral("SELECT * FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {val});
+        // A refused code keeps what the box showed: the operator corrects it and presses Enter again.
+        auto rs = lee(QStringLiteral("SELECT TOP 1 CODIGOESTADO FROM V_TA_STATUS WHERE LTRIM(CODIGOESTADO) = ?"), {val});
         if (!HayFila(rs)) return rechaza(p, QStringLiteral("El codigo de estado ingresado no existe!"));
-        p.lblEstadoFondo = colorBgr(valor(*rs, "Color"));
-        p.lblEstado = texto(*rs, "Descripcion");
-        p.Timer1 = texto(*rs, "Tipo").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+        muestraEstado(p, val);
     } else if (d == QLatin1String("LETRA")) validaOrden(p);
     else if (d == QLatin1String("CUENTA")) {
         p.CuentaTipeada = false;
@@ -263,6 +283,21 @@ bool ValidaImporteSinIva(PanelTareas& p) {
 }
 
 void SaleDeCampo(PanelTareas& p, const QString& dataField) {
+    // The name beside a technician or a state follows the code in its box however the box is left;
+    // leaving checks nothing and says nothing (Enter and the save do).
+    if (dataField.compare(QLatin1String("IDTecnico"), Qt::CaseInsensitive) == 0 ||
+        dataField.compare(QLatin1String("IDTecnico2"), Qt::CaseInsensitive) == 0) {
+        validaTecnicos(p, true);
+        p.avisaEstado();
+        return;
+    }
+    if (dataField.compare(QLatin1String("CodigoEstado"), Qt::CaseInsensitive) == 0) {
+        const QString codigo = p.texto(dataField).trimmed();
+        if (codigo.isEmpty()) return; // an empty box keeps what the state box shows, as Enter does
+        muestraEstado(p, codigo);
+        p.avisaEstado();
+        return;
+    }
     if (dataField.compare(QLatin1String("IdTarea"), Qt::CaseInsensitive) == 0) {
         // A code typed and left with Tab brings its own description, time and rate, so the panel
         // never shows (nor saves) one code with another's data. An emptied code is left for the
@@ -359,6 +394,7 @@ void LimpiarTarea(PanelTareas& p) {
     p.TareaTipeada = false;
     p.OrdenTipeada = false;
     p.CuentaActual.clear();
+    p.tomaBase();
     p.avisaEstado();
 }
 
@@ -392,12 +428,14 @@ bool ValidarTarea(PanelTareas& p) {
     // A loaded task line is judged by its own state; the save judges it again when it records the
     // movement. A state box left as loaded asks for no change: the save keeps whatever state the
     // line has by then.
+    // A new planned line (not stored yet) is judged by the movements of its task code alone.
     const float secuencia =
         p.IdTareaCargada.isEmpty() || p.CargadaDiario ? 0 : ABM_Varios::SecuenciaDeLinea(p.IdTareaCargada);
+    const bool lineaNueva = p.IdTareaCargada.isEmpty() && !p.MarcaDiario;
     const QString refusal =
         p.EstadoSinTocar() ? QString()
                            : ABM_Varios::ValidarCambioEstado(QStringLiteral("OT"), numero, p.texto(QStringLiteral("IdTarea")),
-                                                             p.texto(QStringLiteral("CodigoEstado")), secuencia);
+                                                             p.texto(QStringLiteral("CodigoEstado")), secuencia, lineaNueva);
     if (!refusal.isEmpty()) {
         p.HayError = true;
         base::MsgBox(refusal, base::vb::Information | base::vb::OKOnly, QStringLiteral("Atención"));

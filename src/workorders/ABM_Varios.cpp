@@ -205,12 +205,18 @@ QString estadoLinea(const QString& TC, const QString& IdComprobante, const QStri
 }
 
 // The state the transition rule starts from: the state the line holds (as it is shown) or, for a
-// blank task, the whole order's latest movement of its own.
+// blank task, the whole order's latest movement of its own. A line that was not stored before has
+// no state of the order's: only the movements of its task code count for it.
 QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QString& IdTarea, float Secuencia,
-                      bool bloquea) {
-    if (!codigoTarea(IdTarea).isEmpty()) return estadoLinea(TC, IdComprobante, IdTarea, Secuencia, bloquea);
+                      bool bloquea, bool lineaNueva) {
     const QString desde = bloquea ? QStringLiteral("V_MV_STATUS WITH (UPDLOCK, HOLDLOCK)") : QStringLiteral("V_MV_STATUS");
     bool hay = false;
+    if (lineaNueva && !codigoTarea(IdTarea).isEmpty())
+        return primerEstado(QStringLiteral("SELECT IDESTADO FROM ") + desde +
+                                QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND IDTAREA=? ORDER BY ") +
+                                OrdenMovimientos(),
+                            inhouse::FormasCodigo(TC) + QVariantList{IdComprobante, codigoTarea(IdTarea)}, hay);
+    if (!codigoTarea(IdTarea).isEmpty()) return estadoLinea(TC, IdComprobante, IdTarea, Secuencia, bloquea);
     return primerEstado(QStringLiteral("SELECT IDESTADO FROM ") + desde +
                             QStringLiteral(" WHERE TC IN (?, ?) AND IDCOMPROBANTE=? AND ") + ordenEntera() +
                             QStringLiteral(" ORDER BY ") + OrdenMovimientos(),
@@ -219,13 +225,13 @@ QString estadoDeRegla(const QString& TC, const QString& IdComprobante, const QSt
 
 // The rule: "" when the change is allowed, else the refusal text.
 QString juzga(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
-              float Secuencia, bool bloquea) {
+              float Secuencia, bool bloquea, bool lineaNueva) {
     const QString lista =
         u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(Estado), QStringLiteral("PosiblesEstadoPrevio"),
                                        QStringLiteral("CodigoEstado"), 8, QString(), true, false))
             .trimmed();
     // The read holds the order's movements also when the list admits anything: the write follows.
-    const QString actual = estadoDeRegla(TC, IdComprobante, IdTarea, Secuencia, bloquea);
+    const QString actual = estadoDeRegla(TC, IdComprobante, IdTarea, Secuencia, bloquea, lineaNueva);
     if (lista.isEmpty()) return QString();
     if (actual.isEmpty()) return QString();
     if (Estado.trimmed().compare(actual.trimmed(), Qt::CaseInsensitive) == 0) return QString();
@@ -296,8 +302,8 @@ QString EstadoActual(const QString& TC, const QString& IdComprobante, const QStr
 }
 
 QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
-                            float Secuencia) {
-    return juzga(TC, IdComprobante, IdTarea, Estado, Secuencia, false);
+                            float Secuencia, bool LineaNueva) {
+    return juzga(TC, IdComprobante, IdTarea, Estado, Secuencia, false, LineaNueva);
 }
 
 float SecuenciaDeLinea(const QString& IdLinea) {
@@ -310,7 +316,8 @@ float SecuenciaDeLinea(const QString& IdLinea) {
 
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
-                            QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido) {
+                            QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido,
+                            bool LineaNueva) {
     if (Rechazo) Rechazo->clear();
     if (Falla) *Falla = FallaMovimiento{};
     // Now is the server's time to the minute, as every date of a change is stored ("dd/mm/yy
@@ -363,7 +370,7 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
                 }
             }
             if (Rechazo) {
-                *Rechazo = juzga(TC, IdComprobante, IdTarea, Estado.trimmed(), Secuencia, true);
+                *Rechazo = juzga(TC, IdComprobante, IdTarea, Estado.trimmed(), Secuencia, true, LineaNueva);
                 if (!Rechazo->isEmpty()) return false; // undone with the transaction: nothing was written
             }
             detalle::escribeMovimiento(NroMov, IdComprobante, IdTarea, Estado, Cuenta, Observaciones, TC, Secuencia,

@@ -31,9 +31,10 @@ QString EstadoActual(const QString& TC, const QString& IdComprobante, const QStr
 
 // "" when the order or task may enter the state now, else the refusal text to show. The state the
 // rule starts from is the one the line shows (as EstadoActual reads it, with Secuencia when known),
-// or the whole order's latest movement of its own for a blank task.
+// or the whole order's latest movement of its own for a blank task. For a line not stored before
+// (LineaNueva) the whole order's movements do not count: only the latest movement of its task code.
 QString ValidarCambioEstado(const QString& TC, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
-                            float Secuencia = 0);
+                            float Secuencia = 0, bool LineaNueva = false);
 
 // The sequence of the task line with that ID in V_MV_CPTETAREAS; 0 when there is none.
 float SecuenciaDeLinea(const QString& IdLinea);
@@ -50,7 +51,8 @@ float SecuenciaDeLinea(const QString& IdLinea);
 // Rechazo, when given, asks for the transition rule to be judged inside the movement's transaction,
 // against the state current at that moment (another workstation may have moved the line since the
 // operator chose): a refused change writes nothing, answers false and leaves the refusal text in
-// Rechazo for the caller to show. EstadoLeido, when given, is the state the operator saw and kept:
+// Rechazo for the caller to show (LineaNueva: the line was inserted by the caller's own save, and
+// is judged as ValidarCambioEstado judges a line not stored yet). EstadoLeido, when given, is the state the operator saw and kept:
 // the movement is written only while the current state, read inside the movement's transaction,
 // is still that one; otherwise nothing is written, the answer is false and Rechazo (when given)
 // names the current state.
@@ -63,7 +65,7 @@ struct FallaMovimiento {
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
                             QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr,
-                            const QString* EstadoLeido = nullptr);
+                            const QString* EstadoLeido = nullptr, bool LineaNueva = false);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

@@ -298,9 +298,10 @@ bool FrmOTCronograma::ActualizaCronograma() {
             // ever be generated from it.
             rechazo = QStringLiteral("La orden no tiene cronograma. Para crearlo marque \"Orden de Trabajo ORIGEN\" "
                                      "e indique cada cuánto se repite.");
-        } else if (principal && (!QStringList{"D", "S", "M", "A"}.contains(frecuencia.toUpper()) || cada <= 0)) {
-            // Rebuilt with no unit or no step, the series would lose its pending occurrences and
-            // get none in their place.
+        } else if (principal && (!QStringList{"D", "S", "M", "A"}.contains(frecuencia.toUpper()) || cada < 0)) {
+            // Rebuilt with no unit, the series would lose its pending occurrences and get none in
+            // their place. A step of 0 is the operator's way to clear the plan: the master stays,
+            // with no occurrences.
             rechazo = QStringLiteral("Indique cada cuánto se repite el cronograma: un número mayor que cero de "
                                      "Dia/s, Semana/s, Mes/es o Año/s.");
         }

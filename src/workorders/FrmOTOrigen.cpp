@@ -249,7 +249,15 @@ bool FrmOTOrigen::eventFilter(QObject* o, QEvent* e) {
         l->setSelection(0, int(l->text().trimmed().size()));
         fondo(l, colorVB(data::configuracion().gColorFondo));
         break;
-    case QEvent::FocusOut: fondo(l, QColor(Qt::white)); break;
+    case QEvent::FocusOut:
+        fondo(l, QColor(Qt::white));
+        // The account's name follows the code in its box however it is left; leaving checks
+        // nothing and says nothing.
+        if (igual(campoDato(l), "CUENTA")) {
+            QString d;
+            lbldesc->setText(descripcionCuenta(l->text().trimmed(), d) ? d : QString());
+        }
+        break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F2) {

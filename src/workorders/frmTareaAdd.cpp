@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
+#include "base/VbError.h"
 #include "data/DB_Dll.h"
 #include "data/ModFechas.h"
 #include "data/Sesion.h"
@@ -432,6 +433,26 @@ void frmTareaAdd::VerRelacion(QWidget* validado) {
     }
 }
 
+void frmTareaAdd::NombreDeCampo(QWidget* campo) {
+    const QString df = dataField(campo), t = tag(campo);
+    if (df.isEmpty() || t.isEmpty() || igual(t, "FECHA")) return;
+    for (QLabel* l : lbldesc) {
+        if (df.trimmed().compare(l->property("DataField").toString().trimmed(), Qt::CaseInsensitive) != 0) continue;
+        const QString texto = textoDe(campo).trimmed();
+        QString clave = l->property("DataField").toString();
+        if (igual(clave, "CUENTAPROVEEDOR")) clave = QStringLiteral("CODIGO");
+        QString nombre;
+        try {
+            if (!texto.isEmpty())
+                nombre = u().ValorCampo(data::gBaseDatos().DatosTabla(t, texto, l->property("Tag").toString(), clave, 8,
+                                                                      QString(), true, true));
+        } catch (const base::VbError&) {
+            continue; // a failed read leaves the label as it was
+        }
+        l->setText(nombre.isEmpty() ? QStringLiteral("...") : nombre);
+    }
+}
+
 void frmTareaAdd::ConsultarCampo() {
     if (!ControlActivo) return;
     if (BusquedaCodigo1->isVisible()) {
@@ -663,7 +684,10 @@ bool frmTareaAdd::eventFilter(QObject* o, QEvent* e) {
         fondo(w, QColor(Qt::cyan));
         break;
     }
-    case QEvent::FocusOut: fondo(w, QColor(Qt::white)); break;
+    case QEvent::FocusOut:
+        fondo(w, QColor(Qt::white));
+        NombreDeCampo(w);
+        break;
     case QEvent::MouseButtonPress: ControlActivo = w; break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);

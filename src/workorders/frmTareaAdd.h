@@ -53,6 +53,9 @@ public:
     // Refreshes every description label; a missing code is told only for the field being validated
     // (all of them when none is given).
     void VerRelacion(QWidget* validado = nullptr);
+    // The field is being left: the labels that describe it show the name of the code it holds
+    // ("..." for none or an unknown one). Nothing is checked or said.
+    void NombreDeCampo(QWidget* campo);
     void ConsultarCampo();
     void Inicializa();
     void DetalleOn(bool Off);

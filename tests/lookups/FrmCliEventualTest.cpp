@@ -95,7 +95,7 @@ TEST_F(FrmCliEventualTest, OpensWithVatConditionOneAndTheCuitType) {
     EXPECT_EQ(txt("IVA"), QStringLiteral("1"));
     EXPECT_EQ(frm->lblDetalle[3]->text(), QStringLiteral("RESPONSABLE INSCRIPTO"));
     EXPECT_EQ(txt("DOCUMENTOTIPO"), QStringLiteral("1"));
-    EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("..."));
+    EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("C.U.I.T."));
     EXPECT_FALSE(frm->BusquedaCodigo1->isVisible());
 
     lookups::FrmCliEventual proveedor;
@@ -130,6 +130,37 @@ TEST_F(FrmCliEventualTest, FieldsAreValidatedOnEnter) {
     EXPECT_EQ(txt("LOCALIDAD"), QStringLiteral("Mi barrio"));
     EXPECT_EQ(txt("PROVINCIA"), QStringLiteral("1"));
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// A passport chosen, then a VAT condition confirmed: the condition sets the CUIT type (or the DNI
+// for a final consumer), and the type's label names the type the box holds, the one F2 checks the
+// number as; nothing is stored while the number is no CUIT.
+TEST_F(FrmCliEventualTest, TheDocumentTypesLabelFollowsTheTypeAVatConditionSets) {
+    abre();
+    campo("CONTACTO")->setText("Turista");
+    escribe("NUMERO_DOCUMENTO", "AAB123456");
+    escribe("DOCUMENTOTIPO", "6");
+    ASSERT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("PASAPORTE"));
+    struct Caso {
+        const char* iva;
+        const char* tipo;
+        const char* etiqueta;
+    } const casos[] = {{"5", "1", "C.U.I.T."}, {"3", "3", "D.N.I."}, {"1", "1", "C.U.I.T."}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.iva);
+        escribe("IVA", QString::fromLatin1(c.iva));
+        EXPECT_EQ(txt("DOCUMENTOTIPO"), QString::fromLatin1(c.tipo));
+        EXPECT_EQ(frm->lblDetalle[0]->text(), QString::fromLatin1(c.etiqueta));
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
+
+    const auto antes = testsupport::Instantanea::toma(dbs->company(), {"MA_CUENTAS", "MA_CUENTASADIC"});
+    tecla(campo("CONTACTO"), Qt::Key_F2);
+    EXPECT_TRUE(frm->LblProceso->text().startsWith(QStringLiteral("El CUIT / CUIL AAB123456 no es válido")))
+        << frm->LblProceso->text().toStdString();
+    EXPECT_EQ(frm->lblDetalle[0]->text(), QStringLiteral("C.U.I.T."));
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
 }
 
 TEST_F(FrmCliEventualTest, F7FillsTheFormFromTheAgencyAndF2StoresWithTheNextCode) {

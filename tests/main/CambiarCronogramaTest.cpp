@@ -222,7 +222,7 @@ TEST_F(CambiarCronograma, UnCronogramaSinPasoNoSeGuarda) {
         {"sin cronograma, F2", "1", 3, true, true, "EL COMPROBANTE INFORMADO NO TIENE CRONOGRAMA", ""},
         {"sin origen", "1", 3, false, false, "La orden no tiene cronograma", ""},
         {"sin unidad", "1", 0, true, false, "Indique cada cuánto", ""},
-        {"cada cero", "x", 3, true, false, "Indique cada cuánto", ""},
+        {"cada negativo", "-1", 3, true, false, "Indique cada cuánto", ""},
         {"origen mensual", "1", 3, true, false, nullptr, "1|M|1|2"},
         {"deja de ser origen", "4", 1, false, false, "El cronograma se grabó, pero", "0|M|1|2"},
     };
@@ -256,6 +256,48 @@ TEST_F(CambiarCronograma, UnCronogramaSinPasoNoSeGuarda) {
         const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
         EXPECT_EQ(grabado, !d.ninguno()) << d.texto().toStdString();
         if (!QString::fromUtf8(paso.guardado).isEmpty()) EXPECT_EQ(d.tablas(), QStringList{"V_MV_CRONOGRAMA"});
+    }
+}
+
+// A monthly master of three with its pending occurrences: a step typed as 0, or as a letter alone
+// (read as 0), and "Cargar >>>" clear the plan the operator no longer wants: the order stays the
+// schedule's origin, its pending occurrences go and the grid shows none. A step typed again brings
+// the series back.
+TEST_F(CambiarCronograma, UnPasoCeroVaciaElPlanYLoDejaComoOrigen) {
+    sql("INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, Frecuencia, CADA, Fecha_Inicio, Repeticiones, "
+        "Total_Repeticiones, Principal) SELECT CUENTA, '', IDCOMPROBANTE, 'M', 1, '2026-01-05 00:00:00', 3, 0, 1 FROM "
+        "V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
+        {kOrden});
+    auto w = abreVentanaPrincipal(app::pagina::OrdenesDeTrabajo);
+    const char* const pendientes = "SELECT COUNT(*) FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ? AND IdComprobante = '0'";
+    ASSERT_EQ(valor(pendientes, {kOrden}), "3");
+    const QStringList tablas = {"V_MV_CRONOGRAMA", "V_MV_CPTE", "V_MV_CPTETAREAS"};
+    struct Paso {
+        const char* cada;
+        const char* serie; // Principal|Frecuencia|CADA|Repeticiones afterwards
+        int ocurrencias; // pending rows afterwards, and the grid's rows
+    } const pasos[] = {{"0", "1|M|0|3", 0}, {"1", "1|M|1|3", 3}, {"x", "1|M|0|3", 0}};
+    for (const Paso& paso : pasos) {
+        SCOPED_TRACE(paso.cada);
+        dlg->clear();
+        workorders::PaginaOrdenesTrabajo& p = eligeOrden(*w, QLatin1String(kOrden));
+        const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+        int filas = -1;
+        ASSERT_TRUE(cambiarCronograma(p, [&](workorders::FrmOTCronograma& d) {
+            d.TxtFields[0]->setText(QString::fromLatin1(paso.cada));
+            d.CmdCargar_Click();
+            filas = d.Grilla()->rowCount();
+        }));
+        EXPECT_TRUE(dlg->questions().isEmpty()) << dlg->questions().value(0).prompt.toStdString();
+        EXPECT_EQ(valor("SELECT Principal || '|' || Frecuencia || '|' || CADA || '|' || Repeticiones FROM "
+                        "V_MV_CRONOGRAMA WHERE IdComprobante = ?",
+                        {kOrden}),
+                  paso.serie);
+        EXPECT_EQ(valor(pendientes, {kOrden}), QString::number(paso.ocurrencias));
+        EXPECT_EQ(filas, paso.ocurrencias);
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+        EXPECT_EQ(d.tablas(), QStringList{"V_MV_CRONOGRAMA"}) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas("V_MV_CPTE"), 0) << d.texto().toStdString();
     }
 }
 

@@ -170,8 +170,10 @@ TEST_F(ConversionConTareas, ARefusedConversionLeavesThePanelAsTyped) {
     EXPECT_EQ(antes.cambiosHasta(trasBorrado).borradas("MV_AGENDANOVEDADES"), 1);
 
     // A record that passes the checks: the panel is cleared and filled from it, and the task saved.
+    // It replaces what the operator typed only once he says so.
     dbs->exec(dbs->company(), "UPDATE MV_AGENDANOVEDADES SET PARA = 'MGOMEZ' WHERE ID = " + nadie);
     dlg->clear();
+    dlg->queueAnswer(base::vb::Yes);
     EXPECT_EQ(news::ConvertirEnTarea(nadie), news::Conversion::Convertida);
     EXPECT_EQ(panel->texto(QStringLiteral("DESCRIPCION")), valor("SELECT DESCRIPCION FROM V_TA_TAREAS WHERE IDTAREA = '   5'").toString());
     EXPECT_EQ(panel->rtxtFields()->toPlainText(), "sin usuario");
@@ -214,6 +216,7 @@ TEST_F(ConversionConTareas, ARefusalAfterThePanelWasFilledPutsThePanelBack) {
                                real.Grabar});
         const auto antes = foto();
         dlg->clear();
+        dlg->queueAnswer(base::vb::Yes); // the typing may be replaced
         EXPECT_EQ(news::ConvertirEnTarea(x), c.esperada);
         EXPECT_EQ(campos(), tipeado);
         EXPECT_EQ(panel->Prioridad, 3);

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace newstest;
@@ -95,6 +97,44 @@ TEST_F(EditorNovedades, FieldChecksOnEnter) {
     EXPECT_EQ(w->lblTarea->text(), "LLAMADO DE SEGUIMIENTO AL CLIENTE");
     EXPECT_EQ(w->lblEstado->text(), "EN CURSO");
     EXPECT_EQ(dlg->questions().last().title, "Atención");
+}
+
+// A code left with Tab (or a click elsewhere): the name beside it is the name of the code in the
+// box, "..." for an unknown one; leaving checks nothing and says nothing. The same on the page's
+// filters.
+TEST_F(EditorNovedades, TheNameBesideACodeFollowsItWhenTheFieldIsLeft) {
+    auto w = abre();
+    w->show();
+    news::PaginaNovedades p;
+    p.InicializaNovedades();
+    struct Caso {
+        QWidget* campo;
+        QString texto;
+        QLabel* etiqueta;
+        QString nombre;
+    };
+    const QList<Caso> casos = {
+        {w->Campo("IdTarea"), "12", w->lblTarea, "LLAMADO DE SEGUIMIENTO AL CLIENTE"},
+        {w->Campo("IdTarea"), "99", w->lblTarea, "..."},
+        {w->Campo("CodigoEstado"), "3", w->lblEstado, "EN CURSO"},
+        {w->Campo("CodigoEstado"), "", w->lblEstado, "..."},
+        {p.Campo("Cuenta"), "1120100001", p.lblCuenta, "CONSORCIO AV. RIVADAVIA 5400"},
+        {p.Campo("Cuenta"), "123", p.lblCuenta, "..."},
+        {p.Campo("IdTarea"), "5", p.lbltarea, "LIMPIEZA DE FILTROS Y SERPENTINAS"},
+        {p.Campo("IdTarea"), "3", p.lbltarea, "..."}, // a task not for news
+    };
+    dlg->clear();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        auto* e = qobject_cast<QLineEdit*>(c.campo);
+        ASSERT_NE(e, nullptr);
+        e->setText(c.texto);
+        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &sale);
+        EXPECT_EQ(c.etiqueta->text(), c.nombre);
+        EXPECT_EQ(e->text(), c.texto);
+    }
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EditorNovedades, RefusedSaveKeepsTheInputAndASavedOneClearsTheWindow) {

@@ -224,4 +224,79 @@ TEST_F(TipeoPanel, AnUnknownOrderLeftWithTabIsRefusedOnceAndTheFocusGoesBack) {
     foto(QStringLiteral("tareas-orden-rechazada.png"));
 }
 
+// Codes left with Tab: the name beside a technician or a state is the name of the code in its box,
+// and leaving checks nothing and says nothing (an unknown code shows no name; Enter refuses it).
+TEST_F(TipeoPanel, TheNameBesideACodeLeftWithTabIsThatCodesName) {
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(f->lblTecnico->text(), "SERGIO MARTINEZ");
+    dlg->clear();
+    struct Caso {
+        const char* campo;
+        const char* codigo;
+        const char* tecnico; // lblTecnico afterwards
+        const char* estado; // lblEstado afterwards
+    } const casos[] = {
+        {"IDTecnico", "2", "CARLOS RODRIGUEZ", ""},
+        {"IDTecnico2", "4", "CARLOS RODRIGUEZ y MATIAS GONZALEZ", ""},
+        {"IDTecnico", "99", "MATIAS GONZALEZ", ""},
+        {"CodigoEstado", "3", "MATIAS GONZALEZ", "EN CURSO"},
+        {"CodigoEstado", "2", "MATIAS GONZALEZ", "ASIGNADA"},
+        {"CodigoEstado", "77", "MATIAS GONZALEZ", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.codigo);
+        tipea(c.campo, QString::fromLatin1(c.codigo));
+        tecla(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), campo(c.campo));
+        EXPECT_EQ(f->lblTecnico->text(), QString::fromUtf8(c.tecnico));
+        EXPECT_EQ(f->lblEstado->text(), QString::fromUtf8(c.estado));
+    }
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    // Enter still checks: the unknown state is refused there.
+    tipea("CodigoEstado", QStringLiteral("77"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList{QStringLiteral("Aviso al operador!!!|El codigo de estado ingresado no existe!")});
+}
+
+// Order 1 holds a whole-order movement to EN CURSO. A new line typed in state ASIGNADA (allowed only
+// from PENDIENTE) is judged by the movements of its own task code: task 5 has none and is stored
+// with its state; task 1, whose line is EN CURSO, is refused by the panel and nothing is stored.
+TEST_F(TipeoPanel, ANewLinesStateIsJudgedByItsTaskCodeNotByTheWholeOrder) {
+    sqlite(QStringLiteral("INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, "
+                          "USUARIO, CUENTA, SECUENCIA) VALUES (3, '   1', 'OT', '000100000001X', '', '   3', "
+                          "'2026-03-07 09:00:00', 'ADMIN', '1120100001', 1)"));
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_STATUS")};
+    struct Caso {
+        const char* tarea;
+        const char* mensaje; // null: stored with its state
+    } const casos[] = {{"5", nullptr}, {"1", "Atención|Los Estados previos que admite el estado: "}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tarea);
+        tecla(Qt::Key_F3);
+        tipeaOrden(QStringLiteral("1"), QStringLiteral("1"));
+        tipea("IdTarea", QString::fromLatin1(c.tarea));
+        tecla(Qt::Key_Return);
+        tipea("CodigoEstado", QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        const Instantanea antes = Instantanea::toma(dbs->company(), tablas);
+        dlg->clear();
+        tecla(Qt::Key_F2);
+        const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), tablas));
+        if (!c.mensaje) {
+            EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTETAREAS")), 1) << d.texto().toStdString();
+            ASSERT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), 1) << d.texto().toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT IDTAREA || '|' || IDESTADO FROM V_MV_STATUS ORDER BY NROMOV DESC LIMIT 1"))
+                          .toString(),
+                      "   5|   2");
+        } else {
+            ASSERT_EQ(mensajes().size(), 1);
+            EXPECT_TRUE(mensajes().at(0).startsWith(QString::fromUtf8(c.mensaje))) << mensajes().at(0).toStdString();
+            EXPECT_TRUE(mensajes().at(0).contains(QStringLiteral("El estado actual es:    3 EN CURSO")))
+                << mensajes().at(0).toStdString();
+            EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,9 @@
 
 #include "platform/inhouse/ConsultaCodigos.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,24 @@ TEST_F(OrigenTest, AceptaSoloUnaOrdenConCronogramaPropioDeLaCuenta) {
     // Confirmed, it is.
     EXPECT_TRUE(f.CampoValida(f.txtFields[1]));
     EXPECT_EQ(f.txtFields[1]->text(), "00000080");
+}
+
+// The account typed and left: the label beside it names that account (none for an unknown one),
+// and leaving checks and says nothing.
+TEST_F(OrigenTest, ElNombreDeLaCuentaSigueAlCodigoAlSalirDelCampo) {
+    workorders::FrmOTOrigen f;
+    f.txtFields[3]->setText("1120100001");
+    f.show();
+    dlg->clear();
+    const std::pair<const char*, const char*> casos[] = {{"1120100002", "SUPERMERCADO LA ESQUINA S.A."}, {"999", ""}};
+    for (const auto& [codigo, nombre] : casos) {
+        SCOPED_TRACE(codigo);
+        f.txtFields[3]->setText(QString::fromLatin1(codigo));
+        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f.txtFields[3], &sale);
+        EXPECT_EQ(f.lbldesc->text(), QString::fromUtf8(nombre));
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
 }
 
 // F5 on an order field: the account's orders that head a schedule; the choice is cut into branch,

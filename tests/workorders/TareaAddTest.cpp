@@ -278,6 +278,25 @@ TEST_F(TareaAdd, TiemposTipeadosYLineasConFechaYSecuencia) {
 namespace ordenestest {
 namespace tareaadd {
 
+// A technician typed and left with Tab, or a click elsewhere: the label beside it names the
+// technician in the box ("..." for an unknown one), and leaving checks and says nothing.
+TEST_F(TareaAdd, ElNombreDelTecnicoSigueAlCodigoAlSalirDelCampo) {
+    orden(OT);
+    frmTareaAdd f;
+    abre(f);
+    dlg->clear();
+    const std::pair<const char*, const char*> casos[] = {{"2", "CARLOS RODRIGUEZ"}, {"99", "..."}, {"", "..."}};
+    for (const auto& [codigo, nombre] : casos) {
+        SCOPED_TRACE(codigo);
+        f.PonTexto("IDTecnico", QString::fromLatin1(codigo));
+        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f.Campo("IDTecnico"), &sale);
+        EXPECT_EQ(f.lbldesc[0]->text(), QString::fromLatin1(nombre));
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_FALSE(f.HayError);
+}
+
 TEST_F(TareaAdd, ConsultaF5DelTecnicoYDeLaTarea) {
     orden(OT);
     frmTareaAdd f;
