@@ -261,6 +261,34 @@ TEST_F(ConversionConTareas, TwoWorkstationsConvertingOneRecordMakeOneTask) {
     EXPECT_FALSE(data::gBaseDatos().EnTransaccion());
 }
 
+// The account and the task code are checked as the panel checks them when typed: a record of an
+// account that is no customer, or of a task code no task has, is refused with the panel's own
+// message; nothing is stored, the record stays and the panel is as it was.
+TEST_F(ConversionConTareas, ARecordThePanelWouldRefuseStoresNothing) {
+    struct Caso {
+        const char* cuenta;
+        const char* tarea;
+        const char* mensaje;
+    } const casos[] = {
+        {"2110100001", "   5", "El cliente informado es inexistente!!!"},
+        {"1120100002", "  77", "El código de tarea informado es inexistente!!!"},
+    };
+    const QStringList antesPanel = campos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        dbs->exec(dbs->company(), "UPDATE MV_AGENDANOVEDADES SET CUENTA = ?, IDTAREA = ? WHERE ID = " + id,
+                  {QString::fromLatin1(c.cuenta), QString::fromLatin1(c.tarea)});
+        const auto antes = foto();
+        dlg->clear();
+        EXPECT_EQ(news::ConvertirEnTarea(id), news::Conversion::NoGrabada);
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_EQ(dlg->questions().at(0).prompt, QString::fromUtf8(c.mensaje));
+        const auto d = antes.cambiosHasta(foto());
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        EXPECT_EQ(campos(), antesPanel);
+    }
+}
+
 // Workstation A saves a new detail, or assigns the record to another user, on its own connection
 // after B read the record for the conversion and before B's task transaction. B's conversion is
 // refused and told: no task from the old copy, and A's edit stays. B's next conversion takes it.
