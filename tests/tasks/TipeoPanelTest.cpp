@@ -242,6 +242,7 @@ TEST_F(TipeoPanel, TheNameBesideACodeLeftWithTabIsThatCodesName) {
         {"CodigoEstado", "3", "MATIAS GONZALEZ", "EN CURSO"},
         {"CodigoEstado", "2", "MATIAS GONZALEZ", "ASIGNADA"},
         {"CodigoEstado", "77", "MATIAS GONZALEZ", ""},
+        {"CodigoEstado", "3", "MATIAS GONZALEZ", "EN CURSO"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.campo) + " " + c.codigo);
@@ -252,6 +253,7 @@ TEST_F(TipeoPanel, TheNameBesideACodeLeftWithTabIsThatCodesName) {
         EXPECT_EQ(f->lblEstado->text(), QString::fromUtf8(c.estado));
     }
     EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    foto(QStringLiteral("tareas-nombres-al-salir.png"));
     // Enter still checks: the unknown state is refused there.
     tipea("CodigoEstado", QStringLiteral("77"));
     tecla(Qt::Key_Return);
