@@ -194,6 +194,20 @@ void FrmDatosAdicTareas::Form_Load() {
     txtFields[2]->setText(IdTecnico);
 }
 
+std::optional<QString> FrmDatosAdicTareas::nombreTecnico(const QString& codigo) {
+    std::shared_ptr<ado::Recordset> rs;
+    data::DB_Dll& b = data::gBaseDatos();
+    if (!b.AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM V_TA_TECNICOS WHERE LTRIM(IDTECNICO) = ?"), {codigo.trimmed()},
+                          rs) ||
+        rs->Eof()) {
+        if (rs) b.CierraRecordset(rs);
+        return std::nullopt;
+    }
+    const QString nombre = base::ToText(rs->Fields().Item(0).Value()).trimmed();
+    b.CierraRecordset(rs);
+    return nombre;
+}
+
 void FrmDatosAdicTareas::CampoValida(QLineEdit* campo) {
     lHayError = false;
     const QString dato = campo->property("DataField").toString().toUpper();
@@ -208,16 +222,9 @@ void FrmDatosAdicTareas::CampoValida(QLineEdit* campo) {
             LblResponsable->setText(QStringLiteral("..."));
             return;
         }
-        std::shared_ptr<ado::Recordset> rs;
-        data::DB_Dll& b = data::gBaseDatos();
-        if (!b.AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM V_TA_TECNICOS WHERE LTRIM(IDTECNICO) = ?"), {t}, rs) ||
-            rs->Eof()) {
-            if (rs) b.CierraRecordset(rs);
-            error(QStringLiteral("El Técnico informado no Existe!!!"));
-            return;
-        }
-        LblResponsable->setText(base::ToText(rs->Fields().Item(0).Value()).trimmed());
-        b.CierraRecordset(rs);
+        const std::optional<QString> nombre = nombreTecnico(t);
+        if (!nombre) return error(QStringLiteral("El Técnico informado no Existe!!!"));
+        LblResponsable->setText(*nombre);
     } else if (dato == QLatin1String("FECHAESTINICIO")) {
         if (t.isEmpty()) return;
         const auto f = fecha(t);
@@ -274,6 +281,13 @@ bool FrmDatosAdicTareas::eventFilter(QObject* o, QEvent* e) {
         m_campoActivo = campo;
     } else if (e->type() == QEvent::FocusOut) {
         campo->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        // The responsible's name follows the code in its box however it is left; leaving checks
+        // nothing and says nothing.
+        if (campo->property("DataField").toString().compare(QLatin1String("IdTecnico"), Qt::CaseInsensitive) == 0) {
+            const QString codigo = campo->text().trimmed();
+            LblResponsable->setText(
+                (codigo.isEmpty() ? std::nullopt : nombreTecnico(codigo)).value_or(QStringLiteral("...")));
+        }
     } else if (e->type() == QEvent::KeyPress) {
         m_campoActivo = campo;
         const int k = static_cast<QKeyEvent*>(e)->key();

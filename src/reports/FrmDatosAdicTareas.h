@@ -50,6 +50,8 @@ public:
     void Form_Load();
     // The check of one entry field (by its data field); sets lHayError and shows the message.
     void CampoValida(QLineEdit* campo);
+    // The name of the technician of that code; none when there is no such technician.
+    static std::optional<QString> nombreTecnico(const QString& codigo);
 
     std::array<QLineEdit*, 5> txtFields{}; // 0 FechaEstFin, 1 FechaEstInicio, 2 IdTecnico
     QTextEdit* txtRtf = nullptr;

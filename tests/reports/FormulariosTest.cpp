@@ -195,6 +195,25 @@ TEST_F(FormulariosTest, AdditionalDataChecksEveryFieldOnOk) {
     }
 }
 
+// The technician typed and left with Tab: the responsible's name beside it is that technician's
+// ("..." for an unknown one or none); leaving checks and says nothing.
+TEST_F(FormulariosTest, AdditionalDataNamesTheTechnicianLeftWithTab) {
+    reports::FrmDatosAdicTareas w;
+    w.IdTecnico = QStringLiteral("1");
+    w.Form_Load();
+    dlg->clear();
+    const std::pair<const char*, const char*> casos[] = {{"2", "CARLOS RODRIGUEZ"}, {"99", "..."}, {"", "..."}};
+    for (const auto& [codigo, nombre] : casos) {
+        SCOPED_TRACE(codigo);
+        w.txtFields[2]->setText(QString::fromLatin1(codigo));
+        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w.txtFields[2], &sale);
+        EXPECT_EQ(w.LblResponsable->text(), QString::fromLatin1(nombre));
+    }
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_FALSE(w.lHayError);
+}
+
 // The rich text's escapes for accented letters use apostrophes: loading keeps them, an unedited text
 // goes back byte for byte, and an edited one keeps every accented letter and apostrophe.
 TEST_F(FormulariosTest, AdditionalDataKeepsAccentsAndApostrophes) {
