@@ -1081,6 +1081,8 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
     p.AyudaObservaciones = QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas");
     p.ModoAlta = true;
     p.ModoEdicion = false;
+    // Prepared, not typed: the hours are the operator's once he types them.
+    p.tomaBase();
     p.avisaEstado();
 }
 
