@@ -11,6 +11,7 @@
 #include "news/Novedades.h"
 #include "news/PaginaNovedades.h"
 #include "tools/demodb/DemoGenerator.h"
+#include "support/SaleConTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,8 +130,7 @@ TEST_F(EditorNovedades, TheNameBesideACodeFollowsItWhenTheFieldIsLeft) {
         auto* e = qobject_cast<QLineEdit*>(c.campo);
         ASSERT_NE(e, nullptr);
         e->setText(c.texto);
-        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(e, &sale);
+        testsupport::SaleConTab(e);
         EXPECT_EQ(c.etiqueta->text(), c.nombre);
         EXPECT_EQ(e->text(), c.texto);
     }

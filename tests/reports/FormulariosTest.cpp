@@ -6,6 +6,7 @@
 
 #include "platform/office/Rtf.h"
 #include "platform/office/SpellCheck.h"
+#include "support/SaleConTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,8 +207,7 @@ TEST_F(FormulariosTest, AdditionalDataNamesTheTechnicianLeftWithTab) {
     for (const auto& [codigo, nombre] : casos) {
         SCOPED_TRACE(codigo);
         w.txtFields[2]->setText(QString::fromLatin1(codigo));
-        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(w.txtFields[2], &sale);
+        testsupport::SaleConTab(w.txtFields[2]);
         EXPECT_EQ(w.LblResponsable->text(), QString::fromLatin1(nombre));
     }
     EXPECT_TRUE(dlg->questions().isEmpty());

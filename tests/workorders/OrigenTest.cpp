@@ -6,6 +6,7 @@
 #include "workorders/ModCronogramasOT.h"
 
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "support/SaleConTab.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -94,8 +95,7 @@ TEST_F(OrigenTest, ElNombreDeLaCuentaSigueAlCodigoAlSalirDelCampo) {
     for (const auto& [codigo, nombre] : casos) {
         SCOPED_TRACE(codigo);
         f.txtFields[3]->setText(QString::fromLatin1(codigo));
-        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(f.txtFields[3], &sale);
+        testsupport::SaleConTab(f.txtFields[3]);
         EXPECT_EQ(f.lbldesc->text(), QString::fromUtf8(nombre));
     }
     EXPECT_TRUE(dlg->questions().isEmpty());

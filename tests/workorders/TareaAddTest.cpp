@@ -9,6 +9,7 @@
 #include "platform/inhouse/BusquedaCodigo.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/UtilidadesComunes.h"
+#include "support/SaleConTab.h"
 
 #include <QApplication>
 #include <QDate>
@@ -289,8 +290,7 @@ TEST_F(TareaAdd, ElNombreDelTecnicoSigueAlCodigoAlSalirDelCampo) {
     for (const auto& [codigo, nombre] : casos) {
         SCOPED_TRACE(codigo);
         f.PonTexto("IDTecnico", QString::fromLatin1(codigo));
-        QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(f.Campo("IDTecnico"), &sale);
+        testsupport::SaleConTab(f.Campo("IDTecnico"));
         EXPECT_EQ(f.lbldesc[0]->text(), QString::fromLatin1(nombre));
     }
     EXPECT_TRUE(dlg->questions().isEmpty());
