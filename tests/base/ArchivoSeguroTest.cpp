@@ -326,12 +326,8 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
         GTEST_SKIP() << "the system's groupadd and useradd could not make the test's groups and users";
 
     QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
-    ASSERT_TRUE(tmp.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
-    const QString carpeta = tmp.filePath(QStringLiteral("compartida"));
-    ASSERT_TRUE(QDir().mkdir(carpeta));
-    ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), 0, oficina), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 02775), 0);
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02775);
+    ASSERT_FALSE(carpeta.isEmpty());
     auto prepara = [&](const QString& nombre, uid_t uid, gid_t gid, mode_t modo) {
         const QString ruta = carpeta + QLatin1Char('/') + nombre;
         graba(ruta, "viejo");

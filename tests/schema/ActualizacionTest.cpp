@@ -575,12 +575,8 @@ TEST(ActualizacionEnCarpetaDeGrupo, ElIntentoRechazadoDeUnColegaNoDejaNadaAtras)
         GTEST_SKIP() << "the system's groupadd and useradd could not make the test's group and users";
     schema::RegisterProcedures();
     QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
-    ASSERT_TRUE(tmp.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
-    const QString carpeta = tmp.filePath(QStringLiteral("compartida"));
-    ASSERT_TRUE(QDir().mkdir(carpeta));
-    ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), 0, oficina), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 02770), 0);
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02770);
+    ASSERT_FALSE(carpeta.isEmpty());
     const QString ruta = demoDeAntes(carpeta);
     for (const QString& n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden)) {
         const QByteArray f = QFile::encodeName(carpeta + QLatin1Char('/') + n);

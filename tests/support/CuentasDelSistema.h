@@ -4,13 +4,17 @@
 // Header-only.
 #include "support/ChildProcesses.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,6 +60,17 @@ public:
 private:
     QStringList m_usuarios, m_grupos;
 };
+
+// A group's shared folder "compartida" in `tmp` (a folder the users can reach): root's, of the group
+// `grupo`, with the rights `modo` (02775, 02770). Empty when it cannot be made.
+inline QString carpetaDeGrupo(const QTemporaryDir& tmp, gid_t grupo, mode_t modo) {
+    const QString carpeta = tmp.filePath(QStringLiteral("compartida"));
+    if (!tmp.isValid() || ::chmod(QFile::encodeName(tmp.path()).constData(), 0755) != 0 || !QDir().mkdir(carpeta) ||
+        ::chown(QFile::encodeName(carpeta).constData(), 0, grupo) != 0 ||
+        ::chmod(QFile::encodeName(carpeta).constData(), modo) != 0)
+        return QString();
+    return carpeta;
+}
 
 // Runs `cuerpo` in a child process as the user `nombre` (his groups as the system lists them).
 inline int comoUsuario(const QString& nombre, const std::function<int()>& cuerpo) {
