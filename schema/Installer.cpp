@@ -151,9 +151,48 @@ QString unitOfPriceRefusal(sqlite3* db) {
     return QString();
 }
 
+// A task's sequence within its order and a diary number become unique: rows that share one (saved
+// twice before the rule) stop the upgrade, named, for the operator to renumber one of them.
+QString uniqueNumbersRefusal(sqlite3* db) {
+    static const struct {
+        const char* index;
+        const char* table;
+        const char* columns;
+        const char* where;
+        const char* what;
+    } rules[] = {
+        {"UX_V_MV_CPTETAREAS_SECUENCIA", "V_MV_CPTETAREAS", "TC, IDCOMPROBANTE, SECUENCIA", "SECUENCIA > 0",
+         "la secuencia de una tarea dentro de su orden"},
+        {"UX_V_MV_DIARIOS_IDDIARIO", "V_MV_DIARIOS", "IDDIARIO", "IDDIARIO IS NOT NULL", "el número de un parte diario"},
+    };
+    for (const auto& r : rules) {
+        if (!sqlite::tableExists(db, QString::fromLatin1(r.table)) ||
+            sqlite::scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                           {QString::fromLatin1(r.index)})
+                    .toInt() > 0)
+            continue;
+        const QByteArray sql = QByteArray("SELECT ") + r.columns + ", group_concat(rowid) FROM " + r.table + " WHERE " +
+                               r.where + " GROUP BY " + r.columns + " HAVING COUNT(*) > 1 LIMIT 1";
+        const QList<QVariantList> twice = sqlite::rows(db, sql);
+        if (twice.isEmpty()) continue;
+        const QVariantList& row = twice.first();
+        QStringList value, rows;
+        const QStringList names = QString::fromLatin1(r.columns).split(QStringLiteral(", "));
+        for (int i = 0; i < names.size(); ++i) value << QStringLiteral("%1 = '%2'").arg(names[i], row.at(i).toString());
+        for (const QString& id : row.last().toString().split(QLatin1Char(',')))
+            rows << rowName(db, QString::fromLatin1(r.table), id.toLongLong());
+        return QStringLiteral("%1 pasa a ser única en la tabla %2, y %3 tienen la misma (%4). Cambie la de una de ellas "
+                              "con la versión anterior del programa y vuelva a abrir la base de datos")
+            .arg(QString::fromLatin1(r.what), QString::fromLatin1(r.table), rows.join(QStringLiteral(" y ")),
+                 value.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
 const std::vector<Check>& checks() {
     static const std::vector<Check> all = {
         {"company/205_unit_of_price_codes.sql", unitOfPriceRefusal},
+        {"company/232_workorders_earlier_forms.sql", uniqueNumbersRefusal},
     };
     return all;
 }

@@ -418,6 +418,30 @@ TEST_F(Actualizacion, UnValorQueLaNuevaFormaNoGuardaDetieneLaActualizacion) {
     }
 }
 
+// A file of the first version may hold two task lines of one order with the same sequence (saved
+// twice before the sequence became unique): the upgrade stops and names both lines and the number.
+TEST_F(Actualizacion, DosLineasConLaMismaSecuenciaDetienenLaActualizacion) {
+    const QString ruta = archivoDeVersion(QStringLiteral("SECUENCIAS"), versiones().first().scripts);
+    {
+        sqlite3* db = schema::sqlite::open(ruta, false);
+        schema::EnsureExtensions(db);
+        schema::sqlite::exec(db, "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA) "
+                                 "VALUES ('OT', '000100000007X', 0, 1, '   1'), ('OT', '000100000007X', 0, 2, '   2'), "
+                                 "('OT', '000100000007X', 0, 2, '   3')");
+        schema::sqlite::close(db);
+    }
+    const QByteArray antes = huella(ruta);
+    EXPECT_FALSE(abre(QStringLiteral("SECUENCIAS")));
+    ASSERT_EQ(mensajes().size(), 1);
+    const QString ids = valor(ruta, "SELECT group_concat(ID, ' ') FROM V_MV_CPTETAREAS WHERE SECUENCIA = 2").toString();
+    for (const QString& parte : {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("SECUENCIA = '2'"),
+                                 QStringLiteral("ID = '%1'").arg(ids.section(' ', 0, 0)),
+                                 QStringLiteral("ID = '%1'").arg(ids.section(' ', 1, 1)), QStringLiteral("000100000007X")})
+        EXPECT_TRUE(mensajes()[0].contains(parte)) << mensajes()[0].toStdString() << " / " << parte.toStdString();
+    EXPECT_EQ(huella(ruta), antes);
+    EXPECT_TRUE(copias(QStringLiteral("SECUENCIAS")).isEmpty());
+}
+
 // A change already present is recognised and recorded, not made twice: the current file whose
 // record of a script lost its row opens, every value as it was. A file with the company's tables
 // and no record at all is opened as it is, and the operator is told plainly that it is not upgraded.
