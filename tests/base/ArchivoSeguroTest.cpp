@@ -195,6 +195,11 @@ TEST(ArchivoSeguro, LaLimpiezaBorraSoloLosTemporalesDelEscritorQueNadieEscribe) 
     } casos[] = {
         {".notas.txt.a1B2c3.agenda-escritura.tmp", true}, // a write cut by a kill
         {".BASES.TXT.Zz9y8X.agenda-escritura.tmp", true},
+        // the journal a database engine kept beside a temporary file that is gone
+        {".EMPRESA.db.copia-v196.a1B2c3.agenda-escritura.tmp-journal", true},
+        {".EMPRESA.db.copia-v196.Q1w2E3.agenda-escritura.tmp-wal", true},
+        {"EMPRESA.db-journal", false},
+        {".notas.txt.a1B2c3.tmp-journal", false},
         {"BASES.TXT.backup", false},
         {"secretos.json.copia1", false},
         {"BASES.TXT.viejo1", false},
@@ -219,9 +224,12 @@ TEST(ArchivoSeguro, LaLimpiezaBorraSoloLosTemporalesDelEscritorQueNadieEscribe) 
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("BASES.TXT.backup")),
                             dir.filePath(QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp"))));
     quedan << QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp");
-    EXPECT_EQ(base::BorraTemporalesViejos(dir.path()), 2);
+    // the journal of the write in progress stays with it
+    graba(dir.filePath(marcaEnCurso + QStringLiteral("-journal")), "diario");
+    EXPECT_EQ(base::BorraTemporalesViejos(dir.path()), 4);
     QStringList hay = nombres(dir.path());
     EXPECT_TRUE(hay.removeOne(marcaEnCurso));
+    EXPECT_TRUE(hay.removeOne(marcaEnCurso + QStringLiteral("-journal")));
     quedan.sort();
     EXPECT_EQ(hay, quedan);
     // the same at the next write of the file, for its own name only
