@@ -161,11 +161,11 @@ int lastVersion(const QStringList& scripts) {
     return version;
 }
 
-// A file with the company's tables but no record of its scripts: none of the program's upgrades
-// can tell what it lacks.
+// A file with the company's tables but no record of its scripts (no SCHEMA_VERSION, or one without
+// a row): none of the program's upgrades can tell what it lacks.
 bool companyTablesWithoutRecord(sqlite3* db) {
     try {
-        return !sqlite::tableExists(db, QStringLiteral("SCHEMA_VERSION")) &&
+        return AppliedScripts(db).isEmpty() &&
                sqlite::tableExists(db, QStringLiteral("V_MV_CPTE")) &&
                sqlite::tableExists(db, QStringLiteral("V_MV_STATUS")) &&
                sqlite::tableExists(db, QStringLiteral("TA_CONFIGURACION"));

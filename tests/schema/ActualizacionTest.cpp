@@ -474,23 +474,27 @@ TEST_F(Actualizacion, UnCambioQueYaEstaSeReconoceYSeRegistra) {
         EXPECT_EQ(diferencias(formaAntes, forma(ruta)), QString());
     }
 
-    data::resetBasesDeDatos();
-    dlg->clear();
-    const QString ruta = QDir(base::dataDir()).filePath(QStringLiteral("SINREGISTRO.db"));
-    {
-        sqlite3* db = schema::sqlite::open(ruta);
-        schema::InstallCompany(db);
-        datosDeAntes(db);
-        schema::sqlite::exec(db, "DROP TABLE SCHEMA_VERSION");
-        schema::sqlite::close(db);
+    for (const char* sinRegistro : {"DROP TABLE SCHEMA_VERSION", "DELETE FROM SCHEMA_VERSION"}) {
+        SCOPED_TRACE(sinRegistro);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        const QString nombre = QStringLiteral("SINREGISTRO%1").arg(++n);
+        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
+        {
+            sqlite3* db = schema::sqlite::open(ruta);
+            schema::InstallCompany(db);
+            datosDeAntes(db);
+            schema::sqlite::exec(db, sinRegistro);
+            schema::sqlite::close(db);
+        }
+        const QMap<QString, QString> antes = forma(ruta);
+        ASSERT_TRUE(abre(nombre));
+        ASSERT_EQ(mensajes().size(), 1);
+        EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("no se actualiza"))) << mensajes()[0].toStdString();
+        data::resetBasesDeDatos();
+        EXPECT_EQ(diferencias(antes, forma(ruta)), QString());
+        EXPECT_TRUE(copias(nombre).isEmpty());
     }
-    const QMap<QString, QString> antes = forma(ruta);
-    ASSERT_TRUE(abre(QStringLiteral("SINREGISTRO")));
-    ASSERT_EQ(mensajes().size(), 1);
-    EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("no se actualiza"))) << mensajes()[0].toStdString();
-    data::resetBasesDeDatos();
-    EXPECT_EQ(diferencias(antes, forma(ruta)), QString());
-    EXPECT_TRUE(copias(QStringLiteral("SINREGISTRO")).isEmpty());
 }
 
 // A full disk (no room for the copy, nor for the engine's files beside the company file): the file
