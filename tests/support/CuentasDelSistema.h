@@ -1,5 +1,5 @@
 #pragma once
-// Users and groups of the system made for one test (root only), and a piece of a test run as one
+// Users and groups of the system made for one test (root only), and some of a test's work run as one
 // of them, for what only shows between real users: a group's shared folder, a colleague's files.
 // Header-only.
 #include "support/ChildProcesses.h"
