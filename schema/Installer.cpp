@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 // The resources of a static library must be registered by name from outside any namespace.
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
@@ -39,6 +42,185 @@ int versionOf(const QString& script) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The statements of a script, one by one, as the engine reads them (a trigger's body, a quoted ';'
+// and a comment stay inside their statement).
+QList<QByteArray> statements(const QByteArray& sql) {
+    QList<QByteArray> out;
+    QByteArray current;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        current += sql.at(i);
+        if (sql.at(i) == ';' && sqlite3_complete(current.constData())) {
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) out << current;
+    return out;
+}
+
+// The text of a statement without the comments before it.
+QByteArray withoutLeadingComments(QByteArray s) {
+    for (;;) {
+        s = s.trimmed();
+        if (s.startsWith("--")) {
+            const qsizetype end = s.indexOf('\n');
+            s = end < 0 ? QByteArray() : s.mid(end + 1);
+        } else if (s.startsWith("/*")) {
+            const qsizetype end = s.indexOf("*/");
+            s = end < 0 ? QByteArray() : s.mid(end + 2);
+        } else {
+            return s;
+        }
+    }
+}
+
+QString unquoted(QString name) {
+    name = name.trimmed();
+    if (name.size() >= 2 && (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('[') ||
+                             name.front() == QLatin1Char('`')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+// "ALTER TABLE t ADD [COLUMN] c ..." whose column the table already has: the change is there (a file
+// whose record of a script was lost, a script that completes an earlier form of another, or a
+// later script that already changed the column) and is not made twice.
+bool columnAlreadyThere(sqlite3* db, const QByteArray& statement) {
+    static const QRegularExpression re(
+        QStringLiteral("^ALTER\\s+TABLE\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|\\w+)\\s+ADD\\s+(?:COLUMN\\s+)?(\"[^\"]+\"|\\[[^\\]]+\\]|"
+                       "\\w+)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromUtf8(withoutLeadingComments(statement)));
+    if (!m.hasMatch()) return false;
+    const QString column = unquoted(m.captured(2));
+    for (const QVariant& name : sqlite::column(db, "SELECT name FROM pragma_table_info(?)", {unquoted(m.captured(1))}))
+        if (name.toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// What a script checks before it changes anything: a value the new form could not hold stops it,
+// naming the table, the row and the value, and the file stays as it was.
+struct Check {
+    const char* script;
+    std::function<QString(sqlite3*)> refusal; // empty: go on
+};
+
+// How a row is named to the operator: its key (the table's primary key, else its ID), else its
+// place in the table.
+QString rowName(sqlite3* db, const QString& table, qint64 rowid) {
+    QStringList key;
+    QString id;
+    for (const QVariantList& row : sqlite::rows(db, "SELECT name, pk FROM pragma_table_info(?) ORDER BY pk", {table})) {
+        if (row.at(1).toInt() > 0) key << row.at(0).toString();
+        if (row.at(0).toString().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) id = row.at(0).toString();
+    }
+    if (key.isEmpty() && !id.isEmpty()) key << id;
+    if (key.isEmpty()) return QStringLiteral("la fila número %1").arg(rowid);
+    QStringList parts;
+    for (const QString& k : key) {
+        const QByteArray sql = "SELECT \"" + k.toUtf8() + "\" FROM \"" + table.toUtf8() + "\" WHERE rowid = ?";
+        parts << QStringLiteral("%1 = '%2'").arg(k, sqlite::scalar(db, sql, {rowid}).toString());
+    }
+    return QStringLiteral("la fila de %1").arg(parts.join(QStringLiteral(", ")));
+}
+
+// The unit of price becomes a code of four characters: a whole number is written right-aligned, any
+// other value as its text. A value longer than that (a number of five digits, one with decimals)
+// would be cut or lost.
+QString unitOfPriceRefusal(sqlite3* db) {
+    static const char* const columns[][2] = {
+        {"V_MV_STOCK", "Ud_Pr"}, {"V_MV_CPTEINSUMOS", "UD_PR"}, {"C_MV_CPTEINSUMOS", "UD_PR"}};
+    for (const auto& tc : columns) {
+        const QString table = QString::fromLatin1(tc[0]);
+        const QString column = QString::fromLatin1(tc[1]);
+        if (!sqlite::tableExists(db, table)) continue;
+        bool has = false;
+        for (const QVariant& n : sqlite::column(db, "SELECT name FROM pragma_table_info(?)", {table}))
+            has = has || n.toString().compare(column, Qt::CaseInsensitive) == 0;
+        if (!has) continue;
+        const QByteArray sql = "SELECT rowid, \"" + column.toUtf8() + "\" FROM \"" + table.toUtf8() + "\" WHERE \"" +
+                               column.toUtf8() + "\" IS NOT NULL AND length(CAST(\"" + column.toUtf8() +
+                               "\" AS TEXT)) > 4 ORDER BY rowid LIMIT 1";
+        const QList<QVariantList> bad = sqlite::rows(db, sql);
+        if (bad.isEmpty()) continue;
+        return QStringLiteral("la columna %1 de la tabla %2 pasa a guardar un código de unidad de hasta 4 caracteres, y "
+                              "%3 tiene en ella el valor %4, que no cabe sin perderse. Corrija ese valor con la versión "
+                              "anterior del programa y vuelva a abrir la base de datos")
+            .arg(column, table, rowName(db, table, bad.first().at(0).toLongLong()), bad.first().at(1).toString());
+    }
+    return QString();
+}
+
+// A task's sequence within its order and a diary number become unique: rows that share one (saved
+// twice before the rule) stop the upgrade, named, for the operator to renumber one of them.
+QString uniqueNumbersRefusal(sqlite3* db) {
+    static const struct {
+        const char* index;
+        const char* table;
+        const char* columns;
+        const char* where;
+        const char* what;
+    } rules[] = {
+        {"UX_V_MV_CPTETAREAS_SECUENCIA", "V_MV_CPTETAREAS", "TC, IDCOMPROBANTE, SECUENCIA", "SECUENCIA > 0",
+         "la secuencia de una tarea dentro de su orden"},
+        {"UX_V_MV_DIARIOS_IDDIARIO", "V_MV_DIARIOS", "IDDIARIO", "IDDIARIO IS NOT NULL", "el número de un parte diario"},
+    };
+    for (const auto& r : rules) {
+        if (!sqlite::tableExists(db, QString::fromLatin1(r.table)) ||
+            sqlite::scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                           {QString::fromLatin1(r.index)})
+                    .toInt() > 0)
+            continue;
+        const QByteArray sql = QByteArray("SELECT ") + r.columns + ", group_concat(rowid) FROM " + r.table + " WHERE " +
+                               r.where + " GROUP BY " + r.columns + " HAVING COUNT(*) > 1 LIMIT 1";
+        const QList<QVariantList> twice = sqlite::rows(db, sql);
+        if (twice.isEmpty()) continue;
+        const QVariantList& row = twice.first();
+        QStringList value, rows;
+        const QStringList names = QString::fromLatin1(r.columns).split(QStringLiteral(", "));
+        for (int i = 0; i < names.size(); ++i) value << QStringLiteral("%1 = '%2'").arg(names[i], row.at(i).toString());
+        for (const QString& id : row.last().toString().split(QLatin1Char(',')))
+            rows << rowName(db, QString::fromLatin1(r.table), id.toLongLong());
+        return QStringLiteral("%1 pasa a ser única en la tabla %2, y %3 tienen la misma (%4). Cambie la de una de ellas "
+                              "con la versión anterior del programa y vuelva a abrir la base de datos")
+            .arg(QString::fromLatin1(r.what), QString::fromLatin1(r.table), rows.join(QStringLiteral(" y ")),
+                 value.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
+const std::vector<Check>& checks() {
+    static const std::vector<Check> all = {
+        {"company/205_unit_of_price_codes.sql", unitOfPriceRefusal},
+        {"company/232_workorders_earlier_forms.sql", uniqueNumbersRefusal},
+    };
+    return all;
+}
+
+QStringList runOrder(Database which) {
+    initSchemaResources();
+    const QString folder = folderOf(which);
+    QDir dir(QStringLiteral(":/schema/") + folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    // A script that completes the earlier forms of another ("-- completa: 030_vouchers.sql" on a
+    // line of its own) runs right after that one: on a new file, and before every later script
+    // on a file made with that one's earlier text, whose later scripts may need what it adds.
+    static const QRegularExpression completa(QStringLiteral("^--\\s*completa:\\s*(\\S+\\.sql)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::MultilineOption);
+    std::vector<std::pair<QString, QString>> order; // run key, name
+    for (const QString& n : names) {
+        const QString name = folder + QLatin1Char('/') + n;
+        const auto m = completa.match(readScript(name));
+        const QString key = m.hasMatch() ? folder + QLatin1Char('/') + m.captured(1) + QLatin1Char('\x01') + name : name;
+        order.emplace_back(key, name);
+    }
+    std::sort(order.begin(), order.end());
+    QStringList out;
+    for (const auto& o : order) out << o.second;
+    return out;
+}
+
 QStringList install(sqlite3* db, Database which) {
     if (!db)
         throw base::VbError(base::err::Unspecified, QStringLiteral("La base de datos no está abierta."),
@@ -50,11 +232,16 @@ QStringList install(sqlite3* db, Database which) {
     QStringList applied;
     for (const QString& script : Scripts(which)) {
         if (done.contains(script, Qt::CaseInsensitive)) continue;
-        const QString sql = readScript(script);
+        const QByteArray sql = readScript(script).toUtf8();
         // A savepoint works inside a transaction the caller holds as well as on its own.
         sqlite::exec(db, "SAVEPOINT schema_script");
         try {
-            sqlite::exec(db, sql.toUtf8());
+            for (const Check& c : checks())
+                if (script == QLatin1String(c.script))
+                    if (const QString why = c.refusal(db); !why.isEmpty())
+                        throw base::VbError(base::err::Unspecified, why, QStringLiteral("schema"));
+            for (const QByteArray& statement : statements(sql))
+                if (!columnAlreadyThere(db, statement)) sqlite::exec(db, statement);
             sqlite::exec(
                 db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES (?, ?, ?)",
                 {script, versionOf(script), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
@@ -74,13 +261,9 @@ QStringList install(sqlite3* db, Database which) {
 } // namespace
 
 QStringList Scripts(Database which) {
-    initSchemaResources();
-    const QString folder = folderOf(which);
-    QDir dir(QStringLiteral(":/schema/") + folder);
-    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    QStringList out;
-    for (const QString& n : names) out << folder + QLatin1Char('/') + n;
-    return out;
+    static const QStringList company = runOrder(Database::Company);
+    static const QStringList statistics = runOrder(Database::Statistics);
+    return which == Database::Company ? company : statistics;
 }
 
 QStringList AppliedScripts(sqlite3* db) {

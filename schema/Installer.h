@@ -31,28 +31,35 @@ QStringList InstallStatistics(sqlite3* db);
 QStringList InstallCompany(ado::Connection& connection);
 QStringList InstallStatistics(ado::Connection& connection);
 
-// The scripts already applied to a database, in order (empty for a database never installed).
+// The scripts already applied to a database, in name order (empty for a database never installed).
 QStringList AppliedScripts(sqlite3* db);
 
-// Brings a database file made by an earlier version of the program up to date, before the program
-// opens it. The file's SCHEMA_VERSION says which database it is (company or statistics) and which
-// scripts it has. The scripts it lacks are applied in order, in one transaction, after a copy of
-// the file as it was has been kept beside it ("<file>.copia-v<its version>"). A file with a
-// script this program does not know (made by a newer version) is refused and left untouched; an
-// upgrade that fails leaves the file as it was (and keeps no copy). A file without SCHEMA_VERSION
-// is none of the program's databases and is left to whoever opens it.
+// Brings an embedded database file made by an earlier version of the program up to date, before the
+// program opens it. The file's SCHEMA_VERSION says which database it is (company or statistics) and
+// which scripts it has. The scripts it lacks are applied in order, in one transaction, after a copy
+// of the file as it was has been kept beside it ("<file>.copia-v<its version>", one per version:
+// the copy an attempt cut by a kill left is replaced). A file with a script this program does not
+// know (made by a newer version) is refused and left untouched; an upgrade that fails leaves the
+// file as it was (and keeps no copy), and so does a user who may not write the file: he reads what
+// it lacks without leaving anything beside it. A file without SCHEMA_VERSION is none of the
+// program's databases and is left to whoever opens it; one with the company's tables is opened as
+// it is, and the operator is told that it is not upgraded.
 struct Upgrade {
-    enum class Outcome { NotOurs, UpToDate, Upgraded, Newer, Failed };
+    enum class Outcome { NotOurs, UpToDate, Upgraded, NotRecorded, Newer, Failed };
     Outcome outcome = Outcome::NotOurs;
-    QStringList applied; // the scripts applied now
-    QString copy;        // the copy kept (Upgraded)
-    QString message;     // why it cannot be opened (Newer, Failed), in Spanish
+    QStringList applied;  // the scripts applied now
+    QString copy;         // the copy kept (Upgraded)
+    int from = 0, to = 0; // the file's version and this program's (the numbers of their last scripts)
+    QString message;      // why it cannot be opened (Newer, Failed), in Spanish
     bool usable() const { return outcome != Outcome::Newer && outcome != Outcome::Failed; }
+    // What the operator is told once when the file opens (Upgraded, NotRecorded); else empty.
+    QString notice(const QString& path) const;
 };
 Upgrade UpgradeFile(const QString& path);
 // UpgradeFile as the data layer asks for it before it opens a file: true when the file may be
-// opened, else false with the reason for the operator in `motivo`.
-bool ActualizaAntesDeAbrir(const QString& archivo, QString& motivo);
+// opened, else false with the reason for the operator in `motivo`; `aviso` is what the operator is
+// told once of what was done (empty when nothing is to be told).
+bool ActualizaAntesDeAbrir(const QString& archivo, QString& motivo, QString& aviso);
 
 // Registers the collation, LIKE and functions of the embedded engine on a raw handle when it lacks
 // them (handles opened by the data layer already have them).

@@ -417,9 +417,15 @@ int BorraTemporalesViejos(const QString& carpeta, const QString& nombre) {
     if (!d) return 0;
     // ".<name>.XXXXXX" followed by the mark (for `nombre`: its own name before the six characters)
     const QByteArray propio = nombre.isEmpty() ? QByteArray() : '.' + QFile::encodeName(nombre) + '.';
-    QList<QByteArray> candidatos;
+    QList<QByteArray> candidatos, companeros;
     while (const dirent* e = ::readdir(d)) {
-        const QByteArray n(e->d_name);
+        QByteArray n(e->d_name);
+        // A database engine that wrote a temporary file by its name (the upgrade's copy) keeps its
+        // journal beside it: it goes with the temporary file it belongs to.
+        QByteArray companero;
+        for (const char* sufijo : {"-journal", "-wal", "-shm"})
+            if (n.endsWith(QByteArray(kMarca) + sufijo)) companero = sufijo;
+        if (!companero.isEmpty()) n.chop(companero.size());
         if (n.size() < 1 + 1 + 7 + kLargoMarca || n.at(0) != '.' || !n.endsWith(kMarca)) continue;
         const QByteArray resto = n.left(n.size() - kLargoMarca); // ".<name>.XXXXXX"
         if (resto.at(resto.size() - 7) != '.') continue;
@@ -427,7 +433,8 @@ int BorraTemporalesViejos(const QString& carpeta, const QString& nombre) {
         for (qsizetype k = resto.size() - 6; k < resto.size(); ++k) azar = azar && std::isalnum(uchar(resto.at(k)));
         if (!azar) continue;
         if (!propio.isEmpty() && resto.left(resto.size() - 6) != propio) continue;
-        candidatos << dir + '/' + n;
+        if (companero.isEmpty()) candidatos << dir + '/' + n;
+        else companeros << dir + '/' + n + companero;
     }
     ::closedir(d);
     int borrados = 0;
@@ -441,6 +448,16 @@ int BorraTemporalesViejos(const QString& carpeta, const QString& nombre) {
             nombrado.st_ino == st.st_ino && nombrado.st_dev == st.st_dev && ::unlink(ruta.constData()) == 0)
             ++borrados;
         ::close(fd);
+    }
+    // A companion whose temporary file is gone (removed now, or before) belongs to no write.
+    for (const QByteArray& ruta : companeros) {
+        QByteArray temporal = ruta;
+        temporal.truncate(temporal.lastIndexOf(kMarca) + kLargoMarca);
+        struct stat st {};
+        if (::lstat(temporal.constData(), &st) == 0) continue;
+        if (::lstat(ruta.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(ruta.constData()) == 0)
+            ++borrados;
     }
     return borrados;
 }

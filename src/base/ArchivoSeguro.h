@@ -84,8 +84,9 @@ QString MensajeEscritura(const QString& ruta, int err);
 
 // Removes the temporary files that writes cut by a kill left in `carpeta` (for `nombre` alone
 // when given): only names this writer makes (".<name>.XXXXXX" and its mark), of regular files of
-// this user that no write holds locked; never a copy an operator named ("BASES.TXT.backup",
-// ".notas.backup.tmp"). Answers how many were removed.
+// this user that no write holds locked, with the journal a database engine left beside one of them
+// ("<temporary>-journal", "-wal", "-shm") once the temporary file is gone; never a copy an operator
+// named ("BASES.TXT.backup", ".notas.backup.tmp"). Answers how many were removed.
 int BorraTemporalesViejos(const QString& carpeta, const QString& nombre = QString());
 // The same at the program's start, for the data folder and the private temporary folder.
 int BorraTemporalesAlIniciar();

@@ -253,8 +253,12 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (salir || !actualizaInstalada()) return;
             const ado::ConnectionTarget destino = ado::Connection::ParseConnectionString(gConnString);
             if (destino.kind != ado::ConnectionTarget::Embedded || !QFileInfo(destino.database).isFile()) return;
-            QString motivo;
-            if (actualizaInstalada()(destino.database, motivo)) return;
+            QString motivo, aviso;
+            if (actualizaInstalada()(destino.database, motivo, aviso)) {
+                if (!aviso.isEmpty())
+                    base::dialogs().MsgBox(aviso, base::vb::Information, QStringLiteral("Aviso al Operador"));
+                return;
+            }
             base::dialogs().MsgBox(motivo, base::vb::Critical, QStringLiteral("Atencion!"));
             gOpenFlag = false;
             salir = true;

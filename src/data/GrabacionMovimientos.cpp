@@ -14,9 +14,15 @@ namespace {
 
 const QString kTabla = QStringLiteral("V_MV_STATUS");
 const QString kColumna = QStringLiteral("FechaHora_Grabacion");
+const QString kNumero = QStringLiteral("NroGrabacion");
+
+struct Columnas {
+    bool grabacion = false;
+    bool numero = false;
+};
 
 struct Sabido {
-    std::optional<bool> tiene;
+    std::optional<Columnas> tiene;
     const ado::Connection* conexion = nullptr; // the connection it was learned on
 };
 
@@ -27,15 +33,18 @@ Sabido& sabido() {
 
 // The table's columns, read from a select that returns no row: the same answer on every engine and
 // driver, whatever their catalogs show. Nothing when the read fails.
-std::optional<bool> leeColumnas(DB_Dll& db) {
+std::optional<Columnas> leeColumnas(DB_Dll& db) {
     if (!db.Conectada()) return std::nullopt;
     try {
         std::shared_ptr<ado::Recordset> rs;
         db.AbreRecordset(QStringLiteral("SELECT * FROM V_MV_STATUS WHERE 1 = 0"), {}, rs);
         if (!rs || rs->State() != ado::adStateOpen) return std::nullopt;
-        bool hay = false;
-        for (int i = 0; i < rs->Fields().Count() && !hay; ++i)
-            hay = rs->Fields().Item(i).Name().trimmed().compare(kColumna, Qt::CaseInsensitive) == 0;
+        Columnas hay;
+        for (int i = 0; i < rs->Fields().Count(); ++i) {
+            const QString nombre = rs->Fields().Item(i).Name().trimmed();
+            hay.grabacion = hay.grabacion || nombre.compare(kColumna, Qt::CaseInsensitive) == 0;
+            hay.numero = hay.numero || nombre.compare(kNumero, Qt::CaseInsensitive) == 0;
+        }
         rs->Close();
         return hay;
     } catch (const base::VbError& e) {
@@ -51,15 +60,32 @@ bool esEmbebida(const DB_Dll& db) {
 
 } // namespace
 
-bool MovimientosConGrabacion() {
+namespace {
+
+// What the company connection's V_MV_STATUS has; nothing when it could not be read.
+std::optional<Columnas> columnas() {
     DB_Dll& db = gBaseDatos();
     Sabido& s = sabido();
-    if (s.tiene && s.conexion == db.Conexion().get()) return *s.tiene;
-    const std::optional<bool> leido = leeColumnas(db);
-    if (!leido) return true;
+    if (s.tiene && s.conexion == db.Conexion().get()) return s.tiene;
+    const std::optional<Columnas> leido = leeColumnas(db);
+    if (!leido) return std::nullopt;
     s.tiene = leido;
     s.conexion = db.Conexion().get();
-    return *leido;
+    return leido;
+}
+
+} // namespace
+
+bool MovimientosConGrabacion() {
+    const std::optional<Columnas> c = columnas();
+    return !c || c->grabacion;
+}
+
+bool MovimientosNumerados() {
+    // The server keeps its own clock's stamp and the movements' numbers: the order is theirs there.
+    if (!esEmbebida(gBaseDatos())) return false;
+    const std::optional<Columnas> c = columnas();
+    return c && c->numero;
 }
 
 bool PreparaGrabacionMovimientos() {

@@ -17,6 +17,11 @@ namespace data {
 // passing fault never makes the program record movements without their time.
 bool MovimientosConGrabacion();
 
+// Whether the embedded company file keeps the order in which movements were recorded in V_MV_STATUS
+// (NroGrabacion, given by the file itself to every movement, whoever records it): the workstations'
+// clocks then decide nothing. Learned with the columns above; false on a server and when unread.
+bool MovimientosNumerados();
+
 // Start-up, on the company connection just opened: learns whether the column is there and, on a
 // server, adds it where it is missing. An addition the server refuses (a login that may not alter
 // the table) is told to the operator once, with the server's reason and the statement the

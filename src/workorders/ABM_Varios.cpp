@@ -151,6 +151,9 @@ using detalle::descripcionEstado;
 void setRegistrarLecturaMantenimiento(LecturaMantenimiento lectura) { lecturaInstalada() = std::move(lectura); }
 
 QString OrdenMovimientos() {
+    // The embedded file numbers its movements as they are recorded, whatever each workstation's
+    // clock reads.
+    if (data::MovimientosNumerados()) return QStringLiteral("NroGrabacion DESC");
     // Movements recorded before the column existed (and every movement where it is missing) come
     // in the suite's own order: their date and time, then their number.
     if (!data::MovimientosConGrabacion()) return QStringLiteral("FECHAHORA DESC, NROMOV DESC");

@@ -4,6 +4,7 @@
 #include "base/ArchivoSeguro.h"
 #include "base/Paths.h"
 #include "support/ChildProcesses.h"
+#include "support/CuentasDelSistema.h"
 #include "support/FallasArchivo.h"
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,11 @@ TEST(ArchivoSeguro, LaLimpiezaBorraSoloLosTemporalesDelEscritorQueNadieEscribe) 
     } casos[] = {
         {".notas.txt.a1B2c3.agenda-escritura.tmp", true}, // a write cut by a kill
         {".BASES.TXT.Zz9y8X.agenda-escritura.tmp", true},
+        // the journal a database engine kept beside a temporary file that is gone
+        {".EMPRESA.db.copia-v196.a1B2c3.agenda-escritura.tmp-journal", true},
+        {".EMPRESA.db.copia-v196.Q1w2E3.agenda-escritura.tmp-wal", true},
+        {"EMPRESA.db-journal", false},
+        {".notas.txt.a1B2c3.tmp-journal", false},
         {"BASES.TXT.backup", false},
         {"secretos.json.copia1", false},
         {"BASES.TXT.viejo1", false},
@@ -218,9 +224,12 @@ TEST(ArchivoSeguro, LaLimpiezaBorraSoloLosTemporalesDelEscritorQueNadieEscribe) 
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("BASES.TXT.backup")),
                             dir.filePath(QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp"))));
     quedan << QStringLiteral(".x.txt.a1B2c3.agenda-escritura.tmp");
-    EXPECT_EQ(base::BorraTemporalesViejos(dir.path()), 2);
+    // the journal of the write in progress stays with it
+    graba(dir.filePath(marcaEnCurso + QStringLiteral("-journal")), "diario");
+    EXPECT_EQ(base::BorraTemporalesViejos(dir.path()), 4);
     QStringList hay = nombres(dir.path());
     EXPECT_TRUE(hay.removeOne(marcaEnCurso));
+    EXPECT_TRUE(hay.removeOne(marcaEnCurso + QStringLiteral("-journal")));
     quedan.sort();
     EXPECT_EQ(hay, quedan);
     // the same at the next write of the file, for its own name only
@@ -299,57 +308,8 @@ TEST(ArchivoSeguro, UnaCadenaDeEnlacesLlevaAlArchivoRealYQuedaComoEstaba) {
 
 namespace {
 
-// Users and groups of the system, made for one test and removed after it (names unique to the
-// process, so that the two runs of the suite can make theirs at once).
-class CuentasDelSistema {
-public:
-    ~CuentasDelSistema() {
-        for (const QString& u : m_usuarios) ejecuta(QStringLiteral("userdel"), {u});
-        for (const QString& g : m_grupos) ejecuta(QStringLiteral("groupdel"), {g});
-    }
-    QString nombre(const char* sufijo) const { return QStringLiteral("ag%1%2").arg(::getpid()).arg(QLatin1String(sufijo)); }
-    // The system's tools lock its user and group lists: the other run of the suite may hold them.
-    static int ejecuta(const QString& programa, const QStringList& argumentos) {
-        int rc = -1;
-        for (int intento = 0; intento < 20 && rc != 0; ++intento) {
-            if (intento) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            rc = QProcess::execute(programa, argumentos);
-            if (rc == -2) break; // not installed
-        }
-        return rc;
-    }
-    gid_t grupo(const char* sufijo) {
-        const QString n = nombre(sufijo);
-        if (ejecuta(QStringLiteral("groupadd"), {n}) != 0) return gid_t(-1);
-        m_grupos.prepend(n);
-        const group* g = ::getgrnam(n.toLatin1().constData());
-        return g ? g->gr_gid : gid_t(-1);
-    }
-    uid_t usuario(const char* sufijo, const char* grupoPrincipal) {
-        const QString n = nombre(sufijo);
-        if (QProcess::execute(QStringLiteral("useradd"),
-                              {QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-g"), nombre(grupoPrincipal),
-                               QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), n}) != 0)
-            return uid_t(-1);
-        m_usuarios.prepend(n);
-        const passwd* pw = ::getpwnam(n.toLatin1().constData());
-        return pw ? pw->pw_uid : uid_t(-1);
-    }
-
-private:
-    QStringList m_usuarios, m_grupos;
-};
-
-// Runs `cuerpo` in a child process as the user `nombre` (his groups as the system lists them).
-int comoUsuario(const QString& nombre, const std::function<int()>& cuerpo) {
-    const std::vector<int> fin = testsupport::runInChildren(1, [&](int) {
-        const passwd* pw = ::getpwnam(nombre.toLatin1().constData());
-        if (!pw || ::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
-            return 2;
-        return cuerpo();
-    });
-    return fin.at(0);
-}
+using testsupport::comoUsuario;
+using testsupport::CuentasDelSistema;
 
 QString deQuien(const QString& ruta) {
     struct stat st {};
@@ -374,12 +334,8 @@ TEST(ArchivoSeguro, EnUnaCarpetaDeGrupoNadiePierdeElUsoDelArchivo) {
         GTEST_SKIP() << "the system's groupadd and useradd could not make the test's groups and users";
 
     QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
-    ASSERT_TRUE(tmp.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
-    const QString carpeta = tmp.filePath(QStringLiteral("compartida"));
-    ASSERT_TRUE(QDir().mkdir(carpeta));
-    ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), 0, oficina), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 02775), 0);
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02775);
+    ASSERT_FALSE(carpeta.isEmpty());
     auto prepara = [&](const QString& nombre, uid_t uid, gid_t gid, mode_t modo) {
         const QString ruta = carpeta + QLatin1Char('/') + nombre;
         graba(ruta, "viejo");

@@ -1,7 +1,8 @@
 // Embedded database files made by earlier versions of the program, opened as the program opens
 // them (the data-access class on "@Server=sqlite;@DbName=..."): brought up to date in one
-// transaction with a copy of the file kept beside it; a newer file refused untouched; an upgrade
-// that fails leaves the file as it was.
+// transaction with a copy of the file kept beside it, and the operator told so once; a newer file
+// refused untouched; an upgrade that fails leaves the file as it was. Earlier files are made from
+// the scripts as the project's history wrote them (anteriores/versiones.txt).
 #include "schema/Installer.h"
 #include "schema/Procedures.h"
 #include "schema/SqliteUtil.h"
@@ -14,13 +15,23 @@
 #include "support/DiscoChico.h"
 #include "support/TestSupport.h"
 
+#include "support/CuentasDelSistema.h"
+#include "support/Instantanea.h"
+#include "tools/demodb/DemoGenerator.h"
+
 #include <algorithm>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,30 +56,6 @@ protected:
         ScriptedDialogsFixture::TearDown();
     }
 
-    // A company file as the program of that time left it: the first `n` scripts, each recorded,
-    // and a row of its own in the tables it has.
-    QString archivoConScripts(const QString& nombre, int n) {
-        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
-        sqlite3* db = schema::sqlite::open(ruta);
-        schema::EnsureExtensions(db);
-        schema::sqlite::exec(db, "CREATE TABLE SCHEMA_VERSION (Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, "
-                                 "Aplicado DATETIME)");
-        const QStringList scripts = schema::Scripts(schema::Database::Company);
-        for (int i = 0; i < n; ++i) {
-            QFile f(QStringLiteral(":/schema/") + scripts[i]);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << scripts[i].toStdString();
-            schema::sqlite::exec(db, f.readAll());
-            schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES (?, ?, '2026-01-01 00:00:00')",
-                                 {scripts[i], scripts[i].section('/', 1).section('_', 0, 0).toInt()});
-        }
-        schema::sqlite::exec(db, "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'DE_ANTES', 'SI')");
-        if (schema::sqlite::tableExists(db, QStringLiteral("V_MV_STATUS")))
-            schema::sqlite::exec(db, "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, "
-                                     "FECHAHORA, USUARIO, SECUENCIA) VALUES (1, '   1', 'OT', '000100000001X', '   1', "
-                                     "'   5', '2026-01-02 10:00:00', 'ADMIN', 1)");
-        schema::sqlite::close(db);
-        return ruta;
-    }
     // Opens the company connection on the file as the start-up does.
     bool abre(const QString& nombre) {
         data::DB_Dll& db = data::gBaseDatos();
@@ -108,53 +95,251 @@ protected:
         return r;
     }
 
+    // One state of the scripts in the project's history: the commit that left it and its scripts,
+    // "030.1" for a text kept in anteriores/, a bare number for today's text.
+    struct Version {
+        QString commit;
+        QStringList scripts;
+    };
+    static QString anteriores() { return QStringLiteral(AGENDA_SOURCE_DIR "/tests/schema/anteriores/"); }
+    static QList<Version> versiones() {
+        QList<Version> r;
+        QFile f(anteriores() + QStringLiteral("versiones.txt"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            const QStringList p = QString::fromUtf8(linea).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (p.isEmpty() || p.first().startsWith(QLatin1Char('#'))) continue;
+            r << Version{p.first(), p.mid(1)};
+        }
+        return r;
+    }
+    // "company/030_vouchers.sql" for "030" or "030.1".
+    static QString nombreDe(const QString& item) {
+        const QString numero = item.section(QLatin1Char('.'), 0, 0);
+        for (const QString& s : schema::Scripts(schema::Database::Company))
+            if (s.section(QLatin1Char('/'), 1).startsWith(numero + QLatin1Char('_'))) return s;
+        ADD_FAILURE() << "no script numbered " << numero.toStdString();
+        return QString();
+    }
+    static QByteArray textoDe(const QString& item) {
+        const QString nombre = nombreDe(item);
+        QFile f(item.contains(QLatin1Char('.'))
+                    ? anteriores() + nombre.section(QLatin1Char('/'), 1).chopped(4) + item.mid(item.indexOf('.')) +
+                          QStringLiteral(".sql")
+                    : QStringLiteral(":/schema/") + nombre);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    }
+    // A company file as the program of that state left it, each script recorded as its installer
+    // recorded it, with rows of its own.
+    QString archivoDeVersion(const QString& nombre, const QStringList& scripts) {
+        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
+        sqlite3* db = schema::sqlite::open(ruta);
+        schema::EnsureExtensions(db);
+        schema::sqlite::exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN");
+        schema::sqlite::exec(db, "CREATE TABLE SCHEMA_VERSION (Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, "
+                                 "Aplicado DATETIME)");
+        for (const QString& item : scripts) {
+            schema::sqlite::exec(db, textoDe(item));
+            schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES (?, ?, '2026-01-01 00:00:00')",
+                                 {nombreDe(item), item.section(QLatin1Char('.'), 0, 0).toInt()});
+        }
+        datosDeAntes(db);
+        schema::sqlite::exec(db, "COMMIT");
+        schema::sqlite::close(db);
+        return ruta;
+    }
+    static bool tiene(sqlite3* db, const char* tabla, const char* columna) {
+        return schema::sqlite::scalar(db, "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                                      {QString::fromLatin1(tabla), QString::fromLatin1(columna)})
+                   .toInt() > 0;
+    }
+    // Rows in the tables the earlier texts made otherwise, in the columns every form has.
+    static void datosDeAntes(sqlite3* db) {
+        schema::sqlite::exec(db, "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'DE_ANTES', 'SI')");
+        // Two movements of one order: the second typed with an earlier time, recorded later.
+        schema::sqlite::exec(db, "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, "
+                                 "FECHAHORA, USUARIO, SECUENCIA) VALUES (1, '   1', 'OT', '000100000001X', '   1', '   5', "
+                                 "'2026-01-02 10:00:00', 'ADMIN', 1), (2, '   1', 'OT', '000100000001X', '   1', '   6', "
+                                 "'2026-01-02 09:00:00', 'ADMIN', 1)");
+        schema::sqlite::exec(db, "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, SECUENCIA, DESCRIPCION) VALUES "
+                                 "('FC', '000100000001A', 'P1', 1, 'de antes')");
+        schema::sqlite::exec(db, "INSERT INTO V_MA_EMAILMOV (ASUNTO, STATUS) VALUES ('de antes', 'Enviado')");
+        schema::sqlite::exec(db, "INSERT INTO MA_PROGRAMACION_MANTENIMIENTO (Codigo, SECUENCIA, HsDesde, CadaMes) VALUES "
+                                 "('M1', 1, '', 6)");
+        // The unit of price as each form holds it: a number before it became a code.
+        const bool numerica = schema::sqlite::scalar(db, "SELECT type FROM pragma_table_info('V_MV_STOCK') WHERE name = "
+                                                         "'Ud_Pr'")
+                                  .toString()
+                                  .startsWith(QLatin1String("DECIMAL"));
+        schema::sqlite::exec(db, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, Ud_Pr) VALUES ('RM', '000100000001R', ?)",
+                             {numerica ? QVariant(7) : QVariant(QStringLiteral("   7"))});
+    }
+    // The form of a database: its tables' columns with their whole declarations (in any order: a
+    // column added later comes last), its indexes, views and triggers as declared.
+    static QMap<QString, QString> forma(const QString& ruta) {
+        sqlite3* db = schema::sqlite::open(ruta, false);
+        QMap<QString, QString> r;
+        for (const QVariantList& o : schema::sqlite::rows(
+                 db, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")) {
+            QString sql = o.at(2).toString().simplified();
+            if (o.at(0).toString() == QLatin1String("table")) {
+                const QString cuerpo = sql.mid(sql.indexOf('(') + 1, sql.lastIndexOf(')') - sql.indexOf('(') - 1);
+                QStringList partes;
+                int nivel = 0;
+                QString parte;
+                for (const QChar c : cuerpo) {
+                    if (c == QLatin1Char('(')) ++nivel;
+                    if (c == QLatin1Char(')')) --nivel;
+                    if (c == QLatin1Char(',') && nivel == 0) {
+                        partes << parte.trimmed();
+                        parte.clear();
+                    } else {
+                        parte += c;
+                    }
+                }
+                partes << parte.trimmed();
+                partes.sort();
+                sql = partes.join(QLatin1Char('\n'));
+            }
+            r.insert(o.at(0).toString() + QLatin1Char(' ') + o.at(1).toString().toUpper(), sql);
+        }
+        schema::sqlite::close(db);
+        return r;
+    }
+    QMap<QString, QString> formaDeHoy() {
+        const QString ruta = QDir(base::dataDir()).filePath(QStringLiteral("HOY.db"));
+        if (!QFile::exists(ruta)) {
+            sqlite3* db = schema::sqlite::open(ruta);
+            schema::InstallCompany(db);
+            schema::sqlite::close(db);
+        }
+        return forma(ruta);
+    }
+    static QString diferencias(const QMap<QString, QString>& a, const QMap<QString, QString>& b) {
+        QStringList d;
+        for (auto it = a.cbegin(); it != a.cend(); ++it)
+            if (b.value(it.key()) != it.value()) d << it.key() + QStringLiteral(":\n  ") + it.value() +
+                                                          QStringLiteral("\n  ->\n  ") + b.value(it.key());
+        for (auto it = b.cbegin(); it != b.cend(); ++it)
+            if (!a.contains(it.key())) d << it.key() + QStringLiteral(" only in the second");
+        return d.join(QLatin1Char('\n'));
+    }
+
     QTemporaryDir datos;
     QString anterior;
 };
 
-TEST_F(Actualizacion, UnArchivoDeCadaVersionAnteriorSeActualizaAlAbrirlo) {
+// A file of every state of the scripts in the project's history (the texts of scripts edited in
+// place included) opens: brought to today's form, every value it held read back, the operator told
+// once which versions and where the copy is; the copy is the file as it was.
+TEST_F(Actualizacion, UnArchivoDeCadaVersionDeLaHistoriaAbreYLeeLoQueTenia) {
     const QStringList todos = schema::Scripts(schema::Database::Company);
-    ASSERT_GE(todos.size(), 2);
-    for (int n = 1; n < todos.size(); ++n) {
-        SCOPED_TRACE(todos[n - 1].toStdString());
+    const QMap<QString, QString> hoy = formaDeHoy();
+    const QList<Version> historia = versiones();
+    ASSERT_GE(historia.size(), 20);
+    int ultima = 0;
+    for (const QString& s : todos) ultima = std::max(ultima, s.section('/', 1).section('_', 0, 0).toInt());
+    for (const Version& v : historia) {
+        SCOPED_TRACE(v.commit.toStdString());
         data::resetBasesDeDatos();
-        const QString nombre = QStringLiteral("VIEJA%1").arg(n);
-        const QString ruta = archivoConScripts(nombre, n);
-        ASSERT_TRUE(abre(nombre));
-        EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join('|').toStdString();
-        EXPECT_EQ(aplicados(ruta), todos);
+        dlg->clear();
+        const QString nombre = QStringLiteral("V") + v.commit;
+        const QString ruta = archivoDeVersion(nombre, v.scripts);
+        const int version = v.scripts.last().section('.', 0, 0).toInt();
+        ASSERT_TRUE(abre(nombre)) << mensajes().join('|').toStdString();
+        const QString copia = ruta + QStringLiteral(".copia-v") + QString::number(version);
+        ASSERT_EQ(mensajes().size(), 1) << mensajes().join('|').toStdString();
+        for (const QString& parte : {QStringLiteral("versión %1").arg(version), QStringLiteral("versión %1").arg(ultima),
+                                     QDir::toNativeSeparators(copia)})
+            EXPECT_TRUE(mensajes()[0].contains(parte)) << mensajes()[0].toStdString() << " / " << parte.toStdString();
+
+        QStringList aplicadosOrdenados = todos;
+        aplicadosOrdenados.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(aplicados(ruta), aplicadosOrdenados);
+        EXPECT_EQ(diferencias(forma(ruta), hoy), QString()) << "";
         EXPECT_EQ(valor(ruta, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'DE_ANTES'").toString(), "SI");
+        EXPECT_EQ(valor(ruta, "SELECT DESCRIPCION FROM C_MV_CPTEINSUMOS WHERE IDCOMPROBANTE = '000100000001A'").toString(),
+                  "de antes");
+        EXPECT_EQ(valor(ruta, "SELECT STATUS FROM V_MA_EMAILMOV WHERE ASUNTO = 'de antes'").toString(), "Enviado");
+        EXPECT_EQ(valor(ruta, "SELECT typeof(HsDesde) || ' ' || HsDesde || ' ' || CadaMes FROM "
+                              "MA_PROGRAMACION_MANTENIMIENTO WHERE Codigo = 'M1'")
+                      .toString(),
+                  "integer 0 6");
+        EXPECT_EQ(valor(ruta, "SELECT Ud_Pr FROM V_MV_STOCK WHERE IDCOMPROBANTE = '000100000001R'").toString(), "   7");
+        // The latest state is the one that was latest, and movements recorded now come after it.
+        EXPECT_EQ(valor(ruta, "SELECT group_concat(trim(IDESTADO)) FROM (SELECT IDESTADO FROM V_MV_STATUS ORDER BY "
+                              "NroGrabacion DESC)")
+                      .toString(),
+                  "5,6");
         // The copy beside it is the file as it was.
-        const QString version = todos[n - 1].section('/', 1).section('_', 0, 0);
-        ASSERT_EQ(copias(nombre), QStringList{nombre + QStringLiteral(".db.copia-v") + QString::number(version.toInt())});
-        const QString copia = QDir(datos.path()).filePath(copias(nombre).first());
-        EXPECT_EQ(aplicados(copia), todos.mid(0, n));
+        ASSERT_EQ(copias(nombre), QStringList{QFileInfo(copia).fileName()});
+        QStringList antes;
+        for (const QString& item : v.scripts) antes << nombreDe(item);
+        antes.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(aplicados(copia), antes);
         EXPECT_EQ(valor(copia, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'DE_ANTES'").toString(), "SI");
         // The states' column is there for the program, and the movement stored before it reads.
         EXPECT_TRUE(data::MovimientosConGrabacion());
-        if (n >= 4) {
-            std::shared_ptr<ado::Recordset> rs;
-            ASSERT_TRUE(data::gBaseDatos().AbrirRecordset(
-                QStringLiteral("SELECT IDESTADO FROM V_MV_STATUS WHERE IDCOMPROBANTE = '000100000001X' ORDER BY "
-                               "FechaHora_Grabacion DESC, NROMOV DESC"),
-                rs));
-            ASSERT_FALSE(rs->Eof());
-            EXPECT_EQ(rs->Fields()[0].Value().toString().trimmed(), "5");
-        }
-        // Opened again: nothing to do, no second copy.
+        EXPECT_TRUE(data::MovimientosNumerados());
+        // Opened again: nothing to do, nothing to say, no second copy.
         data::resetBasesDeDatos();
+        dlg->clear();
         ASSERT_TRUE(abre(nombre));
+        EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join('|').toStdString();
         EXPECT_EQ(copias(nombre).size(), 1);
     }
+}
+
+// A file made with today's texts passes through the scripts that complete earlier texts (and
+// through the recording numbers' script) with every table, row and declaration as it was.
+TEST_F(Actualizacion, LosScriptsQueCompletanFormasAnterioresNoCambianUnArchivoDeHoy) {
+    const QString ruta = QDir(base::dataDir()).filePath(QStringLiteral("DEHOY.db"));
+    QStringList completan;
+    for (const QString& s : schema::Scripts(schema::Database::Company)) {
+        QFile f(QStringLiteral(":/schema/") + s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (f.readLine().startsWith("-- completa:") || s.contains(QLatin1String("status_recording_number"))) completan << s;
+    }
+    ASSERT_GE(completan.size(), 5);
+    sqlite3* db = schema::sqlite::open(ruta);
+    schema::InstallCompany(db);
+    datosDeAntes(db);
+    schema::sqlite::exec(db, "INSERT INTO V_MA_EMAILMOV (ASUNTO, STATUS) VALUES ('borrado', 'x'); DELETE FROM "
+                             "V_MA_EMAILMOV WHERE ASUNTO = 'borrado'");
+    for (const QString& s : completan) schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {s});
+    const QStringList tablas = [&] {
+        QStringList t;
+        for (const QVariant& v : schema::sqlite::column(
+                 db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'SCHEMA_VERSION' AND name NOT "
+                     "LIKE 'sqlite_%' ORDER BY name"))
+            t << v.toString();
+        return t;
+    }();
+    const auto antes = testsupport::Instantanea::toma(db, tablas);
+    const char* numeracion = "SELECT group_concat(name || '=' || seq) FROM (SELECT * FROM sqlite_sequence ORDER BY name)";
+    const QString numeradas = schema::sqlite::scalar(db, numeracion).toString();
+    schema::sqlite::close(db);
+    const QMap<QString, QString> formaAntes = forma(ruta);
+
+    const schema::Upgrade u = schema::UpgradeFile(ruta);
+    ASSERT_EQ(u.outcome, schema::Upgrade::Outcome::Upgraded) << u.message.toStdString();
+    EXPECT_EQ(u.applied, completan);
+    db = schema::sqlite::open(ruta, false);
+    const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(db, tablas));
+    EXPECT_EQ(schema::sqlite::scalar(db, numeracion).toString(), numeradas);
+    schema::sqlite::close(db);
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    EXPECT_EQ(diferencias(formaAntes, forma(ruta)), QString());
 }
 
 // A file with a script this program does not know is refused with a message and left as it was;
 // a file without the program's record of its scripts is not the program's to upgrade.
 TEST_F(Actualizacion, UnArchivoMasNuevoNoSeAbreNiSeToca) {
-    const QStringList todos = schema::Scripts(schema::Database::Company);
-    const QString ruta = archivoConScripts(QStringLiteral("NUEVA"), int(todos.size()));
+    const QString ruta = QDir(base::dataDir()).filePath(QStringLiteral("NUEVA.db"));
     {
-        sqlite3* db = schema::sqlite::open(ruta, false);
+        sqlite3* db = schema::sqlite::open(ruta);
+        schema::InstallCompany(db);
         schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES ('company/990_futuro.sql', 990, '2027-01-01')");
         schema::sqlite::close(db);
     }
@@ -168,46 +353,165 @@ TEST_F(Actualizacion, UnArchivoMasNuevoNoSeAbreNiSeToca) {
     EXPECT_TRUE(copias(QStringLiteral("NUEVA")).isEmpty());
 }
 
-// The scripts a file lacks run in one transaction: when one of them fails (here the file already
-// has the column it adds), none of them stays, the file is as it was, no copy is left, and the
-// operator reads which script failed and why.
-TEST_F(Actualizacion, UnaActualizacionQueFallaDejaElArchivoComoEstaba) {
-    const QStringList todos = schema::Scripts(schema::Database::Company);
-    const auto columna = std::find_if(todos.begin(), todos.end(),
-                                      [](const QString& s) { return s.contains(QLatin1String("status_recorded_at")); });
-    ASSERT_NE(columna, todos.end());
-    const int n = int(columna - todos.begin()) - 2;
-    const QString ruta = archivoConScripts(QStringLiteral("ROTA"), n);
+// The scripts a file lacks run in one transaction. The unit of price becomes a code of four
+// characters: a value it cannot hold (a number of five digits, one with decimals) stops the upgrade
+// before anything changes, and the operator reads the table, the row and the value; none of the
+// scripts stays, the file is as it was, no copy is left. Values it holds are kept as codes.
+TEST_F(Actualizacion, UnValorQueLaNuevaFormaNoGuardaDetieneLaActualizacion) {
+    const Version antesDe205 = [&] {
+        for (const Version& v : versiones())
+            if (v.scripts.last() == QLatin1String("196")) return v;
+        return Version{};
+    }();
+    ASSERT_FALSE(antesDe205.scripts.isEmpty());
+    const struct {
+        const char* tabla;
+        const char* columna;
+        const char* valor;
+        const char* leido; // after a successful upgrade; null: refused
+    } casos[] = {
+        {"V_MV_STOCK", "Ud_Pr", "12345", nullptr},
+        {"V_MV_STOCK", "Ud_Pr", "12.75", nullptr},
+        {"V_MV_CPTEINSUMOS", "UD_PR", "-1234", nullptr},
+        {"C_MV_CPTEINSUMOS", "UD_PR", "'UNIDAD'", nullptr},
+        {"V_MV_STOCK", "Ud_Pr", "1234", "1234"},
+        {"C_MV_CPTEINSUMOS", "UD_PR", "'KG'", "KG"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + c.valor);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        const QString nombre = QStringLiteral("UDPR%1").arg(++n);
+        const QString ruta = archivoDeVersion(nombre, antesDe205.scripts);
+        {
+            sqlite3* db = schema::sqlite::open(ruta, false);
+            schema::EnsureExtensions(db);
+            schema::sqlite::exec(db, QByteArray("INSERT INTO ") + c.tabla + " (TC, IDCOMPROBANTE, " +
+                                         (QByteArray(c.tabla) == "C_MV_CPTEINSUMOS" ? "CUENTA, " : "") + c.columna +
+                                         ") VALUES ('RM', '000100000009R', " +
+                                         (QByteArray(c.tabla) == "C_MV_CPTEINSUMOS" ? "'P1', " : "") + c.valor + ")");
+            schema::sqlite::close(db);
+        }
+        const QByteArray antes = huella(ruta);
+        const QByteArray sql = QByteArray("SELECT ") + c.columna + " FROM " + c.tabla +
+                               " WHERE IDCOMPROBANTE = '000100000009R'";
+        if (c.leido) {
+            ASSERT_TRUE(abre(nombre)) << mensajes().join('|').toStdString();
+            EXPECT_EQ(valor(ruta, sql.constData()).toString().trimmed(), c.leido);
+            continue;
+        }
+        EXPECT_FALSE(abre(nombre));
+        ASSERT_EQ(mensajes().size(), 1);
+        const QString m = mensajes()[0];
+        const QString id = valor(ruta, (QByteArray("SELECT ID FROM ") + c.tabla +
+                                        " WHERE IDCOMPROBANTE = '000100000009R'").constData())
+                               .toString();
+        for (const QString& parte : {QStringLiteral("205_unit_of_price_codes"), QString::fromLatin1(c.tabla),
+                                     QString::fromLatin1(c.columna), QStringLiteral("ID = '%1'").arg(id),
+                                     QString::fromLatin1(c.valor).remove(QLatin1Char('\'')),
+                                     QStringLiteral("quedó como estaba")})
+            EXPECT_TRUE(m.contains(parte)) << m.toStdString() << " / " << parte.toStdString();
+        EXPECT_EQ(huella(ruta), antes);
+        EXPECT_EQ(aplicados(ruta).size(), antesDe205.scripts.size());
+        EXPECT_TRUE(copias(nombre).isEmpty());
+    }
+}
+
+// A file of the first version may hold two task lines of one order with the same sequence (saved
+// twice before the sequence became unique): the upgrade stops and names both lines and the number.
+TEST_F(Actualizacion, DosLineasConLaMismaSecuenciaDetienenLaActualizacion) {
+    const QString ruta = archivoDeVersion(QStringLiteral("SECUENCIAS"), versiones().first().scripts);
     {
         sqlite3* db = schema::sqlite::open(ruta, false);
         schema::EnsureExtensions(db);
-        schema::sqlite::exec(db, "ALTER TABLE V_MV_STATUS ADD COLUMN FechaHora_Grabacion DATETIME");
+        schema::sqlite::exec(db, "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA) "
+                                 "VALUES ('OT', '000100000007X', 0, 1, '   1'), ('OT', '000100000007X', 0, 2, '   2'), "
+                                 "('OT', '000100000007X', 0, 2, '   3')");
         schema::sqlite::close(db);
     }
     const QByteArray antes = huella(ruta);
-    EXPECT_FALSE(abre(QStringLiteral("ROTA")));
+    EXPECT_FALSE(abre(QStringLiteral("SECUENCIAS")));
     ASSERT_EQ(mensajes().size(), 1);
-    EXPECT_TRUE(mensajes()[0].contains(QLatin1String("215_status_recorded_at"))) << mensajes()[0].toStdString();
-    EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("quedó como estaba"))) << mensajes()[0].toStdString();
+    const QString ids = valor(ruta, "SELECT group_concat(ID, ' ') FROM V_MV_CPTETAREAS WHERE SECUENCIA = 2").toString();
+    for (const QString& parte : {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("SECUENCIA = '2'"),
+                                 QStringLiteral("ID = '%1'").arg(ids.section(' ', 0, 0)),
+                                 QStringLiteral("ID = '%1'").arg(ids.section(' ', 1, 1)), QStringLiteral("000100000007X")})
+        EXPECT_TRUE(mensajes()[0].contains(parte)) << mensajes()[0].toStdString() << " / " << parte.toStdString();
     EXPECT_EQ(huella(ruta), antes);
-    EXPECT_EQ(aplicados(ruta), todos.mid(0, n));
-    EXPECT_TRUE(copias(QStringLiteral("ROTA")).isEmpty());
+    EXPECT_TRUE(copias(QStringLiteral("SECUENCIAS")).isEmpty());
 }
 
-// A disk with no room for the copy: the file is not upgraded nor touched, no part of a copy is
-// left, and the operator reads why; with room again, the same open upgrades it.
+// A change already present is recognised and recorded, not made twice: the current file whose
+// record of a script lost its row opens, every value as it was. A file with the company's tables
+// and no record at all is opened as it is, and the operator is told plainly that it is not upgraded.
+TEST_F(Actualizacion, UnCambioQueYaEstaSeReconoceYSeRegistra) {
+    const QStringList todos = schema::Scripts(schema::Database::Company);
+    int n = 0;
+    for (const char* perdido : {"company/215_status_recorded_at.sql", "company/205_unit_of_price_codes.sql",
+                                "company/230_vouchers_earlier_forms.sql", "company/240_status_recording_number.sql"}) {
+        SCOPED_TRACE(perdido);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        const QString nombre = QStringLiteral("PERDIDO%1").arg(++n);
+        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
+        sqlite3* db = schema::sqlite::open(ruta);
+        schema::InstallCompany(db);
+        datosDeAntes(db);
+        schema::sqlite::exec(db, "UPDATE V_MV_STATUS SET FechaHora_Grabacion = '2026-01-02 10:00:01.500'");
+        schema::sqlite::exec(db, "UPDATE V_MV_STOCK SET Ud_Pr = 'KG'");
+        schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {QString::fromLatin1(perdido)});
+        const auto tablas = QStringList{"V_MV_STATUS", "V_MV_STOCK", "C_MV_CPTEINSUMOS", "TA_CONFIGURACION"};
+        const auto antes = testsupport::Instantanea::toma(db, tablas);
+        schema::sqlite::close(db);
+        const QMap<QString, QString> formaAntes = forma(ruta);
+        ASSERT_TRUE(abre(nombre)) << mensajes().join('|').toStdString();
+        EXPECT_EQ(aplicados(ruta).size(), todos.size());
+        db = schema::sqlite::open(ruta, false);
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(db, tablas));
+        schema::sqlite::close(db);
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        EXPECT_EQ(diferencias(formaAntes, forma(ruta)), QString());
+    }
+
+    for (const char* sinRegistro : {"DROP TABLE SCHEMA_VERSION", "DELETE FROM SCHEMA_VERSION"}) {
+        SCOPED_TRACE(sinRegistro);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        const QString nombre = QStringLiteral("SINREGISTRO%1").arg(++n);
+        const QString ruta = QDir(base::dataDir()).filePath(nombre + QStringLiteral(".db"));
+        {
+            sqlite3* db = schema::sqlite::open(ruta);
+            schema::InstallCompany(db);
+            datosDeAntes(db);
+            schema::sqlite::exec(db, sinRegistro);
+            schema::sqlite::close(db);
+        }
+        const QMap<QString, QString> antes = forma(ruta);
+        ASSERT_TRUE(abre(nombre));
+        ASSERT_EQ(mensajes().size(), 1);
+        EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("no se actualiza"))) << mensajes()[0].toStdString();
+        data::resetBasesDeDatos();
+        EXPECT_EQ(diferencias(antes, forma(ruta)), QString());
+        EXPECT_TRUE(copias(nombre).isEmpty());
+    }
+}
+
+// A full disk (no room for the copy, nor for the engine's files beside the company file): the file
+// is not upgraded nor touched, no part of a copy is left, and the operator reads why; with room
+// again, the same open upgrades it.
 TEST_F(Actualizacion, SinLugarParaLaCopiaNoSeActualizaNiSeToca) {
     testsupport::DiscoChico disco(16 * 1024 * 1024);
     if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
     base::setDataDirForTests(disco.carpeta());
-    const QStringList todos = schema::Scripts(schema::Database::Company);
-    const int n = int(todos.size()) - 2;
-    const QString ruta = archivoConScripts(QStringLiteral("LLENA"), n);
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    const QString ruta = archivoDeVersion(QStringLiteral("LLENA"), versiones().last().scripts);
     const QByteArray antes = huella(ruta);
     disco.llena();
     EXPECT_FALSE(abre(QStringLiteral("LLENA")));
     ASSERT_EQ(mensajes().size(), 1);
-    EXPECT_TRUE(mensajes()[0].contains(QLatin1String("copia"))) << mensajes()[0].toStdString();
+    EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("el disco está lleno"))) << mensajes()[0].toStdString();
     EXPECT_TRUE(mensajes()[0].contains(QStringLiteral("quedó como estaba"))) << mensajes()[0].toStdString();
     EXPECT_EQ(huella(ruta), antes);
     EXPECT_TRUE(copias(QStringLiteral("LLENA")).isEmpty()) << copias(QStringLiteral("LLENA")).join(' ').toStdString();
@@ -220,6 +524,138 @@ TEST_F(Actualizacion, SinLugarParaLaCopiaNoSeActualizaNiSeToca) {
     EXPECT_EQ(copias(QStringLiteral("LLENA")).size(), 1);
     data::resetBasesDeDatos();
     base::setDataDirForTests(datos.path());
+}
+
+// The demo company of the data folder as a program of the version before the recording numbers
+// left it (the demo's own size, so that an upgrade lasts).
+QString demoDeAntes(const QString& carpeta) {
+    demodb::Options o;
+    o.outDir = carpeta;
+    o.name = QStringLiteral("DEMO");
+    o.tasks = 1500;
+    o.today = QDate(2026, 3, 5);
+    const QString ruta = demodb::Generate(o).companyFile;
+    sqlite3* db = schema::sqlite::open(ruta, false);
+    schema::EnsureExtensions(db);
+    schema::sqlite::exec(db, "DROP TRIGGER TR_V_MV_STATUS_GRABACION; DROP INDEX UX_V_MV_STATUS_GRABACION; "
+                             "ALTER TABLE V_MV_STATUS DROP COLUMN NroGrabacion; "
+                             "DELETE FROM SCHEMA_VERSION WHERE Archivo >= 'company/230'");
+    schema::sqlite::close(db);
+    return ruta;
+}
+
+// Twelve starts killed at moments spread over one upgrade of the demo, then one left alone: after
+// every kill the file is the old one or the new one, and at the end the file is upgraded with its
+// rows, one copy of the old version is beside it and nothing else (no second copy, no temporary
+// file, no journal of one).
+TEST_F(Actualizacion, ArranquesMatadosDuranteLaActualizacionNoDejanNadaAtras) {
+    const QString ruta = demoDeAntes(datos.path());
+    const QStringList viejos = aplicados(ruta);
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    const QVariant movimientos = valor(ruta, "SELECT COUNT(*) FROM V_MV_STATUS");
+    // How long one upgrade of it lasts here.
+    const QString medida = datos.filePath(QStringLiteral("MEDIDA.db"));
+    ASSERT_TRUE(QFile::copy(ruta, medida));
+    QElapsedTimer reloj;
+    reloj.start();
+    ASSERT_EQ(schema::UpgradeFile(medida).outcome, schema::Upgrade::Outcome::Upgraded);
+    const qint64 dura = std::max<qint64>(reloj.elapsed(), 20);
+    QFile::remove(medida);
+    for (const QString& n : QDir(datos.path()).entryList({QStringLiteral("MEDIDA.db*")})) QFile::remove(datos.filePath(n));
+
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(k);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            schema::UpgradeFile(ruta);
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(dura * 1000 * k / 13));
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        const QStringList ahora = aplicados(ruta);
+        EXPECT_TRUE(ahora == viejos || ahora == todos) << ahora.size();
+    }
+    const schema::Upgrade u = schema::UpgradeFile(ruta);
+    EXPECT_TRUE(u.usable()) << u.message.toStdString();
+    EXPECT_EQ(aplicados(ruta), todos);
+    EXPECT_EQ(valor(ruta, "SELECT COUNT(*) FROM V_MV_STATUS"), movimientos);
+    EXPECT_EQ(valor(ruta, "PRAGMA integrity_check").toString(), "ok");
+    const QStringList quedan = QDir(datos.path()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(quedan, (QStringList{"DEMO.db", "DEMO.db.copia-v225"})) << quedan.join(' ').toStdString();
+    EXPECT_EQ(aplicados(datos.filePath(QStringLiteral("DEMO.db.copia-v225"))), viejos);
+}
+
+// A group's shared folder (2770) with the owner's company file of an earlier version (0640). A
+// colleague of the group starts first and is refused (he may not write it), told why in Spanish, and
+// leaves nothing beside the file; the owner then starts and the file is brought up to date. Files
+// of the engine a colleague left there before (his, 0640) make the owner's refusal say whose they
+// are, not that another program uses the file.
+TEST(ActualizacionEnCarpetaDeGrupo, ElIntentoRechazadoDeUnColegaNoDejaNadaAtras) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and group of a shared folder";
+    testsupport::CuentasDelSistema cuentas;
+    const gid_t oficina = cuentas.grupo("ofi");
+    const uid_t ana = cuentas.usuario("ana", "ofi"), beto = cuentas.usuario("beto", "ofi");
+    if (oficina == gid_t(-1) || ana == uid_t(-1) || beto == uid_t(-1))
+        GTEST_SKIP() << "the system's groupadd and useradd could not make the test's group and users";
+    schema::RegisterProcedures();
+    QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02770);
+    ASSERT_FALSE(carpeta.isEmpty());
+    const QString ruta = demoDeAntes(carpeta);
+    for (const QString& n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden)) {
+        const QByteArray f = QFile::encodeName(carpeta + QLatin1Char('/') + n);
+        ASSERT_EQ(::chown(f.constData(), ana, oficina), 0);
+        ASSERT_EQ(::chmod(f.constData(), 0640), 0);
+    }
+    const QStringList antes = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+    int intentos = 0;
+    QString archivoMensaje;
+    const auto intenta = [&](const char* quien) {
+        archivoMensaje = tmp.filePath(QStringLiteral("mensaje%1").arg(++intentos));
+        return testsupport::comoUsuario(cuentas.nombre(quien), [&] {
+            const schema::Upgrade u = schema::UpgradeFile(ruta);
+            QFile m(archivoMensaje);
+            if (m.open(QIODevice::WriteOnly)) m.write(u.message.toUtf8());
+            return int(u.outcome);
+        });
+    };
+    const auto mensaje = [&] {
+        QFile m(archivoMensaje);
+        return m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()) : QString();
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0777), 0);
+
+    // Beto, twice: refused, the same true reason each time, nothing left.
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(intenta("beto"), int(schema::Upgrade::Outcome::Failed));
+        const QString m = mensaje();
+        EXPECT_TRUE(m.contains(QStringLiteral("no tiene permiso para escribir")) && m.contains(cuentas.nombre("ana")) &&
+                    m.contains(cuentas.nombre("beto")))
+            << m.toStdString();
+        EXPECT_FALSE(m.contains(QLatin1String("readonly"))) << m.toStdString();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), antes);
+    }
+
+    // What a colleague's start of an earlier version left: the engine's files, his, 0640.
+    for (const char* sufijo : {"-wal", "-shm"}) {
+        const QByteArray f = QFile::encodeName(ruta + QLatin1String(sufijo));
+        QFile(QString::fromUtf8(f)).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chown(f.constData(), beto, oficina), 0);
+        ASSERT_EQ(::chmod(f.constData(), 0640), 0);
+    }
+    EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::Failed));
+    const QString m = mensaje();
+    EXPECT_TRUE(m.contains(cuentas.nombre("beto")) && m.contains(QLatin1String("-wal")) &&
+                !m.contains(QStringLiteral("en uso por otro programa")))
+        << m.toStdString();
+    for (const char* sufijo : {"-wal", "-shm"}) QFile::remove(ruta + QLatin1String(sufijo));
+
+    // Ana, the owner: brought up to date.
+    EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::Upgraded)) << mensaje().toStdString();
 }
 
 } // namespace

@@ -116,7 +116,10 @@ TEST_F(DemoStartUp, ADemoDatabaseOfAnEarlierVersionIsUpgradedWhenOpened) {
     abre(empresa, QStringLiteral("DEMO"), true, true);
     data::setActualizaEmbebida(nullptr);
     ASSERT_TRUE(empresa.gOpenFlag);
-    EXPECT_TRUE(dlg->questions().isEmpty());
+    // The operator is told once, with the copy's place.
+    ASSERT_EQ(dlg->questions().size(), 1);
+    EXPECT_TRUE(dlg->questions()[0].prompt.contains(archivo + QStringLiteral(".copia-v210")))
+        << dlg->questions()[0].prompt.toStdString();
     std::shared_ptr<ado::Recordset> rs;
     ASSERT_TRUE(empresa.AbrirRecordset(
         QStringLiteral("SELECT COUNT(*) AS N, COUNT(FechaHora_Grabacion) AS G FROM V_MV_STATUS with(nolock)"), rs));

@@ -40,7 +40,9 @@ TEST(SchemaInstall, InstallsEveryScriptOnceAndAgainWithoutError) {
     EXPECT_EQ(first, schema::Scripts(schema::Database::Company));
     EXPECT_GE(first.size(), 9);
     EXPECT_TRUE(schema::InstallCompany(raw.db).isEmpty()); // nothing left to do
-    EXPECT_EQ(schema::AppliedScripts(raw.db), first);
+    QStringList porNombre = first;
+    porNombre.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(schema::AppliedScripts(raw.db), porNombre);
 
     RawDb stats;
     EXPECT_FALSE(schema::InstallStatistics(stats.db).isEmpty());

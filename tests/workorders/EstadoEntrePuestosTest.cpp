@@ -43,9 +43,9 @@ protected:
                "SECUENCIA) VALUES (?, ?, 'OT', ?, ?, ?, ?, 'OTRO', ?)",
                {nro, unidad, OT, tarea, estado, fecha, secuencia});
     }
-    QString pagina(const QString& tarea) {
+    QString pagina(const QString& tarea, const QString& ot = OT) {
         FrmVerHistorialEstados w;
-        w.pOT = OT;
+        w.pOT = ot;
         w.pTarea = tarea;
         w.show();
         QFile f(w.RutaPagina());
@@ -164,6 +164,58 @@ TEST_F(EstadoEntrePuestos, ElDialogoDeUnaLineaGrabaSuSecuencia) {
     f.cmdGuardar_Click();
     ASSERT_EQ(dlg->questions().size(), 1);
     EXPECT_TRUE(dlg->questions()[0].prompt.contains("El estado actual es:    4")) << dlg->questions()[0].prompt.toStdString();
+}
+
+// On the company file the latest movement is the one recorded last, whatever clock stamped it and
+// whatever number its business unit gave it: each case records 3 on this workstation, then 4 on
+// another one. The other one's clock runs 5 s behind; a program of an earlier version records with
+// the next number and no time; a workstation of business unit 2 records in the same instant. A
+// deleted movement and a compaction of the file change nothing of the order.
+TEST_F(EstadoEntrePuestos, ElUltimoEsElQueSeGraboUltimoCualquieraSeaElReloj) {
+    const QDateTime t(QDate(2026, 12, 14), QTime(10, 30, 5));
+    const struct {
+        const char* caso;
+        const char* sql; // the other workstation's movement: number, unit, order, stamp
+    } casos[] = {
+        {"su reloj atrasa 5 s",
+         "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
+         "SECUENCIA, FechaHora_Grabacion) VALUES (?, '   1', 'OT', ?, '', '   4', '2026-12-14 10:30:00', 'OTRO', 1, "
+         "'2026-12-14 10:30:00.000')"},
+        {"un programa anterior",
+         "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
+         "SECUENCIA) VALUES (?, '   1', 'OT', ?, '', '   4', '2026-12-14 10:30:00', 'OTRO', 1)"},
+        {"otra unidad en el mismo instante",
+         "INSERT INTO V_MV_STATUS (NROMOV, UNEGOCIO, TC, IDCOMPROBANTE, IDTAREA, IDESTADO, FECHAHORA, USUARIO, "
+         "SECUENCIA, FechaHora_Grabacion) VALUES (? - 99, '   2', 'OT', ?, '', '   4', '2026-12-14 10:30:00', 'OTRO', 1, "
+         "'2026-12-14 10:30:05.000')"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString ot = QStringLiteral("00020000006%1X").arg(++n);
+        orden(ot);
+        movimiento(100 * n, ot, "", "   2", "2026-12-14 09:00:00");
+        base::Clock::setServerNow(t);
+        double nro = 0;
+        QString obs, fecha;
+        ASSERT_TRUE(ABM_Varios::GrabarMovimientoEstado(nro, ot, "", "3", "", obs, "OT", 1, fecha));
+        sqlite(QString::fromLatin1(c.sql), {nro + 1, ot});
+        EXPECT_EQ(ABM_Varios::EstadoActual("OT", ot, "", 0), "   4");
+        // CANCELADA may follow 4, not 3.
+        EXPECT_EQ(ABM_Varios::ValidarCambioEstado("OT", ot, "", "6"), "");
+    }
+    // The latest of one order deleted, the file compacted: the one before is current, and the next
+    // movement recorded comes after every other.
+    const QString ot = QStringLiteral("000200000061X");
+    sqlite("DELETE FROM V_MV_STATUS WHERE IDCOMPROBANTE = ? AND IDESTADO = '   4'", {ot});
+    sqlite("VACUUM");
+    EXPECT_EQ(ABM_Varios::EstadoActual("OT", ot, "", 0), "   3");
+    base::Clock::setServerNow(t.addSecs(-3600));
+    double nro = 0;
+    QString obs, fecha;
+    ASSERT_TRUE(ABM_Varios::GrabarMovimientoEstado(nro, ot, "", "1", "", obs, "OT", 1, fecha));
+    EXPECT_EQ(ABM_Varios::EstadoActual("OT", ot, "", 0), "   1");
+    EXPECT_EQ(filasDe(pagina("", ot)).value(0), "1");
 }
 
 } // namespace entrepuestos

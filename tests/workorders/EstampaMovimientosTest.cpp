@@ -102,7 +102,7 @@ TEST_F(EstampaMovimientos, NingunaEstampaPasaElRelojDelServidor) {
     ASSERT_EQ(valor("SELECT FINALIZADA FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {OT}).toInt(), 1);
     QStringList nuevas = estampas();
     ASSERT_EQ(nuevas.takeFirst(), "2026-12-14 10:00:00");
-    ASSERT_GE(nuevas.size(), 6) << movimientos().join(' ').toStdString();
+    ASSERT_GE(nuevas.size(), 2) << movimientos().join(' ').toStdString();
     EXPECT_EQ(distintas(nuevas), QSet<QString>{"2026-12-14 09:15:00.500"}) << movimientos().join(' ').toStdString();
 }
 

@@ -1,0 +1,32 @@
+-- completa: 030_vouchers.sql
+-- The vouchers' tables and views as files made with earlier texts of the vouchers' script lack
+-- them: the purchase lines' columns of the sales lines (the unit of price among them, which the
+-- later scripts convert) and the distribution number of purchase vouchers, and the pending
+-- delivery notes' views with the voucher header. A column already there is left as it is; the
+-- views are made again as they are now.
+ALTER TABLE C_MV_CPTE ADD COLUMN IdReparto INT;
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN CANTIDADPREPARADA DECIMAL(18,4);
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN ITC MONEY;
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN TOTALFINAL MONEY;
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN PRESENTACION VARCHAR(50) COLLATE SQLCI CHECK (length(PRESENTACION) <= 50);
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN PRECIO_LISTA MONEY;
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN ESPESOR DECIMAL(18,4);
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN ANCHO DECIMAL(18,4);
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN UD_PR DECIMAL(18,4);
+ALTER TABLE C_MV_CPTEINSUMOS ADD COLUMN IMPORTE_UD MONEY;
+
+DROP VIEW IF EXISTS V_RemitosPendientes;
+CREATE VIEW V_RemitosPendientes AS
+SELECT V.*, V.ImporteIVA2 AS Liva_ImpIva2, 0 AS Liva_ImpIva3, 0 AS Liva_ImpIva4
+FROM V_MV_CPTE V
+WHERE V.ANULADA = 0 AND V.FINALIZADA = 0
+  AND NOT EXISTS (SELECT 1 FROM MV_APLICACION P WHERE P.TCO_ORIGEN = V.TC AND P.IDCOMPROBANTE_ORIGEN = V.IDCOMPROBANTE);
+
+DROP VIEW IF EXISTS C_RemitosPendientes;
+CREATE VIEW C_RemitosPendientes AS
+SELECT V.*, V.Importe_S_IVA AS NetoGravado, 0 AS ImporteIVAREC, 0 AS Liva_ImpIva2, 0 AS Liva_ImpIva3,
+       0 AS Liva_ImpIva4, NULL AS IdVendedor
+FROM C_MV_CPTE V
+WHERE V.ANULADA = 0 AND V.FINALIZADA = 0
+  AND NOT EXISTS (SELECT 1 FROM MV_APLICACION P WHERE P.TCO_ORIGEN = V.TC AND P.IDCOMPROBANTE_ORIGEN = V.IDCOMPROBANTE
+                  AND P.CUENTA = V.CUENTA);

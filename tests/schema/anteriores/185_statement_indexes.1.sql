@@ -1,0 +1,3 @@
+-- Statement work table: a workstation's rows of one account are found by key and account (the
+-- balance of every row is carried over from its account's balance row, which has no voucher type).
+CREATE INDEX IF NOT EXISTS IX_AUX_MAYORES_CUENTA ON AUX_MAYORES (USUARIO, Cuenta, TC);
