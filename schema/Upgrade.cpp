@@ -267,6 +267,16 @@ Upgrade UpgradeFile(const QString& path) {
     }
     if (r.outcome != Upgrade::Outcome::Upgraded) {
         r.copy.clear();
+        // A file already up to date is no different: the engine would leave its companion files,
+        // his and with the file's rights, beside it, and lock out those who may write it.
+        if (!mayWrite && r.outcome == Upgrade::Outcome::UpToDate) {
+            Upgrade f;
+            f.outcome = Upgrade::Outcome::Failed;
+            f.message = QStringLiteral("No se puede abrir la base de datos %1: %2. Pida permiso de escritura; la base de "
+                                       "datos quedó como estaba.")
+                            .arg(name, notWritable);
+            return f;
+        }
         return r;
     }
 

@@ -656,6 +656,13 @@ TEST(ActualizacionEnCarpetaDeGrupo, ElIntentoRechazadoDeUnColegaNoDejaNadaAtras)
 
     // Ana, the owner: brought up to date.
     EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::Upgraded)) << mensaje().toStdString();
+
+    // Beto again, on a file that is up to date: refused as well, nothing left in Ana's way.
+    const QStringList alDia = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(intenta("beto"), int(schema::Upgrade::Outcome::Failed));
+    EXPECT_TRUE(mensaje().contains(QStringLiteral("no tiene permiso para escribir"))) << mensaje().toStdString();
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), alDia);
+    EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::UpToDate)) << mensaje().toStdString();
 }
 
 } // namespace
