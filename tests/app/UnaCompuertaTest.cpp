@@ -133,12 +133,16 @@ TEST(Compuerta, CadaEsperaRetieneLoQueLlegaYLaCajaDeLaOperacionContesta) {
                 case Llega::Cierre:
                     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(w);
                     break;
-                case Llega::Reloj: ventana->reloj->start(0); break;
+                case Llega::Reloj:
+                    ventana->reloj->start(100);
+                    base::Compuerta::Atiende(150, false);
+                    break;
                 case Llega::Diferida: base::Operacion::AlTerminar([&] { ++ventana->diferidas; }, ventana.get()); break;
                 case Llega::Caja: {
                     // The operation asks, with a timer and deferred work due: the box answers,
                     // they do not run inside it.
-                    ventana->reloj->start(0);
+                    ventana->reloj->start(100);
+                    base::Compuerta::Atiende(150, false);
                     base::Operacion::AlTerminar([&] { ++ventana->diferidas; }, ventana.get());
                     QMessageBox caja(QMessageBox::Question, QStringLiteral("Agenda"), QStringLiteral("¿Sigue?"),
                                      QMessageBox::Yes | QMessageBox::No, ventana.get());

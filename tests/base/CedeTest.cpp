@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QThread>
 #include <QTimerEvent>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -29,7 +30,8 @@ TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
     QTimer reloj;
     reloj.setSingleShot(true);
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
-    reloj.start(0);
+    reloj.start(100);
+    QThread::msleep(120);
     for (int i = 0; i < 5; ++i) base::CedeAlSistema();
     EXPECT_EQ(disparos, 0) << "a timer ran inside the operation";
     // Held, not lost: it fires once the operation has ended.
