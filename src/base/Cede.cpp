@@ -59,10 +59,9 @@ constexpr const char* kCierrePendiente = "agendaCierrePendiente";
 class Filtro;
 
 // A program timer that came due while the gate was closed, held to fire once after. What the
-// release needs is kept here, from the timer itself, when it is held; nothing of it is read back
-// from the event dispatcher, which reports a timer's kind and interval otherwise than they were
-// asked for (a coarse one of more than 20 s as a very coarse one, a very coarse one in whole
-// seconds).
+// release needs is kept here when the timer is held, never read back from the event dispatcher
+// when it is let go: the dispatcher reports a timer's kind and interval otherwise than they were
+// asked for (a coarse one of 20 s or more as very coarse, a very coarse one in whole seconds).
 enum class ClaseReloj {
     Temporizador, // a QTimer: it stays on the event dispatcher as the program set it
     Llamada, // a delayed single-shot call: it fires once and goes
@@ -82,9 +81,10 @@ struct Retenido {
     // comes due first (then that is its once).
     bool suelto = false;
     std::unique_ptr<QPropertyNotifier> alActivo, alIntervalo;
-    // A timer an object started for itself runs with what it was started with; it is set aside
-    // (on the gate's own object, with the same id) until it fires, so that the program's stop or
-    // restart of it, which takes the set-aside one off, shows.
+    // A timer an object started for itself has no handle but its id: it is set aside (on the
+    // gate's own object, with the same id) until it fires, so that the program's stop or restart
+    // of it, which takes the set-aside one off, shows. What it runs with is the dispatcher's own
+    // listing of it as it is held: registered again, that listing gives the same timer.
     qint64 intervalo = 0;
     Qt::TimerType tipo = Qt::CoarseTimer;
     bool apartado = false;
