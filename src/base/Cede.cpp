@@ -11,10 +11,12 @@
 #include <QGuiApplication>
 #include <qpa/qwindowsysteminterface.h>
 #include <QPointer>
+#include <QProperty>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <private/qobject_p.h>
 #include <algorithm>
 #include <dlfcn.h>
 #include <memory>
@@ -56,13 +58,42 @@ constexpr const char* kCierrePendiente = "agendaCierrePendiente";
 
 class Filtro;
 
-// A program timer that came due while the gate was closed: its object and the timer's id then.
-struct Vencido {
+// A program timer that came due while the gate was closed, held to fire once after. What the
+// release needs is kept here when the timer is held, never read back from the event dispatcher
+// when it is let go: the dispatcher reports a timer's kind and interval otherwise than they were
+// asked for (a coarse one of 20 s or more as very coarse, a very coarse one in whole seconds).
+enum class ClaseReloj {
+    Temporizador, // a QTimer: it stays on the event dispatcher as the program set it
+    Llamada, // a delayed single-shot call: it fires once and goes
+    DelObjeto, // a timer a program object started for itself: set aside until it fires
+};
+
+struct Retenido {
+    QObject* crudo = nullptr; // the object, to know it while it is being destroyed
     QPointer<QObject> objeto;
     int id = 0;
+    ClaseReloj clase = ClaseReloj::Temporizador;
+    quint64 serie = 0; // this holding, apart from a later one of the same timer
+    // The program stopped, started again or changed the timer since it came due (a QTimer tells
+    // as it happens).
+    bool tocado = false;
+    // The gate opened: it fires once, as work of its own after the gate opened, unless the timer
+    // comes due first (then that is its once).
+    bool suelto = false;
+    std::unique_ptr<QPropertyNotifier> alActivo, alIntervalo;
+    // A timer an object started for itself has no handle but its id: it is set aside (on the
+    // gate's own object, with the same id) until it fires, so that the program's stop or restart
+    // of it, which takes the set-aside one off, shows. What it runs with is the dispatcher's own
+    // listing of it as it is held: registered again, that listing gives the same timer.
     qint64 intervalo = 0;
     Qt::TimerType tipo = Qt::CoarseTimer;
-    bool suspendido = false; // taken off the event dispatcher until the gate opens
+    bool apartado = false;
+    QMetaObject::Connection alDestruir;
+
+    Retenido() = default;
+    ~Retenido() { QObject::disconnect(alDestruir); }
+    Retenido(const Retenido&) = delete;
+    Retenido& operator=(const Retenido&) = delete;
 };
 
 struct Estado {
@@ -71,9 +102,12 @@ struct Estado {
     int descartando = 0; // the drain at an action's end: all input is dropped, whatever its window
     std::vector<QPointer<QObject>> admitidas;
     std::vector<QPointer<QObject>> ajenas; // modal windows shown from inside a pass: not the operation's
-    std::vector<Vencido> vencidos; // held, to fire once the gate opens
+    std::vector<std::unique_ptr<Retenido>> retenidos; // held, to fire once the gate opens
+    quint64 series = 0;
     int cierresPedidos = 0;
     std::unique_ptr<Filtro> filtro;
+    bool filtrando = false;
+    QObject* guarda = nullptr; // the gate's own object: the set-aside timers are its
 };
 
 Estado& estado() {
@@ -100,6 +134,20 @@ bool atajoAdmitido(const QObject* o) {
     return false;
 }
 
+// A timer of a window the gate lets through runs inside the operation as the window's own: one of
+// its children, or one it keeps without a parent (a member) whose time-out reaches that window
+// only (the self-closing box's wait).
+bool relojAdmitido(QObject* o) {
+    if (admitido(o)) return true;
+    auto* t = qobject_cast<QTimer*>(o);
+    if (!t || t->parent()) return false;
+    const QObjectList destinos = QObjectPrivate::get(t)->receiverList("timeout()");
+    if (destinos.isEmpty()) return false;
+    for (const QObject* d : destinos)
+        if (d == t || !admitido(d)) return false;
+    return true;
+}
+
 // The object's class is the program's own: its code is in the program, not in a library (Qt's
 // classes, and those of the libraries the program uses, keep their own timers: blinking cursors,
 // animations, a job's time-outs).
@@ -118,51 +166,161 @@ bool claseDelPrograma(const QObject* o) {
     return propia;
 }
 
+bool esLlamadaDiferida(const QObject* o) { return qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0; }
+
 // A timer of the program's: a QTimer, a delayed single-shot call, or a timer a program object
 // started for itself. A widget's timer events are Qt's own work (layouts, scrolling, blinking).
 bool relojDelPrograma(const QObject* o) {
     if (qobject_cast<const QTimer*>(o)) return true;
     if (o->isWidgetType()) return false;
-    if (qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0) return true;
+    if (esLlamadaDiferida(o)) return true;
     return claseDelPrograma(o);
 }
 
-// A program timer came due while the gate is closed: its event is swallowed and it is remembered,
-// to fire once after. Meanwhile it keeps its id but is set to come due only in weeks (a
-// zero-interval one would otherwise keep the loop busy behind a question box): the program can
-// still stop, restart or delete it as it would, and what it did shows when the gate opens.
-constexpr int kRetenido = 0x7fffff00;
-
-QAbstractEventDispatcher::TimerInfo datosReloj(QObject* o, int id) {
-    if (const auto* d = QAbstractEventDispatcher::instance(o->thread()))
-        for (const QAbstractEventDispatcher::TimerInfo& i : d->registeredTimers(o))
-            if (i.timerId == id) return i;
-    return {0, 0, Qt::CoarseTimer};
+Retenido* retenido(const QObject* o, int id) {
+    for (const auto& r : estado().retenidos)
+        if (r->crudo == o && r->id == id) return r.get();
+    return nullptr;
 }
 
-void retieneReloj(QObject* o, int id) {
-    auto& vencidos = estado().vencidos;
-    for (const Vencido& v : vencidos)
-        if (v.objeto == o && v.id == id) return;
-    Vencido v{QPointer<QObject>(o), id};
-    const QAbstractEventDispatcher::TimerInfo i = datosReloj(o, id);
-    auto* d = QAbstractEventDispatcher::instance(o->thread());
-    if (d && i.timerId == id && i.interval != kRetenido) {
-        v.intervalo = i.interval;
-        v.tipo = i.timerType;
-        d->unregisterTimer(id);
-        d->registerTimer(id, kRetenido, i.timerType, o);
-        v.suspendido = true;
-    }
-    vencidos.push_back(v);
+// The set-aside timers stay on the event dispatcher under the gate's own object, due only in
+// weeks: whatever the program does with the id (a stop, a restart) takes them off.
+constexpr qint64 kApartado = 0x7fffff00;
+
+QObject* guarda() {
+    Estado& e = estado();
+    if (!e.guarda) e.guarda = new QObject; // lives as long as the gate
+    return e.guarda;
 }
 
-bool registrado(QObject* o, int id) {
-    const auto* d = QAbstractEventDispatcher::instance(o->thread());
-    if (!d) return false;
-    for (const QAbstractEventDispatcher::TimerInfo& i : d->registeredTimers(o))
-        if (i.timerId == id) return true;
+QAbstractEventDispatcher* despachador(const QObject* o) { return QAbstractEventDispatcher::instance(o->thread()); }
+
+bool sigueApartado(const Retenido& r) {
+    const auto* d = despachador(r.crudo);
+    if (!d || !r.apartado) return false;
+    for (const QAbstractEventDispatcher::TimerInfo& i : d->registeredTimers(guarda()))
+        if (i.timerId == r.id) return true;
     return false;
+}
+
+// The timer comes back to its object as it was started, and the set-aside one goes.
+void devuelveApartado(Retenido& r, bool reanuda) {
+    if (!sigueApartado(r)) return;
+    auto* d = despachador(r.crudo);
+    d->unregisterTimer(r.id);
+    r.apartado = false;
+    if (reanuda) d->registerTimer(r.id, r.intervalo, r.tipo, r.crudo);
+}
+
+void quitaRetenido(const Retenido* r);
+
+// A program timer came due while the gate is closed: its event is swallowed and it is remembered,
+// to fire once after.
+void retieneReloj(QObject* o, int id) {
+    Estado& e = estado();
+    Retenido* r = retenido(o, id);
+    if (!r) {
+        auto nuevo = std::make_unique<Retenido>();
+        r = nuevo.get();
+        r->crudo = o;
+        r->objeto = o;
+        r->id = id;
+        if (auto* t = qobject_cast<QTimer*>(o)) {
+            r->clase = ClaseReloj::Temporizador;
+            // A QTimer left on the event dispatcher keeps coming due while held (the same
+            // event, swallowed again); a stop, a start or a new interval the program gives it
+            // meanwhile is seen here as it happens.
+            const auto tocado = [r] { r->tocado = true; };
+            r->alActivo = std::make_unique<QPropertyNotifier>(t->bindableActive().addNotifier(tocado));
+            r->alIntervalo = std::make_unique<QPropertyNotifier>(t->bindableInterval().addNotifier(tocado));
+        } else if (esLlamadaDiferida(o)) {
+            r->clase = ClaseReloj::Llamada;
+        } else {
+            r->clase = ClaseReloj::DelObjeto;
+            // Destroyed while set aside: the set-aside timer goes with it, before its id is
+            // given to another timer.
+            r->alDestruir = QObject::connect(o, &QObject::destroyed, guarda(), [o, id] {
+                if (Retenido* x = retenido(o, id)) {
+                    devuelveApartado(*x, false);
+                    quitaRetenido(x);
+                }
+            });
+        }
+        e.retenidos.push_back(std::move(nuevo));
+    }
+    // Come due (again): the program's latest doing is what is held.
+    r->serie = ++e.series;
+    r->tocado = false;
+    r->suelto = false;
+    if (r->clase == ClaseReloj::DelObjeto) {
+        // Its own event comes from the program's timer (a set-aside one reaches the gate's
+        // object): set it aside with what it runs with.
+        auto* d = despachador(o);
+        if (!d) return;
+        for (const QAbstractEventDispatcher::TimerInfo& i : d->registeredTimers(o))
+            if (i.timerId == id) {
+                r->intervalo = i.interval;
+                r->tipo = i.timerType;
+            }
+        d->unregisterTimer(id);
+        d->registerTimer(id, kApartado, Qt::VeryCoarseTimer, guarda());
+        r->apartado = true;
+    }
+}
+
+void ajustaFiltro();
+
+void quitaRetenido(const Retenido* r) {
+    auto& v = estado().retenidos;
+    v.erase(std::remove_if(v.begin(), v.end(), [r](const std::unique_ptr<Retenido>& x) { return x.get() == r; }),
+            v.end());
+    ajustaFiltro();
+}
+
+// The held timer fires once, if the program left it running; then it runs on its own interval
+// and kind, counted from this firing.
+void disparaRetenido(quint64 serie) {
+    Retenido* r = nullptr;
+    for (const auto& x : estado().retenidos)
+        if (x->serie == serie) r = x.get();
+    if (!r || !r->suelto) return; // it came due first, or is held again by a later operation
+    const QPointer<QObject> o = r->objeto;
+    const int id = r->id;
+    int dispara = 0;
+    switch (r->clase) {
+    case ClaseReloj::Temporizador: {
+        auto* t = qobject_cast<QTimer*>(o.data());
+        if (!t || r->tocado || !t->isActive() || t->timerId() != id) break;
+        r->alActivo.reset();
+        r->alIntervalo.reset();
+        if (!t->isSingleShot()) t->start(); // its interval counts from now
+        dispara = t->timerId();
+        break;
+    }
+    case ClaseReloj::Llamada:
+        if (o) dispara = id;
+        break;
+    case ClaseReloj::DelObjeto:
+        if (o && sigueApartado(*r)) dispara = id;
+        devuelveApartado(*r, o != nullptr);
+        break;
+    }
+    quitaRetenido(r);
+    if (!o || dispara <= 0) return;
+    QTimerEvent vencido(dispara);
+    QCoreApplication::sendEvent(o.data(), &vencido);
+}
+
+// The gate opened: each held timer fires once, as its own work, unless the program stopped,
+// restarted or deleted it meanwhile.
+void sueltaRelojes() {
+    auto& v = estado().retenidos;
+    for (const auto& r : v) {
+        if (r->suelto) continue;
+        r->suelto = true;
+        const quint64 serie = r->serie;
+        Operacion::AlTerminar([serie] { disparaRetenido(serie); });
+    }
 }
 
 void difiereCierre(QWidget* w) {
@@ -185,12 +343,19 @@ protected:
         Estado& e = estado();
         const QEvent::Type tipo = evento->type();
         if (tipo == QEvent::Timer) {
+            const int id = static_cast<QTimerEvent*>(evento)->timerId();
+            if (e.cierres == 0) {
+                // The gate is open and a held timer comes due before its once: this is its once.
+                if (Retenido* r = retenido(destino, id); r && r->suelto) quitaRetenido(r);
+                return false;
+            }
             // A program's timer (not one of an admitted window's) fires once the gate opens. Qt's
             // own timers (layouts, blinking, animations) run: they paint.
-            if (!relojDelPrograma(destino) || admitido(destino)) return false;
-            retieneReloj(destino, static_cast<QTimerEvent*>(evento)->timerId());
+            if (!relojDelPrograma(destino) || relojAdmitido(destino)) return false;
+            retieneReloj(destino, id);
             return true;
         }
+        if (e.cierres == 0) return false; // only held timers are watched until they fire
         // Another window's shortcuts and actions (a key the window system delivers to whatever
         // has the focus, turned into a shortcut before any widget sees it) are held like its keys.
         if (tipo == QEvent::Shortcut) return e.descartando > 0 || !atajoAdmitido(destino);
@@ -229,28 +394,18 @@ protected:
     }
 };
 
-// The held timers fire once, each as its own work after the gate opened, if the program left them
-// running: one it stopped, restarted or deleted meanwhile is left as the program left it.
-void sueltaRelojes() {
-    for (const Vencido& v : std::exchange(estado().vencidos, {})) {
-        QObject* o = v.objeto.data();
-        if (!o || !v.suspendido) continue;
-        // Stopped (the id is gone) or started again by the program (its own interval): as it is.
-        if (datosReloj(o, v.id).interval != kRetenido) continue;
-        if (auto* d = QAbstractEventDispatcher::instance(o->thread())) {
-            d->unregisterTimer(v.id);
-            d->registerTimer(v.id, v.intervalo, v.tipo, o);
-        }
-        const int id = v.id;
-        Operacion::AlTerminar(
-            [p = v.objeto, id] {
-                QObject* o = p.data();
-                if (!o || !registrado(o, id)) return;
-                QTimerEvent vencido(id);
-                QCoreApplication::sendEvent(o, &vencido);
-            },
-            o);
-    }
+// The gate watches the events while it is closed, and while a timer it held has not fired yet.
+void ajustaFiltro() {
+    Estado& e = estado();
+    const bool mira = e.cierres > 0 || !e.retenidos.empty();
+    if (mira == e.filtrando) return;
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    if (mira)
+        app->installEventFilter(e.filtro.get());
+    else
+        app->removeEventFilter(e.filtro.get());
+    e.filtrando = mira;
 }
 
 void cierra() {
@@ -258,13 +413,17 @@ void cierra() {
     if (e.cierres++ > 0) return;
     e.cierresPedidos = 0;
     if (!e.filtro) e.filtro = std::make_unique<Filtro>();
-    if (auto* app = QCoreApplication::instance()) app->installEventFilter(e.filtro.get());
+    // First among the filters: the gate decides before anything else sees the event.
+    if (e.filtrando) {
+        if (auto* app = QCoreApplication::instance()) app->removeEventFilter(e.filtro.get());
+        e.filtrando = false;
+    }
+    ajustaFiltro();
 }
 
 void abre() {
     Estado& e = estado();
     if (--e.cierres > 0) return;
-    if (auto* app = QCoreApplication::instance()) app->removeEventFilter(e.filtro.get());
     // The boxes the operation opened are over; the busy message and the sign unregister themselves.
     e.admitidas.erase(std::remove_if(e.admitidas.begin(), e.admitidas.end(),
                                      [](const QPointer<QObject>& a) {
@@ -273,6 +432,7 @@ void abre() {
                       e.admitidas.end());
     e.ajenas.clear();
     sueltaRelojes();
+    ajustaFiltro();
     detail::ProgramaPendientes();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/VentanasAbiertas.h"
 
+#include "base/Cede.h"
 #include "base/Dialogs.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@ QList<QWidget*> VentanasAbiertas(const QWidget* principal, const QList<const QWi
 }
 
 bool CierraVentanasAbiertas(const QWidget* principal, const QList<const QWidget*>& quedan, const QString& titulo) {
+    // While the operator answers, the program holds its timers and the other windows' input, as in
+    // an operation: nothing opens for the user who is leaving (the notification poll fires once
+    // the change is over, for the arriving user).
+    const base::Compuerta::Cierre cierre;
     QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : VentanasAbiertas(principal, quedan)) ventanas << w;
     // Every question first: a "Cancelar" on the second window leaves the first one open too.
@@ -37,6 +42,9 @@ bool CierraVentanasAbiertas(const QWidget* principal, const QList<const QWidget*
             return false;
         }
     }
+    // Listed again: a window that opened while the operator answered, however it opened, closes too.
+    ventanas.clear();
+    for (QWidget* w : VentanasAbiertas(principal, quedan)) ventanas << w;
     for (const QPointer<QWidget>& w : ventanas) {
         if (!w || !w->isVisible()) continue;
         if (!w->close()) return false;

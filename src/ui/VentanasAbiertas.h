@@ -32,8 +32,9 @@ QList<QWidget*> VentanasAbiertas(const QWidget* principal, const QList<const QWi
 
 // Closes the windows open beside `principal`. First each one holding unstored edits asks about
 // them (under `titulo`); a "Cancelar", or a store that fails, ends it there with every window
-// still open. Answers true when every window closed; false when the operator stayed or a window
-// refused to close.
+// still open. While the questions wait for the operator the program's timers are held, as in an
+// operation; then the windows open are listed again and each closes, however it opened. Answers
+// true when every window closed; false when the operator stayed or a window refused to close.
 bool CierraVentanasAbiertas(const QWidget* principal, const QList<const QWidget*>& quedan, const QString& titulo);
 
 } // namespace ui

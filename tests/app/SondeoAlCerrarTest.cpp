@@ -29,15 +29,15 @@ TEST_F(SondeoAlCerrar, ThePollTheCloseStoppedStaysStopped) {
     {
         base::Operacion operacion;
         ASSERT_TRUE(operacion);
-        sondeo->start(1); // the poll comes due during the action
-        base::Compuerta::Atiende(20, false);
+        sondeo->start(100); // the poll comes due during the action
+        base::Compuerta::Atiende(150, false);
         // The operator's close, carried out once the action is over (as the gate carries it out).
         base::Operacion::AlTerminar([&] { cerrada = w->Form_Unload(); }, w.get());
         EXPECT_EQ(sondeos, 0) << "the poll ran inside the action";
     }
     QElapsedTimer limite;
     limite.start();
-    while (limite.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (limite.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(cerrada);
     EXPECT_EQ(sondeos, 0) << "the poll the close stopped ran";
     EXPECT_FALSE(sondeo->isActive()) << "the poll the close stopped runs again";

@@ -8,6 +8,7 @@
 #include "app/BaseOcupada.h"
 #include "base/Cede.h"
 #include "base/Operacion.h"
+#include "support/Vigilante.h"
 #include "ui/Dll_Display.h"
 
 #include <QApplication>
@@ -16,46 +17,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <qpa/qwindowsysteminterface.h>
-#include <thread>
 
 namespace {
-
-// Ends a freeze: while armed, every few seconds it closes the modal windows and gives the busy
-// wait up from the event loop (a posted call: nothing the gate holds), and marks the case frozen.
-class Vigilante {
-public:
-    explicit Vigilante(std::function<void()> rescate)
-        : m_hilo([this, rescate = std::move(rescate)] {
-              std::unique_lock<std::mutex> l(m_m);
-              while (!m_fin) {
-                  if (m_cv.wait_for(l, std::chrono::seconds(15), [this] { return m_fin; })) break;
-                  congelado = true;
-                  QMetaObject::invokeMethod(qApp, rescate, Qt::QueuedConnection);
-              }
-          }) {}
-    ~Vigilante() {
-        {
-            std::lock_guard<std::mutex> l(m_m);
-            m_fin = true;
-        }
-        m_cv.notify_all();
-        m_hilo.join();
-    }
-    std::atomic<bool> congelado{false};
-
-private:
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_fin = false;
-    std::thread m_hilo;
-};
 
 // The busy wait with its real steps; what the test does inside the wait runs after a step.
 class EsperaConPaso : public app::EsperaBaseOcupada {
@@ -140,9 +106,8 @@ TEST(Compuerta, CadaEsperaRetieneLoQueLlegaYLaCajaDeLaOperacionContesta) {
             QObject::connect(ventana->texto, &QLineEdit::textEdited, [&] { ++teclas; });
             QMessageBox::StandardButton respuesta = QMessageBox::NoButton;
             EsperaConPaso bloqueo;
-            Vigilante vigilante([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isModal() && d->isVisible()) d->reject();
+            testsupport::Vigilante vigilante([&] {
+                testsupport::Vigilante::CierraModales();
                 bloqueo.Cancelar();
             });
 
@@ -168,12 +133,16 @@ TEST(Compuerta, CadaEsperaRetieneLoQueLlegaYLaCajaDeLaOperacionContesta) {
                 case Llega::Cierre:
                     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(w);
                     break;
-                case Llega::Reloj: ventana->reloj->start(0); break;
+                case Llega::Reloj:
+                    ventana->reloj->start(100);
+                    base::Compuerta::Atiende(150, false);
+                    break;
                 case Llega::Diferida: base::Operacion::AlTerminar([&] { ++ventana->diferidas; }, ventana.get()); break;
                 case Llega::Caja: {
                     // The operation asks, with a timer and deferred work due: the box answers,
                     // they do not run inside it.
-                    ventana->reloj->start(0);
+                    ventana->reloj->start(100);
+                    base::Compuerta::Atiende(150, false);
                     base::Operacion::AlTerminar([&] { ++ventana->diferidas; }, ventana.get());
                     QMessageBox caja(QMessageBox::Question, QStringLiteral("Agenda"), QStringLiteral("¿Sigue?"),
                                      QMessageBox::Yes | QMessageBox::No, ventana.get());

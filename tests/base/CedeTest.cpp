@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QThread>
 #include <QTimerEvent>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,7 +30,8 @@ TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
     QTimer reloj;
     reloj.setSingleShot(true);
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++disparos; });
-    reloj.start(0);
+    reloj.start(100);
+    QThread::msleep(120);
     for (int i = 0; i < 5; ++i) base::CedeAlSistema();
     EXPECT_EQ(disparos, 0) << "a timer ran inside the operation";
     // Held, not lost: it fires once the operation has ended.
@@ -39,34 +42,40 @@ TEST(Cede, ATimerDueDuringThePassFiresOnlyAfterIt) {
 // A timer a program object started for itself.
 struct RelojPropio : QObject {
     int id = 0;
-    int disparos = 0;
+    std::function<void()> alVencer;
     void timerEvent(QTimerEvent* e) override {
-        if (e->timerId() == id) ++disparos;
+        if (e->timerId() == id && alVencer) alVencer();
     }
 };
 
-// Every kind of program timer, come due inside an operation, then left running, stopped,
-// restarted or deleted by the program before the operation ends.
+// Every kind of program timer, with the kinds and intervals the program's timers have, come due
+// inside an operation that waits longer than its interval, then left running, stopped, restarted
+// or deleted by the program before the operation ends.
 enum class Clase { Repetido, DeUnDisparo, LlamadaDiferida, DelObjeto };
-enum class Luego { SigueActivo, Parado, Reiniciado, Borrado };
+enum class Luego { Nada, Parado, Reiniciado, Borrado };
 
 struct Reloj {
     virtual ~Reloj() = default;
-    virtual void inicia(int ms) = 0;
+    virtual void inicia(int ms, Qt::TimerType tipo) = 0;
     virtual void para() = 0;
+    virtual void reinicia(int ms, Qt::TimerType tipo) = 0;
     virtual void borra() = 0;
-    int disparos = 0;
+    std::function<void()> alVencer;
 };
 
 struct RelojQTimer : Reloj {
     explicit RelojQTimer(bool unDisparo) {
         t = new QTimer;
         t->setSingleShot(unDisparo);
-        QObject::connect(t, &QTimer::timeout, [this] { ++disparos; });
+        QObject::connect(t, &QTimer::timeout, [this] { alVencer(); });
     }
     ~RelojQTimer() override { delete t.data(); }
-    void inicia(int ms) override { t->start(ms); }
+    void inicia(int ms, Qt::TimerType tipo) override {
+        t->setTimerType(tipo);
+        t->start(ms);
+    }
     void para() override { t->stop(); }
+    void reinicia(int, Qt::TimerType) override { t->start(); }
     void borra() override { delete t.data(); }
     QPointer<QTimer> t;
 };
@@ -74,71 +83,145 @@ struct RelojQTimer : Reloj {
 struct RelojLlamada : Reloj {
     RelojLlamada() : contexto(new QObject) {}
     ~RelojLlamada() override { delete contexto.data(); }
-    void inicia(int ms) override { QTimer::singleShot(ms, contexto.data(), [this] { ++disparos; }); }
+    void inicia(int ms, Qt::TimerType tipo) override {
+        QTimer::singleShot(ms, tipo, contexto.data(), [this] { alVencer(); });
+    }
     void para() override {}
+    void reinicia(int, Qt::TimerType) override {}
     void borra() override { delete contexto.data(); }
     QPointer<QObject> contexto;
 };
 
 struct RelojDelObjeto : Reloj {
-    RelojDelObjeto() : o(new RelojPropio) {}
-    ~RelojDelObjeto() override { delete o; }
-    void inicia(int ms) override { o->id = o->startTimer(ms); }
+    RelojDelObjeto() : o(new RelojPropio) { o->alVencer = [this] { alVencer(); }; }
+    ~RelojDelObjeto() override { delete o.data(); }
+    void inicia(int ms, Qt::TimerType tipo) override { o->id = o->startTimer(ms, tipo); }
     void para() override { o->killTimer(o->id); }
-    void borra() override {
-        delete o;
-        o = nullptr;
+    void reinicia(int ms, Qt::TimerType tipo) override {
+        para();
+        inicia(ms, tipo);
     }
-    int cuenta() const { return o ? o->disparos : disparos; }
-    RelojPropio* o;
+    void borra() override { delete o.data(); }
+    QPointer<RelojPropio> o;
 };
 
-TEST(Cede, AHeldTimerFiresOnceAfterTheOperationOnlyIfTheProgramLeftItRunning) {
-    for (const Clase clase : {Clase::Repetido, Clase::DeUnDisparo, Clase::LlamadaDiferida, Clase::DelObjeto}) {
-        for (const Luego luego : {Luego::SigueActivo, Luego::Parado, Luego::Reiniciado, Luego::Borrado}) {
-            if (clase == Clase::LlamadaDiferida && (luego == Luego::Parado || luego == Luego::Reiniciado)) continue;
-            SCOPED_TRACE("clase " + std::to_string(int(clase)) + ", luego " + std::to_string(int(luego)));
-            std::unique_ptr<Reloj> r;
-            switch (clase) {
-            case Clase::Repetido: r = std::make_unique<RelojQTimer>(false); break;
-            case Clase::DeUnDisparo: r = std::make_unique<RelojQTimer>(true); break;
-            case Clase::LlamadaDiferida: r = std::make_unique<RelojLlamada>(); break;
-            case Clase::DelObjeto: r = std::make_unique<RelojDelObjeto>(); break;
-            }
-            const auto disparos = [&] {
-                if (clase == Clase::DelObjeto) return static_cast<RelojDelObjeto*>(r.get())->cuenta();
-                return r->disparos;
-            };
-            {
-                base::Operacion operacion;
-                ASSERT_TRUE(operacion);
-                r->inicia(5);
-                base::Compuerta::Atiende(40, true);
-                EXPECT_EQ(disparos(), 0) << "a timer ran inside the operation";
-                switch (luego) {
-                case Luego::SigueActivo: break;
-                case Luego::Parado: r->para(); break;
-                case Luego::Reiniciado:
-                    r->para();
-                    r->inicia(60000);
-                    break;
-                case Luego::Borrado: r->borra(); break;
+const char* nombre(Qt::TimerType t) {
+    return t == Qt::PreciseTimer ? "precise" : t == Qt::CoarseTimer ? "coarse" : "very coarse";
+}
+
+struct Caso {
+    Clase clase;
+    Qt::TimerType tipo;
+    int ms;
+    Luego luego;
+    std::unique_ptr<Reloj> reloj;
+    std::vector<qint64> disparos; // when it fired, from the start of the operation
+    qint64 reiniciado = -1;
+
+    std::string texto() const {
+        static const char* clases[] = {"QTimer", "single-shot QTimer", "delayed single-shot call", "object's own timer"};
+        static const char* luegos[] = {"left running", "stopped", "restarted", "deleted"};
+        return std::string(clases[int(clase)]) + ", " + nombre(tipo) + " " + std::to_string(ms) + " ms, " +
+               luegos[int(luego)];
+    }
+    bool repite() const { return clase == Clase::Repetido || clase == Clase::DelObjeto; }
+    // The interval it keeps: a very coarse timer keeps whole seconds (half a second up).
+    qint64 intervalo() const { return tipo == Qt::VeryCoarseTimer ? (ms + 500) / 1000 * 1000 : ms; }
+    // How early and how late it may fire: its kind's accuracy, and a loaded machine's delay.
+    qint64 temprano() const {
+        switch (tipo) {
+        case Qt::PreciseTimer: return 1;
+        case Qt::CoarseTimer: return ms / 20 + 1;
+        case Qt::VeryCoarseTimer: return 500;
+        }
+        return 0;
+    }
+    qint64 tarde() const { return temprano() + 300; }
+};
+
+// Each program timer held by an operation fires once after it, and then keeps its own interval
+// and kind: precise, coarse and very coarse, from the shortest the program could use to the longest
+// a wait lasts, whatever Qt makes of the kind and the interval. One the program stopped, restarted or
+// deleted meanwhile follows what the program did. The cases run side by side in one operation.
+TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
+    std::vector<Caso> casos;
+    for (const Clase clase : {Clase::Repetido, Clase::DeUnDisparo, Clase::LlamadaDiferida, Clase::DelObjeto})
+        for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
+            for (const int ms : {5, 100, 1000, 2500}) {
+                if (tipo == Qt::VeryCoarseTimer && ms < 1000) continue; // kept in whole seconds
+                for (const Luego luego : {Luego::Nada, Luego::Parado, Luego::Reiniciado, Luego::Borrado}) {
+                    if (clase == Clase::LlamadaDiferida && (luego == Luego::Parado || luego == Luego::Reiniciado))
+                        continue; // the program has no handle on it
+                    casos.push_back(Caso{clase, tipo, ms, luego, nullptr, {}, -1});
                 }
-                base::Compuerta::Atiende(20, true);
-                EXPECT_EQ(disparos(), 0) << "a timer ran inside the operation";
             }
-            bombea(150);
-            const int esperados = luego == Luego::SigueActivo ? 1 : 0;
-            const bool repite = clase == Clase::Repetido || clase == Clase::DelObjeto;
-            if (repite && luego == Luego::SigueActivo)
-                EXPECT_GE(disparos(), 1) << "a running timer was lost";
-            else
-                EXPECT_EQ(disparos(), esperados);
-            if (clase == Clase::Repetido && luego == Luego::Parado) {
-                auto* t = static_cast<RelojQTimer*>(r.get())->t.data();
-                EXPECT_FALSE(t->isActive()) << "a timer the program stopped was started again";
+    QElapsedTimer cronometro;
+    cronometro.start();
+    for (Caso& c : casos) {
+        switch (c.clase) {
+        case Clase::Repetido: c.reloj = std::make_unique<RelojQTimer>(false); break;
+        case Clase::DeUnDisparo: c.reloj = std::make_unique<RelojQTimer>(true); break;
+        case Clase::LlamadaDiferida: c.reloj = std::make_unique<RelojLlamada>(); break;
+        case Clase::DelObjeto: c.reloj = std::make_unique<RelojDelObjeto>(); break;
+        }
+        c.reloj->alVencer = [&c, &cronometro] { c.disparos.push_back(cronometro.elapsed()); };
+    }
+    qint64 fin = 0;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        for (Caso& c : casos) c.reloj->inicia(c.ms, c.tipo);
+        // Longer than every interval: a very coarse 2.5 s timer comes due within 3.5 s.
+        base::Compuerta::Atiende(3700, false);
+        for (Caso& c : casos) {
+            switch (c.luego) {
+            case Luego::Nada: break;
+            case Luego::Parado: c.reloj->para(); break;
+            case Luego::Reiniciado:
+                c.reloj->reinicia(c.ms, c.tipo);
+                c.reiniciado = cronometro.elapsed();
+                break;
+            case Luego::Borrado: c.reloj->borra(); break;
             }
         }
+        // The short ones restarted come due again inside the operation; the long ones after it.
+        base::Compuerta::Atiende(300, false);
+        fin = cronometro.elapsed();
+    }
+    const auto completo = [](const Caso& c) { return c.disparos.size() >= 2; };
+    bombea(8000, [&] {
+        return std::all_of(casos.begin(), casos.end(), [&](const Caso& c) {
+            return completo(c) || !c.repite() || c.luego == Luego::Parado || c.luego == Luego::Borrado;
+        });
+    });
+    bombea(200);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto());
+        EXPECT_TRUE(c.disparos.empty() || c.disparos.front() >= fin) << "it ran inside the operation";
+        if (c.luego == Luego::Parado || c.luego == Luego::Borrado) {
+            EXPECT_TRUE(c.disparos.empty()) << "a timer the program stopped or deleted ran";
+            continue;
+        }
+        if (c.disparos.empty()) {
+            ADD_FAILURE() << "the held timer never ran again";
+            continue;
+        }
+        // Once: as the operation ends, or when the program's restart made it due.
+        const qint64 debido = c.luego == Luego::Reiniciado ? std::max(fin, c.reiniciado + c.intervalo()) : fin;
+        EXPECT_GE(c.disparos.front(), debido - c.temprano());
+        EXPECT_LE(c.disparos.front(), debido + c.tarde());
+        if (!c.repite()) {
+            EXPECT_EQ(c.disparos.size(), 1u) << "a single shot ran again";
+            continue;
+        }
+        // Then on its own interval.
+        if (c.disparos.size() < 2) {
+            ADD_FAILURE() << "it did not run on its interval";
+            continue;
+        }
+        const qint64 paso = c.disparos[1] - c.disparos[0];
+        EXPECT_GE(paso, c.intervalo() - c.temprano());
+        EXPECT_LE(paso, c.intervalo() + c.tarde());
     }
 }
 

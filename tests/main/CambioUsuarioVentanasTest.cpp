@@ -9,6 +9,7 @@
 #include "news/FrmNovedades.h"
 #include "news/PaginaNovedades.h"
 #include "support/Instantanea.h"
+#include "support/PreguntaLeida.h"
 #include "ui/VentanasAbiertas.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
@@ -154,6 +155,69 @@ TEST_F(CambioUsuarioVentanas, CadaVentanaDelUsuarioAnteriorSeCierraPreguntandoPo
                   QString::fromUtf8(c.guardado));
         EXPECT_EQ(dbs->count(dbs->company(), QStringLiteral("MV_AGENDANOVEDADES"), QStringLiteral("USUARIO = 'MGOMEZ'")), 0);
         for (QWidget* v : ui::VentanasAbiertas(w.get())) v->close();
+        editores();
+    }
+}
+
+// JPEREZ has a news editor with typing and a notice waiting for him when MGOMEZ comes to the
+// workstation. While JPEREZ reads the question about his typing, the notification poll comes due,
+// or a notice opens however it does; he answers "No". MGOMEZ is then the user with no window of
+// JPEREZ's open, and JPEREZ's notice waits for him; the poll goes on.
+TEST_F(CambioUsuarioVentanas, UnAvisoQueLlegaMientrasSePreguntaNoQuedaParaElUsuarioQueLlega) {
+    const auto avisosPendientes = [&] {
+        return dbs->count(dbs->statistics(), QStringLiteral("MA_NOTIFICACIONES_AGENDA"));
+    };
+    // The notice waiting for JPEREZ, put back for each case.
+    dbs->exec(dbs->statistics(), QStringLiteral("CREATE TABLE AvisosDePrueba AS SELECT * FROM MA_NOTIFICACIONES_AGENDA"));
+    for (const bool porElSondeo : {true, false}) {
+        SCOPED_TRACE(porElSondeo ? "the poll comes due" : "a notice opens");
+        dbs->exec(dbs->statistics(), QStringLiteral("DELETE FROM MA_NOTIFICACIONES_AGENDA"));
+        dbs->exec(dbs->statistics(), QStringLiteral("INSERT INTO MA_NOTIFICACIONES_AGENDA SELECT * FROM AvisosDePrueba"));
+        data::resetBasesDeDatos();
+        data::resetSesion();
+        data::resetConfiguracion();
+        app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=EMPRESA;@Usuario=JPEREZ;@Password=juan;"));
+        auto w = abreVentanaPrincipal(app::pagina::Novedades);
+        ASSERT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("JPEREZ"));
+        auto* sondeo = w->findChild<QTimer*>(QStringLiteral("TimerNotificacion"));
+        ASSERT_NE(sondeo, nullptr);
+        ASSERT_EQ(sondeo->timerType(), Qt::CoarseTimer);
+        sondeo->stop(); // it comes due while the question is read, not before
+        ASSERT_EQ(avisosPendientes(), 1);
+        news::PaginaDeNovedades(*w)->Toolbar3_ButtonClick(QStringLiteral("Nuevo"));
+        ASSERT_EQ(editores().size(), 1);
+        editores().first()->PonTexto(QStringLiteral("Detalle"), QStringLiteral("Llamar al consorcio"));
+
+        // JPEREZ takes a while over the question.
+        auto* preguntas = new testsupport::PreguntaLeida(QStringLiteral("Cambiar Usuario"), porElSondeo ? 1500 : 300);
+        auto previas = base::setDialogs(std::unique_ptr<base::Dialogs>(preguntas));
+        preguntas->queueAnswer(base::vb::No);
+        preguntas->alPreguntar = [&] {
+            if (porElSondeo) {
+                sondeo->start(300); // the poll's own kind, due while he reads
+            } else {
+                w->TimerNotificacion_Timer();
+                EXPECT_TRUE(w->NotificacionMostrada()) << "the notice did not open";
+            }
+        };
+        int sondeos = 0;
+        QObject::connect(sondeo, &QTimer::timeout, [&] { ++sondeos; });
+        cambiarUsuario(*w, QStringLiteral("MGOMEZ"), QStringLiteral("maria"));
+        const auto leidas = base::setDialogs(std::move(previas));
+        EXPECT_EQ(preguntas->leidas, 1);
+
+        EXPECT_EQ(data::sesion().gUsuarioSistema, QStringLiteral("MGOMEZ"));
+        testsupport::BombeaUnRato(100);
+        EXPECT_EQ(ui::VentanasAbiertas(w.get()), QList<QWidget*>()) << "a window of JPEREZ's stays open";
+        EXPECT_TRUE(editores().isEmpty());
+        if (porElSondeo) {
+            EXPECT_EQ(avisosPendientes(), 1) << "JPEREZ's notice was taken during the change";
+            // Held during the question, the poll ran once after it, and goes on.
+            testsupport::BombeaUnRato(700);
+            EXPECT_GE(sondeos, 2) << "the poll stopped";
+            EXPECT_TRUE(sondeo->isActive());
+        }
+        w.reset();
         editores();
     }
 }

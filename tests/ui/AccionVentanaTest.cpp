@@ -6,10 +6,13 @@
 #include "base/Cede.h"
 #include "support/TeclaEnCola.h"
 #include "support/TestSupport.h"
+#include "support/Vigilante.h"
+#include "ui/FrmMsgBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -280,5 +283,56 @@ TEST_F(AccionVentanaTest, AModalWindowTheOperationDidNotOpenTakesNoActionInsideI
     EXPECT_TRUE(actuaModal()) << "the operation's own box took no action";
 }
 
-} // namespace
+// A window an action opens runs its own timers inside the action: the box that closes itself (its
+// wait is a timer it keeps without a parent) closes on time, and a dialog's timers, a child one and
+// one it keeps without a parent, run while it is shown. Another window's timer waits for the end.
+TEST_F(AccionVentanaTest, AWindowTheActionOpensRunsItsOwnTimersInsideIt) {
+    struct Dialogo : QDialog {
+        explicit Dialogo(QWidget* padre) : QDialog(padre), hijo(new QTimer(this)) {
+            hijo->setInterval(100);
+            connect(hijo, &QTimer::timeout, this, [this] { ++delHijo; });
+            propio.setInterval(100);
+            connect(&propio, &QTimer::timeout, this, [this] {
+                if (++delPropio == 3) accept();
+            });
+        }
+        void showEvent(QShowEvent* e) override {
+            QDialog::showEvent(e);
+            hijo->start();
+            propio.start();
+        }
+        QTimer* hijo;
+        QTimer propio;
+        int delHijo = 0, delPropio = 0;
+    };
+    QDialog principal;
+    principal.show();
+    int ajeno = 0;
+    QTimer otro;
+    QObject::connect(&otro, &QTimer::timeout, [&] { ++ajeno; });
+    testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(5));
+    qint64 caja = 0, dialogo = 0;
+    int delHijo = 0;
+    {
+        ui::AccionVentana accion(&principal);
+        ASSERT_TRUE(accion);
+        otro.start(100);
+        QElapsedTimer t;
+        t.start();
+        ui::FrmMsgBox::Mostrar(QStringLiteral("Mensaje Enviado correctamente"), QStringLiteral("Aviso del mail"), 1,
+                               &principal);
+        caja = t.restart();
+        Dialogo d(&principal);
+        d.exec();
+        dialogo = t.elapsed();
+        delHijo = d.delHijo;
+        EXPECT_EQ(ajeno, 0) << "another window's timer ran inside the action";
+    }
+    EXPECT_FALSE(vigilante.congelado) << "a window of the action waited for the operator";
+    EXPECT_GE(caja, 950);
+    EXPECT_LT(caja, 2500) << "the box did not close on time";
+    EXPECT_LT(dialogo, 2500) << "the dialog's own timer did not run";
+    EXPECT_GE(delHijo, 2) << "the dialog's child timer did not run";
+}
 
+} // namespace
