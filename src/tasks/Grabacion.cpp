@@ -928,7 +928,7 @@ void RefrescaEstadoCargado(PanelTareas& p) {
     pon(p, "CodigoEstado", estado);
     p.EstadoDeCarga = true;
     // The state shown is the one stored now: the operator's change is compared with it.
-    p.Cargados.Toma({{QStringLiteral("CODIGOESTADO"), p.texto(QStringLiteral("CodigoEstado"))}});
+    p.Cargados.Toma({{QStringLiteral("CODIGOESTADO"), p.texto(QStringLiteral("CodigoEstado")).trimmed()}});
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.avisaEstado();
 }

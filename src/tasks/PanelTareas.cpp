@@ -228,9 +228,20 @@ namespace {
 QString observacionesComoSeGraban(const QTextDocument* d) { return d->isEmpty() ? QString() : office::DocumentToRtf(d); }
 } // namespace
 
+namespace {
+// A field's value as compared with the loaded one: a code is the same code with or without the
+// blanks that bring it to its width ("   3" loaded, "3" typed back).
+QString valorComparado(const PanelTareas& p, const QString& dataField) {
+    static const QSet<QString> codigos = {QStringLiteral("CODIGOESTADO"), QStringLiteral("IDTAREA"),
+                                          QStringLiteral("IDTECNICO"), QStringLiteral("IDTECNICO2")};
+    const QString t = p.texto(dataField);
+    return codigos.contains(dataField.toUpper()) ? t.trimmed() : t;
+}
+} // namespace
+
 base::Cargados::Valores PanelTareas::valores() const {
     base::Cargados::Valores v;
-    for (const QString& df : CamposGrabados()) v.insert(df, texto(df));
+    for (const QString& df : CamposGrabados()) v.insert(df, valorComparado(*this, df));
     v.insert(QStringLiteral("OBSERVACIONES"), observacionesComoSeGraban(m_obs));
     v.insert(QStringLiteral("PRIORIDAD"), QString::number(Prioridad));
     return v;
@@ -241,7 +252,9 @@ void PanelTareas::tomaValoresCargados() {
     Cargados.Toma(valores());
 }
 
-bool PanelTareas::campoCambiado(const QString& dataField) const { return Cargados.Cambiado(dataField, texto(dataField)); }
+bool PanelTareas::campoCambiado(const QString& dataField) const {
+    return Cargados.Cambiado(dataField, valorComparado(*this, dataField));
+}
 
 bool PanelTareas::observacionesCambiadas() const {
     return Cargados.Cambiado(QStringLiteral("OBSERVACIONES"), observacionesComoSeGraban(m_obs));
