@@ -10,17 +10,18 @@
 //          (tasks/Grabacion ActualizaImportesOT), the list's "Finalizar Tarea"
 //          (tasks/FinalizacionTareas), a state recorded for an order (workorders/ABM_Varios, from
 //          "Cambiar Estado" of the list and of the order page), an order finished
-//          (workorders/Finalizacion), the order page's commands (workorders/AccionesOrdenes), the list's "Insertar" (workorders/frmTareaAdd), the
-//          schedule window's generated orders (workorders/ModCronogramasOT), an order's dates moved
-//          with its calendar entry (calendar/Proveedores)
+//          (workorders/Finalizacion), the order page's commands (workorders/AccionesOrdenes), the
+//          list's "Insertar" (workorders/frmTareaAdd), the schedule window's generated orders
+//          (workorders/ModCronogramasOT), an order's dates moved with its calendar entry
+//          (calendar/Proveedores)
 //          listened by: the task panel (its line's order), the task list and its summary, the
 //          work-order list, the state history window (its order), every view of the AGENDA page
-//   TAREA  announced by: the task panel's save and "Borrar", the list's "Cambiar Técnico",
-//          priority, "Finalizar Tarea" and "Editar" (workorders/frmDescAdicional), the list's
-//          "Insertar", the schedule window's generated orders
+//   TAREA  announced by: the task panel's save, "Borrar" and priority options, the list's
+//          "Cambiar Técnico", "Finalizar Tarea" and "Editar" (workorders/frmDescAdicional), the
+//          list's "Insertar", the schedule window's generated orders
 //          listened by: the task panel (its line), the task list and its summary, the work-order list
-//   DIARIO announced by: the task panel's save and "Borrar" of worked hours, the list's
-//          "Cambiar Técnico", priority and "Editar" on worked hours
+//   DIARIO announced by: the task panel's save, "Borrar" and priority options on worked hours,
+//          the list's "Cambiar Técnico" and "Editar" on worked hours
 //          listened by: the task panel (its row), the task list and its summary
 //   ESTADO announced by: a state recorded for an order (workorders/ABM_Varios), an order finished
 //          (workorders/Finalizacion)
