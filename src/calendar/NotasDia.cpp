@@ -1,4 +1,7 @@
 #include "calendar/NotasDia.h"
+#include "base/Avisos.h"
+#include "base/Cargados.h"
+#include "data/Cambios.h"
 #include "calendar/FrmMemo_Aviso.h"
 #include "calendar/Rt_Agenda.h"
 
@@ -64,6 +67,11 @@ namespace {
 
 const QString kAvisoNota = QStringLiteral("Aviso al Operador");
 
+// A stored alarm as the list shows it; empty for none.
+QString textoAviso(const QVariant& a) {
+    return base::IsNullOrEmpty(a) ? QString() : a.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
 ResultadoNota notaInexistente(const QString& sinGrabar) {
     QString t = QStringLiteral("La nota ya no existe: otro puesto la borró. No se grabó nada.");
     if (!sinGrabar.trimmed().isEmpty()) t += QStringLiteral("\r\n\r\nSu texto, que no se grabó:\r\n") + sinGrabar;
@@ -101,7 +109,9 @@ ResultadoNota GrabaNotas(const QString& agenda, const QString& Campo, const QStr
                 : ejecuta(QStringLiteral(
                               "INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje) VALUES (?, ?, ?, ?)"),
                           {Campo, agenda, FechaNotaAbierta(), sello});
-        return ok ? ResultadoNota::Grabada : ResultadoNota::NoGrabada;
+        if (!ok) return ResultadoNota::NoGrabada;
+        base::Avisos::Publica(data::cambio::Nota, agenda);
+        return ResultadoNota::Grabada;
     }
     bool esNumero = false;
     const qint64 clave = ID.trimmed().toLongLong(&esNumero);
@@ -137,6 +147,7 @@ ResultadoNota GrabaNotas(const QString& agenda, const QString& Campo, const QStr
         }
         if (ejecutaEnTransaccion(sql, valores) != 1) return notaInexistente(Campo);
         tx.commit();
+        base::Avisos::Publica(data::cambio::Nota, agenda);
         return ResultadoNota::Grabada;
     } catch (const base::VbError& e) {
         return falloNota(e);
@@ -152,6 +163,7 @@ ResultadoNota MarcaNota(const QString& agenda, const QString& ID, const QDate& F
         if (ejecutaEnTransaccion(QStringLiteral("UPDATE MV_AGENDA SET FECHA = ? WHERE ID = ? AND NOMBREAGENDA = ?"),
                                  {FHESTADO, clave, agenda}) != 1)
             return notaInexistente(QString());
+        base::Avisos::Publica(data::cambio::Nota, agenda);
         return ResultadoNota::Grabada;
     } catch (const base::VbError& e) {
         return falloNota(e);
@@ -225,8 +237,7 @@ void ModeloNotas::CargarNotasPendientes(const QString& agenda, bool finalizadas)
             n.texto = base::ToText(rs->Fields().Item(QStringLiteral("NOTASDELDIA")).Value()).trimmed();
             const QVariant f = rs->Fields().Item(QStringLiteral("FECHA")).Value();
             n.marcada = !base::IsNullOrEmpty(f) && f.toDateTime().date() == FechaNotaFinalizada();
-            const QVariant a = rs->Fields().Item(QStringLiteral("FECHAALARMA")).Value();
-            if (!base::IsNullOrEmpty(a)) n.aviso = a.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            n.aviso = textoAviso(rs->Fields().Item(QStringLiteral("FECHAALARMA")).Value());
             m_notas.push_back(std::move(n));
             rs->MoveNext();
         }
@@ -254,6 +265,10 @@ bool ModeloNotas::EditaNota(int fila, int codigoTecla) {
         e.hora = a.toString(QStringLiteral("HH:mm"));
     }
     const bool teniaAlarma = !n.aviso.trimmed().isEmpty();
+    // What the window showed: the alarm is written only when the operator changed it there, so an
+    // alarm another workstation moved since the list was loaded stays.
+    base::Cargados cargados;
+    cargados.Toma({{QStringLiteral("ALARMA"), teniaAlarma ? e.fecha + QStringLiteral(" ") + e.hora : QString()}});
     QString alarma;
     for (;;) {
         abreRecordatorio()(e);
@@ -265,7 +280,9 @@ bool ModeloNotas::EditaNota(int fila, int codigoTecla) {
         e.cursor = int(e.texto.size());
     }
     const bool nueva = n.id == QLatin1String("0");
-    const ResultadoNota r = GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarma, n.texto, teniaAlarma && alarma.isEmpty());
+    const bool alarmaCambiada = nueva || cargados.Cambiado(QStringLiteral("ALARMA"), alarma);
+    const ResultadoNota r = GrabaNotas(m_agenda, e.texto, n.id, FechaNotaAbierta(), alarmaCambiada ? alarma : QString(),
+                                       n.texto, alarmaCambiada && teniaAlarma && alarma.isEmpty());
     // A note changed or deleted elsewhere: the list shows what is stored now.
     if (r == ResultadoNota::Cambiada || r == ResultadoNota::Inexistente) CargarNotasPendientes(m_agenda, m_finalizadas);
     if (r != ResultadoNota::Grabada) return false;
@@ -274,6 +291,15 @@ bool ModeloNotas::EditaNota(int fila, int codigoTecla) {
     } else {
         n.texto = e.texto;
         n.aviso = alarma;
+        if (!alarmaCambiada) {
+            // The alarm left alone shows as stored (another workstation may have moved it).
+            std::shared_ptr<ado::Recordset> rs;
+            n.aviso.clear();
+            if (db().AbrirRecordset(QStringLiteral("SELECT FECHAALARMA FROM MV_AGENDA WHERE ID = ?"), {n.id.toLongLong()}, rs) &&
+                !rs->Eof())
+                n.aviso = textoAviso(rs->Fields().Item(QStringLiteral("FECHAALARMA")).Value());
+            db().CierraRecordset(rs);
+        }
         n.marcada = false;
         emit dataChanged(index(fila, 0), index(fila, NumColumnas - 1));
     }

@@ -1,10 +1,12 @@
 #include "calendar/OrdenesEnCalendario.h"
+#include "base/Avisos.h"
 #include "base/Cede.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/VbError.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Rt_Agenda.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/Transaction.h"
@@ -85,6 +87,8 @@ ResultadoOrdenes InsertarOrdenesTrabajo() {
         ordenes->MoveNext();
     }
     db().CierraRecordset(ordenes);
+    // Every view of the calendars reads its days again.
+    if (r.insertadas + r.movidas > 0) base::Avisos::Publica(data::cambio::Agenda);
     return r;
 }
 
@@ -123,6 +127,8 @@ ResultadoMigracion MigrarNotasDelDia() {
         base::CedeAlSistema();
     }
     db().CierraRecordset(rs);
+    // The events made show in every view of the calendars.
+    if (r.creadas > 0) base::Avisos::Publica(data::cambio::Agenda);
     base::MsgBox(QStringLiteral("Proceso finalizado"), base::vb::OKOnly);
     return r;
 }

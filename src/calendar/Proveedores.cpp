@@ -159,6 +159,22 @@ int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e) {
     return guardada;
 }
 
+namespace {
+// A row being updated from an edited copy: every column the copy holds as it was loaded takes back
+// the value stored now (read inside the write's transaction), so the update changes only what the
+// operator changed. `pon` writes a copy's values into the row's fields.
+void SoloLoCambiado(ado::Recordset& rs, const std::function<bool()>& ponCargada, const std::function<bool()>& ponEditada) {
+    ado::Fields& f = rs.Fields();
+    QVariantList guardados, cargados;
+    for (int i = 0; i < f.Count(); ++i) guardados << f.Item(i).Value();
+    if (!ponCargada()) return;
+    for (int i = 0; i < f.Count(); ++i) cargados << f.Item(i).Value();
+    if (!ponEditada()) return;
+    for (int i = 0; i < f.Count(); ++i)
+        if (f.Item(i).Value() == cargados.at(i) && f.Item(i).Value() != guardados.at(i)) f.Item(i).setValue(guardados.at(i));
+}
+} // namespace
+
 bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) {
     // Every check of the write is made inside its transaction, on the rows as stored now.
     ado::Transaction t(m_cn);
@@ -176,7 +192,13 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
         Rt_Agenda::QuitaMarcaEntradaOrden(*e);
         rs->AddNew();
     }
-    if (!m_helper.PutEventToRS(e, *rs)) {
+    bool puesto = true;
+    const EventPtr cargado = e->loadedCopy();
+    if (fila != 0 && fila == e->id() && cargado && cargado->id() == e->id())
+        SoloLoCambiado(*rs, [&] { return m_helper.PutEventToRS(cargado, *rs); },
+                       [&] { return puesto = m_helper.PutEventToRS(e, *rs); });
+    else puesto = m_helper.PutEventToRS(e, *rs);
+    if (!puesto) {
         rs->CancelUpdate();
         throw base::VbError(base::err::InvalidProcedureCall, QStringLiteral("Un dato del evento no pudo asignarse."));
     }
@@ -194,14 +216,24 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
 }
 
 bool ProveedorCalendario::GrabaPatron(const PatternPtr& p, bool nuevo, int& nuevoId) {
+    // The row is read inside the write's transaction: what the operator left as loaded is written
+    // back as stored now.
+    ado::Transaction t(m_cn);
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(QStringLiteral("SELECT * FROM CalendarRecurrencePatterns  WHERE RecurrencePatternID = ") +
                  QString::number(nuevo ? 0 : p->id()) + u' ',
              m_cn, ado::adOpenStatic, ado::adLockOptimistic);
     if (!nuevo && rs->Eof()) return false;
-    ado::Transaction t(m_cn);
     if (nuevo) rs->AddNew();
-    if (!m_helper.PutRPatternToRS(p, *rs)) {
+    bool puesto = true;
+    const EventPtr maestro = p->masterEvent();
+    const EventPtr cargado = maestro ? maestro->loadedCopy() : nullptr;
+    const PatternPtr patronCargado = cargado ? cargado->recurrencePattern() : nullptr;
+    if (!nuevo && patronCargado && patronCargado->id() == p->id())
+        SoloLoCambiado(*rs, [&] { return m_helper.PutRPatternToRS(patronCargado, *rs); },
+                       [&] { return puesto = m_helper.PutRPatternToRS(p, *rs); });
+    else puesto = m_helper.PutRPatternToRS(p, *rs);
+    if (!puesto) {
         rs->CancelUpdate();
         throw base::VbError(base::err::InvalidProcedureCall,
                             QStringLiteral("Un dato de la repetición no pudo asignarse."));

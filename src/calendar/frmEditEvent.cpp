@@ -179,6 +179,8 @@ frmEditEvent::frmEditEvent(CalendarControl* calendario, int* contadorModales, QW
 
 frmEditEvent::~frmEditEvent() {
     if (m_cargado && m_contador) --*m_contador;
+    // The event may live on in the calendar: later stores of it start from what they read.
+    if (m_evento) m_evento->setLoadedCopy(nullptr);
 }
 
 void frmEditEvent::muestra(QDialog& d) {
@@ -239,6 +241,17 @@ void frmEditEvent::ModifyEvent(const EventPtr& ModEvent) {
     m_evento = ModEvent;
     m_nuevo = false;
     Form_Load();
+    // What the window shows, as its save would write it: the store writes only what the operator
+    // changes from here, and leaves what another workstation stored meanwhile in the rest.
+    if (m_evento) {
+        const EventPtr editado = m_evento;
+        editado->setLoadedCopy(nullptr);
+        m_evento = editado->cloneEvent();
+        UpdateEventFromControls();
+        const EventPtr cargado = m_evento;
+        m_evento = editado;
+        m_evento->setLoadedCopy(cargado);
+    }
     if (m_evento && !m_evento->subject().isEmpty()) setWindowTitle(m_evento->subject() + QStringLiteral(" - Event"));
 }
 
@@ -442,6 +455,7 @@ bool frmEditEvent::EventoBorrado() {
 }
 
 void frmEditEvent::ComoNuevo() {
+    m_evento->setLoadedCopy(nullptr);
     m_evento->setId(0);
     if (m_evento->recurrenceState() == calendarcontrol::RecurrenceMaster)
         if (const calendarcontrol::PatternPtr p = m_evento->recurrencePattern()) {

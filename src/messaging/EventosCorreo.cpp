@@ -1,6 +1,8 @@
 #include "messaging/EventosCorreo.h"
 
+#include "base/Avisos.h"
 #include "base/VbError.h"
+#include "data/Cambios.h"
 #include "base/Variant.h"
 #include "data/DB_Dll.h"
 #include "data/ModConfiguracion.h"
@@ -54,6 +56,7 @@ void EventosCorreo::CargaCpte2() {
 void EventosCorreo::Inicializa() {
     nuevo = existente = borrando = grabando = error = false;
     eventoMostrado.clear();
+    cargados.Suelta();
     DetalleOn(false);
     CargaCpte2();
     TxtFields[0].clear();
@@ -118,6 +121,17 @@ void EventosCorreo::MostrarRegistro(const QString& evento) {
     ChkFields[0] = marca((*rs)(QStringLiteral("Baja")));
     ChkFields[1] = marca((*rs)(QStringLiteral("SinConfirmacion")));
     MarcaCodigos(texto(*rs, "CodigoActivador"));
+    cargados.Suelta();
+    cargados.Toma(valores());
+}
+
+base::Cargados::Valores EventosCorreo::valores() const {
+    base::Cargados::Valores v;
+    for (int i = 1; i < kCampos; ++i) v.insert(QString::fromLatin1(kCamposEvento[i]), TxtFields[i].trimmed());
+    v.insert(QStringLiteral("Baja"), ChkFields[0] ? QStringLiteral("1") : QStringLiteral("0"));
+    v.insert(QStringLiteral("SinConfirmacion"), ChkFields[1] ? QStringLiteral("1") : QStringLiteral("0"));
+    v.insert(QStringLiteral("CodigoActivador"), EActivador());
+    return v;
 }
 
 QString EventosCorreo::EActivador() const {
@@ -161,13 +175,24 @@ bool EventosCorreo::BorrarEvento() {
         mensajeError = QStringLiteral("No se pudo borrar el evento: ") + e.Description();
         return false;
     }
+    base::Avisos::Publica(data::cambio::EventoCorreo, evento);
     Inicializa();
     return true;
 }
 
 bool EventosCorreo::DestinoDeGrabacion() {
     const QString evento = TxtFields[0].trimmed();
-    if (existeEvento(evento)) {
+    const bool existe = existeEvento(evento);
+    if (!existe && existente && eventoMostrado.compare(evento, CI) == 0) {
+        // The event shown was deleted elsewhere since it was loaded: it is not stored again unasked.
+        error = true;
+        mensajeError = QStringLiteral("El evento ") + evento +
+                       QStringLiteral(" ya no existe: otro puesto lo borró. No se grabó nada; para volver a crearlo "
+                                      "use \"Nuevo\".");
+        campoError = 0;
+        return false;
+    }
+    if (existe) {
         if (existente && eventoMostrado.compare(evento, CI) == 0) return true;
         // Another event of that name: its row is not the one the boxes show.
         error = true;
@@ -188,6 +213,9 @@ bool EventosCorreo::GrabarEvento() {
     const QString evento = TxtFields[0].trimmed();
     try {
         if (!nuevo && !existente) return true;
+        const QStringList columnas{QStringLiteral("De"),   QStringLiteral("Para"),           QStringLiteral("Asunto"),
+                                   QStringLiteral("Mensaje"), QStringLiteral("Baja"), QStringLiteral("SinConfirmacion"),
+                                   QStringLiteral("CodigoActivador")};
         const QVariantList valores{TxtFields[1].trimmed(),
                                    TxtFields[2].trimmed(),
                                    TxtFields[3].trimmed(),
@@ -196,18 +224,36 @@ bool EventosCorreo::GrabarEvento() {
                                    ChkFields[1] ? 1 : 0,
                                    EActivador()};
         ado::Transaction tx(db.Conexion());
-        bool ok;
-        if (nuevo)
+        bool ok = true;
+        if (nuevo) {
             ok = db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO v_ma_email (Evento, De, Para, Asunto, Mensaje, Baja, "
                                                       "SinConfirmacion, CodigoActivador) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                        QVariantList{evento} + valores);
-        else
-            ok = db.EjecutaConsultaSQL(QStringLiteral("UPDATE v_ma_email SET De = ?, Para = ?, Asunto = ?, Mensaje = ?, "
-                                                      "Baja = ?, SinConfirmacion = ?, CodigoActivador = ? Where "
-                                                      "LTRIM(RTRIM(Evento)) = ?"),
-                                       valores + QVariantList{evento});
+        } else {
+            // Only what the operator changed since the event was shown: what another workstation
+            // stored meanwhile in the other columns stays.
+            const base::Cargados::Valores ahora = this->valores();
+            QStringList sets;
+            QVariantList cambiados;
+            for (int i = 0; i < columnas.size(); ++i)
+                if (cargados.Cambiado(columnas.at(i), ahora.value(columnas.at(i)))) {
+                    sets << columnas.at(i) + QStringLiteral(" = ?");
+                    cambiados << valores.at(i);
+                }
+            if (!sets.isEmpty()) {
+                QString sql = QStringLiteral("UPDATE v_ma_email SET ") + sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(" Where LTRIM(RTRIM(Evento)) = ?");
+                long filas = 0;
+                ok = db.EjecutaConsultaSQL(sql, cambiados + QVariantList{evento}, filas);
+                if (ok && filas == 0)
+                    throw base::VbError(base::err::StatementError,
+                                        QStringLiteral("el evento ") + evento +
+                                            QStringLiteral(" ya no existe (otro puesto lo borró); no se grabó nada."));
+            }
+        }
         if (!ok) throw db.ErrorDeSentencia(-1, QStringLiteral("No se pudo grabar el evento."));
         tx.commit();
+        base::Avisos::Publica(data::cambio::EventoCorreo, evento);
     } catch (const base::VbError& e) {
         error = true;
         mensajeError = QStringLiteral("No se pudo grabar el evento: ") + e.Description();

@@ -2,6 +2,8 @@
 // The automatic e-mail events of V_MA_EMAIL without their window: the trigger list (voucher types
 // and the cash-box closing), the codes of the ticked lines, and the browse / edit / save / delete
 // cycle of frmeMail. Every value reaches SQL bound.
+#include "base/Cargados.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,10 @@ public:
     // The name of the event whose row the boxes show (empty for a new one): a save goes to the
     // name typed in the box, which may have changed since without being confirmed.
     QString eventoMostrado;
+    // What the boxes were loaded with (De, Para, Asunto, Mensaje, Baja, SinConfirmacion,
+    // CodigoActivador): a save of a shown event writes only what the operator changed.
+    base::Cargados cargados;
+    base::Cargados::Valores valores() const;
 
     // The message of the last refused check (shown by the window), and the box to focus.
     QString mensajeError;

@@ -76,30 +76,41 @@ FrmNovedades::FrmNovedades(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setModal(false);
     construye();
-    // The record shown changed or went away through another command (converted into a task, saved
-    // from another editor): the window follows what is stored.
+    // The record shown, or the unit it shows, changed or went away through another command
+    // (converted into a task, saved from another editor): the window follows what is stored.
     connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
-        if (ID == QLatin1String("0") || !c.Toca(data::cambio::Novedad, ID)) return;
-        RepasaNovedad();
+        const bool registro = ID != QLatin1String("0") && c.Toca(data::cambio::Novedad, ID);
+        const bool unidad = !m_unidadMostrada.isEmpty() && c.Toca(data::cambio::Mantenimiento, m_unidadMostrada);
+        if (registro || unidad) RepasaNovedad();
     });
+}
+
+base::Cargados::Valores FrmNovedades::valores() const { return Valores(Registro()); }
+
+void FrmNovedades::tomaCargados() {
+    m_cargados.Suelta();
+    m_cargados.Toma(valores());
 }
 
 void FrmNovedades::RepasaNovedad() {
     Novedad n;
-    bool existe = false;
+    bool existe = ID != QLatin1String("0");
+    Mantenimiento unidad;
+    bool hayUnidad = false;
     try {
-        existe = news::CargarNovedad(ID, n);
+        if (existe) existe = news::CargarNovedad(ID, n);
+        if (!m_unidadMostrada.isEmpty()) hayUnidad = LeeMantenimiento(m_unidadMostrada, unidad);
     } catch (const base::VbError&) {
         return; // not readable now: the window keeps what it shows
     }
     const bool tocada = HayCambiosSinGuardar();
-    if (!existe) {
+    if (!existe && ID != QLatin1String("0")) {
         // Gone: what the operator typed stays on screen and a save stores it as a new record, never
         // over a record that is no longer there.
         ID = QStringLiteral("0");
         if (!tocada) {
             LimpiarNovedad();
-            m_huella = huella();
+            tomaCargados();
         }
         base::MsgBox(tocada ? QStringLiteral("La novedad que mostraba la ventana fue convertida en tarea o eliminada. "
                                              "Lo escrito queda en pantalla: si lo graba, se guarda como una novedad nueva.")
@@ -107,44 +118,75 @@ void FrmNovedades::RepasaNovedad() {
                      base::vb::Information, kAtencion);
         return;
     }
-    if (!tocada) {
-        // Nothing typed: the window shows the record as stored now.
-        CargarNovedad();
-        m_huella = huella();
-        return;
+    // The stored values: the record's (when the window holds one) and those of the unit the block
+    // shows (which may be another than the record's, typed by the operator).
+    base::Cargados::Valores guardados;
+    if (existe) {
+        guardados = Valores(n);
+        for (const QString& c : CamposUnidad()) guardados.remove(c);
+        for (const char* c : {"ConceptoNuevo", "FechaNueva", "HoraNueva"}) guardados.remove(QString::fromLatin1(c));
     }
-    // The operator's edits stay and the values left alone follow the stored record, so that a save
-    // writes back nothing the window only loaded. The stopwatch, once used, keeps the window as is.
-    const QChar sep(0x1f);
-    const QStringList cargado = m_huella.split(sep), tecleado = huella().split(sep);
-    if (cargado.size() != tecleado.size()) return;
-    const qsizetype cuantos = tecleado.size();
-    if (cargado.mid(cuantos - 2) != tecleado.mid(cuantos - 2)) return;
-    CargarNovedad();
-    m_huella = huella();
-    qsizetype i = 0;
-    for (QWidget* w : txtFields) {
-        auto* e = qobject_cast<QLineEdit*>(w);
-        auto* t = qobject_cast<QPlainTextEdit*>(w);
-        if (!e && !t) continue;
-        if (cargado.at(i) != tecleado.at(i)) {
-            if (e) e->setText(tecleado.at(i));
-            else t->setPlainText(tecleado.at(i));
-        }
-        ++i;
+    if (hayUnidad) {
+        Novedad u;
+        u.Unidad = unidad;
+        const base::Cargados::Valores v = Valores(u);
+        for (const QString& c : CamposUnidad()) guardados.insert(c, v.value(c));
     }
-    if (cargado.at(i) != tecleado.at(i)) {
-        int u = cboUsuarios->findText(tecleado.at(i), Qt::MatchFixedString);
-        if (u < 0) {
-            cboUsuarios->addItem(tecleado.at(i));
-            u = cboUsuarios->count() - 1;
-        }
-        cboUsuarios->setCurrentIndex(u);
+    // The operator's edits stay; every value left alone shows what is stored and is what his
+    // changes are compared with, so that a save writes back nothing the window only loaded.
+    const QSet<QString> propios = m_cargados.Cambiados(valores());
+    ponValores(m_cargados.Sigue(valores(), guardados));
+    // A field the window shows in its own form (an account code checked) is compared as shown.
+    const base::Cargados::Valores ahora = valores();
+    base::Cargados::Valores mostrados;
+    for (auto it = guardados.cbegin(); it != guardados.cend(); ++it)
+        if (!propios.contains(it.key().toUpper())) mostrados.insert(it.key(), ahora.value(it.key()));
+    m_cargados.Toma(mostrados);
+}
+
+void FrmNovedades::ponValores(const base::Cargados::Valores& v) {
+    const base::Cargados::Valores antes = valores();
+    const auto cambia = [&](const char* c) { return v.contains(QLatin1String(c)) && v.value(QLatin1String(c)) != antes.value(QLatin1String(c)); };
+    for (const char* c : {"Fecha", "Hora", "Numero", "Cuenta", "IdTarea", "Detalle", "CodigoEstado", "CodigoMant", "ConceptoNuevo",
+                          "FechaNueva", "HoraNueva"}) {
+        if (!cambia(c)) continue;
+        PonTexto(QString::fromLatin1(c), v.value(QLatin1String(c)));
+        // The names beside the codes follow them.
+        if (igual(QString::fromLatin1(c), "Cuenta") || igual(QString::fromLatin1(c), "IdTarea") ||
+            igual(QString::fromLatin1(c), "CodigoEstado"))
+            ValidarCampo(Campo(QString::fromLatin1(c)));
     }
-    ++i;
-    const std::array<QRadioButton*, 4> prioridades{optPri1, optPri2, optPri3, optPri4};
-    if (cargado.mid(i, 4) != tecleado.mid(i, 4))
-        for (int k = 0; k < 4; ++k) prioridades[k]->setChecked(tecleado.at(i + k) == QLatin1String("1"));
+    for (const QString& c : CamposUnidad())
+        if (cambia(c.toLatin1().constData())) PonTexto(c, v.value(c));
+    if (cambia("CodigoMant")) {
+        // The record moved to another unit: the block shows that unit's own values.
+        CodigoMant = v.value(QStringLiteral("CodigoMant")).trimmed();
+        if (!CodigoMant.isEmpty()) muestraUnidad(CodigoMant, false);
+    }
+    if (cambia("Para")) ponAsignado(v.value(QStringLiteral("Para")));
+    if (cambia("Prioridad")) {
+        QRadioButton* op[] = {optPri1, optPri2, optPri3, optPri4};
+        op[qBound(1, v.value(QStringLiteral("Prioridad")).toInt(), 4) - 1]->setChecked(true);
+    }
+    if (cambia("Inicio") || cambia("Fin") || cambia("Tiempo")) {
+        m_cronometro.Muestra(v.value(QStringLiteral("Inicio"), antes.value(QStringLiteral("Inicio"))),
+                             v.value(QStringLiteral("Fin"), antes.value(QStringLiteral("Fin"))),
+                             v.value(QStringLiteral("Tiempo"), antes.value(QStringLiteral("Tiempo"))));
+        muestraCronometro();
+    }
+}
+
+void FrmNovedades::ponAsignado(const QString& para) {
+    int u = cboUsuarios->findText(para, Qt::MatchFixedString);
+    if (u < 0 && !para.trimmed().isEmpty()) {
+        // A group or a user no longer listed: shown as it is stored, so a save keeps it unless the
+        // operator picks another.
+        quitaAsignadoOculto();
+        cboUsuarios->addItem(para.trimmed());
+        u = cboUsuarios->count() - 1;
+        m_asignadoOculto = u;
+    }
+    if (u >= 0) cboUsuarios->setCurrentIndex(u);
 }
 
 void FrmNovedades::construye() {
@@ -403,24 +445,11 @@ void FrmNovedades::Form_Load() {
     CargarEstados();
     if (ID != QLatin1String("0")) CargarNovedad();
     bloqueMantenimiento();
-    m_huella = huella();
+    tomaCargados();
     Timer1->start();
 }
 
-QString FrmNovedades::huella() const {
-    QStringList h;
-    for (QWidget* w : txtFields) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) h << e->text();
-        else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) h << t->toPlainText();
-    }
-    h << cboUsuarios->currentText();
-    for (const QRadioButton* o : {optPri1, optPri2, optPri3, optPri4}) h << (o->isChecked() ? "1" : "0");
-    // The stopwatch's start and end, not its running count.
-    h << lblInicio->text() << lblFin->text();
-    return h.join(QChar(0x1f));
-}
-
-bool FrmNovedades::HayCambiosSinGuardar() const { return huella() != m_huella; }
+bool FrmNovedades::HayCambiosSinGuardar() const { return m_cargados.AlgunoCambiado(valores()); }
 
 void FrmNovedades::LimpiarNovedad() {
     const std::vector<base::Step> pasos = {
@@ -543,15 +572,7 @@ void FrmNovedades::CargarNovedad() {
     muestraCronometro();
     PonTexto(QStringLiteral("CodigoMant"), n.CodigoMant);
     CodigoMant = n.CodigoMant;
-    int u = cboUsuarios->findText(n.Para, Qt::MatchFixedString);
-    if (u < 0 && !n.Para.trimmed().isEmpty()) {
-        // A group or a user no longer listed: shown as it is stored, so a save keeps it unless the
-        // operator picks another.
-        cboUsuarios->addItem(n.Para.trimmed());
-        u = cboUsuarios->count() - 1;
-        m_asignadoOculto = u;
-    }
-    if (u >= 0) cboUsuarios->setCurrentIndex(u);
+    ponAsignado(n.Para);
     QRadioButton* op[] = {optPri1, optPri2, optPri3, optPri4};
     op[qBound(1, n.OpcionPrioridad, 4) - 1]->setChecked(true);
     if (!n.CodigoMant.isEmpty()) {
@@ -620,6 +641,14 @@ bool FrmNovedades::muestraUnidad(const QString& codigo, bool conCuenta) {
     PonTexto(QStringLiteral("FhProximoMantenimientoEsp"), m.FhProximoMantenimientoEsp);
     PonTexto(QStringLiteral("FhUltimoMantenimientoEsp"), m.FhUltimoMantenimientoEsp);
     if (conCuenta) PonTexto(QStringLiteral("Cuenta"), cuenta);
+    // The unit's values now shown are what a change of the operator's is compared with: a save
+    // writes into the unit only what he typed or calculated.
+    Novedad u;
+    u.Unidad = m;
+    const base::Cargados::Valores v = Valores(u);
+    base::Cargados::Valores deUnidad;
+    for (const QString& c : CamposUnidad()) deUnidad.insert(c, v.value(c));
+    if (m_cargados.Hay()) m_cargados.Toma(deUnidad);
     return true;
 }
 
@@ -779,7 +808,8 @@ bool FrmNovedades::GrabaNovedad() {
     if (!accion) return false;
     if (!cuentaAlGrabar()) return false;
     const Novedad n = Registro();
-    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento);
+    const QSet<QString> cambiados = m_cargados.Cambiados(Valores(n));
+    const ResultadoGrabacion r = news::GrabaNovedad(n, ObligatorioMantenimiento, &cambiados);
     if (!r.Grabada) {
         // Nothing was written: the window keeps what the operator typed.
         HuboError = true;
@@ -789,7 +819,7 @@ bool FrmNovedades::GrabaNovedad() {
     HuboError = false;
     ID = QStringLiteral("0");
     LimpiarNovedad();
-    m_huella = huella();
+    tomaCargados();
     emit NovedadGrabada();
     return true;
 }

@@ -62,8 +62,9 @@ public:
     void CargarUsuarios();
     void CargarEstados();
     void CargarNovedad();
-    // After another command stored a change of the record shown: reloads it when the operator has
-    // not changed it; a record gone is let go and the operator told.
+    // After another command stored a change of the record shown or of its unit: every value the
+    // operator left as loaded shows what is stored, his changes stay; a record gone is let go and
+    // the operator told.
     void RepasaNovedad();
     void MSFlexGrid1_Click(int fila);
     // Checks one field (Enter); answers false, with the operator told why, when it refuses.
@@ -111,9 +112,14 @@ private:
     int m_asignadoOculto = -1; // the combo entry added for a stored assignee the list does not hold
     void muestraCronometro();
     Cronometro m_cronometro;
-    // What the operator can change, as one text: taken when the record is loaded or cleared.
-    QString huella() const;
-    QString m_huella;
+    // What the window loaded (the record, or the cleared window, and the unit the block shows):
+    // what the operator changed is what differs from it.
+    base::Cargados::Valores valores() const;
+    void tomaCargados();
+    base::Cargados m_cargados;
+    // Shows the values given (by field name) in the fields whose text differs.
+    void ponValores(const base::Cargados::Valores& v);
+    void ponAsignado(const QString& para);
 };
 
 } // namespace news

@@ -14,6 +14,7 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace news {
@@ -122,18 +123,19 @@ struct Fallo {
 };
 
 // The unit's hours and dates as the update binds them: only the fields that hold something, so a
-// cleared block never wipes the unit.
-QList<QPair<QString, QVariant>> valoresUnidad(const Mantenimiento& m) {
+// cleared block never wipes the unit, and of those only the ones changed (when `cambiados` says).
+QList<QPair<QString, QVariant>> valoresUnidad(const Mantenimiento& m, const QSet<QString>* cambiados) {
     QList<QPair<QString, QVariant>> r;
+    auto toca = [&](const char* col) { return !cambiados || cambiados->contains(QString::fromLatin1(col).toUpper()); };
     auto horas = [&](const char* col, const QString& t) {
-        if (t.trimmed().isEmpty()) return;
+        if (!toca(col) || t.trimmed().isEmpty()) return;
         // Hours that are no number would be stored as 0.
         if (!inhouse::gUtil().EsImporte(t, false))
             throw Fallo{QStringLiteral("Las horas \"%1\" del mantenimiento no son válidas.").arg(t.trimmed())};
         r.append({QString::fromLatin1(col), inhouse::gUtil().ValorMoneda(t)});
     };
     auto fecha = [&](const char* col, const QString& t) {
-        if (t.trimmed().isEmpty()) return;
+        if (!toca(col) || t.trimmed().isEmpty()) return;
         const QDate d = FechaDeTexto(t);
         if (!d.isValid()) throw Fallo{QStringLiteral("La fecha \"%1\" del mantenimiento no es válida.").arg(t.trimmed())};
         r.append({QString::fromLatin1(col), QDateTime(d, QTime(0, 0))});
@@ -174,6 +176,26 @@ QVariantList valoresRegistro(const Novedad& n, const QDateTime& cuando, const QS
             numero,
             UnidadNegocio(),
             textoGuardado(u.CodigoFijo(n.CodigoMant.trimmed(), 25))};
+}
+
+// The editor's fields each column is written from: an update writes a column only when one of
+// them changed (the user and the emptied attachment go with every save).
+QStringList camposDeColumna(const QString& columna) {
+    static const QMap<QString, QStringList> m = {
+        {QStringLiteral("FECHAHORA"), {QStringLiteral("FECHA"), QStringLiteral("HORA")}},
+        {QStringLiteral("IDTAREA"), {QStringLiteral("IDTAREA")}},
+        {QStringLiteral("CUENTA"), {QStringLiteral("CUENTA")}},
+        {QStringLiteral("DETALLE"), {QStringLiteral("DETALLE")}},
+        {QStringLiteral("INICIO"), {QStringLiteral("INICIO")}},
+        {QStringLiteral("FIN"), {QStringLiteral("FIN")}},
+        {QStringLiteral("TIEMPO"), {QStringLiteral("TIEMPO")}},
+        // The state can force priority 4.
+        {QStringLiteral("PRIORIDAD"), {QStringLiteral("PRIORIDAD"), QStringLiteral("CODIGOESTADO")}},
+        {QStringLiteral("PARA"), {QStringLiteral("PARA")}},
+        {QStringLiteral("CODIGOESTADO"), {QStringLiteral("CODIGOESTADO")}},
+        {QStringLiteral("CODIGOMANT"), {QStringLiteral("CODIGOMANT")}},
+    };
+    return m.value(columna.toUpper());
 }
 
 QString sentenciaInsert() {
@@ -410,7 +432,71 @@ QString TextoMemo(const QString& detalle) {
     return detalle.left(240) + QStringLiteral(" ...");
 }
 
-ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento) {
+const QStringList& CamposUnidad() {
+    static const QStringList c = {QStringLiteral("HsActuales"),         QStringLiteral("HsMantenimiento"),
+                                  QStringLiteral("HsSemanales"),        QStringLiteral("FhUltimoMantenimiento"),
+                                  QStringLiteral("FhProximoMantenimiento"), QStringLiteral("HsMantenimientoEsp"),
+                                  QStringLiteral("FhUltimoMantenimientoEsp"), QStringLiteral("FhProximoMantenimientoEsp")};
+    return c;
+}
+
+namespace {
+// Each field of the record with where it lives in a Novedad.
+struct CampoNovedad {
+    const char* nombre;
+    QString Novedad::*miembro;
+    QString Mantenimiento::*unidad;
+};
+const CampoNovedad kCampos[] = {
+    {"Fecha", &Novedad::Fecha, nullptr},
+    {"Hora", &Novedad::Hora, nullptr},
+    {"Numero", &Novedad::Numero, nullptr},
+    {"Cuenta", &Novedad::Cuenta, nullptr},
+    {"IdTarea", &Novedad::IdTarea, nullptr},
+    {"Detalle", &Novedad::Detalle, nullptr},
+    {"CodigoEstado", &Novedad::CodigoEstado, nullptr},
+    {"Para", &Novedad::Para, nullptr},
+    {"Inicio", &Novedad::Inicio, nullptr},
+    {"Fin", &Novedad::Fin, nullptr},
+    {"Tiempo", &Novedad::Tiempo, nullptr},
+    {"CodigoMant", &Novedad::CodigoMant, nullptr},
+    {"ConceptoNuevo", &Novedad::ConceptoNuevo, nullptr},
+    {"FechaNueva", &Novedad::FechaNueva, nullptr},
+    {"HoraNueva", &Novedad::HoraNueva, nullptr},
+    {"HsActuales", nullptr, &Mantenimiento::HsActuales},
+    {"HsMantenimiento", nullptr, &Mantenimiento::HsMantenimiento},
+    {"HsSemanales", nullptr, &Mantenimiento::HsSemanales},
+    {"FhUltimoMantenimiento", nullptr, &Mantenimiento::FhUltimoMantenimiento},
+    {"FhProximoMantenimiento", nullptr, &Mantenimiento::FhProximoMantenimiento},
+    {"HsMantenimientoEsp", nullptr, &Mantenimiento::HsMantenimientoEsp},
+    {"FhUltimoMantenimientoEsp", nullptr, &Mantenimiento::FhUltimoMantenimientoEsp},
+    {"FhProximoMantenimientoEsp", nullptr, &Mantenimiento::FhProximoMantenimientoEsp},
+};
+} // namespace
+
+base::Cargados::Valores Valores(const Novedad& n) {
+    base::Cargados::Valores v;
+    for (const CampoNovedad& c : kCampos)
+        v.insert(QString::fromLatin1(c.nombre), c.miembro ? n.*c.miembro : n.Unidad.*c.unidad);
+    v.insert(QStringLiteral("Prioridad"), QString::number(n.OpcionPrioridad));
+    return v;
+}
+
+void PonValores(Novedad& n, const base::Cargados::Valores& v) {
+    for (auto it = v.cbegin(); it != v.cend(); ++it) {
+        if (it.key().compare(QLatin1String("Prioridad"), Qt::CaseInsensitive) == 0) {
+            n.OpcionPrioridad = it.value().toInt();
+            continue;
+        }
+        for (const CampoNovedad& c : kCampos)
+            if (it.key().compare(QLatin1String(c.nombre), Qt::CaseInsensitive) == 0) {
+                (c.miembro ? n.*c.miembro : n.Unidad.*c.unidad) = it.value();
+                break;
+            }
+    }
+}
+
+ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento, const QSet<QString>* cambiados) {
     ResultadoGrabacion r;
     auto rehusa = [&](const QString& mensaje, const QString& titulo, int icono) {
         r.Mensaje = mensaje;
@@ -456,7 +542,7 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
     }
     QList<QPair<QString, QVariant>> unidad;
     try {
-        if (!n.CodigoMant.trimmed().isEmpty()) unidad = valoresUnidad(n.Unidad);
+        if (!n.CodigoMant.trimmed().isEmpty()) unidad = valoresUnidad(n.Unidad, cambiados);
     } catch (const Fallo& f) {
         return rehusa(f.mensaje, QStringLiteral("Atención"), base::vb::Critical);
     }
@@ -492,6 +578,12 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
             for (int i = 0; i < kColumnas.size(); ++i) {
                 const QString& c = kColumnas.at(i);
                 if (c == QLatin1String("Numero") || c == QLatin1String("Unegocio")) continue;
+                // What the operator left as loaded is not written: the row read above, locked
+                // until the commit, keeps it as stored.
+                const QStringList campos = camposDeColumna(c);
+                if (cambiados && !campos.isEmpty() &&
+                    std::none_of(campos.cbegin(), campos.cend(), [&](const QString& f) { return cambiados->contains(f); }))
+                    continue;
                 pares << c + QStringLiteral(" = ?");
                 valores << v.at(i);
             }
@@ -541,6 +633,7 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento)
         tx.commit();
         r.Grabada = true;
         base::Avisos::Publica(data::cambio::Novedad, r.ID);
+        if (!unidad.isEmpty()) base::Avisos::Publica(data::cambio::Mantenimiento, n.CodigoMant.trimmed());
         if (!r.NumeroSeguimiento.isEmpty()) base::Avisos::Publica(data::cambio::Agenda);
         return r;
     } catch (const base::VbError& e) {

@@ -8,6 +8,8 @@
 // one transaction of the company connection: the record (its number claimed inside the
 // transaction), the memo, the maintained unit's hours and dates and, when asked, the follow-up
 // record with its own memo and its calendar entry. Any failure undoes all of it.
+#include "base/Cargados.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -106,10 +108,22 @@ struct ResultadoGrabacion {
     QString Numero; // its number (claimed in the transaction for a new record)
     QString NumeroSeguimiento; // the follow-up's number, when one was written
 };
+// The record's values by field name ("Fecha", "Detalle", "Prioridad", "HsActuales", ...), as the
+// editor compares what it shows with what it loaded.
+base::Cargados::Valores Valores(const Novedad& n);
+// The values named (as Valores gives them) put into the record.
+void PonValores(Novedad& n, const base::Cargados::Valores& v);
+// The fields of the maintained unit among them.
+const QStringList& CamposUnidad();
+
 // Saves the record: insert for ID "0" (or an ID that is not stored), update otherwise, with the
 // memo to the assigned user, the maintained unit's values and the follow-up. Refusals and
-// failures write nothing and answer why.
-ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento = false);
+// failures write nothing and answer why. With `cambiados` (fields in capitals, as
+// base::Cargados::Cambiados gives them) an update writes only the columns of those fields and the
+// unit only its fields among them: every other column keeps what is stored, whatever another
+// editor or workstation stored since the load. Without it everything is written.
+ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento = false,
+                                const QSet<QString>* cambiados = nullptr);
 
 // The memo text of a detail: whole up to 255 characters, else its first 240 and " ...".
 QString TextoMemo(const QString& detalle);

@@ -103,23 +103,31 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
                             QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!\r\nNo se grabó "
                                            "nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
-        // A loaded row whose customer and technician the operator left as loaded writes nothing of
-        // the order: the panel's copy may be older than the order's row.
-        if (!p.IdTareaCargada.isEmpty() && !p.campoCambiado(QStringLiteral("CUENTA")) &&
-            !p.campoCambiado(QStringLiteral("RAZON_SOCIAL")) && !p.campoCambiado(QStringLiteral("IDTecnico")))
-            return;
+        // Of a loaded row's order only what the operator changed is written: the customer when he
+        // changed the account or its name, the technician when he changed the line's. The panel's
+        // copy of the rest may be older than the order's row.
+        const bool cargada = !p.IdTareaCargada.isEmpty();
+        const bool cliente =
+            !cargada || p.campoCambiado(QStringLiteral("CUENTA")) || p.campoCambiado(QStringLiteral("RAZON_SOCIAL"));
+        const bool tecnico = !cargada || p.campoCambiado(QStringLiteral("IDTecnico"));
         // An empty name box keeps the stored name;
         // a name is written with its account, so the order never holds one customer's account
         // under another's name.
         const QString cuenta = tx(p, "CUENTA").trimmed();
-        if (nombre.isEmpty() || cuenta.isEmpty())
-            ejecuta(QStringLiteral(
-                        "UPDATE V_MV_CPTE SET IDTECNICO = ? WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
-                    QVariantList{tecnicoOrden(p)} + tipoOrden() + QVariantList{orden});
-        else
-            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = ?, NOMBRE = ?, IDTECNICO = ? WHERE TC IN (?, ?) AND "
-                                   "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
-                    QVariantList{cuenta, nombre, tecnicoOrden(p)} + tipoOrden() + QVariantList{orden});
+        QStringList sets;
+        QVariantList valores;
+        if (cliente && !nombre.isEmpty() && !cuenta.isEmpty()) {
+            sets << QStringLiteral("CUENTA = ?") << QStringLiteral("NOMBRE = ?");
+            valores << cuenta << nombre;
+        }
+        if (tecnico) {
+            sets << QStringLiteral("IDTECNICO = ?");
+            valores << tecnicoOrden(p);
+        }
+        if (!sets.isEmpty())
+            ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0")
+                        .arg(sets.join(QLatin1Char(','))),
+                    valores + tipoOrden() + QVariantList{orden});
         return;
     }
     const QDateTime hoy = QDateTime(base::Clock::workstationNow().date(), QTime(0, 0));
@@ -525,7 +533,6 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
                                                    float(base::Val(texto(*rs, "Secuencia"))));
         pon(p, "CodigoEstado", p.EstadoCargado);
         p.EstadoDeCarga = true;
-        p.EstadoTocado = false;
     }
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.Timer1 = false;
@@ -920,12 +927,13 @@ void RefrescaEstadoCargado(PanelTareas& p) {
     if (!HayFila(rs)) return;
     const QString estado = ABM_Varios::EstadoActual(QStringLiteral("OT"), texto(*rs, "IDCOMPROBANTE"), texto(*rs, "IDTAREA"),
                                                     float(base::Val(texto(*rs, "SECUENCIA"))));
-    const bool tocado = p.EstadoTocado;
+    const bool tocado = p.EstadoTocado();
     p.EstadoCargado = estado;
     if (tocado) return;
     pon(p, "CodigoEstado", estado);
     p.EstadoDeCarga = true;
-    p.EstadoTocado = false;
+    // The state shown is the one stored now: the operator's change is compared with it.
+    p.Cargados.Toma({{QStringLiteral("CODIGOESTADO"), p.texto(QStringLiteral("CodigoEstado")).trimmed()}});
     Campo_Valida(p, QStringLiteral("CodigoEstado"));
     p.avisaEstado();
 }
@@ -971,7 +979,7 @@ void RepasaCargada(PanelTareas& p, const base::Cambios& c) {
     }
     // The operator's typing stays; every field he left as loaded shows the row as stored now, and
     // the values to compare his changes with are the stored ones.
-    const bool estadoPropio = p.EstadoTocado;
+    const bool estadoPropio = p.EstadoTocado();
     for (const QString& df : PanelTareas::CamposGrabados()) {
         if (df == QLatin1String("CODIGOESTADO") || p.campoCambiado(df)) continue;
         if (p.texto(df) != leida.texto(df)) p.setTexto(df, leida.texto(df));
@@ -991,12 +999,8 @@ void RepasaCargada(PanelTareas& p, const base::Cambios& c) {
         pon(p, "CodigoEstado", leida.EstadoCargado);
         Campo_Valida(p, QStringLiteral("CodigoEstado"));
         p.EstadoDeCarga = true;
-        p.EstadoTocado = false;
     }
-    p.ValoresCargados = leida.ValoresCargados;
-    p.ObservacionesCargadas = leida.ObservacionesCargadas;
-    p.PrioridadDeCarga = leida.PrioridadDeCarga;
-    p.HayValoresCargados = true;
+    p.Cargados = leida.Cargados;
     p.avisaEstado();
 }
 
@@ -1072,11 +1076,12 @@ void LlamarTareasDiarias(PanelTareas& p, bool hayFilaSeleccionada) {
     p.LineaHoras = p.CargadaDiario ? QString() : p.IdTareaCargada;
     // The state box still shows the line's loaded state: left so, the hours record no state.
     const QString estado = p.EstadoCargado;
-    const bool deCarga = p.EstadoDeCarga, tocado = p.EstadoTocado;
+    const bool deCarga = p.EstadoDeCarga;
+    const QString estadoDeCarga = p.Cargados.Valor(QStringLiteral("CodigoEstado"));
     p.sueltaCargada();
     p.EstadoCargado = estado;
     p.EstadoDeCarga = deCarga;
-    p.EstadoTocado = tocado;
+    if (deCarga) p.Cargados.Toma({{QStringLiteral("CODIGOESTADO"), estadoDeCarga}});
     // A prompt shown in the empty box, never stored as the observations.
     p.AyudaObservaciones = QStringLiteral("Complete aqui el detalle de la tarea, no olvide completar las horas");
     p.ModoAlta = true;

@@ -630,8 +630,9 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             d.Tabla = TablaAdicional(e.tipo);
             d.ID = e.id;
             d.txtAdic->setPlainText(e.adicional);
-            d.exec();
-            if (!d.Cancelado)
+            // Stored, the row shows the text (and the notice the window publishes brings it to every
+            // other window); left with Esc or "Cancelar", the row keeps what is stored.
+            if (d.exec() == QDialog::Accepted && !d.Cancelado)
                 m_modelo->setData(m_modelo->index(fila, CT_Adicional), d.txtAdic->toPlainText(), Qt::DisplayRole);
         } else if (es("Insertar")) {
             if (!OrdenAdmiteTareas(e)) return;

@@ -153,12 +153,8 @@ PanelTareas::Copia PanelTareas::copia() const {
     c.EstadoCargado = EstadoCargado;
     c.CargadaDiario = CargadaDiario;
     c.EstadoDeCarga = EstadoDeCarga;
-    c.EstadoTocado = EstadoTocado;
     c.NulosCargados = NulosCargados;
-    c.ValoresCargados = ValoresCargados;
-    c.ObservacionesCargadas = ObservacionesCargadas;
-    c.PrioridadDeCarga = PrioridadDeCarga;
-    c.HayValoresCargados = HayValoresCargados;
+    c.Cargados = Cargados;
     c.CuentaTipeada = CuentaTipeada;
     c.TareaTipeada = TareaTipeada;
     c.OrdenTipeada = OrdenTipeada;
@@ -204,12 +200,8 @@ void PanelTareas::restaura(const Copia& c) {
     EstadoCargado = c.EstadoCargado;
     CargadaDiario = c.CargadaDiario;
     EstadoDeCarga = c.EstadoDeCarga;
-    EstadoTocado = c.EstadoTocado;
     NulosCargados = c.NulosCargados;
-    ValoresCargados = c.ValoresCargados;
-    ObservacionesCargadas = c.ObservacionesCargadas;
-    PrioridadDeCarga = c.PrioridadDeCarga;
-    HayValoresCargados = c.HayValoresCargados;
+    Cargados = c.Cargados;
     CuentaTipeada = c.CuentaTipeada;
     TareaTipeada = c.TareaTipeada;
     OrdenTipeada = c.OrdenTipeada;
@@ -238,22 +230,36 @@ namespace {
 QString observacionesComoSeGraban(const QTextDocument* d) { return d->isEmpty() ? QString() : office::DocumentToRtf(d); }
 } // namespace
 
+namespace {
+// A field's value as compared with the loaded one: a code is the same code with or without the
+// blanks that bring it to its width ("   3" loaded, "3" typed back).
+QString valorComparado(const PanelTareas& p, const QString& dataField) {
+    static const QSet<QString> codigos = {QStringLiteral("CODIGOESTADO"), QStringLiteral("IDTAREA"),
+                                          QStringLiteral("IDTECNICO"), QStringLiteral("IDTECNICO2")};
+    const QString t = p.texto(dataField);
+    return codigos.contains(dataField.toUpper()) ? t.trimmed() : t;
+}
+} // namespace
+
+base::Cargados::Valores PanelTareas::valores() const {
+    base::Cargados::Valores v;
+    for (const QString& df : CamposGrabados()) v.insert(df, valorComparado(*this, df));
+    v.insert(QStringLiteral("OBSERVACIONES"), observacionesComoSeGraban(m_obs));
+    v.insert(QStringLiteral("PRIORIDAD"), QString::number(Prioridad));
+    return v;
+}
+
 void PanelTareas::tomaValoresCargados() {
-    ValoresCargados.clear();
-    for (const QString& df : CamposGrabados()) ValoresCargados.insert(df, texto(df));
-    ObservacionesCargadas = observacionesComoSeGraban(m_obs);
-    PrioridadDeCarga = Prioridad;
-    HayValoresCargados = true;
+    Cargados.Suelta();
+    Cargados.Toma(valores());
 }
 
 bool PanelTareas::campoCambiado(const QString& dataField) const {
-    if (!HayValoresCargados) return true;
-    const auto it = ValoresCargados.constFind(dataField.toUpper());
-    return it == ValoresCargados.cend() || *it != texto(dataField);
+    return Cargados.Cambiado(dataField, valorComparado(*this, dataField));
 }
 
 bool PanelTareas::observacionesCambiadas() const {
-    return !HayValoresCargados || observacionesComoSeGraban(m_obs) != ObservacionesCargadas;
+    return Cargados.Cambiado(QStringLiteral("OBSERVACIONES"), observacionesComoSeGraban(m_obs));
 }
 
 void PanelTareas::tomaBase() {
@@ -264,18 +270,17 @@ void PanelTareas::tomaBase() {
 }
 
 bool PanelTareas::hayTipeoSinGrabar() const {
-    if (HayValoresCargados) return cambiosDelOperador();
+    if (Cargados.Hay()) return cambiosDelOperador();
     for (const QString& df : CamposGrabados())
         if (BaseNueva.valores.value(df) != texto(df)) return true;
     return observacionesComoSeGraban(m_obs) != BaseNueva.observaciones || Prioridad != BaseNueva.prioridad;
 }
 
-bool PanelTareas::cambiosDelOperador() const {
-    if (!HayValoresCargados) return true;
-    for (const QString& df : CamposGrabados())
-        if (campoCambiado(df)) return true;
-    return EstadoTocado || observacionesCambiadas() || prioridadCambiada();
+bool PanelTareas::prioridadCambiada() const {
+    return Cargados.Cambiado(QStringLiteral("PRIORIDAD"), QString::number(Prioridad));
 }
+
+bool PanelTareas::cambiosDelOperador() const { return Cargados.AlgunoCambiado(valores()); }
 
 void PanelTareas::setHabilitado(const QString& dataField, bool on) {
     if (Campo* c = campo(dataField)) c->Habilitado = on;
@@ -285,7 +290,6 @@ void PanelTareas::setHabilitado(const QString& dataField, bool on) {
 // the placeholder order, and the plate is open once an order number has been touched.
 void PanelTareas::alCambiar(const Campo& c) {
     const QString df = c.DataField.toUpper();
-    if (df == QLatin1String("CODIGOESTADO")) EstadoTocado = true;
     if (df == QLatin1String("SUCURSAL") || df == QLatin1String("NUMERO") || df == QLatin1String("LETRA")) {
         const bool provisoria = texto(QStringLiteral("SUCURSAL")) == QLatin1String("9990") &&
                                 texto(QStringLiteral("NUMERO")) == QLatin1String("00000000") &&

@@ -9,6 +9,8 @@
 //   p.setTexto("IdTarea", "1");
 //   tasks::Campo_Valida(p, "IdTarea");   // fills Descripcion, TiempoEstimado, ...
 //   p.HayError;                          // the outcome
+#include "base/Cargados.h"
+
 #include <QColor>
 #include <QMap>
 #include <QObject>
@@ -104,33 +106,33 @@ public:
     // task code's or the order's latest one), and whether the box holds a loaded state at all. A box
     // still holding it is no choice of the operator's: the save records no movement for it and
     // finishes nothing ("Horas" keeps it for the worked hours it prepares from that line).
-    // Any change of the box after the load (typed, or picked in the quick-entry grid) is the
-    // operator's, even one that ends on the state shown: retyped, that state is his choice.
+    // The box is compared by value with the state loaded, like every other field: a state typed and
+    // typed back is no choice of the operator's.
     QString EstadoCargado;
     bool EstadoDeCarga = false;
-    bool EstadoTocado = false;
-    bool EstadoSinTocar() const { return EstadoDeCarga && !EstadoTocado; }
+    bool EstadoTocado() const { return campoCambiado(QStringLiteral("CodigoEstado")); }
+    bool EstadoSinTocar() const { return EstadoDeCarga && !EstadoTocado(); }
     // What the load put into the fields a save writes (data field in capitals -> text), the
-    // observations as the save would write them, and the priority option: a save of a loaded row
-    // writes only what differs from it, so a value the panel only loaded never goes back over a
-    // newer one another window or workstation stored meanwhile. Empty while no row is loaded.
-    QMap<QString, QString> ValoresCargados;
-    QString ObservacionesCargadas;
-    int PrioridadDeCarga = 0;
-    bool HayValoresCargados = false;
+    // observations as the save would write them ("OBSERVACIONES"), and the priority option
+    // ("PRIORIDAD"): a save of a loaded row writes only what differs from it, so a value the panel
+    // only loaded never goes back over a newer one another window or workstation stored meanwhile.
+    // Empty while no row is loaded.
+    base::Cargados Cargados;
+    // The panel's values as compared with the loaded ones.
+    base::Cargados::Valores valores() const;
     // Takes the panel as it stands as the loaded row's values (the end of a load).
     void tomaValoresCargados();
     // The field (data field) differs from what the load put there; every field when nothing was loaded.
     bool campoCambiado(const QString& dataField) const;
     bool observacionesCambiadas() const;
-    bool prioridadCambiada() const { return !HayValoresCargados || Prioridad != PrioridadDeCarga; }
+    bool prioridadCambiada() const;
     // The operator changed something of the loaded row (a field the save writes, the observations,
     // the priority, the state box).
     bool cambiosDelOperador() const;
     // The data fields a save of a loaded row may write.
     static const QStringList& CamposGrabados();
     // What the program last put into a new entry (cleared, prepared, or left by a save), as
-    // ValoresCargados holds it for a loaded row: the operator's typing since is not stored yet.
+    // Cargados holds it for a loaded row: the operator's typing since is not stored yet.
     struct Base {
         QMap<QString, QString> valores;
         QString observaciones;
@@ -143,17 +145,13 @@ public:
     bool hayTipeoSinGrabar() const;
     // The panel no longer holds a stored row: the next save inserts.
     void sueltaCargada() {
-        ValoresCargados.clear();
-        ObservacionesCargadas.clear();
-        PrioridadDeCarga = 0;
-        HayValoresCargados = false;
+        Cargados.Suelta();
         IdTareaCargada.clear();
         CargadaDiario = false;
         OrdenCargada.clear();
         NulosCargados.clear();
         EstadoCargado.clear();
         EstadoDeCarga = false;
-        EstadoTocado = false;
     }
     // The quick-entry frame always makes a new entry: its first pick over a loaded row leaves that
     // row as stored and turns the panel into a new planned task of the same order.
@@ -208,12 +206,9 @@ public:
         int QzArribaAbajoValor = 0, QzArribaAbajoIntervalo = 10;
         bool HayError = false;
         QString IdTareaCargada, OrdenCargada, LineaHoras, EstadoCargado;
-        bool CargadaDiario = false, EstadoDeCarga = false, EstadoTocado = false;
+        bool CargadaDiario = false, EstadoDeCarga = false;
         QSet<QString> NulosCargados;
-        QMap<QString, QString> ValoresCargados;
-        QString ObservacionesCargadas;
-        int PrioridadDeCarga = 0;
-        bool HayValoresCargados = false;
+        base::Cargados Cargados;
         bool CuentaTipeada = false, TareaTipeada = false, OrdenTipeada = false;
         QString AyudaObservaciones, PrioridadCargada, CuentaActual;
         bool ModoAlta = false, ModoEdicion = false;

@@ -1,6 +1,8 @@
 #include "workorders/FrmVerHistorialEstados.h"
 
+#include "base/Avisos.h"
 #include "base/Paths.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -30,6 +32,12 @@ FrmVerHistorialEstados::FrmVerHistorialEstados(QWidget* parent)
     lay->addWidget(wbExplorer, 1);
     lay->addWidget(StatusBar1);
     resize(610, 328); // 9150 x 4920 twips
+    // Left open (it is modeless from the work-order list) while a state is recorded for its order,
+    // or the order is deleted: it shows the movements stored now.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
+        if (!isVisible() || pOT.trimmed().isEmpty()) return;
+        if (c.Toca(data::cambio::Estado, pOT) || c.Toca(data::cambio::Orden, pOT)) MostrarHistorial();
+    });
 }
 
 FrmVerHistorialEstados::~FrmVerHistorialEstados() {

@@ -3,7 +3,9 @@
 #include "workorders/Ordenes.h"
 
 #include "app/Aspecto.h"
+#include "base/Avisos.h"
 #include "base/Dialogs.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/AccionVentana.h"
@@ -94,8 +96,12 @@ void frmDescAdicional::cmdAceptar_Click() {
             return;
         }
     } catch (const ordenes::FalloSql& e) {
+        // Not stored: the window stays open with the text, and nobody is told of a change.
         base::MsgBox(e.descripcion);
+        return;
     }
+    // The panel holding the line and the lists that show it read it again.
+    base::Avisos::Publica(esDiarios(Tabla) ? data::cambio::Diario : data::cambio::Tarea, ID.trimmed());
     hide();
     if (isModal()) done(QDialog::Accepted);
 }

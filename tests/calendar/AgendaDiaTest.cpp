@@ -544,3 +544,40 @@ TEST_F(AgendaDiaTest, CapturaDeLaVentanaRecordar) {
 }
 
 } // namespace
+
+namespace {
+// "Recordar": a note with its alarm on 09/03 10:00 opened from the list; meanwhile another
+// workstation moves the alarm to 12/03 15:00. The operator edits the text only: the note is stored
+// with the new text (and reopened), the alarm stays where the other workstation put it, and the list
+// shows it so. An alarm the operator changes is his, and is stored.
+TEST_F(AgendaDiaTest, AnAlarmMovedElsewhereIsNotWrittenBackByAnEditOfTheText) {
+    agenda().CargarDia(entrada(1));
+    calendar::ModeloNotas& n = agenda().notas();
+    sqlite(QStringLiteral("INSERT INTO MV_AGENDA (NOTASDELDIA, NombreAgenda, Fecha, Mensaje, FechaAlarma) VALUES "
+                          "('Pedir toner', ?, '1949-01-01 00:00:00', '04/03/26 08:00', '2026-03-09 10:00:00')"),
+           {n.agenda()});
+    n.CargarNotasPendientes(n.agenda(), false);
+    const QString id = n.notas()[0].id;
+    const auto fila = [&] {
+        return valor(QStringLiteral("SELECT NOTASDELDIA || '|' || FECHAALARMA FROM MV_AGENDA WHERE ID = ?"), {id}).toString();
+    };
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        EXPECT_EQ(e.fecha + QLatin1Char(' ') + e.hora, QStringLiteral("09/03/2026 10:00"));
+        sqlite(QStringLiteral("UPDATE MV_AGENDA SET FechaAlarma = '2026-03-12 15:00:00' WHERE ID = ?"), {id});
+        e.texto = QStringLiteral("Pedir toner negro");
+        e.aceptar = true;
+    });
+    dlg->clear();
+    ASSERT_TRUE(n.EditaNota(0, 13));
+    EXPECT_EQ(fila(), QStringLiteral("Pedir toner negro|2026-03-12 15:00:00"));
+    EXPECT_EQ(n.notas()[0].aviso, QStringLiteral("12/03/2026 15:00"));
+
+    calendar::setAbreRecordatorio([&](calendar::EdicionNota& e) {
+        e.fecha = QStringLiteral("13/03/2026");
+        e.hora = QStringLiteral("09:30");
+        e.aceptar = true;
+    });
+    ASSERT_TRUE(n.EditaNota(0, 13));
+    EXPECT_EQ(fila(), QStringLiteral("Pedir toner negro|2026-03-13 09:30:00"));
+}
+} // namespace

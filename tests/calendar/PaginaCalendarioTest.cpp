@@ -861,3 +861,135 @@ TEST_F(PaginaCalendarioTest, ThePrintoutHoldsEveryAppointmentOfTheDaysPrinted) {
     for (const char* asunto : {"Temprana", "Tarde", "Nocturna", "Miercoles"})
         EXPECT_TRUE(semana.contains(QString::fromLatin1(asunto))) << asunto << "\n" << semana.toStdString();
 }
+
+// An appointment or a series opened from the page (double click: the occurrence-or-series question,
+// the appointment editor, the recurrence editor), one field changed, and another workstation
+// changing other fields of the same rows before "Ok": the store writes only what the operator
+// changed, and the other workstation's values stay.
+TEST_F(PaginaCalendarioTest, TheEditorsStoreOnlyWhatTheOperatorChanged) {
+    struct Caso {
+        const char* nombre;
+        bool serie;
+        std::function<void(frmEditEvent&)> edita;
+        const char* otroPuesto; // statements of the other workstation (":e" the event, ":p" the pattern)
+        const char* resultado; // the stored values, as the query below shows them
+    };
+    const Caso casos[] = {
+        {"appointment editor, subject",
+         false,
+         [](frmEditEvent& f) { f.txtSubject->setText(QStringLiteral("Visita a Frío Sur (presupuesto)")); },
+         "UPDATE CalendarEvents SET Location = 'Av. Rivadavia 5400, 3er piso', IsPrivate = 1, Body = 'Llevar planos' "
+         "WHERE EventID = :e",
+         "Visita a Frío Sur (presupuesto)|Av. Rivadavia 5400, 3er piso|1|Llevar planos|"},
+        {"appointment editor on a series, subject",
+         true,
+         [](frmEditEvent& f) { f.txtSubject->setText(QStringLiteral("Visita a Frío Sur (presupuesto)")); },
+         "UPDATE CalendarRecurrencePatterns SET PatternEndAfterOccurrences = 10 WHERE RecurrencePatternID = :p",
+         "Visita a Frío Sur (presupuesto)|Rivadavia 5400|0||10"},
+        {"recurrence editor, occurrences",
+         true,
+         [](frmEditEvent& f) { f.btnRecurrence->click(); },
+         "UPDATE CalendarEvents SET Location = 'Sala 2 (planta alta)' WHERE EventID = :e",
+         "Visita a Frío Sur|Sala 2 (planta alta)|0||8"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM CalendarEvents WHERE Subject LIKE 'Visita a Frío Sur%'");
+        EventPtr m = cal->dataProvider()->createNewEvent();
+        m->setSubject(QStringLiteral("Visita a Frío Sur"));
+        m->setLocation(QStringLiteral("Rivadavia 5400"));
+        m->setStartTime(QDateTime(hoy(), QTime(11, 0)));
+        m->setEndTime(QDateTime(hoy(), QTime(12, 0)));
+        if (c.serie) {
+            PatternPtr p = m->makeRecurring();
+            p->setEndMethod(EndAfterOccurrences);
+            p->setEndAfterOccurrences(6);
+            m->updateRecurrence(p);
+        }
+        ASSERT_TRUE(cal->dataProvider()->addEvent(m));
+        const int id = m->id();
+        const int patron = c.serie ? m->recurrencePatternId() : 0;
+        cal->populate();
+        EventPtr e = enModelo(QStringLiteral("Visita a Frío Sur"), hoy());
+        ASSERT_TRUE(e);
+        bool guardado = false;
+        vista->Pagina().MostrarModal = [&](QDialog& d) {
+            if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) {
+                ch->optSeries->setChecked(true);
+                ch->btnOK->click();
+            } else if (auto* r = dynamic_cast<frmEditRecurrence*>(&d)) {
+                r->optPatternEndAfter->setChecked(true);
+                r->txtPatternEndAfter->setText(QStringLiteral("8"));
+                r->btnOK->click();
+            } else if (auto* f = dynamic_cast<frmEditEvent*>(&d)) {
+                c.edita(*f);
+                QString sql = QString::fromUtf8(c.otroPuesto);
+                sql.replace(QStringLiteral(":e"), QString::number(id)).replace(QStringLiteral(":p"), QString::number(patron));
+                sqlite(sql);
+                f->cmdOk->click();
+                guardado = f->Guardado;
+            }
+        };
+        dlg->clear();
+        vista->AbrirEvento(e);
+        ASSERT_TRUE(guardado) << dlg->questions().size();
+        EXPECT_EQ(valor(QStringLiteral("SELECT E.Subject || '|' || E.Location || '|' || E.IsPrivate || '|' || E.Body || '|' "
+                                       "|| IFNULL(P.PatternEndAfterOccurrences, '') FROM CalendarEvents E LEFT JOIN "
+                                       "CalendarRecurrencePatterns P ON P.RecurrencePatternID = E.RecurrencePatternID AND "
+                                       "E.RecurrencePatternID <> 0 WHERE E.EventID = ?"),
+                        {id})
+                      .toString(),
+                  QString::fromUtf8(c.resultado));
+    }
+}
+
+// Every command of the page that writes calendar entries, run with each view of the page open on
+// the day it touches: afterwards the view shows what the tables hold, as reading its days again
+// shows it. Each run stores something new (another slot to import, the orders moved to another hour).
+TEST_F(PaginaCalendarioTest, EveryViewShowsWhatEachCommandStored) {
+    struct Comando {
+        const char* nombre;
+        std::function<void(int vez)> haz;
+    };
+    const Comando comandos[] = {
+        {"Archivo: Importar Datos de Version Anterior",
+         [this](int vez) {
+             sqlite(QStringLiteral("INSERT INTO MV_AGENDA (FECHA, MENSAJE, NOTASDELDIA, NOMBREAGENDA) VALUES (?, "
+                                   "'Llamar a Frío Sur', NULL, 'ADMIN')"),
+                    {QDateTime(hoy(), QTime(6, 1)).addSecs(vez * 60)}); // a time no entry has
+             vista->MnuMigrar_Click();
+         }},
+        {"Archivo: Insertar Ordenes de Trabajo",
+         [this](int vez) {
+             sqlite(QStringLiteral("UPDATE V_MV_CPTE SET FECHAESTINICIO = ? WHERE TC IN ('OT', '  OT')"),
+                    {QDateTime(hoy(), QTime(12, 0)).addSecs(vez * 1800)});
+             vista->MnuIncOT_Click();
+         }},
+    };
+    const auto muestra = [this] {
+        QStringList r;
+        for (const QDate& d : cal->activeView().days())
+            for (int k = 0; k < cal->model().resourceCount(); ++k)
+                for (const EventPtr& e : cal->model().events(k, d))
+                    r << d.toString(Qt::ISODate) + QLatin1Char('|') + e->subject() + QLatin1Char('|') +
+                             e->startTime().toString(Qt::ISODate);
+        r.sort();
+        return r;
+    };
+    int vez = 0;
+    for (const Comando& c : comandos)
+        for (int boton = 1; boton <= 4; ++boton) {
+            SCOPED_TRACE(std::string(c.nombre) + ", view " + std::to_string(boton));
+            vista->Toolbar4->ButtonClick(boton);
+            cal->activeView().showDay(hoy());
+            cal->populate();
+            const QStringList antes = muestra();
+            dlg->clear();
+            c.haz(++vez);
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+            const QStringList ahora = muestra();
+            cal->populate();
+            EXPECT_EQ(ahora, muestra());
+            EXPECT_NE(antes, muestra()) << "the command stored nothing the view shows";
+        }
+}

@@ -172,6 +172,52 @@ TEST_F(Eventos, BorrarYGrabarActuanSobreElNombreEscrito) {
     EXPECT_EQ(valor("SELECT Asunto FROM V_MA_EMAIL WHERE Evento = 'FACTURACION'").toString(), QStringLiteral("Otra vez"));
 }
 
+// An event loaded in the window; its subject changed; another workstation changes the recipient,
+// the message or the switch before "Grabar", or deletes the event. The save writes the subject
+// alone and leaves the other workstation's values; an event deleted elsewhere is not stored again:
+// the window says so and keeps what was typed.
+TEST_F(Eventos, ElGrabarEscribeSoloLoQueElOperadorCambio) {
+    struct Caso {
+        const char* nombre;
+        const char* otroPuesto;
+        const char* guardado; // Para|Mensaje|Baja|Asunto, or empty when the event must stay gone
+    };
+    const Caso casos[] = {
+        {"destinatario", "UPDATE V_MA_EMAIL SET PARA = 'cobranzas@frioaustral.com.ar' WHERE EVENTO = 'AVISOS'",
+         "cobranzas@frioaustral.com.ar|Gracias|0|Asunto nuevo"},
+        {"mensaje", "UPDATE V_MA_EMAIL SET MENSAJE = 'Gracias por su compra' WHERE EVENTO = 'AVISOS'",
+         "|Gracias por su compra|0|Asunto nuevo"},
+        {"llave", "UPDATE V_MA_EMAIL SET BAJA = 1 WHERE EVENTO = 'AVISOS'", "|Gracias|1|Asunto nuevo"},
+        {"borrado", "DELETE FROM V_MA_EMAIL WHERE EVENTO = 'AVISOS'", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM V_MA_EMAIL WHERE EVENTO = 'AVISOS'");
+        sqlite("INSERT INTO V_MA_EMAIL (EVENTO, DE, PARA, ASUNTO, MENSAJE, BAJA, SINCONFIRMACION, CODIGOACTIVADOR) "
+               "VALUES ('AVISOS', 'a@b.com', '', 'Aviso', 'Gracias', 0, 0, '  NC')");
+        frmeMail w;
+        w.TxtFields[0]->setText(QStringLiteral("AVISOS"));
+        w.Confirma(0);
+        w.TxtFields[3]->setText(QStringLiteral("Asunto nuevo"));
+        sqlite(QString::fromUtf8(c.otroPuesto));
+        dlg->clear();
+        w.AccionBarra("GRABAR");
+        if (*c.guardado) {
+            EXPECT_TRUE(dlg->questions().isEmpty()) << qPrintable(dlg->questions().first().prompt);
+            EXPECT_EQ(valor("SELECT IFNULL(PARA, '') || '|' || MENSAJE || '|' || BAJA || '|' || ASUNTO FROM V_MA_EMAIL "
+                            "WHERE EVENTO = 'AVISOS'")
+                          .toString(),
+                      QString::fromUtf8(c.guardado));
+        } else {
+            EXPECT_EQ(cuenta("V_MA_EMAIL", "EVENTO = 'AVISOS'"), 0);
+            ASSERT_FALSE(dlg->questions().isEmpty());
+            EXPECT_TRUE(dlg->questions().last().prompt.contains(QStringLiteral("ya no existe")))
+                << qPrintable(dlg->questions().last().prompt);
+            EXPECT_EQ(w.TxtFields[3]->text(), QStringLiteral("Asunto nuevo"));
+        }
+    }
+}
+
 using Contactos = MensajeriaFixture;
 
 TEST_F(Contactos, UnaDireccionDesconocidaSeGuardaComoContactoNuevo) {

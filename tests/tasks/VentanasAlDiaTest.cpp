@@ -10,12 +10,16 @@
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "workorders/FrmStatusChange.h"
+#include "workorders/FrmVerHistorialEstados.h"
+#include "workorders/frmDescAdicional.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTableView>
 #include <QTimer>
 #include <functional>
@@ -40,6 +44,22 @@ protected:
         QStringList r;
         for (const tasks::FilaResumen& f : l.Resumen) r << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
         return r;
+    }
+    // The order page's "Ver Historial Estados" of order 1, left open beside the other windows.
+    static FrmVerHistorialEstados* abreHistorial(app::frmMain& w) {
+        workorders::PaginaOrdenesTrabajo& p = ordenes(w);
+        p.lvwDB->selectRow(filaDeOrden(*p.Modelo(), QLatin1String(kOrden)));
+        p.EjecutaAccion(QStringLiteral("HistorialEstados"));
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<FrmVerHistorialEstados*>(t); h && h->isVisible()) return h;
+        return nullptr;
+    }
+    // What a history window of the order opened now shows.
+    static QString historialAhora() {
+        FrmVerHistorialEstados h;
+        h.pOT = QLatin1String(kOrden);
+        h.MostrarHistorial();
+        return h.wbExplorer->toPlainText();
     }
     // The work-order page loaded on every order, then back on the "Tareas" page with line 2 of
     // order 1 picked in the list (so the panel holds it).
@@ -119,6 +139,25 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
              panel(w)->TBarTareas_ButtonClick(QStringLiteral("Borrar"));
          },
          true},
+        {"list: Editar",
+         [](app::frmMain& w) {
+             alAbrirse<frmDescAdicional>([](frmDescAdicional& d) {
+                 d.txtAdic->setPlainText(QStringLiteral("Cambiar el capacitor del compresor"));
+                 d.cmdAceptar_Click();
+             });
+             lista(w).EjecutaAccion(QStringLiteral("Editar"));
+         },
+         false},
+        {"list: Editar left with Esc",
+         [](app::frmMain& w) {
+             alAbrirse<frmDescAdicional>([](frmDescAdicional& d) {
+                 d.txtAdic->setPlainText(QStringLiteral("Texto que no se guarda"));
+                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                 QApplication::sendEvent(&d, &esc);
+             });
+             lista(w).EjecutaAccion(QStringLiteral("Editar"));
+         },
+         false},
         {"panel: F2 with state 4",
          [](app::frmMain& w) {
              panel(w)->Modelo().setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("4"));
@@ -134,6 +173,9 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
         auto w = abreAmbas();
         ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
         const QString descripcion = panel(*w)->Modelo().texto(QStringLiteral("Descripcion"));
+        FrmVerHistorialEstados* historial = abreHistorial(*w);
+        ASSERT_NE(historial, nullptr);
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
         dlg->clear();
         c.haz(*w);
         entregaAvisos();
@@ -149,6 +191,7 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
                 for (const QString& df : tasks::PanelTareas::CamposGrabados())
                     EXPECT_EQ(m.texto(df), guardada.texto(df)) << df.toStdString();
                 EXPECT_EQ(m.lblEstado, guardada.lblEstado);
+                EXPECT_EQ(m.rtxtFields()->toPlainText(), guardada.rtxtFields()->toPlainText());
             } else {
                 EXPECT_EQ(m.IdTareaCargada, "");
                 EXPECT_NE(m.texto(QStringLiteral("Descripcion")), descripcion);
@@ -171,6 +214,10 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
         const QStringList ordenesEnPantalla = testsupport::TextosDeModelo(*p.Modelo());
         p.CargarListV();
         EXPECT_EQ(ordenesEnPantalla, testsupport::TextosDeModelo(*p.Modelo()));
+
+        // The order's state history left open: as opening it again shows it.
+        EXPECT_EQ(historial->wbExplorer->toPlainText(), historialAhora());
+        delete historial;
     }
 }
 
@@ -203,6 +250,56 @@ TEST_F(VentanasAlDia, TheTechnicianChangedInTheListIsNotSavedOverByThePanel) {
             EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
                       "Revisar compresor y filtros");
     }
+}
+
+// The panel holds line 2 in state 3; the operator types 4 and then 3 again (nothing of his own);
+// the list's "Cambiar Estado" stores 4. The panel shows 4, and F2 records no state: the list's change
+// stays. A technician typed and typed back is likewise no change.
+TEST_F(VentanasAlDia, AStateTypedAndTypedBackIsNotTheOperatorsChange) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PanelTareas& m = panel(*w)->Modelo();
+    m.setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("4"));
+    m.setTexto(QStringLiteral("CodigoEstado"), QStringLiteral("3"));
+    alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+        d.txtIdStatus->setText(QStringLiteral("4"));
+        d.cmdGuardar_Click();
+    });
+    lista(*w).EjecutaAccion(QStringLiteral("CambiarEstado"));
+    entregaAvisos();
+    EXPECT_EQ(m.texto(QStringLiteral("CodigoEstado")).trimmed(), "4");
+    const QString estado = QStringLiteral("SELECT IDESTADO FROM V_MV_STATUS WHERE IDCOMPROBANTE = '%1' ORDER BY "
+                                          "FechaHora_Grabacion DESC, NROMOV DESC LIMIT 1")
+                               .arg(QLatin1String(kOrden));
+    const qint64 movimientos = cuenta(QStringLiteral("V_MV_STATUS"));
+    ASSERT_EQ(valor(estado).toString().trimmed(), "4");
+    dlg->clear();
+    panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_EQ(cuenta(QStringLiteral("V_MV_STATUS")), movimientos) << mensajes().join('\n').toStdString();
+    EXPECT_EQ(valor(estado).toString().trimmed(), "4");
+}
+
+// The panel holds line 2 of order 1 (customer 1120100001) and the operator changes only the
+// line's technician; another workstation moves the order to another customer before F2. The save
+// writes the technician and leaves the order's customer as the other workstation stored it.
+TEST_F(VentanasAlDia, TheOrdersCustomerIsNotWrittenBackFromThePanelsCopy) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PanelTareas& m = panel(*w)->Modelo();
+    m.setTexto(QStringLiteral("IDTecnico"), QStringLiteral("5"));
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = '1120100002', NOMBRE = 'SUPERMERCADO LA ESQUINA S.A.' WHERE "
+                          "IDCOMPROBANTE = '%1'")
+               .arg(QLatin1String(kOrden)));
+    dlg->clear();
+    panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDTECNICO FROM V_MV_CPTETAREAS WHERE ID = 2")).toString().trimmed(), "5")
+        << mensajes().join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE FROM V_MV_CPTE WHERE IDCOMPROBANTE = '%1'")
+                        .arg(QLatin1String(kOrden)))
+                  .toString(),
+              "1120100002|SUPERMERCADO LA ESQUINA S.A.");
 }
 
 // The program's own reloads keep the operator's ticks, selected row and scroll on both lists; the

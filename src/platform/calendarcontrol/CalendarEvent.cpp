@@ -39,6 +39,7 @@ void CalendarEvent::copyFieldsFrom(const CalendarEvent& o) {
 EventPtr CalendarEvent::cloneEvent() const {
     EventPtr c(new CalendarEvent());
     c->copyFieldsFrom(*this);
+    c->m_loaded = m_loaded;
     if (m_state == RecurrenceMaster) {
         if (PatternPtr p = recurrencePattern()) {
             PatternPtr pc = p->clone();

@@ -103,6 +103,12 @@ public:
     CustomIcons& customIcons() { return m_icons; }
     const CustomIcons& customIcons() const { return m_icons; }
 
+    // The copy an editor loaded this event from (a series' master with its pattern): a store
+    // writes only what differs from it, and leaves every other value as stored. Kept by a copy
+    // made with cloneEvent; null for an event not being edited.
+    EventPtr loadedCopy() const { return m_loaded; }
+    void setLoadedCopy(const EventPtr& e) { m_loaded = e; }
+
     // An occurrence of `master` at `start`..`end` (state 2); used by the recurrence expansion.
     static EventPtr makeOccurrence(const EventPtr& master, const QDateTime& start, const QDateTime& end);
     // The same appointment in the calendar: the same id and, for occurrences and exceptions, the
@@ -133,6 +139,7 @@ private:
     bool m_excDeleted = false;
     CustomProperties m_props;
     CustomIcons m_icons;
+    EventPtr m_loaded;
 };
 
 } // namespace calendarcontrol
