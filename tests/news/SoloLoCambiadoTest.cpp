@@ -8,6 +8,7 @@
 #include "news/PaginaNovedades.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace newstest;
@@ -25,8 +26,11 @@ protected:
         news::PaginaNovedades::setAbreEditor(nullptr);
     }
     void TearDown() override {
+        // Deleting one editor may take others with it: hold them by guarded pointers.
+        QList<QPointer<QWidget>> editores;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (qobject_cast<FrmNovedades*>(t)) delete t;
+            if (qobject_cast<FrmNovedades*>(t)) editores << t;
+        for (const QPointer<QWidget>& e : editores) delete e.data();
         NovedadesFixture::TearDown();
     }
     static void entrega() {
