@@ -18,6 +18,7 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "base/Operacion.h"
 #include "base/Reentrada.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
@@ -184,8 +185,25 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
             return;
         // Never loaded, or loaded after these changes were stored: nothing to bring up to date.
         if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
+        // A list nobody sees reads nothing now: it reads once, when it is shown again.
+        if (!lvwDB->isVisible()) {
+            m_releerAlMostrar = true;
+            return;
+        }
         Relee();
     });
+}
+
+void PaginaOrdenesTrabajo::alMostrarse() {
+    if (!m_releerAlMostrar) return;
+    m_releerAlMostrar = false;
+    // After the page switch that shows it: a load run since the changes were told shows them.
+    const int carga = Cargas;
+    base::Operacion::AlTerminar(
+        [this, carga] {
+            if (carga == Cargas && !m_cargando && lvwDB->isVisible()) Relee();
+        },
+        this);
 }
 
 void PaginaOrdenesTrabajo::Relee() {
@@ -342,6 +360,7 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     m_modelo = new ModeloListaV(ColumnasOrdenes(), this);
     lvwDB = nuevaVista(pagina, QStringLiteral("lvwDB"), m_modelo);
     lvwDB->viewport()->installEventFilter(this);
+    lvwDB->installEventFilter(this);
     pagina->layout()->addWidget(lvwDB);
     static_cast<QVBoxLayout*>(pagina->layout())->setStretchFactor(lvwDB, 1);
     m_c.lvwDB = lvwDB;
@@ -571,6 +590,7 @@ void PaginaOrdenesTrabajo::ConsultarCampo(QLineEdit* campo) {
 }
 
 bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
+    if (o == lvwDB && e->type() == QEvent::Show) alMostrarse();
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
         for (QLineEdit* c : {TXTSTATUS, FechaDesdeot, FechaHastaot, Clienteot, Contenidoot})
             if (o == c) {

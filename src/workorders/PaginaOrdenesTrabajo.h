@@ -110,6 +110,8 @@ protected:
 
 private:
     quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
+    bool m_releerAlMostrar = false; // changes were told while the list was hidden
+    void alMostrarse();
     void construye(QWidget* pagina);
     void bulk(const QString& palabra);
     FiltroOrdenes filtro() const;
