@@ -169,8 +169,12 @@ void PaginaTareasLista::Actualiza(const base::Cambios& c) {
 void PaginaTareasLista::alMostrarse() {
     if (!m_releerAlMostrar) return;
     m_releerAlMostrar = false;
-    // After the page switch that shows it (which may load it itself): a load run since the changes
-    // were told shows them already.
+    // The operator sees the list as stored as soon as it shows: it reads now, unless an action is
+    // running (then once the action is over, when a load run meanwhile has not shown it already).
+    if (!base::Operacion::EnCurso()) {
+        if (!m_cargando) Relee();
+        return;
+    }
     const int carga = Cargas;
     base::Operacion::AlTerminar(
         [this, carga] {

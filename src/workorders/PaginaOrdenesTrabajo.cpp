@@ -197,7 +197,12 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
 void PaginaOrdenesTrabajo::alMostrarse() {
     if (!m_releerAlMostrar) return;
     m_releerAlMostrar = false;
-    // After the page switch that shows it: a load run since the changes were told shows them.
+    // The operator sees the list as stored as soon as it shows: it reads now, unless an action is
+    // running (then once the action is over, when a load run meanwhile has not shown it already).
+    if (!base::Operacion::EnCurso()) {
+        if (!m_cargando) Relee();
+        return;
+    }
     const int carga = Cargas;
     base::Operacion::AlTerminar(
         [this, carga] {
