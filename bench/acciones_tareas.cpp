@@ -7,6 +7,8 @@
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
+//   - the list's "Cambiar Estado" (a state that finishes nothing) against the state dialog's own
+//     save of the same kind of change;
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
 //   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
 //     lines in a bare model;
@@ -35,6 +37,8 @@
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "tasks/PanelTareas.h"
+#include "workorders/ABM_Varios.h"
+#include "workorders/FrmStatusChange.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QAbstractEventDispatcher>
@@ -134,9 +138,10 @@ int main(int argc, char** argv) {
     hastaOcioso();
     lista->CargarListTareas();
     hastaOcioso();
-    std::printf("%d tasks; list rows %d\n", tareas, lista->Modelo()->rowCount());
+    std::printf("company in %s; list rows %d\n", qPrintable(carpeta), lista->Modelo()->rowCount());
 
     std::vector<Medida> medidas = {{"panel F2 on a loaded task", {}, {}},
+                                   {"list: Cambiar Estado", {}, {}},
                                    {"list: Cambiar Tecnico", {}, {}},
                                    {"Finalizar Seleccionadas, 20 lines", {}, {}},
                                    {"task page load with its summary", {}, {}}};
@@ -164,6 +169,37 @@ int main(int argc, char** argv) {
             medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
+        // "Cambiar Estado" on the third pending line: "EN CURSO" and "ASIGNADA" in turns.
+        {
+            const int fila = lineaPendiente(*lista, 22);
+            const tasks::FilaElegida e = lista->Elegida(fila);
+            const QString estado = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
+            lista->LvwDiario->selectRow(fila);
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                d->txtIdStatus->setText(estado);
+                d->cmdGuardar_Click();
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            medidas[1].accion.push_back(ms([&] {
+                lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
+                hastaOcioso();
+            }));
+            FrmStatusChange d(w.get());
+            d.pOT = e.Orden();
+            d.pTarea = e.tarea;
+            const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
+            if (secuencia > 0) d.pSecuencia = secuencia;
+            d.txtIdStatus->setText(vuelta % 2 ? QStringLiteral("3") : QStringLiteral("2"));
+            medidas[1].desnuda.push_back(ms([&] { d.GrabarEstado(nullptr); }));
+            hastaOcioso();
+        }
         // "Cambiar Técnico" on the second pending line.
         {
             const int fila = lineaPendiente(*lista, 1);
@@ -177,12 +213,12 @@ int main(int argc, char** argv) {
                     if (filas.value(r, col).toString().trimmed() == tecnico) return r;
                 return -1;
             });
-            medidas[1].accion.push_back(ms([&] {
+            medidas[2].accion.push_back(ms([&] {
                 lista->EjecutaAccion(QStringLiteral("CambiaTecnico"));
                 hastaOcioso();
             }));
             const QString otro = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("5");
-            medidas[1].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
+            medidas[2].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
             hastaOcioso();
         }
         // "Finalizar Seleccionadas": 20 pending lines ticked.
@@ -194,7 +230,7 @@ int main(int argc, char** argv) {
             }
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
-            medidas[2].accion.push_back(ms([&] {
+            medidas[3].accion.push_back(ms([&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
@@ -208,11 +244,11 @@ int main(int argc, char** argv) {
                 filas.push_back(x);
             }
             m.Carga(std::move(filas), false);
-            medidas[2].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
+            medidas[3].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
             hastaOcioso();
         }
         // The page's own load.
-        medidas[3].accion.push_back(ms([&] {
+        medidas[4].accion.push_back(ms([&] {
             lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
             hastaOcioso();
         }));
