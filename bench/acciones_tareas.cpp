@@ -59,16 +59,7 @@
 
 namespace {
 
-// Runs the event loop until it would wait for something to happen.
-void hastaOcioso() {
-    for (int i = 0; i < 3; ++i) {
-        QEventLoop bucle;
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &bucle,
-                         [&bucle] { bucle.quit(); });
-        QTimer::singleShot(0, &bucle, [] {});
-        bucle.exec();
-    }
-}
+void hastaOcioso() { bench::hastaOcioso(3); }
 
 double ms(const std::function<void()>& f) {
     QElapsedTimer t;

@@ -119,7 +119,7 @@ void PaginaTareasLista::alCambiar(const base::Cambios& c) {
     if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
     // A list nobody sees reads nothing now: it reads once, when it is shown again.
     if (!LvwDiario->isVisible()) {
-        m_releerAlMostrar = true;
+        m_oculta.Marca();
         return;
     }
     Actualiza(c);
@@ -164,23 +164,6 @@ void PaginaTareasLista::Actualiza(const base::Cambios& c) {
     }
     // The summary counts again only when what it counts of the rows changed.
     if (!r.resumenIgual) pideResumen(m_filtroCarga, ahora);
-}
-
-void PaginaTareasLista::alMostrarse() {
-    if (!m_releerAlMostrar) return;
-    m_releerAlMostrar = false;
-    // The operator sees the list as stored as soon as it shows: it reads now, unless an action is
-    // running (then once the action is over, when a load run meanwhile has not shown it already).
-    if (!base::Operacion::EnCurso()) {
-        if (!m_cargando) Relee();
-        return;
-    }
-    const int carga = Cargas;
-    base::Operacion::AlTerminar(
-        [this, carga] {
-            if (carga == Cargas && !m_cargando && LvwDiario->isVisible()) Relee();
-        },
-        this);
 }
 
 void PaginaTareasLista::Relee() {
@@ -824,7 +807,8 @@ bool PaginaTareasLista::eventFilter(QObject* o, QEvent* e) {
         auto* me = static_cast<QMouseEvent*>(e);
         LvwDiario_MouseUp(me->button(), me->globalPosition().toPoint());
     } else if (o == LvwDiario && e->type() == QEvent::Show) {
-        alMostrarse();
+        m_oculta.AlMostrarse(
+            this, [this] { return Cargas; }, [this] { return !m_cargando && LvwDiario->isVisible(); }, [this] { Relee(); });
     } else if (o == LvwDiario && e->type() == QEvent::FocusOut) {
         // The layout the user leaves is saved for the user.
         ModGlobal::GrabaConfigForm(&m_f, QString(), QStringLiteral("LvwDiario"), false);

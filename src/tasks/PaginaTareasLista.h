@@ -9,6 +9,7 @@
 //   tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(w);
 //   l->CargarListTareas();
 #include "tasks/ListaTareas.h"
+#include "ui/ListaOculta.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,7 +102,6 @@ private:
     void alCambiar(const base::Cambios& c);
     // Brings the shown list up to date with what changed: the rows named, or the whole list.
     void Actualiza(const base::Cambios& c);
-    void alMostrarse();
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);
@@ -111,7 +111,7 @@ private:
     ModeloListaTareas* m_modelo = nullptr;
     bool m_cargando = false;
     quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
-    bool m_releerAlMostrar = false; // changes were told while the list was hidden
+    ui::ListaOculta m_oculta; // changes told while the list was hidden
     FiltroTareas m_filtroCarga; // the filter of the last load
     bool m_cargada = false; // the last load read all its rows (not cut short, no step passed over)
     std::shared_ptr<HorasPorLeer> m_horas; // the last load's worked hours not placed yet

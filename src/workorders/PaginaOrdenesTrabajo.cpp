@@ -187,28 +187,11 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
         if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
         // A list nobody sees reads nothing now: it reads once, when it is shown again.
         if (!lvwDB->isVisible()) {
-            m_releerAlMostrar = true;
+            m_oculta.Marca();
             return;
         }
         Relee();
     });
-}
-
-void PaginaOrdenesTrabajo::alMostrarse() {
-    if (!m_releerAlMostrar) return;
-    m_releerAlMostrar = false;
-    // The operator sees the list as stored as soon as it shows: it reads now, unless an action is
-    // running (then once the action is over, when a load run meanwhile has not shown it already).
-    if (!base::Operacion::EnCurso()) {
-        if (!m_cargando) Relee();
-        return;
-    }
-    const int carga = Cargas;
-    base::Operacion::AlTerminar(
-        [this, carga] {
-            if (carga == Cargas && !m_cargando && lvwDB->isVisible()) Relee();
-        },
-        this);
 }
 
 void PaginaOrdenesTrabajo::Relee() {
@@ -595,7 +578,9 @@ void PaginaOrdenesTrabajo::ConsultarCampo(QLineEdit* campo) {
 }
 
 bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
-    if (o == lvwDB && e->type() == QEvent::Show) alMostrarse();
+    if (o == lvwDB && e->type() == QEvent::Show)
+        m_oculta.AlMostrarse(
+            this, [this] { return Cargas; }, [this] { return !m_cargando && lvwDB->isVisible(); }, [this] { Relee(); });
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
         for (QLineEdit* c : {TXTSTATUS, FechaDesdeot, FechaHastaot, Clienteot, Contenidoot})
             if (o == c) {
