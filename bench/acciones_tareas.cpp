@@ -12,7 +12,9 @@
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
 //   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
 //     lines in a bare model;
-//   - the task page's own load ("Actualizar") with its summary.
+//   - the task page's own load ("Actualizar") with its summary;
+//   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
+//     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count).
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_tareas
 //
@@ -38,6 +40,8 @@
 #include "tasks/PaginaTareasLista.h"
 #include "tasks/PanelTareas.h"
 #include "workorders/ABM_Varios.h"
+#include "workorders/AccionesOrdenes.h"
+#include "workorders/ListaOrdenes.h"
 #include "workorders/FrmStatusChange.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
@@ -247,9 +251,42 @@ int main(int argc, char** argv) {
         cargasOrdenes += ordenes->Cargas - o0;
         relecturas += lista->Relecturas - r0;
     }
+    // The order page's "Finalizar Orden" on ticked pending orders.
+    bool okOrdenes = false;
+    int nOrdenes = qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES", &okOrdenes);
+    if (!okOrdenes || nOrdenes <= 0) nOrdenes = 50;
+    medidas.push_back({"orders: Finalizar Orden", {}, {}});
+    Medida& fin = medidas.back();
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    hastaOcioso();
+    const int cargasTareas = lista->Cargas;
+    int cargasPagina = 0;
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        workorders::ModeloListaV& m = *ordenes->Modelo();
+        QStringList claves;
+        for (int f = 0; f < m.rowCount() && claves.size() < 2 * nOrdenes; ++f)
+            if (!m.Fila(f).cabecera && m.Fila(f).icono == 1) claves << m.Clave(f);
+        if (claves.size() < 2 * nOrdenes) break;
+        for (int f = 0; f < m.rowCount(); ++f)
+            if (claves.mid(0, nOrdenes).contains(m.Clave(f))) m.setMarcada(f, true);
+        g_dlg->clear();
+        for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+        const int c0 = ordenes->Cargas;
+        fin.accion.push_back(ms([&] {
+            ordenes->EjecutaAccion(QStringLiteral("FinalizarOrden"));
+            hastaOcioso();
+        }));
+        cargasPagina += ordenes->Cargas - c0;
+        const QStringList otras = claves.mid(nOrdenes);
+        fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
+        hastaOcioso();
+    }
+    std::printf("%d orders a run; order-list loads %d, task-list loads while hidden %d\n", nOrdenes, cargasPagina,
+                lista->Cargas - cargasTareas);
     std::printf("%-40s %12s %12s %8s\n", "action", "action ms", "bare ms", "ratio");
     for (const Medida& m : medidas) {
         const double a = bench::median(m.accion);
+        if (m.accion.empty()) continue;
         const double d = m.desnuda.empty() ? 0 : bench::median(m.desnuda);
         std::printf("%-40s %12.1f %12.1f %8.2f\n", m.nombre, a, d, d > 0 ? a / d : 0.0);
     }
