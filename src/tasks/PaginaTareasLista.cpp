@@ -105,7 +105,8 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         vivo->muestraResumen();
     };
     // What any command stored of task lines, worked hours, orders or their states shows here: the
-    // list reads again, keeping the operator's ticks, selection and scroll, and its summary follows.
+    // list reads again the rows named (the whole list for a change in bulk), keeping the operator's
+    // ticks, selection and scroll, and its summary follows.
     connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) { alCambiar(c); });
 }
 
