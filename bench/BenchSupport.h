@@ -10,7 +10,10 @@
 #include "CosteDePagina.h"
 #include "base/Memoria.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDate>
+#include <QEventLoop>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
@@ -214,6 +217,18 @@ private:
     std::vector<std::string> m_textos;
     std::vector<sqlite3_stmt*> m_sentencias;
 };
+
+// Runs the event loop until it would wait for something to happen, `pasadas` times (what one pass
+// queued for a later turn runs on the next).
+inline void hastaOcioso(int pasadas = 1) {
+    for (int i = 0; i < pasadas; ++i) {
+        QEventLoop bucle;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &bucle,
+                         [&bucle] { bucle.quit(); });
+        QTimer::singleShot(0, &bucle, [] {}); // the loop's first pass runs even when nothing is queued
+        bucle.exec();
+    }
+}
 
 // The text the engine runs for a statement as the program writes it (its first statement).
 inline QByteArray traducida(const QString& sql) {

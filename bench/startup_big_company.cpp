@@ -84,14 +84,7 @@ void estadoInicial() {
     ui::VaciaIconos();
 }
 
-// Runs the event loop until it would wait for something to happen.
-void hastaOcioso() {
-    QEventLoop bucle;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &bucle,
-                     [&bucle] { bucle.quit(); });
-    QTimer::singleShot(0, &bucle, [] {}); // the loop's first pass runs even when nothing is queued
-    bucle.exec();
-}
+using bench::hastaOcioso;
 
 std::unique_ptr<app::frmMain> g_ventana;
 

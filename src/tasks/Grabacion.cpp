@@ -664,7 +664,7 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
         const QString tabla = diario ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CPTETAREAS");
         if (accion == Accion::Insertar) {
             if (diario) {
-                auto m = lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
+                auto m = lee(QString::fromLatin1(ordenes::kMayorDiario));
                 idDiario = qint64(HayFila(m) ? base::Val(texto(*m, "MAYOR")) : 0) + 1;
                 agrega(QStringLiteral("IdDiario"), idDiario);
             } else {

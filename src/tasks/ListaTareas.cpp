@@ -202,6 +202,9 @@ struct FuenteTareas {
     // Reads what the rows' texts still lack from the database (the current states), outside any
     // painting; their texts are then made again.
     std::function<void(const FilaTarea&)> prepara;
+    // What the summary grid counts of the row (its type, period date, end, technicians, task code,
+    // customer), as one text: the same text before and after a change means the change moved no count.
+    std::function<QString(long fila)> firma;
 };
 
 const QString& FilaTarea::Celda(int columna) const {
@@ -458,7 +461,7 @@ void agregaHoras(HorasPorLeer& h, const HorasLeidas& leidas, long i, std::vector
 }
 
 ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::function<bool()>& progreso,
-                      bool pendientes, int horasPrimerasFilas) {
+                      bool pendientes, int horasPrimerasFilas, const SentenciaTareas* propia = nullptr) {
     ResultadoTareas r;
     auto punto = [&] {
         if (progreso && progreso()) r.cancelado = true;
@@ -466,7 +469,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
     };
     if (punto()) return r;
     const bool realizadas = f.Opcion == VT_Realizadas && !pendientes;
-    const SentenciaTareas s = ArmaSentenciaTareas(f, pendientes);
+    const SentenciaTareas s = propia ? *propia : ArmaSentenciaTareas(f, pendientes);
     const Lector l(lee(s.sql, s.valores));
     if (punto()) return r;
     const long n = l.filas();
@@ -606,6 +609,14 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
                            : QStringLiteral("    0");
         (void)cTC;
     };
+    fuente->firma = [l, realizadas, cTC, cTarea](long i) {
+        QString r = l.t(i, cTC).trimmed() + QLatin1Char('|') + l.t(i, l.col("CUENTA")) + QLatin1Char('|') +
+                    l.t(i, l.col("NOMBRE"));
+        if (realizadas) return r;
+        for (const char* c : {"FECHAESTINICIO", "FECHAREALFIN", "IDTECNICO", "IDTECNICO2"})
+            r += QLatin1Char('|') + l.t(i, l.col(c)).trimmed().toUpper();
+        return r + QLatin1Char('|') + l.t(i, cTarea).trimmed().toUpper();
+    };
     fuente->prepara = [l, estados, cId](const FilaTarea& fila) {
         estados->lee(l.v(fila.filaFuente, cId).toString());
         fila.celdas.clear();
@@ -702,6 +713,176 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
         if (i >= 0 && size_t(i) < nueva.size()) pendientes.insert(nueva[size_t(i)]);
     m_pendientes = pendientes;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& ahora, const FilasNombradas& n,
+                                        HorasPorLeer* pendientes) {
+    Relectura r;
+    const bool realizadas = f.Opcion == VT_Realizadas;
+    if (f.Opcion == VT_FinalizadasYPendientes || realizadas != m_realizadas) return r;
+    const TipoFila tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
+    const auto ordenDe = [](const FilaTarea& x) { return mayus(x.clave.mid(4, 13)); };
+    QSet<QString> ids, diarios, ordenes, nombradas;
+    for (const QString& k : realizadas ? n.diarios : n.tareas) ids.insert(mayus(k));
+    if (!realizadas)
+        for (const QString& k : n.diarios) diarios.insert(mayus(k));
+    for (const QString& k : n.ordenes) ordenes.insert(mayus(k)), nombradas.insert(mayus(k));
+    // The orders of the records named, as listed.
+    QSet<QString> idsListados, diariosListados, ordenesListadas;
+    for (const FilaTarea& x : m_filas) {
+        if (x.horasOrden) {
+            if (diarios.contains(mayus(x.id))) ordenes.insert(ordenDe(x)), diariosListados.insert(mayus(x.id));
+            continue;
+        }
+        ordenesListadas.insert(ordenDe(x));
+        if (x.tipo == tipo && ids.contains(mayus(x.id))) ordenes.insert(ordenDe(x)), idsListados.insert(mayus(x.id));
+    }
+    const auto numeros = [](const QSet<QString>& claves) {
+        QVariantList v;
+        for (const QString& k : claves) {
+            bool ok = false;
+            const qlonglong x = k.toLongLong(&ok);
+            if (ok) v << x;
+        }
+        return v;
+    };
+    // Worked hours named that the list does not show: their orders, from the table.
+    QSet<QString> faltan;
+    for (const QString& d : std::as_const(diarios))
+        if (!diariosListados.contains(d)) faltan.insert(d);
+    if (const QVariantList v = numeros(faltan); !v.isEmpty()) {
+        Lector l(lee(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_DIARIOS WHERE ID IN (") + data::Marcas(v.size()) +
+                         QStringLiteral(")"),
+                     v));
+        for (long i = 0; i < l.filas(); ++i) ordenes.insert(mayus(l.t(i, 0)));
+    }
+    bool resumenIgual = !realizadas && diarios.isEmpty() && idsListados.size() == ids.size();
+    for (const QString& o : std::as_const(nombradas))
+        if (!ordenesListadas.contains(o)) resumenIgual = false;
+    if (ordenes.isEmpty() && ids.isEmpty()) {
+        r.hecha = true;
+        r.resumenIgual = resumenIgual;
+        return r;
+    }
+
+    // The list's own statement, restricted to the records named and their orders.
+    SentenciaTareas s = ArmaSentenciaTareas(f);
+    const QString t = realizadas ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CpteTareas");
+    QStringList partes;
+    QVariantList valores;
+    if (const QVariantList v = numeros(ids); !v.isEmpty())
+        partes << t + QStringLiteral(".ID IN (") + data::Marcas(v.size()) + QStringLiteral(")"), valores += v;
+    if (!ordenes.isEmpty()) {
+        partes << t + QStringLiteral(".IDCOMPROBANTE IN (") + data::Marcas(ordenes.size()) + QStringLiteral(")");
+        for (const QString& o : std::as_const(ordenes)) valores << o;
+    }
+    const qsizetype donde = s.sql.lastIndexOf(QLatin1String(" ORDER BY "));
+    if (partes.isEmpty() || donde < 0) return r;
+    s.sql.insert(donde, QStringLiteral(" AND (") + partes.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
+    s.valores += valores; // the order has no marks of its own
+    ResultadoTareas nuevas = carga(f, ahora, {}, false, -1, &s);
+    r.filas = int(nuevas.filas.size());
+
+    QHash<QString, int> nuevaPorId; // the lines read, by ID
+    QHash<QString, std::vector<int>> horasNuevas; // the worked hours read, by order
+    for (int i = 0; i < int(nuevas.filas.size()); ++i) {
+        const FilaTarea& y = nuevas.filas[size_t(i)];
+        if (y.horasOrden) horasNuevas[ordenDe(y)].push_back(i);
+        else nuevaPorId.insert(mayus(y.id), i);
+    }
+    long principales = 0;
+    for (const FilaTarea& x : m_filas)
+        if (!x.horasOrden) ++principales;
+    const bool llena = principales >= TopTareas(f.Top);
+    const bool porFecha = !OrdenServidor(f).isEmpty();
+    QSet<QString> viejas;
+    QHash<QString, QStringList> horasViejas; // the worked hours listed, by order
+    bool quitadas = false;
+    for (const FilaTarea& x : m_filas) {
+        const QString o = ordenDe(x);
+        if (!ordenes.contains(o)) continue;
+        if (x.horasOrden) {
+            horasViejas[o] << mayus(x.id);
+            continue;
+        }
+        viejas.insert(mayus(x.id));
+        const auto it = nuevaPorId.constFind(mayus(x.id));
+        if (it == nuevaPorId.cend()) {
+            quitadas = true;
+            continue;
+        }
+        const FilaTarea& y = nuevas.filas[size_t(*it)];
+        // A row keeps its place only when its place in the server's order is the same.
+        if (x.Celda(CT_Orden) != y.Celda(CT_Orden)) return r;
+        if (porFecha && (x.Celda(CT_Inicio) != y.Celda(CT_Inicio) || x.Celda(CT_Fin) != y.Celda(CT_Fin))) return r;
+        if (!x.fuente || !x.fuente->firma || !y.fuente || !y.fuente->firma ||
+            x.fuente->firma(x.filaFuente) != y.fuente->firma(y.filaFuente))
+            resumenIgual = false;
+    }
+    // A row that now belongs and was not listed: only a reload knows its place among the others.
+    for (auto it = nuevaPorId.cbegin(); it != nuevaPorId.cend(); ++it)
+        if (!viejas.contains(it.key())) return r;
+    // A row that left a full list lets in one that a reload would read.
+    if (quitadas && llena) return r;
+    for (auto it = horasNuevas.cbegin(); it != horasNuevas.cend(); ++it) {
+        QStringList k;
+        for (int i : it.value()) k << mayus(nuevas.filas[size_t(i)].id);
+        if (k != horasViejas.value(it.key())) resumenIgual = false;
+    }
+    for (auto it = horasViejas.cbegin(); it != horasViejas.cend(); ++it)
+        if (!horasNuevas.contains(it.key())) resumenIgual = false;
+    r.resumenIgual = resumenIgual && !quitadas;
+
+    // The rows in their places: the lines read over the listed ones, each order's worked hours
+    // below its first listed line, the marks and the selection kept.
+    QHash<QString, int> viejaHora; // by order and ID, the worked-hours row listed
+    for (size_t i = 0; i < m_filas.size(); ++i)
+        if (m_filas[i].horasOrden && ordenes.contains(ordenDe(m_filas[i])))
+            viejaHora.insert(ordenDe(m_filas[i]) + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
+    std::vector<FilaTarea> filas;
+    filas.reserve(m_filas.size() + nuevas.filas.size());
+    std::vector<int> nueva(m_filas.size(), -1);
+    QSet<QString> conHoras;
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        FilaTarea& x = m_filas[i];
+        const QString o = ordenDe(x);
+        if (!ordenes.contains(o)) {
+            nueva[i] = int(filas.size());
+            filas.push_back(std::move(x));
+            continue;
+        }
+        if (x.horasOrden) continue;
+        const auto it = nuevaPorId.constFind(mayus(x.id));
+        if (it == nuevaPorId.cend()) continue; // no longer belongs
+        nueva[i] = int(filas.size());
+        FilaTarea& y = filas.emplace_back(std::move(nuevas.filas[size_t(*it)]));
+        y.marcada = x.marcada;
+        if (conHoras.contains(o)) continue;
+        conHoras.insert(o);
+        for (int h : horasNuevas.value(o)) {
+            FilaTarea& hy = filas.emplace_back(std::move(nuevas.filas[size_t(h)]));
+            const int vieja = viejaHora.value(o + QLatin1Char('|') + mayus(hy.id), -1);
+            if (vieja >= 0) {
+                hy.marcada = m_filas[size_t(vieja)].marcada;
+                nueva[size_t(vieja)] = int(filas.size()) - 1;
+            }
+        }
+    }
+    if (pendientes)
+        for (const QString& o : std::as_const(ordenes)) {
+            const int k = pendientes->porClave.value(o, -1);
+            if (k >= 0 && size_t(k) < pendientes->leidas.size()) pendientes->leidas[size_t(k)] = true;
+        }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_filas = std::move(filas);
+    MuevePersistentes(nueva);
+    QSet<int> estados;
+    for (int i : std::as_const(m_pendientes))
+        if (i >= 0 && size_t(i) < nueva.size() && nueva[size_t(i)] >= 0) estados.insert(nueva[size_t(i)]);
+    m_pendientes = estados;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    r.hecha = true;
+    return r;
 }
 
 void ModeloListaTareas::Agrega(std::vector<FilaTarea> filas) {

@@ -83,6 +83,7 @@ struct FiltroTareas {
     QString Cliente, Tarea, Matricula; // as typed
     QString Top; // rows per statement (500 when empty, 0 or not a number)
     QString CampoOrden; // the window's sort field
+    bool operator==(const FiltroTareas&) const = default;
 };
 
 // The priority codes of the IN list: the ticked boxes, or 0 to 4 when none is ticked.
@@ -122,6 +123,25 @@ struct FilaTarea {
 
 struct HorasPorLeer;
 
+// What a notice of what changed named of the records the list may show.
+struct FilasNombradas {
+    QStringList tareas;  // planned task lines, by ID
+    QStringList diarios; // worked-hours rows, by ID
+    QStringList ordenes; // orders, by IdComprobante: every line of them and their worked hours
+};
+
+// What ModeloListaTareas::ReleeFilas did.
+struct Relectura {
+    // The rows named show as stored, each where a reload would show it. False: only a reload shows
+    // the list as it should (a row that now belongs and was not listed, a row that left a full list
+    // or moved in the server's order, the finished-and-pending view); nothing was changed then.
+    bool hecha = false;
+    // Nothing the summary grid counts changed in the rows read (planned views, every record named
+    // was listed before and after).
+    bool resumenIgual = false;
+    int filas = 0; // the statement's rows
+};
+
 struct ResultadoTareas {
     std::vector<FilaTarea> filas;
     bool cancelado = false; // the operator cancelled on the progress sign
@@ -156,6 +176,14 @@ public:
     // that load; the marks, the states read, the selection and the rows on screen stay. Raises
     // base::VbError when the statement is refused.
     void CompletaHoras(HorasPorLeer& horas);
+    // Reads again only the rows a change named, under the list's filter `f`: every listed line of
+    // the orders named and of the orders of the lines and worked hours named, with those orders'
+    // worked hours, in one statement and one for their hours. Each row keeps its place, its mark
+    // and its selection; a row that no longer belongs goes. `pendientes` are the worked hours the
+    // last load has not placed yet (those of the orders read here are placed here). Raises
+    // base::VbError when a statement is refused.
+    Relectura ReleeFilas(const FiltroTareas& f, const QDateTime& ahora, const FilasNombradas& n,
+                         HorasPorLeer* pendientes);
     void Limpia();
     bool Realizadas() const { return m_realizadas; }
 

@@ -105,7 +105,8 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         vivo->muestraResumen();
     };
     // What any command stored of task lines, worked hours, orders or their states shows here: the
-    // list reads again, keeping the operator's ticks, selection and scroll, and its summary follows.
+    // list reads again the rows named (the whole list for a change in bulk), keeping the operator's
+    // ticks, selection and scroll, and its summary follows.
     connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) { alCambiar(c); });
 }
 
@@ -117,7 +118,53 @@ void PaginaTareasLista::alCambiar(const base::Cambios& c) {
     // A list never loaded has nothing to bring up to date: its first load reads it all; one loaded
     // after these changes were stored shows them already.
     if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
-    Relee();
+    // A list nobody sees reads nothing now: it reads once, when it is shown again.
+    if (!LvwDiario->isVisible()) {
+        m_oculta.Marca();
+        return;
+    }
+    Actualiza(c);
+}
+
+void PaginaTareasLista::Actualiza(const base::Cambios& c) {
+    namespace k = data::cambio;
+    // A change in bulk (no keys), a customer's, or a filter changed on the page since the last load
+    // (a reload would show that filter's rows): the whole list, as the program's own reload.
+    bool todo = c.Toca(k::Cuenta) || !(Filtro() == m_filtroCarga) || !m_cargada;
+    for (const char* tipo : {k::Tarea, k::Diario, k::Orden, k::Estado})
+        if (c.Claves(QString::fromLatin1(tipo)).contains(QString())) todo = true;
+    if (todo) {
+        Relee();
+        return;
+    }
+    if (OmitirRecarga() || m_cargando) return;
+    FilasNombradas n;
+    n.tareas = c.Claves(QString::fromLatin1(k::Tarea)).values();
+    n.diarios = c.Claves(QString::fromLatin1(k::Diario)).values();
+    n.ordenes = c.Claves(QString::fromLatin1(k::Orden)).values() + c.Claves(QString::fromLatin1(k::Estado)).values();
+    Relectura r;
+    QDateTime ahora;
+    bool leida = false;
+    base::RunSteps(
+        {[&] {
+            ahora = ModGlobal::FechaServidor();
+            r = m_modelo->ReleeFilas(m_filtroCarga, ahora, n, m_horas.get());
+            leida = true;
+        }},
+        [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+    if (!leida) return;
+    if (!r.hecha) {
+        Relee();
+        return;
+    }
+    ++Relecturas;
+    QHeaderView* h = LvwDiario->horizontalHeader();
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0) {
+        completaHoras();
+        m_modelo->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    }
+    // The summary counts again only when what it counts of the rows changed.
+    if (!r.resumenIgual) pideResumen(m_filtroCarga, ahora);
 }
 
 void PaginaTareasLista::Relee() {
@@ -418,6 +465,8 @@ void PaginaTareasLista::CargarListTareas() {
     ++Cargas;
     // Every change told so far is committed: this load shows it.
     m_leidoHasta = base::Avisos::Publicados();
+    m_filtroCarga = f;
+    m_cargada = false;
     m_horas.reset();
     m_modelo->Carga({}, f.Opcion == VT_Realizadas);
     // The summary of the load before never stands beside this load's rows.
@@ -448,6 +497,9 @@ void PaginaTareasLista::CargarListTareas() {
         return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
     });
     cartel.CartelCerrar();
+    // A load the operator cut short or that failed shows part of its rows: a change is then shown
+    // by a whole load, never by reading rows into a part.
+    m_cargada = resumen;
     if (horas) pideHoras(std::move(horas));
     if (resumen) pideResumen(f, ahora);
 }
@@ -756,6 +808,9 @@ bool PaginaTareasLista::eventFilter(QObject* o, QEvent* e) {
     if (o == LvwDiario->viewport() && e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);
         LvwDiario_MouseUp(me->button(), me->globalPosition().toPoint());
+    } else if (o == LvwDiario && e->type() == QEvent::Show) {
+        m_oculta.AlMostrarse(
+            this, [this] { return Cargas; }, [this] { return !m_cargando && LvwDiario->isVisible(); }, [this] { Relee(); });
     } else if (o == LvwDiario && e->type() == QEvent::FocusOut) {
         // The layout the user leaves is saved for the user.
         ModGlobal::GrabaConfigForm(&m_f, QString(), QStringLiteral("LvwDiario"), false);

@@ -9,6 +9,7 @@
 //   tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(w);
 //   l->CargarListTareas();
 #include "tasks/ListaTareas.h"
+#include "ui/ListaOculta.h"
 
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,7 @@ public:
     // loop's turn after the load's rows are shown.
     std::vector<FilaResumen> Resumen;
     int Cargas = 0; // loads that reached the database (tests)
+    int Relecturas = 0; // changes shown by reading only the rows named (tests)
     // Reads the list again as the program's own reload: the operator's ticks, selected row, scroll
     // and column sort stay (the toolbar's "Refresh" is the operator's reload, which clears ticks).
     void Relee();
@@ -98,6 +100,8 @@ protected:
 private:
     void construye(QWidget* pagina);
     void alCambiar(const base::Cambios& c);
+    // Brings the shown list up to date with what changed: the rows named, or the whole list.
+    void Actualiza(const base::Cambios& c);
     void muestraResumen();
     void pideResumen(const FiltroTareas& f, const QDateTime& ahora);
     void pideHoras(std::shared_ptr<HorasPorLeer> horas);
@@ -107,6 +111,9 @@ private:
     ModeloListaTareas* m_modelo = nullptr;
     bool m_cargando = false;
     quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
+    ui::ListaOculta m_oculta; // changes told while the list was hidden
+    FiltroTareas m_filtroCarga; // the filter of the last load
+    bool m_cargada = false; // the last load read all its rows (not cut short, no step passed over)
     std::shared_ptr<HorasPorLeer> m_horas; // the last load's worked hours not placed yet
 };
 

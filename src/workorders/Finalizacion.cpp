@@ -216,7 +216,7 @@ bool OtFinalizaTareas(QString& TC, QString& IdComprobante, QString& IdComplement
             r.mensaje = requisitosFaltantes(*tareas);
             if (!r.mensaje.isEmpty()) return r; // nothing of the run is kept
             auto max =
-                ordenes::Lee(QStringLiteral("SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK)"));
+                ordenes::Lee(QString::fromLatin1(ordenes::kMayorDiario));
             const qint64 idDiario = qint64(numero(max && !max->Eof() ? max->Fields().Item(0).Value() : QVariant())) + 1;
             // The task's time is worked up to the finishing: the row starts that many minutes before
             // it ends, so its start, end and minutes tell one story.

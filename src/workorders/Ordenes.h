@@ -25,6 +25,13 @@ long Ejecuta(const QString& sql, const QVariantList& parametros = {});
 // list, which always filters by priority.
 inline int PrioridadDeLinea(int elegida) { return elegida >= 1 && elegida <= 3 ? elegida : 4; }
 
+// The highest worked-hours number, read under the save's lock before a new row takes the next one.
+// MAX ignores Null, so the condition changes nothing of the answer; it lets the engine read the
+// highest number from the end of the number's index (which holds only the rows that have one)
+// instead of scanning every worked-hours row, for each line finished.
+inline constexpr const char* kMayorDiario =
+    "SELECT MAX(IDDiario) AS MAYOR FROM V_MV_DIARIOS WITH (UPDLOCK, HOLDLOCK) WHERE IDDiario IS NOT NULL";
+
 // Appends one line to the error log "QZERR.LOG" of the data folder.
 void AnotaEnLog(const QString& rutina, const QString& mensaje);
 

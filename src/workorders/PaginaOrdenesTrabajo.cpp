@@ -18,6 +18,7 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "base/Dialogs.h"
+#include "base/Operacion.h"
 #include "base/Reentrada.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
@@ -184,6 +185,11 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
             return;
         // Never loaded, or loaded after these changes were stored: nothing to bring up to date.
         if (Cargas == 0 || c.Hasta() <= m_leidoHasta) return;
+        // A list nobody sees reads nothing now: it reads once, when it is shown again.
+        if (!lvwDB->isVisible()) {
+            m_oculta.Marca();
+            return;
+        }
         Relee();
     });
 }
@@ -342,6 +348,7 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     m_modelo = new ModeloListaV(ColumnasOrdenes(), this);
     lvwDB = nuevaVista(pagina, QStringLiteral("lvwDB"), m_modelo);
     lvwDB->viewport()->installEventFilter(this);
+    lvwDB->installEventFilter(this);
     pagina->layout()->addWidget(lvwDB);
     static_cast<QVBoxLayout*>(pagina->layout())->setStretchFactor(lvwDB, 1);
     m_c.lvwDB = lvwDB;
@@ -571,6 +578,9 @@ void PaginaOrdenesTrabajo::ConsultarCampo(QLineEdit* campo) {
 }
 
 bool PaginaOrdenesTrabajo::eventFilter(QObject* o, QEvent* e) {
+    if (o == lvwDB && e->type() == QEvent::Show)
+        m_oculta.AlMostrarse(
+            this, [this] { return Cargas; }, [this] { return !m_cargando && lvwDB->isVisible(); }, [this] { Relee(); });
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
         for (QLineEdit* c : {TXTSTATUS, FechaDesdeot, FechaHastaot, Clienteot, Contenidoot})
             if (o == c) {

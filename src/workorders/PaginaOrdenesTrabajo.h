@@ -9,6 +9,7 @@
 //   workorders::PaginaOrdenesTrabajo* p = workorders::PaginaOrdenesDe(w);
 //   p->cmdRefresh_Click();
 #include "app/PaginasMain.h"
+#include "ui/ListaOculta.h"
 #include "workorders/ListaOrdenes.h"
 
 #include <QObject>
@@ -110,6 +111,7 @@ protected:
 
 private:
     quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
+    ui::ListaOculta m_oculta; // changes told while the list was hidden
     void construye(QWidget* pagina);
     void bulk(const QString& palabra);
     FiltroOrdenes filtro() const;

@@ -209,8 +209,10 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
         EXPECT_EQ(enPantalla, testsupport::TextosDeModelo(*l.Modelo()));
         EXPECT_EQ(resumenEnPantalla, resumen(l));
 
-        // The work-order list: as a reload shows it.
+        // The work-order list, once shown: as a reload shows it.
         workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+        w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+        entregaAvisos();
         const QStringList ordenesEnPantalla = testsupport::TextosDeModelo(*p.Modelo());
         p.CargarListV();
         EXPECT_EQ(ordenesEnPantalla, testsupport::TextosDeModelo(*p.Modelo()));
@@ -318,13 +320,21 @@ TEST_F(VentanasAlDia, TheProgramsReloadsKeepTheOperatorsTicksAndSelection) {
     p.lvwDB->selectRow(orden);
     const int cargasLista = l.Cargas, cargasOrdenes = p.Cargas;
 
+    const int relecturas = l.Relecturas;
     eligeEnLista(QStringLiteral("5"));
     l.EjecutaAccion(QStringLiteral("CambiaTecnico"));
     entregaAvisos();
-    ASSERT_GT(l.Cargas, cargasLista);
-    ASSERT_GT(p.Cargas, cargasOrdenes);
+    ASSERT_GT(l.Cargas + l.Relecturas, cargasLista + relecturas);
     EXPECT_EQ(l.Modelo()->Marcadas(), QList<int>{filaDeLinea(l, QStringLiteral("1"))});
     EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
+    // The whole list read again keeps them too.
+    l.Relee();
+    EXPECT_EQ(l.Modelo()->Marcadas(), QList<int>{filaDeLinea(l, QStringLiteral("1"))});
+    EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
+    // The order page reads once it is shown.
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    entregaAvisos();
+    ASSERT_GT(p.Cargas, cargasOrdenes);
     const int ordenAhora = filaDeOrden(*p.Modelo(), QLatin1String(kOrden));
     EXPECT_EQ(p.Modelo()->Marcadas(), QList<int>{ordenAhora});
     EXPECT_EQ(p.ClaveSeleccionada(), p.Modelo()->Clave(ordenAhora));

@@ -1,0 +1,298 @@
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What one operator action costs on a big company, against its own write routine called bare in the
+// same process: the main window started as the program starts it, the task page and the work-order
+// page both loaded (the order page hidden, as an operator on the task page leaves it), each action
+// timed from its command until the event loop would wait for something to happen (the notice of
+// what changed delivered, the lists and the summary up to date). Medians of five runs.
+//
+//   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
+//     model loaded with the same task;
+//   - the list's "Cambiar Estado" (a state that finishes nothing) against the state dialog's own
+//     save of the same kind of change;
+//   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
+//   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
+//     lines in a bare model;
+//   - the task page's own load ("Actualizar") with its summary;
+//   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
+//     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count).
+//
+//   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_tareas
+//
+// AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
+// is used as it is.
+#include "support/SinPantalla.h"
+#include "BenchSupport.h"
+#include "main/Instalacion.h"
+
+#include "app/PaginasMain.h"
+#include "app/frmMain.h"
+#include "base/Avisos.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "base/ScriptedDialogs.h"
+#include "data/Configuracion.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "tasks/FrmCargaTareas.h"
+#include "tasks/Grabacion.h"
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+#include "tasks/PanelTareas.h"
+#include "workorders/ABM_Varios.h"
+#include "workorders/AccionesOrdenes.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/FrmStatusChange.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void hastaOcioso() { bench::hastaOcioso(3); }
+
+double ms(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Medida {
+    const char* nombre;
+    std::vector<double> accion, desnuda;
+};
+
+base::ScriptedDialogs* g_dlg = nullptr;
+
+tasks::FrmCargaTareas* panel(app::frmMain& w) { return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>(); }
+
+// The n-th pending planned line of the list (0 the first).
+int lineaPendiente(tasks::PaginaTareasLista& l, int n) {
+    for (int f = 0; f < l.Modelo()->rowCount(); ++f) {
+        const tasks::FilaTarea& x = l.Modelo()->Fila(f);
+        if (x.tipo == tasks::TipoFila::Tarea && !x.horasOrden && n-- == 0) return f;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testsupport::sinPantalla();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool ok = false;
+    int tareas = qEnvironmentVariableIntValue("AGENDA_BENCH_TAREAS", &ok);
+    if (!ok || tareas <= 0) tareas = 100000;
+    QTemporaryDir dir;
+    const QString guardada = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
+    const QString carpeta = guardada.isEmpty() ? dir.path() : guardada;
+    if (!QFileInfo::exists(carpeta + QStringLiteral("/DEMO.db"))) {
+        QDir().mkpath(carpeta);
+        demodb::Options o;
+        o.outDir = carpeta;
+        o.tasks = tareas;
+        o.today = QDate::currentDate();
+        demodb::Generate(o);
+    }
+    base::setDataDirForTests(carpeta);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
+    auto dialogos = std::make_unique<base::ScriptedDialogs>();
+    g_dlg = dialogos.get();
+    base::setDialogs(std::move(dialogos));
+    agenda_main::InstalaPrograma();
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
+    auto w = std::make_unique<app::frmMain>();
+    agenda_main::EnlazaVentanaPrincipal(*w);
+    w->Form_Load();
+    w->setGeometry(0, 0, 1280, 800);
+    w->show();
+    hastaOcioso();
+    workorders::PaginaOrdenesTrabajo* ordenes = w->findChild<workorders::PaginaOrdenesTrabajo*>();
+    tasks::PaginaTareasLista* lista = tasks::PaginaTareasLista::De(*w);
+    if (!ordenes || !lista) return 1;
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    hastaOcioso();
+    ordenes->CargarListV();
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    hastaOcioso();
+    lista->CargarListTareas();
+    hastaOcioso();
+    std::printf("company in %s; list rows %d\n", qPrintable(carpeta), lista->Modelo()->rowCount());
+
+    std::vector<Medida> medidas = {{"panel F2 on a loaded task", {}, {}},
+                                   {"list: Cambiar Estado", {}, {}},
+                                   {"list: Cambiar Tecnico", {}, {}},
+                                   {"Finalizar Seleccionadas, 20 lines", {}, {}},
+                                   {"task page load with its summary", {}, {}}};
+    int cargasLista = 0, cargasOrdenes = 0, relecturas = 0;
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
+        // F2: the first pending line, its description changed.
+        {
+            const int fila = lineaPendiente(*lista, 0);
+            const QString id = lista->Modelo()->Fila(fila).id;
+            lista->LvwDiario->selectRow(fila);
+            lista->LvwDiario_ItemClick(fila);
+            hastaOcioso();
+            tasks::PanelTareas& m = panel(*w)->Modelo();
+            m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision %1").arg(vuelta));
+            medidas[0].accion.push_back(ms([&] {
+                panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+                hastaOcioso();
+            }));
+            tasks::PanelTareas p;
+            p.TecnicoUsuario = m.TecnicoUsuario;
+            tasks::AsignarDatos(p, id, tasks::TipoFila::Tarea);
+            p.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision bare %1").arg(vuelta));
+            bool error = false;
+            medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
+            hastaOcioso();
+        }
+        // "Cambiar Estado" on the third pending line: "EN CURSO" and "ASIGNADA" in turns.
+        {
+            const int fila = lineaPendiente(*lista, 22);
+            const tasks::FilaElegida e = lista->Elegida(fila);
+            const QString estado = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
+            lista->LvwDiario->selectRow(fila);
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                d->txtIdStatus->setText(estado);
+                d->cmdGuardar_Click();
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            medidas[1].accion.push_back(ms([&] {
+                lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
+                hastaOcioso();
+            }));
+            FrmStatusChange d(w.get());
+            d.pOT = e.Orden();
+            d.pTarea = e.tarea;
+            const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
+            if (secuencia > 0) d.pSecuencia = secuencia;
+            d.txtIdStatus->setText(vuelta % 2 ? QStringLiteral("3") : QStringLiteral("2"));
+            medidas[1].desnuda.push_back(ms([&] { d.GrabarEstado(nullptr); }));
+            hastaOcioso();
+        }
+        // "Cambiar Técnico" on the second pending line.
+        {
+            const int fila = lineaPendiente(*lista, 1);
+            const tasks::FilaElegida e = lista->Elegida(fila);
+            const QString tecnico = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
+            lista->LvwDiario->selectRow(fila);
+            inhouse::ConsultaCodigos::setSelector([tecnico](const ado::Recordset& filas, const QString&) -> long {
+                auto& rs = const_cast<ado::Recordset&>(filas);
+                const int col = rs.Fields().indexOf(inhouse::gConsultaCodigos().CampoClave);
+                for (long r = 0; col >= 0 && r < filas.data().rowCount(); ++r)
+                    if (filas.value(r, col).toString().trimmed() == tecnico) return r;
+                return -1;
+            });
+            medidas[2].accion.push_back(ms([&] {
+                lista->EjecutaAccion(QStringLiteral("CambiaTecnico"));
+                hastaOcioso();
+            }));
+            const QString otro = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("5");
+            medidas[2].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
+            hastaOcioso();
+        }
+        // "Finalizar Seleccionadas": 20 pending lines ticked.
+        {
+            QStandardItemModel desnudo;
+            for (int k = 0; k < 20; ++k) {
+                const int fila = lineaPendiente(*lista, 2 + k);
+                lista->Modelo()->setMarcada(fila, true);
+            }
+            g_dlg->clear();
+            for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+            medidas[3].accion.push_back(ms([&] {
+                panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
+                hastaOcioso();
+            }));
+            // The bare routine over the next 20 pending lines, ticked in a model of their own.
+            tasks::ModeloListaTareas m;
+            std::vector<tasks::FilaTarea> filas;
+            for (int k = 0; k < 20; ++k) {
+                const int fila = lineaPendiente(*lista, 2 + k);
+                tasks::FilaTarea x = lista->Modelo()->Fila(fila);
+                x.marcada = true;
+                filas.push_back(x);
+            }
+            m.Carga(std::move(filas), false);
+            medidas[3].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
+            hastaOcioso();
+        }
+        // The page's own load.
+        medidas[4].accion.push_back(ms([&] {
+            lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+            hastaOcioso();
+        }));
+        cargasLista += lista->Cargas - c0 - 1;
+        cargasOrdenes += ordenes->Cargas - o0;
+        relecturas += lista->Relecturas - r0;
+    }
+    // The order page's "Finalizar Orden" on ticked pending orders.
+    bool okOrdenes = false;
+    int nOrdenes = qEnvironmentVariableIntValue("AGENDA_BENCH_ORDENES", &okOrdenes);
+    if (!okOrdenes || nOrdenes <= 0) nOrdenes = 50;
+    medidas.push_back({"orders: Finalizar Orden", {}, {}});
+    Medida& fin = medidas.back();
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    hastaOcioso();
+    const int cargasTareas = lista->Cargas;
+    int cargasPagina = 0;
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        workorders::ModeloListaV& m = *ordenes->Modelo();
+        QStringList claves;
+        for (int f = 0; f < m.rowCount() && claves.size() < 2 * nOrdenes; ++f)
+            if (!m.Fila(f).cabecera && m.Fila(f).icono == 1) claves << m.Clave(f);
+        if (claves.size() < 2 * nOrdenes) break;
+        for (int f = 0; f < m.rowCount(); ++f)
+            if (claves.mid(0, nOrdenes).contains(m.Clave(f))) m.setMarcada(f, true);
+        g_dlg->clear();
+        for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+        const int c0 = ordenes->Cargas;
+        fin.accion.push_back(ms([&] {
+            ordenes->EjecutaAccion(QStringLiteral("FinalizarOrden"));
+            hastaOcioso();
+        }));
+        cargasPagina += ordenes->Cargas - c0;
+        const QStringList otras = claves.mid(nOrdenes);
+        fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
+        hastaOcioso();
+    }
+    std::printf("%d orders a run; order-list loads %d, task-list loads while hidden %d\n", nOrdenes, cargasPagina,
+                lista->Cargas - cargasTareas);
+    std::printf("%-40s %12s %12s %8s\n", "action", "action ms", "bare ms", "ratio");
+    for (const Medida& m : medidas) {
+        const double a = bench::median(m.accion);
+        if (m.accion.empty()) continue;
+        const double d = m.desnuda.empty() ? 0 : bench::median(m.desnuda);
+        std::printf("%-40s %12.1f %12.1f %8.2f\n", m.nombre, a, d, d > 0 ? a / d : 0.0);
+    }
+    std::printf("over 5 runs of the three actions: task-list loads %d, rows read again %d, order-list loads %d\n",
+                cargasLista, relecturas, cargasOrdenes);
+    w.reset();
+    data::resetBasesDeDatos();
+    return 0;
+}

@@ -1,0 +1,182 @@
+// What a command changed reaches the lists of the main window at the cost of what it changed: the
+// task list reads again only the rows the notice names (its own statement, restricted to them), its
+// summary counts again only when what it counts changed, and a page nobody sees reads once, when
+// it is shown again. Counted on the statements the engine runs, and checked against what a reload
+// of each list shows.
+#include "TareasFixture.h"
+#include "support/TextosModelo.h"
+#include "support/TrazaMotor.h"
+
+#include "app/Aspecto.h"
+#include "data/Cambios.h"
+#include "tasks/ListaTareas.h"
+#include "tasks/PaginaTareasLista.h"
+#include "workorders/ListaOrdenes.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
+
+#include <QApplication>
+
+using namespace tareastest;
+
+namespace {
+
+class ListasAlDiaPorFila : public AmbasPaginas {
+protected:
+    // Every statement the engine starts on any connection while `contando` is set.
+    testsupport::TrazaMotor traza{SQLITE_TRACE_STMT, [this](unsigned, sqlite3_stmt* st) {
+                                      if (!contando) return;
+                                      const QString sql = QString::fromUtf8(sqlite3_sql(st));
+                                      if (!sql.startsWith(QLatin1String("--"))) sentencias << sql;
+                                  }};
+    bool contando = false;
+    QStringList sentencias;
+
+    // The notices of the commands run so far delivered, with the statements they cost.
+    QStringList entregaContando() {
+        sentencias.clear();
+        contando = true;
+        entregaAvisos();
+        contando = false;
+        return sentencias;
+    }
+    static QStringList resumen(const tasks::PaginaTareasLista& l) {
+        QStringList r;
+        for (const tasks::FilaResumen& f : l.Resumen) r << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
+        return r;
+    }
+    // The task list and its summary show what a reload shows.
+    static void comoUnaRecarga(tasks::PaginaTareasLista& l) {
+        const QStringList filas = testsupport::TextosDeModelo(*l.Modelo());
+        const QStringList cuenta = resumen(l);
+        l.CargarListTareas();
+        entregaAvisos();
+        EXPECT_EQ(filas, testsupport::TextosDeModelo(*l.Modelo()));
+        EXPECT_EQ(cuenta, resumen(l));
+    }
+    // Both pages loaded, the order page hidden, line 2 of order 1 picked into the panel.
+    void preparaPaginas(app::frmMain& w) {
+        workorders::PaginaOrdenesTrabajo& p = ordenes(w);
+        w.Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+        p.OptOrdenes[2]->setChecked(true);
+        p.CargarListV();
+        w.Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        entregaAvisos();
+        tasks::PaginaTareasLista& l = lista(w);
+        const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);
+        ASSERT_GE(fila, 0);
+        l.LvwDiario->selectRow(fila);
+        l.LvwDiario_ItemClick(fila);
+        ASSERT_EQ(panel(w)->Modelo().IdTareaCargada, "2");
+    }
+    static bool leeTareas(const QString& sql) {
+        return sql.contains(QLatin1String("V_MV_CpteTareas"), Qt::CaseInsensitive) ||
+               sql.contains(QLatin1String("V_MV_Cpte "), Qt::CaseInsensitive);
+    }
+};
+
+// The panel's F2 on the loaded line: the list reads that line's order (the line, its order's other
+// lines and worked hours) through its own statement with their keys, and no other rows; the order
+// page, hidden, reads nothing. A description counts nowhere in the summary, which is not counted
+// again; a technician does, and the summary then equals a fresh count.
+TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
+    struct Caso {
+        const char* nombre;
+        const char* campo;
+        const char* valor;
+        bool cuenta; // the summary counts again
+    };
+    for (const Caso& k : {Caso{"description", "Descripcion", "Revisar compresor y filtros", false},
+                          Caso{"technician", "IDTecnico", "5", true}}) {
+        SCOPED_TRACE(k.nombre);
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        tasks::PaginaTareasLista& l = lista(*w);
+        workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+        const int cargas = l.Cargas, relecturas = l.Relecturas, cargasOrdenes = p.Cargas;
+        tasks::PanelTareas& m = panel(*w)->Modelo();
+        m.setTexto(QString::fromLatin1(k.campo), QString::fromLatin1(k.valor));
+        panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+        const QStringList hechas = entregaContando();
+        const QString todas = hechas.join(QLatin1String("\n"));
+
+        EXPECT_EQ(l.Cargas, cargas) << todas.toStdString();
+        EXPECT_EQ(l.Relecturas, relecturas + 1);
+        EXPECT_EQ(p.Cargas, cargasOrdenes);
+        for (const QString& s : hechas)
+            if (leeTareas(s)) EXPECT_TRUE(s.contains(QLatin1String(" IN ("))) << s.toStdString();
+        int cuentas = 0;
+        for (const QString& s : hechas)
+            if (s.contains(QLatin1String("COUNT("), Qt::CaseInsensitive) && !s.contains(QLatin1String("IDCOMPROBANTE IN")))
+                ++cuentas;
+        EXPECT_EQ(cuentas > 0, k.cuenta) << todas.toStdString();
+        EXPECT_LT(hechas.size(), k.cuenta ? 25 : 12) << todas.toStdString();
+        const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);
+        ASSERT_GE(fila, 0);
+        EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
+        comoUnaRecarga(l);
+    }
+}
+
+// Two commands while the order page is hidden: it reads nothing then, and once when it is shown,
+// showing what a reload shows; shown again without a change since, it reads nothing.
+TEST_F(ListasAlDiaPorFila, AHiddenPageReadsOnceWhenShown) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PaginaTareasLista& l = lista(*w);
+    workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+    const int cargasOrdenes = p.Cargas;
+    for (const char* tecnico : {"5", "4"}) {
+        eligeEnLista(QString::fromLatin1(tecnico));
+        l.EjecutaAccion(QStringLiteral("CambiaTecnico"));
+        entregaAvisos();
+    }
+    EXPECT_EQ(p.Cargas, cargasOrdenes);
+
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    entregaAvisos();
+    EXPECT_EQ(p.Cargas, cargasOrdenes + 1);
+    const QStringList enPantalla = testsupport::TextosDeModelo(*p.Modelo());
+    p.CargarListV();
+    EXPECT_EQ(enPantalla, testsupport::TextosDeModelo(*p.Modelo()));
+
+    const int cargas = p.Cargas;
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    entregaAvisos();
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    entregaAvisos();
+    EXPECT_EQ(p.Cargas, cargas);
+
+    // The same for the task list: hidden while the order page changes an order's line.
+    const int cargasLista = l.Cargas, relecturas = l.Relecturas;
+    base::Avisos::Publica(data::cambio::Tarea, QStringLiteral("2"));
+    entregaAvisos();
+    EXPECT_EQ(l.Cargas + l.Relecturas, cargasLista + relecturas);
+    w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    entregaAvisos();
+    EXPECT_EQ(l.Cargas, cargasLista + 1);
+}
+
+// A line that leaves the list's view (finished while "Pendientes" shows) goes from it, and one the
+// list did not show that now belongs (a new line) brings the list to a reload: either way the list
+// and its summary are what a reload shows.
+TEST_F(ListasAlDiaPorFila, RowsThatLeaveOrJoinTheViewShowAsAReloadDoes) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PaginaTareasLista& l = lista(*w);
+    ASSERT_GE(tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea), 0);
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = '2026-03-10 08:00:00' WHERE ID = 2"));
+    base::Avisos::Publica(data::cambio::Tarea, QStringLiteral("2"));
+    entregaAvisos();
+    EXPECT_LT(tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea), 0);
+    comoUnaRecarga(l);
+
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET FECHAREALFIN = NULL WHERE ID = 2"));
+    base::Avisos::Publica(data::cambio::Tarea, QStringLiteral("2"));
+    entregaAvisos();
+    EXPECT_GE(tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea), 0);
+    comoUnaRecarga(l);
+}
+
+} // namespace
