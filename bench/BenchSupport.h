@@ -12,6 +12,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -245,6 +247,30 @@ inline QString demoCompany(const QString& folder, int tasks) {
     o.tasks = tasks;
     o.today = QDate(2026, 3, 5);
     return demodb::Generate(o).companyFile;
+}
+
+// The big company a benchmark of the whole program measures: AGENDA_BENCH_TAREAS tasks (100,000
+// when not given), dated around the day it runs as an office's company is. AGENDA_BENCH_CARPETA
+// names a folder that keeps it between runs (written when it holds none); otherwise it goes into
+// `tmp`. Answers the folder; `tareas` gets the count asked, `generada` whether it was written now.
+inline QString empresaGrande(const QString& tmp, int* tareas = nullptr, bool* generada = nullptr) {
+    bool ok = false;
+    int n = qEnvironmentVariableIntValue("AGENDA_BENCH_TAREAS", &ok);
+    if (!ok || n <= 0) n = 100000;
+    if (tareas) *tareas = n;
+    const QString guardada = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
+    const QString carpeta = guardada.isEmpty() ? tmp : guardada;
+    const bool escribe = guardada.isEmpty() || !QFileInfo::exists(guardada + QStringLiteral("/DEMO.db"));
+    if (generada) *generada = escribe;
+    if (escribe) {
+        QDir().mkpath(carpeta);
+        demodb::Options o;
+        o.outDir = carpeta;
+        o.tasks = n;
+        o.today = QDate::currentDate();
+        demodb::Generate(o);
+    }
+    return carpeta;
 }
 
 // The connection string the program gives the data layer for a company file on the embedded engine.

@@ -96,20 +96,8 @@ int main(int argc, char** argv) {
     testsupport::sinPantalla();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    bool ok = false;
-    int tareas = qEnvironmentVariableIntValue("AGENDA_BENCH_TAREAS", &ok);
-    if (!ok || tareas <= 0) tareas = 100000;
     QTemporaryDir dir;
-    const QString guardada = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
-    const QString carpeta = guardada.isEmpty() ? dir.path() : guardada;
-    if (!QFileInfo::exists(carpeta + QStringLiteral("/DEMO.db"))) {
-        QDir().mkpath(carpeta);
-        demodb::Options o;
-        o.outDir = carpeta;
-        o.tasks = tareas;
-        o.today = QDate::currentDate();
-        demodb::Generate(o);
-    }
+    const QString carpeta = bench::empresaGrande(dir.path());
     base::setDataDirForTests(carpeta);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
     auto dialogos = std::make_unique<base::ScriptedDialogs>();

@@ -206,28 +206,17 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    bool ok = false;
-    int tareas = qEnvironmentVariableIntValue("AGENDA_BENCH_TAREAS", &ok);
-    if (!ok || tareas <= 0) tareas = 100000;
-    // AGENDA_BENCH_CARPETA: a folder that keeps the generated company between runs (written when
-    // it holds none), for measuring the same big company again without generating it anew.
+    // AGENDA_BENCH_CARPETA keeps the generated company between runs, for measuring the same big
+    // company again without generating it anew.
     QTemporaryDir dir;
-    const QString guardada = qEnvironmentVariable("AGENDA_BENCH_CARPETA");
-    g_carpeta = guardada.isEmpty() ? dir.path() : guardada;
-    if (guardada.isEmpty() || !QFileInfo::exists(guardada + QStringLiteral("/DEMO.db"))) {
-        QDir().mkpath(g_carpeta);
-        QElapsedTimer tg;
-        tg.start();
-        // Dated around the day it runs, as an office's company is: the start-up reads the day's agenda
-        // and the last months' work, which a company whose activity lies months back leaves empty.
-        demodb::Options o;
-        o.outDir = g_carpeta;
-        o.tasks = tareas;
-        o.today = QDate::currentDate();
-        demodb::Generate(o);
+    int tareas = 0;
+    bool generada = false;
+    QElapsedTimer tg;
+    tg.start();
+    g_carpeta = bench::empresaGrande(dir.path(), &tareas, &generada);
+    if (generada)
         std::printf("demo company with %d tasks dated around today written in %.1f s\n", tareas,
                     double(tg.elapsed()) / 1000.0);
-    }
     const int vueltas = qEnvironmentVariableIntValue("AGENDA_BENCH_VUELTAS");
     if (vueltas > 0) {
         base::setDialogs(std::make_unique<base::ScriptedDialogs>());
