@@ -219,8 +219,11 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
             ADD_FAILURE() << "it did not run on its interval";
             continue;
         }
+        // A repeating timer keeps its phase: a first run a loaded machine made late is followed by
+        // the next one on schedule, that much sooner.
         const qint64 paso = c.disparos[1] - c.disparos[0];
-        EXPECT_GE(paso, c.intervalo() - c.temprano());
+        const qint64 retraso = std::max<qint64>(0, c.disparos[0] - debido);
+        EXPECT_GE(paso, c.intervalo() - c.temprano() - retraso);
         EXPECT_LE(paso, c.intervalo() + c.tarde());
     }
 }
