@@ -4,6 +4,7 @@
 #include "base/Cede.h"
 #include "base/Operacion.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -226,6 +227,91 @@ TEST(Cede, AHeldTimerFiresOnceAfterTheOperationAndThenKeepsItsIntervalAndKind) {
         EXPECT_GE(paso, c.intervalo() - c.temprano() - retraso);
         EXPECT_LE(paso, c.intervalo() + c.tarde());
     }
+}
+
+// What the event dispatcher runs for the object's timer `id`: its interval and kind as Qt keeps them
+// (Qt makes a coarse timer of 20 s or more a very coarse one, in whole seconds).
+std::pair<qint64, Qt::TimerType> comoCorre(QObject* o, int id) {
+    for (const QAbstractEventDispatcher::TimerInfo& i : QAbstractEventDispatcher::instance()->registeredTimers(o))
+        if (i.timerId == id) return {i.interval, i.timerType};
+    return {-1, Qt::PreciseTimer};
+}
+
+// How far from its interval the next run of a timer of that kind may be reported.
+qint64 holgura(Qt::TimerType tipo, int ms) { return (tipo == Qt::VeryCoarseTimer ? 1000 : ms / 20) + 150; }
+
+// Every interval the program's timers have, from 100 ms (menus, lists) to 60 s (the start-up's
+// wait), in every kind, held when it comes due inside an operation (as the event dispatcher
+// delivers it): after the operation it fires once and is back on the event dispatcher as Qt ran it
+// before, next due one interval later.
+TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
+    for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
+        for (const int ms : {100, 1000, 5000, 15000, 20000, 30000, 60000}) {
+            if (tipo == Qt::VeryCoarseTimer && ms < 1000) continue; // kept in whole seconds
+            SCOPED_TRACE(std::string(nombre(tipo)) + " " + std::to_string(ms) + " ms");
+            QTimer temporizador;
+            temporizador.setTimerType(tipo);
+            int deTemporizador = 0, delObjeto = 0;
+            QObject::connect(&temporizador, &QTimer::timeout, [&] { ++deTemporizador; });
+            RelojPropio objeto;
+            objeto.alVencer = [&] { ++delObjeto; };
+            temporizador.start(ms);
+            objeto.id = objeto.startTimer(ms, tipo);
+            const auto antesTemporizador = comoCorre(&temporizador, temporizador.timerId());
+            const auto antesObjeto = comoCorre(&objeto, objeto.id);
+            {
+                base::Operacion operacion;
+                ASSERT_TRUE(operacion);
+                QTimerEvent t1(temporizador.timerId()), t2(objeto.id);
+                QCoreApplication::sendEvent(&temporizador, &t1);
+                QCoreApplication::sendEvent(&objeto, &t2);
+                EXPECT_EQ(deTemporizador + delObjeto, 0) << "it ran inside the operation";
+            }
+            bombea(1000, [&] { return deTemporizador > 0 && delObjeto > 0; });
+            EXPECT_EQ(deTemporizador, 1);
+            EXPECT_EQ(delObjeto, 1);
+            EXPECT_TRUE(temporizador.isActive());
+            EXPECT_EQ(temporizador.interval(), ms);
+            EXPECT_EQ(temporizador.timerType(), tipo);
+            EXPECT_EQ(comoCorre(&temporizador, temporizador.timerId()), antesTemporizador);
+            EXPECT_EQ(comoCorre(&objeto, objeto.id), antesObjeto);
+            EXPECT_NEAR(temporizador.remainingTime(), ms, holgura(tipo, ms));
+            EXPECT_NEAR(QAbstractEventDispatcher::instance()->remainingTime(objeto.id), ms, holgura(tipo, ms));
+            objeto.killTimer(objeto.id);
+        }
+}
+
+// The notification poll's own interval, really come due: a 20 s timer of the default kind (which
+// Qt runs as a very coarse one) that comes due while an operation runs fires once after it and is
+// next due 20 s later; so does an object's own timer of 20 s.
+TEST(Cede, TheTwentySecondPollComingDueInsideAnOperationRunsAgainAfterIt) {
+    QTimer sondeo;
+    sondeo.setInterval(20000);
+    int deSondeo = 0, delObjeto = 0;
+    QObject::connect(&sondeo, &QTimer::timeout, [&] { ++deSondeo; });
+    RelojPropio objeto;
+    objeto.alVencer = [&] { ++delObjeto; };
+    QElapsedTimer cronometro;
+    cronometro.start();
+    sondeo.start();
+    objeto.id = objeto.startTimer(20000);
+    bombea(18500);
+    ASSERT_EQ(deSondeo + delObjeto, 0);
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        // Whole seconds: due at 20 s, at most a second either side.
+        base::Compuerta::Atiende(int(std::max<qint64>(0, 21800 - cronometro.elapsed())), false);
+        EXPECT_EQ(deSondeo + delObjeto, 0) << "it ran inside the operation";
+    }
+    bombea(1000, [&] { return deSondeo > 0 && delObjeto > 0; });
+    EXPECT_EQ(deSondeo, 1) << "the poll did not run again after the operation";
+    EXPECT_EQ(delObjeto, 1);
+    EXPECT_TRUE(sondeo.isActive());
+    EXPECT_NEAR(sondeo.remainingTime(), 20000, holgura(Qt::VeryCoarseTimer, 20000));
+    EXPECT_NEAR(QAbstractEventDispatcher::instance()->remainingTime(objeto.id), 20000,
+                holgura(Qt::VeryCoarseTimer, 20000));
+    objeto.killTimer(objeto.id);
 }
 
 // Qt's own timers (an animation, a blinking cursor, a layout) go on inside an operation: they
