@@ -19,8 +19,10 @@
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_tareas
 //
 // AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
-// is used as it is.
+// is used as it is. AGENDA_BENCH_PERFIL=1 also prints, for each action, the statements the engine
+// spent its time on (all runs together).
 #include "support/SinPantalla.h"
+#include "support/TrazaMotor.h"
 #include "BenchSupport.h"
 #include "main/Instalacion.h"
 
@@ -56,8 +58,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,6 +83,39 @@ struct Medida {
 
 base::ScriptedDialogs* g_dlg = nullptr;
 
+// The engine's time by statement, for the action being measured.
+struct Perfil {
+    const char* accion = nullptr;
+    std::map<const char*, std::map<QString, std::pair<int, double>>> porAccion;
+    void suma(sqlite3_stmt* st, qint64 ns) {
+        if (!accion) return;
+        auto& e = porAccion[accion][QString::fromUtf8(sqlite3_sql(st)).simplified().left(400)];
+        ++e.first;
+        e.second += double(ns) / 1e6;
+    }
+    void imprime() const {
+        for (const auto& [accion, sentencias] : porAccion) {
+            std::vector<std::pair<double, QString>> orden;
+            double total = 0;
+            for (const auto& [sql, e] : sentencias) {
+                orden.push_back({e.second, QStringLiteral("%1x %2").arg(e.first).arg(sql)});
+                total += e.second;
+            }
+            std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::printf("\n%s: %.1f ms of statements over all runs\n", accion, total);
+            for (size_t k = 0; k < orden.size() && k < 8; ++k)
+                std::printf("  %9.1f ms  %s\n", orden[k].first, qPrintable(orden[k].second));
+        }
+    }
+} g_perfil;
+
+double ms(const char* accion, const std::function<void()>& f) {
+    g_perfil.accion = accion;
+    const double r = ms(f);
+    g_perfil.accion = nullptr;
+    return r;
+}
+
 tasks::FrmCargaTareas* panel(app::frmMain& w) { return w.Tareas().FrmCargaTareas->findChild<tasks::FrmCargaTareas*>(); }
 
 // The n-th pending planned line of the list (0 the first).
@@ -93,6 +130,12 @@ int lineaPendiente(tasks::PaginaTareasLista& l, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::unique_ptr<testsupport::TrazaMotor> traza;
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") > 0)
+        traza = std::make_unique<testsupport::TrazaMotor>(SQLITE_TRACE_PROFILE,
+            testsupport::TrazaMotor::EventoConDato([](unsigned, sqlite3_stmt* st, void* x) {
+                g_perfil.suma(st, *static_cast<sqlite3_int64*>(x));
+            }));
     testsupport::sinPantalla();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -140,7 +183,7 @@ int main(int argc, char** argv) {
             hastaOcioso();
             tasks::PanelTareas& m = panel(*w)->Modelo();
             m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision %1").arg(vuelta));
-            medidas[0].accion.push_back(ms([&] {
+            medidas[0].accion.push_back(ms("F2", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
                 hastaOcioso();
             }));
@@ -170,7 +213,7 @@ int main(int argc, char** argv) {
                 if (d->isVisible()) d->reject();
             };
             QTimer::singleShot(0, responde);
-            medidas[1].accion.push_back(ms([&] {
+            medidas[1].accion.push_back(ms("Cambiar Estado", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
                 hastaOcioso();
             }));
@@ -196,7 +239,7 @@ int main(int argc, char** argv) {
                     if (filas.value(r, col).toString().trimmed() == tecnico) return r;
                 return -1;
             });
-            medidas[2].accion.push_back(ms([&] {
+            medidas[2].accion.push_back(ms("Cambiar Tecnico", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiaTecnico"));
                 hastaOcioso();
             }));
@@ -213,7 +256,7 @@ int main(int argc, char** argv) {
             }
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
-            medidas[3].accion.push_back(ms([&] {
+            medidas[3].accion.push_back(ms("Finalizar Seleccionadas", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
@@ -231,7 +274,7 @@ int main(int argc, char** argv) {
             hastaOcioso();
         }
         // The page's own load.
-        medidas[4].accion.push_back(ms([&] {
+        medidas[4].accion.push_back(ms("page load", [&] {
             lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
             hastaOcioso();
         }));
@@ -260,7 +303,7 @@ int main(int argc, char** argv) {
         g_dlg->clear();
         for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
         const int c0 = ordenes->Cargas;
-        fin.accion.push_back(ms([&] {
+        fin.accion.push_back(ms("orders: Finalizar", [&] {
             ordenes->EjecutaAccion(QStringLiteral("FinalizarOrden"));
             hastaOcioso();
         }));
@@ -280,6 +323,7 @@ int main(int argc, char** argv) {
     }
     std::printf("over 5 runs of the three actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);
+    g_perfil.imprime();
     w.reset();
     data::resetBasesDeDatos();
     return 0;
