@@ -221,6 +221,10 @@ QStringList runOrder(Database which) {
     return out;
 }
 
+// The script that keeps the task summary's counts, and the names of the triggers it creates.
+constexpr const char* kTaskSummaryScript = "company/270_task_summary_counts.sql";
+constexpr const char* kTaskSummaryTriggers = "'TR_RESUMEN_TAREAS_%'";
+
 QStringList install(sqlite3* db, Database which) {
     if (!db)
         throw base::VbError(base::err::Unspecified, QStringLiteral("La base de datos no está abierta."),
@@ -280,6 +284,19 @@ void EnsureExtensions(sqlite3* db) {
     sqlite3_finalize(st);
     if (rc == SQLITE_OK) return;
     ado::sqlite::installExtensions(db);
+}
+
+void SetTaskSummaryAside(sqlite3* db) {
+    const QVariantList triggers =
+        sqlite::column(db, QByteArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ") + kTaskSummaryTriggers);
+    for (const QVariant& name : triggers) sqlite::exec(db, "DROP TRIGGER \"" + name.toString().toUtf8() + "\"");
+}
+
+void RecountTaskSummary(sqlite3* db) {
+    // The script counts from the tables and creates what is missing, so it is run as it stands.
+    EnsureExtensions(db);
+    for (const QByteArray& statement : statements(readScript(QLatin1String(kTaskSummaryScript)).toUtf8()))
+        sqlite::exec(db, statement);
 }
 
 QStringList InstallCompany(sqlite3* db) { return install(db, Database::Company); }

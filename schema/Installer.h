@@ -31,6 +31,12 @@ QStringList InstallStatistics(sqlite3* db);
 QStringList InstallCompany(ado::Connection& connection);
 QStringList InstallStatistics(ado::Connection& connection);
 
+// The task summary's counts (TA_RESUMEN_TAREAS) are kept by triggers on the task lines and order
+// headers, one small update per row written. A writer of a whole company (the demo generator) sets
+// them aside, writes its rows, and counts once at the end (which puts the triggers back).
+void SetTaskSummaryAside(sqlite3* db);
+void RecountTaskSummary(sqlite3* db);
+
 // The scripts already applied to a database, in name order (empty for a database never installed).
 QStringList AppliedScripts(sqlite3* db);
 

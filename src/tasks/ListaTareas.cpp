@@ -12,6 +12,7 @@
 #include "data/LectorFilas.h"
 #include "data/Emisor.h"
 #include "data/ModFechas.h"
+#include "platform/ado/Ado.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/office/Rtf.h"
 #include "tasks/Comun.h"
@@ -1029,6 +1030,21 @@ QPixmap ModeloListaTareas::Icono(int prioridad) {
 // ---------------------------------------------------------------------------------------------
 // Summary grid
 
+namespace {
+
+// Whether the company file keeps the summary's counts as its lines and orders change
+// (TA_RESUMEN_TAREAS, kept by the embedded engine's triggers). A server, and an embedded file
+// opened without its upgrade, count from the tables. Asked on every count: a look at the catalogue
+// costs nothing beside the counts, and no connection of an earlier company is trusted.
+bool resumenMantenido() {
+    const auto cn = data::gBaseDatos().Conexion();
+    if (!cn || cn->target().kind != ado::ConnectionTarget::Embedded) return false;
+    Lector l(lee(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'TA_RESUMEN_TAREAS'")));
+    return l.filas() > 0 && l.v(0, 0).toInt() > 0;
+}
+
+} // namespace
+
 std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& ahora) {
     std::vector<FilaResumen> r;
     // Period and technicians on planned tasks; the technicians alone for the pending-and-finished
@@ -1051,6 +1067,11 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
     const bool ambas = f.Opcion == VT_FinalizadasYPendientes;
     const QString& filtroPend = ambas ? filtroTecnicos : filtro;
     const QVariantList& valoresPend = ambas ? valoresTecnicos : valores;
+    // The counts the file keeps are of every line: a period or technicians are counted from the
+    // tables.
+    const bool mantenido = resumenMantenido();
+    const bool guardadasPend = mantenido && filtroPend.isEmpty(), guardadasTodas = mantenido && filtro.isEmpty();
+    const QString guardadas = QStringLiteral(" FROM TA_RESUMEN_TAREAS WHERE CLASE = ");
     const QString pendiente = QStringLiteral(" AND (V_MV_CpteTareas.FechaRealFin IS NULL)");
     const QString finalizada = QStringLiteral(" AND NOT V_MV_CpteTareas.FechaRealFin IS NULL");
     const QString junta = QStringLiteral(" FROM V_MV_CpteTareas INNER JOIN V_MV_Cpte ON V_MV_CpteTareas.TC = V_MV_Cpte.TC "
@@ -1098,13 +1119,17 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
 
     cabecera(QStringLiteral("RESUMEN ESTADOS SEGUN FILTROS"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
     {
-        Lector l(lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtroPend + pendiente,
-                     valoresPend));
+        Lector l(guardadasPend ? lee(QStringLiteral("SELECT TAREAS AS cantidad") + guardadas + QStringLiteral("'P'"))
+                               : lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta +
+                                         filtroPend + pendiente,
+                                     valoresPend));
         if (l.filas() > 0) dato(QStringLiteral("PENDIENTES"), l.t(0, 0), QString());
     }
     {
-        Lector l(
-            lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta + filtro + finalizada, valores));
+        Lector l(guardadasTodas ? lee(QStringLiteral("SELECT TAREAS AS cantidad") + guardadas + QStringLiteral("'F'"))
+                                : lee(QStringLiteral("SELECT COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") + junta +
+                                          filtro + finalizada,
+                                      valores));
         if (l.filas() > 0) dato(QStringLiteral("FINALIZADAS"), l.t(0, 0), QString());
     }
 
@@ -1113,9 +1138,13 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
         QHash<QString, QString> descripciones;
         Lector d(lee(QStringLiteral("SELECT IDTAREA, DESCRIPCION FROM V_TA_TAREAS")));
         for (long i = 0; i < d.filas(); ++i) descripciones.insert(mayus(d.t(i, 0)), d.t(i, 1));
-        Lector l(lee(QStringLiteral("SELECT IDTAREA, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN ('OT', '  OT')") +
-                         filtro + pendiente + QStringLiteral(" GROUP BY IDTAREA"),
-                     valores));
+        Lector l(guardadasTodas
+                     ? lee(QStringLiteral("SELECT CLAVE1 AS IDTAREA, TAREAS AS cantidad") + guardadas +
+                           QStringLiteral("'T' AND FILAS > 0 ORDER BY CLAVE1"))
+                     : lee(QStringLiteral("SELECT IDTAREA, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN "
+                                          "('OT', '  OT')") +
+                               filtro + pendiente + QStringLiteral(" GROUP BY IDTAREA"),
+                           valores));
         for (long i = 0; i < l.filas(); ++i) {
             const QString codigo = l.t(i, 0);
             const QString desc = descripciones.value(mayus(codigo));
@@ -1126,12 +1155,16 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
 
     cabecera(QStringLiteral("RESUMEN PENDIENTES P/CLIENTE"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
     {
-        Lector l(
-            lee(QStringLiteral("SELECT * FROM (SELECT V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA, COUNT(V_MV_CpteTareas.IDTAREA) "
-                               "AS cantidad") +
-                    junta + filtroPend + pendiente +
-                    QStringLiteral(" GROUP BY V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA) a ORDER BY cantidad DESC"),
-                valoresPend));
+        // Customers with as many lines follow their names, whichever way the counts were taken.
+        Lector l(guardadasPend
+                     ? lee(QStringLiteral("SELECT CLAVE1 AS NOMBRE, CLAVE2 AS CUENTA, TAREAS AS cantidad") + guardadas +
+                           QStringLiteral("'C' AND FILAS > 0 ORDER BY TAREAS DESC, CLAVE1, CLAVE2"))
+                     : lee(QStringLiteral("SELECT * FROM (SELECT V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA, "
+                                          "COUNT(V_MV_CpteTareas.IDTAREA) AS cantidad") +
+                               junta + filtroPend + pendiente +
+                               QStringLiteral(" GROUP BY V_MV_Cpte.NOMBRE, V_MV_Cpte.CUENTA) a ORDER BY cantidad DESC, "
+                                              "NOMBRE, CUENTA"),
+                           valoresPend));
         for (long i = 0; i < l.filas(); ++i)
             dato(l.t(i, l.col("NOMBRE")), l.t(i, l.col("cantidad")), l.t(i, l.col("CUENTA")).trimmed(), true);
     }
@@ -1139,9 +1172,13 @@ std::vector<FilaResumen> ArmaResumen(const FiltroTareas& f, const QDateTime& aho
     cabecera(QStringLiteral("PENDIENTES P/TECNICO"), QStringLiteral("CANTIDAD"), QStringLiteral("CODIGO"));
     {
         const QHash<QString, QString> nombres = tecnicos();
-        Lector l(lee(QStringLiteral("SELECT IDTECNICO, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN ('OT', '  OT')") +
-                         filtroPend + pendiente + QStringLiteral(" GROUP BY IDTECNICO"),
-                     valoresPend));
+        Lector l(guardadasPend
+                     ? lee(QStringLiteral("SELECT CLAVE1 AS IDTECNICO, TAREAS AS cantidad") + guardadas +
+                           QStringLiteral("'E' AND FILAS > 0 ORDER BY CLAVE1"))
+                     : lee(QStringLiteral("SELECT IDTECNICO, COUNT(IDTAREA) AS cantidad FROM V_MV_CpteTareas WHERE TC IN "
+                                          "('OT', '  OT')") +
+                               filtroPend + pendiente + QStringLiteral(" GROUP BY IDTECNICO"),
+                           valoresPend));
         for (long i = 0; i < l.filas(); ++i) {
             const QString codigo = l.t(i, 0);
             // An empty code looks up "Sin tecnico asignado", which names nobody.

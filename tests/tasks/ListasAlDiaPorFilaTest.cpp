@@ -4,6 +4,7 @@
 // it is shown again. Counted on the statements the engine runs, and checked against what a reload
 // of each list shows.
 #include "TareasFixture.h"
+#include "support/CuentasResumen.h"
 #include "support/TextosModelo.h"
 #include "support/TrazaMotor.h"
 
@@ -44,8 +45,10 @@ protected:
         for (const tasks::FilaResumen& f : l.Resumen) r << f.c0 + QLatin1Char('|') + f.c1 + QLatin1Char('|') + f.c2;
         return r;
     }
-    // The task list and its summary show what a reload shows.
-    static void comoUnaRecarga(tasks::PaginaTareasLista& l) {
+    // The task list and its summary show what a reload shows, and the counts the file keeps are
+    // those of its tables.
+    void comoUnaRecarga(tasks::PaginaTareasLista& l) {
+        EXPECT_EQ(testsupport::ResumenDistintoDeLasTablas(dbs->company()), QStringList{});
         const QStringList filas = testsupport::TextosDeModelo(*l.Modelo());
         const QStringList cuenta = resumen(l);
         l.CargarListTareas();
@@ -67,6 +70,11 @@ protected:
         l.LvwDiario->selectRow(fila);
         l.LvwDiario_ItemClick(fila);
         ASSERT_EQ(panel(w)->Modelo().IdTareaCargada, "2");
+    }
+    // A statement of the summary's counts: the counts the file keeps, or a count of the lines.
+    static bool cuentaResumen(const QString& sql) {
+        return sql.contains(QLatin1String("TA_RESUMEN_TAREAS"), Qt::CaseInsensitive) ||
+               (sql.contains(QLatin1String("COUNT("), Qt::CaseInsensitive) && !sql.contains(QLatin1String("IDCOMPROBANTE IN")));
     }
     static bool leeTareas(const QString& sql) {
         return sql.contains(QLatin1String("V_MV_CpteTareas"), Qt::CaseInsensitive) ||
@@ -108,8 +116,7 @@ TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
             if (leeTareas(s)) EXPECT_TRUE(s.contains(QLatin1String(" IN ("))) << s.toStdString();
         int cuentas = 0;
         for (const QString& s : hechas)
-            if (s.contains(QLatin1String("COUNT("), Qt::CaseInsensitive) && !s.contains(QLatin1String("IDCOMPROBANTE IN")))
-                ++cuentas;
+            if (cuentaResumen(s)) ++cuentas;
         EXPECT_EQ(cuentas > 0, k.cuenta) << todas.toStdString();
         EXPECT_LT(hechas.size(), k.cuenta ? 25 : 12) << todas.toStdString();
         const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);

@@ -50,6 +50,8 @@ Result Generator::run() {
     const QVariantList indexNames =
         schema::sqlite::column(m_db, QByteArray("SELECT name FROM sqlite_master WHERE ") + kDroppable);
     for (const QVariant& n : indexNames) schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
+    // The same for the task summary's counts: counted once at the end, not row by row.
+    schema::SetTaskSummaryAside(m_db);
     schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
     phase("datos de referencia");
     makeArticles();
@@ -84,6 +86,8 @@ Result Generator::run() {
     phase("novedades y agenda");
     for (const QVariant& sql : indexes) schema::sqlite::exec(m_db, sql.toString().toUtf8());
     phase("indices");
+    schema::RecountTaskSummary(m_db);
+    phase("resumen de tareas");
     schema::sqlite::exec(m_db, "COMMIT");
     phase("commit");
 
