@@ -5,6 +5,7 @@
 // instead of counting a company's lines, unless its filters name a period or technicians.
 #include "TareasFixture.h"
 #include "support/CuentasResumen.h"
+#include "support/SentenciasMotor.h"
 #include "support/TrazaMotor.h"
 
 #include "tasks/ListaTareas.h"
@@ -154,6 +155,40 @@ TEST_F(ResumenGuardado, LaPaginaMuestraLoQueCuentanLasTablas) {
     EXPECT_EQ(pendientes.mid(desde + 1, 3),
               (QStringList{"CONSORCIO AV. RIVADAVIA 5400|2|1120100001", "SUPERMERCADO LA ESQUINA S.A.|2|1120100002",
                            "LABORATORIOS DELTA S.A.|1|1120100003"}));
+}
+
+// On a company of a million lines (the engine's statistics of the million-task demo company), the
+// task list's first rows are read in the list's order along the pending lines' index, not found by
+// reading and sorting every pending line of the company.
+TEST_F(ResumenGuardado, LasPrimerasFilasDeLaListaSeLeenEnSuOrden) {
+    sqlite(QStringLiteral("ANALYZE V_TA_TECNICOS")); // the engine's statistics table, where a file lacks it
+    sqlite(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl IN ('V_MV_CPTETAREAS', 'V_MV_CPTE', 'V_TA_TECNICOS')"));
+    const char* const estadisticas[][3] = {
+        {"V_MV_CPTE", "IX_V_MV_CPTE_CUENTA", "644468 215 3"},
+        {"V_MV_CPTE", "IX_V_MV_CPTE_FECHA", "644468 107412 795"},
+        {"V_MV_CPTE", "IX_V_MV_CPTE_RESUMEN", "644468 107412 1 1 1 1 1"},
+        {"V_MV_CPTE", "sqlite_autoindex_V_MV_CPTE_1", "644468 107412 1 1"},
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_CPTE", "1000000 1000000 3 3"},
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_PENDIENTES", "492930 2 2 1 1 1 1 1 1 1"},
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_PERIODO_FINALIZADAS", "507070 143 143 1 1 1 1 1"},
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_PERIODO_PENDIENTES", "492930 128 128 1 1 1 1 1"},
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_PERIODO", "1000000 256 3 3 1 1 1 1"}, // the index of both, before
+        {"V_MV_CPTETAREAS", "IX_V_MV_CPTETAREAS_TECNICO", "1000000 142858 43"},
+        {"V_MV_CPTETAREAS", "UX_V_MV_CPTETAREAS_SECUENCIA", "1000000 1000000 3 1"},
+        {"V_TA_TECNICOS", "sqlite_autoindex_V_TA_TECNICOS_1", "6 1"},
+    };
+    for (const auto& e : estadisticas)
+        sqlite(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"),
+               {QString::fromLatin1(e[0]), QString::fromLatin1(e[1]), QString::fromLatin1(e[2])});
+    sqlite(QStringLiteral("ANALYZE sqlite_schema"));
+    const tasks::SentenciaTareas s = tasks::ArmaSentenciaTareas({});
+    const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, s.sql, s.valores);
+    ASSERT_EQ(motor.size(), 1u);
+    const QStringList plan = testsupport::planMotor(dbs->company(), motor.front());
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.front().contains(QLatin1String("USING INDEX IX_V_MV_CPTETAREAS_PENDIENTES")))
+        << plan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(plan.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE"))) << plan.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
