@@ -14,7 +14,8 @@
 //     lines in a bare model;
 //   - the task page's own load ("Actualizar") with its summary;
 //   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
-//     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count).
+//     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count);
+//   - the order page's own load ("Refrescar"), shown.
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_tareas
 //
@@ -132,10 +133,22 @@ int lineaPendiente(tasks::PaginaTareasLista& l, int n) {
 int main(int argc, char** argv) {
     std::unique_ptr<testsupport::TrazaMotor> traza;
     if (qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") > 0)
-        traza = std::make_unique<testsupport::TrazaMotor>(SQLITE_TRACE_PROFILE,
-            testsupport::TrazaMotor::EventoConDato([](unsigned, sqlite3_stmt* st, void* x) {
-                g_perfil.suma(st, *static_cast<sqlite3_int64*>(x));
-            }));
+        // The engine's own profile times in whole milliseconds: each statement is timed here from
+        // its start to its end instead.
+        traza = std::make_unique<testsupport::TrazaMotor>(
+            SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, [](unsigned tipo, sqlite3_stmt* st) {
+                static QElapsedTimer reloj;
+                static std::map<sqlite3_stmt*, qint64> inicios;
+                if (!reloj.isValid()) reloj.start();
+                if (tipo == SQLITE_TRACE_STMT) {
+                    inicios.emplace(st, reloj.nsecsElapsed());
+                    return;
+                }
+                const auto it = inicios.find(st);
+                if (it == inicios.end()) return;
+                g_perfil.suma(st, reloj.nsecsElapsed() - it->second);
+                inicios.erase(it);
+            });
     testsupport::sinPantalla();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -312,6 +325,13 @@ int main(int argc, char** argv) {
         fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
         hastaOcioso();
     }
+    // The order page's own load ("Refrescar"), shown: what "one load of the shown page" costs.
+    medidas.push_back({"order page load", {}, {}});
+    for (int vuelta = 0; vuelta < 5; ++vuelta)
+        medidas.back().accion.push_back(ms("order page load", [&] {
+            ordenes->cmdRefresh_Click();
+            hastaOcioso();
+        }));
     std::printf("%d orders a run; order-list loads %d, task-list loads while hidden %d\n", nOrdenes, cargasPagina,
                 lista->Cargas - cargasTareas);
     std::printf("%-40s %12s %12s %8s\n", "action", "action ms", "bare ms", "ratio");
