@@ -3,6 +3,7 @@
 // show what the tables hold, each as a reload of it would show it; the panel never writes back a
 // value it only loaded.
 #include "TareasFixture.h"
+#include "support/CuentasResumen.h"
 #include "support/TextosModelo.h"
 
 #include "app/Aspecto.h"
@@ -208,6 +209,8 @@ TEST_F(VentanasAlDia, AfterEveryCommandEachPageAndWindowShowsWhatIsStored) {
         entregaAvisos();
         EXPECT_EQ(enPantalla, testsupport::TextosDeModelo(*l.Modelo()));
         EXPECT_EQ(resumenEnPantalla, resumen(l));
+        // And the counts the reload read are those of the tables.
+        EXPECT_EQ(testsupport::ResumenDistintoDeLasTablas(dbs->company()), QStringList{});
 
         // The work-order list, once shown: as a reload shows it.
         workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
