@@ -873,6 +873,26 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
             const int k = pendientes->porClave.value(o, -1);
             if (k >= 0 && size_t(k) < pendientes->leidas.size()) pendientes->leidas[size_t(k)] = true;
         }
+    r.hecha = true;
+    // Every row where it was (the usual case: the rows named read over themselves): the rows read
+    // are shown again, and only they; the view keeps its layout and repaints those rows alone.
+    bool enSuLugar = filas.size() == m_filas.size();
+    for (size_t k = 0; enSuLugar && k < nueva.size(); ++k) enSuLugar = nueva[k] == int(k);
+    if (enSuLugar) {
+        std::vector<int> leidas;
+        for (size_t k = 0; k < filas.size(); ++k)
+            if (ordenes.contains(ordenDe(filas[k]))) leidas.push_back(int(k));
+        m_filas = std::move(filas);
+        // Each run of adjacent rows read on its own: an order's lines far apart in the list do
+        // not repaint the rows between them.
+        for (size_t k = 0; k < leidas.size();) {
+            size_t fin = k;
+            while (fin + 1 < leidas.size() && leidas[fin + 1] == leidas[fin] + 1) ++fin;
+            emit dataChanged(index(leidas[k], 0), index(leidas[fin], columnCount() - 1));
+            k = fin + 1;
+        }
+        return r;
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_filas = std::move(filas);
     MuevePersistentes(nueva);
@@ -881,7 +901,6 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
         if (i >= 0 && size_t(i) < nueva.size() && nueva[size_t(i)] >= 0) estados.insert(nueva[size_t(i)]);
     m_pendientes = estados;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    r.hecha = true;
     return r;
 }
 

@@ -14,6 +14,8 @@
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
+#include "workorders/FrmStatusChange.h"
+
 #include <QApplication>
 
 using namespace tareastest;
@@ -115,6 +117,48 @@ TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
         const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);
         ASSERT_GE(fila, 0);
         EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
+        comoUnaRecarga(l);
+    }
+}
+
+// The rows read again stay where they were: the list is not laid out again (the view would repaint
+// every row it shows); only the rows of the order the save named are told changed, and the list
+// shows what a reload shows. The panel's F2 and the list's "Cambiar Estado" alike.
+TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
+    for (const char* accion : {"F2", "CambiarEstado"}) {
+        SCOPED_TRACE(accion);
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        tasks::PaginaTareasLista& l = lista(*w);
+        tasks::ModeloListaTareas& m = *l.Modelo();
+        const QString orden = m.Fila(l.FilaSeleccionada()).clave.mid(4, 13);
+        int diseno = 0, reinicio = 0;
+        std::vector<std::pair<int, int>> datos; // the rows told changed, first and last
+        QObject testigo;
+        QObject::connect(&m, &QAbstractItemModel::layoutChanged, &testigo, [&] { ++diseno; });
+        QObject::connect(&m, &QAbstractItemModel::modelReset, &testigo, [&] { ++reinicio; });
+        QObject::connect(&m, &QAbstractItemModel::dataChanged, &testigo,
+                         [&](const QModelIndex& a, const QModelIndex& b) { datos.push_back({a.row(), b.row()}); });
+        const int relecturas = l.Relecturas;
+        if (QLatin1String(accion) == QLatin1String("F2")) {
+            panel(*w)->Modelo().setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
+            panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+        } else {
+            alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+                d.txtIdStatus->setText(QStringLiteral("3"));
+                d.cmdGuardar_Click();
+            });
+            l.EjecutaAccion(QStringLiteral("CambiarEstado"));
+        }
+        entregaAvisos();
+        ASSERT_EQ(l.Relecturas, relecturas + 1);
+        EXPECT_EQ(diseno, 0);
+        EXPECT_EQ(reinicio, 0);
+        ASSERT_FALSE(datos.empty());
+        for (const auto& [desde, hasta] : datos)
+            for (int f = desde; f <= hasta; ++f) EXPECT_EQ(m.Fila(f).clave.mid(4, 13), orden) << f;
         comoUnaRecarga(l);
     }
 }
