@@ -122,10 +122,16 @@ TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
 }
 
 // The rows read again stay where they were: the list is not laid out again (the view would repaint
-// every row it shows); only the rows of the order the save named are told changed, and the list
-// shows what a reload shows. The panel's F2 and the list's "Cambiar Estado" alike.
+// every row it shows); only the cells that show differently, on rows of the order the save named,
+// are told changed (the description, the state), and the list shows what a reload shows. The
+// panel's F2 and the list's "Cambiar Estado" alike.
 TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
-    for (const char* accion : {"F2", "CambiarEstado"}) {
+    struct Caso {
+        const char* accion;
+        int columna, otra; // the cell the command changes, one it leaves as it was
+    };
+    for (const auto& [accion, columna, otra] : {Caso{"F2", tasks::CT_Descripcion, tasks::CT_Estado},
+                                                Caso{"CambiarEstado", tasks::CT_Estado, tasks::CT_Descripcion}}) {
         SCOPED_TRACE(accion);
         TearDown();
         SetUp();
@@ -135,19 +141,19 @@ TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
         tasks::ModeloListaTareas& m = *l.Modelo();
         const QString orden = m.Fila(l.FilaSeleccionada()).clave.mid(4, 13);
         int diseno = 0, reinicio = 0;
-        std::vector<std::pair<int, int>> datos; // the rows told changed, first and last
+        std::vector<std::pair<QModelIndex, QModelIndex>> datos; // the cells told changed, first and last
         QObject testigo;
         QObject::connect(&m, &QAbstractItemModel::layoutChanged, &testigo, [&] { ++diseno; });
         QObject::connect(&m, &QAbstractItemModel::modelReset, &testigo, [&] { ++reinicio; });
         QObject::connect(&m, &QAbstractItemModel::dataChanged, &testigo,
-                         [&](const QModelIndex& a, const QModelIndex& b) { datos.push_back({a.row(), b.row()}); });
+                         [&](const QModelIndex& a, const QModelIndex& b) { datos.push_back({a, b}); });
         const int relecturas = l.Relecturas;
         if (QLatin1String(accion) == QLatin1String("F2")) {
             panel(*w)->Modelo().setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
             panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
         } else {
             alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
-                d.txtIdStatus->setText(QStringLiteral("3"));
+                d.txtIdStatus->setText(QStringLiteral("4"));
                 d.cmdGuardar_Click();
             });
             l.EjecutaAccion(QStringLiteral("CambiarEstado"));
@@ -157,8 +163,15 @@ TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
         EXPECT_EQ(diseno, 0);
         EXPECT_EQ(reinicio, 0);
         ASSERT_FALSE(datos.empty());
-        for (const auto& [desde, hasta] : datos)
-            for (int f = desde; f <= hasta; ++f) EXPECT_EQ(m.Fila(f).clave.mid(4, 13), orden) << f;
+        const int elegida = l.FilaSeleccionada();
+        bool celda = false;
+        for (const auto& [desde, hasta] : datos) {
+            for (int f = desde.row(); f <= hasta.row(); ++f) EXPECT_EQ(m.Fila(f).clave.mid(4, 13), orden) << f;
+            celda = celda || (desde.row() <= elegida && elegida <= hasta.row() && desde.column() <= columna &&
+                              columna <= hasta.column());
+            EXPECT_FALSE(desde.column() <= otra && otra <= hasta.column()) << desde.row();
+        }
+        EXPECT_TRUE(celda);
         comoUnaRecarga(l);
     }
 }
