@@ -9,6 +9,7 @@
 
 #include "app/Aspecto.h"
 #include "data/Cambios.h"
+#include "tasks/CargaTareas.h"
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "workorders/ListaOrdenes.h"
@@ -174,6 +175,37 @@ TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
         EXPECT_TRUE(celda);
         comoUnaRecarga(l);
     }
+}
+
+// The panel's F2 checks every field of the task before it saves: the panel shows the outcome of the
+// check once, not once per field, and shows the row as saved; a check that stops on a field shows
+// its message and leaves the panel showing what the check found.
+TEST_F(ListasAlDiaPorFila, TheCheckBeforeASaveShowsThePanelOnce) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::FrmCargaTareas& f = *panel(*w);
+    tasks::PanelTareas& m = f.Modelo();
+    m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
+    int antes = f.Refrescos;
+    ASSERT_TRUE(tasks::ValidarTarea(m));
+    entregaAvisos();
+    EXPECT_EQ(f.Refrescos - antes, 1);
+    f.TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
+              QStringLiteral("Revisar compresor y filtros"));
+
+    tasks::PaginaTareasLista& l = lista(*w);
+    const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);
+    l.LvwDiario->selectRow(fila);
+    l.LvwDiario_ItemClick(fila);
+    entregaAvisos();
+    m.setTexto(QStringLiteral("IDTecnico"), QStringLiteral("9999"));
+    antes = f.Refrescos;
+    f.TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_GE(f.Refrescos - antes, 1);
+    EXPECT_EQ(f.lblTecnico->text(), m.lblTecnico);
 }
 
 // Two commands while the order page is hidden: it reads nothing then, and once when it is shown,
