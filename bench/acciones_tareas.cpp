@@ -8,7 +8,9 @@
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
 //   - the list's "Cambiar Estado" (a state that finishes nothing) against the state dialog's own
-//     save of the same kind of change;
+//     save of the same kind of change (GrabarEstado): timed from the press of the dialog's
+//     "Guardar" until the event loop is idle, and, on a line of its own, the whole command (the
+//     dialog built, filled and shown, then closed);
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
 //   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
 //     lines in a bare model;
@@ -64,6 +66,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,10 +113,12 @@ struct Perfil {
     }
 } g_perfil;
 
+// A timed action inside another one (a dialog's save inside the command that shows it) has its
+// statements to itself; the outer one's profile goes on after it.
 double ms(const char* accion, const std::function<void()>& f) {
-    g_perfil.accion = accion;
+    const char* fuera = std::exchange(g_perfil.accion, accion);
     const double r = ms(f);
-    g_perfil.accion = nullptr;
+    g_perfil.accion = fuera;
     return r;
 }
 
@@ -180,15 +185,20 @@ int main(int argc, char** argv) {
     std::printf("company in %s; list rows %d\n", qPrintable(carpeta), lista->Modelo()->rowCount());
 
     std::vector<Medida> medidas = {{"panel F2 on a loaded task", {}, {}},
-                                   {"list: Cambiar Estado", {}, {}},
+                                   {"list: Cambiar Estado, Guardar to idle", {}, {}},
+                                   {"list: Cambiar Estado, whole command", {}, {}},
                                    {"list: Cambiar Tecnico", {}, {}},
                                    {"Finalizar Seleccionadas, 20 lines", {}, {}},
                                    {"task page load with its summary", {}, {}}};
     int cargasLista = 0, cargasOrdenes = 0, relecturas = 0;
-    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+    // The two saves first, five runs of them in a row: the actions that count the whole company
+    // (the summary, the page's load) would leave the engine's cache cold for the save that follows
+    // them and not for its bare routine timed after it. Then five runs of the others.
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        const bool guardados = vuelta < 5;
         const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
         // F2: the first pending line, its description changed.
-        {
+        if (guardados) {
             const int fila = lineaPendiente(*lista, 0);
             const QString id = lista->Modelo()->Fila(fila).id;
             lista->LvwDiario->selectRow(fila);
@@ -208,8 +218,11 @@ int main(int argc, char** argv) {
             medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
-        // "Cambiar Estado" on the third pending line: "EN CURSO" and "ASIGNADA" in turns.
-        {
+        // "Cambiar Estado" on a pending line further down: "EN CURSO" and "ASIGNADA" in turns. The
+        // save is timed from the press of the dialog's "Guardar" until the event loop is idle (the
+        // notice delivered, the lists and the panel up to date), the dialog still open as the
+        // operator leaves it; the whole command (the dialog built, filled and shown) on its own line.
+        if (guardados) {
             const int fila = lineaPendiente(*lista, 22);
             const tasks::FilaElegida e = lista->Elegida(fila);
             const QString estado = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
@@ -222,25 +235,33 @@ int main(int argc, char** argv) {
                     return;
                 }
                 d->txtIdStatus->setText(estado);
-                d->cmdGuardar_Click();
+                hastaOcioso();
+                medidas[1].accion.push_back(ms("Cambiar Estado: Guardar", [&] {
+                    d->cmdGuardar_Click();
+                    hastaOcioso();
+                }));
                 if (d->isVisible()) d->reject();
             };
             QTimer::singleShot(0, responde);
-            medidas[1].accion.push_back(ms("Cambiar Estado", [&] {
+            medidas[2].accion.push_back(ms("Cambiar Estado: whole command", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
                 hastaOcioso();
             }));
+            // The bare save: the same dialog, loaded as the command loads it, never shown.
             FrmStatusChange d(w.get());
             d.pOT = e.Orden();
             d.pTarea = e.tarea;
             const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
             if (secuencia > 0) d.pSecuencia = secuencia;
+            d.Form_Load();
             d.txtIdStatus->setText(vuelta % 2 ? QStringLiteral("3") : QStringLiteral("2"));
-            medidas[1].desnuda.push_back(ms([&] { d.GrabarEstado(nullptr); }));
+            const double desnuda = ms([&] { d.GrabarEstado(nullptr); });
+            medidas[1].desnuda.push_back(desnuda);
+            medidas[2].desnuda.push_back(desnuda);
             hastaOcioso();
         }
         // "Cambiar Técnico" on the second pending line.
-        {
+        if (!guardados) {
             const int fila = lineaPendiente(*lista, 1);
             const tasks::FilaElegida e = lista->Elegida(fila);
             const QString tecnico = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
@@ -252,16 +273,16 @@ int main(int argc, char** argv) {
                     if (filas.value(r, col).toString().trimmed() == tecnico) return r;
                 return -1;
             });
-            medidas[2].accion.push_back(ms("Cambiar Tecnico", [&] {
+            medidas[3].accion.push_back(ms("Cambiar Tecnico", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiaTecnico"));
                 hastaOcioso();
             }));
             const QString otro = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("5");
-            medidas[2].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
+            medidas[3].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
             hastaOcioso();
         }
         // "Finalizar Seleccionadas": 20 pending lines ticked.
-        {
+        if (!guardados) {
             QStandardItemModel desnudo;
             for (int k = 0; k < 20; ++k) {
                 const int fila = lineaPendiente(*lista, 2 + k);
@@ -269,7 +290,7 @@ int main(int argc, char** argv) {
             }
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
-            medidas[3].accion.push_back(ms("Finalizar Seleccionadas", [&] {
+            medidas[4].accion.push_back(ms("Finalizar Seleccionadas", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
@@ -283,15 +304,16 @@ int main(int argc, char** argv) {
                 filas.push_back(x);
             }
             m.Carga(std::move(filas), false);
-            medidas[3].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
+            medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
             hastaOcioso();
         }
         // The page's own load.
-        medidas[4].accion.push_back(ms("page load", [&] {
-            lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
-            hastaOcioso();
-        }));
-        cargasLista += lista->Cargas - c0 - 1;
+        if (!guardados)
+            medidas[5].accion.push_back(ms("page load", [&] {
+                lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+                hastaOcioso();
+            }));
+        cargasLista += lista->Cargas - c0 - (guardados ? 0 : 1);
         cargasOrdenes += ordenes->Cargas - o0;
         relecturas += lista->Relecturas - r0;
     }
@@ -341,7 +363,7 @@ int main(int argc, char** argv) {
         const double d = m.desnuda.empty() ? 0 : bench::median(m.desnuda);
         std::printf("%-40s %12.1f %12.1f %8.2f\n", m.nombre, a, d, d > 0 ? a / d : 0.0);
     }
-    std::printf("over 5 runs of the three actions: task-list loads %d, rows read again %d, order-list loads %d\n",
+    std::printf("over the runs of the task page's actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);
     g_perfil.imprime();
     w.reset();

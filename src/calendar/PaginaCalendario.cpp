@@ -95,11 +95,18 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     CalendarControl = new calendarcontrol::CalendarControl(this);
     CalendarControl->setObjectName(QStringLiteral("CalendarControl"));
     // Entries written by any command (an order's visit, a news record's follow-up, an entry saved
-    // in another view) and the orders the calendar shows: every view reads its days again.
-    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, CalendarControl, [cal = CalendarControl](const base::Cambios& c) {
+    // in another view) and the orders the calendar shows: every view reads its days again. A
+    // calendar nobody sees (another page of the main window shown) reads once, when it is shown.
+    connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, CalendarControl, [this](const base::Cambios& c) {
         namespace k = data::cambio;
-        if (c.Toca(k::Agenda) || c.Toca(k::Orden) || c.Toca(k::Estado)) cal->populate();
+        if (!c.Toca(k::Agenda) && !c.Toca(k::Orden) && !c.Toca(k::Estado)) return;
+        if (!CalendarControl->isVisible()) {
+            m_oculta.Marca();
+            return;
+        }
+        leeDias();
     });
+    CalendarControl->installEventFilter(this);
     cboAgendas = new QComboBox(this);
     cboAgendas->setObjectName(QStringLiteral("cboAgendas"));
     cboAgendas->setMinimumWidth(160);
@@ -238,6 +245,18 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     connect(CalendarControl, &CalendarControl::prePopulateDay, this, &PaginaCalendario::CalendarControl_PrePopulateDay);
     connect(CalendarControl, &CalendarControl::itemTextRequested, this, &PaginaCalendario::CalendarControl_GetItemText);
     CalendarControl_ViewChanged();
+}
+
+void PaginaCalendario::leeDias() {
+    ++m_lecturas;
+    CalendarControl->populate();
+}
+
+bool PaginaCalendario::eventFilter(QObject* o, QEvent* e) {
+    if (o == CalendarControl && e->type() == QEvent::Show)
+        m_oculta.AlMostrarse(
+            this, [this] { return m_lecturas; }, [this] { return CalendarControl->isVisible(); }, [this] { leeDias(); });
+    return QWidget::eventFilter(o, e);
 }
 
 PaginaCalendario::~PaginaCalendario() {

@@ -12,6 +12,7 @@
 #include "calendar/PaginaAgenda.h"
 #include "calendar/frmReminders.h"
 #include "platform/calendarcontrol/CalendarControl.h"
+#include "ui/ListaOculta.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -110,7 +111,16 @@ public:
     // The retry of the reminders window (each tick of timerRMDForm).
     void timerRMDForm_Timer();
 
+    // The calendar's reads of its days to follow a notice of what changed (shown, or when shown).
+    int Lecturas() const { return m_lecturas; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    void leeDias();
+    ui::ListaOculta m_oculta; // changes told while the calendar was hidden
+    int m_lecturas = 0;
     void muestraModal(QDialog& d);
     void muestraRecordatorios();
     std::unique_ptr<PaginaAgenda> m_pagina;

@@ -49,6 +49,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
+#include <utility>
 #include <QToolBar>
 #include <QToolButton>
 #include <QAbstractItemView>
@@ -564,7 +565,20 @@ void FrmCargaTareas::construye() {
     });
 
     connect(&m_modelo, &PanelTareas::textoCambiado, this, &FrmCargaTareas::alCambiarTexto);
-    connect(&m_modelo, &PanelTareas::estadoCambiado, this, &FrmCargaTareas::Refresca);
+    // The whole-task check of a save goes through every field, each telling of its outcome: the
+    // panel shows them once, on the next turn of the event loop (a message of the check shows it
+    // too), or with the save's own refresh when the check passed and the save ran.
+    connect(&m_modelo, &PanelTareas::estadoCambiado, this, [this] {
+        if (!m_modelo.ValidandoTarea) {
+            m_refrescoDiferido = false;
+            Refresca();
+            return;
+        }
+        if (std::exchange(m_refrescoDiferido, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_refrescoDiferido, false)) Refresca();
+        });
+    });
     connect(&m_modelo, &PanelTareas::focoPedido, this, [this](const QString& df, bool selecciona) {
         QLineEdit* e = txtFields(df);
         if (!e || !e->isVisible() || !e->isEnabled()) return;
@@ -677,6 +691,7 @@ void FrmCargaTareas::alCambiarTexto(const QString& dataField, int matriz) {
 }
 
 void FrmCargaTareas::Refresca() {
+    ++Refrescos;
     for (const Campo& c : m_modelo.campos()) {
         QLineEdit* e = txtFields(c.DataField);
         if (!e) continue;

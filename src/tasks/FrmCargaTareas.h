@@ -94,6 +94,7 @@ public:
     void CmdCliente_Click();
     // Shows the model again (texts, captions, states).
     void Refresca();
+    int Refrescos = 0; // times the panel was shown again
     // Asks for the quick-entry grids to be read again: at once when their frame is on screen, else
     // the first time it is shown. Their counts run over the last two months of orders, which on a
     // big company costs seconds, so a start-up with the frame closed or on another page reads nothing.
@@ -113,6 +114,7 @@ private:
     void llenaGrillas();
     int m_cargaRapidaMostrada = -1; // the model's load of the grids the lists show
     bool m_cargaRapidaPendiente = false; // asked for while the frame was not on screen
+    bool m_refrescoDiferido = false; // the panel's outcome told during the whole-task check, not shown yet
     void leeCargaRapida();
     QLineEdit* nuevoCampo(const QString& dataField, int ancho, QWidget* padre);
     void alCambiarTexto(const QString& dataField, int matriz);

@@ -716,6 +716,26 @@ void ModeloListaTareas::CompletaHoras(HorasPorLeer& h) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+std::pair<int, int> ModeloListaTareas::ColumnasDistintas(const FilaTarea& antes, const FilaTarea& ahora) const {
+    const int ultima = columnCount() - 1;
+    antes.Celda(0);
+    ahora.Celda(0);
+    // A state not read yet on either side, or a row of another kind: all of it.
+    if (antes.estadoPendiente || ahora.estadoPendiente || antes.horasOrden != ahora.horasOrden || antes.tipo != ahora.tipo)
+        return {0, ultima};
+    int desde = -1, hasta = -1;
+    for (int c = 0; c <= ultima; ++c) {
+        bool distinta = antes.Celda(c) != ahora.Celda(c);
+        if (c == 0) distinta = distinta || antes.prioridad != ahora.prioridad || antes.marcada != ahora.marcada;
+        // The state's colour paints its cell, and with it its bold font.
+        if (c == CT_Estado) distinta = distinta || antes.ColorEstado() != ahora.ColorEstado();
+        if (!distinta) continue;
+        if (desde < 0) desde = c;
+        hasta = c;
+    }
+    return {desde, hasta};
+}
+
 Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& ahora, const FilasNombradas& n,
                                         HorasPorLeer* pendientes) {
     Relectura r;
@@ -728,15 +748,19 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     if (!realizadas)
         for (const QString& k : n.diarios) diarios.insert(mayus(k));
     for (const QString& k : n.ordenes) ordenes.insert(mayus(k)), nombradas.insert(mayus(k));
-    // The orders of the records named, as listed.
+    // The orders of the records named, as listed. Each listed row's order is made once: the passes
+    // below go over every row of the list.
     QSet<QString> idsListados, diariosListados, ordenesListadas;
-    for (const FilaTarea& x : m_filas) {
+    std::vector<QString> ordenVieja(m_filas.size());
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        const FilaTarea& x = m_filas[i];
+        const QString& o = ordenVieja[i] = ordenDe(x);
         if (x.horasOrden) {
-            if (diarios.contains(mayus(x.id))) ordenes.insert(ordenDe(x)), diariosListados.insert(mayus(x.id));
+            if (!diarios.isEmpty() && diarios.contains(mayus(x.id))) ordenes.insert(o), diariosListados.insert(mayus(x.id));
             continue;
         }
-        ordenesListadas.insert(ordenDe(x));
-        if (x.tipo == tipo && ids.contains(mayus(x.id))) ordenes.insert(ordenDe(x)), idsListados.insert(mayus(x.id));
+        if (nombradas.contains(o)) ordenesListadas.insert(o);
+        if (!ids.isEmpty() && x.tipo == tipo && ids.contains(mayus(x.id))) ordenes.insert(o), idsListados.insert(mayus(x.id));
     }
     const auto numeros = [](const QSet<QString>& claves) {
         QVariantList v;
@@ -799,8 +823,9 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     QSet<QString> viejas;
     QHash<QString, QStringList> horasViejas; // the worked hours listed, by order
     bool quitadas = false;
-    for (const FilaTarea& x : m_filas) {
-        const QString o = ordenDe(x);
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        const FilaTarea& x = m_filas[i];
+        const QString& o = ordenVieja[i];
         if (!ordenes.contains(o)) continue;
         if (x.horasOrden) {
             horasViejas[o] << mayus(x.id);
@@ -838,15 +863,15 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     // below its first listed line, the marks and the selection kept.
     QHash<QString, int> viejaHora; // by order and ID, the worked-hours row listed
     for (size_t i = 0; i < m_filas.size(); ++i)
-        if (m_filas[i].horasOrden && ordenes.contains(ordenDe(m_filas[i])))
-            viejaHora.insert(ordenDe(m_filas[i]) + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
+        if (m_filas[i].horasOrden && ordenes.contains(ordenVieja[i]))
+            viejaHora.insert(ordenVieja[i] + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
     std::vector<FilaTarea> filas;
     filas.reserve(m_filas.size() + nuevas.filas.size());
     std::vector<int> nueva(m_filas.size(), -1);
     QSet<QString> conHoras;
     for (size_t i = 0; i < m_filas.size(); ++i) {
         FilaTarea& x = m_filas[i];
-        const QString o = ordenDe(x);
+        const QString& o = ordenVieja[i];
         if (!ordenes.contains(o)) {
             nueva[i] = int(filas.size());
             filas.push_back(std::move(x));
@@ -874,6 +899,25 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
             const int k = pendientes->porClave.value(o, -1);
             if (k >= 0 && size_t(k) < pendientes->leidas.size()) pendientes->leidas[size_t(k)] = true;
         }
+    r.hecha = true;
+    // Every row where it was (the usual case: the rows named read over themselves): the rows read
+    // are shown again, and only they; the view keeps its layout and repaints those rows alone.
+    bool enSuLugar = filas.size() == m_filas.size();
+    for (size_t k = 0; enSuLugar && k < nueva.size(); ++k) enSuLugar = nueva[k] == int(k);
+    if (enSuLugar) {
+        // Each row read is told changed in the columns that show differently now (a line whose
+        // state alone changed repaints its state cell); a row that shows the same is not told.
+        std::vector<std::pair<int, std::pair<int, int>>> cambiadas;
+        for (size_t k = 0; k < filas.size(); ++k)
+            if (ordenes.contains(ordenVieja[k])) {
+                const auto columnas = ColumnasDistintas(m_filas[k], filas[k]);
+                if (columnas.first >= 0) cambiadas.push_back({int(k), columnas});
+            }
+        m_filas = std::move(filas);
+        for (const auto& [fila, columnas] : cambiadas)
+            emit dataChanged(index(fila, columnas.first), index(fila, columnas.second));
+        return r;
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_filas = std::move(filas);
     MuevePersistentes(nueva);
@@ -882,7 +926,6 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
         if (i >= 0 && size_t(i) < nueva.size() && nueva[size_t(i)] >= 0) estados.insert(nueva[size_t(i)]);
     m_pendientes = estados;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    r.hecha = true;
     return r;
 }
 

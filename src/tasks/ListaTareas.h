@@ -200,6 +200,9 @@ public:
 private:
     void leePendientes();
     void pide(int fila) const;
+    // The columns a row read again shows differently from the row listed, first and last (-1, -1
+    // when it shows the same).
+    std::pair<int, int> ColumnasDistintas(const FilaTarea& antes, const FilaTarea& ahora) const;
     mutable QSet<int> m_pendientes; // rows shown without their state, read by the next turn of the loop
     bool m_realizadas = false;
     // The rows of the list shown before, let go on the next turn of the event loop so that a new

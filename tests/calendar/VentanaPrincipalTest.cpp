@@ -6,8 +6,11 @@
 #include "app/frmMain.h"
 #include "calendar/AgendaGlobal.h"
 #include "calendar/PaginaCalendario.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "data/DB_Dll.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
+#include "support/TrazaMotor.h"
 #include <QApplication>
 #include <QLayout>
 #include <QTabWidget>
@@ -85,6 +88,74 @@ TEST_F(DemoAgendaFixture, AfterAChangeOfUserThePageShowsTheNewUsersAgenda) {
         EXPECT_EQ(valor("SELECT NombreAgenda FROM CalendarEvents WHERE Subject = 'Nueva de JPEREZ'").toString(),
                   QStringLiteral("JPEREZ"));
         EXPECT_TRUE(ventanaprincipal::asuntosDelDia(vista, hoy()).contains(QStringLiteral("Nueva de JPEREZ")));
+        w->close();
+    }
+    app::setConstructorPaginaAgenda(nullptr);
+}
+
+// A change told while another page of the main window is shown (an order saved on the task page,
+// two commands in a row) costs the AGENDA page no read: the calendar reads its days once, when its
+// page is shown again, and then shows what is stored; shown again with nothing changed since, it
+// reads nothing. Shown, it follows a change at once.
+TEST_F(DemoAgendaFixture, AHiddenAgendaReadsItsDaysOnceWhenShown) {
+    pagina.reset();
+    bool contando = false;
+    int lecturas = 0;
+    testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
+        if (contando && QString::fromUtf8(sqlite3_sql(st)).contains(QLatin1String("FROM CalendarEvents"), Qt::CaseInsensitive))
+            ++lecturas;
+    });
+    calendar::PaginaCalendario* vista = nullptr;
+    {
+        auto w = ventanaprincipal::abreVentana(vista);
+        w->resize(1280, 800);
+        w->show();
+        ASSERT_TRUE(vista);
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        vista->CalendarControl->setViewType(calendarcontrol::DayView);
+        vista->CalendarControl->activeView().showDay(hoy());
+        const auto entrega = [] {
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        };
+        const auto asuntos = [&] {
+            QStringList s;
+            for (const calendarcontrol::EventPtr& e : vista->CalendarControl->model().events(0, hoy())) s << e->subject();
+            return s;
+        };
+        entrega();
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        entrega();
+        ASSERT_FALSE(vista->CalendarControl->isVisible());
+
+        contando = true;
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, TC, IdComprobante) VALUES "
+               "('Visita de la orden', '2026-03-05 10:00:00', '2026-03-05 11:00:00', 'ADMIN', 'OT', '0001000000011')");
+        for (const char* tipo : {data::cambio::Orden, data::cambio::Agenda}) {
+            base::Avisos::Publica(QString::fromLatin1(tipo), QStringLiteral("0001000000011"));
+            entrega();
+        }
+        EXPECT_EQ(lecturas, 0);
+        EXPECT_FALSE(asuntos().contains(QStringLiteral("Visita de la orden")));
+
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        entrega();
+        EXPECT_GT(lecturas, 0);
+        EXPECT_TRUE(asuntos().contains(QStringLiteral("Visita de la orden"))) << asuntos().join(u'|').toStdString();
+
+        lecturas = 0;
+        w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+        entrega();
+        w->Pestanas()->setCurrentIndex(app::pagina::Agenda);
+        entrega();
+        EXPECT_EQ(lecturas, 0);
+
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda) VALUES "
+               "('Segunda visita', '2026-03-05 15:00:00', '2026-03-05 16:00:00', 'ADMIN')");
+        base::Avisos::Publica(QString::fromLatin1(data::cambio::Agenda));
+        entrega();
+        EXPECT_GT(lecturas, 0);
+        EXPECT_TRUE(asuntos().contains(QStringLiteral("Segunda visita")));
+        contando = false;
         w->close();
     }
     app::setConstructorPaginaAgenda(nullptr);

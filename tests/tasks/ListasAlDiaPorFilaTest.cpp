@@ -10,10 +10,13 @@
 
 #include "app/Aspecto.h"
 #include "data/Cambios.h"
+#include "tasks/CargaTareas.h"
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
 #include "workorders/ListaOrdenes.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
+
+#include "workorders/FrmStatusChange.h"
 
 #include <QApplication>
 
@@ -124,6 +127,92 @@ TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
         EXPECT_EQ(l.Elegida(l.FilaSeleccionada()).id, "2");
         comoUnaRecarga(l);
     }
+}
+
+// The rows read again stay where they were: the list is not laid out again (the view would repaint
+// every row it shows); only the cells that show differently, on rows of the order the save named,
+// are told changed (the description, the state), and the list shows what a reload shows. The
+// panel's F2 and the list's "Cambiar Estado" alike.
+TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
+    struct Caso {
+        const char* accion;
+        int columna, otra; // the cell the command changes, one it leaves as it was
+    };
+    for (const auto& [accion, columna, otra] : {Caso{"F2", tasks::CT_Descripcion, tasks::CT_Estado},
+                                                Caso{"CambiarEstado", tasks::CT_Estado, tasks::CT_Descripcion}}) {
+        SCOPED_TRACE(accion);
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        tasks::PaginaTareasLista& l = lista(*w);
+        tasks::ModeloListaTareas& m = *l.Modelo();
+        const QString orden = m.Fila(l.FilaSeleccionada()).clave.mid(4, 13);
+        int diseno = 0, reinicio = 0;
+        std::vector<std::pair<QModelIndex, QModelIndex>> datos; // the cells told changed, first and last
+        QObject testigo;
+        QObject::connect(&m, &QAbstractItemModel::layoutChanged, &testigo, [&] { ++diseno; });
+        QObject::connect(&m, &QAbstractItemModel::modelReset, &testigo, [&] { ++reinicio; });
+        QObject::connect(&m, &QAbstractItemModel::dataChanged, &testigo,
+                         [&](const QModelIndex& a, const QModelIndex& b) { datos.push_back({a, b}); });
+        const int relecturas = l.Relecturas;
+        if (QLatin1String(accion) == QLatin1String("F2")) {
+            panel(*w)->Modelo().setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
+            panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+        } else {
+            alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+                d.txtIdStatus->setText(QStringLiteral("4"));
+                d.cmdGuardar_Click();
+            });
+            l.EjecutaAccion(QStringLiteral("CambiarEstado"));
+        }
+        entregaAvisos();
+        ASSERT_EQ(l.Relecturas, relecturas + 1);
+        EXPECT_EQ(diseno, 0);
+        EXPECT_EQ(reinicio, 0);
+        ASSERT_FALSE(datos.empty());
+        const int elegida = l.FilaSeleccionada();
+        bool celda = false;
+        for (const auto& [desde, hasta] : datos) {
+            for (int f = desde.row(); f <= hasta.row(); ++f) EXPECT_EQ(m.Fila(f).clave.mid(4, 13), orden) << f;
+            celda = celda || (desde.row() <= elegida && elegida <= hasta.row() && desde.column() <= columna &&
+                              columna <= hasta.column());
+            EXPECT_FALSE(desde.column() <= otra && otra <= hasta.column()) << desde.row();
+        }
+        EXPECT_TRUE(celda);
+        comoUnaRecarga(l);
+    }
+}
+
+// The panel's F2 checks every field of the task before it saves: the panel shows the outcome of the
+// check once, not once per field, and shows the row as saved; a check that stops on a field shows
+// its message and leaves the panel showing what the check found.
+TEST_F(ListasAlDiaPorFila, TheCheckBeforeASaveShowsThePanelOnce) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::FrmCargaTareas& f = *panel(*w);
+    tasks::PanelTareas& m = f.Modelo();
+    m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revisar compresor y filtros"));
+    int antes = f.Refrescos;
+    ASSERT_TRUE(tasks::ValidarTarea(m));
+    entregaAvisos();
+    EXPECT_EQ(f.Refrescos - antes, 1);
+    f.TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
+              QStringLiteral("Revisar compresor y filtros"));
+
+    tasks::PaginaTareasLista& l = lista(*w);
+    const int fila = tasks::FilaDeTarea(l.Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea);
+    l.LvwDiario->selectRow(fila);
+    l.LvwDiario_ItemClick(fila);
+    entregaAvisos();
+    m.setTexto(QStringLiteral("IDTecnico"), QStringLiteral("9999"));
+    antes = f.Refrescos;
+    f.TBarTareas_ButtonClick(QStringLiteral("Guardar"));
+    entregaAvisos();
+    EXPECT_GE(f.Refrescos - antes, 1);
+    EXPECT_EQ(f.lblTecnico->text(), m.lblTecnico);
 }
 
 // Two commands while the order page is hidden: it reads nothing then, and once when it is shown,
