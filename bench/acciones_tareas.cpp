@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     if (!ordenes || !lista) return 1;
     w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
     hastaOcioso();
+    // Every technician's orders, as on the task page, so that five runs find their pending orders.
+    w->Ordenes().ChkVerTodas->setCheckState(Qt::Checked);
     ordenes->CargarListV();
     w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
     hastaOcioso();
@@ -329,10 +331,34 @@ int main(int argc, char** argv) {
     int cargasPagina = 0;
     for (int vuelta = 0; vuelta < 5; ++vuelta) {
         workorders::ModeloListaV& m = *ordenes->Modelo();
-        QStringList claves;
-        for (int f = 0; f < m.rowCount() && claves.size() < 2 * nOrdenes; ++f)
-            if (!m.Fila(f).cabecera && m.Fila(f).icono == 1) claves << m.Clave(f);
-        if (claves.size() < 2 * nOrdenes) break;
+        // The rows past the first screen, which the list reads as the operator scrolls to them.
+        while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
+        QStringList claves, listadas;
+        for (int f = 0; f < m.rowCount(); ++f) {
+            if (m.Fila(f).cabecera) continue;
+            listadas << m.Clave(f);
+            if (m.Fila(f).icono == 1 && claves.size() < nOrdenes) claves << m.Clave(f);
+        }
+        // The bare routine's orders: as many other pending orders of the same first dates, taken
+        // from the table past those the page lists (the list holds a few hundred, and five runs
+        // of both would use them up).
+        std::shared_ptr<ado::Recordset> rs;
+        data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
+                           "FINALIZADA = 0 AND ANULADA = 0 ORDER BY FECHA, ID")
+                .arg(listadas.size() + nOrdenes),
+            rs);
+        for (; rs && !rs->Eof() && claves.size() < 2 * nOrdenes; rs->MoveNext()) {
+            const QString clave = rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
+                                  rs->Fields()[1].Value().toString() + QLatin1Char(' ') +
+                                  rs->Fields()[2].Value().toString().trimmed();
+            if (!listadas.contains(clave) && !claves.contains(clave)) claves << clave;
+        }
+        if (claves.size() < 2 * nOrdenes) {
+            std::printf("orders: run %d finds %lld pending orders, fewer than %d\n", vuelta + 1,
+                        static_cast<long long>(claves.size()), 2 * nOrdenes);
+            break;
+        }
         for (int f = 0; f < m.rowCount(); ++f)
             if (claves.mid(0, nOrdenes).contains(m.Clave(f))) m.setMarcada(f, true);
         g_dlg->clear();
