@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
         data::gBaseDatos().AbrirRecordset(
             QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
                            "FINALIZADA = 0 AND ANULADA = 0 ORDER BY FECHA, ID")
-                .arg(listadas.size() + nOrdenes),
+                .arg(listadas.size() + 10 * nOrdenes),
             rs);
         for (; rs && !rs->Eof() && claves.size() < 2 * nOrdenes; rs->MoveNext()) {
             const QString clave = rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
