@@ -575,9 +575,11 @@ void FrmCargaTareas::construye() {
             return;
         }
         if (std::exchange(m_refrescoDiferido, true)) return;
-        QTimer::singleShot(0, this, [this] {
-            if (std::exchange(m_refrescoDiferido, false)) Refresca();
-        });
+        base::Operacion::AlTerminar(
+            [this] {
+                if (std::exchange(m_refrescoDiferido, false)) Refresca();
+            },
+            this);
     });
     connect(&m_modelo, &PanelTareas::focoPedido, this, [this](const QString& df, bool selecciona) {
         QLineEdit* e = txtFields(df);
@@ -692,6 +694,8 @@ void FrmCargaTareas::alCambiarTexto(const QString& dataField, int matriz) {
 
 void FrmCargaTareas::Refresca() {
     ++Refrescos;
+    // What the check told and had left for later is shown now.
+    m_refrescoDiferido = false;
     for (const Campo& c : m_modelo.campos()) {
         QLineEdit* e = txtFields(c.DataField);
         if (!e) continue;
