@@ -8,9 +8,7 @@
 //
 //   ORDEN  announced by: the task panel's save and "Borrar" (tasks/Grabacion), the order's amounts
 //          (tasks/Grabacion ActualizaImportesOT), the list's "Finalizar Tarea"
-//          (tasks/FinalizacionTareas), a state recorded for an order (workorders/ABM_Varios, from
-//          "Cambiar Estado" of the list and of the order page), an order finished
-//          (workorders/Finalizacion), the order page's commands (workorders/AccionesOrdenes), the
+//          (tasks/FinalizacionTareas), an order finished (workorders/Finalizacion), the order page's commands (workorders/AccionesOrdenes), the
 //          list's "Insertar" (workorders/frmTareaAdd), the schedule window's generated orders
 //          (workorders/ModCronogramasOT), an order's dates moved with its calendar entry
 //          (calendar/Proveedores)
@@ -23,10 +21,13 @@
 //   DIARIO announced by: the task panel's save, "Borrar" and priority options on worked hours,
 //          the list's "Cambiar Técnico" and "Editar" on worked hours
 //          listened by: the task panel (its row), the task list and its summary
-//   ESTADO announced by: a state recorded for an order (workorders/ABM_Varios), an order finished
-//          (workorders/Finalizacion)
-//          listened by: the task panel (its line's order), the task list, the work-order list, the
-//          state history window (its order), every view of the AGENDA page
+//   ESTADO announced by: a state recorded for an order (workorders/ABM_Varios, from "Cambiar
+//          Estado" of the list and of the order page), an order finished (workorders/Finalizacion,
+//          with ORDEN). ESTADO without ORDEN, TAREA or DIARIO says only the order's movements
+//          changed: its header and lines are as they were.
+//          listened by: the task panel (its line's order), the task list (the states alone when
+//          nothing else changed), the work-order list, the state history window (its order), every
+//          view of the AGENDA page; each of them follows ESTADO as it follows ORDEN
 //   CUENTA announced by: nobody yet
 //          listened by: the task list, the work-order list
 //   NOVEDAD announced by: the news editor's save (news/Novedades GrabaNovedad), the conversion of a

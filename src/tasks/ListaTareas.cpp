@@ -85,9 +85,8 @@ struct EstadosActuales {
     }
 };
 
-// The movements of the orders given, newest first, and their lines per task code, added to the
-// states already read.
-void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
+// The movements of the orders given, newest first, added to the states already read.
+void leeMovimientos(EstadosActuales& r, const QStringList& ordenes) {
     const auto lee_ = [&](const Lector& l) {
         const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), sec = l.col("SECUENCIA"), est = l.col("IDESTADO");
         for (long f = 0; f < l.filas(); ++f) {
@@ -104,6 +103,14 @@ void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
             if (!r.porTarea.contains(kt)) r.porTarea.insert(kt, estado);
         }
     };
+    if (ordenes.isEmpty()) return;
+    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC IN ('OT', '  OT') AND "
+                             "IDCOMPROBANTE IN ("),
+              QStringLiteral(") ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos(), ordenes, lee_);
+}
+
+// The movements of the orders given and their lines per task code, added to the states already read.
+void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
     const auto lineas = [&](const Lector& l) {
         const int id = l.col("IDCOMPROBANTE"), tarea = l.col("IDTAREA"), n = l.col("N");
         for (long f = 0; f < l.filas(); ++f)
@@ -111,9 +118,7 @@ void leeEstados(EstadosActuales& r, const QStringList& ordenes) {
                                     l.v(f, n).toLongLong());
     };
     if (ordenes.isEmpty()) return;
-    PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, SECUENCIA, IDESTADO FROM V_MV_STATUS WHERE TC IN ('OT', '  OT') AND "
-                             "IDCOMPROBANTE IN ("),
-              QStringLiteral(") ORDER BY IDCOMPROBANTE, ") + ABM_Varios::OrdenMovimientos(), ordenes, lee_);
+    leeMovimientos(r, ordenes);
     PorTramos(QStringLiteral("SELECT IDCOMPROBANTE, IDTAREA, COUNT(*) AS N FROM V_MV_CPTETAREAS WHERE TC IN ('OT', '  OT') "
                              "AND IDCOMPROBANTE IN ("),
               QStringLiteral(") GROUP BY IDCOMPROBANTE, IDTAREA"), ordenes, lineas);
@@ -145,6 +150,25 @@ struct EstadosDeLista {
         } catch (const base::VbError&) {
             // A state that cannot be read shows empty; the list stays usable.
         }
+    }
+    // Reads again the movements of the orders given (capitals) that were read: states recorded
+    // since. Their lines are as they were, and so are their counts per task code.
+    void releeMovimientos(const QStringList& claves) {
+        QStringList tramo;
+        for (const QString& k : claves)
+            if (leidas.contains(k)) {
+                const int i = posicion.value(k, -1);
+                tramo << (i >= 0 ? ordenes.at(i) : k);
+            }
+        if (tramo.isEmpty()) return;
+        // Read first: a failure (told by the caller) leaves the states shown as they were.
+        EstadosActuales nuevos;
+        leeMovimientos(nuevos, tramo);
+        // Movements are only ever added: every line, task and order that had one has one now, and
+        // the newest takes its place.
+        for (auto it = nuevos.porLinea.cbegin(); it != nuevos.porLinea.cend(); ++it) estados.porLinea.insert(it.key(), it.value());
+        for (auto it = nuevos.porTarea.cbegin(); it != nuevos.porTarea.cend(); ++it) estados.porTarea.insert(it.key(), it.value());
+        for (auto it = nuevos.porOrden.cbegin(); it != nuevos.porOrden.cend(); ++it) estados.porOrden.insert(it.key(), it.value());
     }
 };
 
@@ -201,6 +225,8 @@ struct FuenteTareas {
     // Reads what the rows' texts still lack from the database (the current states), outside any
     // painting; their texts are then made again.
     std::function<void(const FilaTarea&)> prepara;
+    // Reads again the current states of the orders given (capitals) for the rows of this load.
+    std::function<void(const QStringList& ordenes)> releeEstados;
     // What the summary grid counts of the row (its type, period date, end, technicians, task code,
     // customer), as one text: the same text before and after a change means the change moved no count.
     std::function<QString(long fila)> firma;
@@ -210,6 +236,11 @@ const QString& FilaTarea::Celda(int columna) const {
     if (celdas.empty() && fuente && fuente->completa) fuente->completa(*this);
     static const QString vacio;
     return columna >= 0 && size_t(columna) < celdas.size() ? celdas[size_t(columna)] : vacio;
+}
+
+const QString& FilaTarea::ClaveOrden() const {
+    if (claveOrden.isNull()) claveOrden = mayus(clave.mid(4, 13));
+    return claveOrden;
 }
 
 QColor FilaTarea::ColorEstado() const {
@@ -368,6 +399,7 @@ struct HorasPorLeer {
     std::shared_ptr<const QHash<QString, QString>> nombres;
     QStringList ordenes;              // in the list's order
     QHash<QString, int> porClave;     // by order as the database compares it, its place in `ordenes`
+    std::vector<QString> claves;      // per order, the key of `porClave`
     std::vector<int> ordenDe;         // per row of the statement, its order
     std::vector<QString> prefijos;    // the key texts: type right-aligned, order, a blank
     std::vector<int> prefijoDe;       // per row of the statement, its key text
@@ -452,6 +484,7 @@ void agregaHoras(HorasPorLeer& h, const HorasLeidas& leidas, long i, std::vector
         hora.horasOrden = true;
         hora.id = leidas.diarios->t(d, dID);
         hora.clave = prefijo + hora.id;
+        hora.claveOrden = h.claves[k];
         hora.prioridad = 0;
         hora.fuente = leidas.fuente;
         hora.filaFuente = d;
@@ -501,6 +534,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
                 if (h.porClave.size() != antes) {
                     lugar = int(h.ordenes.size());
                     h.ordenes << orden;
+                    h.claves.push_back(clave);
                     primero.push_back(-1);
                 }
                 const int k = lugar;
@@ -616,6 +650,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
             r += QLatin1Char('|') + l.t(i, l.col(c)).trimmed().toUpper();
         return r + QLatin1Char('|') + l.t(i, cTarea).trimmed().toUpper();
     };
+    if (!realizadas) fuente->releeEstados = [estados](const QStringList& ordenes) { estados->releeMovimientos(ordenes); };
     fuente->prepara = [l, estados, cId](const FilaTarea& fila) {
         estados->lee(l.v(fila.filaFuente, cId).toString());
         fila.celdas.clear();
@@ -635,6 +670,7 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         fila.tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
         fila.id = l.t(i, cID);
         fila.clave = h.prefijos[size_t(h.prefijoDe[size_t(i)])] + fila.id;
+        fila.claveOrden = h.claves[size_t(h.ordenDe[size_t(i)])];
         const QVariant pri = l.v(i, cPri);
         fila.prioridad = base::IsNullOrEmpty(pri) ? 2 : int(pri.toDouble());
         fila.fuente = fuente;
@@ -740,25 +776,22 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     const bool realizadas = f.Opcion == VT_Realizadas;
     if (f.Opcion == VT_FinalizadasYPendientes || realizadas != m_realizadas) return r;
     const TipoFila tipo = realizadas ? TipoFila::Diario : TipoFila::Tarea;
-    const auto ordenDe = [](const FilaTarea& x) { return mayus(x.clave.mid(4, 13)); };
     QSet<QString> ids, diarios, ordenes, nombradas;
     for (const QString& k : realizadas ? n.diarios : n.tareas) ids.insert(mayus(k));
     if (!realizadas)
         for (const QString& k : n.diarios) diarios.insert(mayus(k));
     for (const QString& k : n.ordenes) ordenes.insert(mayus(k)), nombradas.insert(mayus(k));
-    // The orders of the records named, as listed. Each listed row's order is made once: the passes
-    // below go over every row of the list.
+    // The orders of the records named, as listed.
     QSet<QString> idsListados, diariosListados, ordenesListadas;
-    std::vector<QString> ordenVieja(m_filas.size());
-    for (size_t i = 0; i < m_filas.size(); ++i) {
-        const FilaTarea& x = m_filas[i];
-        const QString& o = ordenVieja[i] = ordenDe(x);
+    for (const FilaTarea& x : m_filas) {
         if (x.horasOrden) {
-            if (!diarios.isEmpty() && diarios.contains(mayus(x.id))) ordenes.insert(o), diariosListados.insert(mayus(x.id));
+            if (!diarios.isEmpty() && diarios.contains(mayus(x.id)))
+                ordenes.insert(x.ClaveOrden()), diariosListados.insert(mayus(x.id));
             continue;
         }
-        if (nombradas.contains(o)) ordenesListadas.insert(o);
-        if (!ids.isEmpty() && x.tipo == tipo && ids.contains(mayus(x.id))) ordenes.insert(o), idsListados.insert(mayus(x.id));
+        if (!nombradas.isEmpty() && nombradas.contains(x.ClaveOrden())) ordenesListadas.insert(x.ClaveOrden());
+        if (!ids.isEmpty() && x.tipo == tipo && ids.contains(mayus(x.id)))
+            ordenes.insert(x.ClaveOrden()), idsListados.insert(mayus(x.id));
     }
     const auto numeros = [](const QSet<QString>& claves) {
         QVariantList v;
@@ -806,11 +839,14 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     ResultadoTareas nuevas = carga(f, ahora, {}, false, -1, &s);
     r.filas = int(nuevas.filas.size());
 
+    // The listed rows of the orders read, told once: the passes below go over every row of the list.
+    std::vector<char> leida(m_filas.size());
+    for (size_t i = 0; i < m_filas.size(); ++i) leida[i] = ordenes.contains(m_filas[i].ClaveOrden());
     QHash<QString, int> nuevaPorId; // the lines read, by ID
     QHash<QString, std::vector<int>> horasNuevas; // the worked hours read, by order
     for (int i = 0; i < int(nuevas.filas.size()); ++i) {
         const FilaTarea& y = nuevas.filas[size_t(i)];
-        if (y.horasOrden) horasNuevas[ordenDe(y)].push_back(i);
+        if (y.horasOrden) horasNuevas[y.ClaveOrden()].push_back(i);
         else nuevaPorId.insert(mayus(y.id), i);
     }
     long principales = 0;
@@ -822,9 +858,9 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     QHash<QString, QStringList> horasViejas; // the worked hours listed, by order
     bool quitadas = false;
     for (size_t i = 0; i < m_filas.size(); ++i) {
+        if (!leida[i]) continue;
         const FilaTarea& x = m_filas[i];
-        const QString& o = ordenVieja[i];
-        if (!ordenes.contains(o)) continue;
+        const QString& o = x.ClaveOrden();
         if (x.horasOrden) {
             horasViejas[o] << mayus(x.id);
             continue;
@@ -861,16 +897,15 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     // below its first listed line, the marks and the selection kept.
     QHash<QString, int> viejaHora; // by order and ID, the worked-hours row listed
     for (size_t i = 0; i < m_filas.size(); ++i)
-        if (m_filas[i].horasOrden && ordenes.contains(ordenVieja[i]))
-            viejaHora.insert(ordenVieja[i] + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
+        if (m_filas[i].horasOrden && leida[i])
+            viejaHora.insert(m_filas[i].ClaveOrden() + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
     std::vector<FilaTarea> filas;
     filas.reserve(m_filas.size() + nuevas.filas.size());
     std::vector<int> nueva(m_filas.size(), -1);
     QSet<QString> conHoras;
     for (size_t i = 0; i < m_filas.size(); ++i) {
         FilaTarea& x = m_filas[i];
-        const QString& o = ordenVieja[i];
-        if (!ordenes.contains(o)) {
+        if (!leida[i]) {
             nueva[i] = int(filas.size());
             filas.push_back(std::move(x));
             continue;
@@ -878,6 +913,7 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
         if (x.horasOrden) continue;
         const auto it = nuevaPorId.constFind(mayus(x.id));
         if (it == nuevaPorId.cend()) continue; // no longer belongs
+        const QString o = x.ClaveOrden();
         nueva[i] = int(filas.size());
         FilaTarea& y = filas.emplace_back(std::move(nuevas.filas[size_t(*it)]));
         y.marcada = x.marcada;
@@ -898,7 +934,8 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
             if (k >= 0 && size_t(k) < pendientes->leidas.size()) pendientes->leidas[size_t(k)] = true;
         }
     r.hecha = true;
-    // Every row where it was (the usual case: the rows named read over themselves): the rows read
+    // Every row where it was
+    // (the usual case: the rows named read over themselves): the rows read
     // are shown again, and only they; the view keeps its layout and repaints those rows alone.
     bool enSuLugar = filas.size() == m_filas.size();
     for (size_t k = 0; enSuLugar && k < nueva.size(); ++k) enSuLugar = nueva[k] == int(k);
@@ -907,7 +944,7 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
         // state alone changed repaints its state cell); a row that shows the same is not told.
         std::vector<std::pair<int, std::pair<int, int>>> cambiadas;
         for (size_t k = 0; k < filas.size(); ++k)
-            if (ordenes.contains(ordenVieja[k])) {
+            if (leida[k]) {
                 const auto columnas = ColumnasDistintas(m_filas[k], filas[k]);
                 if (columnas.first >= 0) cambiadas.push_back({int(k), columnas});
             }
@@ -925,6 +962,37 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     m_pendientes = estados;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     return r;
+}
+
+void ModeloListaTareas::ReleeEstados(const QSet<QString>& ordenes) {
+    if (ordenes.isEmpty() || m_realizadas) return;
+    std::vector<size_t> filas;
+    std::vector<std::pair<const FuenteTareas*, QStringList>> porFuente; // the rows of a load share one
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        const FilaTarea& x = m_filas[i];
+        if (x.horasOrden || x.tipo != TipoFila::Tarea || !x.fuente || !x.fuente->releeEstados) continue;
+        if (!ordenes.contains(x.ClaveOrden())) continue;
+        filas.push_back(i);
+        auto it = std::find_if(porFuente.begin(), porFuente.end(), [&](const auto& e) { return e.first == x.fuente.get(); });
+        if (it == porFuente.end()) it = porFuente.insert(porFuente.end(), {x.fuente.get(), {}});
+        if (!it->second.contains(x.ClaveOrden())) it->second << x.ClaveOrden();
+    }
+    for (const auto& [fuente, claves] : porFuente) fuente->releeEstados(claves);
+    // The rows' texts made again; a row shown differently now repaints the columns that changed.
+    for (size_t i : filas) {
+        FilaTarea& x = m_filas[i];
+        if (x.celdas.empty() || x.estadoPendiente) continue; // made from the states read when shown
+        FilaTarea antes;
+        antes.tipo = x.tipo;
+        antes.prioridad = x.prioridad;
+        antes.marcada = x.marcada;
+        antes.celdas = std::move(x.celdas);
+        antes.colorEstado = x.colorEstado;
+        x.celdas.clear();
+        x.colorEstado = QColor();
+        const auto columnas = ColumnasDistintas(antes, x);
+        if (columnas.first >= 0) emit dataChanged(index(int(i), columnas.first), index(int(i), columnas.second));
+    }
 }
 
 void ModeloListaTareas::Agrega(std::vector<FilaTarea> filas) {

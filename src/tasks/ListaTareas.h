@@ -109,6 +109,10 @@ struct FilaTarea {
     bool horasOrden = false; // a worked-hours row shown under its order's task (cyan)
     QString clave; // type right-aligned in four, the 13-character order, a blank, the ID
     QString id;
+    // The order as the database compares it (trimmed, upper case); a load gives every row of one
+    // order the same text.
+    const QString& ClaveOrden() const;
+    mutable QString claveOrden;
     int prioridad = 2; // the small picture (2 when the priority is empty)
     bool marcada = false;
     const QString& Celda(int columna) const;
@@ -184,6 +188,10 @@ public:
     // base::VbError when a statement is refused.
     Relectura ReleeFilas(const FiltroTareas& f, const QDateTime& ahora, const FilasNombradas& n,
                          HorasPorLeer* pendientes);
+    // States recorded for the orders `ordenes` (capitals) and nothing else of them changed: their
+    // listed lines show their current state, read in one statement; no row moves. Raises
+    // base::VbError when the statement is refused (the rows show what they showed).
+    void ReleeEstados(const QSet<QString>& ordenes);
     void Limpia();
     bool Realizadas() const { return m_realizadas; }
 

@@ -138,6 +138,26 @@ void PaginaTareasLista::Actualiza(const base::Cambios& c) {
         return;
     }
     if (OmitirRecarga() || m_cargando) return;
+    // States recorded and nothing else: the lines, their hours and the orders are as listed, and
+    // the summary counts no state. The listed lines of those orders show their new state.
+    // (The notice's keys come trimmed and in capitals, as the rows' orders.)
+    const QSet<QString> estados = c.Claves(QString::fromLatin1(k::Estado));
+    if (!estados.isEmpty() && !c.Toca(k::Tarea) && !c.Toca(k::Diario) && !c.Toca(k::Orden)) {
+        bool leidos = false;
+        base::RunSteps({[&] {
+                           m_modelo->ReleeEstados(estados);
+                           leidos = true;
+                       }},
+                       [](const base::VbError& e, int) { return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e)); });
+        if (!leidos) return;
+        ++Relecturas;
+        QHeaderView* h = LvwDiario->horizontalHeader();
+        if (h->isSortIndicatorShown() && h->sortIndicatorSection() == CT_Estado) {
+            completaHoras();
+            m_modelo->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+        }
+        return;
+    }
     FilasNombradas n;
     n.tareas = c.Claves(QString::fromLatin1(k::Tarea)).values();
     n.diarios = c.Claves(QString::fromLatin1(k::Diario)).values();

@@ -381,8 +381,10 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
             tx.commit();
             // Inside a caller's transaction the notice may name a change that is undone with it: a
             // listener then reads the row as it stands, which costs a read and shows the truth.
+            // Only the movements were written: the order's header and lines are as they were, so
+            // the task list reads those orders' states alone (every window showing orders follows
+            // ESTADO as it follows ORDEN).
             base::Avisos::Publica(data::cambio::Estado, IdComprobante);
-            base::Avisos::Publica(data::cambio::Orden, IdComprobante);
             return true;
         } catch (const FalloSql& e) {
             falla = e.descripcion;

@@ -184,6 +184,42 @@ TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
     }
 }
 
+// A state recorded from the list ("Cambiar Estado") changes only the order's movements: the list
+// reads those orders' movements in one statement and shows the new state on their lines; it reads
+// no line, no worked hours and no summary, and the hidden order page reads nothing until shown.
+TEST_F(ListasAlDiaPorFila, AStateRecordedReadsOnlyTheOrdersStates) {
+    auto w = abreAmbas();
+    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+    tasks::PaginaTareasLista& l = lista(*w);
+    workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
+    const int cargas = l.Cargas, relecturas = l.Relecturas, cargasOrdenes = p.Cargas;
+    alAbrirse<FrmStatusChange>([](FrmStatusChange& d) {
+        d.txtIdStatus->setText(QStringLiteral("4"));
+        d.cmdGuardar_Click();
+    });
+    const int fila = l.FilaSeleccionada();
+    EXPECT_NE(l.Modelo()->Fila(fila).Celda(tasks::CT_Estado).trimmed().left(1), "4");
+    l.EjecutaAccion(QStringLiteral("CambiarEstado"));
+    const QStringList hechas = entregaContando();
+    const QString todas = hechas.join(QLatin1String("\n"));
+    int movimientos = 0;
+    for (const QString& s : hechas) {
+        if (s.contains(QLatin1String("FROM V_MV_STATUS"), Qt::CaseInsensitive) && s.contains(QLatin1String("IDCOMPROBANTE IN (")))
+            ++movimientos;
+        // (The panel, which holds a line of that order, reads its line as it always does.)
+        EXPECT_FALSE(s.contains(QLatin1String("AS Tecnico"), Qt::CaseInsensitive)) << s.toStdString(); // the list's own
+        EXPECT_FALSE(s.contains(QLatin1String("V_MV_DIARIOS"), Qt::CaseInsensitive)) << s.toStdString();
+        EXPECT_FALSE(cuentaResumen(s)) << s.toStdString();
+    }
+    EXPECT_EQ(movimientos, 1) << todas.toStdString();
+    EXPECT_EQ(l.Cargas, cargas);
+    EXPECT_EQ(l.Relecturas, relecturas + 1);
+    EXPECT_EQ(p.Cargas, cargasOrdenes);
+    EXPECT_EQ(l.FilaSeleccionada(), fila);
+    EXPECT_EQ(l.Modelo()->Fila(fila).Celda(tasks::CT_Estado).trimmed().left(1), "4");
+    comoUnaRecarga(l);
+}
+
 // The panel's F2 checks every field of the task before it saves: the panel shows the outcome of the
 // check once, not once per field, and shows the row as saved; a check that stops on a field shows
 // its message and leaves the panel showing what the check found.
