@@ -8,7 +8,8 @@
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
 //   - the list's "Cambiar Estado" (a state that finishes nothing) against the state dialog's own
-//     save of the same kind of change (GrabarEstado): timed from the press of the dialog's
+//     save of the same kind of change (GrabarEstado, the rule judged as its "Guardar" has it
+//     judged): timed from the press of the dialog's
 //     "Guardar" until the event loop is idle, and, on a line of its own, the whole command (the
 //     dialog built, filled and shown, then closed);
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
@@ -257,7 +258,9 @@ int main(int argc, char** argv) {
             if (secuencia > 0) d.pSecuencia = secuencia;
             d.Form_Load();
             d.txtIdStatus->setText(vuelta % 2 ? QStringLiteral("3") : QStringLiteral("2"));
-            const double desnuda = ms([&] { d.GrabarEstado(nullptr); });
+            // As the dialog's "Guardar" calls it: the rule judged inside the movement's transaction.
+            QString rechazo;
+            const double desnuda = ms([&] { d.GrabarEstado(&rechazo); });
             medidas[1].desnuda.push_back(desnuda);
             medidas[2].desnuda.push_back(desnuda);
             hastaOcioso();

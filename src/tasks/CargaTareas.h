@@ -15,6 +15,9 @@ class Recordset;
 namespace tasks {
 
 // ---- field checks ----
+// The account typed, by its code as the server compares it (trimmed, any case): one step down the
+// company file's index of that form.
+inline constexpr const char* kCuentaPorCodigo = "SELECT TOP 1 * FROM VT_CLIENTES WHERE LTRIM(RTRIM(CODIGO)) = ?";
 // Checks one field by its data field: completes its text, fills the fields and captions that
 // depend on it, and refuses bad input with its message (title "Aviso al operador!!!"). The outcome
 // is p.HayError. Fields no rule names are accepted untouched.

@@ -899,33 +899,35 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
     for (size_t i = 0; i < m_filas.size(); ++i)
         if (m_filas[i].horasOrden && leida[i])
             viejaHora.insert(m_filas[i].ClaveOrden() + QLatin1Char('|') + mayus(m_filas[i].id), int(i));
-    std::vector<FilaTarea> filas;
-    filas.reserve(m_filas.size() + nuevas.filas.size());
+    // Where each row goes, before any row is moved: a row of an order not read stays, a listed
+    // line read is the line read (its mark kept), its order's worked hours read right below it.
+    struct Origen {
+        int vieja; // the listed row, or -1
+        int leida; // the row read, or -1 (the listed row as it is)
+    };
+    std::vector<Origen> plan;
+    plan.reserve(m_filas.size() + nuevas.filas.size());
     std::vector<int> nueva(m_filas.size(), -1);
     QSet<QString> conHoras;
     for (size_t i = 0; i < m_filas.size(); ++i) {
-        FilaTarea& x = m_filas[i];
+        const FilaTarea& x = m_filas[i];
         if (!leida[i]) {
-            nueva[i] = int(filas.size());
-            filas.push_back(std::move(x));
+            nueva[i] = int(plan.size());
+            plan.push_back({int(i), -1});
             continue;
         }
         if (x.horasOrden) continue;
         const auto it = nuevaPorId.constFind(mayus(x.id));
         if (it == nuevaPorId.cend()) continue; // no longer belongs
-        const QString o = x.ClaveOrden();
-        nueva[i] = int(filas.size());
-        FilaTarea& y = filas.emplace_back(std::move(nuevas.filas[size_t(*it)]));
-        y.marcada = x.marcada;
+        const QString& o = x.ClaveOrden();
+        nueva[i] = int(plan.size());
+        plan.push_back({int(i), *it});
         if (conHoras.contains(o)) continue;
         conHoras.insert(o);
         for (int h : horasNuevas.value(o)) {
-            FilaTarea& hy = filas.emplace_back(std::move(nuevas.filas[size_t(h)]));
-            const int vieja = viejaHora.value(o + QLatin1Char('|') + mayus(hy.id), -1);
-            if (vieja >= 0) {
-                hy.marcada = m_filas[size_t(vieja)].marcada;
-                nueva[size_t(vieja)] = int(filas.size()) - 1;
-            }
+            const int vieja = viejaHora.value(o + QLatin1Char('|') + mayus(nuevas.filas[size_t(h)].id), -1);
+            if (vieja >= 0) nueva[size_t(vieja)] = int(plan.size());
+            plan.push_back({vieja, h});
         }
     }
     if (pendientes)
@@ -934,24 +936,35 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
             if (k >= 0 && size_t(k) < pendientes->leidas.size()) pendientes->leidas[size_t(k)] = true;
         }
     r.hecha = true;
-    // Every row where it was
-    // (the usual case: the rows named read over themselves): the rows read
-    // are shown again, and only they; the view keeps its layout and repaints those rows alone.
-    bool enSuLugar = filas.size() == m_filas.size();
+    // Every row where it was (the usual case: the rows named read over themselves): the rows read
+    // take the places of the listed ones, and only they are shown again; the view keeps its layout
+    // and repaints those rows alone. Each is told changed in the columns that show differently now
+    // (a line whose state alone changed repaints its state cell); a row that shows the same is not.
+    bool enSuLugar = plan.size() == m_filas.size();
     for (size_t k = 0; enSuLugar && k < nueva.size(); ++k) enSuLugar = nueva[k] == int(k);
     if (enSuLugar) {
-        // Each row read is told changed in the columns that show differently now (a line whose
-        // state alone changed repaints its state cell); a row that shows the same is not told.
         std::vector<std::pair<int, std::pair<int, int>>> cambiadas;
-        for (size_t k = 0; k < filas.size(); ++k)
-            if (leida[k]) {
-                const auto columnas = ColumnasDistintas(m_filas[k], filas[k]);
-                if (columnas.first >= 0) cambiadas.push_back({int(k), columnas});
-            }
-        m_filas = std::move(filas);
+        for (size_t k = 0; k < plan.size(); ++k) {
+            if (plan[k].leida < 0) continue;
+            FilaTarea& y = nuevas.filas[size_t(plan[k].leida)];
+            y.marcada = m_filas[k].marcada;
+            const auto columnas = ColumnasDistintas(m_filas[k], y);
+            m_filas[k] = std::move(y);
+            if (columnas.first >= 0) cambiadas.push_back({int(k), columnas});
+        }
         for (const auto& [fila, columnas] : cambiadas)
             emit dataChanged(index(fila, columnas.first), index(fila, columnas.second));
         return r;
+    }
+    std::vector<FilaTarea> filas;
+    filas.reserve(plan.size());
+    for (const Origen& o : plan) {
+        if (o.leida < 0) {
+            filas.push_back(std::move(m_filas[size_t(o.vieja)]));
+            continue;
+        }
+        FilaTarea& y = filas.emplace_back(std::move(nuevas.filas[size_t(o.leida)]));
+        if (o.vieja >= 0) y.marcada = m_filas[size_t(o.vieja)].marcada;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_filas = std::move(filas);

@@ -249,7 +249,7 @@ void validaPanel(PanelTareas& p, const QString& df, const QString& val) {
         p.CuentaTipeada = false;
         p.lblCliente = QStringLiteral("...");
         if (val.isEmpty()) return;
-        auto rs = lee(QStringLiteral("SELECT TOP 1 * FROM VT_CLIENTES WHERE LTRIM(RTRIM(CODIGO)) = ?"), {val});
+        auto rs = lee(QString::fromLatin1(kCuentaPorCodigo), {val});
         if (!HayFila(rs)) return rechaza(p, QStringLiteral("El cliente informado es inexistente!!!"));
         p.lblCliente = texto(*rs, "razon_social");
         if (!p.ValidandoTarea) {
