@@ -221,14 +221,15 @@ int main(int argc, char** argv) {
             medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
-        // "Cambiar Estado" on a pending line further down: "EN CURSO" and "ASIGNADA" in turns. The
-        // save is timed from the press of the dialog's "Guardar" until the event loop is idle (the
-        // notice delivered, the lists and the panel up to date), the dialog still open as the
-        // operator leaves it; the whole command (the dialog built, filled and shown) on its own line.
+        // "Cambiar Estado" on a pending line further down: "EN CURSO" and "ESPERANDO REPUESTOS" in
+        // turns, each admitting the other as the state before it. The save is timed from the press
+        // of the dialog's "Guardar" until the event loop is idle (the notice delivered, the lists
+        // and the panel up to date), the dialog still open as the operator leaves it; the whole
+        // command (the dialog built, filled and shown) on its own line.
         if (guardados) {
             const int fila = lineaPendiente(*lista, 22);
             const tasks::FilaElegida e = lista->Elegida(fila);
-            const QString estado = vuelta % 2 ? QStringLiteral("2") : QStringLiteral("3");
+            const QString estado = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("3");
             lista->LvwDiario->selectRow(fila);
             std::function<void()> responde;
             responde = [&] {
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
                     d->cmdGuardar_Click();
                     hastaOcioso();
                 }));
+                if (!d->Grabado) std::printf("state change: the command stored nothing\n");
                 if (d->isVisible()) d->reject();
             };
             QTimer::singleShot(0, responde);
@@ -257,10 +259,13 @@ int main(int argc, char** argv) {
             const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
             if (secuencia > 0) d.pSecuencia = secuencia;
             d.Form_Load();
-            d.txtIdStatus->setText(vuelta % 2 ? QStringLiteral("3") : QStringLiteral("2"));
-            // As the dialog's "Guardar" calls it: the rule judged inside the movement's transaction.
+            // The state the command stored, once more: a movement the rule admits, judged inside its
+            // transaction as the dialog's "Guardar" has it judged.
+            d.txtIdStatus->setText(estado);
             QString rechazo;
-            const double desnuda = ms([&] { d.GrabarEstado(&rechazo); });
+            bool grabado = false;
+            const double desnuda = ms([&] { grabado = d.GrabarEstado(&rechazo); });
+            if (!grabado) std::printf("state change: the bare save stored nothing: %s\n", qPrintable(rechazo));
             medidas[1].desnuda.push_back(desnuda);
             medidas[2].desnuda.push_back(desnuda);
             hastaOcioso();

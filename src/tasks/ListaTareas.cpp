@@ -981,10 +981,15 @@ void ModeloListaTareas::ReleeEstados(const QSet<QString>& ordenes) {
     if (ordenes.isEmpty() || m_realizadas) return;
     std::vector<size_t> filas;
     std::vector<std::pair<const FuenteTareas*, QStringList>> porFuente; // the rows of a load share one
+    // A command names an order or a few: compared as they are, not hashed once per listed row.
+    const QStringList nombradas = ordenes.values();
+    const auto nombrada = [&](const QString& o) {
+        return nombradas.size() > 8 ? ordenes.contains(o) : nombradas.contains(o);
+    };
     for (size_t i = 0; i < m_filas.size(); ++i) {
         const FilaTarea& x = m_filas[i];
         if (x.horasOrden || x.tipo != TipoFila::Tarea || !x.fuente || !x.fuente->releeEstados) continue;
-        if (!ordenes.contains(x.ClaveOrden())) continue;
+        if (!nombrada(x.ClaveOrden())) continue;
         filas.push_back(i);
         auto it = std::find_if(porFuente.begin(), porFuente.end(), [&](const auto& e) { return e.first == x.fuente.get(); });
         if (it == porFuente.end()) it = porFuente.insert(porFuente.end(), {x.fuente.get(), {}});
