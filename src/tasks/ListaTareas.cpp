@@ -657,8 +657,9 @@ ResultadoTareas carga(const FiltroTareas& f, const QDateTime& ahora, const std::
         fila.colorEstado = QColor();
         fila.estadoPendiente = false;
     };
-    // The first orders of the list are read now, so that the first rows show complete.
-    if (!realizadas && !h.ordenes.isEmpty()) estados->lee(h.ordenes.first());
+    // The first orders of the list are read now, so that the first rows show complete. Rows read
+    // again (a statement of its own) have theirs read once it is known that they take their places.
+    if (!realizadas && !h.ordenes.isEmpty() && !propia) estados->lee(h.ordenes.first());
     // Room for the worked-hours rows as well: a list of a hundred thousand rows is not moved when
     // they come in.
     r.filas.reserve(size_t(n) + size_t(leidas.diarios ? leidas.diarios->filas() : 0));
@@ -884,6 +885,15 @@ Relectura ModeloListaTareas::ReleeFilas(const FiltroTareas& f, const QDateTime& 
         if (!viejas.contains(it.key())) return r;
     // A row that left a full list lets in one that a reload would read.
     if (quitadas && llena) return r;
+    // The rows read take their places: their orders' states now, in one statement. A text made
+    // before (the comparisons above) is made again with them.
+    for (const FilaTarea& y : nuevas.filas)
+        if (!y.horasOrden && y.fuente && y.fuente->prepara) {
+            y.fuente->prepara(y);
+            break;
+        }
+    for (const FilaTarea& y : nuevas.filas)
+        if (y.estadoPendiente) y.celdas.clear(), y.estadoPendiente = false;
     for (auto it = horasNuevas.cbegin(); it != horasNuevas.cend(); ++it) {
         QStringList k;
         for (int i : it.value()) k << mayus(nuevas.filas[size_t(i)].id);
