@@ -3,7 +3,9 @@
 // same process: the main window started as the program starts it, the task page and the work-order
 // page both loaded (the order page hidden, as an operator on the task page leaves it), each action
 // timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of five runs.
+// what changed delivered, the lists and the summary up to date). Medians of five runs; of fifteen
+// for the two saves, which take a millisecond or two of which the disk's flush alone varies by
+// half from one save to the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
@@ -19,6 +21,10 @@
 //   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
 //     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count);
 //   - the order page's own load ("Refrescar"), shown.
+//
+// The two finishes are also set against their bare routine followed at once by the shown page's
+// own load, run by run: a load that finds the engine's cache and log as the writes left them, as
+// the action's own load does (the page's load timed by itself runs on a settled engine).
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_tareas
 //
@@ -84,6 +90,9 @@ double ms(const std::function<void()>& f) {
 struct Medida {
     const char* nombre;
     std::vector<double> accion, desnuda;
+    // The shown page's load that the bare routine's notice brings right after it, with the engine's
+    // cache and log as the routine left them, as the action's own load finds them.
+    std::vector<double> cargaTras;
 };
 
 base::ScriptedDialogs* g_dlg = nullptr;
@@ -194,11 +203,12 @@ int main(int argc, char** argv) {
                                    {"Finalizar Seleccionadas, 20 lines", {}, {}},
                                    {"task page load with its summary", {}, {}}};
     int cargasLista = 0, cargasOrdenes = 0, relecturas = 0;
-    // The two saves first, five runs of them in a row: the actions that count the whole company
-    // (the summary, the page's load) would leave the engine's cache cold for the save that follows
-    // them and not for its bare routine timed after it. Then five runs of the others.
-    for (int vuelta = 0; vuelta < 10; ++vuelta) {
-        const bool guardados = vuelta < 5;
+    // The two saves first, their runs in a row: the actions that count the whole company (the
+    // summary, the page's load) would leave the engine's cache cold for the save that follows them
+    // and not for its bare routine timed after it. Then five runs of the others.
+    constexpr int kGuardados = 15;
+    for (int vuelta = 0; vuelta < kGuardados + 5; ++vuelta) {
+        const bool guardados = vuelta < kGuardados;
         const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
         // F2: the first pending line, its description changed.
         if (guardados) {
@@ -315,7 +325,14 @@ int main(int argc, char** argv) {
             }
             m.Carga(std::move(filas), false);
             medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
-            hastaOcioso();
+            // The page's own load at once, before the routine's notice is delivered (which then
+            // finds the list read after it).
+            const int antes = lista->Cargas;
+            const double carga = ms([&] {
+                lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+                hastaOcioso();
+            });
+            if (lista->Cargas == antes + 1) medidas[4].cargaTras.push_back(carga);
         }
         // The page's own load.
         if (!guardados)
@@ -379,7 +396,12 @@ int main(int argc, char** argv) {
         cargasPagina += ordenes->Cargas - c0;
         const QStringList otras = claves.mid(nOrdenes);
         fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
-        hastaOcioso();
+        const int antes = ordenes->Cargas;
+        const double carga = ms([&] {
+            ordenes->cmdRefresh_Click();
+            hastaOcioso();
+        });
+        if (ordenes->Cargas == antes + 1) fin.cargaTras.push_back(carga);
     }
     // The order page's own load ("Refrescar"), shown: what "one load of the shown page" costs.
     medidas.push_back({"order page load", {}, {}});
@@ -396,6 +418,12 @@ int main(int argc, char** argv) {
         if (m.accion.empty()) continue;
         const double d = m.desnuda.empty() ? 0 : bench::median(m.desnuda);
         std::printf("%-40s %12.1f %12.1f %8.2f\n", m.nombre, a, d, d > 0 ? a / d : 0.0);
+        if (m.cargaTras.empty() || m.cargaTras.size() != m.desnuda.size()) continue;
+        // Against the bare routine plus one load of the shown page, run by run.
+        std::vector<double> suma;
+        for (size_t k = 0; k < m.desnuda.size(); ++k) suma.push_back(m.desnuda[k] + m.cargaTras[k]);
+        std::printf("%-40s %12s %12.1f %8.2f   (the load alone %.1f ms)\n", "  against bare + the page's load after it", "",
+                    bench::median(suma), a / bench::median(suma), bench::median(m.cargaTras));
     }
     std::printf("over the runs of the task page's actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);

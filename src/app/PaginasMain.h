@@ -152,6 +152,9 @@ struct PaginaTareas {
     std::function<bool()> ListaRealizadas;
     // The task list's emptying (its rows and summary), for a change of user.
     std::function<void()> VaciarLista;
+    // The task list read again as its own reload, keeping the ticks, selection and scroll (once it
+    // is shown again, when hidden): for a command whose rule is to reload the list.
+    std::function<void()> ReleeLista;
 };
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
 // The task list lives in a library above this one: its builder replaces the placeholder list and

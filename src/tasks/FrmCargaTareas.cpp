@@ -941,8 +941,12 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
         return;
     }
     const FinalizacionMarcadas r = FinalizarMarcadas(lista);
-    // The line the panel holds shows the state it was left in, as the list does.
-    if (!r.finalizadas.isEmpty()) RefrescaEstadoCargado(m_modelo);
+    // The list reloads once (its notice then finds it read after the finish), and the line the
+    // panel holds shows the state it was left in, as the list does.
+    if (!r.finalizadas.isEmpty()) {
+        if (m_c.ReleeLista) m_c.ReleeLista();
+        RefrescaEstadoCargado(m_modelo);
+    }
     base::MsgBox(TextoFinalizadas(r), r.completa() ? base::vb::Information : base::vb::Exclamation,
                  QStringLiteral("Aviso al Usuario"));
 }

@@ -1069,8 +1069,18 @@ QVariant ModeloListaTareas::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};
     const FilaTarea& f = m_filas[size_t(index.row())];
     const int c = index.column();
-    f.Celda(0);
-    if (f.estadoPendiente) pide(index.row());
+    // The row's texts are made (and its state asked for) when a role shows them: a pass over the
+    // ticks or the keys of a long list (a finish of the ticked rows) makes none.
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::FontRole:
+    case Qt::ForegroundRole:
+        f.Celda(0);
+        if (f.estadoPendiente) pide(index.row());
+        break;
+    default: break;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return c == CT_Prioridad && role == Qt::ToolTipRole ? QVariant() : QVariant(f.Celda(c));

@@ -98,6 +98,11 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         if (vivo) vivo->CargarListTareas();
     };
     c.ListaRealizadas = [vivo] { return vivo && vivo->Realizadas(); };
+    c.ReleeLista = [vivo] {
+        if (!vivo || vivo->Cargas == 0) return;
+        if (!vivo->LvwDiario->isVisible()) vivo->m_oculta.Marca();
+        else vivo->Relee();
+    };
     c.VaciarLista = [vivo] {
         if (!vivo) return;
         vivo->m_modelo->Limpia();

@@ -220,36 +220,49 @@ TEST_F(ListasAlDiaPorFila, AStateRecordedReadsOnlyTheOrdersStates) {
     comoUnaRecarga(l);
 }
 
-// "Finalizar Seleccionadas" on a full list (as many rows as the list's top): a line finished leaves
-// room for one the list did not show, so the list reloads, once, and reads no state of the lines it
-// re-read before finding so; it then shows what a reload shows.
+// A finish on a full list (as many rows as the list's top): a line finished leaves room for one the
+// list did not show, so the list reloads, once, and reads no state of the lines it re-read before
+// finding so. "Finalizar Seleccionadas" reloads it itself; the list's "Finalizar Tarea" through its
+// notice. The list then shows what a reload shows.
 TEST_F(ListasAlDiaPorFila, AFinishOnAFullListReloadsItWithoutReadingTheRowsFirst) {
-    auto w = abreAmbas();
-    ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
-    tasks::PaginaTareasLista& l = lista(*w);
-    w->Ordenes().TxtTop->setText(QStringLiteral("1"));
-    l.CargarListTareas();
-    entregaAvisos();
-    int principales = 0, marcada = -1;
-    for (int f = 0; f < l.Modelo()->rowCount(); ++f)
-        if (!l.Modelo()->Fila(f).horasOrden) ++principales, marcada = marcada < 0 ? f : marcada;
-    ASSERT_EQ(principales, 1);
-    l.Modelo()->setMarcada(marcada, true);
-    const int cargas = l.Cargas;
-    dlg->clear();
-    for (int k = 0; k < 4; ++k) dlg->queueAnswer(base::vb::Yes);
-    sentencias.clear();
-    contando = true;
-    panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
-    entregaAvisos();
-    contando = false;
-    int movimientos = 0;
-    for (const QString& s : std::as_const(sentencias))
-        if (s.contains(QLatin1String("FROM V_MV_STATUS"), Qt::CaseInsensitive) && s.contains(QLatin1String("IDCOMPROBANTE IN (")))
-            ++movimientos;
-    EXPECT_EQ(l.Cargas, cargas + 1);
-    EXPECT_EQ(movimientos, 1) << sentencias.join(QLatin1String("\n")).toStdString(); // the reload's own
-    comoUnaRecarga(l);
+    for (const char* accion : {"Finalizar Seleccionadas", "FinalizarTarea"}) {
+        SCOPED_TRACE(accion);
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        tasks::PaginaTareasLista& l = lista(*w);
+        w->Ordenes().TxtTop->setText(QStringLiteral("1"));
+        l.CargarListTareas();
+        entregaAvisos();
+        int principales = 0, fila = -1;
+        for (int f = 0; f < l.Modelo()->rowCount(); ++f)
+            if (!l.Modelo()->Fila(f).horasOrden) ++principales, fila = fila < 0 ? f : fila;
+        ASSERT_EQ(principales, 1);
+        const int cargas = l.Cargas;
+        dlg->clear();
+        sentencias.clear();
+        contando = true;
+        if (QLatin1String(accion) == QLatin1String("FinalizarTarea")) {
+            l.LvwDiario->selectRow(fila);
+            dlg->queueText(QStringLiteral("10/03/26 09:00"));
+            l.EjecutaAccion(QStringLiteral("FinalizarTarea"));
+        } else {
+            l.Modelo()->setMarcada(fila, true);
+            for (int k = 0; k < 4; ++k) dlg->queueAnswer(base::vb::Yes);
+            panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
+        }
+        entregaAvisos();
+        contando = false;
+        int movimientos = 0;
+        for (const QString& s : std::as_const(sentencias))
+            if (s.contains(QLatin1String("FROM V_MV_STATUS"), Qt::CaseInsensitive) &&
+                s.contains(QLatin1String("IDCOMPROBANTE IN (")))
+                ++movimientos;
+        EXPECT_EQ(l.Cargas, cargas + 1);
+        EXPECT_EQ(movimientos, 1) << sentencias.join(QLatin1String("\n")).toStdString(); // the reload's own
+        comoUnaRecarga(l);
+    }
 }
 
 // The panel's F2 checks every field of the task before it saves: the panel shows the outcome of the
