@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace inhouse;
 
@@ -159,6 +160,25 @@ TEST_F(ArchivoIniTest, ShippedDefaultIsReadAndWritesGoToTheDataFolder) {
     EXPECT_EQ(ini.LeeIni("ZZTEST_DEFAULT.INI", "General", "A"), "1");
 }
 
+// A key written with the text the file holds for it leaves the file as it is: not replaced (the
+// same file, not a new one renamed over it). A change is written; a file that only its shipped
+// default holds is still copied to the data folder.
+TEST_F(ArchivoIniTest, AValueTheFileHoldsIsNotWrittenAgain) {
+    write("KV000lm.INI", kFixture);
+    const auto nodo = [&] {
+        struct stat st {};
+        return ::stat(QDir(dir.path()).filePath("KV000lm.INI").toLocal8Bit().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t antes = nodo();
+    EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "PosDiario", "CampoOrden", "3"));
+    EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "estacion pc1", "FLATTOOLBARS", "1"));
+    EXPECT_EQ(nodo(), antes);
+    EXPECT_EQ(read("KV000lm.INI"), kFixture);
+    EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "PosDiario", "CampoOrden", "4"));
+    EXPECT_NE(nodo(), antes);
+    EXPECT_EQ(ini.LeeIni("KV000lm.INI", "PosDiario", "CampoOrden"), "4");
+}
+
 TEST_F(ArchivoIniTest, NewFileIsCreatedInTheDataFolder) {
     EXPECT_TRUE(ini.GrabaIni("KV000lm.INI", "Estacion", "AvisoAlarma", "1"));
     EXPECT_EQ(read("KV000lm.INI"), QByteArray("[Estacion]\r\nAvisoAlarma=1\r\n"));
@@ -183,7 +203,7 @@ TEST_F(ArchivoIniTest, AFullDiskOrAnUnwritableFileKeepsTheOldFileAndSaysWhy) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     disco.llena();
-    EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "1"));
+    EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "2"));
     EXPECT_TRUE(testsupport::DiscoLleno::esDiscoLleno(ini.UltimoError())) << ini.UltimoError().toStdString();
     EXPECT_EQ(leido(), viejo);
     disco.libera();
@@ -191,7 +211,7 @@ TEST_F(ArchivoIniTest, AFullDiskOrAnUnwritableFileKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(QFile::setPermissions(ruta, QFileDevice::ReadOwner));
     {
         testsupport::SinPrivilegioDeArchivos sinPrivilegio;
-        EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "1"));
+        EXPECT_FALSE(ini.GrabaIni("KV000lm.INI", "Estacion PC1", "FlatToolbars", "2"));
     }
     EXPECT_EQ(ini.UltimoError(), QStringLiteral("No se pudo escribir el archivo %1: no hay permiso para escribirlo.").arg(ruta));
     EXPECT_EQ(leido(), viejo);

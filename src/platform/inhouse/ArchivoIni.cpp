@@ -18,6 +18,7 @@ struct IniText {
     QStringList lines;
     bool utf8 = false;
     bool bom = false;
+    QByteArray bytes; // the file as read
 };
 
 // Bytes with letters beyond ASCII that decode as UTF-8 without error: what readIni takes for UTF-8.
@@ -39,6 +40,7 @@ IniText readIni(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return t;
     QByteArray bytes = f.readAll();
+    t.bytes = bytes;
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         t.utf8 = t.bom = true;
@@ -141,7 +143,8 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
 
     const QString target = RutaEscritura(archivo);
     // A file not yet in the data folder starts from the shipped default, if there is one.
-    IniText ini = readIni(QFileInfo::exists(target) ? target : RutaLectura(archivo));
+    const bool propio = QFileInfo::exists(target);
+    IniText ini = readIni(propio ? target : RutaLectura(archivo));
 
     int lastKeyLine = -1, lastSectionEnd = -1;
     bool inSection = false;
@@ -179,6 +182,9 @@ bool ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const 
     // as other letters, so that write is refused too.
     if (!ini.utf8 && pareceUtf8(bytes)) return false;
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
+    // The file holds that already: nothing is written (a window's settings saved on every load
+    // would otherwise replace the file, and wait for the disk, once a key).
+    if (propio && bytes == ini.bytes) return true;
     QDir().mkpath(QFileInfo(target).absolutePath());
     return base::GrabaArchivo(target, bytes, &m_ultimoError);
 }
