@@ -3,7 +3,7 @@
 // same process: the main window started as the program starts it, the task page and the work-order
 // page both loaded (the order page hidden, as an operator on the task page leaves it), each action
 // timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of five runs; of fifteen
+// what changed delivered, the lists and the summary up to date). Medians of six runs; of fifteen
 // for the two saves, which take a millisecond or two of which the disk's flush alone varies by
 // half from one save to the next.
 //
@@ -44,6 +44,7 @@
 #include "base/ScriptedDialogs.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "tasks/FrmCargaTareas.h"
@@ -96,6 +97,14 @@ struct Medida {
 };
 
 base::ScriptedDialogs* g_dlg = nullptr;
+
+// The engine's log folded back into the company file before each timed step, action and bare
+// routine alike: otherwise the commit that finds the log past its limit folds it, inside whichever
+// of the two happens to reach it, and one of them pays for the writes of the steps before.
+void registroVacio() {
+    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
+        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
 
 // The engine's time by statement, for the action being measured.
 struct Perfil {
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
     if (!ordenes || !lista) return 1;
     w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
     hastaOcioso();
-    // Every technician's orders, as on the task page, so that five runs find their pending orders.
+    // Every technician's orders, as on the task page, so that six runs find their pending orders.
     w->Ordenes().ChkVerTodas->setCheckState(Qt::Checked);
     ordenes->CargarListV();
     w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
@@ -205,9 +214,10 @@ int main(int argc, char** argv) {
     int cargasLista = 0, cargasOrdenes = 0, relecturas = 0;
     // The two saves first, their runs in a row: the actions that count the whole company (the
     // summary, the page's load) would leave the engine's cache cold for the save that follows them
-    // and not for its bare routine timed after it. Then five runs of the others.
-    constexpr int kGuardados = 15;
-    for (int vuelta = 0; vuelta < kGuardados + 5; ++vuelta) {
+    // and not for its bare routine timed after it. Then six runs of the others: an even count, the
+    // finishes taking turns with their bare routines at writing first.
+    constexpr int kGuardados = 15, kOtras = 6;
+    for (int vuelta = 0; vuelta < kGuardados + kOtras; ++vuelta) {
         const bool guardados = vuelta < kGuardados;
         const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
         // F2: the first pending line, its description changed.
@@ -219,6 +229,7 @@ int main(int argc, char** argv) {
             hastaOcioso();
             tasks::PanelTareas& m = panel(*w)->Modelo();
             m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision %1").arg(vuelta));
+            registroVacio();
             medidas[0].accion.push_back(ms("F2", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
                 hastaOcioso();
@@ -228,6 +239,7 @@ int main(int argc, char** argv) {
             tasks::AsignarDatos(p, id, tasks::TipoFila::Tarea);
             p.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision bare %1").arg(vuelta));
             bool error = false;
+            registroVacio();
             medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
@@ -258,6 +270,7 @@ int main(int argc, char** argv) {
                 if (d->isVisible()) d->reject();
             };
             QTimer::singleShot(0, responde);
+            registroVacio();
             medidas[2].accion.push_back(ms("Cambiar Estado: whole command", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
                 hastaOcioso();
@@ -274,6 +287,7 @@ int main(int argc, char** argv) {
             d.txtIdStatus->setText(estado);
             QString rechazo;
             bool grabado = false;
+            registroVacio();
             const double desnuda = ms([&] { grabado = d.GrabarEstado(&rechazo); });
             if (!grabado) std::printf("state change: the bare save stored nothing: %s\n", qPrintable(rechazo));
             medidas[1].desnuda.push_back(desnuda);
@@ -293,53 +307,60 @@ int main(int argc, char** argv) {
                     if (filas.value(r, col).toString().trimmed() == tecnico) return r;
                 return -1;
             });
+            registroVacio();
             medidas[3].accion.push_back(ms("Cambiar Tecnico", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiaTecnico"));
                 hastaOcioso();
             }));
             const QString otro = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("5");
+            registroVacio();
             medidas[3].desnuda.push_back(ms([&] { tasks::CambiaTecnicoFila(e, otro); }));
             hastaOcioso();
         }
-        // "Finalizar Seleccionadas": 20 pending lines ticked.
+        // "Finalizar Seleccionadas": 20 pending lines ticked. Whichever of the action and its bare
+        // routine writes first after the reads pays the engine's first write: they take turns.
         if (!guardados) {
-            QStandardItemModel desnudo;
-            for (int k = 0; k < 20; ++k) {
-                const int fila = lineaPendiente(*lista, 2 + k);
-                lista->Modelo()->setMarcada(fila, true);
-            }
+            const bool desnudaPrimero = (vuelta - kGuardados) % 2 == 1;
+            // The bare routine over 20 other pending lines, ticked in a model of their own, then
+            // the page's own load at once, before the routine's notice is delivered (which then
+            // finds the list read after it).
+            const auto desnuda = [&](int desde) {
+                tasks::ModeloListaTareas m;
+                std::vector<tasks::FilaTarea> filas;
+                for (int k = 0; k < 20; ++k) {
+                    tasks::FilaTarea x = lista->Modelo()->Fila(lineaPendiente(*lista, desde + k));
+                    x.marcada = true;
+                    filas.push_back(x);
+                }
+                m.Carga(std::move(filas), false);
+                registroVacio();
+                medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
+                const int antes = lista->Cargas;
+                const double carga = ms([&] {
+                    lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+                    hastaOcioso();
+                });
+                if (lista->Cargas == antes + 1) medidas[4].cargaTras.push_back(carga);
+            };
+            if (desnudaPrimero) desnuda(22);
+            for (int k = 0; k < 20; ++k) lista->Modelo()->setMarcada(lineaPendiente(*lista, 2 + k), true);
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+            registroVacio();
             medidas[4].accion.push_back(ms("Finalizar Seleccionadas", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
-            // The bare routine over the next 20 pending lines, ticked in a model of their own.
-            tasks::ModeloListaTareas m;
-            std::vector<tasks::FilaTarea> filas;
-            for (int k = 0; k < 20; ++k) {
-                const int fila = lineaPendiente(*lista, 2 + k);
-                tasks::FilaTarea x = lista->Modelo()->Fila(fila);
-                x.marcada = true;
-                filas.push_back(x);
-            }
-            m.Carga(std::move(filas), false);
-            medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
-            // The page's own load at once, before the routine's notice is delivered (which then
-            // finds the list read after it).
-            const int antes = lista->Cargas;
-            const double carga = ms([&] {
-                lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
-                hastaOcioso();
-            });
-            if (lista->Cargas == antes + 1) medidas[4].cargaTras.push_back(carga);
+            if (!desnudaPrimero) desnuda(2);
         }
         // The page's own load.
-        if (!guardados)
+        if (!guardados) {
+            registroVacio();
             medidas[5].accion.push_back(ms("page load", [&] {
                 lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
                 hastaOcioso();
             }));
+        }
         cargasLista += lista->Cargas - c0 - (guardados ? 0 : 1);
         cargasOrdenes += ordenes->Cargas - o0;
         relecturas += lista->Relecturas - r0;
@@ -354,7 +375,7 @@ int main(int argc, char** argv) {
     hastaOcioso();
     const int cargasTareas = lista->Cargas;
     int cargasPagina = 0;
-    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+    for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
         workorders::ModeloListaV& m = *ordenes->Modelo();
         // The rows past the first screen, which the list reads as the operator scrolls to them.
         while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
@@ -365,7 +386,7 @@ int main(int argc, char** argv) {
             if (m.Fila(f).icono == 1 && claves.size() < nOrdenes) claves << m.Clave(f);
         }
         // The bare routine's orders: as many other pending orders of the same first dates, taken
-        // from the table past those the page lists (the list holds a few hundred, and five runs
+        // from the table past those the page lists (the list holds a few hundred, and six runs
         // of both would use them up).
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
@@ -384,32 +405,42 @@ int main(int argc, char** argv) {
                         static_cast<long long>(claves.size()), 2 * nOrdenes);
             break;
         }
+        // The action and its bare routine (then the page's own load) take turns at writing first.
+        const QStringList otras = claves.mid(nOrdenes);
+        const auto desnuda = [&] {
+            registroVacio();
+        fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
+            const int antes = ordenes->Cargas;
+            const double carga = ms([&] {
+                ordenes->cmdRefresh_Click();
+                hastaOcioso();
+            });
+            if (ordenes->Cargas == antes + 1) fin.cargaTras.push_back(carga);
+        };
+        const bool desnudaPrimero = vuelta % 2 == 1;
+        if (desnudaPrimero) desnuda();
         for (int f = 0; f < m.rowCount(); ++f)
             if (claves.mid(0, nOrdenes).contains(m.Clave(f))) m.setMarcada(f, true);
         g_dlg->clear();
         for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
         const int c0 = ordenes->Cargas;
+        registroVacio();
         fin.accion.push_back(ms("orders: Finalizar", [&] {
             ordenes->EjecutaAccion(QStringLiteral("FinalizarOrden"));
             hastaOcioso();
         }));
         cargasPagina += ordenes->Cargas - c0;
-        const QStringList otras = claves.mid(nOrdenes);
-        fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
-        const int antes = ordenes->Cargas;
-        const double carga = ms([&] {
-            ordenes->cmdRefresh_Click();
-            hastaOcioso();
-        });
-        if (ordenes->Cargas == antes + 1) fin.cargaTras.push_back(carga);
+        if (!desnudaPrimero) desnuda();
     }
     // The order page's own load ("Refrescar"), shown: what "one load of the shown page" costs.
     medidas.push_back({"order page load", {}, {}});
-    for (int vuelta = 0; vuelta < 5; ++vuelta)
+    for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+        registroVacio();
         medidas.back().accion.push_back(ms("order page load", [&] {
             ordenes->cmdRefresh_Click();
             hastaOcioso();
         }));
+    }
     std::printf("%d orders a run; order-list loads %d, task-list loads while hidden %d\n", nOrdenes, cargasPagina,
                 lista->Cargas - cargasTareas);
     std::printf("%-40s %12s %12s %8s\n", "action", "action ms", "bare ms", "ratio");
