@@ -42,6 +42,9 @@ ColType mapDecl(const char* decl);
 inline QString columnText(sqlite3_stmt* st, int c) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
 }
+inline QString valueText(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
 
 // Reads one cell into the packed rows. Dates stay wall-clock values until they are read; texts
 // are copied as the engine hands them (UTF-8).

@@ -93,76 +93,79 @@ ColType mapDecl(const char* decl) {
 }
 
 // Reads one cell into the packed rows. Dates stay wall-clock values until they are read; texts
-// are copied as the engine hands them (UTF-8).
+// are copied as the engine hands them (UTF-8). The cell is taken once from the statement and read
+// through its value: one lock of the connection per cell instead of one per call (its type, then
+// its text and length), on the thread that steps the statement and before its next step.
 void readCell(RowStore& out, sqlite3_stmt* st, int c, Conv conv) {
-    const int t = sqlite3_column_type(st, c);
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    const int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL) return out.pushNull();
     auto pushText = [&] {
-        const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        out.pushText(s, size_t(sqlite3_column_bytes(st, c)));
+        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out.pushText(s, size_t(sqlite3_value_bytes(v)));
     };
     switch (conv) {
     case Conv::Int:
-        if (t == SQLITE_INTEGER) return out.pushInt(sqlite3_column_int64(st, c));
+        if (t == SQLITE_INTEGER) return out.pushInt(sqlite3_value_int64(v));
         if (t == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(st, c);
+            const double d = sqlite3_value_double(v);
             if (d == std::trunc(d) && std::fabs(d) < 9e18) return out.pushInt(qint64(d));
             return out.pushDouble(d);
         }
         if (t == SQLITE_TEXT) {
-            const QString s = columnText(st, c);
+            const QString s = valueText(v);
             bool ok = false;
             const qint64 v = s.trimmed().toLongLong(&ok);
             return ok ? out.pushInt(v) : pushText();
         }
         break;
     case Conv::Double:
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDouble(sqlite3_column_double(st, c));
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDouble(sqlite3_value_double(v));
         if (t == SQLITE_TEXT) {
-            const QString s = columnText(st, c);
+            const QString s = valueText(v);
             bool ok = false;
             const double v = s.trimmed().toDouble(&ok);
             return ok ? out.pushDouble(v) : pushText();
         }
         break;
     case Conv::Bool:
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushBool(sqlite3_column_double(st, c) != 0);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushBool(sqlite3_value_double(v) != 0);
         if (t == SQLITE_TEXT) {
-            const QString s = columnText(st, c).trimmed();
+            const QString s = valueText(v).trimmed();
             return out.pushBool(s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         }
         break;
     case Conv::Date:
         if (t == SQLITE_TEXT) {
             dt::Parts p;
-            const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            const int n = sqlite3_column_bytes(st, c);
+            const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
             if (dt::parseIso(s, n, p)) return out.pushDate(p);
             const QString text = QString::fromUtf8(s, n);
             if (dt::parseDayFirst(text.trimmed(), p) == dt::DayFirst::Valid) return out.pushDate(p);
             return pushText();
         }
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDate(dt::fromDays1900(sqlite3_column_double(st, c)));
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return out.pushDate(dt::fromDays1900(sqlite3_value_double(v)));
         break;
     case Conv::Text:
         if (t == SQLITE_TEXT) return pushText();
         if (t == SQLITE_INTEGER) {
-            const QByteArray u = QByteArray::number(sqlite3_column_int64(st, c));
+            const QByteArray u = QByteArray::number(sqlite3_value_int64(v));
             return out.pushText(u.constData(), size_t(u.size()));
         }
         if (t == SQLITE_FLOAT) {
-            const QByteArray u = QString::number(sqlite3_column_double(st, c), 'g', 15).toLatin1();
+            const QByteArray u = QString::number(sqlite3_value_double(v), 'g', 15).toLatin1();
             return out.pushText(u.constData(), size_t(u.size()));
         }
         break;
-    case Conv::Blob: return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
+    case Conv::Blob: return out.pushBlob(sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)));
     case Conv::Auto: break;
     }
     switch (t) {
-    case SQLITE_INTEGER: return out.pushInt(sqlite3_column_int64(st, c));
-    case SQLITE_FLOAT: return out.pushDouble(sqlite3_column_double(st, c));
+    case SQLITE_INTEGER: return out.pushInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return out.pushDouble(sqlite3_value_double(v));
     case SQLITE_TEXT: return pushText();
-    default: return out.pushBlob(sqlite3_column_blob(st, c), size_t(sqlite3_column_bytes(st, c)));
+    default: return out.pushBlob(sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)));
     }
 }
 
