@@ -11,9 +11,8 @@
 //     model loaded with the same task;
 //   - the list's "Cambiar Estado" (a state that finishes nothing) against the state dialog's own
 //     save of the same kind of change (GrabarEstado, the rule judged as its "Guardar" has it
-//     judged): timed from the press of the dialog's
-//     "Guardar" until the event loop is idle, and, on a line of its own, the whole command (the
-//     dialog built, filled and shown, then closed);
+//     judged): timed from the press of the dialog's "Guardar" until the event loop is idle, and,
+//     on a line of its own, the whole command (the dialog built, filled and shown, then closed);
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
 //   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
 //     lines in a bare model;
@@ -243,15 +242,15 @@ int main(int argc, char** argv) {
             medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
-        // "Cambiar Estado" on a pending line further down: "EN CURSO" and "ESPERANDO REPUESTOS" in
-        // turns, each admitting the other as the state before it. The save is timed from the press
-        // of the dialog's "Guardar" until the event loop is idle (the notice delivered, the lists
-        // and the panel up to date), the dialog still open as the operator leaves it; the whole
-        // command (the dialog built, filled and shown) on its own line.
+        // "Cambiar Estado" to "EN CURSO" (which every pending state may precede) on one pending line
+        // after another further down, as an operator goes down the list. The save is timed from the
+        // press of the dialog's "Guardar" until the event loop is idle (the notice delivered, the
+        // lists and the panel up to date), the dialog still open as the operator leaves it; the
+        // whole command (the dialog built, filled and shown) on its own line.
         if (guardados) {
-            const int fila = lineaPendiente(*lista, 22);
+            const int fila = lineaPendiente(*lista, 22 + vuelta);
             const tasks::FilaElegida e = lista->Elegida(fila);
-            const QString estado = vuelta % 2 ? QStringLiteral("4") : QStringLiteral("3");
+            const QString estado = QStringLiteral("3");
             lista->LvwDiario->selectRow(fila);
             std::function<void()> responde;
             responde = [&] {
