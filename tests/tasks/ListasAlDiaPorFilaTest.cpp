@@ -74,6 +74,14 @@ protected:
         l.LvwDiario_ItemClick(fila);
         ASSERT_EQ(panel(w)->Modelo().IdTareaCargada, "2");
     }
+    // A fresh company and main window for one case of a table, both pages prepared as above.
+    std::unique_ptr<app::frmMain> casoNuevo() {
+        TearDown();
+        SetUp();
+        auto w = abreAmbas();
+        preparaPaginas(*w);
+        return w;
+    }
     // A statement of the summary's counts: the counts the file keeps, or a count of the lines.
     static bool cuentaResumen(const QString& sql) {
         return sql.contains(QLatin1String("TA_RESUMEN_TAREAS"), Qt::CaseInsensitive) ||
@@ -99,10 +107,8 @@ TEST_F(ListasAlDiaPorFila, ANoticeReadsOnlyTheRowsItNames) {
     for (const Caso& k : {Caso{"description", "Descripcion", "Revisar compresor y filtros", false},
                           Caso{"technician", "IDTecnico", "5", true}}) {
         SCOPED_TRACE(k.nombre);
-        TearDown();
-        SetUp();
-        auto w = abreAmbas();
-        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        auto w = casoNuevo();
+        ASSERT_FALSE(HasFatalFailure());
         tasks::PaginaTareasLista& l = lista(*w);
         workorders::PaginaOrdenesTrabajo& p = ordenes(*w);
         const int cargas = l.Cargas, relecturas = l.Relecturas, cargasOrdenes = p.Cargas;
@@ -141,10 +147,8 @@ TEST_F(ListasAlDiaPorFila, RowsReadAgainInTheirPlacesRepaintAlone) {
     for (const auto& [accion, columna, otra] : {Caso{"F2", tasks::CT_Descripcion, tasks::CT_Estado},
                                                 Caso{"CambiarEstado", tasks::CT_Estado, tasks::CT_Descripcion}}) {
         SCOPED_TRACE(accion);
-        TearDown();
-        SetUp();
-        auto w = abreAmbas();
-        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        auto w = casoNuevo();
+        ASSERT_FALSE(HasFatalFailure());
         tasks::PaginaTareasLista& l = lista(*w);
         tasks::ModeloListaTareas& m = *l.Modelo();
         const QString orden = m.Fila(l.FilaSeleccionada()).clave.mid(4, 13);
@@ -227,10 +231,8 @@ TEST_F(ListasAlDiaPorFila, AStateRecordedReadsOnlyTheOrdersStates) {
 TEST_F(ListasAlDiaPorFila, AFinishOnAFullListReloadsItWithoutReadingTheRowsFirst) {
     for (const char* accion : {"Finalizar Seleccionadas", "FinalizarTarea"}) {
         SCOPED_TRACE(accion);
-        TearDown();
-        SetUp();
-        auto w = abreAmbas();
-        ASSERT_NO_FATAL_FAILURE(preparaPaginas(*w));
+        auto w = casoNuevo();
+        ASSERT_FALSE(HasFatalFailure());
         tasks::PaginaTareasLista& l = lista(*w);
         w->Ordenes().TxtTop->setText(QStringLiteral("1"));
         l.CargarListTareas();
