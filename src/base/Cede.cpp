@@ -166,6 +166,9 @@ bool claseDelPrograma(const QObject* o) {
     return propia;
 }
 
+// Qt keeps a delayed single-shot call (QTimer::singleShot with a time) in an object of a private
+// class of its own, known only by that class's name; the tests hold a delayed call at every
+// interval the program uses and fail, naming the class, on a Qt that calls it otherwise.
 bool esLlamadaDiferida(const QObject* o) { return qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0; }
 
 // A timer of the program's: a QTimer, a delayed single-shot call, or a timer a program object

@@ -240,13 +240,15 @@ std::pair<qint64, Qt::TimerType> comoCorre(QObject* o, int id) {
 // How far from its interval the next run of a timer of that kind may be reported.
 qint64 holgura(Qt::TimerType tipo, int ms) { return (tipo == Qt::VeryCoarseTimer ? 1000 : ms / 20) + 150; }
 
-// Every interval the program's timers have, from 100 ms (menus, lists) to 60 s (the start-up's
-// wait), in every kind, held when it comes due inside an operation (as the event dispatcher
-// delivers it): after the operation it fires once and is back on the event dispatcher as Qt ran it
-// before, next due one interval later.
+// Every interval the program's timers have, from 100 ms (menus, lists) and 400 ms (the panel's
+// side) to 60 s (the start-up's wait), in every kind, held when it comes due inside an operation
+// (as the event dispatcher delivers it): after the operation it fires once and is back on the event
+// dispatcher as Qt ran it before, next due one interval later. A delayed single-shot call (the
+// start-up's wait is one) is told from Qt's own timers by the name of Qt's class for it: held too,
+// it runs once after the operation and leaves nothing on the event dispatcher to run again.
 TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
     for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
-        for (const int ms : {100, 1000, 5000, 15000, 20000, 30000, 60000}) {
+        for (const int ms : {100, 400, 1000, 5000, 15000, 20000, 30000, 60000}) {
             if (tipo == Qt::VeryCoarseTimer && ms < 1000) continue; // kept in whole seconds
             SCOPED_TRACE(std::string(nombre(tipo)) + " " + std::to_string(ms) + " ms");
             QTimer temporizador;
@@ -257,19 +259,39 @@ TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
             objeto.alVencer = [&] { ++delObjeto; };
             temporizador.start(ms);
             objeto.id = objeto.startTimer(ms, tipo);
+            // The delayed call's own object, found as it appears on the event dispatcher.
+            int deLlamada = 0;
+            QObject contexto;
+            QAbstractEventDispatcher* despachador = QAbstractEventDispatcher::instance();
+            const QObjectList previos = despachador->children();
+            QTimer::singleShot(ms, tipo, &contexto, [&] { ++deLlamada; });
+            QPointer<QObject> llamada;
+            for (QObject* c : despachador->children())
+                if (!previos.contains(c)) llamada = c;
+            ASSERT_TRUE(llamada) << "the delayed call's object is not where Qt kept it";
+            const QList<QAbstractEventDispatcher::TimerInfo> deLaLlamada = despachador->registeredTimers(llamada);
+            ASSERT_EQ(deLaLlamada.size(), 1);
+            const int idLlamada = deLaLlamada.front().timerId;
+            const QByteArray claseLlamada = llamada->metaObject()->className();
             const auto antesTemporizador = comoCorre(&temporizador, temporizador.timerId());
             const auto antesObjeto = comoCorre(&objeto, objeto.id);
             {
                 base::Operacion operacion;
                 ASSERT_TRUE(operacion);
-                QTimerEvent t1(temporizador.timerId()), t2(objeto.id);
+                QTimerEvent t1(temporizador.timerId()), t2(objeto.id), t3(idLlamada);
                 QCoreApplication::sendEvent(&temporizador, &t1);
                 QCoreApplication::sendEvent(&objeto, &t2);
+                QCoreApplication::sendEvent(llamada, &t3);
                 EXPECT_EQ(deTemporizador + delObjeto, 0) << "it ran inside the operation";
+                EXPECT_EQ(deLlamada, 0) << "the delayed call ran inside the operation (" << claseLlamada.constData()
+                                        << ": not the class the gate knows it by)";
             }
-            bombea(1000, [&] { return deTemporizador > 0 && delObjeto > 0; });
+            bombea(1000, [&] { return deTemporizador > 0 && delObjeto > 0 && deLlamada > 0; });
             EXPECT_EQ(deTemporizador, 1);
             EXPECT_EQ(delObjeto, 1);
+            EXPECT_EQ(deLlamada, 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(llamada) << "the delayed call is still there to run again";
             EXPECT_TRUE(temporizador.isActive());
             EXPECT_EQ(temporizador.interval(), ms);
             EXPECT_EQ(temporizador.timerType(), tipo);
