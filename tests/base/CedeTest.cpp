@@ -244,8 +244,9 @@ qint64 holgura(Qt::TimerType tipo, int ms) { return (tipo == Qt::VeryCoarseTimer
 // side) to 60 s (the start-up's wait), in every kind, held when it comes due inside an operation
 // (as the event dispatcher delivers it): after the operation it fires once and is back on the event
 // dispatcher as Qt ran it before, next due one interval later. A delayed single-shot call (the
-// start-up's wait is one) is told from Qt's own timers by the name of Qt's class for it: held too,
-// it runs once after the operation and leaves nothing on the event dispatcher to run again.
+// screen capture's wait is one, and any other the program may start) is told from Qt's own timers
+// by the name of Qt's class for it: held too, at every one of those intervals, it runs once after
+// the operation and leaves nothing on the event dispatcher to run again.
 TEST(Cede, EveryIntervalOfTheProgramComesBackAsQtRanIt) {
     for (const Qt::TimerType tipo : {Qt::PreciseTimer, Qt::CoarseTimer, Qt::VeryCoarseTimer})
         for (const int ms : {100, 400, 1000, 5000, 15000, 20000, 30000, 60000}) {
