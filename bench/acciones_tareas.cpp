@@ -3,9 +3,9 @@
 // same process: the main window started as the program starts it, the task page and the work-order
 // page both loaded (the order page hidden, as an operator on the task page leaves it), each action
 // timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of six runs; of fifteen
-// for the two saves, which take a millisecond or two of which the disk's flush alone varies by
-// half from one save to the next.
+// what changed delivered, the lists and the summary up to date). Medians of ten runs (five for the
+// order page's finish); of fifteen for the two saves, which take a millisecond or two of which the
+// disk's flush alone varies by half from one save to the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
@@ -14,11 +14,12 @@
 //     judged): timed from the press of the dialog's "Guardar" until the event loop is idle, and,
 //     on a line of its own, the whole command (the dialog built, filled and shown, then closed);
 //   - the list's "Cambiar Técnico" against the same update through CambiaTecnicoFila alone;
-//   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over the same kind of
-//     lines in a bare model;
+//   - "Finalizar Seleccionadas" of 20 ticked lines against FinalizarMarcadas over 20 other lines in a
+//     bare model, chosen to finish as many orders (an order's last line finishes the order);
 //   - the task page's own load ("Actualizar") with its summary;
 //   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
-//     against FinalizarOrdenes over 50 other orders (AGENDA_BENCH_ORDENES: another count);
+//     against FinalizarOrdenes over 50 other orders with as many pending lines each
+//     (AGENDA_BENCH_ORDENES: another count);
 //   - the order page's own load ("Refrescar"), shown.
 //
 // The two finishes are also set against their bare routine followed at once by the shown page's
@@ -151,6 +152,75 @@ int lineaPendiente(tasks::PaginaTareasLista& l, int n) {
     return -1;
 }
 
+
+// The planned lines of an order not finished yet: finishing the last of them finishes the order,
+// which writes more (the order itself, its state, its agenda entries) than a line alone.
+int lineasPendientes(const QString& tc, const QString& orden) {
+    auto rs = data::gBaseDatos().AbreRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE LTRIM(RTRIM(TC)) = ? AND IDCOMPROBANTE = ? AND "
+                       "FechaRealFin IS NULL"),
+        {tc.trimmed(), orden});
+    return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toInt() : 0;
+}
+
+QString ordenDe(const tasks::FilaTarea& x) { return x.clave.left(4).trimmed() + QLatin1Char('|') + x.ClaveOrden(); }
+
+int pendientesDe(const QString& orden) { return lineasPendientes(orden.section(QLatin1Char('|'), 0, 0), orden.section(QLatin1Char('|'), 1)); }
+
+// How many orders finishing these lines finishes.
+int ordenesTerminadas(const std::vector<tasks::FilaTarea>& filas) {
+    std::map<QString, int> porOrden;
+    for (const tasks::FilaTarea& x : filas) ++porOrden[ordenDe(x)];
+    int n = 0;
+    for (const auto& [orden, lineas] : porOrden) n += lineas == pendientesDe(orden);
+    return n;
+}
+
+// As many pending lines of the list as `accion`, of other orders, from row `desde` down, that
+// finish as many orders as those: the bare routine then does the same work as the action. Empty
+// when the list holds no such choice.
+std::vector<tasks::FilaTarea> lineasComo(const tasks::PaginaTareasLista& l, int desde,
+                                         const std::vector<tasks::FilaTarea>& accion) {
+    const int terminan = ordenesTerminadas(accion);
+    QSet<QString> ajenas;
+    for (const tasks::FilaTarea& x : accion) ajenas.insert(ordenDe(x));
+    // The candidates by order, in the list's order.
+    std::vector<std::pair<QString, std::vector<tasks::FilaTarea>>> grupos;
+    std::map<QString, size_t> indice;
+    for (int f = desde; f < l.Modelo()->rowCount(); ++f) {
+        const tasks::FilaTarea& x = l.Modelo()->Fila(f);
+        if (x.tipo != tasks::TipoFila::Tarea || x.horasOrden || ajenas.contains(ordenDe(x))) continue;
+        const auto [it, nuevo] = indice.emplace(ordenDe(x), grupos.size());
+        if (nuevo) grupos.push_back({ordenDe(x), {}});
+        grupos[it->second].second.push_back(x);
+    }
+    std::vector<tasks::FilaTarea> r;
+    std::vector<bool> usado(grupos.size(), false);
+    const size_t cuantas = accion.size();
+    // First whole orders, the shortest first, until as many end as the action's lines end.
+    std::vector<size_t> enteras;
+    for (size_t g = 0; g < grupos.size(); ++g)
+        if (int(grupos[g].second.size()) == pendientesDe(grupos[g].first)) enteras.push_back(g);
+    std::stable_sort(enteras.begin(), enteras.end(),
+                     [&](size_t a, size_t b) { return grupos[a].second.size() < grupos[b].second.size(); });
+    int terminadas = 0;
+    for (size_t g : enteras) {
+        if (terminadas == terminan || r.size() + grupos[g].second.size() > cuantas) continue;
+        r.insert(r.end(), grupos[g].second.begin(), grupos[g].second.end());
+        usado[g] = true;
+        ++terminadas;
+    }
+    // Then lines that end no order: all but one line of an order whose lines the list shows.
+    for (size_t g = 0; g < grupos.size() && r.size() < cuantas; ++g) {
+        if (usado[g]) continue;
+        const auto& filas = grupos[g].second;
+        const bool entera = int(filas.size()) == pendientesDe(grupos[g].first);
+        const size_t toma = std::min(cuantas - r.size(), entera ? filas.size() - 1 : filas.size());
+        r.insert(r.end(), filas.begin(), filas.begin() + qsizetype(toma));
+    }
+    if (r.size() != cuantas || terminadas != terminan) return {};
+    return r;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +265,7 @@ int main(int argc, char** argv) {
     if (!ordenes || !lista) return 1;
     w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
     hastaOcioso();
-    // Every technician's orders, as on the task page, so that six runs find their pending orders.
+    // Every technician's orders, as on the task page, so that ten runs find their pending orders.
     w->Ordenes().ChkVerTodas->setCheckState(Qt::Checked);
     ordenes->CargarListV();
     w->Pestanas()->setCurrentIndex(app::pagina::Tareas);
@@ -213,9 +283,9 @@ int main(int argc, char** argv) {
     int cargasLista = 0, cargasOrdenes = 0, relecturas = 0;
     // The two saves first, their runs in a row: the actions that count the whole company (the
     // summary, the page's load) would leave the engine's cache cold for the save that follows them
-    // and not for its bare routine timed after it. Then six runs of the others: an even count, the
+    // and not for its bare routine timed after it. Then ten runs of the others: an even count, the
     // finishes taking turns with their bare routines at writing first.
-    constexpr int kGuardados = 15, kOtras = 6;
+    constexpr int kGuardados = 15, kOtras = 10;
     for (int vuelta = 0; vuelta < kGuardados + kOtras; ++vuelta) {
         const bool guardados = vuelta < kGuardados;
         const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
@@ -320,18 +390,21 @@ int main(int argc, char** argv) {
         // routine writes first after the reads pays the engine's first write: they take turns.
         if (!guardados) {
             const bool desnudaPrimero = (vuelta - kGuardados) % 2 == 1;
-            // The bare routine over 20 other pending lines, ticked in a model of their own, then
-            // the page's own load at once, before the routine's notice is delivered (which then
-            // finds the list read after it).
-            const auto desnuda = [&](int desde) {
+            // The action's 20 lines, and 20 other lines further down that finish as many orders.
+            std::vector<tasks::FilaTarea> deLaAccion;
+            for (int k = 0; k < 20; ++k) deLaAccion.push_back(lista->Modelo()->Fila(lineaPendiente(*lista, 2 + k)));
+            std::vector<tasks::FilaTarea> deLaDesnuda = lineasComo(*lista, lineaPendiente(*lista, 22), deLaAccion);
+            if (deLaDesnuda.empty()) {
+                std::printf("Finalizar Seleccionadas: run %d finds no lines that finish as many orders\n", vuelta + 1);
+                break;
+            }
+            // The bare routine over its lines, ticked in a model of their own, then the page's own
+            // load at once, before the routine's notice is delivered (which then finds the list
+            // read after it).
+            const auto desnuda = [&] {
                 tasks::ModeloListaTareas m;
-                std::vector<tasks::FilaTarea> filas;
-                for (int k = 0; k < 20; ++k) {
-                    tasks::FilaTarea x = lista->Modelo()->Fila(lineaPendiente(*lista, desde + k));
-                    x.marcada = true;
-                    filas.push_back(x);
-                }
-                m.Carga(std::move(filas), false);
+                for (tasks::FilaTarea& x : deLaDesnuda) x.marcada = true;
+                m.Carga(std::move(deLaDesnuda), false);
                 registroVacio();
                 medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
                 const int antes = lista->Cargas;
@@ -341,8 +414,15 @@ int main(int argc, char** argv) {
                 });
                 if (lista->Cargas == antes + 1) medidas[4].cargaTras.push_back(carga);
             };
-            if (desnudaPrimero) desnuda(22);
-            for (int k = 0; k < 20; ++k) lista->Modelo()->setMarcada(lineaPendiente(*lista, 2 + k), true);
+            if (desnudaPrimero) desnuda();
+            int marcadas = 0;
+            for (const tasks::FilaTarea& x : deLaAccion) {
+                const int f = tasks::FilaDeTarea(lista->Modelo(), x.id, tasks::TipoFila::Tarea);
+                if (f >= 0) lista->Modelo()->setMarcada(f, true), ++marcadas;
+            }
+            if (marcadas != int(deLaAccion.size()))
+                std::printf("Finalizar Seleccionadas: run %d ticks %d lines of %d\n", vuelta + 1, marcadas,
+                            int(deLaAccion.size()));
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
             registroVacio();
@@ -350,7 +430,7 @@ int main(int argc, char** argv) {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
-            if (!desnudaPrimero) desnuda(2);
+            if (!desnudaPrimero) desnuda();
         }
         // The page's own load.
         if (!guardados) {
@@ -374,7 +454,9 @@ int main(int argc, char** argv) {
     hastaOcioso();
     const int cargasTareas = lista->Cargas;
     int cargasPagina = 0;
-    for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+    // Five runs: the demo company of 100,000 tasks lists fewer than 300 orders to finish in all.
+    constexpr int kFinalizaciones = 5;
+    for (int vuelta = 0; vuelta < kFinalizaciones; ++vuelta) {
         workorders::ModeloListaV& m = *ordenes->Modelo();
         // The rows past the first screen, which the list reads as the operator scrolls to them.
         while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
@@ -384,31 +466,43 @@ int main(int argc, char** argv) {
             listadas << m.Clave(f);
             if (m.Fila(f).icono == 1 && claves.size() < nOrdenes) claves << m.Clave(f);
         }
-        // The bare routine's orders: as many other pending orders of the same first dates, taken
-        // from the table past those the page lists (the list holds a few hundred, and six runs
-        // of both would use them up).
+        // The bare routine's orders: as many other pending orders, each with as many pending lines
+        // as one of the action's (an order's finish writes each of them), taken from the table
+        // past those the page lists (the list holds a few hundred, and ten runs of both would use
+        // them up).
+        const auto pendientes = [](const QString& clave) {
+            const workorders::ClaveOrden k = workorders::PartesClave(clave);
+            return lineasPendientes(k.TC, k.IdComprobante);
+        };
+        std::map<int, int> porLineas; // of the action's orders: how many have so many lines pending
+        for (const QString& c : claves) ++porLineas[pendientes(c)];
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
             QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
                            "FINALIZADA = 0 AND ANULADA = 0 ORDER BY FECHA, ID")
-                .arg(listadas.size() + 10 * nOrdenes),
+                .arg(listadas.size() + 20 * nOrdenes),
             rs);
-        for (; rs && !rs->Eof() && claves.size() < 2 * nOrdenes; rs->MoveNext()) {
+        QStringList otras;
+        for (; rs && !rs->Eof() && otras.size() < claves.size(); rs->MoveNext()) {
             const QString clave = rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
                                   rs->Fields()[1].Value().toString() + QLatin1Char(' ') +
                                   rs->Fields()[2].Value().toString().trimmed();
-            if (!listadas.contains(clave) && !claves.contains(clave)) claves << clave;
+            if (listadas.contains(clave) || claves.contains(clave)) continue;
+            const auto it = porLineas.find(pendientes(clave));
+            if (it == porLineas.end() || it->second == 0) continue;
+            --it->second;
+            otras << clave;
         }
-        if (claves.size() < 2 * nOrdenes) {
-            std::printf("orders: run %d finds %lld pending orders, fewer than %d\n", vuelta + 1,
-                        static_cast<long long>(claves.size()), 2 * nOrdenes);
+        if (claves.size() < nOrdenes || otras.size() < nOrdenes) {
+            std::printf("orders: run %d finds %lld listed pending orders and %lld others like them, fewer than %d\n",
+                        vuelta + 1, static_cast<long long>(claves.size()), static_cast<long long>(otras.size()),
+                        nOrdenes);
             break;
         }
         // The action and its bare routine (then the page's own load) take turns at writing first.
-        const QStringList otras = claves.mid(nOrdenes);
         const auto desnuda = [&] {
             registroVacio();
-        fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
+            fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
             const int antes = ordenes->Cargas;
             const double carga = ms([&] {
                 ordenes->cmdRefresh_Click();
@@ -419,7 +513,7 @@ int main(int argc, char** argv) {
         const bool desnudaPrimero = vuelta % 2 == 1;
         if (desnudaPrimero) desnuda();
         for (int f = 0; f < m.rowCount(); ++f)
-            if (claves.mid(0, nOrdenes).contains(m.Clave(f))) m.setMarcada(f, true);
+            if (claves.contains(m.Clave(f))) m.setMarcada(f, true);
         g_dlg->clear();
         for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
         const int c0 = ordenes->Cargas;
@@ -454,6 +548,13 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < m.desnuda.size(); ++k) suma.push_back(m.desnuda[k] + m.cargaTras[k]);
         std::printf("%-40s %12s %12.1f %8.2f   (the load alone %.1f ms)\n", "  against bare + the page's load after it", "",
                     bench::median(suma), a / bench::median(suma), bench::median(m.cargaTras));
+        // Run by run: each action against the bare routine and load timed next to it, so that the
+        // machine's drift over the whole bench (its disk, its other guests) stays out of the figure.
+        if (m.accion.size() != suma.size()) continue;
+        std::vector<double> diferencia;
+        for (size_t k = 0; k < suma.size(); ++k) diferencia.push_back(m.accion[k] - suma[k]);
+        std::printf("%-40s %12s %+12.1f %+7.1f%%\n", "  run by run, action minus both", "", bench::median(diferencia),
+                    100.0 * bench::median(diferencia) / bench::median(suma));
     }
     std::printf("over the runs of the task page's actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);

@@ -25,6 +25,7 @@
 #include "ui/FrmMenus.h"
 #include "ui/Iconos.h"
 #include "ui/ModExportarExcel.h"
+#include "ui/Pintura.h"
 #include "workorders/ABM_Varios.h"
 #include "workorders/FrmStatusChange.h"
 #include "workorders/FrmVerHistorialEstados.h"
@@ -537,7 +538,7 @@ void PaginaTareasLista::pideHoras(std::shared_ptr<HorasPorLeer> horas) {
     base::Operacion::AlTerminar(
         [this, carga] {
             if (carga != Cargas || m_cargando) return;
-            if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+            ui::PintaPendiente(LvwDiario);
             completaHoras();
         },
         this);
@@ -557,7 +558,7 @@ void PaginaTareasLista::pideResumen(const FiltroTareas& f, const QDateTime& ahor
     base::Operacion::AlTerminar(
         [this, f, ahora, carga] {
             if (carga != Cargas || m_cargando) return;
-            if (LvwDiario->isVisible()) LvwDiario->viewport()->repaint();
+            ui::PintaPendiente(LvwDiario);
             base::RunSteps(
                 {[&] {
                     Resumen = ArmaResumen(f, ahora);

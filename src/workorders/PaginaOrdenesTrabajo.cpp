@@ -341,6 +341,11 @@ void PaginaOrdenesTrabajo::construye(QWidget* pagina) {
     m_c.LblTotal->setObjectName(QStringLiteral("LblTotal"));
     m_c.LblTotal->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black; padding: 2px 6px;"
                                                "font-family: monospace; font-weight: bold;"));
+    // The size of its figure, blank or not (a fixed-width amount, widened for a longer one): a load
+    // blanks it while it reads, and a label whose size follows its text would lay the whole page
+    // out, and repaint it, twice a load.
+    m_c.LblTotal->ensurePolished();
+    m_c.LblTotal->setFixedSize(m_c.LblTotal->sizeHint());
     g->addWidget(m_c.LblTotal, 0, 7, 1, 1, Qt::AlignTop | Qt::AlignRight);
     g->setColumnStretch(7, 1);
     pagina->layout()->addWidget(marco);
@@ -450,8 +455,12 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     }
     cartel.CartelCerrar();
     if (r.cancelado) return;
-    if (f.MuestraImportes && m_c.LblTotal->isVisibleTo(m_c.LblTotal->parentWidget()))
+    if (f.MuestraImportes && m_c.LblTotal->isVisibleTo(m_c.LblTotal->parentWidget())) {
         m_c.LblTotal->setText(TextoTotal(r.total));
+        // A total past the figures the label was sized for widens it, once.
+        const QSize necesita = m_c.LblTotal->sizeHint();
+        if (necesita.width() > m_c.LblTotal->width()) m_c.LblTotal->setFixedSize(necesita);
+    }
 }
 
 void PaginaOrdenesTrabajo::cmdRefresh_Click() {

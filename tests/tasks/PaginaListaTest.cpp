@@ -215,6 +215,56 @@ TEST_F(PaginaLista, WhatTheListLeavesForTheNextTurnWaitsForTheRunningOperation) 
     EXPECT_GT(horas(), horasDeLaCarga);
 }
 
+// The rows a load places are on screen before the statements it leaves for the next turn run, and
+// are painted once: a reload whose rows the close of its action painted ("Finalizar Seleccionadas")
+// is painted again only for the worked hours the next turn places, not before each statement.
+TEST_F(PaginaLista, TheRowsOfAReloadArePaintedBeforeItsSummaryAndOnce) {
+    auto w = abreDemo(900); // rows beyond the first view, whose orders' hours come after the paint
+    tasks::PaginaTareasLista* l = tasks::PaginaTareasLista::De(*w);
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    struct Pinturas : QObject {
+        const tasks::PaginaTareasLista* lista = nullptr;
+        std::vector<bool> conResumen; // one per paint of the rows: whether the summary was read by then
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) conResumen.push_back(!lista->Resumen.empty());
+            return false;
+        }
+    } pinturas;
+    pinturas.lista = l;
+    l->LvwDiario->viewport()->installEventFilter(&pinturas);
+
+    // "Refrescar": the first rows are painted before the summary is read.
+    l->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_FALSE(l->Resumen.empty());
+    ASSERT_FALSE(pinturas.conResumen.empty());
+    EXPECT_FALSE(pinturas.conResumen.front());
+
+    // Two pending lines finished from the panel: the action reloads the list and its close paints it.
+    pinturas.conResumen.clear();
+    int marcadas = 0;
+    for (int f = 0; f < l->Modelo()->rowCount() && marcadas < 2; ++f)
+        if (l->Modelo()->Fila(f).tipo == tasks::TipoFila::Tarea && !l->Modelo()->Fila(f).horasOrden) {
+            l->Modelo()->setMarcada(f, true);
+            ++marcadas;
+        }
+    ASSERT_EQ(marcadas, 2);
+    const int cargas = l->Cargas;
+    for (int k = 0; k < 4; ++k) dlg->queueAnswer(base::vb::Yes);
+    panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
+    ASSERT_EQ(l->Cargas, cargas + 1);
+    const size_t alCerrar = pinturas.conResumen.size();
+    ASSERT_GE(alCerrar, 1u) << "the action's close paints the reloaded rows";
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_FALSE(l->Resumen.empty());
+    EXPECT_LE(pinturas.conResumen.size() - alCerrar, 1u) << "the rows on screen are painted again before a statement";
+    l->LvwDiario->viewport()->removeEventFilter(&pinturas);
+}
+
 // Kind and key of every row, as the list shows them.
 QStringList claves(const std::vector<tasks::FilaTarea>& filas) {
     QStringList r;

@@ -188,6 +188,45 @@ TEST_F(PaginaOrdenesTest, UnaSegundaCargaDuranteLaCargaSeIgnora) {
     EXPECT_GT(p.Modelo()->rowCount(), 0);
 }
 
+// A load blanks the total while it reads and shows it again after: no filter beside it moves, and
+// the page is not laid out again (and painted whole) twice a load for it.
+TEST_F(PaginaOrdenesTest, UnaCargaNoMueveLosFiltros) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    p.cmdRefresh_Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Ordenes().LblTotal->isVisible());
+    ASSERT_FALSE(w->Ordenes().LblTotal->text().isEmpty());
+    struct Testigo : QObject {
+        QWidget* marco = nullptr;
+        QStringList movidos;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && o->isWidgetType() &&
+                marco->isAncestorOf(static_cast<QWidget*>(o)))
+                movidos << o->objectName();
+            return false;
+        }
+    } testigo;
+    testigo.marco = w->Ordenes().LblTotal->parentWidget();
+    qApp->installEventFilter(&testigo);
+    p.cmdRefresh_Click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&testigo);
+    EXPECT_FALSE(w->Ordenes().LblTotal->text().isEmpty());
+    EXPECT_TRUE(testigo.movidos.isEmpty()) << testigo.movidos.join(QLatin1Char(' ')).toStdString();
+
+    // A total longer than the figures the label was sized for shows whole.
+    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = 98765432109.5 WHERE TC = 'OT' AND IDCOMPROBANTE = "
+                           "(SELECT MIN(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC = 'OT')"));
+    p.cmdRefresh_Click();
+    QApplication::processEvents();
+    QLabel* total = w->Ordenes().LblTotal;
+    ASSERT_TRUE(total->text().contains(QStringLiteral("98.7"))) << total->text().toStdString();
+    EXPECT_GE(total->width(), total->sizeHint().width());
+}
+
 TEST_F(PaginaOrdenesTest, EliminarDesdeElMenuInformaLasRechazadasYRecarga) {
     auto w = abre();
     PaginaOrdenesTrabajo& p = ordenes(*w);
