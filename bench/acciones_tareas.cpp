@@ -3,8 +3,8 @@
 // same process: the main window started as the program starts it, the task page and the work-order
 // page both loaded (the order page hidden, as an operator on the task page leaves it), each action
 // timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of ten runs (five for the
-// order page's finish); of fifteen for the two saves, which take a millisecond or two of which the
+// what changed delivered, the lists and the summary up to date). Medians of ten runs (four for the
+// order page's finish); of sixteen for the two saves, which take a millisecond or two of which the
 // disk's flush alone varies by half from one save to the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
@@ -71,6 +71,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,11 +82,24 @@ namespace {
 
 void hastaOcioso() { bench::hastaOcioso(3); }
 
+// This thread's processor time, in milliseconds: what a step computed, without its waits for the
+// disk (every commit waits for its flush, which varies by half from one commit to the next).
+double procesador() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double g_procesador = 0; // of the last step timed
+
 double ms(const std::function<void()>& f) {
     QElapsedTimer t;
+    const double p0 = procesador();
     t.start();
     f();
-    return double(t.nsecsElapsed()) / 1e6;
+    const double r = double(t.nsecsElapsed()) / 1e6;
+    g_procesador = procesador() - p0;
+    return r;
 }
 
 struct Medida {
@@ -94,6 +108,8 @@ struct Medida {
     // The shown page's load that the bare routine's notice brings right after it, with the engine's
     // cache and log as the routine left them, as the action's own load finds them.
     std::vector<double> cargaTras;
+    // The processor time of each of the finishes' runs, action, bare routine and load alike.
+    std::vector<double> accionCpu, desnudaCpu, cargaTrasCpu;
 };
 
 base::ScriptedDialogs* g_dlg = nullptr;
@@ -285,9 +301,25 @@ int main(int argc, char** argv) {
     // summary, the page's load) would leave the engine's cache cold for the save that follows them
     // and not for its bare routine timed after it. Then ten runs of the others: an even count, the
     // finishes taking turns with their bare routines at writing first.
-    constexpr int kGuardados = 15, kOtras = 10;
+    constexpr int kGuardados = 16, kOtras = 10;
     for (int vuelta = 0; vuelta < kGuardados + kOtras; ++vuelta) {
         const bool guardados = vuelta < kGuardados;
+        // Before the first finish, one untimed over two lines far down the list and the reload
+        // after it: otherwise whichever of the action and its bare routine runs first pays alone
+        // for the finish's statements prepared and its code read in for the first time.
+        if (vuelta == kGuardados) {
+            tasks::ModeloListaTareas m;
+            std::vector<tasks::FilaTarea> filas;
+            for (int k = 0; k < 2; ++k) {
+                tasks::FilaTarea x = lista->Modelo()->Fila(lineaPendiente(*lista, 200 + k));
+                x.marcada = true;
+                filas.push_back(x);
+            }
+            m.Carga(std::move(filas), false);
+            tasks::FinalizarMarcadas(&m);
+            lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
+            hastaOcioso();
+        }
         const int c0 = lista->Cargas, o0 = ordenes->Cargas, r0 = lista->Relecturas;
         // F2: the first pending line, its description changed.
         if (guardados) {
@@ -338,30 +370,36 @@ int main(int argc, char** argv) {
                 if (!d->Grabado) std::printf("state change: the command stored nothing\n");
                 if (d->isVisible()) d->reject();
             };
+            // The bare save: the same dialog, loaded as the command loads it, never shown, storing
+            // the same state (a movement the rule admits, judged inside its transaction as the
+            // dialog's "Guardar" has it judged). It takes turns with the command at going first:
+            // whichever runs second finds the engine's code and pages warm from the first.
+            const auto desnuda = [&] {
+                FrmStatusChange d(w.get());
+                d.pOT = e.Orden();
+                d.pTarea = e.tarea;
+                const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
+                if (secuencia > 0) d.pSecuencia = secuencia;
+                d.Form_Load();
+                d.txtIdStatus->setText(estado);
+                QString rechazo;
+                bool grabado = false;
+                registroVacio();
+                const double t = ms([&] { grabado = d.GrabarEstado(&rechazo); });
+                if (!grabado) std::printf("state change: the bare save stored nothing: %s\n", qPrintable(rechazo));
+                medidas[1].desnuda.push_back(t);
+                medidas[2].desnuda.push_back(t);
+                hastaOcioso();
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
             QTimer::singleShot(0, responde);
             registroVacio();
             medidas[2].accion.push_back(ms("Cambiar Estado: whole command", [&] {
                 lista->EjecutaAccion(QStringLiteral("CambiarEstado"));
                 hastaOcioso();
             }));
-            // The bare save: the same dialog, loaded as the command loads it, never shown.
-            FrmStatusChange d(w.get());
-            d.pOT = e.Orden();
-            d.pTarea = e.tarea;
-            const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);
-            if (secuencia > 0) d.pSecuencia = secuencia;
-            d.Form_Load();
-            // The state the command stored, once more: a movement the rule admits, judged inside its
-            // transaction as the dialog's "Guardar" has it judged.
-            d.txtIdStatus->setText(estado);
-            QString rechazo;
-            bool grabado = false;
-            registroVacio();
-            const double desnuda = ms([&] { grabado = d.GrabarEstado(&rechazo); });
-            if (!grabado) std::printf("state change: the bare save stored nothing: %s\n", qPrintable(rechazo));
-            medidas[1].desnuda.push_back(desnuda);
-            medidas[2].desnuda.push_back(desnuda);
-            hastaOcioso();
+            if (!desnudaPrimero) desnuda();
         }
         // "Cambiar Técnico" on the second pending line.
         if (!guardados) {
@@ -407,12 +445,16 @@ int main(int argc, char** argv) {
                 m.Carga(std::move(deLaDesnuda), false);
                 registroVacio();
                 medidas[4].desnuda.push_back(ms([&] { tasks::FinalizarMarcadas(&m); }));
+                medidas[4].desnudaCpu.push_back(g_procesador);
                 const int antes = lista->Cargas;
                 const double carga = ms([&] {
                     lista->TbarToolsTareas_ButtonClick(QStringLiteral("Refresh"));
                     hastaOcioso();
                 });
-                if (lista->Cargas == antes + 1) medidas[4].cargaTras.push_back(carga);
+                if (lista->Cargas == antes + 1) {
+                    medidas[4].cargaTras.push_back(carga);
+                    medidas[4].cargaTrasCpu.push_back(g_procesador);
+                }
             };
             if (desnudaPrimero) desnuda();
             int marcadas = 0;
@@ -430,6 +472,7 @@ int main(int argc, char** argv) {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
                 hastaOcioso();
             }));
+            medidas[4].accionCpu.push_back(g_procesador);
             if (!desnudaPrimero) desnuda();
         }
         // The page's own load.
@@ -454,8 +497,26 @@ int main(int argc, char** argv) {
     hastaOcioso();
     const int cargasTareas = lista->Cargas;
     int cargasPagina = 0;
-    // Five runs: the demo company of 100,000 tasks lists fewer than 300 orders to finish in all.
-    constexpr int kFinalizaciones = 5;
+    // Four runs (an even count, taking turns at going first): the demo company of 100,000 tasks
+    // lists fewer than 300 orders to finish in all.
+    constexpr int kFinalizaciones = 4;
+    // One untimed finish of two orders the page does not list, and the page's reload after it,
+    // for the same reason as the task page's.
+    {
+        std::shared_ptr<ado::Recordset> rs;
+        data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT TOP 2 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
+                           "FINALIZADA = 0 AND ANULADA = 0 ORDER BY FECHA DESC, ID DESC"),
+            rs);
+        QStringList ultimas;
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            ultimas << rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
+                           rs->Fields()[1].Value().toString() + QLatin1Char(' ') +
+                           rs->Fields()[2].Value().toString().trimmed();
+        workorders::FinalizarOrdenes(ultimas);
+        ordenes->cmdRefresh_Click();
+        hastaOcioso();
+    }
     for (int vuelta = 0; vuelta < kFinalizaciones; ++vuelta) {
         workorders::ModeloListaV& m = *ordenes->Modelo();
         // The rows past the first screen, which the list reads as the operator scrolls to them.
@@ -503,12 +564,16 @@ int main(int argc, char** argv) {
         const auto desnuda = [&] {
             registroVacio();
             fin.desnuda.push_back(ms([&] { workorders::FinalizarOrdenes(otras); }));
+            fin.desnudaCpu.push_back(g_procesador);
             const int antes = ordenes->Cargas;
             const double carga = ms([&] {
                 ordenes->cmdRefresh_Click();
                 hastaOcioso();
             });
-            if (ordenes->Cargas == antes + 1) fin.cargaTras.push_back(carga);
+            if (ordenes->Cargas == antes + 1) {
+                fin.cargaTras.push_back(carga);
+                fin.cargaTrasCpu.push_back(g_procesador);
+            }
         };
         const bool desnudaPrimero = vuelta % 2 == 1;
         if (desnudaPrimero) desnuda();
@@ -522,6 +587,7 @@ int main(int argc, char** argv) {
             ordenes->EjecutaAccion(QStringLiteral("FinalizarOrden"));
             hastaOcioso();
         }));
+        fin.accionCpu.push_back(g_procesador);
         cargasPagina += ordenes->Cargas - c0;
         if (!desnudaPrimero) desnuda();
     }
@@ -555,6 +621,18 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < suma.size(); ++k) diferencia.push_back(m.accion[k] - suma[k]);
         std::printf("%-40s %12s %+12.1f %+7.1f%%\n", "  run by run, action minus both", "", bench::median(diferencia),
                     100.0 * bench::median(diferencia) / bench::median(suma));
+        // The same in processor time: the work each side did, without the disk's flushes.
+        if (m.accionCpu.size() != suma.size() || m.desnudaCpu.size() != suma.size() ||
+            m.cargaTrasCpu.size() != suma.size())
+            continue;
+        std::vector<double> sumaCpu, diferenciaCpu;
+        for (size_t k = 0; k < suma.size(); ++k) {
+            sumaCpu.push_back(m.desnudaCpu[k] + m.cargaTrasCpu[k]);
+            diferenciaCpu.push_back(m.accionCpu[k] - sumaCpu.back());
+        }
+        std::printf("%-40s %12.1f %+12.1f %+7.1f%%   (processor: action, and action minus both)\n",
+                    "  the same in processor time", bench::median(m.accionCpu), bench::median(diferenciaCpu),
+                    100.0 * bench::median(diferenciaCpu) / bench::median(sumaCpu));
     }
     std::printf("over the runs of the task page's actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);

@@ -495,19 +495,53 @@ void AplicaEstadoControles(QWidget* Ventana, const EstadoControles& Estado) {
     }
 }
 
+namespace {
+// A row as the table keeps it (its key parts cut to their length), in one piece to compare.
+QString filaComoGuardada(const QString& tipo, const QString& nombre, const QString& propiedad, const QString& dato,
+                         const QString& valor) {
+    return recorta(tipo, kLargoClave) + QChar(1) + recorta(nombre, kLargoClave) + QChar(1) +
+           recorta(propiedad, kLargoClave) + QChar(1) + recorta(dato, kLargoClave) + QChar(1) + valor;
+}
+
+// The rows a save would replace, in the order they were written; false when they could not be read.
+bool filasGuardadas(const QString& donde, QStringList& filas) {
+    auto& db = data::gBaseDatos();
+    std::shared_ptr<ado::Recordset> rs;
+    try {
+        if (!db.AbrirRecordset(QStringLiteral("SELECT TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR FROM TA_CONFIG_FORM "
+                                              "WHERE ") +
+                                   donde + QStringLiteral(" ORDER BY ID"),
+                               rs))
+            return false;
+        const auto& util = inhouse::gUtil();
+        auto& f = rs->Fields();
+        for (; !rs->Eof(); rs->MoveNext())
+            filas << filaComoGuardada(util.ValorCampo(f(QStringLiteral("TIPOOBJETO")).Value()),
+                                      util.ValorCampo(f(QStringLiteral("NOMBRE")).Value()),
+                                      util.ValorCampo(f(QStringLiteral("PROPIEDAD")).Value()),
+                                      util.ValorCampo(f(QStringLiteral("DATAFIELD")).Value()),
+                                      util.ValorCampo(f(QStringLiteral("VALOR")).Value()));
+        db.CierraRecordset(rs);
+    } catch (const std::exception& e) {
+        qCWarning(data::lcData) << "no se leyó la configuración guardada de la ventana:" << e.what();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& Sufijo, const QString& Nombre,
                        bool IncluirListas) {
     if (!Ventana) return false;
     QString formulario, usuario;
     claveYUsuario(Ventana, Sufijo, Usuario, formulario, usuario);
-    QStringList sentencias;
-    QString borra = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + data::LiteralTexto(formulario) +
-                    QStringLiteral(" AND USUARIO= ") + data::LiteralTexto(usuario);
+    QString donde = QStringLiteral("FORMULARIO = ") + data::LiteralTexto(formulario) + QStringLiteral(" AND USUARIO= ") +
+                    data::LiteralTexto(usuario);
     // A name may also be a type name ("ListView" saves every list view): the rows it replaces are
     // removed either way, so no older row is left to be read back in place of the new one.
     if (!Nombre.isEmpty()) {
         const QString n = data::LiteralTexto(recorta(Nombre, kLargoClave));
-        borra += QStringLiteral(" and (Nombre = ") + n + QStringLiteral(" OR TIPOOBJETO = ") + n + QStringLiteral(")");
+        donde += QStringLiteral(" and (Nombre = ") + n + QStringLiteral(" OR TIPOOBJETO = ") + n + QStringLiteral(")");
     }
     auto pasa = [&](const QString& nombre, const QString& tipo) {
         return Nombre.isEmpty() || Nombre.compare(nombre, Qt::CaseInsensitive) == 0 ||
@@ -518,16 +552,16 @@ bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& 
     // user's, and the ones stored for it stay as they are.
     for (QWidget* c : controles)
         if (ClaseDeControl(c) == ClaseControl::ListView && pasa(c->objectName(), TipoObjeto(c)) && sinMostrar(c))
-            borra += QStringLiteral(" AND NOT (NOMBRE = ") + data::LiteralTexto(recorta(c->objectName(), kLargoClave)) +
+            donde += QStringLiteral(" AND NOT (NOMBRE = ") + data::LiteralTexto(recorta(c->objectName(), kLargoClave)) +
                      QStringLiteral(" AND PROPIEDAD IN ('ColWidth', 'ColPosition'))");
-    sentencias << borra;
 
+    QList<Fila> filas;
     for (QWidget* c : controles) {
         const ClaseControl clase = ClaseDeControl(c);
         if (clase == ClaseControl::Ninguna || !pasa(c->objectName(), TipoObjeto(c))) continue;
         if (clase == ClaseControl::ListView && sinMostrar(c)) continue;
         try {
-            for (const Fila& f : filasDe(c, clase, IncluirListas)) sentencias << insercion(formulario, usuario, f);
+            filas << filasDe(c, clase, IncluirListas);
         } catch (const std::exception& e) {
             qCWarning(data::lcData) << "propiedad de un control no guardada:" << e.what();
             // A control that cannot report a property is passed over.
@@ -543,10 +577,22 @@ bool GrabaConfigFormDe(const QString& Usuario, QWidget* Ventana, const QString& 
                                                               {"Width", data::PixelesATwips(s.width())},
                                                               {"Height", data::PixelesATwips(s.height())}};
             for (const auto& [prop, valor] : propias)
-                sentencias << insercion(formulario, usuario,
-                                        Fila{v, v, QString(), QString::fromLatin1(prop), numero(valor)});
+                filas << Fila{v, v, QString(), QString::fromLatin1(prop), numero(valor)};
         }
     }
+    // Rows the table holds already, as they are, are not written again: the main window's save
+    // (every page's controls, near a thousand rows) runs with each refresh of the order page.
+    QStringList guardadas;
+    if (filasGuardadas(donde, guardadas) && guardadas.size() == filas.size()) {
+        bool iguales = true;
+        for (qsizetype i = 0; i < filas.size() && iguales; ++i) {
+            const Fila& f = filas[i];
+            iguales = guardadas[i] == filaComoGuardada(f.tipo, f.nombre, f.propiedad, f.datafield, f.valor);
+        }
+        if (iguales) return true;
+    }
+    QStringList sentencias{QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE ") + donde};
+    for (const Fila& f : filas) sentencias << insercion(formulario, usuario, f);
     bool fallo = false;
     long nativo = 0;
     return GActualizarDatoScript(sentencias, fallo, nativo, false, false, nullptr, nullptr, false) && !fallo;

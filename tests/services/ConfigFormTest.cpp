@@ -161,6 +161,32 @@ TEST_F(ConfigFormTest, UnGuardadoInterrumpidoNoPierdeLoGuardado) {
     EXPECT_EQ(mensajes(), 0) << "the window settings show nothing";
 }
 
+// A save of what the table holds already writes nothing (the main window's, near a thousand rows,
+// runs with every refresh of the order page); any difference, a value or a row the window no longer
+// has, writes the window's rows again.
+TEST_F(ConfigFormTest, UnGuardadoSinCambiosNoEscribe) {
+    Ventana v;
+    v.cambia();
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    const auto ultima = [this] { return valor(QStringLiteral("SELECT MAX(ID) FROM TA_CONFIG_FORM")).toLongLong(); };
+    const qint64 filasAntes = filas(), idAntes = ultima();
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    EXPECT_EQ(ultima(), idAntes) << "nothing was written again";
+    EXPECT_EQ(filas(), filasAntes);
+
+    v.Txtfields1->setText(QStringLiteral("nota "));
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    EXPECT_GT(ultima(), idAntes);
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM WHERE DATAFIELD = 'Observaciones'")).toString(),
+              QStringLiteral("nota "));
+
+    sql(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
+                       "VALUES ('FrmPrueba', 'MGOMEZ', 'TextBox', 'TxtViejo', 'Text', '', 'x')"));
+    ASSERT_TRUE(GrabaConfigForm(v.w.get()));
+    EXPECT_EQ(filas(QStringLiteral("NOMBRE = 'TxtViejo'")), 0);
+    EXPECT_EQ(filas(), filasAntes);
+}
+
 TEST_F(ConfigFormTest, SufijoCompartidoYUnSoloControl) {
     Ventana v;
     v.cambia();
