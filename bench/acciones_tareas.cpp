@@ -3,9 +3,10 @@
 // same process: the main window started as the program starts it, the task page and the work-order
 // page both loaded (the order page hidden, as an operator on the task page leaves it), each action
 // timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of ten runs (four for the
-// order page's finish); of sixteen for the two saves, which take a millisecond or two of which the
-// disk's flush alone varies by half from one save to the next.
+// what changed delivered, the lists and the summary up to date). Medians of ten runs (for the order
+// page's finish, as many as the listed orders last for, ten at most); of sixteen for the two saves,
+// which take a millisecond or two of which the disk's flush alone varies by half from one save to
+// the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
@@ -497,9 +498,10 @@ int main(int argc, char** argv) {
     hastaOcioso();
     const int cargasTareas = lista->Cargas;
     int cargasPagina = 0;
-    // Four runs (an even count, taking turns at going first): the demo company of 100,000 tasks
-    // lists fewer than 300 orders to finish in all.
-    constexpr int kFinalizaciones = 4;
+    // Ten runs, or as many as the listed orders last for (the demo company of 100,000 tasks lists
+    // fewer than 300 to finish in all), an even count of them: the action and its bare routine
+    // take turns at going first.
+    constexpr int kFinalizaciones = 10;
     // One untimed finish of two orders the page does not list, and the page's reload after it,
     // for the same reason as the task page's.
     {
@@ -555,7 +557,8 @@ int main(int argc, char** argv) {
             otras << clave;
         }
         if (claves.size() < nOrdenes || otras.size() < nOrdenes) {
-            std::printf("orders: run %d finds %lld listed pending orders and %lld others like them, fewer than %d\n",
+            std::printf("orders: run %d finds %lld listed pending orders and %lld others like them, fewer than %d: "
+                        "the runs end there\n",
                         vuelta + 1, static_cast<long long>(claves.size()), static_cast<long long>(otras.size()),
                         nOrdenes);
             break;
@@ -590,6 +593,10 @@ int main(int argc, char** argv) {
         fin.accionCpu.push_back(g_procesador);
         cargasPagina += ordenes->Cargas - c0;
         if (!desnudaPrimero) desnuda();
+    }
+    if (const size_t corridas = fin.accion.size(); corridas % 2 == 1) {
+        for (auto* v : {&fin.accion, &fin.desnuda, &fin.cargaTras, &fin.accionCpu, &fin.desnudaCpu, &fin.cargaTrasCpu})
+            if (v->size() == corridas) v->pop_back();
     }
     // The order page's own load ("Refrescar"), shown: what "one load of the shown page" costs.
     medidas.push_back({"order page load", {}, {}});
