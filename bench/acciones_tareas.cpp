@@ -19,7 +19,7 @@
 //     bare model, chosen to finish as many orders (an order's last line finishes the order);
 //   - the task page's own load ("Actualizar") with its summary;
 //   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
-//     against FinalizarOrdenes over 50 other orders with as many pending lines each
+//     against FinalizarOrdenes over 50 other orders with as many pending lines and agenda entries each
 //     (AGENDA_BENCH_ORDENES: another count);
 //   - the order page's own load ("Refrescar"), shown.
 //
@@ -48,6 +48,7 @@
 #include "platform/ado/sqlite/SqliteBackend.h"
 #include "data/Sesion.h"
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/UtilidadesComunes.h"
 #include "tasks/FrmCargaTareas.h"
 #include "tasks/Grabacion.h"
 #include "tasks/ListaTareas.h"
@@ -530,14 +531,21 @@ int main(int argc, char** argv) {
             if (m.Fila(f).icono == 1 && claves.size() < nOrdenes) claves << m.Clave(f);
         }
         // The bare routine's orders: as many other pending orders, each with as many pending lines
-        // as one of the action's (an order's finish writes each of them), taken from the table
+        // and agenda entries as one of the action's (an order's finish writes each line and takes
+        // its entries out of the agenda), taken from the table
         // past those the page lists (the list holds a few hundred, and ten runs of both would use
         // them up).
         const auto pendientes = [](const QString& clave) {
             const workorders::ClaveOrden k = workorders::PartesClave(clave);
-            return lineasPendientes(k.TC, k.IdComprobante);
+            // Its lines pending and its agenda entries, which its finish takes out of the agenda.
+            auto rs = data::gBaseDatos().AbreRecordset(
+                QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante});
+            const qlonglong entradas = rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+            return QStringLiteral("%1|%2").arg(lineasPendientes(k.TC, k.IdComprobante)).arg(entradas);
         };
-        std::map<int, int> porLineas; // of the action's orders: how many have so many lines pending
+        // Of the action's orders: how many have so many lines pending and so many agenda entries.
+        std::map<QString, int> porLineas;
         for (const QString& c : claves) ++porLineas[pendientes(c)];
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
