@@ -467,6 +467,8 @@ int main(int argc, char** argv) {
             if (marcadas != int(deLaAccion.size()))
                 std::printf("Finalizar Seleccionadas: run %d ticks %d lines of %d\n", vuelta + 1, marcadas,
                             int(deLaAccion.size()));
+            // The ticks on screen before the command, as the operator sees them when pressing it.
+            hastaOcioso();
             g_dlg->clear();
             for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
             registroVacio();
@@ -532,7 +534,9 @@ int main(int argc, char** argv) {
         }
         // The bare routine's orders: as many other pending orders, each with as many pending lines
         // and agenda entries as one of the action's (an order's finish writes each line and takes
-        // its entries out of the agenda), taken from the table
+        // its entries out of the agenda), of the orders that follow the listed ones in the list's
+        // own order (by customer: their rows lie as scattered in the file as the listed ones'),
+        // taken from the table
         // past those the page lists (the list holds a few hundred, and ten runs of both would use
         // them up).
         const auto pendientes = [](const QString& clave) {
@@ -550,7 +554,9 @@ int main(int argc, char** argv) {
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
             QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
-                           "FINALIZADA = 0 AND ANULADA = 0 ORDER BY FECHA, ID")
+                           "FINALIZADA = 0 AND ANULADA = 0 AND NOT EXISTS (SELECT 1 FROM MV_APLICACION WHERE "
+                           "MV_APLICACION.IDComprobante_Origen = V_MV_CPTE.IDCOMPROBANTE AND MV_APLICACION.TCO_ORIGEN "
+                           "= V_MV_CPTE.TC) ORDER BY CUENTA, SUCURSALCUENTA, FECHAESTINICIO, IDCOMPROBANTE")
                 .arg(listadas.size() + 20 * nOrdenes),
             rs);
         QStringList otras;
@@ -590,6 +596,7 @@ int main(int argc, char** argv) {
         if (desnudaPrimero) desnuda();
         for (int f = 0; f < m.rowCount(); ++f)
             if (claves.contains(m.Clave(f))) m.setMarcada(f, true);
+        hastaOcioso();
         g_dlg->clear();
         for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
         const int c0 = ordenes->Cargas;
