@@ -457,9 +457,10 @@ void PaginaOrdenesTrabajo::CargarListV(bool) {
     if (r.cancelado) return;
     if (f.MuestraImportes && m_c.LblTotal->isVisibleTo(m_c.LblTotal->parentWidget())) {
         m_c.LblTotal->setText(TextoTotal(r.total));
-        // A total past the figures the label was sized for widens it, once.
+        // A total past the figures the label was sized for (or a larger font since) widens it, once.
         const QSize necesita = m_c.LblTotal->sizeHint();
-        if (necesita.width() > m_c.LblTotal->width()) m_c.LblTotal->setFixedSize(necesita);
+        if (necesita.width() > m_c.LblTotal->width() || necesita.height() > m_c.LblTotal->height())
+            m_c.LblTotal->setFixedSize(necesita.expandedTo(m_c.LblTotal->size()));
     }
 }
 
