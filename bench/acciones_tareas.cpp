@@ -534,7 +534,8 @@ int main(int argc, char** argv) {
         }
         // The bare routine's orders: as many other pending orders, each with as many pending lines
         // and agenda entries as one of the action's (an order's finish writes each line and takes
-        // its entries out of the agenda), of the orders that follow the listed ones in the list's
+        // its entries out of the agenda) and as near in state movements, of the orders that follow
+        // the listed ones in the list's
         // own order (by customer: their rows lie as scattered in the file as the listed ones'),
         // taken from the table
         // past those the page lists (the list holds a few hundred, and ten runs of both would use
@@ -548,8 +549,16 @@ int main(int argc, char** argv) {
             const qlonglong entradas = rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
             return QStringLiteral("%1|%2").arg(lineasPendientes(k.TC, k.IdComprobante)).arg(entradas);
         };
-        // Of the action's orders: how many have so many lines pending and so many agenda entries.
-        std::map<QString, int> porLineas;
+        // Its state movements, which the finish reads line by line: of two candidates alike in the
+        // rest, the one nearer the action's order in this.
+        const auto movimientos = [](const QString& clave) {
+            const workorders::ClaveOrden k = workorders::PartesClave(clave);
+            auto rs = data::gBaseDatos().AbreRecordset(
+                QStringLiteral("SELECT COUNT(*) FROM V_MV_STATUS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+                inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante});
+            return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+        };
+        std::map<QString, int> porLineas; // of the action's orders: how many of each kind
         for (const QString& c : claves) ++porLineas[pendientes(c)];
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
@@ -559,16 +568,26 @@ int main(int argc, char** argv) {
                            "= V_MV_CPTE.TC) ORDER BY CUENTA, SUCURSALCUENTA, FECHAESTINICIO, IDCOMPROBANTE")
                 .arg(listadas.size() + 20 * nOrdenes),
             rs);
-        QStringList otras;
-        for (; rs && !rs->Eof() && otras.size() < claves.size(); rs->MoveNext()) {
+        // The candidates of each kind the action needs, with their movements.
+        std::map<QString, std::vector<std::pair<QString, qlonglong>>> candidatas;
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
             const QString clave = rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
                                   rs->Fields()[1].Value().toString() + QLatin1Char(' ') +
                                   rs->Fields()[2].Value().toString().trimmed();
             if (listadas.contains(clave) || claves.contains(clave)) continue;
-            const auto it = porLineas.find(pendientes(clave));
-            if (it == porLineas.end() || it->second == 0) continue;
-            --it->second;
-            otras << clave;
+            const QString tipo = pendientes(clave);
+            if (porLineas.count(tipo)) candidatas[tipo].push_back({clave, movimientos(clave)});
+        }
+        QStringList otras;
+        for (const QString& c : claves) {
+            auto& lista = candidatas[pendientes(c)];
+            const qlonglong propios = movimientos(c);
+            const auto mejor = std::min_element(lista.begin(), lista.end(), [&](const auto& x, const auto& y) {
+                return std::llabs(x.second - propios) < std::llabs(y.second - propios);
+            });
+            if (mejor == lista.end()) break;
+            otras << mejor->first;
+            lista.erase(mejor);
         }
         if (claves.size() < nOrdenes || otras.size() < nOrdenes) {
             std::printf("orders: run %d finds %lld listed pending orders and %lld others like them, fewer than %d: "
