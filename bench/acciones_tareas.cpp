@@ -365,6 +365,9 @@ int main(int argc, char** argv) {
                 }
                 d->txtIdStatus->setText(estado);
                 hastaOcioso();
+                // The dialog's opening read the engine; its log is folded back before the save,
+                // as before the bare save.
+                registroVacio();
                 medidas[1].accion.push_back(ms("Cambiar Estado: Guardar", [&] {
                     d->cmdGuardar_Click();
                     hastaOcioso();
