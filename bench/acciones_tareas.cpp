@@ -173,12 +173,17 @@ int lineaPendiente(tasks::PaginaTareasLista& l, int n) {
 
 // The planned lines of an order not finished yet: finishing the last of them finishes the order,
 // which writes more (the order itself, its state, its agenda entries) than a line alone.
+// The rows of an order in `tabla` (with `ademas` as a further condition), as the program finds
+// them: by its code in both of its stored forms and its number.
+qlonglong filasDeOrden(const char* tabla, const QString& tc, const QString& orden, const char* ademas = "") {
+    auto rs = data::gBaseDatos().AbreRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?%2")
+                                                   .arg(QLatin1String(tabla), QLatin1String(ademas)),
+                                               inhouse::FormasCodigo(tc.trimmed()) + QVariantList{orden});
+    return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+}
+
 int lineasPendientes(const QString& tc, const QString& orden) {
-    auto rs = data::gBaseDatos().AbreRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTETAREAS WHERE LTRIM(RTRIM(TC)) = ? AND IDCOMPROBANTE = ? AND "
-                       "FechaRealFin IS NULL"),
-        {tc.trimmed(), orden});
-    return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toInt() : 0;
+    return int(filasDeOrden("V_MV_CPTETAREAS", tc, orden, " AND FechaRealFin IS NULL"));
 }
 
 QString ordenDe(const tasks::FilaTarea& x) { return x.clave.left(4).trimmed() + QLatin1Char('|') + x.ClaveOrden(); }
@@ -546,20 +551,14 @@ int main(int argc, char** argv) {
         const auto pendientes = [](const QString& clave) {
             const workorders::ClaveOrden k = workorders::PartesClave(clave);
             // Its lines pending and its agenda entries, which its finish takes out of the agenda.
-            auto rs = data::gBaseDatos().AbreRecordset(
-                QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante});
-            const qlonglong entradas = rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+            const qlonglong entradas = filasDeOrden("CalendarEvents", k.TC, k.IdComprobante);
             return QStringLiteral("%1|%2").arg(lineasPendientes(k.TC, k.IdComprobante)).arg(entradas);
         };
         // Its state movements, which the finish reads line by line: of two candidates alike in the
         // rest, the one nearer the action's order in this.
         const auto movimientos = [](const QString& clave) {
             const workorders::ClaveOrden k = workorders::PartesClave(clave);
-            auto rs = data::gBaseDatos().AbreRecordset(
-                QStringLiteral("SELECT COUNT(*) FROM V_MV_STATUS WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
-                inhouse::FormasCodigo(k.TC) + QVariantList{k.IdComprobante});
-            return rs && !rs->Eof() ? rs->Fields().Item(0).Value().toLongLong() : 0;
+            return filasDeOrden("V_MV_STATUS", k.TC, k.IdComprobante);
         };
         std::map<QString, int> porLineas; // of the action's orders: how many of each kind
         for (const QString& c : claves) ++porLineas[pendientes(c)];
