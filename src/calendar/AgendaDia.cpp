@@ -10,6 +10,7 @@
 #include "data/DB_Dll.h"
 #include "data/ModConfiguracion.h"
 #include "platform/ado/Like.h"
+#include "platform/ado/Transaction.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -97,8 +98,30 @@ bool ModeloAgendaDia::setData(const QModelIndex& index, const QVariant& value, i
     Fila& f = m_filas[size_t(index.row())];
     QString nuevo = value.toString();
     // The group agenda's name is no appointment: the editor is emptied and nothing is stored.
-    if (nuevo.trimmed().compare(AgendaGrupal(), Qt::CaseInsensitive) == 0) nuevo.clear();
-    else GuardaTextoSlot(f.celdas[ColId], nuevo);
+    if (nuevo.trimmed().compare(AgendaGrupal(), Qt::CaseInsensitive) == 0) {
+        nuevo.clear();
+    } else {
+        SlotGuardado guardado;
+        switch (GuardaTextoSlot(f.celdas[ColId], nuevo, &guardado)) {
+        case ResultadoSlot::Inexistente: {
+            // The slot is gone: the grid no longer shows it.
+            const int fila = index.row();
+            beginRemoveRows(QModelIndex(), fila, fila);
+            m_filas.erase(m_filas.begin() + fila);
+            endRemoveRows();
+            return false;
+        }
+        case ResultadoSlot::Vinculado:
+            // Linked meanwhile: the row shows what is stored, and is no longer edited here.
+            f.celdas[ColTexto] = guardado.texto;
+            f.celdas[ColIdProceso] = guardado.idProceso;
+            f.celdas[ColIdEntrevista] = guardado.idEntrevista;
+            emit dataChanged(this->index(index.row(), 0), this->index(index.row(), NumColumnas - 1));
+            return false;
+        case ResultadoSlot::Grabado:
+        case ResultadoSlot::NoGrabado: break; // the cell keeps the typed text, as the grid does
+        }
+    }
     f.celdas[ColTexto] = nuevo;
     emit dataChanged(index, index);
     return true;
@@ -110,22 +133,63 @@ void ModeloAgendaDia::reemplaza(std::vector<Fila> filas) {
     endResetModel();
 }
 
-bool GuardaTextoSlot(const QString& id, const QString& textoSlot) {
+namespace {
+
+ResultadoSlot slotRechazado(ResultadoSlot r, const QString& sinGrabar) {
+    QString t = r == ResultadoSlot::Inexistente
+                    ? QStringLiteral("Este horario ya no está en la agenda: otro puesto lo borró. No se grabó nada.")
+                    : QStringLiteral("Este horario quedó vinculado a otro registro mientras usted escribía y ya no se "
+                                     "puede modificar aquí. No se grabó nada.");
+    if (!sinGrabar.trimmed().isEmpty()) t += QStringLiteral("\r\n\r\nSu texto, que no se grabó:\r\n") + sinGrabar.trimmed();
+    base::MsgBox(t, base::vb::Exclamation, QStringLiteral("Aviso al Operador"));
+    return r;
+}
+
+} // namespace
+
+ResultadoSlot GuardaTextoSlot(const QString& id, const QString& textoSlot, SlotGuardado* guardado) {
     const QString t = textoSlot.trimmed();
-    if (t.compare(AgendaGrupal(), Qt::CaseInsensitive) == 0) return false;
+    if (t.compare(AgendaGrupal(), Qt::CaseInsensitive) == 0) return ResultadoSlot::NoGrabado;
     bool esNumero = false;
     const qint64 clave = id.trimmed().toLongLong(&esNumero);
-    if (!esNumero) return false;
+    if (!esNumero) return ResultadoSlot::NoGrabado;
     QString limpio = t;
     limpio.remove(QLatin1Char('\''));
     data::DB_Dll& b = db();
-    const bool ok = b.EjecutaConsultaSQL(
-        QStringLiteral("UPDATE MV_AGENDA SET MENSAJE = ?, FechaAlarma = Fecha WHERE ID = ?"), {limpio, clave});
-    if (b.Conectada() && b.Errores().Count() > 0) {
-        base::MsgBox(b.Errores().Item(0).Description, base::vb::OKOnly);
-        return false;
+    ResultadoSlot r = ResultadoSlot::Grabado;
+    try {
+        // The slot is read again under the write's lock: one another workstation deleted, or
+        // another program linked to its record, since the grid was loaded is not written.
+        ado::Transaction tx(b.Conexion());
+        std::shared_ptr<ado::Recordset> rs;
+        b.AbreRecordset(QStringLiteral("SELECT MENSAJE, IdProcesoBusqueda, IdEntrevista FROM MV_AGENDA WITH (UPDLOCK, "
+                                       "HOLDLOCK) WHERE ID = ?"),
+                        {clave}, rs);
+        if (!rs || rs->Eof()) {
+            r = ResultadoSlot::Inexistente;
+        } else {
+            SlotGuardado g;
+            g.texto = texto(rs, "MENSAJE");
+            g.idProceso = texto(rs, "IdProcesoBusqueda").trimmed();
+            g.idEntrevista = texto(rs, "IdEntrevista").trimmed();
+            if (!g.idProceso.isEmpty() || !g.idEntrevista.isEmpty()) {
+                if (guardado) *guardado = g;
+                r = ResultadoSlot::Vinculado;
+            } else {
+                QString sql = QStringLiteral("UPDATE MV_AGENDA SET MENSAJE = ?, FechaAlarma = Fecha WHERE ID = ?");
+                long filas = 0;
+                if (!b.EjecutaConsultaSQL(sql, {limpio, clave}, filas) || b.Errores().Count() > 0)
+                    throw b.ErrorDeSentencia(base::err::StatementError, QStringLiteral("La sentencia fue rechazada."));
+                if (filas != 1) r = ResultadoSlot::Inexistente;
+                else tx.commit();
+            }
+        }
+    } catch (const base::VbError& e) {
+        base::MsgBox(e.Description(), base::vb::OKOnly);
+        return ResultadoSlot::NoGrabado;
     }
-    return ok;
+    // Told once the transaction is over: no lock is held while the operator reads.
+    return r == ResultadoSlot::Grabado ? r : slotRechazado(r, textoSlot);
 }
 
 Celda CeldaTrasTecla(Celda actual, int tecla, int filas, int primeraFila) {

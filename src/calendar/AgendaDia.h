@@ -58,7 +58,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Editing column 2 of an editable row stores the text in the slot's row (GuardaTextoSlot); the
-    // cell keeps the typed text whether or not the store succeeded, as the grid does.
+    // cell keeps the typed text whether or not the store succeeded, as the grid does, except that
+    // a slot found deleted leaves the grid and one found linked shows what is stored.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const std::vector<Fila>& filas() const { return m_filas; }
@@ -80,9 +81,15 @@ private:
 };
 
 // Stores a slot's appointment text: "QUORVEL" (any case) is refused, apostrophes are dropped and
-// the slot's alarm moment becomes its own time. Answers whether the text was stored; a refused
-// statement shows the database's description.
-bool GuardaTextoSlot(const QString& id, const QString& texto);
+// the slot's alarm moment becomes its own time. The slot is read inside the write: one deleted
+// meanwhile, or linked to another record (its IdProcesoBusqueda or IdEntrevista set), is not
+// written and the operator is told so (a linked slot's stored values come back in `guardado`); a
+// refused statement shows the database's description.
+enum class ResultadoSlot { Grabado, NoGrabado, Inexistente, Vinculado };
+struct SlotGuardado {
+    QString texto, idProceso, idEntrevista;
+};
+ResultadoSlot GuardaTextoSlot(const QString& id, const QString& texto, SlotGuardado* guardado = nullptr);
 
 // Where the in-cell editor's current cell goes after a confirming key in the editor (Enter,
 // Escape, Up, Down as key codes 13, 27, 38, 40), on a grid of `filas` rows.

@@ -95,8 +95,9 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     CalendarControl = new calendarcontrol::CalendarControl(this);
     CalendarControl->setObjectName(QStringLiteral("CalendarControl"));
     // Entries written by any command (an order's visit, a news record's follow-up, an entry saved
-    // in another view) and the orders the calendar shows: every view reads its days again. A
-    // calendar nobody sees (another page of the main window shown) reads once, when it is shown.
+    // in another view) and the orders the calendar shows: every view, and the date picker's bold
+    // days, read again. A calendar nobody sees (another page of the main window shown) reads
+    // once, when it is shown.
     connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, CalendarControl, [this](const base::Cambios& c) {
         namespace k = data::cambio;
         if (!c.Toca(k::Agenda) && !c.Toca(k::Orden) && !c.Toca(k::Estado)) return;
@@ -250,6 +251,8 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
 void PaginaCalendario::leeDias() {
     ++m_lecturas;
     CalendarControl->populate();
+    // The picker's bold days are the entries of the month it shows: read again with the views.
+    wndDatePicker->redrawControl();
 }
 
 bool PaginaCalendario::eventFilter(QObject* o, QEvent* e) {

@@ -119,7 +119,7 @@ PatternPtr ProveedorCalendario::readPattern(int patternId) {
     return rs ? m_helper.CreateRPatternFromRS(*rs) : nullptr;
 }
 
-int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e) {
+int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e, EventPtr* maestroGuardado) {
     const int patron = e->recurrencePatternId();
     const QString pista = PistaBloqueo();
     auto serie = m_cn->Execute(QStringLiteral("SELECT RecurrencePatternID FROM CalendarRecurrencePatterns") + pista +
@@ -137,6 +137,7 @@ int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e) {
             const int estado = aEntero(filas->Fields()(QStringLiteral("RecurrenceState")).Value());
             if (estado == RecurrenceMaster) {
                 hayMaestro = true;
+                if (maestroGuardado && !*maestroGuardado) *maestroGuardado = m_helper.CreateEventFromRow(*filas, i, c, false);
                 continue;
             }
             const EventPtr x = m_helper.CreateEventFromRow(*filas, i, c, true);
@@ -162,10 +163,13 @@ int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e) {
 namespace {
 // A row being updated from an edited copy: every column the copy holds as it was loaded takes back
 // the value stored now (read inside the write's transaction), so the update changes only what the
-// operator changed. `pon` writes a copy's values into the row's fields.
-void SoloLoCambiado(ado::Recordset& rs, const std::function<bool()>& ponCargada, const std::function<bool()>& ponEditada) {
+// operator changed. `pon` writes a copy's values into the row's fields. A new row takes what is
+// stored now from `ponGuardada` (the values its series holds).
+void SoloLoCambiado(ado::Recordset& rs, const std::function<bool()>& ponCargada, const std::function<bool()>& ponEditada,
+                    const std::function<bool()>& ponGuardada = nullptr) {
     ado::Fields& f = rs.Fields();
     QVariantList guardados, cargados;
+    if (ponGuardada && !ponGuardada()) return;
     for (int i = 0; i < f.Count(); ++i) guardados << f.Item(i).Value();
     if (!ponCargada()) return;
     for (int i = 0; i < f.Count(); ++i) cargados << f.Item(i).Value();
@@ -173,16 +177,50 @@ void SoloLoCambiado(ado::Recordset& rs, const std::function<bool()>& ponCargada,
     for (int i = 0; i < f.Count(); ++i)
         if (f.Item(i).Value() == cargados.at(i) && f.Item(i).Value() != guardados.at(i)) f.Item(i).setValue(guardados.at(i));
 }
+// What an occurrence's own fields hold, to compare copies of one exception: the copy without the
+// properties that only name a row's recurrence (an exception is read through its pattern).
+EventPtr ComoExcepcion(const EventPtr& e) {
+    EventPtr c = e->cloneEvent();
+    c->customProperties().removeProperty(QStringLiteral("process_RecurrenceState"));
+    c->customProperties().removeProperty(QStringLiteral("process_RecurrencePatternID"));
+    return c;
+}
+
+// The occurrence `cargada` as its series `maestro` holds it now: its times and its place in the
+// series stay the occurrence's (they belong to the pattern), every other field is the series'.
+EventPtr OcurrenciaDeSerie(const EventPtr& cargada, const EventPtr& maestro) {
+    EventPtr o = ComoExcepcion(cargada);
+    o->setSubject(maestro->subject());
+    o->setLocation(maestro->location());
+    o->setBody(maestro->body());
+    o->setMeeting(maestro->isMeeting());
+    o->setPrivate(maestro->isPrivate());
+    o->setLabelId(maestro->labelId());
+    o->setBusyStatus(maestro->busyStatus());
+    o->setImportance(maestro->importance());
+    o->setReminder(maestro->isReminder());
+    o->setReminderMinutesBeforeStart(maestro->reminderMinutesBeforeStart());
+    o->setReminderSoundFile(maestro->reminderSoundFile());
+    o->setScheduleId(maestro->scheduleId());
+    o->customProperties() = maestro->customProperties();
+    o->customProperties().removeProperty(QStringLiteral("process_RecurrenceState"));
+    o->customProperties().removeProperty(QStringLiteral("process_RecurrencePatternID"));
+    o->customIcons() = maestro->customIcons();
+    return o;
+}
+
 } // namespace
 
 bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoId) {
     // Every check of the write is made inside its transaction, on the rows as stored now.
     ado::Transaction t(m_cn);
     int fila = nuevo ? 0 : e->id();
-    if (e->recurrenceState() == RecurrenceException) {
+    const bool excepcion = e->recurrenceState() == RecurrenceException;
+    EventPtr maestro;
+    if (excepcion) {
         // One occurrence has one exception row: a change or deletion of an occurrence that
         // another workstation has changed already goes to that row.
-        if (const int guardada = ExcepcionGuardada(e); guardada != 0) fila = guardada;
+        if (const int guardada = ExcepcionGuardada(e, &maestro); guardada != 0) fila = guardada;
     }
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") + QString::number(fila), m_cn,
@@ -194,7 +232,18 @@ bool ProveedorCalendario::GrabaEvento(const EventPtr& e, bool nuevo, int& nuevoI
     }
     bool puesto = true;
     const EventPtr cargado = e->loadedCopy();
-    if (fila != 0 && fila == e->id() && cargado && cargado->id() == e->id())
+    // An exception edited from an occurrence: the copy was loaded from the series as the view read
+    // it. Its row (another workstation's, when one made it meanwhile) or, for a new row, the series
+    // as stored now gives every field the operator left as loaded.
+    const bool mismaOcurrencia = excepcion && cargado && cargado->recurrencePatternId() == e->recurrencePatternId() &&
+                                 cargado->exceptionStartOrig() == e->exceptionStartOrig();
+    const EventPtr serie = mismaOcurrencia && fila == 0 && maestro ? OcurrenciaDeSerie(cargado, maestro) : nullptr;
+    if (mismaOcurrencia && (fila != 0 || serie)) {
+        const EventPtr antes = ComoExcepcion(cargado);
+        SoloLoCambiado(
+            *rs, [&] { return m_helper.PutEventToRS(antes, *rs); }, [&] { return puesto = m_helper.PutEventToRS(e, *rs); },
+            serie ? std::function<bool()>([&] { return m_helper.PutEventToRS(serie, *rs); }) : nullptr);
+    } else if (fila != 0 && fila == e->id() && cargado && cargado->id() == e->id())
         SoloLoCambiado(*rs, [&] { return m_helper.PutEventToRS(cargado, *rs); },
                        [&] { return puesto = m_helper.PutEventToRS(e, *rs); });
     else puesto = m_helper.PutEventToRS(e, *rs);

@@ -115,8 +115,8 @@ private:
     // Inside the write of an exception: its series as stored now. Raises, with the reason, when
     // the series is gone or another workstation deleted the occurrence; answers the stored
     // exception row of the occurrence (0 when it has none), which the write changes instead of
-    // adding a second row for one occurrence.
-    int ExcepcionGuardada(const EventPtr& e);
+    // adding a second row for one occurrence, and the series' master as stored now.
+    int ExcepcionGuardada(const EventPtr& e, EventPtr* maestroGuardado = nullptr);
 
     std::unique_ptr<ado::Transaction> m_cambio;
     std::vector<std::function<void()>> m_despues;

@@ -581,3 +581,66 @@ TEST_F(AgendaDiaTest, AnAlarmMovedElsewhereIsNotWrittenBackByAnEditOfTheText) {
     EXPECT_EQ(fila(), QStringLiteral("Pedir toner negro|2026-03-13 09:30:00"));
 }
 } // namespace
+
+namespace {
+// The day grid loaded; before the operator's text reaches a slot, another workstation deletes the
+// slot's row, or another program links the slot to its record (IdEntrevista or IdProcesoBusqueda):
+// nothing is written, the operator is told why in Spanish (with his unsaved text), and the grid
+// shows what the table holds (the deleted slot gone, the linked one with its stored text, no longer
+// editable). A slot changed elsewhere but still free takes the operator's text.
+TEST_F(AgendaDiaTest, TheInCellSaveReadsItsSlotInsideTheWrite) {
+    struct Caso {
+        const char* nombre;
+        const char* otroPuesto; // ":id" the slot
+        const char* aviso; // nullptr: stored
+    };
+    const Caso casos[] = {
+        {"deleted", "DELETE FROM MV_AGENDA WHERE ID = :id", "Este horario ya no está en la agenda: otro puesto lo borró"},
+        {"linked to an interview", "UPDATE MV_AGENDA SET IdEntrevista = '77', MENSAJE = 'Entrevista: Pérez' WHERE ID = :id",
+         "Este horario quedó vinculado a otro registro"},
+        {"linked to a search", "UPDATE MV_AGENDA SET IdProcesoBusqueda = '12', MENSAJE = 'Búsqueda 12' WHERE ID = :id",
+         "Este horario quedó vinculado a otro registro"},
+        {"its text changed", "UPDATE MV_AGENDA SET MENSAJE = 'Llamar a Pérez' WHERE ID = :id", nullptr},
+    };
+    const int fila = 2; // 10:00
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite(QStringLiteral("DELETE FROM MV_AGENDA"));
+        agenda().CargarDia(entrada(1));
+        ModeloAgendaDia& g = agenda().grilla();
+        const int filas = g.rowCount();
+        const QString id = celda(fila, ModeloAgendaDia::ColId);
+        const QString siguiente = celda(fila + 1, ModeloAgendaDia::ColId);
+        const QModelIndex i = g.index(fila, ModeloAgendaDia::ColTexto);
+        ASSERT_TRUE(g.flags(i) & Qt::ItemIsEditable);
+        sqlite(QString::fromUtf8(c.otroPuesto).replace(QStringLiteral(":id"), id));
+        const auto antes = testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("MV_AGENDA")});
+        dlg->clear();
+        const bool guardado = g.setData(i, QStringLiteral("Visita a Frío Sur"));
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), {QStringLiteral("MV_AGENDA")}));
+        if (!c.aviso) {
+            EXPECT_TRUE(guardado);
+            EXPECT_EQ(d.cambiadas(QStringLiteral("MV_AGENDA")), 1) << d.texto().toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT MENSAJE FROM MV_AGENDA WHERE ID = ?"), {id}).toString(),
+                      QStringLiteral("Visita a Frío Sur"));
+            EXPECT_TRUE(dlg->questions().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(guardado);
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+        ASSERT_EQ(dlg->questions().size(), 1);
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QString::fromUtf8(c.aviso))) << dlg->questions()[0].prompt.toStdString();
+        EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("Visita a Frío Sur")));
+        // The grid shows what the table holds.
+        const QString mensaje = valor(QStringLiteral("SELECT MENSAJE FROM MV_AGENDA WHERE ID = ?"), {id}).toString();
+        if (cuenta(QStringLiteral("MV_AGENDA"), QStringLiteral("ID = ") + id) == 0) {
+            EXPECT_EQ(g.rowCount(), filas - 1);
+            EXPECT_EQ(celda(fila, ModeloAgendaDia::ColId), siguiente);
+        } else {
+            EXPECT_EQ(g.rowCount(), filas);
+            EXPECT_EQ(celda(fila, ModeloAgendaDia::ColTexto), mensaje);
+            EXPECT_FALSE(g.flags(g.index(fila, ModeloAgendaDia::ColTexto)) & Qt::ItemIsEditable);
+        }
+    }
+}
+} // namespace

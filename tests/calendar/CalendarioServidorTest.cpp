@@ -7,16 +7,21 @@
 #include "calendar/AgendaGlobal.h"
 #include "calendar/Proveedores.h"
 #include "calendar/Rt_Agenda.h"
+#include "calendar/frmEditEvent.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "platform/ado/odbc/OdbcSupport.h"
+#include "platform/calendarcontrol/CalendarControl.h"
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DataProvider.h"
 #include "platform/calendarcontrol/Recurrence.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace calendarcontrol;
@@ -89,6 +94,14 @@ protected:
                                                         QStringLiteral("EMPRESA"), peer.port()));
         auto rs = cn->Execute(sql, params);
         return rs && !rs->Eof() ? rs->Fields()[0].Value() : QVariant();
+    }
+    // A statement of another workstation: a connection of its own.
+    void otroPuesto(const QString& sql) {
+        auto cn = std::make_shared<ado::Connection>();
+        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
+                                                        QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"),
+                                                        QStringLiteral("EMPRESA"), peer.port()));
+        cn->Execute(sql);
     }
     void ejecuta(const QString& sql, const QVariantList& params = {}) {
         QString s = sql;
@@ -229,6 +242,71 @@ TEST_F(CalendarioServidor, AMovedOccurrenceReadsItsSeriesUnderLock) {
     EXPECT_TRUE(peer.log().contains(QLatin1String("FROM CalendarEvents WITH (UPDLOCK, HOLDLOCK) ")))
         << peer.log().right(3000).toStdString();
     EXPECT_TRUE(peer.log().contains(QLatin1String("FROM CalendarRecurrencePatterns WITH (UPDLOCK, HOLDLOCK) ")));
+}
+
+// A weekly meeting in "Sala 1"; the operator opens one occurrence alone in the event editor and
+// changes its subject; meanwhile another workstation moves the series to "Sala 2", or makes that
+// occurrence an exception of its own in "Sala 3". "Ok" stores the operator's subject and leaves
+// every other field as the other workstation stored it, reading the series and the occurrence's
+// row under an update lock inside the write.
+TEST_F(CalendarioServidor, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow) {
+    struct Caso {
+        const char* nombre;
+        const char* otroPuesto; // ":m" the master, ":p" the pattern
+        const char* lugar; // the stored exception's place
+    };
+    const Caso casos[] = {
+        {"the series changed elsewhere", "UPDATE CalendarEvents SET Location = 'Sala 2' WHERE EventID = :m", "Sala 2"},
+        {"the occurrence changed elsewhere",
+         "INSERT INTO CalendarEvents (Subject, Location, StartDateTime, EndDateTime, RecurrenceState, RecurrencePatternID, "
+         "RExceptionStartTimeOrig, RExceptionEndTimeOrig, ISRecurrenceExceptionDeleted, NombreAgenda) VALUES ('Reunión de "
+         "obra', 'Sala 3', '20261221 08:30:00', '20261221 09:30:00', 3, :p, '20261221 08:30:00', '20261221 09:30:00', 0, "
+         "'EMPRESA')",
+         "Sala 3"},
+    };
+    // The editor works on a calendar control, bound to the provider as the page binds it.
+    calendarcontrol::CalendarControl cal;
+    struct Devuelve {
+        std::function<void()> f;
+        ~Devuelve() { f(); }
+    } devuelve{[&] { proveedor->SetCalendar(control.get()); }};
+    cal.dataProvider()->setConnectionString(QStringLiteral("Provider=Custom;DSN=EMPRESA"));
+    proveedor->SetCalendar(&cal);
+    cal.dataProvider()->setCacheMode(1);
+    ASSERT_TRUE(cal.dataProvider()->open());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ejecuta(QStringLiteral("DELETE FROM CalendarEvents"));
+        EventPtr m = evento(QStringLiteral("Reunión de obra"), dt(2026, 12, 14, 8, 30), 60);
+        m->setLocation(QStringLiteral("Sala 1"));
+        PatternPtr p = m->makeRecurring();
+        p->setEndMethod(EndAfterOccurrences);
+        p->setEndAfterOccurrences(4);
+        ASSERT_TRUE(cal.dataProvider()->addEvent(m)) << peer.log().right(3000).toStdString();
+        const EventList ocurrencias = expandSeries(m, dt(2026, 12, 21), dt(2026, 12, 22));
+        ASSERT_EQ(ocurrencias.size(), 1);
+        // As the page opens an occurrence alone: a copy made an exception, handed to the editor.
+        EventPtr o = ocurrencias[0]->cloneEvent();
+        o->makeAsRException();
+        int modales = 0;
+        calendar::frmEditEvent ed(&cal, &modales);
+        ed.ModifyEvent(o->cloneEvent());
+        ASSERT_EQ(ed.txtLocation->text(), QStringLiteral("Sala 1"));
+        ed.txtSubject->setText(QStringLiteral("Reunión de obra (con arquitecto)"));
+        QString sql = QString::fromUtf8(c.otroPuesto);
+        sql.replace(QStringLiteral(":m"), QString::number(m->id())).replace(QStringLiteral(":p"), QString::number(p->id()));
+        otroPuesto(sql);
+        ed.cmdOk->click();
+        ASSERT_TRUE(ed.Guardado) << dlg->questions().value(0).prompt.toStdString() << peer.log().right(3000).toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrenceState = 3")).toInt(), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT Subject FROM CalendarEvents WHERE RecurrenceState = 3")).toString(),
+                  QStringLiteral("Reunión de obra (con arquitecto)"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT Location FROM CalendarEvents WHERE RecurrenceState = 3")).toString(),
+                  QString::fromUtf8(c.lugar));
+        EXPECT_EQ(valor(QStringLiteral("SELECT Subject FROM CalendarEvents WHERE EventID = ?"), {m->id()}).toString(),
+                  QStringLiteral("Reunión de obra"));
+        EXPECT_TRUE(peer.log().contains(QLatin1String("FROM CalendarEvents WITH (UPDLOCK, HOLDLOCK) ")));
+    }
 }
 
 } // namespace calendarioservidor

@@ -83,6 +83,18 @@ void DemoAgendaFixture::sqlite(const QString& sql, const QVariantList& params) {
     EXPECT_TRUE(data::gBaseDatos().EjecutaConsultaSQL(sql, params)) << sql.toStdString();
 }
 
+void DemoAgendaFixture::otroPuesto(const QString& sql, const QVariantList& params) {
+    const data::DB_Dll& b = data::gBaseDatos();
+    auto cn = std::make_shared<ado::Connection>();
+    try {
+        cn->Open(b.gConnString, b.gUsuario, b.gUserPassWord);
+        cn->Execute(sql, params);
+        cn->Close();
+    } catch (const base::VbError& e) {
+        ADD_FAILURE() << sql.toStdString() << ": " << e.Description().toStdString();
+    }
+}
+
 QImage DemoAgendaFixture::captura(QWidget* w, const QString& nombre) {
     static QTemporaryDir tmp;
     QString dir = qEnvironmentVariable("AGENDA_SCREENSHOT_DIR");

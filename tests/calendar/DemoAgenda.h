@@ -23,6 +23,8 @@ protected:
     QVariant valor(const QString& sql, const QVariantList& params = {});
     // Runs a statement on the company database (a failure fails the test).
     void sqlite(const QString& sql, const QVariantList& params = {});
+    // The same on a connection of its own, as another workstation writes.
+    void otroPuesto(const QString& sql, const QVariantList& params = {});
     // Writes the widget (drawn off screen) to <name>.png under $AGENDA_SCREENSHOT_DIR, or a
     // temporary folder when it is not set; answers the picture.
     QImage captura(QWidget* w, const QString& nombre);

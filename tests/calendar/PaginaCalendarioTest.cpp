@@ -20,6 +20,7 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/RecurrencePattern.h"
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "support/Instantanea.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -992,4 +993,161 @@ TEST_F(PaginaCalendarioTest, EveryViewShowsWhatEachCommandStored) {
             EXPECT_EQ(ahora, muestra());
             EXPECT_NE(antes, muestra()) << "the command stored nothing the view shows";
         }
+}
+
+// A weekly meeting in "Sala 1"; the operator opens this week's occurrence alone from the page and
+// changes its subject. Meanwhile another workstation changes the series (place and notes), or makes
+// that occurrence an exception of its own with another place. "Ok": the occurrence is stored with
+// the operator's subject and everything else as the other workstation left it: a new exception row
+// takes it from the series as stored now; an exception row already there keeps its other fields.
+TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow) {
+    struct Caso {
+        const char* nombre;
+        const char* otroPuesto; // ":m" the master, ":p" the pattern
+        int insertadas, cambiadas; // CalendarEvents rows the save adds and changes
+        const char* resultado; // the occurrence's row, as the query below shows it
+    };
+    const Caso casos[] = {
+        {"the series changed elsewhere", "UPDATE CalendarEvents SET Location = 'Sala 2', Body = 'Traer planos' WHERE EventID = :m",
+         1, 0, "Reunión de obra (con arquitecto)|Sala 2|Traer planos|3"},
+        {"the occurrence changed elsewhere",
+         "INSERT INTO CalendarEvents (Subject, Location, Body, StartDateTime, EndDateTime, RecurrenceState, "
+         "RecurrencePatternID, RExceptionStartTimeOrig, RExceptionEndTimeOrig, ISRecurrenceExceptionDeleted, NombreAgenda) "
+         "VALUES ('Reunión de obra', 'Sala 3', '', '2026-03-05 11:00:00', '2026-03-05 12:00:00', 3, :p, "
+         "'2026-03-05 11:00:00', '2026-03-05 12:00:00', 0, 'ADMIN')",
+         0, 1, "Reunión de obra (con arquitecto)|Sala 3||3"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM CalendarEvents WHERE Subject LIKE 'Reunión de obra%'");
+        EventPtr m = cal->dataProvider()->createNewEvent();
+        m->setSubject(QStringLiteral("Reunión de obra"));
+        m->setLocation(QStringLiteral("Sala 1"));
+        m->setStartTime(QDateTime(hoy(), QTime(11, 0)));
+        m->setEndTime(QDateTime(hoy(), QTime(12, 0)));
+        PatternPtr p = m->makeRecurring();
+        p->setEndMethod(EndAfterOccurrences);
+        p->setEndAfterOccurrences(6);
+        m->updateRecurrence(p);
+        ASSERT_TRUE(cal->dataProvider()->addEvent(m));
+        cal->populate();
+        EventPtr e = enModelo(QStringLiteral("Reunión de obra"), hoy());
+        ASSERT_TRUE(e && e->recurrenceState() == RecurrenceOccurrence);
+        testsupport::Instantanea antes;
+        bool guardado = false;
+        vista->Pagina().MostrarModal = [&](QDialog& d) {
+            if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) {
+                ch->optOccurrence->setChecked(true);
+                ch->btnOK->click();
+            } else if (auto* f = dynamic_cast<frmEditEvent*>(&d)) {
+                EXPECT_EQ(f->txtLocation->text(), QStringLiteral("Sala 1"));
+                f->txtSubject->setText(QStringLiteral("Reunión de obra (con arquitecto)"));
+                QString sql = QString::fromUtf8(c.otroPuesto);
+                sql.replace(QStringLiteral(":m"), QString::number(m->id())).replace(QStringLiteral(":p"), QString::number(p->id()));
+                otroPuesto(sql);
+                antes = testsupport::Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), {"CalendarEvents"});
+                f->cmdOk->click();
+                guardado = f->Guardado;
+            }
+        };
+        dlg->clear();
+        vista->AbrirEvento(e);
+        ASSERT_TRUE(guardado) << dlg->questions().value(0).prompt.toStdString();
+        const auto d =
+            antes.cambiosHasta(testsupport::Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), {"CalendarEvents"}));
+        EXPECT_EQ(d.insertadas(QStringLiteral("CalendarEvents")), c.insertadas) << d.texto().toStdString();
+        EXPECT_EQ(d.cambiadas(QStringLiteral("CalendarEvents")), c.cambiadas) << d.texto().toStdString();
+        EXPECT_EQ(d.borradas(QStringLiteral("CalendarEvents")), 0) << d.texto().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT Subject || '|' || Location || '|' || Body || '|' || RecurrenceState FROM "
+                                       "CalendarEvents WHERE RecurrencePatternID = ? AND RecurrenceState = 3"),
+                        {p->id()})
+                      .toString(),
+                  QString::fromUtf8(c.resultado));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CalendarEvents WHERE RecurrencePatternID = ? AND "
+                                       "RecurrenceState = 3"),
+                        {p->id()})
+                      .toInt(),
+                  1);
+        // the rest of the series as the other workstation left it
+        EXPECT_EQ(valor(QStringLiteral("SELECT Subject FROM CalendarEvents WHERE EventID = ?"), {m->id()}).toString(),
+                  QStringLiteral("Reunión de obra"));
+    }
+}
+
+// The reminders window lists a due appointment and a due occurrence of a weekly series; the
+// appointment is deleted with the page's "Eliminar", on this workstation or on another one (seen at
+// the reminders' next check), or the occurrence alone is deleted: the window drops that reminder
+// and keeps the other; with none left it closes.
+TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) {
+    const QDateTime ahora(hoy(), QTime(9, 0));
+    base::Clock::setWorkstationNow(ahora);
+    struct Caso {
+        const char* nombre;
+        const char* borrada; // the reminder that goes
+        std::function<void()> borra;
+    };
+    // "Eliminar" of the page's pop-up menu on the appointment shown today ("Borrar solo este evento").
+    const auto eliminar = [this](const char* asunto) {
+        cal->populate();
+        vista->EventoContexto = enModelo(QString::fromUtf8(asunto), hoy());
+        ASSERT_TRUE(vista->EventoContexto);
+        vista->Pagina().MostrarModal = [](QDialog& d) {
+            if (auto* ch = dynamic_cast<calendar::frmOccurrenceSeriesChooser*>(&d)) {
+                ch->optOccurrence->setChecked(true);
+                ch->btnOK->click();
+            }
+        };
+        vista->mnuDeleteEvent_Click();
+        vista->EventoContexto.reset();
+    };
+    const Caso casos[] = {
+        {"\"Eliminar\" on the appointment", "Llamar al proveedor de gas",
+         [&] { eliminar("Llamar al proveedor de gas"); }},
+        {"\"Eliminar\" on the occurrence only", "Parte diario",
+         [&] { eliminar("Parte diario"); }},
+        {"deleted on another workstation", "Llamar al proveedor de gas",
+         [this] {
+             otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject = 'Llamar al proveedor de gas'"));
+             cal->reminders().check(QDateTime(hoy(), QTime(9, 1))); // the reminders' next look
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM CalendarEvents WHERE IsReminder = 1");
+        sqlite("INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, NombreAgenda, IsReminder, "
+               "ReminderMinutesBeforeStart, RecurrenceState) VALUES ('Llamar al proveedor de gas', '2026-03-05 09:10:00', "
+               "'2026-03-05 09:40:00', 'ADMIN', 1, 15, 0)");
+        EventPtr m = cal->dataProvider()->createNewEvent();
+        m->setSubject(QStringLiteral("Parte diario"));
+        m->setStartTime(QDateTime(hoy(), QTime(9, 5)));
+        m->setEndTime(QDateTime(hoy(), QTime(9, 20)));
+        m->setReminder(true);
+        m->setReminderMinutesBeforeStart(10);
+        m->makeRecurring();
+        ASSERT_TRUE(cal->dataProvider()->addEvent(m));
+        cal->reminders().check(ahora);
+        ASSERT_EQ(cal->reminders().count(), 2);
+        calendar::frmReminders* r = vista->Recordatorios();
+        ASSERT_TRUE(r && r->isVisible());
+        ASSERT_EQ(r->ctrlReminders->topLevelItemCount(), 2);
+
+        c.borra();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        const QString queda = QString::fromUtf8(c.borrada) == QStringLiteral("Parte diario")
+                                  ? QStringLiteral("Llamar al proveedor de gas")
+                                  : QStringLiteral("Parte diario");
+        r = vista->Recordatorios();
+        ASSERT_TRUE(r && r->isVisible());
+        ASSERT_EQ(r->ctrlReminders->topLevelItemCount(), 1);
+        EXPECT_EQ(r->ctrlReminders->topLevelItem(0)->text(0), queda);
+        EXPECT_EQ(r->windowTitle(), QStringLiteral("1 Recuerde "));
+
+        // The last one deleted: the window closes.
+        if (queda == QStringLiteral("Parte diario")) eliminar("Parte diario");
+        else otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject = 'Llamar al proveedor de gas'"));
+        cal->reminders().check(QDateTime(hoy(), QTime(9, 2)));
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(cal->reminders().count(), 0);
+        EXPECT_FALSE(vista->Recordatorios() && vista->Recordatorios()->isVisible());
+    }
 }

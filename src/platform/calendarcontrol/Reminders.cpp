@@ -11,6 +11,10 @@ namespace calendarcontrol {
 
 const QString RemindersManager::kDismissedUntilProperty = QStringLiteral("ReminderDismissedUntil");
 
+// A listed reminder whose appointment is deleted (here or on another workstation) leaves the list at
+// the next check (a change of the store checks at once), told with the notification 5 (or with the
+// 3 of the reminders that fell due in the same check).
+
 QDateTime Reminder::startTime() const { return m_event ? m_event->startTime() : QDateTime(); }
 
 void Reminder::snooze(int minutes) {
@@ -20,6 +24,37 @@ void Reminder::snooze(int minutes) {
 void Reminder::dismiss() {
     if (m_owner) m_owner->dismiss(m_owner->find(this));
 }
+
+namespace {
+
+// Whether the store no longer has the appointment of a listed reminder (read again now): an
+// ordinary event (or exception) gone, or a series gone or without that occurrence. A store that
+// could not be read says nothing of it: the reminder stays.
+bool appointmentGone(DataProvider* provider, const ReminderPtr& r) {
+    const EventPtr e = r->event();
+    if (!e || !provider) return false;
+    const int state = e->recurrenceState();
+    if (state != RecurrenceOccurrence && state != RecurrenceException) {
+        if (e->id() == 0) return false;
+        const bool found = provider->getEvent(e->id()) != nullptr;
+        return !found && !provider->lastReadFailed();
+    }
+    const EventPtr held = e->masterEvent();
+    const int masterId = held ? held->id() : 0;
+    if (masterId == 0) return false;
+    provider->invalidate();
+    const EventPtr master = provider->getEvent(masterId);
+    if (!master) return !provider->lastReadFailed();
+    if (master->recurrenceState() != RecurrenceMaster || !master->recurrencePattern()) return true;
+    // The occurrence is still in its series (moved or not) unless it was deleted from it.
+    const QDateTime orig = e->exceptionStartOrig();
+    for (const EventPtr& o : expandSeries(master, orig.addDays(-1), orig.addDays(2)))
+        if (o->itemKey() == r->key()) return false;
+    if (const EventPtr x = master->recurrencePattern()->findException(orig)) return x->isExceptionDeleted();
+    return true;
+}
+
+} // namespace
 
 RemindersManager::RemindersManager(DataProvider* provider, QObject* parent) : QObject(parent), m_provider(provider) {
     m_timer.setInterval(30000);
@@ -66,8 +101,11 @@ void RemindersManager::check(const QDateTime& now) {
         activeByKey.insert(r->m_key, r);
     }
 
+    // The appointments of the listed reminders that this pass read: one not read may be gone.
+    QSet<QString> seen;
     auto consider = [&](const EventPtr& e, const QDateTime& dismissedUntil) {
         const QString key = e->itemKey();
+        seen.insert(key);
         const QDateTime start = e->startTime();
         const QDateTime due = start.addSecs(-qint64(e->reminderMinutesBeforeStart()) * 60);
         // A reminder already in the list takes the appointment as it is stored now, so that the
@@ -109,6 +147,11 @@ void RemindersManager::check(const QDateTime& now) {
             // Of a series only the latest due occurrence reminds: it supersedes the earlier ones.
             EventPtr latest;
             for (const EventPtr& o : expandSeries(e, oldest, now.addDays(lookAheadDays))) {
+                if (const ReminderPtr r = activeByKey.value(o->itemKey())) {
+                    // A listed occurrence the series still has (superseded or not) stays listed.
+                    seen.insert(o->itemKey());
+                    r->m_event = o;
+                }
                 if (!o->isReminder()) continue;
                 const QDateTime due = o->startTime().addSecs(-qint64(o->reminderMinutesBeforeStart()) * 60);
                 if (due <= now && (!latest || o->startTime() > latest->startTime())) latest = o;
@@ -118,6 +161,17 @@ void RemindersManager::check(const QDateTime& now) {
             consider(e, QDateTime());
         }
     }
+    // A listed reminder whose appointment the store no longer has (deleted here or on another
+    // workstation, an occurrence deleted from its series) leaves the list, and the page hears it.
+    ReminderPtr gone;
+    for (const ReminderPtr& r : QList<ReminderPtr>(m_active))
+        if (!seen.contains(r->m_key) && appointmentGone(m_provider, r)) {
+            m_active.removeOne(r);
+            m_snoozedUntil.remove(r->m_key);
+            m_dismissed.remove(r->m_key);
+            gone = r;
+        }
+    if (gone && fresh.isEmpty()) emit reminders(ReminderDismissed, gone);
     if (fresh.isEmpty()) return;
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const ReminderPtr& a, const ReminderPtr& b) { return a->m_due < b->m_due; });
