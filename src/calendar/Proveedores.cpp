@@ -137,7 +137,8 @@ int ProveedorCalendario::ExcepcionGuardada(const EventPtr& e, EventPtr* maestroG
             const int estado = aEntero(filas->Fields()(QStringLiteral("RecurrenceState")).Value());
             if (estado == RecurrenceMaster) {
                 hayMaestro = true;
-                if (maestroGuardado && !*maestroGuardado) *maestroGuardado = m_helper.CreateEventFromRow(*filas, i, c, false);
+                if (maestroGuardado && !*maestroGuardado)
+                    *maestroGuardado = m_helper.CreateEventFromRow(*filas, i, c, false);
                 continue;
             }
             const EventPtr x = m_helper.CreateEventFromRow(*filas, i, c, true);

@@ -629,7 +629,8 @@ TEST_F(AgendaDiaTest, TheInCellSaveReadsItsSlotInsideTheWrite) {
         EXPECT_FALSE(guardado);
         EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
         ASSERT_EQ(dlg->questions().size(), 1);
-        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QString::fromUtf8(c.aviso))) << dlg->questions()[0].prompt.toStdString();
+        EXPECT_TRUE(dlg->questions()[0].prompt.startsWith(QString::fromUtf8(c.aviso)))
+            << dlg->questions()[0].prompt.toStdString();
         EXPECT_TRUE(dlg->questions()[0].prompt.contains(QStringLiteral("Visita a Frío Sur")));
         // The grid shows what the table holds.
         const QString mensaje = valor(QStringLiteral("SELECT MENSAJE FROM MV_AGENDA WHERE ID = ?"), {id}).toString();

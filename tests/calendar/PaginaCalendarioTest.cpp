@@ -1008,8 +1008,9 @@ TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromT
         const char* resultado; // the occurrence's row, as the query below shows it
     };
     const Caso casos[] = {
-        {"the series changed elsewhere", "UPDATE CalendarEvents SET Location = 'Sala 2', Body = 'Traer planos' WHERE EventID = :m",
-         1, 0, "Reunión de obra (con arquitecto)|Sala 2|Traer planos|3"},
+        {"the series changed elsewhere",
+         "UPDATE CalendarEvents SET Location = 'Sala 2', Body = 'Traer planos' WHERE EventID = :m", 1, 0,
+         "Reunión de obra (con arquitecto)|Sala 2|Traer planos|3"},
         {"the occurrence changed elsewhere",
          "INSERT INTO CalendarEvents (Subject, Location, Body, StartDateTime, EndDateTime, RecurrenceState, "
          "RecurrencePatternID, RExceptionStartTimeOrig, RExceptionEndTimeOrig, ISRecurrenceExceptionDeleted, NombreAgenda) "
@@ -1043,7 +1044,8 @@ TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromT
                 EXPECT_EQ(f->txtLocation->text(), QStringLiteral("Sala 1"));
                 f->txtSubject->setText(QStringLiteral("Reunión de obra (con arquitecto)"));
                 QString sql = QString::fromUtf8(c.otroPuesto);
-                sql.replace(QStringLiteral(":m"), QString::number(m->id())).replace(QStringLiteral(":p"), QString::number(p->id()));
+                sql.replace(QStringLiteral(":m"), QString::number(m->id()))
+                    .replace(QStringLiteral(":p"), QString::number(p->id()));
                 otroPuesto(sql);
                 antes = testsupport::Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), {"CalendarEvents"});
                 f->cmdOk->click();
@@ -1053,8 +1055,8 @@ TEST_F(PaginaCalendarioTest, AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromT
         dlg->clear();
         vista->AbrirEvento(e);
         ASSERT_TRUE(guardado) << dlg->questions().value(0).prompt.toStdString();
-        const auto d =
-            antes.cambiosHasta(testsupport::Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), {"CalendarEvents"}));
+        const auto d = antes.cambiosHasta(
+            testsupport::Instantanea::tomaArchivo(datos.filePath(QStringLiteral("DEMO.db")), {"CalendarEvents"}));
         EXPECT_EQ(d.insertadas(QStringLiteral("CalendarEvents")), c.insertadas) << d.texto().toStdString();
         EXPECT_EQ(d.cambiadas(QStringLiteral("CalendarEvents")), c.cambiadas) << d.texto().toStdString();
         EXPECT_EQ(d.borradas(QStringLiteral("CalendarEvents")), 0) << d.texto().toStdString();
@@ -1101,10 +1103,8 @@ TEST_F(PaginaCalendarioTest, TheRemindersWindowDropsAnAppointmentThatIsDeleted) 
         vista->EventoContexto.reset();
     };
     const Caso casos[] = {
-        {"\"Eliminar\" on the appointment", "Llamar al proveedor de gas",
-         [&] { eliminar("Llamar al proveedor de gas"); }},
-        {"\"Eliminar\" on the occurrence only", "Parte diario",
-         [&] { eliminar("Parte diario"); }},
+        {"\"Eliminar\" on the appointment", "Llamar al proveedor de gas", [&] { eliminar("Llamar al proveedor de gas"); }},
+        {"\"Eliminar\" on the occurrence only", "Parte diario", [&] { eliminar("Parte diario"); }},
         {"deleted on another workstation", "Llamar al proveedor de gas",
          [this] {
              otroPuesto(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject = 'Llamar al proveedor de gas'"));
