@@ -1,4 +1,6 @@
 #include "calendar/AgendaDia.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
 #include "base/ArchivoSeguro.h"
 #include "data/Configuracion.h"
 #include "calendar/AgendaGlobal.h"
@@ -162,8 +164,8 @@ ResultadoSlot GuardaTextoSlot(const QString& id, const QString& textoSlot, SlotG
         // another program linked to its record, since the grid was loaded is not written.
         ado::Transaction tx(b.Conexion());
         std::shared_ptr<ado::Recordset> rs;
-        b.AbreRecordset(QStringLiteral("SELECT MENSAJE, IdProcesoBusqueda, IdEntrevista FROM MV_AGENDA WITH (UPDLOCK, "
-                                       "HOLDLOCK) WHERE ID = ?"),
+        b.AbreRecordset(QStringLiteral("SELECT MENSAJE, NOMBREAGENDA, IdProcesoBusqueda, IdEntrevista FROM MV_AGENDA WITH "
+                                       "(UPDLOCK, HOLDLOCK) WHERE ID = ?"),
                         {clave}, rs);
         if (!rs || rs->Eof()) {
             r = ResultadoSlot::Inexistente;
@@ -180,8 +182,12 @@ ResultadoSlot GuardaTextoSlot(const QString& id, const QString& textoSlot, SlotG
                 long filas = 0;
                 if (!b.EjecutaConsultaSQL(sql, {limpio, clave}, filas) || b.Errores().Count() > 0)
                     throw b.ErrorDeSentencia(base::err::StatementError, QStringLiteral("La sentencia fue rechazada."));
-                if (filas != 1) r = ResultadoSlot::Inexistente;
-                else tx.commit();
+                if (filas != 1) {
+                    r = ResultadoSlot::Inexistente;
+                } else {
+                    tx.commit();
+                    base::Avisos::Publica(data::cambio::Nota, texto(rs, "NOMBREAGENDA"));
+                }
             }
         }
     } catch (const base::VbError& e) {

@@ -43,8 +43,9 @@
 //   CRONOGRAMA announced by: the schedule window's save (workorders/FrmOTCronograma), its generated
 //          orders (workorders/ModCronogramasOT), the order page's schedule commands
 //          listened by: the work-order list
-//   NOTA   announced by: the day notes of "Recordar (check list)" (calendar/NotasDia)
-//          listened by: nobody else: the list that writes a note shows it
+//   NOTA   announced by: the day notes of "Recordar (check list)" (calendar/NotasDia), a slot's text
+//          typed in the day grid (calendar/AgendaDia GuardaTextoSlot)
+//          listened by: nobody else: the list or grid that writes a note or slot shows it
 //   EVENTOCORREO announced by: the automatic e-mail events window (messaging/EventosCorreo)
 //          listened by: nobody else: the window that writes an event shows it
 namespace data::cambio {
