@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr auto kOrden = "000100000001X";
+constexpr auto kOrdenConVisita = "000100000001X";
 
 class AgendaSigueOrdenes : public programatest::ProgramaFixture {
 protected:
@@ -40,7 +40,7 @@ protected:
     static void entrega() {
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
     }
-    // The work-order page listing every order, with kOrden selected; its row.
+    // The work-order page listing every order, with kOrdenConVisita selected; its row.
     static int eligeOrden(app::frmMain& w, workorders::PaginaOrdenesTrabajo*& pagina) {
         w.Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
         workorders::PaginaOrdenesTrabajo& p = *workorders::PaginaOrdenesDe(w);
@@ -48,7 +48,7 @@ protected:
         p.OptOrdenes[2]->setChecked(true);
         p.CargarListV();
         for (int f = 0; f < p.Modelo()->rowCount(); ++f)
-            if (!p.Modelo()->Fila(f).cabecera && p.Modelo()->Clave(f).mid(4, 13) == QLatin1String(kOrden)) {
+            if (!p.Modelo()->Fila(f).cabecera && p.Modelo()->Clave(f).mid(4, 13) == QLatin1String(kOrdenConVisita)) {
                 p.lvwDB->selectRow(f);
                 return f;
             }
