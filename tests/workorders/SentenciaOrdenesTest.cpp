@@ -95,7 +95,8 @@ std::vector<Caso> casos(const std::function<void(FiltroOrdenes&)>& ademas = {}) 
                 if (ademas) ademas(f);
                 r.push_back({QStringLiteral("option %1, %2, top '%3'")
                                  .arg(opcion)
-                                 .arg(f.Agrupar ? QStringLiteral("grouped") : QStringLiteral("sort '") + f.CampoOrden + '\'')
+                                 .arg(f.Agrupar ? QStringLiteral("grouped")
+                                                : QStringLiteral("sort '") + f.CampoOrden + QLatin1Char('\''))
                                  .arg(f.Top),
                              f});
             }
