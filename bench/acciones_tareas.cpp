@@ -534,11 +534,14 @@ int main(int argc, char** argv) {
         workorders::ModeloListaV& m = *ordenes->Modelo();
         // The rows past the first screen, which the list reads as the operator scrolls to them.
         while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
-        QStringList claves, listadas;
+        // The listed pending orders, in the list's order: the action takes the first of them that
+        // have a like order among the others below (an order without pending lines, or the
+        // placeholder order of the tasks without one, has none).
+        QStringList claves, listadas, pendientesListadas;
         for (int f = 0; f < m.rowCount(); ++f) {
             if (m.Fila(f).cabecera) continue;
             listadas << m.Clave(f);
-            if (m.Fila(f).icono == 1 && claves.size() < nOrdenes) claves << m.Clave(f);
+            if (m.Fila(f).icono == 1) pendientesListadas << m.Clave(f);
         }
         // The bare routine's orders: as many other pending orders, each with as many pending lines
         // and agenda entries as one of the action's (an order's finish writes each line and takes
@@ -560,8 +563,6 @@ int main(int argc, char** argv) {
             const workorders::ClaveOrden k = workorders::PartesClave(clave);
             return filasDeOrden("V_MV_STATUS", k.TC, k.IdComprobante);
         };
-        std::map<QString, int> porLineas; // of the action's orders: how many of each kind
-        for (const QString& c : claves) ++porLineas[pendientes(c)];
         std::shared_ptr<ado::Recordset> rs;
         data::gBaseDatos().AbrirRecordset(
             QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
@@ -576,18 +577,19 @@ int main(int argc, char** argv) {
             const QString clave = rs->Fields()[0].Value().toString().trimmed().rightJustified(4) +
                                   rs->Fields()[1].Value().toString() + QLatin1Char(' ') +
                                   rs->Fields()[2].Value().toString().trimmed();
-            if (listadas.contains(clave) || claves.contains(clave)) continue;
-            const QString tipo = pendientes(clave);
-            if (porLineas.count(tipo)) candidatas[tipo].push_back({clave, movimientos(clave)});
+            if (listadas.contains(clave)) continue;
+            candidatas[pendientes(clave)].push_back({clave, movimientos(clave)});
         }
         QStringList otras;
-        for (const QString& c : claves) {
+        for (const QString& c : pendientesListadas) {
+            if (claves.size() == nOrdenes) break;
             auto& lista = candidatas[pendientes(c)];
             const qlonglong propios = movimientos(c);
             const auto mejor = std::min_element(lista.begin(), lista.end(), [&](const auto& x, const auto& y) {
                 return std::llabs(x.second - propios) < std::llabs(y.second - propios);
             });
-            if (mejor == lista.end()) break;
+            if (mejor == lista.end()) continue;
+            claves << c;
             otras << mejor->first;
             lista.erase(mejor);
         }
@@ -677,6 +679,11 @@ int main(int argc, char** argv) {
                     "  the same in processor time", bench::median(m.accionCpu), bench::median(diferenciaCpu),
                     100.0 * bench::median(diferenciaCpu) / bench::median(sumaCpu));
     }
+    // The session's first save, cold: the first F2 after the start (its statements prepared and the
+    // engine's pages read for the first time), which the medians leave among the warm ones.
+    if (!medidas[0].accion.empty() && !medidas[0].desnuda.empty())
+        std::printf("first F2 of the session (cold): %.1f ms; its bare save, right after it: %.1f ms\n",
+                    medidas[0].accion.front(), medidas[0].desnuda.front());
     std::printf("over the runs of the task page's actions: task-list loads %d, rows read again %d, order-list loads %d\n",
                 cargasLista, relecturas, cargasOrdenes);
     g_perfil.imprime();

@@ -5,7 +5,10 @@
 // of the reads that same start-up ran: every statement that answered rows, recorded on the data
 // layer's connections with its bound values, prepared again on the engine on new connections and
 // stepped to its end with each value read and thrown away, in the same process right after it.
-// Five fresh processes; the ratio of the medians is printed first.
+// Five fresh processes; the ratio of the medians is printed first. Each process then goes on to both
+// lists an operator finds loaded in the first minutes of a session (the work-order page shown and
+// loaded, then the task page shown, which its first visit loads), and that time is printed too:
+// start-up with both pages loaded.
 //
 //   AGENDA_BENCH_TAREAS=300000 build/bench/bench_startup_big_company   (100,000 tasks by default)
 //
@@ -25,6 +28,8 @@
 #include "data/Sesion.h"
 #include "platform/ado/sqlite/Extensions.h"
 #include "ui/Iconos.h"
+#include "app/PaginasMain.h"
+#include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -108,6 +113,18 @@ double arranque() {
     return ms;
 }
 
+// Both pages loaded after the idle window: the work-order page shown and its list loaded (unless
+// the start loaded it already), then the task page shown, whose first visit loads its list.
+void ambasPaginas() {
+    g_ventana->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    hastaOcioso();
+    auto* ordenes = g_ventana->findChild<workorders::PaginaOrdenesTrabajo*>();
+    if (ordenes && ordenes->Cargas == 0) ordenes->CargarListV();
+    hastaOcioso();
+    g_ventana->Pestanas()->setCurrentIndex(app::pagina::Tareas);
+    hastaOcioso();
+}
+
 // The recorded reads once more in a plain step loop; answers the rows. Fresh: each on a new
 // connection to the same file, opened as the data layer opens one (its collations, functions and
 // cache settings), as a start-up meets its database; else on the start-up's own, warm connections.
@@ -174,6 +191,9 @@ int hijo() {
     const double ms = arranque();
     std::printf("ocioso\n");
     std::fflush(stdout);
+    ambasPaginas();
+    std::printf("paginas\n");
+    std::fflush(stdout);
     int fallidas = 0;
     QElapsedTimer t;
     t.start();
@@ -231,7 +251,7 @@ int main(int argc, char** argv) {
         data::resetBasesDeDatos();
         return 0;
     }
-    std::vector<double> procesos, internos, repeticiones;
+    std::vector<double> procesos, internos, repeticiones, conPaginas;
     size_t lecturas = 0;
     long long filas = 0;
     int fallidas = 0;
@@ -246,13 +266,14 @@ int main(int argc, char** argv) {
         t.start();
         p.start(QCoreApplication::applicationFilePath(), {});
         QByteArray linea;
-        double total = -1;
+        double total = -1, paginas = -1;
         bool listo = false;
         // the clock stops at the word that the window is idle; the replay runs after it
         while (!listo && p.waitForReadyRead(120000)) {
             while (p.canReadLine()) {
                 linea = p.readLine();
                 if (linea.startsWith("ocioso")) total = double(t.nsecsElapsed()) / 1e6;
+                if (linea.startsWith("paginas")) paginas = double(t.nsecsElapsed()) / 1e6;
                 if (linea.startsWith("listo ")) {
                     listo = true;
                     break;
@@ -267,6 +288,7 @@ int main(int argc, char** argv) {
         const QList<QByteArray> campos = linea.trimmed().split(' ');
         if (i == 0 || campos.size() < 6) continue;
         procesos.push_back(total);
+        conPaginas.push_back(paginas);
         internos.push_back(campos[1].toDouble());
         repeticiones.push_back(campos[2].toDouble());
         lecturas = size_t(campos[3].toULongLong());
@@ -279,6 +301,9 @@ int main(int argc, char** argv) {
                 "connections %.1f ms (medians of 5 processes)\n",
                 a / r, enLaEmpresa, a, r);
     bench::imprimeCosteDeFallo();
+    std::printf("start-up with both pages loaded (the order page shown and loaded, then the task page shown): %.1f ms "
+                "(median of 5 processes)\n",
+                bench::median(conPaginas));
     std::printf("of which the start-up inside the process (window built, loaded, shown, idle) %.1f ms; reads recorded: %zu "
                 "statements, %lld rows%s\n",
                 in, lecturas, filas, fallidas ? " (some could not be prepared again!)" : "");

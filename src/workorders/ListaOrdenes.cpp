@@ -493,12 +493,21 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
     else q += QStringLiteral(" V_MV_Cpte.*, MV_APLICACION.TC AS AP_TC, MV_APLICACION.IDComprobante AS AP_IDCPTE, ");
     q += QStringLiteral("(SELECT V_MA_MANTENIMIENTOS.DESCRIPCION FROM V_MA_MANTENIMIENTOS WHERE V_MV_CPTE.CODIGOMANT = "
                         "V_MA_MANTENIMIENTOS.CODIGO) AS DESCMANT ");
-    q += QStringLiteral("FROM MV_APLICACION RIGHT OUTER JOIN V_MV_Cpte ON MV_APLICACION.IDComprobante_Origen = "
+    // The orders first, their applications joined to them (the same rows as the applications
+    // joined on the right): the engine then reads the orders in the list's order from an index of
+    // the pending ones and stops at the TOP, instead of reading and sorting every order. The type
+    // is tested as two comparisons, which that index's condition is written as: the embedded engine
+    // takes the literals as values and matches those against a partial index's condition one by
+    // one, but not inside a list.
+    q += QStringLiteral("FROM V_MV_Cpte LEFT OUTER JOIN MV_APLICACION ON MV_APLICACION.IDComprobante_Origen = "
                         "V_MV_Cpte.IDCOMPROBANTE ");
     if (f.Agrupar)
         q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC left outer join v_mv_cronograma on "
-                            "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante  WHERE (V_MV_Cpte.TC IN (N'OT', N'  OT')) ");
-    else q += QStringLiteral("AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC IN (N'OT', N'  OT'))");
+                            "v_mv_cpte.idcomprobante = v_mv_cronograma.idcomprobante  WHERE (V_MV_Cpte.TC = N'OT' OR "
+                            "V_MV_Cpte.TC = N'  OT') ");
+    else
+        q += QStringLiteral(
+            "AND MV_APLICACION.TCO_ORIGEN = V_MV_Cpte.TC WHERE (V_MV_Cpte.TC = N'OT' OR V_MV_Cpte.TC = N'  OT')");
     const QDateTime desde = FechaFiltro(f.FechaDesde), hasta = FechaFiltro(f.FechaHasta);
     if (desde.isValid()) {
         q += QStringLiteral(" AND V_MV_Cpte.FECHAESTINICIO >= ? ");
