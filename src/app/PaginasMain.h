@@ -152,9 +152,10 @@ struct PaginaTareas {
     std::function<bool()> ListaRealizadas;
     // The task list's emptying (its rows and summary), for a change of user.
     std::function<void()> VaciarLista;
-    // The task list read again as its own reload, keeping the ticks, selection and scroll (once it
-    // is shown again, when hidden): for a command whose rule is to reload the list.
-    std::function<void()> ReleeLista;
+    // The task list's own load, as its refresh button runs it: every tick cleared (a hidden list
+    // clears them now and loads once, when it is shown again): for a command whose rule is to
+    // reload the list.
+    std::function<void()> RecargaLista;
 };
 void ConstruyePaginaTareas(frmMain& f, QWidget* p, PaginaTareas& c);
 // The task list lives in a library above this one: its builder replaces the placeholder list and

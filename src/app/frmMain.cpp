@@ -25,6 +25,7 @@
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "platform/inhouse/report/ImpresionReportes.h"
 #include "ui/Dll_Display.h"
+#include "ui/clsMW.h"
 #include "ui/FrmNotificacionAgenda.h"
 #include "ui/Iconos.h"
 #include "ui/ModNotificacion.h"
@@ -690,11 +691,15 @@ void frmMain::SSTabInforme_Click(int) {
             }
         },
         [&] {
-            if (SSTabInforme->tabText(P).compare(QLatin1String("Saldos"), CI) == 0) {
-                vecinos::CmdBuscaSaldos_Click(*this);
-                RuedaSaldosActiva = true;
-            } else {
-                RuedaSaldosActiva = false;
+            if (SSTabInforme->tabText(P).compare(QLatin1String("Saldos"), CI) == 0) vecinos::CmdBuscaSaldos_Click(*this);
+        },
+        [&] {
+            // Its own step: a load that failed still leaves the grid scrolling a row a notch.
+            if (SSTabInforme->tabText(P).compare(QLatin1String("Saldos"), CI) != 0) {
+                RuedaSaldos.reset();
+            } else if (!RuedaSaldos) {
+                RuedaSaldos = std::make_unique<ui::clsMW>();
+                RuedaSaldos->InitMouseWheel(m_saldos.MSFGSaldo);
             }
         },
     };

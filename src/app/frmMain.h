@@ -34,7 +34,8 @@
 
 namespace ui {
 class FrmNotificacionAgenda;
-}
+class clsMW;
+} // namespace ui
 
 namespace app {
 
@@ -63,7 +64,9 @@ public:
     bool NPCargadas = false, TareasCargadas = false, NovedadesCargadas = false;
     // The cheque lists of a user who sees them are filled when their page is first shown.
     bool ChequesPendientes = false;
-    bool RuedaSaldosActiva = false;
+    // The wheel of the balances grid, one row a notification: held while "Saldos" is the selected
+    // page, released (the grid's own wheel back) when another page is selected.
+    std::unique_ptr<ui::clsMW> RuedaSaldos;
     int ModalFormsRunningCounter = 0;
     int m_eActiveDataProvider = 0;
     bool DisableDragging_ForRecurrenceEvents = false, DisableInPlaceCreateEvents_ForSaSu = false;

@@ -940,13 +940,16 @@ void FrmCargaTareas::FinalizarSeleccionadas() {
             base::vb::OKOnly);
         return;
     }
+    bool marcada = false;
+    for (int i = 0; lista && i < lista->rowCount() && !marcada; ++i)
+        marcada = lista->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const FinalizacionMarcadas r = FinalizarMarcadas(lista);
-    // The list reloads once (its notice then finds it read after the finish), and the line the
-    // panel holds shows the state it was left in, as the list does.
-    if (!r.finalizadas.isEmpty()) {
-        if (m_c.ReleeLista) m_c.ReleeLista();
-        RefrescaEstadoCargado(m_modelo);
-    }
+    // The list reloads once, whatever was finished or refused, and its load clears every tick (the
+    // notice of the finish then finds it read after it); with nothing ticked the command only
+    // reloads. The line the panel holds shows the state it was left in, as the list does.
+    if (m_c.RecargaLista) m_c.RecargaLista();
+    if (!r.finalizadas.isEmpty()) RefrescaEstadoCargado(m_modelo);
+    if (!marcada) return;
     base::MsgBox(TextoFinalizadas(r), r.completa() ? base::vb::Information : base::vb::Exclamation,
                  QStringLiteral("Aviso al Usuario"));
 }

@@ -99,10 +99,17 @@ PaginaTareasLista::PaginaTareasLista(app::frmMain& f, QWidget* pagina, app::Pagi
         if (vivo) vivo->CargarListTareas();
     };
     c.ListaRealizadas = [vivo] { return vivo && vivo->Realizadas(); };
-    c.ReleeLista = [vivo] {
-        if (!vivo || vivo->Cargas == 0) return;
-        if (!vivo->LvwDiario->isVisible()) vivo->m_oculta.Marca();
-        else vivo->Relee();
+    c.RecargaLista = [vivo] {
+        if (!vivo) return;
+        if (vivo->LvwDiario->isVisible()) {
+            vivo->CargarListTareas();
+            return;
+        }
+        // Nobody sees the list (the panel's full-page view): the ticks go now, as the load clears
+        // them, and the list loads once, when it is shown again.
+        for (int i : vivo->m_modelo->Marcadas()) vivo->m_modelo->setMarcada(i, false);
+        vivo->m_cargaAlMostrarse = true;
+        vivo->m_oculta.Marca();
     };
     c.VaciarLista = [vivo] {
         if (!vivo) return;
@@ -473,6 +480,7 @@ void PaginaTareasLista::CargarListTareas() {
     // The progress sign lets window events run: a second request while a load runs is ignored.
     base::Reentrada guarda(m_cargando);
     if (!guarda) return;
+    m_cargaAlMostrarse = false;
     ui::Dll_Display& cartel = ui::gCartel();
     cartel.CartelInicio(QStringLiteral("Cargando Datos"), true);
     bool cancelado = false;
@@ -836,7 +844,8 @@ bool PaginaTareasLista::eventFilter(QObject* o, QEvent* e) {
         LvwDiario_MouseUp(me->button(), me->globalPosition().toPoint());
     } else if (o == LvwDiario && e->type() == QEvent::Show) {
         m_oculta.AlMostrarse(
-            this, [this] { return Cargas; }, [this] { return !m_cargando && LvwDiario->isVisible(); }, [this] { Relee(); });
+            this, [this] { return Cargas; }, [this] { return !m_cargando && LvwDiario->isVisible(); },
+            [this] { m_cargaAlMostrarse ? CargarListTareas() : Relee(); });
     } else if (o == LvwDiario && e->type() == QEvent::FocusOut) {
         // The layout the user leaves is saved for the user.
         ModGlobal::GrabaConfigForm(&m_f, QString(), QStringLiteral("LvwDiario"), false);

@@ -112,6 +112,7 @@ private:
     bool m_cargando = false;
     quint64 m_leidoHasta = 0; // the notices of what changed published before the last load
     ui::ListaOculta m_oculta; // changes told while the list was hidden
+    bool m_cargaAlMostrarse = false; // a command's reload asked for while the list was hidden
     FiltroTareas m_filtroCarga; // the filter of the last load
     bool m_cargada = false; // the last load read all its rows (not cut short, no step passed over)
     std::shared_ptr<HorasPorLeer> m_horas; // the last load's worked hours not placed yet

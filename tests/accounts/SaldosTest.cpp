@@ -1,6 +1,6 @@
 // The balances page on the test company: the filters against the known ledger (rows, amounts in
 // the Argentine money form, totals), the rights check of every load path, marks, sorting, the
-// picture view and the workbook the export writes.
+// picture view, the workbook the export writes and the grid's wheel while the page is selected.
 #include "SaldosFixture.h"
 
 #include "accounts/Saldos.h"
@@ -21,7 +21,11 @@
 #include "ui/Dll_Display.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
 #include <QUrl>
+#include <QWheelEvent>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 
 using namespace accountstest;
@@ -480,6 +484,65 @@ TEST_F(SaldosTest, TheMinimumBalanceBoxRefusesLetters) {
         QApplication::sendEvent(minimo, &k);
     }
     EXPECT_EQ(minimo->text(), QStringLiteral("1500,5"));
+}
+
+} // namespace
+
+namespace {
+
+// While "Saldos" is the selected page, each wheel notification on the balances grid scrolls it one
+// row, whatever the size of its delta: one notch down, a notification of two notches, one notch up
+// leave rows 1, 2 and 1 at the top. Another page releases the grid (its own wheel scrolls several
+// rows a notch); back on "Saldos" it scrolls a row a notch again, with nothing to tell.
+TEST_F(SaldosTest, TheBalancesGridScrollsOneRowANotchWhileItsPageIsSelected) {
+    for (int i = 0; i < 40; ++i) {
+        const QString codigo = QStringLiteral("11201002%1").arg(i, 2, 10, QLatin1Char('0'));
+        sqlite(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DV, DESCRIPCION, TITULO, TIPOVISTA) VALUES (?, 0, ?, 0, "
+                              "'CL')"),
+               {codigo, QStringLiteral("Cliente %1").arg(i)});
+        sqlite(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO) VALUES (?)"), {codigo});
+        asiento(codigo, QStringLiteral("D"), 100 + i, QStringLiteral("   1"));
+    }
+    auto w = abre();
+    w->resize(1000, 600);
+    w->show();
+    auto& p = pagina(*w);
+    p.OptLista->setChecked(true);
+    muestraSaldos(*w);
+    QApplication::processEvents();
+    ASSERT_EQ(p.Modelo()->rowCount(), 43);
+    QTableView* grilla = p.MSFGSaldo;
+    ASSERT_EQ(grilla->rowAt(0), 0);
+    ASSERT_GT(grilla->verticalScrollBar()->maximum(), 9) << "the grid shows every account at once";
+    // A wheel turned over the grid, as the window system hands it to the window.
+    const auto rueda = [&](int delta) {
+        const QPoint enVentana = grilla->viewport()->mapTo(w.get(), QPoint(30, 30));
+        QWindowSystemInterface::handleWheelEvent(w->windowHandle(), QPointF(enVentana), QPointF(w->mapToGlobal(enVentana)),
+                                                 QPoint(), QPoint(0, delta));
+        QApplication::processEvents();
+    };
+    rueda(-120);
+    EXPECT_EQ(grilla->rowAt(0), 1);
+    rueda(-240);
+    EXPECT_EQ(grilla->rowAt(0), 2);
+    rueda(120);
+    EXPECT_EQ(grilla->rowAt(0), 1);
+
+    // Another page: the grid's own wheel, several rows a notch.
+    w->Pestanas()->setCurrentIndex(app::pagina::Contactos);
+    QApplication::processEvents();
+    QWheelEvent notch(QPointF(30, 30), grilla->viewport()->mapToGlobal(QPointF(30, 30)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grilla->viewport(), &notch);
+    EXPECT_GT(grilla->verticalScrollBar()->value(), 2);
+
+    grilla->verticalScrollBar()->setValue(0);
+    muestraSaldos(*w);
+    QApplication::processEvents();
+    const int arriba = grilla->rowAt(0);
+    rueda(-240);
+    EXPECT_EQ(grilla->rowAt(0), arriba + 1);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

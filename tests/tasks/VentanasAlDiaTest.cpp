@@ -7,6 +7,7 @@
 #include "support/TextosModelo.h"
 
 #include "app/Aspecto.h"
+#include "data/Cambios.h"
 
 #include "tasks/ListaTareas.h"
 #include "tasks/PaginaTareasLista.h"
@@ -344,6 +345,95 @@ TEST_F(VentanasAlDia, TheProgramsReloadsKeepTheOperatorsTicksAndSelection) {
 
     p.cmdRefresh_Click();
     EXPECT_TRUE(p.Modelo()->Marcadas().isEmpty());
+}
+
+// "Finalizar Seleccionadas" reloads the list as its refresh does, once, whatever it finished or not:
+// the load clears every tick. Lines 1, 2 and 3 of order 1 ticked, the database refusing line 2's
+// worked hours: lines 1 and 3 are finished and leave the pending list, line 2 is named in the
+// message and stays listed, unticked. Line 2 alone ticked and refused: the same reload. Nothing
+// ticked while another workstation stored a line: the command only reloads (no message), and the
+// new line shows. A notice of another window afterwards keeps the operator's new ticks.
+TEST_F(VentanasAlDia, FinishingTheTickedLinesReloadsTheListClearingEveryTick) {
+    struct Caso {
+        const char* nombre;
+        QStringList marcadas; // line IDs ("3": the line this test adds)
+        int finalizadas;
+        const char* mensaje; // the start of the closing message ("" none)
+    };
+    const Caso casos[] = {
+        {"one of three refused", {"1", "2", "3"}, 2, "Tareas finalizadas: 2 de 3; omitidas: 1."},
+        {"every ticked line refused", {"2"}, 0, "Tareas finalizadas: 0 de 1; omitidas: 1."},
+        {"nothing ticked, a line stored meanwhile", {}, 0, ""},
+    };
+    const QStringList tablas = {QStringLiteral("V_MV_CPTE"), QStringLiteral("V_MV_CPTETAREAS"),
+                                QStringLiteral("V_MV_DIARIOS"), QStringLiteral("V_MV_STATUS")};
+    const auto nuevaLinea = [this](int secuencia) {
+        sqlite(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, IDTAREA, "
+                              "DESCRIPCION, HORAS, IDTECNICO, USUARIO, PRIORIDAD, FECHAESTINICIO) VALUES ('OT', ?, 0, ?, "
+                              "'   3', 'REVISION', 30, '   3', 'JPEREZ', 2, '2026-03-06 10:00:00')"),
+               {QLatin1String(kOrden), secuencia});
+        return valor(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTETAREAS")).toString();
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        TearDown();
+        SetUp();
+        const QString linea3 = nuevaLinea(3);
+        // The database refuses the worked hours of task 1 (line 2) and so the whole finish of it.
+        sqlite(QStringLiteral("CREATE TRIGGER sin_horas_tarea1 BEFORE INSERT ON V_MV_DIARIOS WHEN NEW.IDTAREA = '   1' "
+                              "BEGIN SELECT RAISE(ABORT, 'horas no admitidas'); END"));
+        auto w = abreAmbas();
+        tasks::PaginaTareasLista& l = lista(*w);
+        entregaAvisos();
+        for (const QString& id : k.marcadas) {
+            const int fila = filaDeLinea(l, id == QLatin1String("3") ? linea3 : id);
+            ASSERT_GE(fila, 0) << id.toStdString();
+            l.Modelo()->setMarcada(fila, true);
+        }
+        // Another workstation stores a line of order 1 after the list was read.
+        const QString otra = k.marcadas.isEmpty() ? nuevaLinea(4) : QString();
+        if (!otra.isEmpty()) ASSERT_EQ(filaDeLinea(l, otra), -1);
+        const auto antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+        const int cargas = l.Cargas;
+        dlg->clear();
+        panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Finalizar Seleccionadas"));
+        entregaAvisos();
+        const auto d = antes.cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+
+        EXPECT_EQ(l.Cargas, cargas + 1);
+        EXPECT_TRUE(l.Modelo()->Marcadas().isEmpty());
+        EXPECT_EQ(d.cambiadas(QStringLiteral("V_MV_CPTETAREAS")), k.finalizadas) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_DIARIOS")), k.finalizadas) << d.texto().toStdString();
+        EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_STATUS")), k.finalizadas) << d.texto().toStdString();
+        EXPECT_FALSE(d.tablas().contains(QStringLiteral("V_MV_CPTE"))) << d.texto().toStdString();
+        EXPECT_TRUE(valor(QStringLiteral("SELECT FECHAREALFIN FROM V_MV_CPTETAREAS WHERE ID = 2")).isNull());
+        EXPECT_GE(filaDeLinea(l, QStringLiteral("2")), 0);
+        if (k.finalizadas > 0) {
+            EXPECT_EQ(filaDeLinea(l, QStringLiteral("1")), -1);
+            EXPECT_EQ(filaDeLinea(l, linea3), -1);
+        }
+        if (!otra.isEmpty()) EXPECT_GE(filaDeLinea(l, otra), 0) << "the line the other workstation stored";
+        if (QLatin1String(k.mensaje).isEmpty()) {
+            EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(mensajes().size(), 1) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mensajes().at(0).startsWith(QStringLiteral("Aviso al Usuario|") + QLatin1String(k.mensaje)))
+                << mensajes().at(0).toStdString();
+            EXPECT_TRUE(mensajes().at(0).contains(QStringLiteral("- O.T. 0001-00000001-X tarea 1 (ID 2): ")))
+                << mensajes().at(0).toStdString();
+        }
+        // The list shows what its refresh shows.
+        const QStringList enPantalla = testsupport::TextosDeModelo(*l.Modelo());
+        l.CargarListTareas();
+        entregaAvisos();
+        EXPECT_EQ(enPantalla, testsupport::TextosDeModelo(*l.Modelo()));
+
+        // The operator ticks line 2 again; another window's notice of it keeps the tick.
+        l.Modelo()->setMarcada(filaDeLinea(l, QStringLiteral("2")), true);
+        base::Avisos::Publica(data::cambio::Tarea, QStringLiteral("2"));
+        entregaAvisos();
+        EXPECT_EQ(l.Modelo()->Marcadas(), QList<int>{filaDeLinea(l, QStringLiteral("2"))});
+    }
 }
 
 } // namespace
