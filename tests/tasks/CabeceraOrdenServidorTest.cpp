@@ -75,7 +75,7 @@ protected:
         p.setTexto(QStringLiteral("TiempoEstimado"), QStringLiteral("01:00"));
         p.setTexto(QStringLiteral("FECHA"), QStringLiteral("10/03/2026"));
         bool fallo = true;
-        ASSERT_TRUE(tasks::GrabaTarea(p, false, fallo).grabada) << peer.log().right(3000).toStdString();
+        ASSERT_TRUE(tasks::GrabaTarea(p, true, fallo).grabada) << peer.log().right(3000).toStdString();
     }
 
     testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablasCabecera))};
