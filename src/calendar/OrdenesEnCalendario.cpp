@@ -154,27 +154,16 @@ QStringList CompartidaCon() {
     return l;
 }
 
-bool GuardaAgendaCompartida(const QStringList& mostrados, const QStringList& usuarios) {
+bool GuardaAgendaCompartida(const QStringList& usuarios) {
     if (!db().Conectada()) return false;
-    const auto esta = [](const QStringList& l, const QString& u) { return l.contains(u.trimmed(), Qt::CaseInsensitive); };
     try {
-        // Only what the operator ticked or unticked: a share another workstation stored meanwhile
-        // stays, and one already there is not added twice.
         ado::Transaction t(db().Conexion());
-        for (const QString& u : mostrados)
-            if (!u.trimmed().isEmpty() && !esta(usuarios, u))
+        db().AbreRecordset(QStringLiteral("DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = ?"), QVariantList{usuario()});
+        for (const QString& u : usuarios)
+            if (!u.trimmed().isEmpty())
                 db().AbreRecordset(
-                    QStringLiteral("DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = ? AND USUARIOCOMPARTIDO = ?"),
+                    QStringLiteral("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO,USUARIOCOMPARTIDO) VALUES (?, ?)"),
                     QVariantList{usuario(), u.trimmed()});
-        for (const QString& u : usuarios) {
-            if (u.trimmed().isEmpty() || esta(mostrados, u)) continue;
-            auto rs = db().AbreRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_AGENDASCOMPARTIDAS WITH (UPDLOCK, "
-                                                        "HOLDLOCK) WHERE USUARIO = ? AND USUARIOCOMPARTIDO = ?"),
-                                         QVariantList{usuario(), u.trimmed()});
-            if (rs && !rs->Eof() && rs->Fields().Item(QStringLiteral("N")).Value().toLongLong() > 0) continue;
-            db().AbreRecordset(QStringLiteral("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO,USUARIOCOMPARTIDO) VALUES (?, ?)"),
-                               QVariantList{usuario(), u.trimmed()});
-        }
         t.commit();
         return true;
     } catch (const base::VbError& e) {

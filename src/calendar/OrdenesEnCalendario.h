@@ -41,10 +41,8 @@ ResultadoMigracion MigrarNotasDelDia();
 // and those who see it now.
 QStringList UsuariosParaCompartir();
 QStringList CompartidaCon();
-// Stores the operator's choice from the share list the window showed (`mostrados`, as CompartidaCon
-// read it): the users he unticked lose the share, those he ticked get it; a share another
-// workstation changed meanwhile is left as it stands. False (with the error shown, title "Atención")
-// when the database refused it, the earlier rows then staying.
-bool GuardaAgendaCompartida(const QStringList& mostrados, const QStringList& usuarios);
+// Replaces the share list; false (with the error shown, title "Atención") when the database
+// refused it, the earlier rows then staying.
+bool GuardaAgendaCompartida(const QStringList& usuarios);
 
 } // namespace calendar

@@ -544,15 +544,14 @@ void PaginaCalendario::lblCaption_Click() {
 }
 
 void PaginaCalendario::CompartirAgenda() {
-    const QStringList mostrados = calendar::CompartidaCon();
-    QStringList elegidos = mostrados;
+    QStringList elegidos = calendar::CompartidaCon();
     const QStringList usuarios = UsuariosParaCompartir();
     if (!ElegirUsuarios || !ElegirUsuarios(usuarios, elegidos)) return;
     // Only users the list offered: the user himself and groups never get a row.
     QStringList validos;
     for (const QString& u : elegidos)
         if (usuarios.contains(u, Qt::CaseInsensitive) && !validos.contains(u, Qt::CaseInsensitive)) validos << u;
-    GuardaAgendaCompartida(mostrados, validos);
+    GuardaAgendaCompartida(validos);
 }
 
 void PaginaCalendario::AplicaTema(const QString& palabra, bool guardar) {

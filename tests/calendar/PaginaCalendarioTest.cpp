@@ -400,37 +400,6 @@ TEST_F(PaginaCalendarioTest, ASharedAgendaIsSeenButNotChanged) {
     data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
 }
 
-// The share list is open while another workstation (the same user elsewhere) shares the agenda
-// with JPEREZ: the operator unticks MGOMEZ and accepts. MGOMEZ loses the share, JPEREZ keeps his;
-// a share ticked that is stored already is not stored twice.
-TEST_F(PaginaCalendarioTest, SharingStoresOnlyWhatTheOperatorTickedOrUnticked) {
-    sqlite("DELETE FROM MV_AGENDASCOMPARTIDAS");
-    sqlite("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'MGOMEZ')");
-    const auto compartida = [this] {
-        return valor(QStringLiteral("SELECT GROUP_CONCAT(USUARIOCOMPARTIDO, ',') FROM (SELECT USUARIOCOMPARTIDO FROM "
-                                    "MV_AGENDASCOMPARTIDAS WHERE USUARIO = 'ADMIN' ORDER BY USUARIOCOMPARTIDO)"))
-            .toString();
-    };
-    vista->ElegirUsuarios = [&](const QStringList&, QStringList& elegidos) {
-        EXPECT_EQ(elegidos, QStringList{QStringLiteral("MGOMEZ")});
-        sqlite("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'JPEREZ')");
-        elegidos.clear();
-        return true;
-    };
-    dlg->clear();
-    vista->Toolbar4->ButtonClick(20);
-    EXPECT_TRUE(dlg->questions().isEmpty());
-    EXPECT_EQ(compartida(), QStringLiteral("JPEREZ"));
-
-    vista->ElegirUsuarios = [&](const QStringList&, QStringList& elegidos) {
-        sqlite("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'MGOMEZ')");
-        elegidos << QStringLiteral("MGOMEZ");
-        return true;
-    };
-    vista->Toolbar4->ButtonClick(20);
-    EXPECT_EQ(compartida(), QStringLiteral("JPEREZ,MGOMEZ"));
-}
-
 // ---------------------------------------------------------------- editor and dialogs
 
 TEST_F(PaginaCalendarioTest, EditorChecksDatesAndReadsTheReminderAsADuration) {

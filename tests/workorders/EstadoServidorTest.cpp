@@ -4,6 +4,8 @@
 // recorded before keep it empty); then unit 1 records a change dated tomorrow and unit 2, whose movement numbers start at
 // 1, records one after it dated today: the line's state, as SQL Server reads it, is unit 2's, and
 // the statements the peer received carry the shared order and the recorded time as a date.
+// And "Cambio de Estado" over an order or a line another workstation deleted after the dialog
+// opened: nothing is recorded, and the operator is told what is gone.
 #include "base/Clock.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"

@@ -81,8 +81,9 @@ const Escritor kEscritores[] = {
     {"calendar/NotasDia.cpp", "MarcaNota", C, "a note ticked in the check list (its state date alone)",
      "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy", ""},
     {"calendar/OrdenesEnCalendario.cpp", "GuardaAgendaCompartida", C,
-     "the users the operator ticks or unticks in the sharing window",
-     "PaginaCalendarioTest.SharingStoresOnlyWhatTheOperatorTickedOrUnticked", ""},
+     "the users the operator shares his agenda with, written whole from the sharing window", "",
+     "no second-workstation test; the window's copy replaces every share of the user, so a share stored meanwhile by "
+     "the same user on another workstation is deleted"},
     {"calendar/OrdenesEnCalendario.cpp", "InsertarOrdenesTrabajo", A, "\"Insertar Ordenes de Trabajo\": program entries",
      "PaginaCalendarioTest.WorkOrdersFromTodayArePlacedOnceAndMovedWithTheirEnd", ""},
     {"calendar/OrdenesEnCalendario.cpp", "MigrarNotasDelDia", A, "\"Importar Datos de Version Anterior\"",
