@@ -14,6 +14,9 @@
 #include "workorders/PaginaOrdenesTrabajo.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
 
 using namespace tareastest;
 using testsupport::Instantanea;
