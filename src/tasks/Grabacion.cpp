@@ -103,13 +103,18 @@ void escribeOrden(PanelTareas& p, const QString& orden, bool numerada) {
                             QStringLiteral("La Orden de Trabajo informada fue anulada previamente!!!\r\nNo se grabó "
                                            "nada; lo escrito queda en pantalla."));
     if (HayFila(rs)) {
-        // Of a loaded row's order only what the operator changed is written: the customer when he
-        // changed the account or its name, the technician when he changed the line's. The panel's
-        // copy of the rest may be older than the order's row.
+        // Of the order only what the operator changed is written: the customer when he changed the
+        // account or its name, the technician when he changed the line's. For a loaded row that is
+        // compared with its load; for a new line with what the panel showed of the order (its check
+        // filled the header). The panel's copy may be older than the order's row: another
+        // workstation may have changed the order since.
         const bool cargada = !p.IdTareaCargada.isEmpty();
-        const bool cliente =
-            !cargada || p.campoCambiado(QStringLiteral("CUENTA")) || p.campoCambiado(QStringLiteral("RAZON_SOCIAL"));
-        const bool tecnico = !cargada || p.campoCambiado(QStringLiteral("IDTecnico"));
+        const auto cambiado = [&](const char* df) {
+            const QString campo = QString::fromLatin1(df);
+            return cargada ? p.campoCambiado(campo) : p.cabeceraCambiada(orden, campo);
+        };
+        const bool cliente = cambiado("CUENTA") || cambiado("RAZON_SOCIAL");
+        const bool tecnico = cambiado("IDTecnico");
         // An empty name box keeps the stored name;
         // a name is written with its account, so the order never holds one customer's account
         // under another's name.
@@ -539,6 +544,7 @@ bool AsignarDatos(PanelTareas& p, const QString& ID, TipoFila tipo) {
     p.lblTareaIn = false;
     // What the row holds now: a save writes only what the operator changes from here.
     p.tomaValoresCargados();
+    p.tomaCabecera(orden);
     p.avisaEstado();
     return true;
 }
@@ -813,6 +819,8 @@ ResultadoGrabacion GrabaTarea(PanelTareas& p, bool Refrescar, bool& ErrorGrabaci
     }
     // What the panel holds now is stored, or the next entry as the save prepared it.
     p.tomaBase();
+    if (!(r.numerada && Refrescar))
+        p.tomaCabecera(conCeros(tx(p, "SUCURSAL"), 4) + conCeros(tx(p, "NUMERO"), 8) + tx(p, "LETRA").trimmed());
     p.avisaEstado();
     return r;
 }

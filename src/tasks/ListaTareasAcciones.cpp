@@ -48,18 +48,24 @@ bool ActualizaPrioridadTarea(PanelTareas& p, int prioridad) {
     if (p.IdTareaCargada.trimmed().isEmpty()) return false;
     const QString elegida = QString::number(prioridad);
     if (elegida.compare(p.PrioridadCargada.trimmed(), Qt::CaseInsensitive) == 0) return false;
-    p.PrioridadCargada = elegida;
     bool ok = false;
     const qint64 id = p.IdTareaCargada.trimmed().toLongLong(&ok);
     if (!ok) return false;
     // The loaded row's own table: worked hours keep their priority in V_MV_DIARIOS.
-    const QString sql = p.CargadaDiario ? QStringLiteral("UPDATE V_MV_DIARIOS SET PRIORIDAD = ? WHERE ID = ?")
-                                        : QStringLiteral("UPDATE V_MV_CPTETAREAS SET PRIORIDAD = ? WHERE ID = ?");
-    if (!db().EjecutaConsultaSQL(sql, {prioridad, id})) {
+    QString sql = p.CargadaDiario ? QStringLiteral("UPDATE V_MV_DIARIOS SET PRIORIDAD = ? WHERE ID = ?")
+                                  : QStringLiteral("UPDATE V_MV_CPTETAREAS SET PRIORIDAD = ? WHERE ID = ?");
+    long filas = 0;
+    if (!db().EjecutaConsultaSQL(sql, {prioridad, id}, filas)) {
         const auto errores = db().ErroresConexion();
         base::MsgBox(errores.isEmpty() ? QStringLiteral("No se pudo cambiar la prioridad.") : errores.first().Description,
                      base::vb::OKOnly);
+    } else if (filas == 0) {
+        // The panel may hold a row another workstation deleted since it was loaded.
+        base::MsgBox(QStringLiteral("La tarea ya no existe: otro puesto la eliminó. No se cambió la prioridad."),
+                     base::vb::Information, QStringLiteral("Aviso al Usuario"));
+        return false;
     } else {
+        p.PrioridadCargada = elegida;
         base::Avisos::Publica(p.CargadaDiario ? data::cambio::Diario : data::cambio::Tarea, p.IdTareaCargada);
     }
     return true;

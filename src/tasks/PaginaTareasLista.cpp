@@ -737,6 +737,8 @@ void PaginaTareasLista::EjecutaAccion(const QString& palabra) {
             FrmStatusChange d(&m_f);
             d.pOT = e.Orden();
             d.pTarea = e.tarea;
+            d.pIdLinea = e.id;
+            d.pLineaDiario = e.tipo == TipoFila::Diario;
             // The change belongs to the row's own line, read and recorded with its sequence.
             if (e.tipo == TipoFila::Tarea) {
                 const float secuencia = ABM_Varios::SecuenciaDeLinea(e.id);

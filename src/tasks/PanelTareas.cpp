@@ -164,6 +164,8 @@ PanelTareas::Copia PanelTareas::copia() const {
     c.ModoAlta = ModoAlta;
     c.ModoEdicion = ModoEdicion;
     c.BaseNueva = BaseNueva;
+    c.OrdenMostrada = OrdenMostrada;
+    c.CabeceraMostrada = CabeceraMostrada;
     return c;
 }
 
@@ -211,6 +213,8 @@ void PanelTareas::restaura(const Copia& c) {
     ModoAlta = c.ModoAlta;
     ModoEdicion = c.ModoEdicion;
     BaseNueva = c.BaseNueva;
+    OrdenMostrada = c.OrdenMostrada;
+    CabeceraMostrada = c.CabeceraMostrada;
     emit estadoCambiado();
 }
 
@@ -260,6 +264,20 @@ bool PanelTareas::campoCambiado(const QString& dataField) const {
 
 bool PanelTareas::observacionesCambiadas() const {
     return Cargados.Cambiado(QStringLiteral("OBSERVACIONES"), observacionesComoSeGraban(m_obs));
+}
+
+void PanelTareas::tomaCabecera(const QString& orden) {
+    OrdenMostrada = orden.trimmed();
+    CabeceraMostrada.Suelta();
+    base::Cargados::Valores v;
+    for (const char* df : {"CUENTA", "RAZON_SOCIAL", "IDTECNICO"})
+        v.insert(QString::fromLatin1(df), valorComparado(*this, QString::fromLatin1(df)));
+    CabeceraMostrada.Toma(v);
+}
+
+bool PanelTareas::cabeceraCambiada(const QString& orden, const QString& dataField) const {
+    if (OrdenMostrada.isEmpty() || orden.trimmed().compare(OrdenMostrada, Qt::CaseInsensitive) != 0) return true;
+    return CabeceraMostrada.Cambiado(dataField, valorComparado(*this, dataField));
 }
 
 void PanelTareas::tomaBase() {

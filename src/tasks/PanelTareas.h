@@ -140,6 +140,16 @@ public:
     };
     Base BaseNueva;
     void tomaBase();
+    // What the panel showed of an order's header (CUENTA, RAZON_SOCIAL, IDTECNICO), put there by the
+    // program (the order's check, a load, a save), and of which order. A save of a new line writes
+    // that order's customer, name and technician only where the operator changed them from this:
+    // another workstation may have changed the order since the panel showed it.
+    QString OrdenMostrada;
+    base::Cargados CabeceraMostrada;
+    void tomaCabecera(const QString& orden);
+    // The header field differs from what the panel showed of that order; true when it showed
+    // nothing of it (its header was never put there by the program).
+    bool cabeceraCambiada(const QString& orden, const QString& dataField) const;
     // The operator changed the panel since the program last filled it (a loaded row: since its
     // load), and nothing stores that yet: an action that replaces the panel asks first.
     bool hayTipeoSinGrabar() const;
@@ -213,6 +223,8 @@ public:
         QString AyudaObservaciones, PrioridadCargada, CuentaActual;
         bool ModoAlta = false, ModoEdicion = false;
         Base BaseNueva;
+        QString OrdenMostrada;
+        base::Cargados CabeceraMostrada;
     };
     Copia copia() const;
     void restaura(const Copia& c);

@@ -153,6 +153,8 @@ void validaOrden(PanelTareas& p) {
     for (const char* df : {"IdTarea", "Descripcion", "TiempoEstimado"}) p.setTexto(QString::fromLatin1(df), QString());
     p.rtxtFields()->clear();
     p.sueltaCargada();
+    // The header as the order holds it now: a new line's save writes only what the operator changes.
+    p.tomaCabecera(orden);
 }
 
 // The technicians' caption from both boxes. `soloNombre`: the boxes are being left, not checked; an
@@ -394,6 +396,8 @@ void LimpiarTarea(PanelTareas& p) {
     p.TareaTipeada = false;
     p.OrdenTipeada = false;
     p.CuentaActual.clear();
+    p.OrdenMostrada.clear();
+    p.CabeceraMostrada.Suelta();
     p.tomaBase();
     p.avisaEstado();
 }

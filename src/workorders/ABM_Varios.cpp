@@ -62,6 +62,31 @@ namespace detalle {
 
 LecturaMantenimiento lecturaMantenimiento() { return lecturaInstalada(); }
 
+// What is gone of the record a movement is for, read under an update lock inside the caller's
+// transaction (held until it ends, so nobody deletes it before the movement is written): "" when the
+// order and the row are there.
+QString faltaDelMovimiento(const QString& TC, const QString& IdComprobante, const LineaMovimiento& Linea) {
+    const QVariantList orden = inhouse::FormasCodigo(TC) + QVariantList{IdComprobante};
+    const auto hay = [](const QString& sql, const QVariantList& valores) {
+        auto rs = ordenes::Lee(sql, valores);
+        return rs && !rs->Eof() && rs->Fields().Item(QStringLiteral("N")).Value().toLongLong() > 0;
+    };
+    if (!hay(QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
+                            "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = 0"),
+             orden))
+        return QStringLiteral("La Orden de Trabajo ya no existe: otro puesto la eliminó. No se grabó el estado.");
+    if (Linea.IdLinea == 0) return QString();
+    const QString tabla = Linea.Diario ? QStringLiteral("V_MV_DIARIOS") : QStringLiteral("V_MV_CPTETAREAS");
+    if (!hay(QStringLiteral("SELECT COUNT(*) AS N FROM ") + tabla +
+                 QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ID = ? AND TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+             QVariantList{Linea.IdLinea} + orden))
+        return Linea.Diario ? QStringLiteral("Las horas de la tarea ya no existen: otro puesto las eliminó. No se grabó el "
+                                             "estado.")
+                            : QStringLiteral("La tarea ya no existe en la Orden de Trabajo: otro puesto la eliminó. No se "
+                                             "grabó el estado.");
+    return QString();
+}
+
 QString descripcionEstado(const QString& codigo) {
     return u().ValorCampo(db().DatosTabla(QStringLiteral("v_ta_status"), fijo(codigo), QStringLiteral("Descripcion"),
                                           QStringLiteral("CodigoEstado"), 8, QString(), true, false));
@@ -320,7 +345,7 @@ float SecuenciaDeLinea(const QString& IdLinea) {
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
                             QString& FechaHora, QString* Rechazo, FallaMovimiento* Falla, const QString* EstadoLeido,
-                            bool LineaNueva) {
+                            bool LineaNueva, const LineaMovimiento* Linea) {
     if (Rechazo) Rechazo->clear();
     if (Falla) *Falla = FallaMovimiento{};
     // Now is the server's time to the minute, as every date of a change is stored ("dd/mm/yy
@@ -362,6 +387,16 @@ bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const 
         NroMov = pedido;
         try {
             ado::Transaction tx(db().Conexion());
+            if (Linea) {
+                // The order, and the row the state was chosen for, as they are now: the window may
+                // show what another workstation has deleted since.
+                const QString falta = detalle::faltaDelMovimiento(TC, IdComprobante, *Linea);
+                if (!falta.isEmpty()) {
+                    if (Rechazo) *Rechazo = falta;
+                    else base::MsgBox(falta, base::vb::Information, QStringLiteral("Atención"));
+                    return false; // undone with the transaction: nothing was written
+                }
+            }
             if (EstadoLeido) {
                 // The state the operator kept is recorded only over the state it was read as.
                 const QString ahora = estadoActual(TC, IdComprobante, IdTarea, Secuencia, true);

@@ -62,10 +62,20 @@ struct FallaMovimiento {
     QString texto; // the database's text
     bool ocupada = false; // another workstation held the table past the lock time-out
 };
+// Linea, when given, names the record the operator chose the state for: the order (IdLinea 0) or
+// one of its rows by ID (a planned task line, or a worked-hours row when Diario). It is read again
+// inside the movement's transaction, under an update lock: an order or a row another workstation
+// deleted since the window showed it takes no movement; the answer is false and Rechazo (when
+// given) says what is gone, else the operator is told.
+struct LineaMovimiento {
+    qint64 IdLinea = 0; // 0: the whole order
+    bool Diario = false; // IdLinea is a worked-hours row (V_MV_DIARIOS), else a task line (V_MV_CPTETAREAS)
+};
 bool GrabarMovimientoEstado(double& NroMov, const QString& IdComprobante, const QString& IdTarea, const QString& Estado,
                             const QString& Cuenta, QString& Observaciones, const QString& TC, float Secuencia,
                             QString& FechaHora, QString* Rechazo = nullptr, FallaMovimiento* Falla = nullptr,
-                            const QString* EstadoLeido = nullptr, bool LineaNueva = false);
+                            const QString* EstadoLeido = nullptr, bool LineaNueva = false,
+                            const LineaMovimiento* Linea = nullptr);
 
 // The next line number of the voucher in the table (1 for a voucher without lines).
 float ProximaSecuencia(const QString& TC, const QString& IdComprobante, const QString& Tabla);

@@ -406,12 +406,13 @@ ResultadoMasivo CambiarOrigenOrdenes(const QStringList& claves, const QString& o
             continue;
         }
         try {
-            auto rs =
-                ordenes::Lee(QStringLiteral("select * from v_mv_cpte WHERE cuenta = ? AND TC IN (?, ?) AND IDCOMPROBANTE = ? "
-                                            "AND IDCOMPLEMENTO = ?"),
-                             QVariantList{cta} + claveOrden(k));
-            if (!rs || rs->Eof()) continue;
+            // The order as it is now, held until the change is written: one another workstation
+            // deleted (or gave another account) since the page listed it takes nothing.
             ado::Transaction tx(data::gBaseDatos().Conexion());
+            auto rs = ordenes::Lee(QStringLiteral("select * from v_mv_cpte WITH (UPDLOCK, HOLDLOCK) WHERE cuenta = ? AND TC IN "
+                                                  "(?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
+                                   QVariantList{cta} + claveOrden(k));
+            if (!rs || rs->Eof()) continue;
             ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_Cpte SET TCORIGEN = 'OT', COMPROBANTEORIGEN = ? WHERE TC IN (?, ?) AND "
                                             "IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?"),
                              QVariantList{origen} + claveOrden(k));

@@ -21,6 +21,10 @@ public:
     // The task line's own sequence, when the dialog was opened for one line of the list: the rule
     // judges that line's state and the movement is recorded for it. 1 for the whole order.
     float pSecuencia = 1;
+    // The list row the dialog was opened for (its ID; a worked-hours row when pLineaDiario), empty
+    // for the whole order: the movement is stored only while the order and that row still exist.
+    QString pIdLinea;
+    bool pLineaDiario = false;
     // A movement was stored while the dialog was open (the pages that show the order reload).
     bool Grabado = false;
 

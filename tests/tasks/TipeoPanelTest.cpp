@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QWindow>
 
 using namespace tareastest;
@@ -203,6 +204,66 @@ TEST_F(TipeoPanel, AnOrderNumberLeftWithTabShowsItsCustomerAndTypingGoesNowhereE
               "1120100001|CONSORCIO AV. RIVADAVIA 5400");
     const auto d = orden.cambiosHasta(Instantanea::toma(dbs->company(), orden.tablas()));
     EXPECT_EQ(d.insertadas(QStringLiteral("V_MV_CPTE")) + d.borradas(QStringLiteral("V_MV_CPTE")), 0) << d.texto().toStdString();
+}
+
+// A new line on an order another workstation changed after the panel showed it: the order keeps the
+// other workstation's customer, name and technician; a technician the operator then changes in the
+// panel is written to the order, and the customer still is not.
+TEST_F(TipeoPanel, ANewLineWritesOfTheOrderOnlyWhatTheOperatorChanged) {
+    const auto cabecera = [this] {
+        return valor(QStringLiteral("SELECT CUENTA || '|' || NOMBRE || '|' || IDTECNICO FROM V_MV_CPTE WHERE "
+                                    "IDCOMPROBANTE = '000100000001X'"))
+            .toString();
+    };
+    tecla(Qt::Key_F3);
+    tipeaOrden(QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_EQ(texto("CUENTA"), "1120100001");
+    ASSERT_EQ(texto("IDTecnico"), "6");
+    sqlite(QStringLiteral("UPDATE V_MV_CPTE SET CUENTA = '1120100002', NOMBRE = 'SUPERMERCADO LA ESQUINA S.A.', "
+                          "IDTECNICO = '   2' WHERE IDCOMPROBANTE = '000100000001X'"));
+    tipea("IdTarea", QStringLiteral("3"));
+    tecla(Qt::Key_Tab);
+    Instantanea antes = tareas();
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filaNueva(antes).value(0), "000100000001X");
+    EXPECT_EQ(cabecera(), "1120100002|SUPERMERCADO LA ESQUINA S.A.|   2");
+
+    // The next line, with the technician the operator types.
+    tipea("IDTecnico", QStringLiteral("1"));
+    tecla(Qt::Key_Tab);
+    tipea("IdTarea", QStringLiteral("6"));
+    tecla(Qt::Key_Tab);
+    antes = tareas();
+    dlg->clear();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filaNueva(antes).value(0), "000100000001X");
+    EXPECT_EQ(cabecera(), "1120100002|SUPERMERCADO LA ESQUINA S.A.|   1");
+}
+
+// A priority chosen for the loaded line: another workstation's change of the line stays, and a line
+// another workstation deleted is said to be gone, with nothing written.
+TEST_F(TipeoPanel, APriorityForALineChangedOrDeletedElsewhere) {
+    ASSERT_TRUE(tasks::CargaFilaLista(f->Modelo(), QStringLiteral("2"), tasks::TipoFila::Tarea));
+    sqlite(QStringLiteral("UPDATE V_MV_CPTETAREAS SET DESCRIPCION = 'REVISADO EN OTRO PUESTO' WHERE ID = 2"));
+    dlg->clear();
+    f->OptPrioridad[0]->click();
+    EXPECT_TRUE(mensajes().isEmpty()) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION || '|' || PRIORIDAD FROM V_MV_CPTETAREAS WHERE ID = 2")).toString(),
+              "REVISADO EN OTRO PUESTO|1");
+
+    sqlite(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = 2"));
+    const Instantanea antes =
+        Instantanea::toma(dbs->company(), {QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_DIARIOS")});
+    dlg->clear();
+    f->OptPrioridad[2]->click();
+    EXPECT_EQ(mensajes(),
+              QStringList{QStringLiteral(
+                  "Aviso al Usuario|La tarea ya no existe: otro puesto la eliminó. No se cambió la prioridad.")});
+    const auto d = antes.cambiosHasta(Instantanea::toma(dbs->company(), antes.tablas()));
+    EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
 }
 
 // A number no order has, left with Tab: refused once, and the focus goes back to the number.

@@ -114,6 +114,31 @@ TEST_F(EntrePuestos, EliminarOrdenesJuzgaLaOrdenDentroDelBorrado) {
     }
 }
 
+// The change of origin of a ticked order that the other workstation deletes as this one starts
+// writing it: nothing is written for it, its schedule is left alone, and it is not counted as
+// changed; the other ticked order takes the origin.
+TEST_F(EntrePuestos, CambiarOrigenJuzgaLaOrdenAlGrabar) {
+    const QString a = QStringLiteral("000200000300X"), b = QStringLiteral("000200000301X");
+    for (const QString& ot : {a, b}) {
+        orden(ot);
+        sqlite("INSERT INTO V_MV_CRONOGRAMA (IdComprobante, Frecuencia, Repeticiones) VALUES (?, 'M', 2)", {ot});
+    }
+    const QString origen = QStringLiteral("000299999999X");
+    const auto antes = foto();
+    workorders::ResultadoMasivo r;
+    {
+        OtroPuesto otro(QStringLiteral("BEGIN"), [&] { elimina(a); });
+        r = workorders::CambiarOrigenOrdenes({clave(a), clave(b)}, origen, QStringLiteral("1120100001"));
+        EXPECT_TRUE(otro.actuo());
+    }
+    EXPECT_EQ(r.procesadas, 1);
+    EXPECT_EQ(cuenta("V_MV_CPTE", "IDCOMPROBANTE = '" + a + "'"), 0);
+    EXPECT_EQ(cuenta("V_MV_CRONOGRAMA", "IDCOMPROBANTE = '" + a + "' AND IDCOMPROBANTEORIGEN IS NULL"), 1);
+    EXPECT_EQ(cuenta("V_MV_CPTE", "IDCOMPROBANTE = '" + b + "' AND COMPROBANTEORIGEN = '" + origen + "'"), 1);
+    const auto d = cambiosDesde(antes);
+    EXPECT_EQ(d.cambiadas("V_MV_CRONOGRAMA"), 1) << d.texto().toStdString();
+}
+
 // "Cambiar Fechas  Cronograma": the dialog is open while the other workstation finishes or deletes
 // the order. Accepting writes nothing, calendar included, and says why.
 TEST_F(EntrePuestos, CambiarFechasJuzgaLaOrdenAlAceptar) {

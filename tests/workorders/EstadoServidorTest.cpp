@@ -4,6 +4,8 @@
 // recorded before keep it empty); then unit 1 records a change dated tomorrow and unit 2, whose movement numbers start at
 // 1, records one after it dated today: the line's state, as SQL Server reads it, is unit 2's, and
 // the statements the peer received carry the shared order and the recorded time as a date.
+// And "Cambio de Estado" over an order or a line another workstation deleted after the dialog
+// opened: nothing is recorded, and the operator is told what is gone.
 #include "base/Clock.h"
 #include "data/Configuracion.h"
 #include "data/DB_Dll.h"
@@ -11,7 +13,9 @@
 #include "support/TdsEmpresa.h"
 #include "support/TestSupport.h"
 #include "workorders/ABM_Varios.h"
+#include "workorders/FrmStatusChange.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace estadoservidor {
@@ -99,3 +103,109 @@ TEST_F(EstadoServidor, ElUltimoRegistradoAunqueSeaDeOtraUnidadYConFechaAnterior)
 }
 
 } // namespace estadoservidor
+
+// ---- "Cambio de Estado" over what another workstation deleted ----
+
+namespace estadoborrado {
+
+const char* kTablasBorrado =
+    "CREATE TABLE V_MV_STATUS (NROMOV INT NOT NULL, UNEGOCIO NVARCHAR(4) NOT NULL, TC NVARCHAR(4) COLLATE RTRIM, "
+    "IDCOMPROBANTE NVARCHAR(13), IDTAREA NVARCHAR(4), IDESTADO NVARCHAR(4), FECHAHORA DATETIME, USUARIO NVARCHAR(50), "
+    "CUENTA NVARCHAR(15), OBSERVACIONES NVARCHAR(255), SECUENCIA INT, IdTecnico NVARCHAR(4), "
+    "FechaHora_Grabacion DATETIME, PRIMARY KEY (UNEGOCIO, NROMOV));"
+    "CREATE TABLE V_TA_STATUS (CODIGOESTADO NVARCHAR(4), DESCRIPCION NVARCHAR(40), COLOR INT, TIPO NVARCHAR(1), "
+    "POSIBLESESTADOPREVIO NVARCHAR(40));"
+    "CREATE TABLE V_TA_TECNICOS (IDTECNICO NVARCHAR(4), NOMBRE NVARCHAR(40), USUARIOASOCIADO NVARCHAR(30));"
+    "CREATE TABLE V_TA_TAREAS (IDTAREA NVARCHAR(4), DESCRIPCION NVARCHAR(60));"
+    "CREATE TABLE V_MV_CPTE (ID INTEGER PRIMARY KEY, TC NVARCHAR(4) COLLATE RTRIM, IDCOMPROBANTE NVARCHAR(13), "
+    "IDCOMPLEMENTO INT, CUENTA NVARCHAR(15));"
+    "CREATE TABLE V_MV_CPTETAREAS (ID INTEGER PRIMARY KEY, TC NVARCHAR(4) COLLATE RTRIM, IDCOMPROBANTE NVARCHAR(13), "
+    "IDTAREA NVARCHAR(4), SECUENCIA INT);"
+    "INSERT INTO V_TA_STATUS VALUES ('   3', 'EN CURSO', 0, 'E', ''), ('   4', 'ESPERANDO REPUESTOS', 0, 'E', ''), "
+    "('   5', 'FINALIZADA', 0, 'F', '');"
+    "INSERT INTO V_TA_TAREAS VALUES ('   1', 'MANTENIMIENTO');"
+    "INSERT INTO V_MV_CPTE VALUES (1, 'OT', '000100000001X', 0, '1120100001');"
+    "INSERT INTO V_MV_CPTETAREAS VALUES (1, 'OT', '000100000001X', '   1', 2);"
+    "INSERT INTO V_MV_STATUS VALUES (1, '   1', 'OT', '000100000001X', '   1', '   3', '2026-03-06 09:05:00', 'ADMIN', "
+    "'', 'EN CURSO', 2, '', '2026-03-06 09:05:00');";
+
+const QString kOrden = QStringLiteral("000100000001X");
+
+class EstadoBorradoServidor : public testsupport::ScriptedDialogsFixture {
+protected:
+    void SetUp() override {
+        ScriptedDialogsFixture::SetUp();
+        if (const QString no = testsupport::empresaEnPeerDesdeCero(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+        ASSERT_TRUE(data::gBaseDatos().gOpenFlag);
+        data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
+        data::configuracion().gUNegocio = QStringLiteral("   1");
+        base::Clock::setServerNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        testsupport::abreEmpresaEnPeer(otro, peer.port());
+        ASSERT_TRUE(otro.gOpenFlag);
+    }
+    void TearDown() override {
+        base::Clock::reset();
+        data::resetBasesDeDatos();
+        data::resetConfiguracion();
+        data::resetSesion();
+        ScriptedDialogsFixture::TearDown();
+    }
+    // Another workstation's statement, on a connection of its own.
+    void otroPuesto(const QString& sql) {
+        ASSERT_TRUE(otro.EjecutaConsultaSQL(sql)) << peer.log().right(2000).toStdString();
+    }
+    qint64 movimientos() {
+        auto rs = data::gBaseDatos().Conexion()->Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STATUS"));
+        return rs && !rs->Eof() ? rs->Fields()[0].Value().toLongLong() : -1;
+    }
+    // "Guardar" of a dialog opened as the task list opens it on line 1 (or, without a line, as the
+    // order page opens it); the messages it shows.
+    QStringList guarda(FrmStatusChange& f, const char* estado) {
+        dlg->clear();
+        f.txtIdStatus->setText(QString::fromLatin1(estado));
+        f.cmdGuardar_Click();
+        QStringList r;
+        for (const auto& q : dlg->questions()) r << q.title + QLatin1Char('|') + q.prompt;
+        return r;
+    }
+
+    testsupport::TdsPeer peer{testsupport::opcionesEmpresa(QString::fromLatin1(kTablasBorrado))};
+    data::DB_Dll otro;
+};
+
+TEST_F(EstadoBorradoServidor, NoMovementForALineOrAnOrderDeletedAfterTheDialogOpened) {
+    FrmStatusChange linea;
+    linea.pOT = kOrden;
+    linea.pTarea = QStringLiteral("   1");
+    linea.pIdLinea = QStringLiteral("1");
+    linea.pSecuencia = 2;
+    linea.show();
+    FrmStatusChange orden;
+    orden.pOT = kOrden;
+    orden.show();
+    // Both there: the change is stored.
+    EXPECT_EQ(guarda(linea, "4"), QStringList{QStringLiteral("Aviso al Usuario|Estado grabado con éxito!!!")})
+        << peer.log().right(3000).toStdString();
+    ASSERT_EQ(movimientos(), 2);
+
+    ASSERT_NO_FATAL_FAILURE(otroPuesto(QStringLiteral("DELETE FROM V_MV_CPTETAREAS WHERE ID = 1")));
+    EXPECT_EQ(guarda(linea, "3"), QStringList{QStringLiteral("Atención|La tarea ya no existe en la Orden de Trabajo: otro "
+                                                             "puesto la eliminó. No se grabó el estado.")})
+        << peer.log().right(3000).toStdString();
+    EXPECT_EQ(movimientos(), 2);
+    // The line was read again inside the movement's transaction, under an update lock.
+    EXPECT_TRUE(
+        peer.log().contains(QLatin1String("FROM V_MV_CPTETAREAS WITH (UPDLOCK, HOLDLOCK) WHERE ID"), Qt::CaseInsensitive))
+        << peer.log().right(3000).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(otroPuesto(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = '000100000001X'")));
+    for (const char* estado : {"4", "5"}) {
+        SCOPED_TRACE(estado);
+        EXPECT_EQ(guarda(orden, estado), QStringList{QStringLiteral("Atención|La Orden de Trabajo ya no existe: otro puesto "
+                                                                    "la eliminó. No se grabó el estado.")})
+            << peer.log().right(3000).toStdString();
+        EXPECT_EQ(movimientos(), 2);
+    }
+}
+
+} // namespace estadoborrado
