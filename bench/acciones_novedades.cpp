@@ -41,7 +41,9 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSet>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,15 +123,19 @@ int main(int argc, char** argv) {
 
     // The news save: the editor's F2 against GrabaNovedad, on listed records.
     constexpr int kGuardados = 16;
-    if (m.rowCount() < 2 * kGuardados + 2) {
-        std::printf("the list shows %d rows, fewer than the saves need\n", m.rowCount());
+    // Records assigned to a user, both sides alike: each save sends the assigned user its memo.
+    QStringList asignadas;
+    for (int fila = 0; fila < m.rowCount(); ++fila)
+        if (!m.texto(fila, 2).trimmed().isEmpty()) asignadas << m.texto(fila, 9);
+    if (asignadas.size() < 2 * kGuardados) {
+        std::printf("the list shows %d assigned records, fewer than the saves need\n", int(asignadas.size()));
         return 1;
     }
     std::vector<double> accion, desnuda;
     const int lecturas0 = m.Lecturas;
     int relecturas = 0;
     for (int k = 0; k < kGuardados; ++k) {
-        const QString idAccion = m.texto(2 * k, 9), idDesnuda = m.texto(2 * k + 1, 9);
+        const QString idAccion = asignadas.at(2 * k), idDesnuda = asignadas.at(2 * k + 1);
         const QString detalle = QStringLiteral("Revisado en la visita %1").arg(k + 1);
         const auto deLaAccion = [&] {
             auto* e = new news::FrmNovedades(nullptr);

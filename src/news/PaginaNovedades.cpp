@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -202,6 +203,12 @@ void PaginaNovedades::construye() {
     connect(editar, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Edit")); });
     connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { LvwNovedad_ColumnClick(LvwNovedad->header()->visualIndex(c)); });
+    // The next rows are read when the operator reaches the end of those read (the view's own
+    // guesses of when a screen needs more are not followed: a load reads one page).
+    connect(LvwNovedad->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (!m_cargando && valor == LvwNovedad->verticalScrollBar()->maximum() && Modelo->hayMas())
+            Modelo->leeSiguientes();
+    });
     connect(LvwNovedad, &QTreeView::doubleClicked, this, [this] { LvwNovedad_DblClick(); });
     connect(LvwNovedad, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup(LvwNovedad->viewport()->mapToGlobal(p)); });
@@ -229,6 +236,11 @@ void PaginaNovedades::cmdEjecutarNov_Click() { consulta(); }
 
 bool PaginaNovedades::consulta() {
     m_consultada = true;
+    // A new list starts at its top: a view left at the end of the last one would take the new first
+    // page's end for the operator's scroll and read the next one.
+    m_cargando = true;
+    LvwNovedad->verticalScrollBar()->setValue(0);
+    m_cargando = false;
     InicializaListNov();
     FiltroNovedades f;
     f.FechaDesde = Campo(QStringLiteral("FechaDesde"))->text().trimmed();
@@ -502,13 +514,9 @@ void ModeloNovedades::siguientes() {
     agrega(std::move(filas));
 }
 
-bool ModeloNovedades::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_hayMas && !m_leyendo; }
-
-void ModeloNovedades::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !m_hayMas || m_leyendo) return;
+void ModeloNovedades::leeSiguientes() {
+    if (!m_hayMas || m_leyendo) return;
     m_leyendo = true;
-    // A page that cannot be read asks as a load does: Reintentar reads it again; otherwise the
-    // list keeps what it shows and reads no further.
     base::RunStep([&] { siguientes(); },
                   [&](const base::VbError& e, int) {
                       const base::OnError a = base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));

@@ -31,7 +31,7 @@ namespace news {
 // date, which sorts by its value.
 //
 // A list may hold every news record of the company: a load reads its first rows only and the rest a
-// page at a time as the view asks for them (as the operator scrolls down), each page starting where
+// page at a time as the operator scrolls down to the end of those read, each page starting where
 // the last one ended. A notice of what changed reads again only the records it names, through the
 // list's own statement, and puts each where a reload would show it (or takes it out).
 class ModeloNovedades : public QAbstractTableModel {
@@ -53,6 +53,10 @@ public:
     void relee(const QStringList& ids);
     // The filter's rows still to read.
     bool hayMas() const { return m_hayMas; }
+    // The next page of them, read now (the page asks for it when the list is scrolled to its end).
+    // A page that cannot be read asks the operator; answered other than Reintentar, the list
+    // keeps what it shows and reads no further.
+    void leeSiguientes();
     // Statements the list has run on the news table (loads, pages and re-reads).
     int Lecturas = 0;
 
@@ -61,8 +65,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
 private:
     struct Fila {
@@ -141,6 +143,7 @@ private:
     void popup(const QPoint& donde);
     Qt::SortOrder m_orden = Qt::AscendingOrder; // the list's sort order, kept across reloads
     bool m_consultada = false; // the list was queried (a notice then reads again what it names)
+    bool m_cargando = false; // a load moves the view to the top
     quint64 m_leidoTras = 0; // the notices published before the last load read the table
 };
 

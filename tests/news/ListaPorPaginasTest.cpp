@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeView>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace newstest;
@@ -108,7 +109,7 @@ protected:
 };
 
 TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
-    registros(2 * kPagina + 50);
+    registros(3 * kPagina + 50);
     news::PaginaNovedades p;
     p.resize(1000, 600);
     p.show();
@@ -117,21 +118,25 @@ TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
         QApplication::processEvents();
     });
     const QStringList entera = todo(p);
-    ASSERT_EQ(entera.size(), 2 * kPagina + 50);
+    ASSERT_EQ(entera.size(), 3 * kPagina + 50);
     // The first page only, read once.
     EXPECT_EQ(p.Modelo->rowCount(), kPagina);
     EXPECT_EQ(filasLeidas, kPagina);
     EXPECT_EQ(sentencias.size(), 1);
     EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), entera.mid(0, kPagina));
 
-    // Down to the end of what was read: the next page, which starts amid records of one time.
-    cuenta([&] { alFinal(p); });
-    EXPECT_EQ(p.Modelo->rowCount(), 2 * kPagina);
-    EXPECT_EQ(filasLeidas, kPagina);
-    cuenta([&] { alFinal(p); });
-    EXPECT_EQ(filasLeidas, 50);
+    // Down to the end of what was read: the next page, each one starting where the last one ended
+    // (the first amid records of one time), until the last.
+    int vueltas = 0;
+    while (p.Modelo->hayMas() && ++vueltas < 10) {
+        const int antes = p.Modelo->rowCount();
+        cuenta([&] { alFinal(p); });
+        EXPECT_GT(p.Modelo->rowCount(), antes);
+        EXPECT_EQ(filasLeidas, p.Modelo->rowCount() - antes);
+        EXPECT_EQ(filasLeidas, std::min(kPagina, int(entera.size()) - antes));
+    }
     EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), entera);
-    EXPECT_FALSE(p.Modelo->canFetchMore({}));
+    EXPECT_FALSE(p.Modelo->hayMas());
     // At the end there is nothing more to read.
     cuenta([&] { alFinal(p); });
     EXPECT_EQ(filasLeidas, 0);
@@ -141,9 +146,9 @@ TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
     QApplication::processEvents();
     ASSERT_EQ(p.Modelo->rowCount(), kPagina);
     p.LvwNovedad_ColumnClick(7); // "Numero", by its text: descending
-    ASSERT_EQ(p.Modelo->rowCount(), 2 * kPagina + 50);
+    ASSERT_EQ(p.Modelo->rowCount(), 3 * kPagina + 50);
     EXPECT_EQ(p.Modelo->texto(0, 7), "99");
-    EXPECT_FALSE(p.Modelo->canFetchMore({}));
+    EXPECT_FALSE(p.Modelo->hayMas());
 }
 
 // The editor's saves while the list has read its first page: each notice reads again the one record
@@ -151,13 +156,14 @@ TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
 // what a reload shows, a second workstation's change of the record included; a record that belongs
 // past the rows read comes once, with its page.
 TEST_F(ListaPorPaginas, ANoticeReadsAgainOnlyTheRecordItNames) {
-    registros(kPagina + 50);
+    registros(3 * kPagina + 50);
     news::PaginaNovedades p;
     p.resize(1000, 600);
     p.show();
     p.InicializaNovedades();
     QApplication::processEvents();
-    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+    const int leidas0 = p.Modelo->rowCount();
+    ASSERT_EQ(leidas0, kPagina);
     const QString elegida = p.Modelo->texto(5, 9);
     const auto eligeQuinta = [&] {
         const int f = p.Modelo->filaDe(elegida);
@@ -188,7 +194,7 @@ TEST_F(ListaPorPaginas, ANoticeReadsAgainOnlyTheRecordItNames) {
     ASSERT_GE(f10, 0);
     EXPECT_EQ(p.Modelo->texto(f10, 5), "con presupuesto");
     EXPECT_EQ(p.Modelo->texto(f10, 4), "LIMPIEZA DE FILTROS Y SERPENTINAS");
-    EXPECT_EQ(p.Modelo->rowCount(), kPagina);
+    EXPECT_EQ(p.Modelo->rowCount(), leidas0);
     w->close();
 
     // The chosen row's date moved further down among the rows read: it goes there, still chosen.
@@ -243,7 +249,7 @@ TEST_F(ListaPorPaginas, ANoticeReadsAgainOnlyTheRecordItNames) {
     w->close();
 
     // Down to the end: every record once, as a reload shows them.
-    while (p.Modelo->canFetchMore({})) alFinal(p);
+    while (p.Modelo->hayMas()) alFinal(p);
     EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), todo(p));
     EXPECT_GE(p.Modelo->filaDe(despues), 0);
 }
