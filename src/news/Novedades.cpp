@@ -354,8 +354,7 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const 
     if (base::IsNullOrEmpty(fecha)) {
         // A record without a date comes before every dated one: the rest of the undated, then all
         // the dated ones.
-        Sentencia s = sentenciaLista(f, filas,
-                                     QStringLiteral(" AND (N.FECHAHORA IS NOT NULL OR N.ID > ?)"), {id});
+        Sentencia s = sentenciaLista(f, filas, QStringLiteral(" AND (N.FECHAHORA IS NOT NULL OR N.ID > ?)"), {id});
         return leeFilas(s);
     }
     // The last row read is one of the filter's, so its date is not before the filter's first one.

@@ -206,8 +206,7 @@ void PaginaNovedades::construye() {
     // The next rows are read when the operator reaches the end of those read (the view's own
     // guesses of when a screen needs more are not followed: a load reads one page).
     connect(LvwNovedad->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
-        if (!m_cargando && valor == LvwNovedad->verticalScrollBar()->maximum() && Modelo->hayMas())
-            Modelo->leeSiguientes();
+        if (!m_cargando && valor == LvwNovedad->verticalScrollBar()->maximum() && Modelo->hayMas()) Modelo->leeSiguientes();
     });
     connect(LvwNovedad, &QTreeView::doubleClicked, this, [this] { LvwNovedad_DblClick(); });
     connect(LvwNovedad, &QWidget::customContextMenuRequested, this,

@@ -35,8 +35,7 @@ protected:
     testsupport::TrazaMotor traza{SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, [this](unsigned tipo, sqlite3_stmt* st) {
                                       if (!contando) return;
                                       const QString sql = QString::fromUtf8(sqlite3_sql(st));
-                                      if (!sql.contains(QLatin1String("MV_AGENDANOVEDADES N"), Qt::CaseInsensitive))
-                                          return;
+                                      if (!sql.contains(QLatin1String("MV_AGENDANOVEDADES N"), Qt::CaseInsensitive)) return;
                                       if (tipo == SQLITE_TRACE_ROW) ++filasLeidas;
                                       else sentencias << sql;
                                   }};
