@@ -30,9 +30,11 @@
 //          view of the AGENDA page; each of them follows ESTADO as it follows ORDEN
 //   CUENTA announced by: nobody yet
 //          listened by: the task list, the work-order list
-//   NOVEDAD announced by: the news editor's save (news/Novedades GrabaNovedad), the conversion of a
-//          news record into a task (news/Novedades ConvertirEnTarea)
-//          listened by: the news page's list, every news editor holding that record
+//   NOVEDAD announced by: the news editor's save (news/Novedades GrabaNovedad: the record and its
+//          follow-up, each by its ID), the conversion of a news record into a task (news/Novedades
+//          ConvertirEnTarea)
+//          listened by: the news page's list (it reads again the records named), every news editor
+//          holding that record
 //   MANTENIMIENTO announced by: the news editor's save when it wrote the maintained unit
 //          listened by: every news editor whose block shows that unit
 //   AGENDA announced by: every calendar entry written through calendar/Rt_Agenda (the task save's

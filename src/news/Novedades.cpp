@@ -259,48 +259,68 @@ std::optional<QTime> HoraDeTexto(const QString& texto) {
     return h;
 }
 
-QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f) {
-    QString sql = QStringLiteral(
-        "SELECT N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
+namespace {
+
+// The list's statement: the news the user may see within the filter, with their names joined (made
+// once for each row read), in the list's order. `mas` is a further condition with its values.
+struct Sentencia {
+    QString sql;
+    QVariantList valores;
+};
+
+Sentencia sentenciaLista(const FiltroNovedades& f, int filas, const QString& mas, const QVariantList& valoresMas,
+                         bool conFechas = true) {
+    Sentencia s;
+    s.sql = QStringLiteral("SELECT ");
+    if (filas > 0) s.sql += QStringLiteral("TOP %1 ").arg(filas);
+    s.sql += QStringLiteral(
+        "N.ID, N.FECHAHORA, N.PARA, N.USUARIO, N.CUENTA, N.IDTAREA, N.PRIORIDAD, N.DETALLE, N.NUMERO, "
         "N.CODIGOESTADO, C.DESCRIPCION AS NOMBRECUENTA, T.DESCRIPCION AS NOMBRETAREA, S.DESCRIPCION AS NOMBREESTADO "
         "FROM MV_AGENDANOVEDADES N "
         "LEFT JOIN MA_CUENTAS C ON C.CODIGO = LTRIM(RTRIM(N.CUENTA)) "
         "LEFT JOIN V_TA_TAREAS T ON LTRIM(RTRIM(T.IDTAREA)) = LTRIM(RTRIM(N.IDTAREA)) "
         "LEFT JOIN V_TA_STATUS S ON LTRIM(RTRIM(S.CODIGOESTADO)) = LTRIM(RTRIM(N.CODIGOESTADO)) "
         "WHERE (N.PARA = ? OR N.USUARIO = ? OR N.PARA = '')");
-    QVariantList v{f.Usuario, f.Usuario};
+    QVariantList& v = s.valores;
+    v = {f.Usuario, f.Usuario};
     auto dia = [&](const QString& t) { return t.trimmed().isEmpty() ? f.Hoy : FechaDeTexto(t); };
     const QDate desde = dia(f.FechaDesde), hasta = dia(f.FechaHasta);
-    if (desde.isValid()) {
-        sql += QStringLiteral(" AND N.FECHAHORA >= ?");
+    if (conFechas && desde.isValid()) {
+        s.sql += QStringLiteral(" AND N.FECHAHORA >= ?");
         v << QDateTime(desde, QTime(0, 0));
     }
     if (hasta.isValid()) {
-        sql += QStringLiteral(" AND N.FECHAHORA <= ?");
+        s.sql += QStringLiteral(" AND N.FECHAHORA <= ?");
         v << QDateTime(hasta, QTime(23, 59, 59));
     }
     if (!f.Cuenta.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND N.CUENTA = ?");
+        s.sql += QStringLiteral(" AND N.CUENTA = ?");
         v << f.Cuenta.trimmed();
     }
     if (!f.IdTarea.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND N.IDTAREA = ?");
+        s.sql += QStringLiteral(" AND N.IDTAREA = ?");
         v << inhouse::gUtil().CodigoFijo(f.IdTarea.trimmed(), 4);
     }
     QStringList prioridades;
     for (int i = 0; i < 4; ++i)
         if (f.Prioridades[size_t(i)]) prioridades << QString::number(i + 1);
-    if (!prioridades.isEmpty()) sql += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
-    sql += QStringLiteral(" ORDER BY N.FECHAHORA, N.ID");
+    if (!prioridades.isEmpty()) s.sql += QStringLiteral(" AND N.PRIORIDAD IN (") + prioridades.join(QLatin1Char(',')) + ')';
+    s.sql += mas;
+    v << valoresMas;
+    s.sql += QStringLiteral(" ORDER BY N.FECHAHORA, N.ID");
+    return s;
+}
 
+QList<FilaNovedad> leeFilas(const Sentencia& s) {
     QList<FilaNovedad> filas;
-    auto rs = db().AbreRecordset(sql, v);
+    auto rs = db().AbreRecordset(s.sql, s.valores);
     while (rs && !rs->Eof()) {
         FilaNovedad r;
         r.ID = numeroTexto((*rs)("ID"));
         const QVariant pri = (*rs)("PRIORIDAD");
         r.Prioridad = base::IsNullOrEmpty(pri) ? 0 : pri.toInt();
-        r.FechaHora = fechaHora((*rs)("FECHAHORA"));
+        r.FechaHoraLeida = (*rs)("FECHAHORA");
+        r.FechaHora = fechaHora(r.FechaHoraLeida);
         r.Para = texto((*rs)("PARA"));
         r.NombreCuenta = texto((*rs)("NOMBRECUENTA"));
         r.NombreTarea = texto((*rs)("NOMBRETAREA"));
@@ -313,6 +333,47 @@ QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f) {
         rs->MoveNext();
     }
     return filas;
+}
+
+} // namespace
+
+bool FilaNovedad::Antes(const FilaNovedad& otra) const {
+    // The statement's order: by date (a record without one first), then by ID.
+    const bool sinFecha = base::IsNullOrEmpty(FechaHoraLeida), otraSinFecha = base::IsNullOrEmpty(otra.FechaHoraLeida);
+    if (sinFecha != otraSinFecha) return sinFecha;
+    if (!sinFecha && FechaHora != otra.FechaHora) return FechaHora < otra.FechaHora;
+    return ID.toLongLong() < otra.ID.toLongLong();
+}
+
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas, const FilaNovedad* despues) {
+    if (!despues) return leeFilas(sentenciaLista(f, filas, QString(), {}));
+    // The rows after the last one read. Its date becomes the lower bound, so that the engine starts
+    // reading at it through the index of dates instead of at the first date of the filter again.
+    const QVariant fecha = despues->FechaHoraLeida;
+    const qlonglong id = despues->ID.toLongLong();
+    if (base::IsNullOrEmpty(fecha)) {
+        // A record without a date comes before every dated one: the rest of the undated, then all
+        // the dated ones.
+        Sentencia s = sentenciaLista(f, filas, QStringLiteral(" AND (N.FECHAHORA IS NOT NULL OR N.ID > ?)"), {id});
+        return leeFilas(s);
+    }
+    // The last row read is one of the filter's, so its date is not before the filter's first one.
+    return leeFilas(sentenciaLista(f, filas, QStringLiteral(" AND N.FECHAHORA >= ? AND (N.FECHAHORA > ? OR N.ID > ?)"),
+                                   {fecha, fecha, id}, false));
+}
+
+QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids) {
+    QStringList marcas;
+    QVariantList v;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qlonglong n = id.trimmed().toLongLong(&ok);
+        if (!ok) continue;
+        marcas << QStringLiteral("?");
+        v << n;
+    }
+    if (marcas.isEmpty()) return {};
+    return leeFilas(sentenciaLista(f, 0, QStringLiteral(" AND N.ID IN (") + marcas.join(QLatin1Char(',')) + ')', v));
 }
 
 QDate FechaDesdePrimeraVisita(const QDate& hoy) {
@@ -553,6 +614,7 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento,
                       base::vb::Critical);
     try {
         const Prioridad p = prioridadDe(n);
+        QString idSeguimiento; // the follow-up's ID ("" unknown: the notice then names the kind alone)
         ado::Transaction tx(b.Conexion());
         // A new record is inserted with the unit's next number. A record loaded into the editor is updated, never inserted again: when its row is gone
         // (deleted or converted into a task meanwhile) nothing is stored and the operator is told.
@@ -618,6 +680,10 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento,
             // The follow-up is always a new record, with the unit's next number.
             const long long nuevo = siguienteNumero(UnidadNegocio(), true);
             b.AbreRecordset(sentenciaInsert(), valoresRegistro(n, cuandoNuevo, n.ConceptoNuevo, nuevo, p.numero));
+            // Its ID goes with the notice: a list shows the new record without reading itself again.
+            auto rs = b.AbreRecordset(QStringLiteral("SELECT ID FROM MV_AGENDANOVEDADES WHERE Unegocio = ? AND Numero = ?"),
+                                      {UnidadNegocio(), nuevo});
+            if (rs && !rs->Eof()) idSeguimiento = numeroTexto((*rs)("ID"));
             memo(n, p);
             QString sql, error;
             QVariantList params;
@@ -633,6 +699,7 @@ ResultadoGrabacion GrabaNovedad(const Novedad& n, bool ObligatorioMantenimiento,
         tx.commit();
         r.Grabada = true;
         base::Avisos::Publica(data::cambio::Novedad, r.ID);
+        if (seguimiento) base::Avisos::Publica(data::cambio::Novedad, idSeguimiento);
         if (!unidad.isEmpty()) base::Avisos::Publica(data::cambio::Mantenimiento, n.CodigoMant.trimmed());
         if (!r.NumeroSeguimiento.isEmpty()) base::Avisos::Publica(data::cambio::Agenda);
         return r;

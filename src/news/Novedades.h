@@ -37,14 +37,26 @@ struct FilaNovedad {
     QString ID;
     int Prioridad = 0; // 0 when the record has none
     QDateTime FechaHora;
+    QVariant FechaHoraLeida; // the date as the statement gave it (where the next page starts)
     QString Para, NombreCuenta, NombreTarea, Detalle, De, Numero, CodigoEstado, NombreEstado;
     // The ten column texts of the list, in column order (the first is 100 blanks and the priority).
     QStringList Textos() const;
+    // This row comes before `otra` in the statement's order (by date, then ID).
+    bool Antes(const FilaNovedad& otra) const;
 };
 
+// The rows a page of the news list reads at a time: a screen and more.
+inline constexpr int kFilasPorLectura = 200;
+
 // The news the user may see (addressed to the user, written by the user, or addressed to nobody)
-// within the filter, oldest first: one statement with its names joined. Raises base::VbError.
-QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f);
+// within the filter, oldest first: one statement with its names joined, so each name is looked up
+// once for each row read. `filas` > 0 reads at most that many, and `despues` (the last row read)
+// the ones that follow it: a long list is read a page at a time, each page starting where the last
+// one ended. Raises base::VbError.
+QList<FilaNovedad> ConsultaNovedades(const FiltroNovedades& f, int filas = 0, const FilaNovedad* despues = nullptr);
+// The records of those IDs among the filter's, read again through the list's own statement: a
+// record missing from the answer is not (or no longer) one of the list's.
+QList<FilaNovedad> ReleeNovedades(const FiltroNovedades& f, const QStringList& ids);
 // The first visit's "FechaDesde": the date of the oldest record whose priority is not 4, else today.
 QDate FechaDesdePrimeraVisita(const QDate& hoy);
 

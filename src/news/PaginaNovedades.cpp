@@ -20,8 +20,10 @@
 #include "ui/FrmMenus.h"
 #include "ui/Iconos.h"
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -76,17 +78,25 @@ PaginaNovedades::PaginaNovedades(QWidget* parent) : QWidget(parent) {
     // A record saved in an editor, converted into a task or changed by any other command shows in
     // the list as stored, with the operator's row still chosen.
     connect(&base::Avisos::Hub(), &base::Avisos::Cambiaron, this, [this](const base::Cambios& c) {
-        if (!m_consultada || !c.Toca(data::cambio::Novedad)) return;
-        const QString elegida = IdSeleccionado();
-        consulta();
-        if (elegida.isEmpty()) return;
-        for (int f = 0; f < Modelo->rowCount(); ++f)
-            if (Modelo->texto(f, Modelo->columnCount() - 1) == elegida) {
+        if (!m_consultada || !c.Toca(data::cambio::Novedad) || c.Hasta() <= m_leidoTras) return;
+        const QSet<QString> claves = c.Claves(data::cambio::Novedad);
+        if (claves.contains(QString())) {
+            // Records changed in bulk: the list is read again, the operator's row still chosen.
+            const QString elegida = IdSeleccionado();
+            consulta();
+            const int f = elegida.isEmpty() ? -1 : Modelo->filaDe(elegida);
+            if (f >= 0) {
                 LvwNovedad->setCurrentIndex(Modelo->index(f, 0));
                 LvwNovedad->selectionModel()->select(Modelo->index(f, 0),
                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                break;
             }
+            return;
+        }
+        try {
+            Modelo->relee(QStringList(claves.cbegin(), claves.cend()));
+        } catch (const base::VbError&) {
+            // Not readable now: the rows show what they showed until the next run of the query.
+        }
     });
 }
 
@@ -193,6 +203,11 @@ void PaginaNovedades::construye() {
     connect(editar, &QAction::triggered, this, [this] { Toolbar3_ButtonClick(QStringLiteral("Edit")); });
     connect(LvwNovedad->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { LvwNovedad_ColumnClick(LvwNovedad->header()->visualIndex(c)); });
+    // The next rows are read when the operator reaches the end of those read (the view's own
+    // guesses of when a screen needs more are not followed: a load reads one page).
+    connect(LvwNovedad->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (!m_cargando && valor == LvwNovedad->verticalScrollBar()->maximum() && Modelo->hayMas()) Modelo->leeSiguientes();
+    });
     connect(LvwNovedad, &QTreeView::doubleClicked, this, [this] { LvwNovedad_DblClick(); });
     connect(LvwNovedad, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup(LvwNovedad->viewport()->mapToGlobal(p)); });
@@ -220,6 +235,11 @@ void PaginaNovedades::cmdEjecutarNov_Click() { consulta(); }
 
 bool PaginaNovedades::consulta() {
     m_consultada = true;
+    // A new list starts at its top: a view left at the end of the last one would take the new first
+    // page's end for the operator's scroll and read the next one.
+    m_cargando = true;
+    LvwNovedad->verticalScrollBar()->setValue(0);
+    m_cargando = false;
     InicializaListNov();
     FiltroNovedades f;
     f.FechaDesde = Campo(QStringLiteral("FechaDesde"))->text().trimmed();
@@ -229,17 +249,18 @@ bool PaginaNovedades::consulta() {
     f.Prioridades = {chkPri1->isChecked(), chkPri2->isChecked(), chkPri3->isChecked(), chkPri4->isChecked()};
     f.Usuario = data::sesion().gUsuarioSistema;
     f.Hoy = base::Clock::workstationNow().date();
-    QList<FilaNovedad> filas;
+    // A notice published before this read is shown by it already.
+    m_leidoTras = base::Avisos::Publicados();
     bool preguntado = false;
     // A refused read asks Reintentar/Omitir/Anular: passed over or ended, the list stays empty.
-    base::RunStep([&] { filas = ConsultaNovedades(f); },
+    base::RunStep([&] { Modelo->carga(f); },
                   [&](const base::VbError& e, int) {
                       preguntado = true;
+                      Modelo->limpia();
                       return base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
                   });
-    Modelo->carga(filas);
     // The date and time are read whole, whatever the default width.
-    if (!filas.isEmpty()) {
+    if (Modelo->rowCount() > 0) {
         const int ancho = LvwNovedad->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
         LvwNovedad->setColumnWidth(1, qMax(LvwNovedad->columnWidth(1), ancho));
     }
@@ -369,6 +390,12 @@ void PaginaNovedades::LvwNovedad_ColumnClick(int columna) {
     // Each click reverses the previous order, whichever column is clicked; the list sorts by text,
     // by the column's display position.
     m_orden = m_orden == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
+    // The order is the whole list's: the rows not read yet are read first.
+    try {
+        Modelo->leeTodo();
+    } catch (const base::VbError& e) {
+        inhouse::gUtil().AvisoErrorComun(e);
+    }
     const int logica = LvwNovedad->header()->logicalIndex(columna);
     Modelo->sort(logica < 0 ? columna : logica, m_orden);
     LvwNovedad->header()->setSortIndicator(logica < 0 ? columna : logica, m_orden);
@@ -433,21 +460,163 @@ void ModeloNovedades::columnas(const QStringList& titulos) {
     beginResetModel();
     m_titulos = titulos;
     m_filas.clear();
+    m_ids.clear();
+    m_hayMas = false;
+    m_ultima.reset();
+    m_columnaOrden = -1;
     endResetModel();
 }
 
-void ModeloNovedades::carga(const QList<FilaNovedad>& filas) {
+ModeloNovedades::Fila ModeloNovedades::fila(FilaNovedad f) {
+    Fila r;
+    r.textos = f.Textos();
+    r.datos = std::move(f);
+    return r;
+}
+
+void ModeloNovedades::carga(const FiltroNovedades& f) {
     beginResetModel();
     m_filas.clear();
-    m_filas.reserve(filas.size());
-    for (const FilaNovedad& r : filas) m_filas.append(Fila{r.Textos(), r.Prioridad, r.FechaHora});
+    m_ids.clear();
+    m_filtro = f;
+    m_hayMas = false;
+    m_ultima.reset();
+    m_columnaOrden = -1;
     endResetModel();
+    ++Lecturas;
+    QList<FilaNovedad> primeras = ConsultaNovedades(f, kFilasPorLectura);
+    m_hayMas = primeras.size() >= kFilasPorLectura;
+    agrega(std::move(primeras));
+}
+
+// Rows the statement gave, after those read: a record a notice already placed is not listed twice.
+void ModeloNovedades::agrega(QList<FilaNovedad> filas) {
+    if (filas.isEmpty()) return;
+    m_ultima = filas.last();
+    QList<Fila> nuevas;
+    nuevas.reserve(filas.size());
+    for (FilaNovedad& r : filas)
+        if (!m_ids.contains(r.ID)) {
+            m_ids.insert(r.ID);
+            nuevas.append(fila(std::move(r)));
+        }
+    if (nuevas.isEmpty()) return;
+    beginInsertRows({}, int(m_filas.size()), int(m_filas.size() + nuevas.size()) - 1);
+    m_filas.append(std::move(nuevas));
+    endInsertRows();
+}
+
+void ModeloNovedades::siguientes() {
+    ++Lecturas;
+    QList<FilaNovedad> filas = ConsultaNovedades(m_filtro, kFilasPorLectura, m_ultima ? &*m_ultima : nullptr);
+    m_hayMas = filas.size() >= kFilasPorLectura;
+    agrega(std::move(filas));
+}
+
+void ModeloNovedades::leeSiguientes() {
+    if (!m_hayMas || m_leyendo) return;
+    m_leyendo = true;
+    base::RunStep([&] { siguientes(); },
+                  [&](const base::VbError& e, int) {
+                      const base::OnError a = base::FromAnswer(inhouse::gUtil().AvisoErrorComun(e));
+                      if (a != base::OnError::Retry) m_hayMas = false;
+                      return a;
+                  });
+    m_leyendo = false;
+}
+
+void ModeloNovedades::leeTodo() {
+    if (m_leyendo) return;
+    m_leyendo = true;
+    try {
+        while (m_hayMas) siguientes();
+    } catch (...) {
+        m_leyendo = false;
+        throw;
+    }
+    m_leyendo = false;
 }
 
 void ModeloNovedades::limpia() {
     beginResetModel();
     m_filas.clear();
+    m_ids.clear();
+    m_hayMas = false;
+    m_ultima.reset();
     endResetModel();
+}
+
+int ModeloNovedades::filaDe(const QString& id) const {
+    const QString clave = id.trimmed();
+    if (!m_ids.contains(clave)) return -1;
+    for (int f = 0; f < m_filas.size(); ++f)
+        if (m_filas[f].datos.ID == clave) return f;
+    return -1;
+}
+
+bool ModeloNovedades::antes(const Fila& a, const Fila& b) const {
+    if (m_columnaOrden < 0) return a.datos.Antes(b.datos);
+    const int c = m_columnaOrden;
+    const bool menor = c == 1 ? a.datos.FechaHora < b.datos.FechaHora
+                              : a.textos.value(c).compare(b.textos.value(c), Qt::CaseInsensitive) < 0;
+    const bool mayor = c == 1 ? b.datos.FechaHora < a.datos.FechaHora
+                              : b.textos.value(c).compare(a.textos.value(c), Qt::CaseInsensitive) < 0;
+    return m_orden == Qt::AscendingOrder ? menor : mayor;
+}
+
+void ModeloNovedades::relee(const QStringList& ids) {
+    if (ids.isEmpty()) return;
+    ++Lecturas;
+    const QList<FilaNovedad> leidas = ReleeNovedades(m_filtro, ids);
+    QHash<QString, FilaNovedad> porId;
+    for (const FilaNovedad& r : leidas) porId.insert(r.ID, r);
+    for (const QString& id : ids) {
+        const QString clave = id.trimmed();
+        const int actual = filaDe(clave);
+        const auto it = porId.constFind(clave);
+        if (it == porId.cend()) {
+            // No longer one of the list's (deleted, converted, or out of the filter now).
+            if (actual >= 0) {
+                beginRemoveRows({}, actual, actual);
+                m_filas.removeAt(actual);
+                m_ids.remove(clave);
+                endRemoveRows();
+            }
+            continue;
+        }
+        Fila nueva = fila(*it);
+        // A record past the last row read, while the statement has more, comes with a later page.
+        const bool masAdelante = m_hayMas && m_ultima && m_columnaOrden < 0 && m_ultima->Antes(nueva.datos);
+        if (masAdelante) {
+            if (actual >= 0) {
+                beginRemoveRows({}, actual, actual);
+                m_filas.removeAt(actual);
+                m_ids.remove(clave);
+                endRemoveRows();
+            }
+            continue;
+        }
+        // Its place among the others: after every row that comes before it.
+        int destino = 0;
+        for (int f = 0; f < m_filas.size(); ++f)
+            if (f != actual && !antes(nueva, m_filas[f])) destino = f + 1;
+        if (actual < 0) {
+            beginInsertRows({}, destino, destino);
+            m_ids.insert(clave);
+            m_filas.insert(destino, std::move(nueva));
+            endInsertRows();
+            continue;
+        }
+        // The row keeps its selection wherever it goes.
+        const int queda = destino > actual ? destino - 1 : destino;
+        if (queda != actual) {
+            beginMoveRows({}, actual, actual, {}, destino);
+            m_filas.move(actual, queda);
+            endMoveRows();
+        }
+        m_filas[queda] = std::move(nueva);
+        emit dataChanged(index(queda, 0), index(queda, columnCount() - 1));
+    }
 }
 
 QString ModeloNovedades::texto(int fila, int columna) const {
@@ -461,8 +630,8 @@ QVariant ModeloNovedades::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const Fila& f = m_filas[index.row()];
     if (role == Qt::DisplayRole) return f.textos.value(index.column());
-    if (role == Qt::DecorationRole && index.column() == 0 && f.prioridad >= 1 && f.prioridad <= 4)
-        return iconoPrioridad(f.prioridad);
+    if (role == Qt::DecorationRole && index.column() == 0 && f.datos.Prioridad >= 1 && f.datos.Prioridad <= 4)
+        return iconoPrioridad(f.datos.Prioridad);
     return {};
 }
 
@@ -473,13 +642,9 @@ QVariant ModeloNovedades::headerData(int section, Qt::Orientation orientation, i
 
 void ModeloNovedades::sort(int column, Qt::SortOrder order) {
     beginResetModel();
-    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) {
-        const bool menor = column == 1 ? a.fechaHora < b.fechaHora
-                                       : a.textos.value(column).compare(b.textos.value(column), Qt::CaseInsensitive) < 0;
-        const bool mayor = column == 1 ? b.fechaHora < a.fechaHora
-                                       : b.textos.value(column).compare(a.textos.value(column), Qt::CaseInsensitive) < 0;
-        return order == Qt::AscendingOrder ? menor : mayor;
-    });
+    m_columnaOrden = column;
+    m_orden = order;
+    std::stable_sort(m_filas.begin(), m_filas.end(), [&](const Fila& a, const Fila& b) { return antes(a, b); });
     endResetModel();
 }
 

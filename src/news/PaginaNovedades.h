@@ -2,18 +2,22 @@
 // The "Novedades" page of the main window: the filter frame (dates, account, task, priorities),
 // the list of the user's news and the actions on it (new, edit, sort, pop-up, conversion into a
 // task). The page only reads news; the editor writes them.
+#include "news/Novedades.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QToolBar>
 #include <QAbstractTableModel>
 #include <QTreeView>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace app {
 class frmMain;
@@ -22,19 +26,39 @@ struct PaginaNovedades;
 
 namespace news {
 
-struct FilaNovedad;
-
 // The rows of the news list: the ten column texts of each record (the last one its ID, hidden) and
 // the priority's picture in the first column. Sorting is by the clicked column's text, except the
 // date, which sorts by its value.
+//
+// A list may hold every news record of the company: a load reads its first rows only and the rest a
+// page at a time as the operator scrolls down to the end of those read, each page starting where
+// the last one ended. A notice of what changed reads again only the records it names, through the
+// list's own statement, and puts each where a reload would show it (or takes it out).
 class ModeloNovedades : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void columnas(const QStringList& titulos);
-    void carga(const QList<FilaNovedad>& filas);
+    // A new list for the filter: its first rows read now. Raises base::VbError (the list then empty).
+    void carga(const FiltroNovedades& f);
     void limpia();
     QString texto(int fila, int columna) const;
+    // The row of a record ID, -1 when the list does not show it.
+    int filaDe(const QString& id) const;
+    // Every row of the filter read now (a sort orders them all). Raises base::VbError.
+    void leeTodo();
+    // The records named read again under the filter of the last load: each shows as stored, in the
+    // place a reload would give it, or leaves the list; the others stay as they are, and so do the
+    // selection and the rows on screen. Raises base::VbError (the list then as it was).
+    void relee(const QStringList& ids);
+    // The filter's rows still to read.
+    bool hayMas() const { return m_hayMas; }
+    // The next page of them, read now (the page asks for it when the list is scrolled to its end).
+    // A page that cannot be read asks the operator; answered other than Reintentar, the list
+    // keeps what it shows and reads no further.
+    void leeSiguientes();
+    // Statements the list has run on the news table (loads, pages and re-reads).
+    int Lecturas = 0;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,12 +68,22 @@ public:
 
 private:
     struct Fila {
+        FilaNovedad datos;
         QStringList textos;
-        int prioridad = 0;
-        QDateTime fechaHora;
     };
+    static Fila fila(FilaNovedad f);
+    bool antes(const Fila& a, const Fila& b) const; // a comes first in the list's present order
+    void agrega(QList<FilaNovedad> filas);
+    void siguientes();
     QStringList m_titulos;
     QList<Fila> m_filas;
+    QSet<QString> m_ids; // the records the rows show
+    FiltroNovedades m_filtro;
+    bool m_hayMas = false;
+    std::optional<FilaNovedad> m_ultima; // the last row the statement gave: where the next page starts
+    int m_columnaOrden = -1; // the column the operator sorted by (-1: the statement's order)
+    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    bool m_leyendo = false;
 };
 
 class PaginaNovedades : public QWidget {
@@ -108,7 +142,9 @@ private:
     void abreEditor(const QString& id);
     void popup(const QPoint& donde);
     Qt::SortOrder m_orden = Qt::AscendingOrder; // the list's sort order, kept across reloads
-    bool m_consultada = false; // the list was queried (an editor's save then queries it again)
+    bool m_consultada = false; // the list was queried (a notice then reads again what it names)
+    bool m_cargando = false; // a load moves the view to the top
+    quint64 m_leidoTras = 0; // the notices published before the last load read the table
 };
 
 // Builds the page into the main window's page 6 (handed over through app::setConstructorPaginaNovedades).

@@ -1,0 +1,205 @@
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What the news page costs on a big company: the main window started as the program starts it, the
+// "Novedades" page shown (its first visit: the oldest open record to today, every record the
+// administrator may see), and
+//
+//   - the page's own load ("&Ejecutar"), from the click until the event loop is idle: the first rows
+//     on screen and the page taking input (the rest is read as the operator scrolls);
+//   - the news editor's F2 on a listed record (its detail changed), from the key until the event
+//     loop is idle (the notice of what changed delivered, the list showing the record as stored),
+//     against the save routine GrabaNovedad called bare on another listed record loaded the same
+//     way; the two take turns at going first. Medians of sixteen: a save takes a millisecond or two,
+//     of which the disk's flush alone varies by half from one save to the next.
+//
+// For comparison it also times, three times, the whole list read at once through the same
+// statement (what every load and every save's notice read before), and the engine stepping through
+// the page's first statement by itself.
+//
+//   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 2 build/bench/bench_acciones_novedades
+//
+// AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
+// is used as it is.
+#include "support/SinPantalla.h"
+#include "BenchSupport.h"
+#include "main/Instalacion.h"
+
+#include "app/PaginasMain.h"
+#include "app/frmMain.h"
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Paths.h"
+#include "base/ScriptedDialogs.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "news/FrmNovedades.h"
+#include "news/Novedades.h"
+#include "news/PaginaNovedades.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QSet>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void hastaOcioso() { bench::hastaOcioso(3); }
+
+double ms(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The engine's log folded back into the company file before each timed step, the action and its
+// bare routine alike, so that neither pays for the writes of the steps before it.
+void registroVacio() {
+    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
+        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+sqlite3* motor() {
+    auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
+    return b ? b->handle() : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testsupport::sinPantalla();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    int tareas = 0;
+    const QString carpeta = bench::empresaGrande(dir.path(), &tareas);
+    base::setDataDirForTests(carpeta);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
+    auto dialogos = std::make_unique<base::ScriptedDialogs>();
+    base::ScriptedDialogs* dlg = dialogos.get();
+    base::setDialogs(std::move(dialogos));
+    agenda_main::InstalaPrograma();
+    app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
+    auto w = std::make_unique<app::frmMain>();
+    agenda_main::EnlazaVentanaPrincipal(*w);
+    w->Form_Load();
+    w->setGeometry(0, 0, 1280, 800);
+    w->show();
+    hastaOcioso();
+    news::PaginaNovedades* p = news::PaginaDeNovedades(*w);
+    if (!p) return 1;
+    // The page's first visit: the oldest open record to today.
+    const double primera = ms([&] {
+        w->Pestanas()->setCurrentIndex(app::pagina::Novedades);
+        hastaOcioso();
+    });
+    news::ModeloNovedades& m = *p->Modelo;
+    std::printf("company of %d tasks in %s; first visit %.1f ms, %d rows shown of the filter's\n", tareas,
+                qPrintable(carpeta), primera, m.rowCount());
+
+    // The filter the page runs, for the reads timed by themselves.
+    news::FiltroNovedades f;
+    f.FechaDesde = p->Campo(QStringLiteral("FechaDesde"))->text();
+    f.FechaHasta = p->Campo(QStringLiteral("FechaHasta"))->text();
+    f.Usuario = data::sesion().gUsuarioSistema;
+    f.Hoy = base::Clock::workstationNow().date();
+
+    // The page's own load, shown.
+    std::vector<double> cargas;
+    for (int k = 0; k < 10; ++k) {
+        registroVacio();
+        cargas.push_back(ms([&] {
+            p->cmdEjecutarNov->click();
+            hastaOcioso();
+        }));
+    }
+    const int filasCarga = m.rowCount();
+
+    // The news save: the editor's F2 against GrabaNovedad, on listed records.
+    constexpr int kGuardados = 16;
+    // Records assigned to a user, both sides alike: each save sends the assigned user its memo.
+    QStringList asignadas;
+    for (int fila = 0; fila < m.rowCount(); ++fila)
+        if (!m.texto(fila, 2).trimmed().isEmpty()) asignadas << m.texto(fila, 9);
+    if (asignadas.size() < 2 * kGuardados) {
+        std::printf("the list shows %d assigned records, fewer than the saves need\n", int(asignadas.size()));
+        return 1;
+    }
+    std::vector<double> accion, desnuda;
+    const int lecturas0 = m.Lecturas;
+    int relecturas = 0;
+    for (int k = 0; k < kGuardados; ++k) {
+        const QString idAccion = asignadas.at(2 * k), idDesnuda = asignadas.at(2 * k + 1);
+        const QString detalle = QStringLiteral("Revisado en la visita %1").arg(k + 1);
+        const auto deLaAccion = [&] {
+            auto* e = new news::FrmNovedades(nullptr);
+            e->ID = idAccion;
+            e->Form_Load();
+            e->show();
+            hastaOcioso();
+            e->PonTexto(QStringLiteral("Detalle"), detalle);
+            dlg->clear();
+            const int l0 = m.Lecturas;
+            registroVacio();
+            accion.push_back(ms([&] {
+                QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                QApplication::sendEvent(e, &f2);
+                hastaOcioso();
+            }));
+            relecturas += m.Lecturas - l0;
+            if (e->ID != QLatin1String("0") || !dlg->questions().empty())
+                std::printf("the editor's save %d was not stored\n", k + 1);
+            e->close();
+            delete e;
+            hastaOcioso();
+        };
+        const auto laDesnuda = [&] {
+            news::Novedad n;
+            if (!news::CargarNovedad(idDesnuda, n)) return;
+            n.Detalle = detalle;
+            const QSet<QString> cambiados{QStringLiteral("DETALLE")};
+            registroVacio();
+            bool grabada = false;
+            desnuda.push_back(ms([&] { grabada = news::GrabaNovedad(n, false, &cambiados).Grabada; }));
+            if (!grabada) std::printf("the bare save %d was not stored\n", k + 1);
+            hastaOcioso(); // its notice, untimed
+        };
+        if (k % 2) {
+            laDesnuda();
+            deLaAccion();
+        } else {
+            deLaAccion();
+            laDesnuda();
+        }
+    }
+
+    // For comparison: the whole list read at once, and the engine alone on the page's first statement.
+    std::vector<double> todo;
+    int filasTodo = 0;
+    for (int k = 0; k < 3; ++k) todo.push_back(ms([&] { filasTodo = int(news::ConsultaNovedades(f).size()); }));
+    double motorPrimeras = -1;
+    if (sqlite3* db = motor()) {
+        const auto lecturas = std::make_unique<bench::LecturasDe>();
+        lecturas->graba(db, [&] { news::ConsultaNovedades(f, news::kFilasPorLectura); });
+        motorPrimeras = bench::medianOf5([&] { lecturas->repite(); });
+    }
+
+    const double a = bench::median(accion), d = bench::median(desnuda);
+    std::printf("%-52s %10s %10s %7s\n", "action", "ms", "bare ms", "ratio");
+    std::printf("%-52s %10.1f %10s %7s   (%d rows shown; the engine alone on its first page %.1f ms)\n",
+                "news page load (\"&Ejecutar\"), shown", bench::median(cargas), "", "", filasCarga, motorPrimeras);
+    std::printf("%-52s %10.2f %10.2f %7.2f   (list statements during the saves: %d, %d of them re-reads)\n",
+                "news editor F2 on a listed record, against GrabaNovedad", a, d, d > 0 ? a / d : 0.0,
+                m.Lecturas - lecturas0, relecturas);
+    std::printf("%-52s %10.1f %10s %7s   (%d rows)\n", "the whole list read at once (the former load)", bench::median(todo),
+                "", "", filasTodo);
+    w.reset();
+    data::resetBasesDeDatos();
+    return 0;
+}

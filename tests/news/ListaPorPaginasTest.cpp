@@ -1,0 +1,256 @@
+// The news page on a list longer than a screen: a load reads its first rows only and the rest a page
+// at a time as the operator scrolls down, each page starting where the last one ended (records of
+// one date and time across the end of a page included); a sort reads the rest first. A notice of
+// what changed reads again only the records it names, through the list's own statement, and the
+// list then shows what a reload shows up to the rows it has read. Counted on the rows the engine
+// gives the list's statement, and checked against the whole list read at once.
+#include "NovedadesFixture.h"
+#include "support/TextosModelo.h"
+#include "support/TrazaMotor.h"
+
+#include "base/Avisos.h"
+#include "base/Clock.h"
+#include "news/FrmNovedades.h"
+#include "news/Novedades.h"
+#include "news/PaginaNovedades.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace newstest;
+using news::FrmNovedades;
+
+namespace {
+
+constexpr int kPagina = news::kFilasPorLectura;
+
+class ListaPorPaginas : public NovedadesFixture {
+protected:
+    // Rows the engine gives the list's statement (the news table joined with its names) while
+    // `contando` is set, and those statements.
+    testsupport::TrazaMotor traza{SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, [this](unsigned tipo, sqlite3_stmt* st) {
+                                      if (!contando) return;
+                                      const QString sql = QString::fromUtf8(sqlite3_sql(st));
+                                      if (!sql.contains(QLatin1String("MV_AGENDANOVEDADES N"), Qt::CaseInsensitive)) return;
+                                      if (tipo == SQLITE_TRACE_ROW) ++filasLeidas;
+                                      else sentencias << sql;
+                                  }};
+    bool contando = false;
+    int filasLeidas = 0;
+    QStringList sentencias;
+
+    void SetUp() override {
+        NovedadesFixture::SetUp();
+        data::sesion().gUsuarioSistema = QStringLiteral("MGOMEZ");
+        news::PaginaNovedades::setAbreEditor(nullptr);
+    }
+
+    // `n` records MGOMEZ sees, one an hour from 01/01/2026 08:00, except that the records around the
+    // end of the first page share one date and time; and records of others between them.
+    void registros(int n) {
+        sqlite(QStringLiteral("BEGIN"));
+        for (int k = 0; k < n; ++k) {
+            const int hora = (k >= kPagina - 5 && k <= kPagina + 5) ? kPagina - 5 : k;
+            const QString fecha =
+                QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(3600LL * hora).toString("yyyy-MM-dd HH:mm:ss");
+            novedad(k + 1, fecha, QStringLiteral("ADMIN"), k % 3 ? QStringLiteral("MGOMEZ") : QStringLiteral(""), 1 + k % 4,
+                    QStringLiteral("registro %1").arg(k + 1));
+            if (k % 7 == 0)
+                novedad(10000 + k, fecha, QStringLiteral("ADMIN"), QStringLiteral("JPEREZ"), 2, QStringLiteral("ajeno"));
+        }
+        sqlite(QStringLiteral("COMMIT"));
+    }
+
+    // The page's filter as the first visit left it, read whole at once: what a reload shows.
+    static QStringList todo(const news::PaginaNovedades& p) {
+        news::FiltroNovedades f;
+        f.FechaDesde = p.Campo(QStringLiteral("FechaDesde"))->text();
+        f.FechaHasta = p.Campo(QStringLiteral("FechaHasta"))->text();
+        f.Usuario = data::sesion().gUsuarioSistema;
+        f.Hoy = base::Clock::workstationNow().date();
+        QStringList r;
+        for (const news::FilaNovedad& x : news::ConsultaNovedades(f)) r << x.Textos().join(QLatin1Char('|'));
+        return r;
+    }
+    // The list shows the first rows of a reload, as many as it has read.
+    static void comoUnaRecarga(const news::PaginaNovedades& p) {
+        const QStringList filas = testsupport::TextosDeModelo(*p.Modelo);
+        EXPECT_EQ(filas, todo(p).mid(0, filas.size()));
+    }
+    void cuenta(const std::function<void()>& f) {
+        filasLeidas = 0;
+        sentencias.clear();
+        contando = true;
+        f();
+        contando = false;
+    }
+    static void entregaAvisos() {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    }
+    static void alFinal(news::PaginaNovedades& p) {
+        p.LvwNovedad->scrollToBottom();
+        QApplication::processEvents();
+    }
+    // The editor opened from the list on the record of a row, as "Editar Novedad" opens it.
+    static FrmNovedades* editor(news::PaginaNovedades& p, int fila) {
+        p.LvwNovedad->setCurrentIndex(p.Modelo->index(fila, 0));
+        p.Toolbar3_ButtonClick(QStringLiteral("Edit"));
+        FrmNovedades* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<FrmNovedades*>(t); e && e->isVisible() && e->ID == p.Modelo->texto(fila, 9)) w = e;
+        return w;
+    }
+    static void f2(FrmNovedades* w) { tecla(w, Qt::Key_F2); }
+};
+
+TEST_F(ListaPorPaginas, TheRowsAreReadAsTheOperatorScrollsDown) {
+    registros(3 * kPagina + 50);
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    cuenta([&] {
+        p.InicializaNovedades();
+        QApplication::processEvents();
+    });
+    const QStringList entera = todo(p);
+    ASSERT_EQ(entera.size(), 3 * kPagina + 50);
+    // The first page only, read once.
+    EXPECT_EQ(p.Modelo->rowCount(), kPagina);
+    EXPECT_EQ(filasLeidas, kPagina);
+    EXPECT_EQ(sentencias.size(), 1);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), entera.mid(0, kPagina));
+
+    // Down to the end of what was read: the next page, each one starting where the last one ended
+    // (the first amid records of one time), until the last.
+    int vueltas = 0;
+    while (p.Modelo->hayMas() && ++vueltas < 10) {
+        const int antes = p.Modelo->rowCount();
+        cuenta([&] { alFinal(p); });
+        EXPECT_GT(p.Modelo->rowCount(), antes);
+        EXPECT_EQ(filasLeidas, p.Modelo->rowCount() - antes);
+        EXPECT_EQ(filasLeidas, std::min(kPagina, int(entera.size()) - antes));
+    }
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), entera);
+    EXPECT_FALSE(p.Modelo->hayMas());
+    // At the end there is nothing more to read.
+    cuenta([&] { alFinal(p); });
+    EXPECT_EQ(filasLeidas, 0);
+
+    // A sort orders the whole list: the rows not read yet are read first.
+    p.cmdEjecutarNov->click();
+    QApplication::processEvents();
+    ASSERT_EQ(p.Modelo->rowCount(), kPagina);
+    p.LvwNovedad_ColumnClick(7); // "Numero", by its text: descending
+    ASSERT_EQ(p.Modelo->rowCount(), 3 * kPagina + 50);
+    EXPECT_EQ(p.Modelo->texto(0, 7), "99");
+    EXPECT_FALSE(p.Modelo->hayMas());
+}
+
+// The editor's saves while the list has read its first page: each notice reads again the one record
+// it names through the list's own statement, the operator's row stays chosen, and the list shows
+// what a reload shows, a second workstation's change of the record included; a record that belongs
+// past the rows read comes once, with its page.
+TEST_F(ListaPorPaginas, ANoticeReadsAgainOnlyTheRecordItNames) {
+    registros(3 * kPagina + 50);
+    news::PaginaNovedades p;
+    p.resize(1000, 600);
+    p.show();
+    p.InicializaNovedades();
+    QApplication::processEvents();
+    const int leidas0 = p.Modelo->rowCount();
+    ASSERT_EQ(leidas0, kPagina);
+    const QString elegida = p.Modelo->texto(5, 9);
+    const auto eligeQuinta = [&] {
+        const int f = p.Modelo->filaDe(elegida);
+        p.LvwNovedad->setCurrentIndex(p.Modelo->index(f, 0));
+        p.LvwNovedad->selectionModel()->select(p.Modelo->index(f, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto unaSola = [&](const char* caso) {
+        SCOPED_TRACE(caso);
+        ASSERT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+        EXPECT_TRUE(sentencias.at(0).contains(QLatin1String("N.ID IN"), Qt::CaseInsensitive));
+        EXPECT_LE(filasLeidas, 1);
+        EXPECT_EQ(p.IdSeleccionado(), elegida);
+        comoUnaRecarga(p);
+    };
+
+    // The detail of row 10, while a second workstation changes its task: both show.
+    FrmNovedades* w = editor(p, 10);
+    ASSERT_NE(w, nullptr);
+    const QString id10 = w->ID;
+    sqlite(QStringLiteral("UPDATE MV_AGENDANOVEDADES SET IDTAREA = '   5' WHERE ID = ?"), {id10});
+    w->PonTexto(QStringLiteral("Detalle"), QStringLiteral("con presupuesto"));
+    eligeQuinta();
+    f2(w);
+    cuenta(entregaAvisos);
+    unaSola("detail");
+    const int f10 = p.Modelo->filaDe(id10);
+    ASSERT_GE(f10, 0);
+    EXPECT_EQ(p.Modelo->texto(f10, 5), "con presupuesto");
+    EXPECT_EQ(p.Modelo->texto(f10, 4), "LIMPIEZA DE FILTROS Y SERPENTINAS");
+    EXPECT_EQ(p.Modelo->rowCount(), leidas0);
+    w->close();
+
+    // The chosen row's date moved further down among the rows read: it goes there, still chosen.
+    w = editor(p, p.Modelo->filaDe(elegida));
+    ASSERT_NE(w, nullptr);
+    w->PonTexto(QStringLiteral("Fecha"), QStringLiteral("05/01/2026"));
+    f2(w);
+    cuenta(entregaAvisos);
+    unaSola("moved");
+    EXPECT_GT(p.Modelo->filaDe(elegida), 5);
+    w->close();
+
+    // A record moved out of the filter (before its first date) leaves the list; one moved past the
+    // rows read leaves them and comes back with its page.
+    eligeQuinta();
+    w = editor(p, 20);
+    ASSERT_NE(w, nullptr);
+    const QString fuera = w->ID;
+    w->PonTexto(QStringLiteral("Fecha"), QStringLiteral("01/01/2025"));
+    eligeQuinta();
+    f2(w);
+    cuenta(entregaAvisos);
+    unaSola("out of the filter");
+    EXPECT_EQ(p.Modelo->filaDe(fuera), -1);
+    w->close();
+    w = editor(p, 30);
+    ASSERT_NE(w, nullptr);
+    const QString despues = w->ID;
+    w->PonTexto(QStringLiteral("Fecha"), QStringLiteral("09/03/2026"));
+    eligeQuinta();
+    f2(w);
+    cuenta(entregaAvisos);
+    unaSola("past the rows read");
+    EXPECT_EQ(p.Modelo->filaDe(despues), -1);
+
+    // A new record of today, with a follow-up among the rows read: the record comes with the last
+    // page, the follow-up shows at once.
+    w->PonTexto(QStringLiteral("Detalle"), QStringLiteral("nueva"));
+    w->PonTexto(QStringLiteral("ConceptoNuevo"), QStringLiteral("volver a llamar"));
+    w->PonTexto(QStringLiteral("FechaNueva"), QStringLiteral("02/01/2026"));
+    w->PonTexto(QStringLiteral("HoraNueva"), QStringLiteral("09:30"));
+    f2(w);
+    ASSERT_EQ(w->ID, "0") << mensajes().join('\n').toStdString();
+    cuenta(entregaAvisos);
+    SCOPED_TRACE("new record and its follow-up");
+    EXPECT_EQ(sentencias.size(), 1) << sentencias.join('\n').toStdString();
+    EXPECT_EQ(p.IdSeleccionado(), elegida);
+    comoUnaRecarga(p);
+    const QStringList leidas = testsupport::TextosDeModelo(*p.Modelo);
+    EXPECT_EQ(leidas.filter(QStringLiteral("|volver a llamar|")).size(), 1);
+    EXPECT_TRUE(leidas.filter(QStringLiteral("|nueva|")).isEmpty());
+    w->close();
+
+    // Down to the end: every record once, as a reload shows them.
+    while (p.Modelo->hayMas()) alFinal(p);
+    EXPECT_EQ(testsupport::TextosDeModelo(*p.Modelo), todo(p));
+    EXPECT_GE(p.Modelo->filaDe(despues), 0);
+}
+
+} // namespace
