@@ -9,8 +9,8 @@
 //
 //   AGENDA_BENCH_DATOS=/work/benchdata/118 AGENDA_BENCH_TAREAS=1000000 taskset -c 5 build/bench/bench_actualizacion_empresa
 //
-// AGENDA_BENCH_DATOS keeps the old-version file (VIEJA.db, made once: the demo generated, its rows
-// moved into a file made with the scripts up to 225 and recorded as that version recorded them);
+// AGENDA_BENCH_DATOS keeps the old-version file (VIEJA.db, made once: the demo generated and taken
+// back to the form the scripts up to 225 make, without what the later ones made nor their record);
 // AGENDA_BENCH_VUELTAS=n measures n rounds (3 unless said), each side's median printed.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
@@ -78,47 +78,49 @@ void hazVieja(int tareas) {
         res = demodb::Generate(o);
         std::printf("demo company with %d tasks written in %.1f s\n", tareas, double(t.elapsed()) / 1000.0);
     }
+    // The form of that version: a file made with the scripts up to 225 alone.
+    const QString forma = g_datos + QStringLiteral("/FORMA225.db");
+    QFile::remove(forma);
+    {
+        sqlite3* f = schema::sqlite::open(forma, true, true);
+        schema::EnsureExtensions(f);
+        for (const QString& s : schema::Scripts(schema::Database::Company))
+            if (numeroDe(s) <= 225) schema::sqlite::exec(f, textoDe(s));
+        schema::sqlite::close(f);
+    }
+    // The demo taken back to it: what the later scripts made is taken out (their tables, indexes,
+    // triggers and columns), and so is their record.
     const QString tmp = vieja() + QStringLiteral(".tmp");
     QFile::remove(tmp);
-    sqlite3* db = schema::sqlite::open(tmp, true, true);
+    QFile::copy(res.companyFile, tmp); // the generated demo stays, should this be cut
+    sqlite3* db = schema::sqlite::open(tmp, false, true);
     schema::EnsureExtensions(db);
-    schema::sqlite::exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -1048576");
-    schema::sqlite::exec(db, "CREATE TABLE SCHEMA_VERSION (Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, "
-                             "Aplicado DATETIME)");
+    schema::sqlite::exec(db, "ATTACH ? AS f", {forma});
     schema::sqlite::exec(db, "BEGIN");
-    for (const QString& s : schema::Scripts(schema::Database::Company)) {
-        if (numeroDe(s) > 225) continue;
-        schema::sqlite::exec(db, textoDe(s));
-        schema::sqlite::exec(db, "INSERT INTO SCHEMA_VERSION VALUES (?, ?, '2026-01-01 00:00:00')", {s, numeroDe(s)});
-    }
+    for (const QVariantList& o : schema::sqlite::rows(
+             db, "SELECT type, name FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name <> 'SCHEMA_VERSION' "
+                 "AND name NOT IN (SELECT name FROM f.sqlite_master) ORDER BY type = 'table'"))
+        schema::sqlite::exec(db, "DROP " + o.at(0).toString().toUpper().toUtf8() + " IF EXISTS \"" +
+                                     o.at(1).toString().toUtf8() + "\"");
+    for (const QVariant& tabla : schema::sqlite::column(db, "SELECT name FROM f.sqlite_master WHERE type = 'table'"))
+        for (const QVariant& c :
+             schema::sqlite::column(db,
+                                    "SELECT name FROM pragma_table_info(?1, 'main') WHERE name NOT IN (SELECT name FROM "
+                                    "pragma_table_info(?1, 'f'))",
+                                    {tabla}))
+            schema::sqlite::exec(db, "ALTER TABLE \"" + tabla.toString().toUtf8() + "\" DROP COLUMN \"" +
+                                         c.toString().toUtf8() + "\"");
+    for (const QString& s : schema::Scripts(schema::Database::Company))
+        if (numeroDe(s) > 225) schema::sqlite::exec(db, "DELETE FROM SCHEMA_VERSION WHERE Archivo = ?", {s});
     schema::sqlite::exec(db, "COMMIT");
-    schema::sqlite::exec(db, "ATTACH ? AS g", {res.companyFile});
-    schema::sqlite::exec(db, "BEGIN");
-    for (const QVariant& tabla : schema::sqlite::column(
-             db, "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> "
-                 "'SCHEMA_VERSION' AND name IN (SELECT name FROM g.sqlite_master WHERE type = 'table')")) {
-        QStringList columnas;
-        for (const QVariant& c : schema::sqlite::column(
-                 db,
-                 "SELECT m.name FROM pragma_table_info(?1, 'main') m JOIN pragma_table_info(?1, 'g') n ON n.name = "
-                 "m.name",
-                 {tabla}))
-            columnas << QLatin1Char('"') + c.toString() + QLatin1Char('"');
-        const QByteArray lista = columnas.join(QStringLiteral(", ")).toUtf8();
-        const QByteArray t2 = tabla.toString().toUtf8();
-        schema::sqlite::exec(db,
-                             "INSERT INTO main.\"" + t2 + "\" (" + lista + ") SELECT " + lista + " FROM g.\"" + t2 + "\"");
-    }
-    schema::sqlite::exec(db, "DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM "
-                             "g.sqlite_sequence WHERE name IN (SELECT name FROM main.sqlite_master)");
-    schema::sqlite::exec(db, "COMMIT");
-    schema::sqlite::exec(db, "DETACH g");
+    schema::sqlite::exec(db, "DETACH f");
     schema::sqlite::exec(db, "PRAGMA journal_mode = WAL");
     schema::sqlite::close(db);
+    QFile::remove(forma);
     QFile::rename(tmp, vieja());
     QFile::remove(g_datos + QStringLiteral("/QZ_ESTADISTICAS.db"));
     QFile::copy(res.statisticsFile, g_datos + QStringLiteral("/QZ_ESTADISTICAS.db"));
-    QDir(gen).removeRecursively();
+    QFile::remove(res.companyFile);
     std::printf("file of the version before script 230 made in %.1f s in all: %s (%.2f GB)\n", double(t.elapsed()) / 1000.0,
                 qPrintable(vieja()), double(QFileInfo(vieja()).size()) / 1e9);
 }

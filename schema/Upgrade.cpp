@@ -172,8 +172,9 @@ private:
 // not at all. `whole` says the file alone holds the database (no log beside it with pages of its
 // own): then its bytes are copied as the system copies a file; else the engine reads it page by
 // page. Answers an empty text, or why it could not be made.
-QString keepCopy(const QString& path, const QString& copy, bool whole, const std::function<void(qint64, qint64)>& howFar) {
-    base::ArchivoSeguro out(copy);
+QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole,
+                 const std::function<void(qint64, qint64)>& howFar) {
+    const QString copy = out.ruta();
     if (!out.abre()) return out.error();
     QString why;
     if (whole) {
@@ -219,6 +220,9 @@ QString keepCopy(const QString& path, const QString& copy, bool whole, const std
             }
         }
         if (source >= 0) ::close(source);
+        // The system starts writing the copy to the disk now, while the scripts run; its confirmation
+        // waits only for what is left.
+        if (target >= 0 && why.isEmpty()) ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
         if (target >= 0) ::close(target);
     } else {
         sqlite3* source = nullptr;
@@ -259,13 +263,15 @@ QString keepCopy(const QString& path, const QString& copy, bool whole, const std
         sqlite3_close_v2(source);
         sqlite3_close_v2(target);
     }
-    if (!why.isEmpty()) {
-        out.descarta();
-        return why;
-    }
+    if (!why.isEmpty()) out.descarta();
+    return why;
+}
+
+// The copy put in its place, whole on the disk, before the upgrade is committed.
+QString confirmCopy(const QString& path, base::ArchivoSeguro& out) {
     if (!out.confirma()) return out.error();
     // Whoever may not read the company file may not read its copy either.
-    QFile::setPermissions(copy, QFile::permissions(path));
+    QFile::setPermissions(out.ruta(), QFile::permissions(path));
     return QString();
 }
 
@@ -566,8 +572,9 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                     false);
     const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
     tell(copyStep, QString());
+    base::ArchivoSeguro copy(r.copy);
     if (const QString why = keepCopy(
-            path, r.copy, whole,
+            path, copy, whole,
             [&](qint64 done, qint64 total) {
                 if (!progress) return;
                 const qint64 unit = whole ? 1 : sqlite::scalar(h.db, "PRAGMA page_size").toLongLong();
@@ -577,7 +584,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
                         .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
                     false);
-    r.copyBytes = QFileInfo(r.copy).size();
+    r.copyBytes = QFileInfo(copy.rutaTemporal()).size();
     const QString scriptStep =
         QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
     try {
@@ -591,6 +598,10 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         return fail(why, true);
     }
     tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
+    if (const QString why = confirmCopy(path, copy); !why.isEmpty())
+        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
+                        .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
+                    false);
     if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
         QString why = EnvironmentCause(code, sqlite3_system_errno(h.db));
