@@ -215,7 +215,7 @@ struct Programa {
     bool actualizada = false;
 };
 
-Programa programa() {
+Programa arranqueConActualizacion() {
     const QString carpeta = carpetaDeVuelta();
     const QString demo = carpeta + QStringLiteral("/DEMO.db");
     for (const QString& n : QDir(carpeta).entryList({QStringLiteral("DEMO.db*")}, QDir::Files | QDir::Hidden))
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
         cps.push_back(copiaConCp(cpDestino));
         QFile::remove(cpDestino);
         desnudos.push_back(scriptsDesnudos());
-        const Programa p = programa();
+        const Programa p = arranqueConActualizacion();
         programas.push_back(p.ms);
         huecos.push_back(p.mayorHueco);
         primera = std::max(primera, p.primera);
