@@ -165,24 +165,18 @@ double scriptsDesnudos() {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (const QString& s : faltan) {
         const QByteArray texto = textoDe(s);
-        // Statement by statement: a column a script completes that the file has already is refused
-        // by the engine itself, changing nothing, and the rest goes on.
-        const char* resto = texto.constData();
-        while (resto && *resto) {
-            sqlite3_stmt* st = nullptr;
-            const char* sigue = nullptr;
-            if (sqlite3_prepare_v2(db, resto, -1, &st, &sigue) != SQLITE_OK) {
-                const QString e = QString::fromUtf8(sqlite3_errmsg(db));
-                if (!e.contains(QLatin1String("duplicate column")))
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(s), qPrintable(e));
-            }
-            if (st) {
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                }
-                sqlite3_finalize(st);
-            }
-            if (sigue == resto) break;
-            resto = sigue;
+        // Statement by statement, as the engine reads them: a column a script completes that the file
+        // has already is refused by the engine itself, changing nothing, and the rest goes on.
+        QByteArray uno;
+        for (const char c : texto) {
+            uno += c;
+            if (c != ';' || !sqlite3_complete(uno.constData())) continue;
+            char* error = nullptr;
+            if (sqlite3_exec(db, uno.constData(), nullptr, nullptr, &error) != SQLITE_OK && error &&
+                !QByteArray(error).contains("duplicate column"))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(s), error);
+            sqlite3_free(error);
+            uno.clear();
         }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
