@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -103,6 +104,9 @@ bool columnAlreadyThere(sqlite3* db, const QByteArray& statement) {
 struct Check {
     const char* script;
     std::function<QString(sqlite3*)> refusal; // empty: go on
+    // Asked only once the script failed (what the script's own statements refuse, such as a unique
+    // index over rows that share a number): a file that holds no such rows pays nothing for it.
+    bool afterFailure = false;
 };
 
 // How a row is named to the operator: its key (the table's primary key, else its ID), else its
@@ -192,7 +196,7 @@ QString uniqueNumbersRefusal(sqlite3* db) {
 const std::vector<Check>& checks() {
     static const std::vector<Check> all = {
         {"company/205_unit_of_price_codes.sql", unitOfPriceRefusal},
-        {"company/232_workorders_earlier_forms.sql", uniqueNumbersRefusal},
+        {"company/232_workorders_earlier_forms.sql", uniqueNumbersRefusal, true},
     };
     return all;
 }
@@ -202,17 +206,14 @@ QStringList runOrder(Database which) {
     const QString folder = folderOf(which);
     QDir dir(QStringLiteral(":/schema/") + folder);
     const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    // A script that completes the earlier forms of another ("-- completa: 030_vouchers.sql" on a
-    // line of its own) runs right after that one: on a new file, and before every later script
-    // on a file made with that one's earlier text, whose later scripts may need what it adds.
-    static const QRegularExpression completa(QStringLiteral("^--\\s*completa:\\s*(\\S+\\.sql)\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::MultilineOption);
+    // A script that completes the earlier forms of another runs right after that one: on a new
+    // file, and before every later script on a file made with that one's earlier text, whose later
+    // scripts may need what it adds.
     std::vector<std::pair<QString, QString>> order; // run key, name
     for (const QString& n : names) {
         const QString name = folder + QLatin1Char('/') + n;
-        const auto m = completa.match(readScript(name));
-        const QString key = m.hasMatch() ? folder + QLatin1Char('/') + m.captured(1) + QLatin1Char('\x01') + name : name;
+        const QString completed = CompletedScript(readScript(name).toUtf8());
+        const QString key = completed.isEmpty() ? name : folder + QLatin1Char('/') + completed + QLatin1Char('\x01') + name;
         order.emplace_back(key, name);
     }
     std::sort(order.begin(), order.end());
@@ -225,7 +226,7 @@ QStringList runOrder(Database which) {
 constexpr const char* kTaskSummaryScript = "company/270_task_summary_counts.sql";
 constexpr const char* kTaskSummaryTriggers = "'TR_RESUMEN_TAREAS_%'";
 
-QStringList install(sqlite3* db, Database which) {
+QStringList install(sqlite3* db, Database which, const std::function<void(const QString&, int, int)>& before = {}) {
     if (!db)
         throw base::VbError(base::err::Unspecified, QStringLiteral("La base de datos no está abierta."),
                             QStringLiteral("schema"));
@@ -233,15 +234,18 @@ QStringList install(sqlite3* db, Database which) {
     sqlite::exec(db, "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION ("
                      "Archivo VARCHAR(100) NOT NULL PRIMARY KEY, Version INT, Aplicado DATETIME)");
     const QStringList done = AppliedScripts(db);
+    QStringList pending;
+    for (const QString& script : Scripts(which))
+        if (!done.contains(script, Qt::CaseInsensitive)) pending << script;
     QStringList applied;
-    for (const QString& script : Scripts(which)) {
-        if (done.contains(script, Qt::CaseInsensitive)) continue;
+    for (const QString& script : pending) {
+        if (before) before(script, int(applied.size()) + 1, int(pending.size()));
         const QByteArray sql = readScript(script).toUtf8();
         // A savepoint works inside a transaction the caller holds as well as on its own.
         sqlite::exec(db, "SAVEPOINT schema_script");
         try {
             for (const Check& c : checks())
-                if (script == QLatin1String(c.script))
+                if (!c.afterFailure && script == QLatin1String(c.script))
                     if (const QString why = c.refusal(db); !why.isEmpty())
                         throw base::VbError(base::err::Unspecified, why, QStringLiteral("schema"));
             for (const QByteArray& statement : statements(sql))
@@ -251,10 +255,17 @@ QStringList install(sqlite3* db, Database which) {
                 {script, versionOf(script), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
             sqlite::exec(db, "RELEASE schema_script");
         } catch (const base::VbError& e) {
+            // Read before anything else runs on the handle: what the engine met is the disk's
+            // (full, read-only, not ours to write) or the statement's own.
+            const QString environment = EnvironmentCause(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
             sqlite3_exec(db, "ROLLBACK TO schema_script", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "RELEASE schema_script", nullptr, nullptr, nullptr);
-            throw base::VbError(e.Number(),
-                                QStringLiteral("el script %1 no se pudo aplicar: %2").arg(script, e.Description()),
+            if (!environment.isEmpty()) throw base::VbError(e.Number(), environment, QLatin1String(kEnvironmentError));
+            QString why = e.Description();
+            for (const Check& c : checks())
+                if (c.afterFailure && script == QLatin1String(c.script))
+                    if (const QString refusal = c.refusal(db); !refusal.isEmpty()) why = refusal;
+            throw base::VbError(e.Number(), QStringLiteral("el script %1 no se pudo aplicar: %2").arg(script, why),
                                 QStringLiteral("schema"));
         }
         applied << script;
@@ -300,6 +311,31 @@ void RecountTaskSummary(sqlite3* db) {
 }
 
 QStringList InstallCompany(sqlite3* db) { return install(db, Database::Company); }
+QStringList InstallScripts(sqlite3* db, Database which,
+                           const std::function<void(const QString& script, int place, int count)>& before) {
+    return install(db, which, before);
+}
+
+QString CompletedScript(const QByteArray& text) {
+    static const QRegularExpression marker(QStringLiteral("^-- completa: (\\d+_[A-Za-z0-9_]+\\.sql)$"));
+    const qsizetype end = text.indexOf('\n');
+    const QString first = QString::fromUtf8(end < 0 ? text : text.left(end)).remove(QLatin1Char('\r'));
+    const auto m = marker.match(first);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString EnvironmentCause(int code, int sysErrno) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return QStringLiteral("el disco está lleno");
+    if (sysErrno == EROFS || code == SQLITE_READONLY_DIRECTORY)
+        return QStringLiteral("el disco donde está no admite escritura (está montado solo para lectura)");
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return QStringLiteral("otro puesto la está usando y no la liberó a tiempo");
+    if (sysErrno == EACCES || sysErrno == EPERM || primary == SQLITE_PERM || primary == SQLITE_READONLY)
+        return QStringLiteral("este usuario no tiene permiso para escribirla");
+    if (primary == SQLITE_IOERR) return QStringLiteral("error de lectura o escritura en el disco");
+    return QString();
+}
 QStringList InstallStatistics(sqlite3* db) { return install(db, Database::Statistics); }
 
 } // namespace schema

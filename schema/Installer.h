@@ -9,6 +9,8 @@
 // The text columns are declared with the SQLCI collation, which the data layer registers on every
 // connection it opens; the installer registers it on a raw handle that lacks it.
 #include <QStringList>
+#include <functional>
+#include <mutex>
 
 struct sqlite3;
 namespace ado {
@@ -30,6 +32,23 @@ QStringList InstallStatistics(sqlite3* db);
 // The same on an open embedded connection of the data layer (raises for another engine).
 QStringList InstallCompany(ado::Connection& connection);
 QStringList InstallStatistics(ado::Connection& connection);
+// The same on a raw handle, telling `before` of each script about to run (its name, its place
+// among those this call runs, counted from 1, and how many they are).
+QStringList InstallScripts(sqlite3* db, Database which,
+                           const std::function<void(const QString& script, int place, int count)>& before);
+
+// The script a script completes, read from its marker: its first line, exactly
+// "-- completa: NNN_name.sql" (the name of a script of the same folder). Empty for a script that
+// completes none. The order of the scripts reads the marker here, and only here.
+QString CompletedScript(const QByteArray& text);
+
+// What a failure of the engine owes to where the file lies, in words for the operator: a full
+// disk, a read-only disk, a missing permission, another workstation holding the file. Empty when
+// the failure is the statement's own (`code` is the engine's extended result code, `sysErrno` the
+// system's error the engine met last).
+QString EnvironmentCause(int code, int sysErrno);
+// The source (base::VbError::Source) of an installer's error whose description is such a cause.
+inline constexpr const char kEnvironmentError[] = "schema:entorno";
 
 // The task summary's counts (TA_RESUMEN_TAREAS) are kept by triggers on the task lines and order
 // headers, one small update per row written. A writer of a whole company (the demo generator) sets
@@ -50,18 +69,55 @@ QStringList AppliedScripts(sqlite3* db);
 // it lacks without leaving anything beside it. A file without SCHEMA_VERSION is none of the
 // program's databases and is left to whoever opens it; one with the company's tables is opened as
 // it is, and the operator is told that it is not upgraded.
+// What an upgrade is doing, for a window that shows it while the upgrade runs on a thread of its
+// own: the step (in Spanish, for the operator), and how far it went in it (`done` of `total`, in
+// the step's own unit; total 0: no measure). Read and written from any thread.
+class UpgradeProgress {
+public:
+    struct State {
+        QString step;
+        QString detail; // how far, in words ("1,2 de 2,0 GB", "paso 3 de 11")
+        qint64 done = 0, total = 0;
+        int changes = 0; // bumped at every report, so a reader sees that something moved
+    };
+    void report(const QString& step, const QString& detail, qint64 done = 0, qint64 total = 0) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_state.step = step;
+        m_state.detail = detail;
+        m_state.done = done;
+        m_state.total = total;
+        ++m_state.changes;
+    }
+    State state() const {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_state;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    State m_state;
+};
+
 struct Upgrade {
     enum class Outcome { NotOurs, UpToDate, Upgraded, NotRecorded, Newer, Failed };
     Outcome outcome = Outcome::NotOurs;
     QStringList applied;  // the scripts applied now
     QString copy;         // the copy kept (Upgraded)
+    qint64 copyBytes = 0; // the room it takes
     int from = 0, to = 0; // the file's version and this program's (the numbers of their last scripts)
     QString message;      // why it cannot be opened (Newer, Failed), in Spanish
     bool usable() const { return outcome != Outcome::Newer && outcome != Outcome::Failed; }
     // What the operator is told once when the file opens (Upgraded, NotRecorded); else empty.
     QString notice(const QString& path) const;
 };
-Upgrade UpgradeFile(const QString& path);
+//
+// While a workstation upgrades the file it holds a mark beside it ("<file>.actualizando", locked
+// for as long as it writes the file, removed when it ends): another workstation that may write the
+// file waits for it, telling `progress` so, and then finds the file up to date; one that may not
+// write the file is refused at every moment, and told when the refusal is because another
+// workstation is upgrading it. Every refusal names its true cause: a full disk, a read-only disk,
+// a missing permission, another workstation's upgrade, or the value a script could not keep.
+Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress = nullptr);
 // UpgradeFile as the data layer asks for it before it opens a file: true when the file may be
 // opened, else false with the reason for the operator in `motivo`; `aviso` is what the operator is
 // told once of what was done (empty when nothing is to be told).

@@ -9,15 +9,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcEsquema, "agenda.schema")
 
@@ -61,45 +67,211 @@ void removeExtraCopies(const QString& copy) {
         if (extra.match(n).hasMatch()) QFile::remove(dir.filePath(n));
 }
 
+// A size for the operator: "2,0 GB", "350 MB", "12 kB", with the program's marks.
+QString roomText(qint64 bytes) {
+    const QLocale ar(QLocale::Spanish, QLocale::Argentina);
+    if (bytes >= qint64(1) << 30)
+        return ar.toString(double(bytes) / double(qint64(1) << 30), 'f', 1) + QStringLiteral(" GB");
+    if (bytes >= qint64(1) << 20)
+        return ar.toString(double(bytes) / double(qint64(1) << 20), 'f', 0) + QStringLiteral(" MB");
+    return ar.toString(std::max<qint64>(1, bytes / 1024)) + QStringLiteral(" kB");
+}
+
+// The room left for this user on the disk that holds `path`'s folder (-1: unknown).
+qint64 freeRoom(const QString& path) {
+    struct statvfs s {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &s) != 0) return -1;
+    return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+bool readOnlyDisk(const QString& path) {
+    struct statvfs s {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &s) == 0 && (s.f_flag & ST_RDONLY);
+}
+
+// A cause the engine met, with the room left when it is a full disk.
+QString withRoom(const QString& cause, const QString& path) {
+    if (!cause.startsWith(QStringLiteral("el disco está lleno"))) return cause;
+    const qint64 room = freeRoom(path);
+    return room < 0 ? cause
+                    : cause + QStringLiteral(" (en %1 quedan %2 libres)")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), roomText(room));
+}
+
+// The mark of an upgrade under way: a file beside the database file, locked by the workstation that
+// upgrades it for as long as it writes the file (the copy, the scripts, the commit and the engine's
+// rewrite of the file from its log), and removed when that ends. Another workstation reads from it
+// that the file is being upgraded; a kill leaves it unlocked, and the next upgrade takes it over.
+// The lock is the system's own (an open file description's), gone with the process that held it.
+QString markName(const QString& path) { return path + QStringLiteral(".actualizando"); }
+
+// Another workstation (or another process of this one) holds the mark now.
+bool markHeld(const QString& path) {
+    const int fd = ::open(QFile::encodeName(markName(path)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+class Mark {
+public:
+    enum class Take { Taken, Held, Failed };
+    ~Mark() { release(); }
+    // Takes the mark of `path` (made with the file's rights when missing) without waiting.
+    Take take(const QString& path, int& err) {
+        m_name = QFile::encodeName(markName(path));
+        struct stat file {};
+        const mode_t mode = ::stat(QFile::encodeName(path).constData(), &file) == 0 ? (file.st_mode & 0666) : 0600;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (m_fd < 0) {
+                err = errno;
+                return Take::Failed;
+            }
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+                err = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                return err == EAGAIN || err == EACCES ? Take::Held : Take::Failed;
+            }
+            // The one under that name still (a holder that ended removed the one this opened).
+            struct stat mine {
+            }, named{};
+            if (::fstat(m_fd, &mine) == 0 && ::stat(m_name.constData(), &named) == 0 && mine.st_ino == named.st_ino &&
+                mine.st_dev == named.st_dev) {
+                ::fchmod(m_fd, mode); // the group that may use the file reads that it is being upgraded
+                return Take::Taken;
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        err = EAGAIN;
+        return Take::Held;
+    }
+    void release() {
+        if (m_fd < 0) return;
+        ::unlink(m_name.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
 // Copies the file as the other workstations see it now (the caller holds the write lock, so that
 // is also what the upgrade starts from) into `copy`, through the safe writer: on the disk whole, or
-// not at all. Answers an empty text, or why it could not be made.
-QString keepCopy(const QString& path, const QString& copy) {
-    base::ArchivoSeguro out(copy);
+// not at all. `whole` says the file alone holds the database (no log beside it with pages of its
+// own): then its bytes are copied as the system copies a file; else the engine reads it page by
+// page. Answers an empty text, or why it could not be made.
+QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole,
+                 const std::function<void(qint64, qint64)>& howFar) {
+    const QString copy = out.ruta();
     if (!out.abre()) return out.error();
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
     QString why;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open_v2(QFile::encodeName(out.rutaTemporal()).constData(), &target, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-        why = QString::fromUtf8(sqlite3_errmsg(target ? target : source));
-    } else {
-        sqlite3_busy_timeout(source, 30000);
-        // The temporary file is thrown away whole when anything fails, and brought to the disk by
-        // the writer: the engine keeps no journal of its own beside it (a kill would leave one).
-        sqlite3_exec(target, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(target, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-        sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
-        if (!b) {
-            why = QString::fromUtf8(sqlite3_errmsg(target));
+    if (whole) {
+        const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int target = ::open(QFile::encodeName(out.rutaTemporal()).constData(), O_WRONLY | O_CLOEXEC);
+        struct stat st {};
+        if (source < 0 || target < 0 || ::fstat(source, &st) != 0) {
+            why = base::MensajeEscritura(copy, errno);
         } else {
-            const int rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
-            else if (sqlite3_errcode(target) != SQLITE_OK && sqlite3_errcode(target) != SQLITE_DONE)
-                why = QString::fromUtf8(sqlite3_errmsg(target));
+            const qint64 total = st.st_size;
+            qint64 done = 0;
+            constexpr size_t kChunk = size_t(32) << 20;
+            bool plain = false; // the system cannot copy between these two files by itself
+            std::vector<char> buffer;
+            while (done < total && why.isEmpty()) {
+                ssize_t n = -1;
+                if (!plain) {
+                    n = ::copy_file_range(source, nullptr, target, nullptr, kChunk, 0);
+                    if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) &&
+                        done == 0) {
+                        plain = true;
+                        continue;
+                    }
+                } else {
+                    if (buffer.empty()) buffer.resize(size_t(4) << 20);
+                    n = ::read(source, buffer.data(), buffer.size());
+                    for (ssize_t w = 0; n > 0 && w < n;) {
+                        const ssize_t k = ::write(target, buffer.data() + w, size_t(n - w));
+                        if (k < 0 && errno == EINTR) continue;
+                        if (k <= 0) {
+                            if (k == 0) errno = ENOSPC;
+                            n = -1;
+                            break;
+                        }
+                        w += k;
+                    }
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) why = base::MensajeEscritura(copy, errno);
+                else if (n == 0) break;
+                else done += n;
+                if (howFar) howFar(done, total);
+            }
         }
+        if (source >= 0) ::close(source);
+        // The system starts writing the copy to the disk now, while the scripts run; its confirmation
+        // waits only for what is left.
+        if (target >= 0 && why.isEmpty()) ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (target >= 0) ::close(target);
+    } else {
+        sqlite3* source = nullptr;
+        sqlite3* target = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_open_v2(QFile::encodeName(out.rutaTemporal()).constData(), &target, SQLITE_OPEN_READWRITE, nullptr) !=
+                SQLITE_OK) {
+            sqlite3* failed = target ? target : source;
+            why = EnvironmentCause(sqlite3_extended_errcode(failed), sqlite3_system_errno(failed));
+            if (why.isEmpty()) why = QString::fromUtf8(sqlite3_errmsg(failed));
+        } else {
+            sqlite3_busy_timeout(source, 30000);
+            // The temporary file is thrown away whole when anything fails, and brought to the disk by
+            // the writer: the engine keeps no journal of its own beside it (a kill would leave one).
+            sqlite3_exec(target, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(target, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+            sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
+            if (!b) {
+                why = QString::fromUtf8(sqlite3_errmsg(target));
+            } else {
+                int rc = SQLITE_OK;
+                while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    rc = sqlite3_backup_step(b, 4096);
+                    if (howFar) {
+                        const qint64 all = sqlite3_backup_pagecount(b);
+                        howFar(all - sqlite3_backup_remaining(b), all);
+                    }
+                    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+                }
+                const int system = sqlite3_system_errno(target);
+                sqlite3_backup_finish(b);
+                if (rc != SQLITE_DONE) {
+                    why = EnvironmentCause(rc, system);
+                    if (why.isEmpty()) why = QString::fromUtf8(sqlite3_errstr(rc));
+                }
+            }
+        }
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(target);
     }
-    sqlite3_close_v2(source);
-    sqlite3_close_v2(target);
-    if (!why.isEmpty()) {
-        out.descarta();
-        return why;
-    }
+    if (!why.isEmpty()) out.descarta();
+    return why;
+}
+
+// The copy put in its place, whole on the disk, before the upgrade is committed.
+QString confirmCopy(const QString& path, base::ArchivoSeguro& out) {
     if (!out.confirma()) return out.error();
     // Whoever may not read the company file may not read its copy either.
-    QFile::setPermissions(copy, QFile::permissions(path));
+    QFile::setPermissions(out.ruta(), QFile::permissions(path));
     return QString();
 }
 
@@ -122,6 +294,10 @@ QString whyNotWritable(const QString& path) {
         struct stat st {};
         return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? userName(st.st_uid) : QString();
     };
+    // No permission would help there.
+    if (readOnlyDisk(path))
+        return QStringLiteral("el disco donde está (la carpeta %1) no admite escritura: está montado solo para lectura")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     if (!writable(path))
         return QStringLiteral("este usuario (%1) no tiene permiso para escribir el archivo %2, que es del usuario %3")
             .arg(me, QDir::toNativeSeparators(path), owner(path));
@@ -180,11 +356,12 @@ QString Upgrade::notice(const QString& path) const {
     const QString name = QFileInfo(path).fileName();
     if (outcome == Outcome::Upgraded)
         return QStringLiteral("La base de datos %1 era de una versión anterior del programa (versión %2) y se actualizó "
-                              "a la de esta versión (versión %3). Se guardó una copia de ella tal como estaba en %4.")
+                              "a la de esta versión (versión %3). Se guardó una copia de ella tal como estaba en %4, "
+                              "que ocupa %5; puede borrarla cuando ya no la necesite.")
             .arg(name)
             .arg(from)
             .arg(to)
-            .arg(QDir::toNativeSeparators(copy));
+            .arg(QDir::toNativeSeparators(copy), roomText(copyBytes));
     if (outcome == Outcome::NotRecorded)
         return QStringLiteral("La base de datos %1 no tiene el registro de su versión (la tabla SCHEMA_VERSION): no se "
                               "sabe qué le falta y no se actualiza. Se abre como está; lo que esta versión del programa "
@@ -193,31 +370,44 @@ QString Upgrade::notice(const QString& path) const {
     return QString();
 }
 
-Upgrade UpgradeFile(const QString& path) {
+Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     Upgrade r;
     const QString name = QFileInfo(path).fileName();
+    const auto tell = [&](const QString& step, const QString& detail, qint64 done = 0, qint64 total = 0) {
+        if (progress) progress->report(step, detail, done, total);
+    };
+    tell(QStringLiteral("Revisando la versión de la base de datos %1").arg(name), QString());
     // A user who may not write the file (or the engine's files beside it) reads what it lacks
     // without the engine leaving anything beside it; he cannot upgrade it anyway.
     const QString notWritable = whyNotWritable(path);
     const bool mayWrite = notWritable.isEmpty();
+    const QString askFor = readOnlyDisk(path) ? QString() : QStringLiteral(" Pida permiso de escritura.");
+    // Another workstation's upgrade seen before or after this one's read: what was read may be a
+    // file half rewritten, and the engine's files of this user would lock the upgrader out.
+    const bool upgradingBefore = !mayWrite && markHeld(path);
     Handle h;
+    bool opened = false;
     try {
         h.db = mayWrite ? sqlite::open(path, false) : openUntouched(path);
         EnsureExtensions(h.db);
+        opened = true;
     } catch (const base::VbError&) {
-        return r; // whoever opens it says what is wrong with it
+        if (mayWrite) return r; // whoever opens it says what is wrong with it
     }
 
     // Which database it is, and what it lacks, read under the write lock: another workstation may
     // be upgrading it at the same moment.
     Database which = Database::Company;
     QStringList missing;
+    int readCode = SQLITE_OK, readErrno = 0;
     auto read = [&]() -> bool {
         QStringList applied;
         try {
             if (!sqlite::tableExists(h.db, QStringLiteral("SCHEMA_VERSION"))) return false;
             applied = AppliedScripts(h.db);
         } catch (const base::VbError&) {
+            readCode = sqlite3_extended_errcode(h.db);
+            readErrno = sqlite3_system_errno(h.db);
             return false;
         }
         const bool company = std::any_of(applied.begin(), applied.end(), [](const QString& s) {
@@ -248,18 +438,50 @@ Upgrade UpgradeFile(const QString& path) {
         r.outcome = missing.isEmpty() ? Upgrade::Outcome::UpToDate : Upgrade::Outcome::Upgraded;
         return true;
     };
+    const auto refused = [&](const QString& message) {
+        Upgrade f;
+        f.outcome = Upgrade::Outcome::Failed;
+        f.message = message;
+        return f;
+    };
+
+    if (!mayWrite) {
+        // Refused at every moment: whatever the read found, the engine would leave this user's files
+        // beside it. What is said is what is true.
+        const bool readWell = opened && read();
+        if (upgradingBefore || markHeld(path))
+            return refused(QStringLiteral("No se puede abrir la base de datos %1: otro puesto la está actualizando a "
+                                          "una versión nueva del programa en este momento; además, %2.%3 La base de "
+                                          "datos quedó como estaba.")
+                               .arg(name, notWritable, askFor));
+        if (readWell && r.outcome == Upgrade::Outcome::Newer) return r;
+        if (readWell && r.outcome == Upgrade::Outcome::Upgraded && !askFor.isEmpty())
+            return refused(QStringLiteral("No se pudo actualizar la base de datos %1 a esta versión del programa: %2. "
+                                          "Ábrala primero un usuario que pueda escribirla, o pida permiso de escritura. "
+                                          "La base de datos quedó como estaba.")
+                               .arg(name, notWritable));
+        if (!readWell && opened && readCode == SQLITE_OK) {
+            // Read whole and found none of the program's records: not the program's to upgrade.
+            Upgrade n;
+            if (companyTablesWithoutRecord(h.db)) n.outcome = Upgrade::Outcome::NotRecorded;
+            if (n.outcome == Upgrade::Outcome::NotOurs) return n;
+        }
+        return refused(QStringLiteral("No se puede abrir la base de datos %1: %2.%3 La base de datos quedó como estaba.")
+                           .arg(name, notWritable, askFor));
+    }
+
     if (!read()) {
         Upgrade n;
         // A file the engine could not read (a full disk leaves no room for its companion files):
         // what it is cannot be told, and whoever opens it next would say something untrue.
-        const int code = sqlite3_errcode(h.db) & 0xff;
+        const int code = readCode & 0xff;
         if (code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY) {
-            const int err = sqlite3_system_errno(h.db);
+            QString cause = EnvironmentCause(readCode, readErrno);
+            if (cause.isEmpty()) cause = QString::fromUtf8(sqlite3_errstr(readCode));
             n.outcome = Upgrade::Outcome::Failed;
             n.message = QStringLiteral("No se pudo abrir la base de datos %1 para ver si es de una versión anterior del "
-                                       "programa: %2 La base de datos quedó como estaba.")
-                            .arg(name, err ? base::MensajeEscritura(path + QStringLiteral("-shm"), err)
-                                           : QString::fromUtf8(sqlite3_errmsg(h.db)) + QLatin1Char('.'));
+                                       "programa: %2. La base de datos quedó como estaba.")
+                            .arg(name, withRoom(cause, path));
             return n;
         }
         if (companyTablesWithoutRecord(h.db)) n.outcome = Upgrade::Outcome::NotRecorded;
@@ -267,22 +489,20 @@ Upgrade UpgradeFile(const QString& path) {
     }
     if (r.outcome != Upgrade::Outcome::Upgraded) {
         r.copy.clear();
-        // A file already up to date is no different: the engine would leave its companion files,
-        // his and with the file's rights, beside it, and lock out those who may write it.
-        if (!mayWrite && r.outcome == Upgrade::Outcome::UpToDate) {
-            Upgrade f;
-            f.outcome = Upgrade::Outcome::Failed;
-            f.message = QStringLiteral("No se puede abrir la base de datos %1: %2. Pida permiso de escritura; la base de "
-                                       "datos quedó como estaba.")
-                            .arg(name, notWritable);
-            return f;
+        // The mark a killed upgrade left, once it is nobody's.
+        if (QFileInfo::exists(markName(path)) && !markHeld(path)) {
+            int err = 0;
+            Mark stale;
+            if (stale.take(path, err) == Mark::Take::Taken) stale.release();
         }
         return r;
     }
 
+    Mark mark;
     const auto fail = [&](const QString& why, bool kept) {
         rollback(h.db);
         if (kept) QFile::remove(r.copy);
+        mark.release();
         Upgrade f;
         f.outcome = Upgrade::Outcome::Failed;
         f.message = QStringLiteral("No se pudo actualizar la base de datos %1 a esta versión del programa: %2 La base de "
@@ -291,20 +511,44 @@ Upgrade UpgradeFile(const QString& path) {
         qCWarning(lcEsquema) << "base no actualizada:" << path << why;
         return f;
     };
-    if (!mayWrite)
-        return fail(QStringLiteral("%1. Ábrala primero un usuario que pueda escribirla, o pida permiso de escritura.")
-                        .arg(notWritable),
-                    false);
+    // One workstation upgrades; another that may write it waits, told so, and finds it done.
+    for (;;) {
+        int err = 0;
+        const Mark::Take t = mark.take(path, err);
+        if (t == Mark::Take::Taken) break;
+        if (t == Mark::Take::Failed)
+            return fail(QStringLiteral("no se pudo dejar junto a ella la marca de que se está actualizando (%1).")
+                            .arg(withRoom(EnvironmentCause(0, err).isEmpty() ? base::MensajeEscritura(markName(path), err)
+                                                                             : EnvironmentCause(0, err),
+                                          path)),
+                        false);
+        tell(QStringLiteral("Otro puesto está actualizando la base de datos %1 a una versión nueva del programa").arg(name),
+             QStringLiteral("Espere: se abrirá cuando termine."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The log folded back into the file first, so that the file alone holds the database and its
+    // copy is the system's copy of a file.
+    sqlite3_exec(h.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    // The engine's settings for this one run: the pages the scripts rewrite kept in memory until
+    // the commit, and the sorts of the new indexes made in memory.
+    sqlite3_exec(h.db, "PRAGMA cache_size = -262144; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     if (sqlite3_exec(h.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const int code = sqlite3_errcode(h.db) & 0xff;
+        const int code = sqlite3_extended_errcode(h.db);
+        const QString cause = EnvironmentCause(code, sqlite3_system_errno(h.db));
         const QString engine = QString::fromUtf8(sqlite3_errmsg(h.db));
-        if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM) {
+        if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_PERM) {
             const QString why = whyNotWritable(path);
-            return fail((why.isEmpty() ? QStringLiteral("no se pudo escribir en ella (%1)").arg(engine) : why) +
+            return fail((why.isEmpty()
+                             ? (cause.isEmpty() ? QStringLiteral("no se pudo escribir en ella (%1)").arg(engine) : cause)
+                             : why) +
                             QLatin1Char('.'),
                         false);
         }
-        return fail(QStringLiteral("está en uso por otro programa (%1).").arg(engine), false);
+        if ((code & 0xff) == SQLITE_BUSY)
+            return fail(QStringLiteral("otro puesto está grabando en ella y no la liberó en 30 segundos; vuelva a "
+                                       "intentarlo en un momento."),
+                        false);
+        return fail((cause.isEmpty() ? engine : withRoom(cause, path)) + QLatin1Char('.'), false);
     }
     r = Upgrade{};
     if (!read() || r.outcome != Upgrade::Outcome::Upgraded) {
@@ -312,16 +556,67 @@ Upgrade UpgradeFile(const QString& path) {
         if (r.outcome == Upgrade::Outcome::UpToDate) r.copy.clear();
         return r;
     }
-    if (const QString why = keepCopy(path, r.copy); !why.isEmpty())
-        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1 (%2).").arg(r.copy, why), false);
+    // The copy needs the file's room; a disk without it is said before anything is written.
+    bool whole = false;
+    {
+        const QString mode = sqlite::scalar(h.db, "PRAGMA journal_mode").toString();
+        struct stat wal {};
+        whole = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 ||
+                ::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &wal) != 0 || wal.st_size == 0;
+    }
+    const qint64 size = QFileInfo(path).size();
+    if (const qint64 room = freeRoom(path); room >= 0 && room < size)
+        return fail(QStringLiteral("el disco está lleno: la copia de ella que se guarda antes necesita %1, y en %2 "
+                                   "quedan %3 libres.")
+                        .arg(roomText(size), QDir::toNativeSeparators(QFileInfo(path).absolutePath()), roomText(room)),
+                    false);
+    const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
+    tell(copyStep, QString());
+    base::ArchivoSeguro copy(r.copy);
+    if (const QString why = keepCopy(
+            path, copy, whole,
+            [&](qint64 done, qint64 total) {
+                if (!progress) return;
+                const qint64 unit = whole ? 1 : sqlite::scalar(h.db, "PRAGMA page_size").toLongLong();
+                tell(copyStep, QStringLiteral("%1 de %2").arg(roomText(done * unit), roomText(total * unit)), done, total);
+            });
+        !why.isEmpty())
+        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
+                        .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
+                    false);
+    r.copyBytes = QFileInfo(copy.rutaTemporal()).size();
+    const QString scriptStep =
+        QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
     try {
-        r.applied = which == Database::Company ? InstallCompany(h.db) : InstallStatistics(h.db);
-        sqlite::exec(h.db, "COMMIT");
+        r.applied = InstallScripts(h.db, which, [&](const QString& script, int place, int count) {
+            tell(scriptStep, QStringLiteral("Paso %1 de %2: %3").arg(place).arg(count).arg(script), place - 1, count);
+        });
     } catch (const base::VbError& e) {
         QString why = e.Description().trimmed();
+        if (e.Source() == QLatin1String(kEnvironmentError)) why = withRoom(why, path);
         if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
         return fail(why, true);
     }
+    tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
+    if (const QString why = confirmCopy(path, copy); !why.isEmpty())
+        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
+                        .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
+                    false);
+    if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(h.db);
+        QString why = EnvironmentCause(code, sqlite3_system_errno(h.db));
+        why = why.isEmpty()
+                  ? QStringLiteral("no se pudieron guardar los cambios (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h.db)))
+                  : withRoom(why, path);
+        return fail(why + QLatin1Char('.'), true);
+    }
+    // The engine writes what the log holds back into the file when its last connection closes: part
+    // of the upgrade, under its mark.
+    tell(scriptStep, QStringLiteral("Escribiendo la base de datos actualizada"), r.applied.size(), r.applied.size());
+    sqlite3_exec(h.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite::close(h.db);
+    h.db = nullptr;
+    mark.release();
     removeExtraCopies(r.copy);
     qCInfo(lcEsquema) << "base actualizada:" << path << r.applied << "copia:" << r.copy;
     return r;

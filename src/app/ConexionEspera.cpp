@@ -2,6 +2,7 @@
 #include "app/ModBases.h"
 #include "app/Registro.h"
 #include "data/CausaConexion.h"
+#include "base/Operacion.h"
 #include "ui/Dll_Display.h"
 #include <QElapsedTimer>
 #include <QThread>
@@ -85,6 +86,49 @@ FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, 
     cartel.CartelCerrar();
     if (estabaAbierto) cartel.CartelInicio(tituloAnterior, false);
     return fin;
+}
+
+void TrabajoConAvance(std::function<void()> trabajo, const QString& titulo, std::function<std::array<QString, 3>()> lineas) {
+    // One operation for its whole length: nothing of the operator's reaches the program meanwhile.
+    base::Operacion operacion;
+    std::atomic<bool> hecho{false};
+    std::thread hilo([&] {
+        // The work reports its own outcome; an exception must not leave the thread.
+        try {
+            trabajo();
+        } catch (const std::exception& e) {
+            qCWarning(lcApp) << "el trabajo en segundo plano terminó con un error:" << e.what();
+        } catch (...) {
+            qCWarning(lcApp) << "el trabajo en segundo plano terminó con un error desconocido";
+        }
+        hecho.store(true);
+    });
+    ui::Dll_Display& cartel = ui::gCartel();
+    const bool estabaAbierto = cartel.Ventana() != nullptr;
+    const QString tituloAnterior = estabaAbierto ? cartel.Ventana()->windowTitle() : QString();
+    QElapsedTimer reloj;
+    reloj.start();
+    bool mostrado = false;
+    // A check that ends at once shows nothing; the sign comes after a short moment.
+    constexpr qint64 kAntesDelCartel = 250;
+    constexpr int kPaso = 40;
+    while (!hecho.load()) {
+        QThread::msleep(kPaso);
+        if (hecho.load()) break;
+        if (reloj.elapsed() < kAntesDelCartel) continue;
+        if (!mostrado) {
+            cartel.CartelInicio(titulo, false);
+            mostrado = true;
+        }
+        const std::array<QString, 3> l = lineas();
+        bool cancelado = false;
+        cartel.CartelMostrar(cancelado, QVariant(l[0]), QVariant(l[1]), QVariant(l[2]));
+    }
+    hilo.join();
+    if (mostrado) {
+        cartel.CartelCerrar();
+        if (estabaAbierto) cartel.CartelInicio(tituloAnterior, false);
+    }
 }
 
 void AbreConexionConEspera(ado::Connection& cn, const QString& cadena) {

@@ -7,6 +7,7 @@
 //   data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);   // at start
 #include "platform/ado/Ado.h"
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace app {
@@ -19,6 +20,14 @@ enum class FinEspera { Hecho, Cancelado, Vencido };
 // result is thrown away. The sign is left as it was found (open without Cancel, or closed).
 FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, const QString& linea1, const QString& linea2,
                           int segundos);
+
+// Runs `trabajo` on a thread of its own, as one operation, until it ends (no cancel, no time
+// limit): long work that must not be cut (an upgrade of the company file). When it lasts beyond a
+// moment the progress sign shows the title and the three lines `lineas` answers (read from the
+// work's own record, from this thread), repainted several times a second however long one step of
+// the work takes; the operator's input and the program's timers are held meanwhile. The sign is
+// closed at the end.
+void TrabajoConAvance(std::function<void()> trabajo, const QString& titulo, std::function<std::array<QString, 3>()> lineas);
 
 // The login time-out in seconds: AGENDA_TIEMPO_CONEXION when it holds a number above 0, else 15
 // (the connection's own default).

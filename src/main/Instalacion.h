@@ -34,9 +34,32 @@
 #include "workorders/PaginaOrdenesTrabajo.h"
 #include "workorders/V_MA_MANT.h"
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLayout>
 
 namespace agenda_main {
+
+// An embedded database file of an earlier version brought up to date when it is opened: the
+// upgrade runs on a thread of its own while the progress sign shows which step it is on and how
+// far it went, and keeps painting however long a step takes.
+inline bool ActualizaConAvance(const QString& archivo, QString& motivo, QString& aviso) {
+    schema::UpgradeProgress avance;
+    schema::Upgrade u;
+    QElapsedTimer reloj;
+    reloj.start();
+    app::TrabajoConAvance(
+        [&] { u = schema::UpgradeFile(archivo, &avance); }, QStringLiteral("Actualizando la base de datos"),
+        [&] {
+            const schema::UpgradeProgress::State e = avance.state();
+            const qint64 s = reloj.elapsed() / 1000;
+            return std::array<QString, 3>{
+                e.step, e.detail,
+                QStringLiteral("Tiempo transcurrido: %1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'))};
+        });
+    motivo = u.message;
+    aviso = u.notice(archivo);
+    return u.usable();
+}
 
 // The AGENDA page built into its place of the main window, with the hooks the frame calls on it.
 inline calendar::PaginaCalendario* ArmaPaginaAgenda(QWidget* p, app::PaginaAgenda& c) {
@@ -57,7 +80,7 @@ inline void InstalaPrograma() {
     ui::InstalaEstiloIconos();
     schema::RegisterProcedures();
     // An embedded database file of an earlier version is brought up to date when it is opened.
-    data::setActualizaEmbebida(&schema::ActualizaAntesDeAbrir);
+    data::setActualizaEmbebida(&ActualizaConAvance);
     app::setDialogoAcceso(&app::frmAcceso::Mostrar);
     // Reaching a server shows the progress sign with a Cancel, bounded by the login time-out.
     data::DB_Dll::setAbreConexion(&app::AbreConexionConEspera);

@@ -29,6 +29,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -528,11 +532,11 @@ TEST_F(Actualizacion, SinLugarParaLaCopiaNoSeActualizaNiSeToca) {
 
 // The demo company of the data folder as a program of the version before the recording numbers
 // left it (the demo's own size, so that an upgrade lasts).
-QString demoDeAntes(const QString& carpeta) {
+QString demoDeAntes(const QString& carpeta, int tareas = 1500) {
     demodb::Options o;
     o.outDir = carpeta;
     o.name = QStringLiteral("DEMO");
-    o.tasks = 1500;
+    o.tasks = tareas;
     o.today = QDate(2026, 3, 5);
     const QString ruta = demodb::Generate(o).companyFile;
     sqlite3* db = schema::sqlite::open(ruta, false);
@@ -663,6 +667,215 @@ TEST(ActualizacionEnCarpetaDeGrupo, ElIntentoRechazadoDeUnColegaNoDejaNadaAtras)
     EXPECT_TRUE(mensaje().contains(QStringLiteral("no tiene permiso para escribir"))) << mensaje().toStdString();
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), alDia);
     EXPECT_EQ(intenta("ana"), int(schema::Upgrade::Outcome::UpToDate)) << mensaje().toStdString();
+}
+
+// The upgrade's message on a disk that fills at any moment of it: no room for the copy, the copy
+// made but no room for the scripts' changes, the commit. Each time the operator reads that the disk
+// is full, in Spanish, with no script blamed; the file is as it was, with no copy or part of one
+// beside it. With room enough the same start upgrades it.
+TEST_F(Actualizacion, UnDiscoQueSeLlenaEnCualquierMomentoSeDiceYElArchivoQuedaEntero) {
+    testsupport::DiscoChico disco(256 * 1024 * 1024);
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
+    const QString original = demoDeAntes(datos.path());
+    const QStringList viejos = aplicados(original);
+    QStringList todos = schema::Scripts(schema::Database::Company);
+    todos.sort(Qt::CaseInsensitive);
+    const qint64 tam = QFileInfo(original).size();
+    base::setDataDirForTests(disco.carpeta());
+    const QString ruta = disco.carpeta() + QStringLiteral("/DEMO.db");
+    ASSERT_TRUE(QFile::copy(original, ruta));
+    const QByteArray antes = huella(ruta);
+    int trasLaCopia = 0;
+    bool actualizada = false;
+    const qint64 mb = 1024 * 1024;
+    const qint64 kb = 1024;
+    for (const qint64 libres :
+         {tam / 2, tam + 64 * kb, tam + 128 * kb, tam + 256 * kb, tam + 384 * kb, tam + 512 * kb, tam + 768 * kb, tam + mb,
+          tam + 2 * mb, tam + 4 * mb, tam + 8 * mb, 2 * tam + 32 * mb, 3 * tam + 64 * mb}) {
+        SCOPED_TRACE(libres);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        disco.dejaLibres(libres);
+        if (abre(QStringLiteral("DEMO"))) {
+            actualizada = true;
+            break;
+        }
+        ASSERT_EQ(mensajes().size(), 1);
+        const QString m = mensajes()[0];
+        EXPECT_TRUE(m.contains(QStringLiteral("el disco está lleno"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("quedó como estaba"))) << m.toStdString();
+        for (const char* falso : {"database or disk is full", "no se pudo aplicar", "disk", "permiso"})
+            EXPECT_FALSE(m.contains(QLatin1String(falso))) << m.toStdString();
+        if (!m.contains(QStringLiteral("necesita"))) ++trasLaCopia;
+        data::resetBasesDeDatos();
+        disco.libera();
+        EXPECT_EQ(aplicados(ruta), viejos);
+        EXPECT_EQ(valor(ruta, "PRAGMA integrity_check").toString(), "ok");
+        if (!QFile::exists(ruta + QStringLiteral("-wal"))) EXPECT_EQ(huella(ruta), antes);
+        const QStringList quedan =
+            QDir(disco.carpeta()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(quedan, QStringList{QStringLiteral("DEMO.db")}) << quedan.join(' ').toStdString();
+    }
+    EXPECT_TRUE(actualizada);
+    EXPECT_GE(trasLaCopia, 1);
+    disco.libera();
+    data::resetBasesDeDatos();
+    EXPECT_EQ(aplicados(ruta), todos);
+    base::setDataDirForTests(datos.path());
+}
+
+// A disk mounted read-only: the operator reads that the disk admits no writing (no permission can
+// help), for a file of an earlier version and for one up to date; the file is as it was.
+TEST_F(Actualizacion, UnDiscoDeSoloLecturaSeDiceComoTal) {
+    testsupport::DiscoChico disco(64 * 1024 * 1024);
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo().toStdString();
+    base::setDataDirForTests(disco.carpeta());
+    const QString vieja = archivoDeVersion(QStringLiteral("VIEJA"), versiones().last().scripts);
+    const QString alDia = QDir(disco.carpeta()).filePath(QStringLiteral("ALDIA.db"));
+    {
+        sqlite3* db = schema::sqlite::open(alDia);
+        schema::InstallCompany(db);
+        schema::sqlite::close(db);
+    }
+    const QByteArray huellaVieja = huella(vieja), huellaAlDia = huella(alDia);
+    ASSERT_TRUE(disco.soloLectura());
+    for (const char* nombre : {"VIEJA", "ALDIA"}) {
+        SCOPED_TRACE(nombre);
+        data::resetBasesDeDatos();
+        dlg->clear();
+        EXPECT_FALSE(abre(QString::fromLatin1(nombre)));
+        ASSERT_EQ(mensajes().size(), 1);
+        const QString m = mensajes()[0];
+        EXPECT_TRUE(m.contains(QStringLiteral("no admite escritura"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("quedó como estaba"))) << m.toStdString();
+        for (const char* falso : {"permiso", "readonly", "read-only", "database"})
+            EXPECT_FALSE(m.contains(QLatin1String(falso))) << m.toStdString();
+    }
+    data::resetBasesDeDatos();
+    EXPECT_EQ(huella(vieja), huellaVieja);
+    EXPECT_EQ(huella(alDia), huellaAlDia);
+    base::setDataDirForTests(datos.path());
+}
+
+// Two workstations that may write the file start at once: the second waits while the first
+// upgrades, told that another workstation is upgrading it, and then finds it up to date; one copy,
+// nothing else left beside the file.
+TEST_F(Actualizacion, QuienIniciaMientrasOtroPuestoActualizaEsperaAvisadoYLuegoAbre) {
+    const QString ruta = demoDeAntes(datos.path(), 6000);
+    const QString marca = ruta + QStringLiteral(".actualizando");
+    const pid_t primero = ::fork();
+    ASSERT_GE(primero, 0);
+    if (primero == 0) ::_exit(int(schema::UpgradeFile(ruta).outcome));
+    // Until the first holds the mark of its upgrade.
+    for (;;) {
+        int estado = 0;
+        ASSERT_NE(::waitpid(primero, &estado, WNOHANG), primero) << "the first upgrade ended before it was seen";
+        const int fd = ::open(QFile::encodeName(marca).constData(), O_RDONLY | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const bool tomada = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        if (fd >= 0) ::close(fd);
+        if (tomada) break;
+        ::usleep(500);
+    }
+    schema::UpgradeProgress avance;
+    const schema::Upgrade u = schema::UpgradeFile(ruta, &avance);
+    EXPECT_EQ(u.outcome, schema::Upgrade::Outcome::UpToDate) << u.message.toStdString();
+    EXPECT_TRUE(avance.state().step.contains(QStringLiteral("Otro puesto está actualizando la base de datos DEMO.db")))
+        << avance.state().step.toStdString();
+    int estado = 0;
+    ::waitpid(primero, &estado, 0);
+    EXPECT_EQ(WEXITSTATUS(estado), int(schema::Upgrade::Outcome::Upgraded));
+    const QStringList quedan = QDir(datos.path()).entryList({QStringLiteral("*DEMO.db*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(quedan, (QStringList{"DEMO.db", "DEMO.db.copia-v225"})) << quedan.join(' ').toStdString();
+}
+
+// Runs `cuerpo` in a child process as the user `nombre`, without waiting for it.
+pid_t lanzaComo(const QString& nombre, const std::function<int()>& cuerpo) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const passwd* pw = ::getpwnam(nombre.toLatin1().constData());
+    if (!pw || ::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
+        ::_exit(2);
+    ::_exit(cuerpo());
+}
+
+int esperaHijo(pid_t pid) {
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// A colleague who may only read the company file checks its version again and again while its
+// owner upgrades it in the group's folder (as his start would): every check is refused, from before
+// the upgrade starts until after the engine has rewritten the file, and while it runs he is told
+// that another workstation is upgrading it. He leaves nothing of his beside the file.
+TEST(ActualizacionEnCarpetaDeGrupo, UnColegaQueSoloPuedeLeerEsRechazadoEnCadaMomentoDeLaActualizacion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and group of a shared folder";
+    testsupport::CuentasDelSistema cuentas;
+    const gid_t oficina = cuentas.grupo("ofi");
+    const uid_t ana = cuentas.usuario("ana", "ofi"), beto = cuentas.usuario("beto", "ofi");
+    if (oficina == gid_t(-1) || ana == uid_t(-1) || beto == uid_t(-1))
+        GTEST_SKIP() << "the system's groupadd and useradd could not make the test's group and users";
+    schema::RegisterProcedures();
+    QTemporaryDir tmp(QStringLiteral("/tmp/agenda-grupo-XXXXXX"));
+    const QString carpeta = testsupport::carpetaDeGrupo(tmp, oficina, 02770);
+    ASSERT_FALSE(carpeta.isEmpty());
+    const QString ruta = demoDeAntes(carpeta, 6000);
+    for (const QString& n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden)) {
+        const QByteArray f = QFile::encodeName(carpeta + QLatin1Char('/') + n);
+        ASSERT_EQ(::chown(f.constData(), ana, oficina), 0);
+        ASSERT_EQ(::chmod(f.constData(), 0640), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0777), 0);
+    const QString listo = tmp.filePath(QStringLiteral("listo")), fin = tmp.filePath(QStringLiteral("fin")),
+                  informe = tmp.filePath(QStringLiteral("informe"));
+
+    // Beto checks until told to stop, and writes down what each check answered.
+    const pid_t colega = lanzaComo(cuentas.nombre("beto"), [&] {
+        QStringList vistas;
+        for (int vez = 0;; ++vez) {
+            const bool ultima = QFile::exists(fin);
+            const schema::Upgrade u = schema::UpgradeFile(ruta);
+            vistas << QString::number(int(u.outcome)) + QLatin1Char('|') + u.message;
+            if (vez == 0) QFile(listo).open(QIODevice::WriteOnly);
+            if (ultima) break;
+        }
+        QFile f(informe);
+        if (!f.open(QIODevice::WriteOnly)) return 3;
+        f.write(vistas.join(QLatin1Char('\n')).toUtf8());
+        return 0;
+    });
+    while (!QFile::exists(listo)) ::usleep(2000);
+    const pid_t dueno = lanzaComo(cuentas.nombre("ana"), [&] { return int(schema::UpgradeFile(ruta).outcome); });
+    EXPECT_EQ(esperaHijo(dueno), int(schema::Upgrade::Outcome::Upgraded));
+    QFile(fin).open(QIODevice::WriteOnly);
+    ASSERT_EQ(esperaHijo(colega), 0);
+
+    QFile f(informe);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList vistas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    int abiertas = 0, actualizando = 0;
+    std::set<QString> otras;
+    for (const QString& v : vistas) {
+        if (v.section('|', 0, 0).toInt() != int(schema::Upgrade::Outcome::Failed)) {
+            ++abiertas;
+            otras.insert(v);
+        }
+        const QString m = v.section('|', 1);
+        if (m.contains(QStringLiteral("otro puesto la está actualizando"))) ++actualizando;
+        EXPECT_TRUE(m.contains(QStringLiteral("no tiene permiso para escribir"))) << m.toStdString();
+        for (const char* ingles : {"database", "readonly", "malformed", "locked"})
+            EXPECT_FALSE(m.contains(QLatin1String(ingles))) << m.toStdString();
+    }
+    EXPECT_EQ(abiertas, 0) << "of " << vistas.size() << " checks: " << (otras.empty() ? "" : otras.begin()->toStdString());
+    EXPECT_GE(actualizando, 1) << vistas.size() << " checks";
+    for (const QString& n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(carpeta + QLatin1Char('/') + n).constData(), &st), 0);
+        EXPECT_NE(st.st_uid, beto) << n.toStdString();
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +101,20 @@ void DiscoChico::llena() {
     while (::write(fd, "x", 1) > 0) {
     }
     ::close(fd);
+}
+
+void DiscoChico::dejaLibres(qint64 bytes) {
+    libera();
+    llena();
+    const QByteArray relleno = QFile::encodeName(m_relleno);
+    const qint64 largo = QFileInfo(m_relleno).size();
+    if (::truncate(relleno.constData(), std::max<qint64>(0, largo - bytes)) != 0) return;
+}
+
+bool DiscoChico::soloLectura() {
+    if (m_carpeta.isEmpty()) return false;
+    return ::mount(nullptr, QFile::encodeName(m_carpeta).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                   nullptr) == 0;
 }
 
 void DiscoChico::libera() {

@@ -25,8 +25,13 @@ public:
 
     // Fills the file system with a file of its own until no byte is left.
     void llena();
+    // Fills it but for `bytes` (in whole pages of the file system).
+    void dejaLibres(qint64 bytes);
     // Removes that file: the room is back.
     void libera();
+    // Mounts the file system again to be read only (as a disk mounted read-only); false when it
+    // cannot be.
+    bool soloLectura();
     qint64 libres() const;
 
 private:
