@@ -16,8 +16,10 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
-#include <private/qobject_p.h>
+#include <private/qobject_p_p.h>
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <typeinfo>
@@ -134,35 +136,74 @@ bool atajoAdmitido(const QObject* o) {
     return false;
 }
 
-// A timer of a window the gate lets through runs inside the operation as the window's own: one of
-// its children, or one it keeps without a parent (a member) whose time-out reaches that window
-// only (the self-closing box's wait).
-bool relojAdmitido(QObject* o) {
-    if (admitido(o)) return true;
-    auto* t = qobject_cast<QTimer*>(o);
-    if (!t || t->parent()) return false;
-    const QObjectList destinos = QObjectPrivate::get(t)->receiverList("timeout()");
-    if (destinos.isEmpty()) return false;
-    for (const QObject* d : destinos)
-        if (d == t || !admitido(d)) return false;
-    return true;
-}
-
-// The object's class is the program's own: its code is in the program, not in a library (Qt's
-// classes, and those of the libraries the program uses, keep their own timers: blinking cursors,
-// animations, a job's time-outs).
-bool claseDelPrograma(const QObject* o) {
-    static std::unordered_map<const std::type_info*, bool> vistas;
-    const std::type_info* clase = &typeid(*o);
-    const auto hallada = vistas.find(clase);
-    if (hallada != vistas.end()) return hallada->second;
+// Whose code a timer runs is told by the module the code is in: the program's own (its libraries
+// are built into the one program), or Qt's and its plugins' (shared libraries of their own).
+bool enElPrograma(const void* codigo) {
+    static std::unordered_map<const void*, bool> vistos;
+    if (!codigo) return false;
+    const auto hallado = vistos.find(codigo);
+    if (hallado != vistos.end()) return hallado->second;
     static const void* programa = [] {
         Dl_info i{};
         return dladdr(reinterpret_cast<const void*>(&estado), &i) ? i.dli_fbase : nullptr;
     }();
     Dl_info i{};
-    const bool propia = programa && dladdr(clase, &i) && i.dli_fbase == programa;
-    vistas.emplace(clase, propia);
+    const bool propio = programa && dladdr(codigo, &i) && i.dli_fbase == programa;
+    vistos.emplace(codigo, propio);
+    return propio;
+}
+
+// The object's class is the program's own: its code is in the program, not in a library (Qt's
+// classes, and those of the libraries the program uses, keep their own timers: blinking cursors,
+// animations, a job's time-outs).
+bool claseDelPrograma(const QObject* o) { return enElPrograma(&typeid(*o)); }
+
+// A program class built straight on QObject: every timer on one of its objects is the program's.
+// One built on another class of Qt's (the application object, a model, a window) also runs the
+// timers that class keeps for itself on the same object (QApplication's tooltips): Qt's own. The
+// program starts its timers on QTimer objects and delayed calls, which are judged by their code.
+bool objetoDelPrograma(const QObject* o) {
+    if (!claseDelPrograma(o)) return false;
+    const QMetaObject* m = o->metaObject();
+    while (m && enElPrograma(m)) m = m->superClass();
+    return m == &QObject::staticMetaObject;
+}
+
+// A connection (or a delayed call) keeps what it runs in one of Qt's slot objects: a reference
+// count, then the function that runs it, made where the connection was made (a lambda, a
+// function, a pointer to a member, in the code that connected it).
+struct EspejoRanura {
+    QAtomicInt ref;
+    void (*impl)(int, QtPrivate::QSlotObjectBase*, QObject*, void**, bool*);
+};
+static_assert(sizeof(EspejoRanura) == sizeof(QtPrivate::QSlotObjectBase), "Qt's slot object is laid out otherwise");
+
+bool ranuraDelPrograma(const QtPrivate::QSlotObjectBase* ranura) {
+    if (!ranura) return false;
+    decltype(EspejoRanura::impl) impl = nullptr;
+    std::memcpy(&impl, reinterpret_cast<const char*>(ranura) + offsetof(EspejoRanura, impl), sizeof impl);
+    return enElPrograma(reinterpret_cast<const void*>(impl));
+}
+
+// Runs `f` on each connection of the object's signal.
+template <class F>
+void porConexion(const QObject* emisor, const char* senal, F f) {
+    const QObjectPrivate* d = QObjectPrivate::get(emisor);
+    const int indice = d->signalIndex(senal);
+    const QObjectPrivate::ConnectionData* cd = d->connections.loadRelaxed();
+    if (indice < 0 || !cd || indice >= cd->signalVectorCount()) return;
+    for (const QObjectPrivate::Connection* c = cd->signalVector.loadRelaxed()->at(indice).first.loadRelaxed(); c;
+         c = c->nextConnectionList.loadRelaxed())
+        if (const QObject* r = c->receiver.loadRelaxed()) f(*c, r);
+}
+
+// The signal runs the program's code: a slot object the program's code made, or a slot of a
+// program class connected by name.
+bool senalDelPrograma(const QObject* emisor, const char* senal) {
+    bool propia = false;
+    porConexion(emisor, senal, [&](const QObjectPrivate::Connection& c, const QObject* receptor) {
+        propia = propia || (c.isSlotObject ? ranuraDelPrograma(c.slotObj) : claseDelPrograma(receptor));
+    });
     return propia;
 }
 
@@ -171,13 +212,74 @@ bool claseDelPrograma(const QObject* o) {
 // interval the program uses and fail, naming the class, on a Qt that calls it otherwise.
 bool esLlamadaDiferida(const QObject* o) { return qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0; }
 
-// A timer of the program's: a QTimer, a delayed single-shot call, or a timer a program object
-// started for itself. A widget's timer events are Qt's own work (layouts, scrolling, blinking).
-bool relojDelPrograma(const QObject* o) {
-    if (qobject_cast<const QTimer*>(o)) return true;
+// What a delayed call runs, and on what (its context): kept in the members of Qt's private class,
+// after its QObject, as Qt 6.4 lays them out. They are read only when they agree with the call
+// (the timer that came due is its own; a context exactly when it was given one).
+struct ColaLlamada {
+    int timerId;
+    bool hasValidReceiver;
+    QPointer<const QObject> receiver;
+    QtPrivate::QSlotObjectBase* slotObj;
+};
+
+struct Llamada {
+    bool leida = false;
+    const QObject* contexto = nullptr;
+    bool delPrograma = true; // unread: taken as the program's, and held
+};
+
+Llamada leeLlamada(const QObject* o, int id) {
+    Llamada l;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    const auto* cola = reinterpret_cast<const ColaLlamada*>(reinterpret_cast<const char*>(o) + sizeof(QObject));
+    unsigned char conContexto = 2;
+    std::memcpy(&conContexto, &cola->hasValidReceiver, 1);
+    const void* enlace = nullptr; // the weak pointer's shared count: set exactly when a context was given
+    std::memcpy(&enlace, &cola->receiver, sizeof enlace);
+    if (cola->timerId != id || conContexto > 1 || (enlace && !conContexto)) return l;
+    l.leida = true;
+    if (cola->slotObj) {
+        l.contexto = cola->receiver.data();
+        l.delPrograma = ranuraDelPrograma(cola->slotObj);
+    } else {
+        // A call connected by name runs a slot of its context, through its own signal.
+        porConexion(o, "timeout()", [&](const QObjectPrivate::Connection&, const QObject* r) { l.contexto = r; });
+        l.delPrograma = senalDelPrograma(o, "timeout()");
+    }
+#else
+    Q_UNUSED(o);
+    Q_UNUSED(id);
+#endif
+    return l;
+}
+
+// A timer of the program's: a QTimer or a delayed single-shot call whose code is the program's (a
+// QTimer of Qt's or of a platform plugin, such as the one that tells the window it lost the focus,
+// runs Qt's code), or a timer a program object started for itself. A widget's timer events are
+// Qt's own work (layouts, scrolling, blinking).
+bool relojDelPrograma(const QObject* o, int id) {
+    if (qobject_cast<const QTimer*>(o)) return claseDelPrograma(o) || senalDelPrograma(o, "timeout()");
     if (o->isWidgetType()) return false;
-    if (esLlamadaDiferida(o)) return true;
-    return claseDelPrograma(o);
+    if (esLlamadaDiferida(o)) return leeLlamada(o, id).delPrograma;
+    return objetoDelPrograma(o);
+}
+
+// A timer of a window the gate lets through runs inside the operation as the window's own: one of
+// its children, one it keeps without a parent (a member) whose time-out reaches that window only
+// (the self-closing box's wait), or a delayed call whose context is that window.
+bool relojAdmitido(QObject* o, int id) {
+    if (admitido(o)) return true;
+    if (esLlamadaDiferida(o)) {
+        const Llamada l = leeLlamada(o, id);
+        return l.leida && l.contexto && admitido(l.contexto);
+    }
+    auto* t = qobject_cast<QTimer*>(o);
+    if (!t || t->parent()) return false;
+    const QObjectList destinos = QObjectPrivate::get(t)->receiverList("timeout()");
+    if (destinos.isEmpty()) return false;
+    for (const QObject* d : destinos)
+        if (d == t || !admitido(d)) return false;
+    return true;
 }
 
 Retenido* retenido(const QObject* o, int id) {
@@ -240,15 +342,14 @@ void retieneReloj(QObject* o, int id) {
             r->clase = ClaseReloj::Llamada;
         } else {
             r->clase = ClaseReloj::DelObjeto;
-            // Destroyed while set aside: the set-aside timer goes with it, before its id is
-            // given to another timer.
-            r->alDestruir = QObject::connect(o, &QObject::destroyed, guarda(), [o, id] {
-                if (Retenido* x = retenido(o, id)) {
-                    devuelveApartado(*x, false);
-                    quitaRetenido(x);
-                }
-            });
         }
+        // The record is that object's and goes with it: a timer made later where it was, and
+        // given its id, is another timer. A set-aside timer goes with its object too, before
+        // its id is given to another timer.
+        r->alDestruir = QObject::connect(o, &QObject::destroyed, guarda(), [r] {
+            devuelveApartado(*r, false);
+            quitaRetenido(r);
+        });
         e.retenidos.push_back(std::move(nuevo));
     }
     // Come due (again): the program's latest doing is what is held.
@@ -354,7 +455,7 @@ protected:
             }
             // A program's timer (not one of an admitted window's) fires once the gate opens. Qt's
             // own timers (layouts, blinking, animations) run: they paint.
-            if (!relojDelPrograma(destino) || relojAdmitido(destino)) return false;
+            if (!relojDelPrograma(destino, id) || relojAdmitido(destino, id)) return false;
             retieneReloj(destino, id);
             return true;
         }

@@ -31,22 +31,35 @@ std::vector<Pendiente>& pendientes() {
     return p;
 }
 
+void programa();
+
 // Runs the deferred work, in the order it was asked for. Work that closes the gate (it begins an
 // action of its own, or lets the window system in) makes the rest wait for the gate to open.
+// Work that fails is told as any failure is (its error leaves the event that ran it), and the rest
+// (other work, the held timers' once, the closes put off) runs on the next turn.
 void corre() {
     if (Compuerta::Cerrada()) return; // the gate's opening schedules it again
     std::vector<Pendiente> lista;
     lista.swap(pendientes());
+    // What is left is kept ahead of what was deferred meanwhile.
+    const auto guarda = [&](size_t desde) {
+        pendientes().insert(pendientes().begin(), std::make_move_iterator(lista.begin() + long(desde)),
+                            std::make_move_iterator(lista.end()));
+    };
     for (size_t i = 0; i < lista.size(); ++i) {
         Pendiente& p = lista[i];
         if (p.conContexto && !p.contexto) continue;
         if (Compuerta::Cerrada()) {
-            // kept ahead of what was deferred meanwhile
-            pendientes().insert(pendientes().begin(), std::make_move_iterator(lista.begin() + long(i)),
-                                std::make_move_iterator(lista.end()));
+            guarda(i);
             return;
         }
-        p.f();
+        try {
+            p.f();
+        } catch (...) {
+            guarda(i + 1);
+            programa();
+            throw;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The agenda program: the start parameter string comes from the command line, e.g.
 //   agenda "@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"
+#include "main/Aplicacion.h"
 #include "main/Instalacion.h"
 #include "app/Inicio.h"
 #include "base/ArchivoSeguro.h"
@@ -7,9 +8,6 @@
 #include "base/Dialogs.h"
 #include "base/Memoria.h"
 #include "base/NumerosC.h"
-#include "base/VbError.h"
-#include "data/DB_Dll.h"
-#include "data/ModGlobalErrores.h"
 #include "messaging/Temporales.h"
 #include "ui/AjusteVentanas.h"
 #include "ui/Iconos.h"
@@ -25,46 +23,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// Every handler deals with its own errors; one that still lets an error out of an event (a fault
-// of ours) is told to the operator and written to the error log here, and the program goes on,
-// instead of the run time ending the program and losing the operator's work.
-class Aplicacion : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receptor, QEvent* evento) override {
-        try {
-            return QApplication::notify(receptor, evento);
-        } catch (const base::VbError& e) {
-            avisa(base::VbError(e.Number(), data::OcultaClaves(e.Description()), e.Source()));
-        } catch (const std::exception& e) {
-            avisa(base::VbError(440, data::OcultaClaves(QString::fromUtf8(e.what()))));
-        } catch (...) {
-            avisa(base::VbError(440, QStringLiteral("Error desconocido")));
-        }
-        return false;
-    }
-
-private:
-    void avisa(const base::VbError& e) {
-        // An error inside the message itself is not told again.
-        static bool avisando = false;
-        if (avisando) return;
-        avisando = true;
-        try {
-            ModGlobal::AvisoError(e, base::vb::OKOnly | base::vb::Critical, QStringLiteral("agenda"));
-        } catch (...) {
-        }
-        avisando = false;
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     base::ConservaMemoriaLiberada();
-    Aplicacion app(argc, argv);
+    agenda_main::Aplicacion app(argc, argv);
     // The application object has just set the C library's locale from the desktop's: the
     // libraries that write numbers through it write them with a point again.
     base::NumerosDeBibliotecasEnC();

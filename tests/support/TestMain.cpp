@@ -35,7 +35,7 @@ void tomaRegional(int& argc, char** argv) {
 int main(int argc, char** argv) {
     tomaRegional(argc, argv);
     testsupport::sinPantalla();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = testsupport::CreaAplicacion(argc, argv);
     // Each test program gets a temporary folder of its own: the program's private temporary
     // folder lives inside it, so tests running side by side (with the same fixed clock, hence the
     // same run-folder names) or an earlier run's leftovers never mix their files.
@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
 }
 
 namespace testsupport {
+
+__attribute__((weak)) std::unique_ptr<QApplication> CreaAplicacion(int& argc, char** argv) {
+    return std::make_unique<QApplication>(argc, argv);
+}
 
 base::ScriptedDialogs& ScriptedDialogsFixture::installScripted() {
     auto d = std::make_unique<base::ScriptedDialogs>();

@@ -1,0 +1,242 @@
+// The gate on the program's own application object, as main() runs it: it holds only what the
+// program's own code started, never what Qt or the application object keep for themselves; a
+// delayed call to a box the action opened runs inside as the box's own; a deferred task that fails
+// is told and loses nothing queued behind it; a timer made where a held one was deleted is a timer
+// of its own.
+#include "ProgramaFixture.h"
+
+#include "base/Cede.h"
+#include "base/Operacion.h"
+#include "main/Aplicacion.h"
+#include "support/Vigilante.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <private/qobject_p.h>
+#include <qpa/qwindowsysteminterface.h>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+class CompuertaDelPrograma : public programatest::ProgramaFixture {
+protected:
+    // Runs the event loop (no action) until `listo` or for `ms` at most.
+    static void bombea(int ms, const std::function<bool()>& listo) {
+        QElapsedTimer limite;
+        limite.start();
+        while (!listo() && limite.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // The application object's event filters (the gate's among them while it watches).
+    static QList<QPointer<QObject>> filtros() {
+        const auto* extra = QObjectPrivate::get(QCoreApplication::instance())->extraData;
+        return extra ? extra->eventFilters : QList<QPointer<QObject>>();
+    }
+};
+
+// The mouse rests on a control, as the window system tells it.
+void posaElRaton(QWidget& control) {
+    QWidget* ventana = control.window();
+    const QPoint local = control.mapTo(ventana, control.rect().center());
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        ventana->windowHandle(), QPointF(local), QPointF(ventana->mapToGlobal(local)), Qt::NoButton, Qt::NoButton,
+        QEvent::MouseMove);
+}
+
+// The tooltips are the application object's own timers (QApplication starts them on itself, and
+// the program's application object is of a class of the program's): they show inside an action as
+// without one, over a box the action opened and over the main window while the action's wait lets
+// the window system in.
+TEST_F(CompuertaDelPrograma, LasAyudasSeMuestranDentroDeUnaAccion) {
+    ASSERT_NE(dynamic_cast<agenda_main::Aplicacion*>(QCoreApplication::instance()), nullptr)
+        << "not the program's own application object";
+    auto w = abreVentanaPrincipal();
+    auto* cambiar = w->findChild<QToolButton*>(QStringLiteral("CmdCambiarUsuario"));
+    if (!cambiar)
+        for (QToolButton* b : w->findChildren<QToolButton*>())
+            if (b->toolTip() == QLatin1String("Cambiar Usuario")) cambiar = b;
+    ASSERT_NE(cambiar, nullptr);
+
+    for (const bool enCaja : {true, false}) {
+        SCOPED_TRACE(enCaja ? "a box the action opened" : "the main window");
+        QToolTip::hideText();
+        bombea(2500, [] { return !QToolTip::isVisible(); });
+        w->activateWindow();
+        bombea(2000, [&] { return w->isActiveWindow(); });
+        ASSERT_TRUE(w->isActiveWindow());
+        testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(6));
+        QString vista;
+        bool dentro = false;
+        {
+            base::Operacion operacion;
+            ASSERT_TRUE(operacion);
+            if (enCaja) {
+                QMessageBox caja(QMessageBox::Question, QStringLiteral("Agenda"), QStringLiteral("¿Sigue?"),
+                                 QMessageBox::Yes | QMessageBox::No, w.get());
+                caja.button(QMessageBox::Yes)->setToolTip(QStringLiteral("Sigue con la grabación"));
+                // The operator rests the mouse on the box's button; the box ends once its help shows.
+                QTimer mira;
+                bool posado = false;
+                QObject::connect(&mira, &QTimer::timeout, &caja, [&] {
+                    if (caja.isActiveWindow() && !posado) {
+                        posado = true;
+                        posaElRaton(*caja.button(QMessageBox::Yes));
+                    }
+                    if (QToolTip::isVisible()) {
+                        vista = QToolTip::text();
+                        caja.done(QMessageBox::Yes);
+                    }
+                });
+                mira.start(50);
+                caja.exec();
+            } else {
+                // A wait that lets the window system in (the busy message's own): the mouse rests
+                // on the main window's button.
+                posaElRaton(*cambiar);
+                QElapsedTimer limite;
+                limite.start();
+                while (!QToolTip::isVisible() && limite.elapsed() < 5000) base::Compuerta::Atiende(20, true);
+                if (QToolTip::isVisible()) vista = QToolTip::text();
+            }
+            dentro = !vista.isEmpty();
+        }
+        EXPECT_FALSE(vigilante.congelado) << "the box's help never showed";
+        EXPECT_TRUE(dentro) << "the help did not show inside the action";
+        EXPECT_EQ(vista, enCaja ? QStringLiteral("Sigue con la grabación") : QStringLiteral("Cambiar Usuario"));
+    }
+    QToolTip::hideText();
+}
+
+// A delayed call whose context is a box the action opened is the box's own and runs inside the
+// action (it closes the box on time); one whose context is another window waits for the action's
+// end.
+TEST_F(CompuertaDelPrograma, UnaLlamadaDiferidaALaCajaDeLaAccionCorreDentro) {
+    auto w = abreVentanaPrincipal();
+    testsupport::Vigilante vigilante([] { testsupport::Vigilante::CierraModales(); }, std::chrono::seconds(6));
+    int respuesta = 0;
+    bool deLaVentana = false, ventanaDentro = false;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        QTimer::singleShot(100, w.get(), [&] { deLaVentana = true; });
+        QMessageBox caja(QMessageBox::Information, QStringLiteral("Agenda"), QStringLiteral("Se grabó la tarea."),
+                         QMessageBox::Ok, w.get());
+        QTimer::singleShot(300, &caja, [&caja] { caja.done(QMessageBox::Ok); });
+        respuesta = caja.exec();
+        ventanaDentro = deLaVentana;
+    }
+    EXPECT_FALSE(vigilante.congelado) << "the box never closed";
+    EXPECT_EQ(respuesta, QMessageBox::Ok);
+    EXPECT_FALSE(ventanaDentro) << "another window's delayed call ran inside the action";
+    bombea(2000, [&] { return deLaVentana; });
+    EXPECT_TRUE(deLaVentana) << "another window's delayed call was lost";
+}
+
+// A timer the program's object started for itself, for the deferred task case.
+struct RelojDeObjeto : QObject {
+    int id = 0;
+    std::function<void()> alVencer;
+    void timerEvent(QTimerEvent* e) override {
+        if (e->timerId() == id && alVencer) alVencer();
+    }
+};
+
+// A task deferred to after the action fails: it is told as any failure is, and what was queued
+// behind it still runs at once: other deferred work, the held timers' once (a single shot, a
+// repeating timer, an object's own timer) and a title-bar close asked for during the action. The
+// gate then stops watching the events.
+TEST_F(CompuertaDelPrograma, UnaTareaDiferidaQueFallaSeAvisaYNoPierdeLoQueSigue) {
+    auto w = abreVentanaPrincipal();
+    QWidget otra;
+    otra.setGeometry(100, 100, 300, 120);
+    otra.show();
+    QApplication::processEvents();
+    const QList<QPointer<QObject>> filtrosAntes = filtros();
+
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 unDisparo = -1, repetido = -1, delObjeto = -1, siguiente = -1;
+    QTimer simple, periodico;
+    simple.setSingleShot(true);
+    QObject::connect(&simple, &QTimer::timeout, [&] { unDisparo = reloj.elapsed(); });
+    QObject::connect(&periodico, &QTimer::timeout, [&] {
+        if (repetido < 0) repetido = reloj.elapsed();
+    });
+    RelojDeObjeto objeto;
+    objeto.alVencer = [&] {
+        if (delObjeto < 0) delObjeto = reloj.elapsed();
+    };
+    qint64 fin = 0;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        base::Operacion::AlTerminar([] { throw base::VbError(440, QStringLiteral("Falló la lectura de los estados.")); });
+        base::Operacion::AlTerminar([&] { siguiente = reloj.elapsed(); });
+        // Come due inside the action; their own next time is a second after the action's end.
+        simple.start(1000);
+        periodico.start(1000);
+        objeto.id = objeto.startTimer(1000);
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(otra.windowHandle());
+        base::Compuerta::Atiende(1100, true);
+        EXPECT_TRUE(base::Compuerta::CierrePendiente(&otra)) << "the close was not put off";
+        EXPECT_EQ(unDisparo + repetido + delObjeto, -3) << "a timer ran inside the action";
+        fin = reloj.elapsed();
+    }
+    bombea(3000, [&] { return siguiente >= 0 && unDisparo >= 0 && repetido >= 0 && delObjeto >= 0 && !otra.isVisible(); });
+    objeto.killTimer(objeto.id);
+
+    bool avisado = false;
+    for (const base::ScriptedDialogs::Question& q : dlg->questions())
+        avisado = avisado || q.prompt.contains(QStringLiteral("Falló la lectura de los estados."));
+    EXPECT_TRUE(avisado) << "the failure was not told";
+    EXPECT_GE(siguiente, fin) << "the work deferred after the failing task was lost";
+    // Once the action is over, not at their own next time.
+    for (const auto& [nombre, cuando] : {std::pair{"single shot", unDisparo}, std::pair{"repeating timer", repetido},
+                                         std::pair{"object's own timer", delObjeto}}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_GE(cuando, fin) << "it never ran again";
+        EXPECT_LE(cuando, fin + 300) << "it did not run once the action was over";
+    }
+    EXPECT_FALSE(otra.isVisible()) << "the close asked for during the action was lost";
+    EXPECT_FALSE(base::Compuerta::CierrePendiente(&otra));
+    EXPECT_EQ(filtros(), filtrosAntes) << "the gate still watches the events";
+}
+
+// A held timer deleted inside the action, and a new one made in its place that Qt gives the same
+// id: the new one is a timer of its own, held when it comes due and run once the action ends.
+TEST_F(CompuertaDelPrograma, UnRelojNuevoDondeEstuvoUnoBorradoCorreAlTerminar) {
+    std::optional<QTimer> lugar; // the new timer is made where the old one was
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 disparo = -1, fin = 0;
+    {
+        base::Operacion operacion;
+        ASSERT_TRUE(operacion);
+        QTimer& viejo = lugar.emplace();
+        QObject::connect(&viejo, &QTimer::timeout, [] {});
+        viejo.start(100);
+        const int id = viejo.timerId();
+        const QTimer* donde = &viejo;
+        base::Compuerta::Atiende(150, false);
+        lugar.reset();
+        QTimer& nuevo = lugar.emplace();
+        nuevo.setSingleShot(true);
+        QObject::connect(&nuevo, &QTimer::timeout, [&] { disparo = reloj.elapsed(); });
+        nuevo.start(1000);
+        ASSERT_EQ(&nuevo, donde);
+        ASSERT_EQ(nuevo.timerId(), id) << "Qt gave the new timer another id";
+        base::Compuerta::Atiende(1100, false);
+        EXPECT_EQ(disparo, -1) << "it ran inside the action";
+        fin = reloj.elapsed();
+    }
+    bombea(2000, [&] { return disparo >= 0; });
+    EXPECT_GE(disparo, fin) << "it never ran";
+    EXPECT_LE(disparo, fin + 300) << "it ran at its own next time, not once the action was over";
+}
+
+} // namespace
