@@ -1,5 +1,5 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
-// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb The upgrade of a big company file of the
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// The upgrade of a big company file of the
 // version before script 230, as a user meets it: the program started on it (the main window built, its start-up with the
 // upgrade under the progress sign, the window shown) up to the moment the event loop has nothing left to do. Against, in the
 // same run: `cp` of the same file, and the scripts' statements the file lacks run bare on a copy of

@@ -44,10 +44,6 @@ struct Escritor {
     const char* falta; // for a loaded record without its tests: what is missing, or who tests it
 };
 
-// Saves of the calendar entries and windows that another piece of work (the occurrence exception,
-// the reminders window, the day grid, the date picker) changes and tests.
-constexpr const char* kOtroTrabajo = "tested with the calendar's changes (exception, reminders, day grid, date picker)";
-
 constexpr Clase C = Clase::Cargado, A = Clase::Alta, M = Clase::Marca, D = Clase::Derivada, X = Clase::Auxiliar,
                 R = Clase::Armador, N = Clase::NoEscribe;
 
@@ -71,7 +67,9 @@ const Escritor kEscritores[] = {
      "AgendaOperadorTest.PresenceAgreesAcrossChangesOfUser", ""},
     // ---- calendar ----
     {"calendar/AgendaDia.cpp", "GuardaTextoSlot", C, "the day grid's slot text typed in the cell",
-     "AgendaDiaTest.InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName", kOtroTrabajo},
+     "AgendaDiaTest.InCellEditStoresTheSlotTextUnlessLinkedOrTheGroupName;"
+     "AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite",
+     ""},
     {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso::GrabaRecordatorio", C, "\"Recordar\": the note's text and alarm",
      "AgendaDiaTest.AnAlarmMovedElsewhereIsNotWrittenBackByAnEditOfTheText;"
      "AgendaDiaTest.DayNotesChangedElsewhereAreNotOverwrittenFromAStaleCopy",
@@ -97,8 +95,10 @@ const Escritor kEscritores[] = {
      "PaginaCalendarioTest.TheEditorsStoreOnlyWhatTheOperatorChanged;"
      "PaginaCalendarioTest.OkOnAnEventDeletedElsewhereSaysSoAndOffersToStoreItAsNew;"
      "SerieEntrePuestos.MovingAnOccurrenceAnotherWorkstationChangedOrDeleted;"
-     "CalendarioServidor.AMovedOccurrenceReadsItsSeriesUnderLock",
-     kOtroTrabajo},
+     "CalendarioServidor.AMovedOccurrenceReadsItsSeriesUnderLock;"
+     "PaginaCalendarioTest.AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow;"
+     "CalendarioServidor.AnOccurrenceSavedAloneTakesWhatTheOperatorLeftFromTheSeriesAsStoredNow",
+     ""},
     {"calendar/Proveedores.cpp", "ProveedorCalendario::GrabaPatron", C, "the recurrence editor's series",
      "SerieEntrePuestos.ASeriesSavedFromAStaleCopyDeletesOnlyTheExceptionsItRemoved;"
      "SerieEntrePuestos.ASeriesSaveThatFailsStoresNoneOfItsChanges;"
@@ -311,10 +311,15 @@ const Ventana kVentanas[] = {
     {"calendar/NotasDia.cpp", "NotasDia", "\"Recordar (check list)\": the day notes", "", "",
      "NOTA: nobody else listens, the list that writes a note shows it"},
     {"calendar/FrmMemo_Aviso.cpp", "FrmMemo_Aviso", "a note's text and alarm", "", "", "modal, loaded as it opens"},
-    {"calendar/AgendaDia.cpp", "AgendaDia", "the day grid's slots", "", "", kOtroTrabajo},
-    {"calendar/frmReminders.cpp", "frmReminders", "the reminders due", "", "", kOtroTrabajo},
+    {"calendar/AgendaDia.cpp", "AgendaDia", "the day grid's slots", "", "",
+     "NOTA: nobody else listens, the grid that writes a slot shows it; its save reads the slot again inside the "
+     "write (AgendaDiaTest.TheInCellSaveReadsItsSlotInsideTheWrite)"},
+    {"calendar/frmReminders.cpp", "frmReminders", "the reminders due", "", "",
+     "follows the calendar control's reminder notification, raised when an appointment with a due reminder is "
+     "deleted (PaginaCalendarioTest.TheRemindersWindowDropsAnAppointmentThatIsDeleted)"},
     {"calendar/PaginaCalendario.cpp", "wndDatePicker", "the AGENDA page's date picker with its bold days", "", "",
-     kOtroTrabajo},
+     "read again with the AGENDA page's views on ORDEN, ESTADO and AGENDA "
+     "(AgendaSigueOrdenes.LosDiasEnNegritaSiguenALaVisitaDeLaOrden)"},
     {"calendar/frmEditEvent.cpp", "frmEditEvent", "an appointment", "", "",
      "modal editor; its save compares field by field"},
     {"calendar/frmEditRecurrence.cpp", "frmEditRecurrence", "a series' pattern", "", "",
