@@ -33,6 +33,18 @@ ado::Error errorPropio(const QString& estado, const QString& texto) {
 
 QString lineaServidor(const QString& servidor) { return QStringLiteral("Conectando con el servidor ") + servidor.trimmed(); }
 
+// The work reports its own outcome; an exception must not leave its thread, so one that escapes it is
+// logged here.
+void correEnHilo(const std::function<void()>& trabajo, const char* que) {
+    try {
+        trabajo();
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << que << "en segundo plano terminó con un error:" << e.what();
+    } catch (...) {
+        qCWarning(lcApp) << que << "en segundo plano terminó con un error desconocido";
+    }
+}
+
 } // namespace
 
 int TiempoConexion() {
@@ -45,15 +57,7 @@ FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, 
                           int segundos) {
     auto hecho = std::make_shared<std::atomic<bool>>(false);
     std::thread([trabajo = std::move(trabajo), hecho] {
-        // The work reports its own outcome; an exception must not leave the thread, so one that
-        // escapes it is logged here.
-        try {
-            trabajo();
-        } catch (const std::exception& e) {
-            qCWarning(lcApp) << "la conexión en segundo plano terminó con un error:" << e.what();
-        } catch (...) {
-            qCWarning(lcApp) << "la conexión en segundo plano terminó con un error desconocido";
-        }
+        correEnHilo(trabajo, "la conexión");
         hecho->store(true);
     }).detach();
 
@@ -93,14 +97,7 @@ void TrabajoConAvance(std::function<void()> trabajo, const QString& titulo, std:
     base::Operacion operacion;
     std::atomic<bool> hecho{false};
     std::thread hilo([&] {
-        // The work reports its own outcome; an exception must not leave the thread.
-        try {
-            trabajo();
-        } catch (const std::exception& e) {
-            qCWarning(lcApp) << "el trabajo en segundo plano terminó con un error:" << e.what();
-        } catch (...) {
-            qCWarning(lcApp) << "el trabajo en segundo plano terminó con un error desconocido";
-        }
+        correEnHilo(trabajo, "el trabajo");
         hecho.store(true);
     });
     ui::Dll_Display& cartel = ui::gCartel();

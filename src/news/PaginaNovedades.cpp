@@ -570,30 +570,28 @@ void ModeloNovedades::relee(const QStringList& ids) {
     const QList<FilaNovedad> leidas = ReleeNovedades(m_filtro, ids);
     QHash<QString, FilaNovedad> porId;
     for (const FilaNovedad& r : leidas) porId.insert(r.ID, r);
+    // A record that leaves the rows read: deleted, out of the filter, or past the last row read.
+    const auto quita = [this](int actual, const QString& clave) {
+        if (actual < 0) return;
+        beginRemoveRows({}, actual, actual);
+        m_filas.removeAt(actual);
+        m_ids.remove(clave);
+        endRemoveRows();
+    };
     for (const QString& id : ids) {
         const QString clave = id.trimmed();
         const int actual = filaDe(clave);
         const auto it = porId.constFind(clave);
         if (it == porId.cend()) {
             // No longer one of the list's (deleted, converted, or out of the filter now).
-            if (actual >= 0) {
-                beginRemoveRows({}, actual, actual);
-                m_filas.removeAt(actual);
-                m_ids.remove(clave);
-                endRemoveRows();
-            }
+            quita(actual, clave);
             continue;
         }
         Fila nueva = fila(*it);
         // A record past the last row read, while the statement has more, comes with a later page.
         const bool masAdelante = m_hayMas && m_ultima && m_columnaOrden < 0 && m_ultima->Antes(nueva.datos);
         if (masAdelante) {
-            if (actual >= 0) {
-                beginRemoveRows({}, actual, actual);
-                m_filas.removeAt(actual);
-                m_ids.remove(clave);
-                endRemoveRows();
-            }
+            quita(actual, clave);
             continue;
         }
         // Its place among the others: after every row that comes before it.

@@ -87,7 +87,7 @@ TEST_F(ListasServidor, LaListaDeOrdenesTomaLasPrimerasPorFecha) {
     f.Top = QStringLiteral("2");
     const workorders::SentenciaLista s = workorders::ArmaSentenciaOrdenes(f);
     EXPECT_EQ(lee(s.sql, s.valores), (QStringList{"000100000001X", "000100000002X"})) << peer.log().right(2000).toStdString();
-    const QStringList sql = enviadas(QStringLiteral("MV_APLICACION"));
+    const QStringList sql = enviadas(QStringLiteral("V_MV_Cpte LEFT OUTER JOIN MV_APLICACION"));
     ASSERT_EQ(sql.size(), 1) << peer.log().right(2000).toStdString();
     EXPECT_TRUE(sql.first().contains(QLatin1String("ORDER BY V_MV_CPTE.FECHA, V_MV_CPTE.ID"))) << sql.first().toStdString();
 }
