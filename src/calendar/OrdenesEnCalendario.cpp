@@ -154,16 +154,32 @@ QStringList CompartidaCon() {
     return l;
 }
 
-bool GuardaAgendaCompartida(const QStringList& usuarios) {
+bool GuardaAgendaCompartida(const QStringList& cargados, const QStringList& elegidos) {
     if (!db().Conectada()) return false;
+    // Only the operator's own changes to what the window showed: a share another workstation of
+    // the same user stored or removed meanwhile stays so.
+    auto limpia = [](const QStringList& l) {
+        QStringList r;
+        for (const QString& u : l)
+            if (!u.trimmed().isEmpty() && !r.contains(u.trimmed(), Qt::CaseInsensitive)) r << u.trimmed();
+        return r;
+    };
+    const QStringList antes = limpia(cargados), ahora = limpia(elegidos);
     try {
         ado::Transaction t(db().Conexion());
-        db().AbreRecordset(QStringLiteral("DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = ?"), QVariantList{usuario()});
-        for (const QString& u : usuarios)
-            if (!u.trimmed().isEmpty())
+        for (const QString& u : antes)
+            if (!ahora.contains(u, Qt::CaseInsensitive))
                 db().AbreRecordset(
-                    QStringLiteral("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO,USUARIOCOMPARTIDO) VALUES (?, ?)"),
-                    QVariantList{usuario(), u.trimmed()});
+                    QStringLiteral("DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = ? AND USUARIOCOMPARTIDO = ?"),
+                    QVariantList{usuario(), u});
+        // Shared meanwhile from another workstation too: stored once.
+        for (const QString& u : ahora)
+            if (!antes.contains(u, Qt::CaseInsensitive))
+                db().AbreRecordset(
+                    QStringLiteral("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO,USUARIOCOMPARTIDO) SELECT ?, ? WHERE NOT "
+                                   "EXISTS (SELECT 1 FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = ? AND "
+                                   "USUARIOCOMPARTIDO = ?)"),
+                    QVariantList{usuario(), u, usuario(), u});
         t.commit();
         return true;
     } catch (const base::VbError& e) {

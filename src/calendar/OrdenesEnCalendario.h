@@ -41,8 +41,10 @@ ResultadoMigracion MigrarNotasDelDia();
 // and those who see it now.
 QStringList UsuariosParaCompartir();
 QStringList CompartidaCon();
-// Replaces the share list; false (with the error shown, title "Atención") when the database
+// Stores the operator's changes to the share list: the users of `cargados` (what the sharing window
+// showed) missing from `elegidos` lose the share, those of `elegidos` not in `cargados` get it; every
+// other row stays as stored now. false (with the error shown, title "Atención") when the database
 // refused it, the earlier rows then staying.
-bool GuardaAgendaCompartida(const QStringList& usuarios);
+bool GuardaAgendaCompartida(const QStringList& cargados, const QStringList& elegidos);
 
 } // namespace calendar

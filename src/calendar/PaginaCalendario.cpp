@@ -547,14 +547,15 @@ void PaginaCalendario::lblCaption_Click() {
 }
 
 void PaginaCalendario::CompartirAgenda() {
-    QStringList elegidos = calendar::CompartidaCon();
+    const QStringList cargados = calendar::CompartidaCon();
+    QStringList elegidos = cargados;
     const QStringList usuarios = UsuariosParaCompartir();
     if (!ElegirUsuarios || !ElegirUsuarios(usuarios, elegidos)) return;
     // Only users the list offered: the user himself and groups never get a row.
     QStringList validos;
     for (const QString& u : elegidos)
         if (usuarios.contains(u, Qt::CaseInsensitive) && !validos.contains(u, Qt::CaseInsensitive)) validos << u;
-    GuardaAgendaCompartida(validos);
+    GuardaAgendaCompartida(cargados, validos);
 }
 
 void PaginaCalendario::AplicaTema(const QString& palabra, bool guardar) {

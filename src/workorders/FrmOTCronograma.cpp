@@ -154,6 +154,7 @@ void FrmOTCronograma::showEvent(QShowEvent* e) {
 
 void FrmOTCronograma::CargarOT() {
     Aceptar = false;
+    m_mostrado.cronograma = false;
     // Whatever happens below, what the fields show is what the operator starts from.
     struct AlSalir {
         FrmOTCronograma* f;
@@ -173,6 +174,7 @@ void FrmOTCronograma::CargarOT() {
                         QStringLiteral("\r\n") + texto(*ot, "Nombre"));
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
         if (!cr || cr->Eof()) return;
+        m_mostrado.cronograma = true;
         TxtFields[0]->setText(texto(*cr, "CADA"));
         TxtFields[1]->setText(QString::number(numeroInicial(texto(*cr, "repeticiones"))));
         const QString f = texto(*cr, "Frecuencia").trimmed().toUpper();
@@ -281,6 +283,13 @@ bool FrmOTCronograma::ActualizaCronograma() {
         }
         auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {nroOt});
         const bool existe = cr && !cr->Eof();
+        if (!existe && m_mostrado.cronograma) {
+            // Deleted by another workstation since the window read it: storing the window's copy
+            // would bring back a schedule someone else removed.
+            rechazo = QStringLiteral("El cronograma de esta orden fue eliminado desde otro puesto después de abrir esta "
+                                     "ventana. No se grabó nada: cierre la ventana y vuelva a abrirla.");
+            throw Rechazado{};
+        }
         // The origin mark, step, unit and repetitions the operator left as loaded keep what the
         // row holds now: a value only loaded is not written back over another workstation's.
         const bool principalGuardado = existe && texto(*cr, "IdComprobanteOrigen").trimmed().isEmpty() &&
@@ -368,6 +377,7 @@ bool FrmOTCronograma::ActualizaCronograma() {
         return false;
     }
     Grabado = true;
+    m_mostrado.cronograma = true;
     base::Avisos::Publica(data::cambio::Cronograma, nroOt);
     // Each due order is generated in a transaction of its own, once the schedule is stored.
     ModCronogramasOT::GenerarOTsPendientes(nroOt, QString());

@@ -71,6 +71,7 @@ private:
     // its last save): the save stores only those the operator changed, and keeps the stored ones.
     struct Mostrado {
         bool cargado = false; // the load ran
+        bool cronograma = false; // the order's schedule row was there when the window read it
         bool origen = false;
         QString crono, repeticiones, unidad;
     } m_mostrado;

@@ -401,6 +401,61 @@ TEST_F(PaginaCalendarioTest, ASharedAgendaIsSeenButNotChanged) {
     data::sesion().gUsuarioSistema = QStringLiteral("ADMIN");
 }
 
+// The sharing window changes only the shares the operator changed in it: what another workstation of the
+// same user added or removed while it was open stays so, and a share both added is stored once.
+TEST_F(PaginaCalendarioTest, SharingSavesOnlyWhatTheOperatorChanged) {
+    sqlite("DELETE FROM MV_AGENDASCOMPARTIDAS");
+    sqlite("INSERT INTO TA_USUARIOS (NOMBRE, ESGRUPO) VALUES ('LSOSA', 0), ('RDIAZ', 0)");
+    sqlite("INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'MGOMEZ'), "
+           "('ADMIN', 'JPEREZ'), ('JPEREZ', 'ADMIN')");
+    auto filas = [] {
+        QStringList l;
+        ado::RecordsetPtr rs;
+        if (data::gBaseDatos().AbrirRecordset(
+                QStringLiteral("SELECT USUARIO, USUARIOCOMPARTIDO FROM MV_AGENDASCOMPARTIDAS ORDER BY 1, 2"), {}, rs))
+            for (; !rs->Eof(); rs->MoveNext())
+                l << rs->Fields().Item(0).Value().toString() + QLatin1Char('>') + rs->Fields().Item(1).Value().toString();
+        data::gBaseDatos().CierraRecordset(rs);
+        return l;
+    };
+    struct Caso {
+        const char* nombre;
+        QStringList cargados; // what the window shows as shared
+        QStringList otro; // statements of another workstation while the window is open
+        QStringList elegidos; // what the operator leaves ticked
+        QStringList despues;
+    };
+    const Caso casos[] = {
+        {"another workstation adds one and removes one; the operator swaps another",
+         {"JPEREZ", "MGOMEZ"},
+         {"INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'LSOSA')",
+          "DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = 'ADMIN' AND USUARIOCOMPARTIDO = 'JPEREZ'"},
+         {"JPEREZ", "RDIAZ"},
+         {"ADMIN>LSOSA", "ADMIN>RDIAZ", "JPEREZ>ADMIN"}},
+        {"both add the same user and remove the same user",
+         {"LSOSA", "RDIAZ"},
+         {"INSERT INTO MV_AGENDASCOMPARTIDAS (USUARIO, USUARIOCOMPARTIDO) VALUES ('ADMIN', 'MGOMEZ')",
+          "DELETE FROM MV_AGENDASCOMPARTIDAS WHERE USUARIO = 'ADMIN' AND USUARIOCOMPARTIDO = 'RDIAZ'"},
+         {"LSOSA", "MGOMEZ"},
+         {"ADMIN>LSOSA", "ADMIN>MGOMEZ", "JPEREZ>ADMIN"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dlg->clear();
+        vista->ElegirUsuarios = [&](const QStringList&, QStringList& elegidos) {
+            QStringList vistos = elegidos;
+            vistos.sort();
+            EXPECT_EQ(vistos, c.cargados);
+            for (const QString& sql : c.otro) otroPuesto(sql);
+            elegidos = c.elegidos;
+            return true;
+        };
+        vista->Toolbar4->ButtonClick(20);
+        EXPECT_EQ(filas(), c.despues);
+        EXPECT_TRUE(dlg->questions().isEmpty());
+    }
+}
+
 // ---------------------------------------------------------------- editor and dialogs
 
 TEST_F(PaginaCalendarioTest, EditorChecksDatesAndReadsTheReminderAsADuration) {

@@ -7,6 +7,7 @@
 
 #include "base/Clock.h"
 #include "support/Instantanea.h"
+#include "support/OtroPuesto.h"
 #include "support/TextosModelo.h"
 #include "workorders/FrmOTCronograma.h"
 #include "workorders/ListaOrdenes.h"
@@ -20,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -200,6 +202,55 @@ TEST_F(CambiarCronograma, ElGuardadoNoDevuelveLoQueSoloCargo) {
                     {kOrden}),
               "1|M|2|4");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM V_MV_CRONOGRAMA WHERE IdComprobanteOrigen = ?", {kOrden}), "4");
+}
+
+// Another workstation deletes the schedule the window shows; the operator changes its step and saves,
+// by "Cargar >>>" or by F2 (there the deletion comes after the F2's own look at the schedule, just
+// before the save's transaction): the save says the schedule is gone and brings nothing back.
+TEST_F(CambiarCronograma, UnCronogramaBorradoEnOtroPuestoNoVuelve) {
+    auto w = abreVentanaPrincipal(app::pagina::OrdenesDeTrabajo);
+    const QStringList tablas = {"V_MV_CRONOGRAMA", "V_MV_CPTE", "V_MV_CPTETAREAS"};
+    const QString borrar = QStringLiteral("DELETE FROM V_MV_CRONOGRAMA WHERE IdComprobante = ? OR IdComprobanteOrigen = ?");
+    for (const bool acepta : {false, true}) {
+        SCOPED_TRACE(acepta ? "F2" : "Cargar");
+        dlg->clear();
+        dbs->exec(dbs->company(), borrar, {kOrden, kOrden});
+        sql("INSERT INTO V_MV_CRONOGRAMA (Cuenta, CodigoMant, IdComprobante, Frecuencia, CADA, Fecha_Inicio, "
+            "Repeticiones, Total_Repeticiones, Principal) SELECT CUENTA, '', IDCOMPROBANTE, 'M', 1, "
+            "'2026-01-05 00:00:00', 3, 0, 1 FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = ?",
+            {kOrden});
+        workorders::PaginaOrdenesTrabajo& p = eligeOrden(*w, QLatin1String(kOrden));
+        QString mostrado;
+        bool grabado = true;
+        std::optional<testsupport::Instantanea> antes;
+        ASSERT_TRUE(cambiarCronograma(p, [&](workorders::FrmOTCronograma& d) {
+            mostrado = d.TxtFields[0]->text();
+            d.TxtFields[0]->setText(QStringLiteral("2"));
+            if (acepta) {
+                testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+                    dbs->exec(dbs->company(), borrar, {kOrden, kOrden});
+                    antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+                });
+                d.CmdAceptar_Click();
+                EXPECT_TRUE(otro.actuo());
+            } else {
+                dbs->exec(dbs->company(), borrar, {kOrden, kOrden});
+                antes = testsupport::Instantanea::toma(dbs->company(), tablas);
+                d.CmdCargar_Click();
+            }
+            grabado = d.Grabado;
+        }));
+        EXPECT_EQ(mostrado, "1");
+        EXPECT_FALSE(grabado);
+        QStringList mensajes;
+        for (const auto& q : dlg->questions()) mensajes << q.prompt;
+        EXPECT_EQ(mensajes.size(), 1) << mensajes.join('\n').toStdString();
+        EXPECT_TRUE(mensajes.value(0).startsWith(QStringLiteral("El cronograma de esta orden fue eliminado")))
+            << mensajes.value(0).toStdString();
+        ASSERT_TRUE(antes);
+        const auto d = antes->cambiosHasta(testsupport::Instantanea::toma(dbs->company(), tablas));
+        EXPECT_TRUE(d.ninguno()) << d.texto().toStdString();
+    }
 }
 
 // Saves that would store a schedule nothing can be generated from are refused and write nothing;
