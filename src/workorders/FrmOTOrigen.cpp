@@ -5,9 +5,12 @@
 #include "base/Dialogs.h"
 #include "base/Runtime.h"
 #include "base/Variant.h"
+#include "base/VbError.h"
 #include "data/Configuracion.h"
+#include "data/DB_Dll.h"
 #include "lookups/ModGlobalConsultaLike.h"
 #include "lookups/ModGlobalCuentas.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/ConsultaCodigos.h"
 #include "platform/inhouse/CamposFormulario.h"
 #include "platform/inhouse/UtilidadesComunes.h"
@@ -51,7 +54,12 @@ bool descripcionCuenta(const QString& cuenta, QString& descripcion) {
 bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensaje) {
     Mensaje.clear();
     try {
-        auto ot = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC IN (?, ?) AND IDCOMPROBANTE = ?"),
+        // The order and its schedule are judged on their rows read again inside the mark's own
+        // transaction, held until it ends: another workstation that deletes the order or changes its
+        // schedule meanwhile either comes first (and is seen here) or waits.
+        ado::Transaction tx(data::gBaseDatos().Conexion());
+        auto ot = ordenes::Lee(QStringLiteral("SELECT * FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE TC IN (?, ?) AND "
+                                              "IDCOMPROBANTE = ?"),
                                inhouse::FormasCodigo(QStringLiteral("OT")) + QVariantList{Origen});
         if (!ot || ot->Eof()) {
             Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO ES INEXISTENTE!");
@@ -61,7 +69,8 @@ bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensa
             Mensaje = QStringLiteral("LA CUENTA NO CORRESPONDE AL COMPROBANTE INFORMADO!");
             return false;
         }
-        auto cr = ordenes::Lee(QStringLiteral("select * from v_mv_cronograma where idcomprobante = ?"), {Origen});
+        auto cr = ordenes::Lee(
+            QStringLiteral("select * from v_mv_cronograma WITH (UPDLOCK, HOLDLOCK) where idcomprobante = ?"), {Origen});
         if (!cr || cr->Eof()) {
             Mensaje = QStringLiteral("EL COMPROBANTE INFORMADO NO TIENE CRONOGRAMA");
             return false;
@@ -75,19 +84,25 @@ bool AceptaOrigenOT(const QString& Cuenta, const QString& Origen, QString& Mensa
         }
         const QVariant principal = cr->Fields().Item(QStringLiteral("Principal")).Value();
         if (!base::IsNullOrEmpty(principal) && u().ValorDoble(principal) == 0) {
-            try {
-                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 1 WHERE IDCOMPROBANTE = ? AND "
-                                                "ISNULL(IdComprobanteOrigen, '') = ''"),
+            // A refused mark is said and the order is not taken as the origin.
+            const long n =
+                ordenes::Ejecuta(QStringLiteral("UPDATE V_MV_CRONOGRAMA SET Principal = 1 WHERE IDCOMPROBANTE = ? "
+                                                "AND ISNULL(IdComprobanteOrigen, '') = ''"),
                                  {Origen});
-            } catch (const ordenes::FalloSql& f) {
-                qCWarning(lcOrdenes) << "origen:" << f.descripcion;
-                base::MsgBox(f.descripcion, base::vb::OKOnly);
+            if (n == 0) {
+                Mensaje = QStringLiteral("EL CRONOGRAMA DEL COMPROBANTE INFORMADO CAMBIO EN OTRO PUESTO: NO SE GRABO NADA");
+                return false;
             }
         }
+        tx.commit();
         return true;
     } catch (const ordenes::FalloSql& f) {
         qCWarning(lcOrdenes) << "origen:" << f.descripcion;
         Mensaje = f.descripcion;
+        return false;
+    } catch (const base::VbError& e) {
+        qCWarning(lcOrdenes) << "origen:" << e.Description();
+        Mensaje = e.Description();
         return false;
     }
 }

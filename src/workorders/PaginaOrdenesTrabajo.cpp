@@ -31,6 +31,7 @@
 #include "data/ModConfiguracion.h"
 #include "data/Sesion.h"
 #include "data/Twips.h"
+#include "platform/ado/Transaction.h"
 #include "platform/inhouse/ArchivoIni.h"
 #include "platform/inhouse/UtilidadesComunes.h"
 #include "ui/AccionVentana.h"
@@ -955,34 +956,48 @@ void PaginaNotasPedidoLista::EjecutaAccion(const QString& palabra) {
 }
 
 bool PaginaNotasPedidoLista::FinalizarNP(const QString& IdComprobante, QString& Mensaje) {
-    data::DB_Dll& db = data::gBaseDatos();
-    const QString cond = QStringLiteral("TC IN ('NP', '  NP') AND IDCOMPROBANTE =") + data::LiteralTexto(IdComprobante);
-    const QVariant anulada = db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("NP"), QStringLiteral("ANULADA"),
-                                           QStringLiteral("TC"), 8, cond, true, false);
-    if (base::IsNullOrEmpty(anulada) || base::ToText(anulada).trimmed().isEmpty()) {
-        Mensaje = QStringLiteral("La nota de pedido seleccionada no existe.\r\nImposible Finalizar.");
-        return false;
-    }
-    if (base::CBool(anulada)) {
-        Mensaje = QStringLiteral("La nota de pedido seleccionada fue previamente anulada.\r\nImposible Finalizar.");
-        return false;
-    }
-    const QVariant finalizada = db.DatosTabla(QStringLiteral("V_MV_CPTE"), QStringLiteral("NP"),
-                                              QStringLiteral("FINALIZADA"), QStringLiteral("TC"), 8, cond, true, false);
-    if (base::IsNullOrEmpty(finalizada) || base::CBool(finalizada)) {
-        Mensaje = QStringLiteral("La nota de pedido seleccionada ya está finalizada.\r\nImposible volver a finalizar.");
-        return false;
-    }
-    // The finishing time is the workstation's, to the minute ("dd/mm/yy hh:mm").
-    const QDateTime ahora = base::Clock::workstationNow();
-    const QDateTime minuto(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
-    if (!db.EjecutaConsultaSQL(
+    // The note is judged on its row read again inside the write's own transaction, held until it
+    // ends: another workstation that finishes or voids it meanwhile either comes first (and is seen
+    // here) or waits. A write that changed no row is said, never passed as done.
+    try {
+        ado::Transaction tx(data::gBaseDatos().Conexion());
+        auto rs = ordenes::Lee(QStringLiteral("SELECT ANULADA, FINALIZADA FROM V_MV_CPTE WITH (UPDLOCK, HOLDLOCK) WHERE "
+                                              "TC IN ('NP', '  NP') AND IDCOMPROBANTE = ?"),
+                               {IdComprobante});
+        if (!rs || rs->Eof()) {
+            Mensaje = QStringLiteral("La nota de pedido seleccionada no existe.\r\nImposible Finalizar.");
+            return false;
+        }
+        const QVariant anulada = rs->Fields().Item(QStringLiteral("ANULADA")).Value();
+        if (!base::IsNullOrEmpty(anulada) && base::CBool(anulada)) {
+            Mensaje = QStringLiteral("La nota de pedido seleccionada fue previamente anulada.\r\nImposible Finalizar.");
+            return false;
+        }
+        const QVariant finalizada = rs->Fields().Item(QStringLiteral("FINALIZADA")).Value();
+        if (base::IsNullOrEmpty(finalizada) || base::CBool(finalizada)) {
+            Mensaje = QStringLiteral("La nota de pedido seleccionada ya está finalizada.\r\nImposible volver a finalizar.");
+            return false;
+        }
+        rs.reset();
+        // The finishing time is the workstation's, to the minute ("dd/mm/yy hh:mm").
+        const QDateTime ahora = base::Clock::workstationNow();
+        const QDateTime minuto(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+        const long n = ordenes::Ejecuta(
             QStringLiteral("UPDATE V_MV_CPTE SET FINALIZADA = 1,FechaFinalizacion = ? WHERE TC IN ('NP', '  NP') AND "
                            "IDCOMPROBANTE = ? AND ANULADA=0 AND FINALIZADA=0"),
-            {minuto, IdComprobante})) {
-        const auto errores = db.ErroresConexion();
-        Mensaje = errores.isEmpty() ? QStringLiteral("No se pudo finalizar la nota de pedido.")
-                                    : data::OcultaClaves(errores.first().Description);
+            {minuto, IdComprobante});
+        if (n == 0) {
+            Mensaje = QStringLiteral("La nota de pedido no se finalizó: otro puesto la modificó mientras tanto.");
+            return false;
+        }
+        tx.commit();
+    } catch (const ordenes::FalloSql& f) {
+        Mensaje = f.descripcion.isEmpty() ? QStringLiteral("No se pudo finalizar la nota de pedido.")
+                                          : data::OcultaClaves(f.descripcion);
+        return false;
+    } catch (const base::VbError& e) {
+        Mensaje = e.Description().isEmpty() ? QStringLiteral("No se pudo finalizar la nota de pedido.")
+                                            : data::OcultaClaves(e.Description());
         return false;
     }
     return true;

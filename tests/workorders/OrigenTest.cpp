@@ -6,6 +6,7 @@
 #include "workorders/ModCronogramasOT.h"
 
 #include "platform/inhouse/ConsultaCodigos.h"
+#include "support/OtroPuesto.h"
 #include "support/SaleConTab.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace ordenestest {
 namespace {
@@ -144,6 +146,83 @@ TEST_F(OrigenTest, ConsultaLasOrdenesConCronogramaDeLaCuenta) {
     }
     inhouse::ConsultaCodigos::setSelector(nullptr);
     EXPECT_TRUE(dlg->questions().isEmpty());
+}
+
+// The window filled with an order, then another workstation acts just as "Aceptar" starts its write:
+// a change to another field of the order is kept beside the new principal mark; an order deleted, or
+// its schedule made an occurrence of another, is said and nothing is written (no schedule of a gone
+// order marked principal).
+// Two workstations need the company in a file that both open.
+class OrigenEntrePuestos : public OrigenTest {
+protected:
+    void SetUp() override {
+        enArchivos = true;
+        OrigenTest::SetUp();
+    }
+};
+
+TEST_F(OrigenEntrePuestos, AceptarJuzgaLaOrdenDentroDeSuGrabacion) {
+    const QString ot = "000100000080X";
+    struct Caso {
+        const char* nombre;
+        QStringList otro; // the other workstation's statements on the order
+        const char* mensaje; // empty: accepted
+        QStringList tablas; // every table with a change afterwards
+    } const casos[] = {
+        {"another field changed",
+         {"UPDATE V_MV_CPTE SET NOMBRE = 'de otro puesto' WHERE IDCOMPROBANTE = ?"},
+         "",
+         {"V_MV_CPTE", "V_MV_CRONOGRAMA"}},
+        {"order and schedule deleted",
+         {"DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", "DELETE FROM V_MV_CRONOGRAMA WHERE IDCOMPROBANTE = ?"},
+         "EL COMPROBANTE INFORMADO ES INEXISTENTE!",
+         {"V_MV_CPTE", "V_MV_CRONOGRAMA"}},
+        {"order row deleted",
+         {"DELETE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?"},
+         "EL COMPROBANTE INFORMADO ES INEXISTENTE!",
+         {"V_MV_CPTE"}},
+        {"schedule made an occurrence",
+         {"UPDATE V_MV_CRONOGRAMA SET IdComprobanteOrigen = '000100000079X' WHERE IdComprobante = ?"},
+         "EL COMPROBANTE INFORMADO ES UNA REPETICION DEL CRONOGRAMA DE LA ORDEN 000100000079X",
+         {"V_MV_CRONOGRAMA"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sqlite("DELETE FROM V_MV_CRONOGRAMA");
+        sqlite("DELETE FROM V_MV_CPTE");
+        orden(ot);
+        cronograma(ot, 0);
+        workorders::FrmOTOrigen f;
+        f.txtFields[3]->setText("1120100001");
+        f.txtFields[0]->setText(ot.mid(0, 4));
+        f.txtFields[1]->setText(ot.mid(4, 8));
+        f.txtFields[2]->setText(ot.mid(12, 1));
+        const auto antes = foto();
+        std::optional<testsupport::Instantanea> suyo;
+        testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+            for (const QString& q : c.otro) sqlite(q, {ot});
+            suyo = foto();
+        });
+        const int preguntas = int(dlg->questions().size());
+        f.cmdAceptar_Click();
+        ASSERT_TRUE(otro.actuo());
+        ASSERT_TRUE(suyo.has_value());
+        const auto d = cambiosDesde(antes);
+        EXPECT_EQ(d.tablas(), c.tablas) << d.texto().toStdString();
+        const auto nuestro = suyo->cambiosHasta(foto());
+        if (*c.mensaje) {
+            EXPECT_FALSE(f.Aceptar);
+            ASSERT_EQ(int(dlg->questions().size()), preguntas + 1);
+            EXPECT_EQ(dlg->questions().last().prompt, QString::fromUtf8(c.mensaje));
+            EXPECT_TRUE(nuestro.tablas().isEmpty()) << nuestro.texto().toStdString();
+        } else {
+            EXPECT_TRUE(f.Aceptar);
+            EXPECT_EQ(int(dlg->questions().size()), preguntas);
+            EXPECT_EQ(nuestro.tablas(), QStringList{"V_MV_CRONOGRAMA"}) << nuestro.texto().toStdString();
+            EXPECT_EQ(valor("SELECT Principal FROM V_MV_CRONOGRAMA WHERE IdComprobante = ?", {ot}).toInt(), 1);
+            EXPECT_EQ(valor("SELECT NOMBRE FROM V_MV_CPTE WHERE IDCOMPROBANTE = ?", {ot}).toString(), "de otro puesto");
+        }
+    }
 }
 
 // The bulk change with the master among the ticked orders, as the dialog proposes it: the master is

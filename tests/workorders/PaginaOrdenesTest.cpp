@@ -5,6 +5,7 @@
 #include "Captura.h"
 #include "ListasFixture.h"
 #include "support/Instantanea.h"
+#include "support/OtroPuesto.h"
 
 #include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
@@ -23,6 +24,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace workorders;
 
@@ -455,6 +457,61 @@ TEST_F(PaginaOrdenesTest, LaNotaElegidaEsLaQueSeFinalizaTrasOrdenar) {
     ASSERT_EQ(d.cambiadas("V_MV_CPTE"), 1) << d.texto().toStdString();
     EXPECT_TRUE(d.porTabla.value("V_MV_CPTE").cambiadas.first().second.contains("IDCOMPROBANTE=" + clave.mid(4, 13)))
         << d.texto().toStdString();
+}
+
+// "Finalizar" on a note that another workstation finishes or voids just as this one starts
+// its write: the page says why nothing was done, and the file stays as the other workstation left it.
+TEST_F(PaginaOrdenesTest, FinalizarNotaJuzgaLaNotaDentroDeSuGrabacion) {
+    struct Caso {
+        const char* nombre;
+        const char* otro; // the other workstation's statement on the note
+        const char* mensaje;
+    } const casos[] = {
+        {"finished",
+         "UPDATE V_MV_CPTE SET FINALIZADA = 1, FechaFinalizacion = '2026-03-04 09:00:00' WHERE TC IN ('NP', '  NP') "
+         "AND IDCOMPROBANTE = ?",
+         "La nota de pedido seleccionada ya está finalizada.\r\nImposible volver a finalizar."},
+        {"voided", "UPDATE V_MV_CPTE SET ANULADA = 1 WHERE TC IN ('NP', '  NP') AND IDCOMPROBANTE = ?",
+         "La nota de pedido seleccionada fue previamente anulada.\r\nImposible Finalizar."},
+    };
+    auto w = abre();
+    PaginaNotasPedidoLista& n = notas(*w);
+    w->MuestraPagina(app::pagina::NotasDePedido, true);
+    w->Pestanas()->setCurrentIndex(app::pagina::NotasDePedido);
+    ASSERT_GE(n.Modelo()->rowCount(), int(std::size(casos)));
+    const QString archivo = datos.filePath(QStringLiteral("DEMO.db"));
+    const QStringList tablas{"V_MV_CPTE", "V_MV_CPTETAREAS", "V_MV_STATUS"};
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nombre);
+        const QString id = n.Modelo()->Clave(i).mid(4, 13);
+        n.LvwNP->selectRow(i);
+        const auto antes = testsupport::Instantanea::tomaArchivo(archivo, tablas);
+        std::optional<testsupport::Instantanea> suyo;
+        testsupport::OtroPuesto otro(QStringLiteral("BEGIN"), [&] {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            ado::sqlite::installExtensions(db); // the engine's collations, as another workstation has them
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, c.otro, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            const QByteArray clave = id.toUtf8();
+            sqlite3_bind_text(st, 1, clave.constData(), int(clave.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            suyo = testsupport::Instantanea::tomaArchivo(archivo, tablas);
+        });
+        dlg->queueAnswer(base::vb::Yes);
+        const int preguntas = int(mensajes().size());
+        n.EjecutaAccion(QStringLiteral("NP_Finalizar"));
+        ASSERT_TRUE(otro.actuo());
+        ASSERT_TRUE(suyo.has_value());
+        EXPECT_EQ(antes.cambiosHasta(*suyo).tablas(), QStringList{"V_MV_CPTE"});
+        const auto d = suyo->cambiosHasta(testsupport::Instantanea::tomaArchivo(archivo, tablas));
+        EXPECT_TRUE(d.tablas().isEmpty()) << d.texto().toStdString();
+        ASSERT_EQ(int(mensajes().size()), preguntas + 2);
+        EXPECT_EQ(mensajes().last(), QString::fromUtf8(c.mensaje));
+    }
 }
 
 TEST_F(PaginaOrdenesTest, LaPaginaDeNotasDePedidoFinalizaYExporta) {
