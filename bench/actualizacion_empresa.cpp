@@ -11,7 +11,9 @@
 //
 // AGENDA_BENCH_DATOS keeps the old-version file (VIEJA.db, made once: the demo generated and taken
 // back to the form the scripts up to 225 make, without what the later ones made nor their record);
-// AGENDA_BENCH_VUELTAS=n measures n rounds (3 unless said), each side's median printed.
+// AGENDA_BENCH_VUELTAS=n measures n rounds (3 unless said), each side's median printed;
+// AGENDA_BENCH_SOLO=programa only the program's side (QT_LOGGING_RULES=agenda.schema.info=true prints
+// what each step of the upgrade took).
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "main/Instalacion.h"
@@ -284,10 +286,12 @@ int main(int argc, char** argv) {
     double primera = 0;
     size_t pinturas = 0;
     bool todas = true;
+    // AGENDA_BENCH_SOLO=programa measures the program's side alone (for a profiler; no goal judged).
+    const bool soloPrograma = qEnvironmentVariable("AGENDA_BENCH_SOLO") == QLatin1String("programa");
     for (int i = 0; i < vueltas; ++i) {
-        cps.push_back(copiaConCp(cpDestino));
+        cps.push_back(soloPrograma ? 0.0 : copiaConCp(cpDestino));
         QFile::remove(cpDestino);
-        desnudos.push_back(scriptsDesnudos());
+        desnudos.push_back(soloPrograma ? 0.0 : scriptsDesnudos());
         const Programa p = arranqueConActualizacion();
         programas.push_back(p.ms);
         huecos.push_back(p.mayorHueco);

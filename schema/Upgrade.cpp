@@ -7,6 +7,7 @@
 #include "base/VbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -373,10 +374,23 @@ QString Upgrade::notice(const QString& path) const {
 Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     Upgrade r;
     const QString name = QFileInfo(path).fileName();
+    // What each step took, for the log: an upgrade of a big file is measured by whoever waits for it.
+    QElapsedTimer clock;
+    clock.start();
+    QStringList took;
+    QString lastStep;
+    qint64 stepStart = 0;
+    const auto lap = [&](const QString& next) {
+        const qint64 now = clock.elapsed();
+        if (!lastStep.isEmpty()) took << QStringLiteral("%1: %2 ms").arg(lastStep).arg(now - stepStart);
+        lastStep = next;
+        stepStart = now;
+    };
     const auto tell = [&](const QString& step, const QString& detail, qint64 done = 0, qint64 total = 0) {
         if (progress) progress->report(step, detail, done, total);
     };
     tell(QStringLiteral("Revisando la versión de la base de datos %1").arg(name), QString());
+    lap(QStringLiteral("revisión"));
     // A user who may not write the file (or the engine's files beside it) reads what it lacks
     // without the engine leaving anything beside it; he cannot upgrade it anyway.
     const QString notWritable = whyNotWritable(path);
@@ -572,6 +586,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                     false);
     const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
     tell(copyStep, QString());
+    lap(QStringLiteral("copia"));
     base::ArchivoSeguro copy(r.copy);
     if (const QString why = keepCopy(
             path, copy, whole,
@@ -589,6 +604,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
     try {
         r.applied = InstallScripts(h.db, which, [&](const QString& script, int place, int count) {
+            lap(script);
             tell(scriptStep, QStringLiteral("Paso %1 de %2: %3").arg(place).arg(count).arg(script), place - 1, count);
         });
     } catch (const base::VbError& e) {
@@ -598,6 +614,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         return fail(why, true);
     }
     tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
+    lap(QStringLiteral("copia confirmada y cambios grabados"));
     if (const QString why = confirmCopy(path, copy); !why.isEmpty())
         return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
                         .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
@@ -610,6 +627,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                   : withRoom(why, path);
         return fail(why + QLatin1Char('.'), true);
     }
+    lap(QStringLiteral("reescritura"));
     // The engine writes what the log holds back into the file when its last connection closes: part
     // of the upgrade, under its mark.
     tell(scriptStep, QStringLiteral("Escribiendo la base de datos actualizada"), r.applied.size(), r.applied.size());
@@ -618,7 +636,9 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     h.db = nullptr;
     mark.release();
     removeExtraCopies(r.copy);
-    qCInfo(lcEsquema) << "base actualizada:" << path << r.applied << "copia:" << r.copy;
+    lap(QString());
+    qCInfo(lcEsquema) << "base actualizada:" << path << r.applied << "copia:" << r.copy << "en" << clock.elapsed() << "ms;"
+                      << took.join(QStringLiteral(", "));
     return r;
 }
 

@@ -5,10 +5,13 @@
 #include "support/TestSupport.h"
 #include "ui/Dll_Display.h"
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -74,4 +77,74 @@ TEST_F(ConexionEspera, SilentServerIsGivenUpWithinTheLoginTimeOut) {
     const data::CausaConexion causa = data::ClasificaErrorConexion(cn.Errors().all(), QStringLiteral("127.0.0.1"), "DEMO");
     EXPECT_TRUE(causa == data::CausaConexion::TiempoAgotado || causa == data::CausaConexion::ServidorInalcanzable)
         << cn.Errors().Item(0).SQLState.toStdString() << " " << cn.Errors().Item(0).Description.toStdString();
+}
+
+namespace {
+
+// What the sign showed each time the window system painted it.
+class PinturasDelCartel : public QObject {
+public:
+    std::atomic<int> pintado{0}; // the last step seen painted on the sign's first line
+    QStringList lineas;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* cartel = qobject_cast<ui::Lbf_CtrlDisplay*>(o);
+        if (cartel && e->type() == QEvent::Paint) {
+            const QString linea = cartel->LblCtrol(0)->text();
+            if (lineas.isEmpty() || lineas.last() != linea) lineas << linea;
+            if (linea.startsWith(QLatin1String("Paso "))) pintado.store(linea.mid(5).toInt());
+        }
+        return false;
+    }
+};
+
+bool esperaHasta(const std::atomic<int>& valor, int esperado) {
+    QElapsedTimer reloj;
+    reloj.start();
+    while (valor.load() < esperado && reloj.elapsed() < 30000) QThread::msleep(5);
+    return valor.load() >= esperado;
+}
+
+} // namespace
+
+// A long work on its own thread (an upgrade of a big company file): the sign shows each step the
+// work reports, painted while the work goes on, and the sign that was open before comes back.
+TEST_F(ConexionEspera, ALongWorkShowsEachStepOnTheSignWhileItRuns) {
+    PinturasDelCartel pinturas;
+    qApp->installEventFilter(&pinturas);
+    ui::gCartel().CartelInicio(QStringLiteral("Iniciando"), false);
+    std::atomic<int> paso{0};
+    bool vistos = true;
+    // Each step waits until the sign was painted with it: a step the window system never painted
+    // would hold the work until the cap.
+    app::TrabajoConAvance(
+        [&] {
+            for (int i = 1; i <= 3; ++i) {
+                paso.store(i);
+                vistos = esperaHasta(pinturas.pintado, i) && vistos;
+            }
+        },
+        QStringLiteral("Actualizando la base de datos"),
+        [&] {
+            return std::array<QString, 3>{QStringLiteral("Paso %1").arg(paso.load()), QStringLiteral("detalle"),
+                                          QString()};
+        });
+    qApp->removeEventFilter(&pinturas);
+    EXPECT_TRUE(vistos) << pinturas.lineas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pinturas.lineas.contains(QStringLiteral("Paso 1")) && pinturas.lineas.contains(QStringLiteral("Paso 3")))
+        << pinturas.lineas.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(ui::gCartel().Ventana()) << "the sign open before the work is open again";
+    EXPECT_EQ(ui::gCartel().Ventana()->windowTitle(), QStringLiteral("Iniciando"));
+    ui::gCartel().CartelCerrar();
+
+    // A work that ends at once shows no sign; one that throws ends the wait all the same.
+    int pintadas = 0;
+    pinturas.lineas.clear();
+    qApp->installEventFilter(&pinturas);
+    app::TrabajoConAvance([] {}, QStringLiteral("t"), [] { return std::array<QString, 3>{}; });
+    pintadas = int(pinturas.lineas.size());
+    app::TrabajoConAvance([] { throw std::runtime_error("roto"); }, QStringLiteral("t"),
+                          [] { return std::array<QString, 3>{}; });
+    qApp->removeEventFilter(&pinturas);
+    EXPECT_EQ(pintadas, 0);
+    EXPECT_FALSE(ui::gCartel().Ventana());
 }
