@@ -238,11 +238,20 @@ QStringList install(sqlite3* db, Database which, const std::function<void(const 
     for (const QString& script : Scripts(which))
         if (!done.contains(script, Qt::CaseInsensitive)) pending << script;
     QStringList applied;
+    // Inside a transaction the caller holds (an upgrade), a failed script fails the whole of it and
+    // the caller rolls it all back: no savepoint is needed, and one would have the engine keep
+    // aside every page a script changes (a script that rewrites a big table keeps the table twice).
+    // Only a script whose refusal is judged on the file as it was before it keeps one; on its own,
+    // each script is its own transaction.
+    const bool callersTransaction = sqlite3_get_autocommit(db) == 0;
     for (const QString& script : pending) {
         if (before) before(script, int(applied.size()) + 1, int(pending.size()));
         const QByteArray sql = readScript(script).toUtf8();
-        // A savepoint works inside a transaction the caller holds as well as on its own.
-        sqlite::exec(db, "SAVEPOINT schema_script");
+        const bool judgedAfter = std::any_of(checks().begin(), checks().end(), [&](const Check& c) {
+            return c.afterFailure && script == QLatin1String(c.script);
+        });
+        const bool savepoint = !callersTransaction || judgedAfter;
+        if (savepoint) sqlite::exec(db, "SAVEPOINT schema_script");
         try {
             for (const Check& c : checks())
                 if (!c.afterFailure && script == QLatin1String(c.script))
@@ -253,13 +262,15 @@ QStringList install(sqlite3* db, Database which, const std::function<void(const 
             sqlite::exec(
                 db, "INSERT INTO SCHEMA_VERSION (Archivo, Version, Aplicado) VALUES (?, ?, ?)",
                 {script, versionOf(script), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-            sqlite::exec(db, "RELEASE schema_script");
+            if (savepoint) sqlite::exec(db, "RELEASE schema_script");
         } catch (const base::VbError& e) {
             // Read before anything else runs on the handle: what the engine met is the disk's
             // (full, read-only, not ours to write) or the statement's own.
             const QString environment = EnvironmentCause(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
-            sqlite3_exec(db, "ROLLBACK TO schema_script", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "RELEASE schema_script", nullptr, nullptr, nullptr);
+            if (savepoint && !sqlite3_get_autocommit(db)) {
+                sqlite3_exec(db, "ROLLBACK TO schema_script", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "RELEASE schema_script", nullptr, nullptr, nullptr);
+            }
             if (!environment.isEmpty()) throw base::VbError(e.Number(), environment, QLatin1String(kEnvironmentError));
             QString why = e.Description();
             for (const Check& c : checks())

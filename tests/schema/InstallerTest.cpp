@@ -273,3 +273,36 @@ TEST(SchemaViews, VouchersStoredInEitherAlignmentAreListed) {
     EXPECT_EQ(dbs.count(db, QStringLiteral("VT_V_MV_Insumos_NPPendiente"), QStringLiteral("IDCOMPROBANTE LIKE '77770000%'")),
               2);
 }
+
+// Inside the transaction of an upgrade, a script is not made a savepoint of its own: the engine
+// would keep aside every page it changes, twice the work for a script that rewrites a big table,
+// and a failure rolls the whole upgrade back anyway. The one script whose refusal is judged on the
+// file as it was before it keeps its savepoint; on their own, the scripts are one transaction each.
+TEST(SchemaInstall, InsideACallersTransactionOnlyAScriptJudgedAfterItsFailureIsASavepoint) {
+    RawDb raw;
+    schema::InstallCompany(raw.db);
+    const char* pendientes = "DELETE FROM SCHEMA_VERSION WHERE Archivo IN ('company/232_workorders_earlier_forms.sql', "
+                             "'company/240_status_recording_number.sql', 'company/276_work_order_list_indexes.sql')";
+    QStringList savepoints;
+    sqlite3_trace_v2(
+        raw.db, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            const QString sql = QString::fromUtf8(static_cast<const char*>(x)).trimmed();
+            if (sql.startsWith(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive))
+                static_cast<QStringList*>(ctx)->append(sql);
+            return 0;
+        },
+        &savepoints);
+
+    schema::sqlite::exec(raw.db, pendientes);
+    schema::sqlite::exec(raw.db, "BEGIN IMMEDIATE");
+    EXPECT_EQ(schema::InstallScripts(raw.db, schema::Database::Company, {}).size(), 3);
+    schema::sqlite::exec(raw.db, "COMMIT");
+    EXPECT_EQ(savepoints.size(), 1) << savepoints.join(QLatin1Char('|')).toStdString();
+
+    savepoints.clear();
+    schema::sqlite::exec(raw.db, pendientes);
+    EXPECT_EQ(schema::InstallCompany(raw.db).size(), 3);
+    EXPECT_EQ(savepoints.size(), 3);
+    sqlite3_trace_v2(raw.db, 0, nullptr, nullptr);
+}
