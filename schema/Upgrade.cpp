@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -571,12 +572,13 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
         return r;
     }
     // The copy needs the file's room; a disk without it is said before anything is written.
-    bool whole = false;
+    bool whole = false, logMode = false;
     {
         const QString mode = sqlite::scalar(h.db, "PRAGMA journal_mode").toString();
+        logMode = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         struct stat wal {};
-        whole = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 ||
-                ::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &wal) != 0 || wal.st_size == 0;
+        whole = !logMode || ::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &wal) != 0 ||
+                wal.st_size == 0;
     }
     const qint64 size = QFileInfo(path).size();
     if (const qint64 room = freeRoom(path); room >= 0 && room < size)
@@ -585,40 +587,95 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
                         .arg(roomText(size), QDir::toNativeSeparators(QFileInfo(path).absolutePath()), roomText(room)),
                     false);
     const QString copyStep = QStringLiteral("Guardando una copia de la base de datos %1 tal como está").arg(name);
-    tell(copyStep, QString());
-    lap(QStringLiteral("copia"));
+    const QString scriptStep =
+        QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
     base::ArchivoSeguro copy(r.copy);
-    if (const QString why = keepCopy(
-            path, copy, whole,
-            [&](qint64 done, qint64 total) {
-                if (!progress) return;
-                const qint64 unit = whole ? 1 : sqlite::scalar(h.db, "PRAGMA page_size").toLongLong();
-                tell(copyStep, QStringLiteral("%1 de %2").arg(roomText(done * unit), roomText(total * unit)), done, total);
-            });
-        !why.isEmpty())
+    const auto copyFailed = [&](const QString& why) {
         return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
                         .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
                     false);
-    r.copyBytes = QFileInfo(copy.rutaTemporal()).size();
-    const QString scriptStep =
-        QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3").arg(name).arg(r.from).arg(r.to);
+    };
+    // In the engine's log mode, with the log folded back, the file itself is not written until the
+    // upgrade is committed (the scripts' changes go to the log): its copy is made on a thread of its
+    // own while the scripts run, and must be whole on the disk before the commit. Otherwise the copy
+    // comes first.
+    const bool alongside = whole && logMode;
+    std::mutex shownMutex;
+    QString scriptShown, copyShown;
+    int scriptPlace = 0, scriptCount = 0;
+    const auto show = [&]() {
+        std::lock_guard<std::mutex> l(shownMutex);
+        if (scriptShown.isEmpty()) {
+            tell(copyStep, copyShown);
+            return;
+        }
+        const QString detail = copyShown.isEmpty()
+                                   ? scriptShown
+                                   : QStringLiteral("%1 (copia: %2)").arg(scriptShown, copyShown);
+        tell(scriptStep, detail, scriptPlace - 1, scriptCount);
+    };
+    const auto copyProgress = [&](qint64 done, qint64 total) {
+        if (!progress) return;
+        const qint64 unit = whole ? 1 : sqlite::scalar(h.db, "PRAGMA page_size").toLongLong();
+        {
+            std::lock_guard<std::mutex> l(shownMutex);
+            copyShown = QStringLiteral("%1 de %2").arg(roomText(done * unit), roomText(total * unit));
+        }
+        show();
+    };
+    QString copyWhy;
+    std::thread copier;
+    qint64 copyTook = -1;
+    // Whatever way this ends, the copy's thread has ended before its file is kept or thrown away.
+    struct Joins {
+        std::thread& t;
+        ~Joins() {
+            if (t.joinable()) t.join();
+        }
+    } joins{copier};
+    if (alongside) {
+        copier = std::thread([&] {
+            QElapsedTimer t;
+            t.start();
+            copyWhy = keepCopy(path, copy, true, copyProgress);
+            copyTook = t.elapsed();
+            // The scripts need not go on for an upgrade that cannot be kept.
+            if (!copyWhy.isEmpty()) sqlite3_interrupt(h.db);
+        });
+    } else {
+        show();
+        lap(QStringLiteral("copia"));
+        if (const QString why = keepCopy(path, copy, whole, copyProgress); !why.isEmpty()) return copyFailed(why);
+    }
     try {
         r.applied = InstallScripts(h.db, which, [&](const QString& script, int place, int count) {
             lap(script);
-            tell(scriptStep, QStringLiteral("Paso %1 de %2: %3").arg(place).arg(count).arg(script), place - 1, count);
+            {
+                std::lock_guard<std::mutex> l(shownMutex);
+                scriptShown = QStringLiteral("Paso %1 de %2: %3").arg(place).arg(count).arg(script);
+                scriptPlace = place;
+                scriptCount = count;
+            }
+            show();
         });
     } catch (const base::VbError& e) {
+        if (copier.joinable()) copier.join();
+        if (!copyWhy.isEmpty()) return copyFailed(copyWhy);
         QString why = e.Description().trimmed();
         if (e.Source() == QLatin1String(kEnvironmentError)) why = withRoom(why, path);
         if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
         return fail(why, true);
     }
+    if (copier.joinable()) {
+        lap(QStringLiteral("fin de la copia"));
+        copier.join();
+        took << QStringLiteral("copia junto a los scripts: %1 ms").arg(copyTook);
+        if (!copyWhy.isEmpty()) return copyFailed(copyWhy);
+    }
+    r.copyBytes = QFileInfo(copy.rutaTemporal()).size();
     tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
     lap(QStringLiteral("copia confirmada y cambios grabados"));
-    if (const QString why = confirmCopy(path, copy); !why.isEmpty())
-        return fail(QStringLiteral("no se pudo guardar antes una copia de ella en %1: %2.")
-                        .arg(QDir::toNativeSeparators(r.copy), withRoom(why, path)),
-                    false);
+    if (const QString why = confirmCopy(path, copy); !why.isEmpty()) return copyFailed(why);
     if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
         QString why = EnvironmentCause(code, sqlite3_system_errno(h.db));
