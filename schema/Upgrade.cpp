@@ -545,8 +545,18 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     // copy is the system's copy of a file.
     sqlite3_exec(h.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     // The engine's settings for this one run: the pages the scripts rewrite kept in memory until
-    // the commit, and the sorts of the new indexes made in memory.
-    sqlite3_exec(h.db, "PRAGMA cache_size = -262144; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // the commit (up to a quarter of the machine's memory, from 256 MB to 1 GB: a script that
+    // rewrites a big table then writes each page once instead of writing and reading it back as the
+    // cache fills), and the sorts of the new indexes made in memory. The engine takes the memory
+    // only as pages are read, so a small file costs nothing more.
+    {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+        const qint64 quarter = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 4 : 0;
+        const qint64 kib = std::clamp<qint64>(quarter, qint64(256) << 20, qint64(1) << 30) / 1024;
+        sqlite3_exec(h.db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kib) + "; PRAGMA temp_store = MEMORY")
+                               .constData(),
+                     nullptr, nullptr, nullptr);
+    }
     if (sqlite3_exec(h.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
         const QString cause = EnvironmentCause(code, sqlite3_system_errno(h.db));
