@@ -28,6 +28,7 @@
 #include "schema/SqliteUtil.h"
 #include "ui/Dll_Display.h"
 #include "ui/Iconos.h"
+#include <QLabel>
 
 #include <QApplication>
 #include <QDir>
@@ -192,11 +193,15 @@ double scriptsDesnudos() {
 class Pinturas : public QObject {
 public:
     std::vector<qint64> ns;
+    QStringList lineas; // what the sign showed at each paint
     qint64 cierre = -1;
     QElapsedTimer reloj;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (qobject_cast<ui::Lbf_CtrlDisplay*>(o)) {
-            if (e->type() == QEvent::Paint) ns.push_back(reloj.nsecsElapsed());
+        if (auto* cartel = qobject_cast<ui::Lbf_CtrlDisplay*>(o)) {
+            if (e->type() == QEvent::Paint) {
+                ns.push_back(reloj.nsecsElapsed());
+                lineas << cartel->LblCtrol(0)->text() + QStringLiteral(" / ") + cartel->LblCtrol(1)->text();
+            }
             if (e->type() == QEvent::Hide) cierre = reloj.nsecsElapsed();
         }
         return false;
@@ -209,6 +214,7 @@ struct Programa {
     double mayorHueco = -1; // the longest time without a paint while the sign showed
     size_t pinturas = 0;
     bool actualizada = false;
+    QString huecoEn; // where the longest time without a paint was
 };
 
 Programa arranqueConActualizacion() {
@@ -252,7 +258,16 @@ Programa arranqueConActualizacion() {
     if (!p.ns.empty()) {
         r.primera = double(p.ns.front()) / 1e6;
         qint64 hueco = 0;
-        for (size_t i = 1; i < p.ns.size(); ++i) hueco = std::max(hueco, p.ns[i] - p.ns[i - 1]);
+        size_t donde = 0;
+        for (size_t i = 1; i < p.ns.size(); ++i)
+            if (p.ns[i] - p.ns[i - 1] > hueco) {
+                hueco = p.ns[i] - p.ns[i - 1];
+                donde = i;
+            }
+        if (donde > 0)
+            r.huecoEn = QStringLiteral("at %1 s, from \"%2\" to \"%3\"")
+                            .arg(double(p.ns[donde - 1]) / 1e9, 0, 'f', 1)
+                            .arg(p.lineas.at(qsizetype(donde - 1)), p.lineas.at(qsizetype(donde)));
         if (p.cierre > 0) hueco = std::max(hueco, p.cierre - p.ns.back());
         r.mayorHueco = double(hueco) / 1e6;
     }
@@ -301,6 +316,7 @@ int main(int argc, char** argv) {
         std::printf("round %d: cp %.0f ms, scripts bare %.0f ms, the program to an idle main window %.0f ms; the sign "
                     "first painted at %.0f ms, %zu paints, the longest time between two %.0f ms\n",
                     i + 1, cps.back(), desnudos.back(), programas.back(), p.primera, p.pinturas, p.mayorHueco);
+        if (!p.huecoEn.isEmpty()) std::printf("  the longest time without a paint: %s\n", qPrintable(p.huecoEn));
         std::fflush(stdout);
     }
     const double cp = bench::median(cps), desnudo = bench::median(desnudos), prog = bench::median(programas);

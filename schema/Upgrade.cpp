@@ -21,7 +21,9 @@
 #include <mutex>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
@@ -174,7 +176,7 @@ private:
 // not at all. `whole` says the file alone holds the database (no log beside it with pages of its
 // own): then its bytes are copied as the system copies a file; else the engine reads it page by
 // page. Answers an empty text, or why it could not be made.
-QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole,
+QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole, bool onItsOwnThread,
                  const std::function<void(qint64, qint64)>& howFar) {
     const QString copy = out.ruta();
     if (!out.abre()) return out.error();
@@ -188,7 +190,9 @@ QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole,
         } else {
             const qint64 total = st.st_size;
             qint64 done = 0;
-            constexpr size_t kChunk = size_t(32) << 20;
+            // Pieces small enough for the thread to come back from the system often: the window that
+            // shows the progress shares the processor with it.
+            constexpr size_t kChunk = size_t(8) << 20;
             bool plain = false; // the system cannot copy between these two files by itself
             std::vector<char> buffer;
             while (done < total && why.isEmpty()) {
@@ -223,8 +227,11 @@ QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole,
         }
         if (source >= 0) ::close(source);
         // The system starts writing the copy to the disk now, while the scripts run; its confirmation
-        // waits only for what is left.
-        if (target >= 0 && why.isEmpty()) ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
+        // waits only for what is left. A copy on a thread of its own waits for the disk there.
+        if (target >= 0 && why.isEmpty()) {
+            if (!onItsOwnThread) ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
+            else if (::fdatasync(target) != 0) why = base::MensajeEscritura(copy, errno);
+        }
         if (target >= 0) ::close(target);
     } else {
         sqlite3* source = nullptr;
@@ -645,9 +652,11 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     } joins{copier};
     if (alongside) {
         copier = std::thread([&] {
+            // Work in the background: the window that shows the progress comes first.
+            ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
             QElapsedTimer t;
             t.start();
-            copyWhy = keepCopy(path, copy, true, copyProgress);
+            copyWhy = keepCopy(path, copy, true, true, copyProgress);
             copyTook = t.elapsed();
             // The scripts need not go on for an upgrade that cannot be kept.
             if (!copyWhy.isEmpty()) sqlite3_interrupt(h.db);
@@ -655,7 +664,7 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     } else {
         show();
         lap(QStringLiteral("copia"));
-        if (const QString why = keepCopy(path, copy, whole, copyProgress); !why.isEmpty()) return copyFailed(why);
+        if (const QString why = keepCopy(path, copy, whole, false, copyProgress); !why.isEmpty()) return copyFailed(why);
     }
     try {
         r.applied = InstallScripts(h.db, which, [&](const QString& script, int place, int count) {
@@ -684,8 +693,9 @@ Upgrade UpgradeFile(const QString& path, UpgradeProgress* progress) {
     }
     r.copyBytes = QFileInfo(copy.rutaTemporal()).size();
     tell(scriptStep, QStringLiteral("Guardando los cambios en el disco"), r.applied.size(), r.applied.size());
-    lap(QStringLiteral("copia confirmada y cambios grabados"));
+    lap(QStringLiteral("copia confirmada en el disco"));
     if (const QString why = confirmCopy(path, copy); !why.isEmpty()) return copyFailed(why);
+    lap(QStringLiteral("cambios grabados"));
     if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(h.db);
         QString why = EnvironmentCause(code, sqlite3_system_errno(h.db));
