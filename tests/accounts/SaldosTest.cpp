@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
 #include "platform/office/Desktop.h"
+#include "platform/ado/sqlite/Translator.h"
 #include "support/LocaleScope.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QWheelEvent>
 #include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace accountstest;
 using accounts::ModeloSaldos;
@@ -199,6 +201,48 @@ TEST_F(SaldosTest, StatementBindsEveryTypedValue) {
     EXPECT_EQ(accounts::UnidadDeItem(QStringLiteral("Todas")), QString());
     EXPECT_EQ(accounts::UnidadDeItem(QStringLiteral("2 - SUCURSAL") + QString(500, QLatin1Char(' ')) + QStringLiteral("2")),
               QStringLiteral("2"));
+}
+
+// The tables a statement reads, as the engine prepares it (through the views it names).
+QStringList tablasLeidas(sqlite3* db, const QString& sql) {
+    QStringList tablas;
+    const auto anota = [](void* p, int accion, const char* tabla, const char*, const char*, const char*) {
+        if (accion == SQLITE_READ && tabla) {
+            auto* t = static_cast<QStringList*>(p);
+            const QString n = QString::fromUtf8(tabla).toUpper();
+            if (!t->contains(n)) *t << n;
+        }
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(db, anota, &tablas);
+    const auto p = ado::sqlite::translate(sql);
+    for (const ado::sqlite::Statement* s : ado::sqlite::statementsOf(*p)) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = s->sql.toUtf8();
+        if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
+            tablas << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    tablas.sort();
+    return tablas;
+}
+
+// The balances are read from the sums the company file keeps by account and unit, never summed
+// from the ledger's lines on a load: the page's load does not grow with the ledger.
+TEST_F(SaldosTest, TheStatementReadsTheKeptBalancesNotTheLedger) {
+    accounts::FiltroSaldos todas;
+    accounts::FiltroSaldos unidad;
+    unidad.Proveedores = true;
+    unidad.Nombre = QStringLiteral("Sur");
+    unidad.Minimo = QStringLiteral("5");
+    unidad.Unidad = QStringLiteral("2");
+    for (const accounts::FiltroSaldos& f : {todas, unidad}) {
+        const QStringList t = tablasLeidas(dbs->company(), accounts::ArmaSentenciaSaldos(f).sql);
+        SCOPED_TRACE(t.join(QLatin1Char(',')).toStdString());
+        EXPECT_TRUE(t.contains(QStringLiteral("TA_SALDOS_CUENTAS")));
+        EXPECT_FALSE(t.contains(QStringLiteral("MV_ASIENTOS")));
+    }
 }
 
 TEST_F(SaldosTest, EveryLoadPathChecksTheUsersRight) {
