@@ -1,8 +1,8 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
-// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What the balances ("Saldos"), cheques
-// and contacts pages cost on a big company: the main window started as the program starts it (start-up loads the cheques
-// when the user may see them), each page shown as the operator shows it, and each load timed from its command until the
-// event loop is idle (its rows on screen and the page taking input). Medians of ten.
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What the balances ("Saldos"), cheques and contacts pages cost on a big company: the main window
+// started as the program starts it (start-up loads the cheques when the user may see them), each
+// page shown as the operator shows it, and each load timed from its command until the event loop is
+// idle (its rows on screen and the page taking input). Medians of ten.
 //
 //   - "Saldos": the first visit (choosing the page runs "&Ejecutar"), then "&Ejecutar" itself, in
 //     the view the page opens with (pictures) and in the list view; the statement alone, stepped
@@ -23,7 +23,8 @@
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 5 build/bench/bench_acciones_cuentas
 //
 // AGENDA_BENCH_CARPETA keeps the generated company (DEMO.db) between runs; a folder that holds one
-// is used as it is.
+// is used as it is. AGENDA_BENCH_PERFIL=1 also prints the statements the engine spent the bare
+// write's time on.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
 #include "main/Instalacion.h"
@@ -52,7 +53,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -281,6 +285,29 @@ int main(int argc, char** argv) {
                                                    {accounts::ClaveEstacionCtaCte()});
         if (data::HayFila(rs)) filasAux = rs->Fields().Item(0).Value().toInt();
     }
+    // The statements the engine spent the bare write's time on (AGENDA_BENCH_PERFIL=1).
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") > 0)
+        if (sqlite3* db = motor()) {
+            static std::map<std::string, std::pair<double, int>> perfil;
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_PROFILE,
+                [](unsigned, void*, void* p, void* x) {
+                    const char* t = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+                    auto& e = perfil[std::string(t ? t : "?").substr(0, 160)];
+                    e.first += double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+                    ++e.second;
+                    return 0;
+                },
+                nullptr);
+            laDesnuda();
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            std::vector<std::pair<double, std::string>> orden;
+            for (const auto& [sql, v] : perfil)
+                orden.emplace_back(v.first, std::to_string(v.second) + "x " + sql);
+            std::sort(orden.rbegin(), orden.rend());
+            for (size_t i = 0; i < orden.size() && i < 8; ++i)
+                std::printf("  %8.1f ms  %s\n", orden[i].first, orden[i].second.c_str());
+        }
     const double a = bench::median(accion), d = bench::median(desnuda);
     fila("\"Enviar Mensaje Cta.Cte\", one ticked account", a,
          QStringLiteral("account %1 (%2 ledger lines, %3 statement rows)%4")
