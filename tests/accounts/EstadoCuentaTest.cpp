@@ -113,7 +113,7 @@ TEST_F(EstadoCuentaTest, AnalyticStatementOfACustomerOverAYear) {
     EXPECT_DOUBLE_EQ(u[2].actual, 0);
 }
 
-// An account's statement reads the account's own vouchers, type by type, and the cheques of each of
+// An account's statement seeks the account's own vouchers by the account, and the cheques of each of
 // its rows by the cheque's account: never every voucher of a type nor every cheque of the company.
 TEST_F(EstadoCuentaTest, AnAccountsStatementSeeksItsOwnVouchersAndCheques) {
     auto* backend = dynamic_cast<ado::sqlite::SqliteBackend*>(db().gCnn->backend());
@@ -161,7 +161,7 @@ TEST_F(EstadoCuentaTest, AnAccountsStatementSeeksItsOwnVouchersAndCheques) {
             EXPECT_FALSE(t.startsWith(QStringLiteral("SCAN") + tabla));
             if (t.startsWith(QStringLiteral("SEARCH") + tabla)) {
                 ++buscadas;
-                EXPECT_TRUE(t.contains(deComprobantes ? QLatin1String("CUENTA>?") : QLatin1String("CuentaOrigen=?")));
+                EXPECT_TRUE(t.contains(deComprobantes ? QLatin1String("(CUENTA=?") : QLatin1String("(CuentaOrigen=?")));
             }
         }
         EXPECT_EQ(buscadas, deComprobantes ? 3 : 1);

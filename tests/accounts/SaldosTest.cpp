@@ -9,6 +9,7 @@
 #include "platform/office/Desktop.h"
 #include "platform/ado/sqlite/Translator.h"
 #include "support/LocaleScope.h"
+#include "support/OtroPuesto.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,42 @@ TEST_F(SaldosTest, TheStatementReadsTheKeptBalancesNotTheLedger) {
         EXPECT_TRUE(t.contains(QStringLiteral("TA_SALDOS_CUENTAS")));
         EXPECT_FALSE(t.contains(QStringLiteral("MV_ASIENTOS")));
     }
+}
+
+// Another workstation posts and removes ledger lines while the page is open, just before the
+// page's "&Ejecutar" reads: the page shows the balances as the ledger then stands, and the kept
+// sums changed for those accounts alone.
+TEST_F(SaldosTest, AnotherWorkstationsLedgerShowsAtTheNextEjecutar) {
+    auto w = abre();
+    auto& p = pagina(*w);
+    p.OptLista->setChecked(true);
+    muestraSaldos(*w);
+    const auto guardados = [&] {
+        QStringList r;
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral("SELECT CUENTA, UNEGOCIO, LINEAS, DEBE, HABER FROM TA_SALDOS_CUENTAS ORDER BY CUENTA, UNEGOCIO"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList c;
+            for (int i = 0; i < 5; ++i) c << rs->Fields().Item(i).Value().toString();
+            r << c.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const QStringList antes = guardados();
+    testsupport::OtroPuesto otro(QStringLiteral("VE_SALDOSCTA_UNEG"), [&] {
+        asiento(QStringLiteral("1120100002"), QStringLiteral("D"), 99.5, QStringLiteral("   1"));
+        sqlite(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE CUENTA = '1120100003'"));
+    });
+    p.CmdBuscaSaldos_Click();
+    EXPECT_TRUE(otro.actuo());
+    EXPECT_EQ(filas(*w), (QStringList{"1120100001|2.500,50|200,00|2.300,50", "1120100002|199,50|150,00|49,50"}));
+    EXPECT_EQ(totales(*w), (QStringList{"2", "$ 2.350,00", "0", "$ 0,00", "2", "$2.350,00"}));
+    QStringList cambiados;
+    const QStringList despues = guardados();
+    for (const QString& f : antes + despues)
+        if (antes.contains(f) != despues.contains(f)) cambiados << f;
+    EXPECT_EQ(cambiados, (QStringList{"1120100002|   1|2|1000000|1500000", "1120100003|   1|2|3000000|3000000",
+                                      "1120100002|   1|3|1995000|1500000"}));
 }
 
 TEST_F(SaldosTest, EveryLoadPathChecksTheUsersRight) {
