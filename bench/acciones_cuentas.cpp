@@ -1,8 +1,8 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
-// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What the balances ("Saldos"), cheques
-// and contacts pages cost on a big company: the main window started as the program starts it (start-up loads the cheques
-// when the user may see them), each page shown as the operator shows it, and each load timed from its command until the
-// event loop is idle (its rows on screen and the page taking input). Medians of ten.
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What the balances ("Saldos"), cheques and contacts pages cost on a big company: the main window
+// started as the program starts it (start-up loads the cheques when the user may see them), each
+// page shown as the operator shows it, and each load timed from its command until the event loop is
+// idle (its rows on screen and the page taking input). Medians of ten.
 //
 //   - "Saldos": the first visit (choosing the page runs "&Ejecutar"), then "&Ejecutar" itself, in
 //     the view the page opens with (pictures) and in the list view; the statement alone, stepped
