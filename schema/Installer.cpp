@@ -225,6 +225,15 @@ QStringList runOrder(Database which) {
 // The script that keeps the task summary's counts, and the names of the triggers it creates.
 constexpr const char* kTaskSummaryScript = "company/270_task_summary_counts.sql";
 constexpr const char* kTaskSummaryTriggers = "'TR_RESUMEN_TAREAS_%'";
+// The script that keeps the accounts' balances by business unit, and its triggers' names.
+constexpr const char* kBalancesScript = "company/278_account_balance_totals.sql";
+constexpr const char* kBalancesTriggers = "'TR_SALDOS_CUENTAS_%'";
+
+void dropTriggers(sqlite3* db, const char* pattern) {
+    const QVariantList triggers =
+        sqlite::column(db, QByteArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ") + pattern);
+    for (const QVariant& name : triggers) sqlite::exec(db, "DROP TRIGGER \"" + name.toString().toUtf8() + "\"");
+}
 
 QStringList install(sqlite3* db, Database which, const std::function<void(const QString&, int, int)>& before = {}) {
     if (!db)
@@ -308,16 +317,21 @@ void EnsureExtensions(sqlite3* db) {
     ado::sqlite::installExtensions(db);
 }
 
-void SetTaskSummaryAside(sqlite3* db) {
-    const QVariantList triggers =
-        sqlite::column(db, QByteArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ") + kTaskSummaryTriggers);
-    for (const QVariant& name : triggers) sqlite::exec(db, "DROP TRIGGER \"" + name.toString().toUtf8() + "\"");
-}
+void SetTaskSummaryAside(sqlite3* db) { dropTriggers(db, kTaskSummaryTriggers); }
 
 void RecountTaskSummary(sqlite3* db) {
     // The script counts from the tables and creates what is missing, so it is run as it stands.
     EnsureExtensions(db);
     for (const QByteArray& statement : statements(readScript(QLatin1String(kTaskSummaryScript)).toUtf8()))
+        sqlite::exec(db, statement);
+}
+
+void SetAccountBalancesAside(sqlite3* db) { dropTriggers(db, kBalancesTriggers); }
+
+void RecountAccountBalances(sqlite3* db) {
+    // Like the task summary: the script sums from the ledger and creates what is missing.
+    EnsureExtensions(db);
+    for (const QByteArray& statement : statements(readScript(QLatin1String(kBalancesScript)).toUtf8()))
         sqlite::exec(db, statement);
 }
 

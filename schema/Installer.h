@@ -55,6 +55,10 @@ inline constexpr const char kEnvironmentError[] = "schema:entorno";
 // them aside, writes its rows, and counts once at the end (which puts the triggers back).
 void SetTaskSummaryAside(sqlite3* db);
 void RecountTaskSummary(sqlite3* db);
+// The same for the accounts' balances by business unit (TA_SALDOS_CUENTAS), kept by triggers on
+// the ledger lines.
+void SetAccountBalancesAside(sqlite3* db);
+void RecountAccountBalances(sqlite3* db);
 
 // The scripts already applied to a database, in name order (empty for a database never installed).
 QStringList AppliedScripts(sqlite3* db);

@@ -221,8 +221,13 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
         QStringLiteral("V.CUENTA AS Cuenta, V.FECHA AS fecha, V.TC AS TC, V.SUCURSAL AS Sucursal, V.NUMERO AS Numero, "
                        "V.LETRA AS Letra, '%1' AS [debe-haber], %4 AS Importe, %5 AS Saldo, %2 AS IdVendedor, "
                        "%3 AS vencimiento, T.DESCRIPCION AS Detalle, V.UNEGOCIO AS UNegocio ");
-    const QString where =
-        QStringLiteral("WHERE V.CUENTA >= ? AND V.CUENTA <= ? AND V.FECHA >= ? AND V.FECHA <= ? AND V.SALDO > 0.005 ");
+    // One account (each mailed statement asks for one) is sought as that account: with a range the
+    // engine reads the vouchers type by type of the books, every voucher of the company of each type.
+    const bool unaCuenta = accountFrom == accountTo;
+    const QString where = unaCuenta
+                              ? QStringLiteral("WHERE V.CUENTA = ? AND V.FECHA >= ? AND V.FECHA <= ? AND V.SALDO > 0.005 ")
+                              : QStringLiteral("WHERE V.CUENTA >= ? AND V.CUENTA <= ? AND V.FECHA >= ? AND V.FECHA <= ? "
+                                               "AND V.SALDO > 0.005 ");
     const QString sellerCond = QStringLiteral("AND COALESCE(V.IDVENDEDOR, '') >= ? AND COALESCE(V.IDVENDEDOR, '') <= ? ");
     const QString join = QStringLiteral("LEFT JOIN V_TA_CPTE T ON T.CODIGO = V.TC AND T.TALONARIO = 1 ");
     const QString sql =
@@ -237,7 +242,8 @@ ado::StatementResult analiticoCtaCte(ado::ProcedureContext& ctx, const QVariantL
         cols.arg(QStringLiteral("H"), QStringLiteral("NULL"), QStringLiteral("V.Vencimiento"), QStringLiteral("-V.IMPORTE"),
                  QStringLiteral("-V.SALDO")) +
         QStringLiteral("FROM CO_CPTES_SALDOS_UNEG V ") + join + where + QStringLiteral("ORDER BY 1, 2, 3, 5");
-    const QVariantList range = {accountFrom, accountTo, from, to};
+    const QVariantList range =
+        unaCuenta ? QVariantList{accountFrom, from, to} : QVariantList{accountFrom, accountTo, from, to};
     return ctx.execute(sql, range + QVariantList{sellerFrom, sellerTo} + range + QVariantList{sellerFrom, sellerTo} + range);
 }
 

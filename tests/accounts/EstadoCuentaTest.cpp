@@ -6,7 +6,10 @@
 #include "accounts/EstadoCuenta.h"
 #include "support/Instantanea.h"
 
+#include "platform/ado/sqlite/SqliteBackend.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace accountstest;
 
@@ -108,6 +111,64 @@ TEST_F(EstadoCuentaTest, AnalyticStatementOfACustomerOverAYear) {
     EXPECT_DOUBLE_EQ(u[0].actual, 500);
     EXPECT_DOUBLE_EQ(u[1].anterior, 250);
     EXPECT_DOUBLE_EQ(u[2].actual, 0);
+}
+
+// An account's statement seeks the account's own vouchers by the account, and the cheques of each of
+// its rows by the cheque's account: never every voucher of a type nor every cheque of the company.
+TEST_F(EstadoCuentaTest, AnAccountsStatementSeeksItsOwnVouchersAndCheques) {
+    auto* backend = dynamic_cast<ado::sqlite::SqliteBackend*>(db().gCnn->backend());
+    ASSERT_NE(backend, nullptr);
+    sqlite3* h = backend->handle();
+    static QStringList vistas;
+    vistas.clear();
+    sqlite3_trace_v2(
+        h, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* p, void* x) {
+            const char* t = static_cast<const char*>(x);
+            if (t && t[0] == '-' && t[1] == '-') return 0;
+            if (char* e = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
+                vistas << QString::fromUtf8(e);
+                sqlite3_free(e);
+            }
+            return 0;
+        },
+        nullptr);
+    for (const char* circuito : {"Ventas", "Compras"}) {
+        accounts::ParametrosCtaCte p = parametros(accounts::CtaCteAnalitico);
+        p.Circuito = QString::fromLatin1(circuito);
+        if (p.Circuito == QLatin1String("Compras")) p.CuentaDesde = p.CuentaHasta = QStringLiteral("2110100001");
+        EXPECT_TRUE(accounts::GeneraAuxiliarCtaCte(p)) << p.Error.toStdString();
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    int comprobantes = 0, cheques = 0;
+    for (const QString& sql : vistas) {
+        const bool deComprobantes = sql.startsWith(QLatin1String("SELECT V.CUENTA AS Cuenta"));
+        const bool deCheques = sql.startsWith(QLatin1String("UPDATE AUX_MAYORES SET SALDO_ANTERIOR"));
+        if (!deComprobantes && !deCheques) continue;
+        QStringList plan;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+        ASSERT_EQ(sqlite3_prepare_v2(h, q.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        SCOPED_TRACE(plan.join(QLatin1Char('\n')).toStdString());
+        // The vouchers (V) and the cheques are sought by their account, never walked.
+        const QString tabla = deComprobantes ? QStringLiteral(" V ") : QStringLiteral(" MV_CHEQUES ");
+        int buscadas = 0;
+        for (const QString& paso : plan) {
+            const QString t = paso + QLatin1Char(' ');
+            EXPECT_FALSE(t.startsWith(QStringLiteral("SCAN") + tabla));
+            if (t.startsWith(QStringLiteral("SEARCH") + tabla)) {
+                ++buscadas;
+                EXPECT_TRUE(t.contains(deComprobantes ? QLatin1String("(CUENTA=?") : QLatin1String("(CuentaOrigen=?")));
+            }
+        }
+        EXPECT_EQ(buscadas, deComprobantes ? 3 : 1);
+        ++(deComprobantes ? comprobantes : cheques);
+    }
+    EXPECT_EQ(comprobantes, 2);
+    EXPECT_EQ(cheques, 2);
 }
 
 TEST_F(EstadoCuentaTest, KindsOfStatement) {

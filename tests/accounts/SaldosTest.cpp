@@ -7,7 +7,9 @@
 #include "base/Paths.h"
 #include "data/DB_Dll.h"
 #include "platform/office/Desktop.h"
+#include "platform/ado/sqlite/Translator.h"
 #include "support/LocaleScope.h"
+#include "support/OtroPuesto.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QWheelEvent>
 #include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace accountstest;
 using accounts::ModeloSaldos;
@@ -199,6 +202,84 @@ TEST_F(SaldosTest, StatementBindsEveryTypedValue) {
     EXPECT_EQ(accounts::UnidadDeItem(QStringLiteral("Todas")), QString());
     EXPECT_EQ(accounts::UnidadDeItem(QStringLiteral("2 - SUCURSAL") + QString(500, QLatin1Char(' ')) + QStringLiteral("2")),
               QStringLiteral("2"));
+}
+
+// The tables a statement reads, as the engine prepares it (through the views it names).
+QStringList tablasLeidas(sqlite3* db, const QString& sql) {
+    QStringList tablas;
+    const auto anota = [](void* p, int accion, const char* tabla, const char*, const char*, const char*) {
+        if (accion == SQLITE_READ && tabla) {
+            auto* t = static_cast<QStringList*>(p);
+            const QString n = QString::fromUtf8(tabla).toUpper();
+            if (!t->contains(n)) *t << n;
+        }
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(db, anota, &tablas);
+    const auto p = ado::sqlite::translate(sql);
+    for (const ado::sqlite::Statement* s : ado::sqlite::statementsOf(*p)) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = s->sql.toUtf8();
+        if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
+            tablas << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    tablas.sort();
+    return tablas;
+}
+
+// The balances are read from the sums the company file keeps by account and unit, never summed
+// from the ledger's lines on a load: the page's load does not grow with the ledger.
+TEST_F(SaldosTest, TheStatementReadsTheKeptBalancesNotTheLedger) {
+    accounts::FiltroSaldos todas;
+    accounts::FiltroSaldos unidad;
+    unidad.Proveedores = true;
+    unidad.Nombre = QStringLiteral("Sur");
+    unidad.Minimo = QStringLiteral("5");
+    unidad.Unidad = QStringLiteral("2");
+    for (const accounts::FiltroSaldos& f : {todas, unidad}) {
+        const QStringList t = tablasLeidas(dbs->company(), accounts::ArmaSentenciaSaldos(f).sql);
+        SCOPED_TRACE(t.join(QLatin1Char(',')).toStdString());
+        EXPECT_TRUE(t.contains(QStringLiteral("TA_SALDOS_CUENTAS")));
+        EXPECT_FALSE(t.contains(QStringLiteral("MV_ASIENTOS")));
+    }
+}
+
+// Another workstation posts and removes ledger lines while the page is open, just before the
+// page's "&Ejecutar" reads: the page shows the balances as the ledger then stands, and the kept
+// sums changed for those accounts alone.
+TEST_F(SaldosTest, AnotherWorkstationsLedgerShowsAtTheNextEjecutar) {
+    auto w = abre();
+    auto& p = pagina(*w);
+    p.OptLista->setChecked(true);
+    muestraSaldos(*w);
+    const auto guardados = [&] {
+        QStringList r;
+        auto rs = data::gBaseDatos().AbreRecordset(
+            QStringLiteral("SELECT CUENTA, UNEGOCIO, LINEAS, DEBE, HABER FROM TA_SALDOS_CUENTAS ORDER BY CUENTA, UNEGOCIO"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList c;
+            for (int i = 0; i < 5; ++i) c << rs->Fields().Item(i).Value().toString();
+            r << c.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const QStringList antes = guardados();
+    testsupport::OtroPuesto otro(QStringLiteral("VE_SALDOSCTA_UNEG"), [&] {
+        asiento(QStringLiteral("1120100002"), QStringLiteral("D"), 99.5, QStringLiteral("   1"));
+        sqlite(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE CUENTA = '1120100003'"));
+    });
+    p.CmdBuscaSaldos_Click();
+    EXPECT_TRUE(otro.actuo());
+    EXPECT_EQ(filas(*w), (QStringList{"1120100001|2.500,50|200,00|2.300,50", "1120100002|199,50|150,00|49,50"}));
+    EXPECT_EQ(totales(*w), (QStringList{"2", "$ 2.350,00", "0", "$ 0,00", "2", "$2.350,00"}));
+    QStringList cambiados;
+    const QStringList despues = guardados();
+    for (const QString& f : antes + despues)
+        if (antes.contains(f) != despues.contains(f)) cambiados << f;
+    EXPECT_EQ(cambiados, (QStringList{"1120100002|   1|2|1000000|1500000", "1120100003|   1|2|3000000|3000000",
+                                      "1120100002|   1|3|1995000|1500000"}));
 }
 
 TEST_F(SaldosTest, EveryLoadPathChecksTheUsersRight) {

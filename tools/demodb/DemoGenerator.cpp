@@ -50,8 +50,10 @@ Result Generator::run() {
     const QVariantList indexNames =
         schema::sqlite::column(m_db, QByteArray("SELECT name FROM sqlite_master WHERE ") + kDroppable);
     for (const QVariant& n : indexNames) schema::sqlite::exec(m_db, "DROP INDEX \"" + n.toString().toUtf8() + "\"");
-    // The same for the task summary's counts: counted once at the end, not row by row.
+    // The same for the task summary's counts and the accounts' balances: counted once at the end, not
+    // row by row.
     schema::SetTaskSummaryAside(m_db);
+    schema::SetAccountBalancesAside(m_db);
     schema::SeedReferenceData(m_db, m_opt.name, QDate(m_today.year() - 1, 1, 1), QDate(m_today.year() + 1, 12, 31));
     phase("datos de referencia");
     makeArticles();
@@ -87,6 +89,7 @@ Result Generator::run() {
     for (const QVariant& sql : indexes) schema::sqlite::exec(m_db, sql.toString().toUtf8());
     phase("indices");
     schema::RecountTaskSummary(m_db);
+    schema::RecountAccountBalances(m_db);
     phase("resumen de tareas");
     schema::sqlite::exec(m_db, "COMMIT");
     phase("commit");
