@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -95,11 +97,21 @@ FinEspera EsperaConCartel(std::function<void()> trabajo, const QString& titulo, 
 void TrabajoConAvance(std::function<void()> trabajo, const QString& titulo, std::function<std::array<QString, 3>()> lineas) {
     // One operation for its whole length: nothing of the operator's reaches the program meanwhile.
     base::Operacion operacion;
-    std::atomic<bool> hecho{false};
+    // The wait ends the moment the work does: a check of a file that is up to date (every open of
+    // an embedded database goes through one) costs what the check costs, not a step of the sign.
+    std::mutex m;
+    std::condition_variable fin;
+    bool hecho = false;
     std::thread hilo([&] {
         correEnHilo(trabajo, "el trabajo");
-        hecho.store(true);
+        std::lock_guard<std::mutex> l(m);
+        hecho = true;
+        fin.notify_all();
     });
+    const auto espera = [&](int ms) {
+        std::unique_lock<std::mutex> l(m);
+        return fin.wait_for(l, std::chrono::milliseconds(ms), [&] { return hecho; });
+    };
     ui::Dll_Display& cartel = ui::gCartel();
     const bool estabaAbierto = cartel.Ventana() != nullptr;
     const QString tituloAnterior = estabaAbierto ? cartel.Ventana()->windowTitle() : QString();
@@ -109,9 +121,8 @@ void TrabajoConAvance(std::function<void()> trabajo, const QString& titulo, std:
     // A check that ends at once shows nothing; the sign comes after a short moment.
     constexpr qint64 kAntesDelCartel = 250;
     constexpr int kPaso = 40;
-    while (!hecho.load()) {
-        QThread::msleep(kPaso);
-        if (hecho.load()) break;
+    for (;;) {
+        if (espera(kPaso)) break;
         if (reloj.elapsed() < kAntesDelCartel) continue;
         if (!mostrado) {
             cartel.CartelInicio(titulo, false);

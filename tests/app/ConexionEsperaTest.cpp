@@ -147,4 +147,12 @@ TEST_F(ConexionEspera, ALongWorkShowsEachStepOnTheSignWhileItRuns) {
     qApp->removeEventFilter(&pinturas);
     EXPECT_EQ(pintadas, 0);
     EXPECT_FALSE(ui::gCartel().Ventana());
+
+    // Every open of an embedded database checks its version this way: a check that ends at once
+    // costs what it costs, not a step of the sign (40 ms each, twenty of them at least 800 ms).
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < 20; ++i)
+        app::TrabajoConAvance([] {}, QStringLiteral("t"), [] { return std::array<QString, 3>{}; });
+    EXPECT_LT(reloj.elapsed(), 600);
 }
