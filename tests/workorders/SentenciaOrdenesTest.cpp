@@ -196,6 +196,43 @@ TEST_F(SentenciaOrdenes, LasPendientesSeLeenDeUnIndiceEnElOrdenDeLaLista) {
     }
 }
 
+// The orders a notice names are read through the list's own statement restricted to them: the
+// engine finds them by their number, whatever order the list is in, instead of walking the pending
+// orders in the list's order until it has met them all. And a delete of an order finds its rows in
+// each table that hangs on it by the order's number.
+TEST_F(SentenciaOrdenes, LasOrdenesNombradasYSusFilasSeBuscanPorSuNumero) {
+    ASSERT_TRUE(motor());
+    for (const char* campo : {"", "V_MV_CPTE.FECHA", "V_MV_CPTE.FECHAESTINICIO", "V_MV_CPTE.FECHAESTFIN"}) {
+        SCOPED_TRACE(campo);
+        FiltroOrdenes f;
+        f.CampoOrden = QString::fromLatin1(campo);
+        f.Solo = {QStringLiteral("000100000005X"), QStringLiteral("000100000027X")};
+        const SentenciaLista s = ArmaSentenciaOrdenes(f);
+        const auto sentencias = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, s.sql, s.valores);
+        ASSERT_EQ(sentencias.size(), 1u);
+        const QStringList plan = testsupport::planMotor(motor(), sentencias.front());
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.front().startsWith(QStringLiteral("SEARCH V_MV_Cpte USING INDEX")) &&
+                    plan.front().contains(QStringLiteral("IDCOMPROBANTE=?")))
+            << plan.join('\n').toStdString();
+    }
+    for (const char* tabla : {"V_MV_CpteInsumos", "V_MV_CPTE_OBSERV", "V_MV_CpteDoc", "V_MV_CpteTareas", "V_MV_CpteTerceros",
+                              "V_MV_CpteEnComision", "V_MV_Cpte"}) {
+        SCOPED_TRACE(tabla);
+        const auto sentencias = testsupport::sentenciasMotor(
+            *data::gBaseDatos().gCnn,
+            QStringLiteral("DELETE %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?")
+                .arg(QLatin1String(tabla)),
+            {QStringLiteral("OT"), QStringLiteral("  OT"), QStringLiteral("000100000005X"), 0});
+        ASSERT_EQ(sentencias.size(), 1u);
+        const QStringList plan = testsupport::planMotor(motor(), sentencias.front());
+        ASSERT_EQ(plan.size(), 1) << plan.join('\n').toStdString();
+        EXPECT_TRUE(plan.front().startsWith(QStringLiteral("SEARCH ")) &&
+                    plan.front().contains(QStringLiteral("IDCOMPROBANTE=?")))
+            << plan.front().toStdString();
+    }
+}
+
 // The same comparison on SQL Server, through FreeTDS against the TDS test peer, which reads a
 // statement without an order backwards: a handful of orders in every state, an application without a
 // type, an order applied twice, an order of another type, a schedule and a machine's description.
