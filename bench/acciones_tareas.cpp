@@ -581,7 +581,7 @@ int main(int argc, char** argv) {
                            "FINALIZADA = 0 AND ANULADA = 0 AND NOT EXISTS (SELECT 1 FROM MV_APLICACION WHERE "
                            "MV_APLICACION.IDComprobante_Origen = V_MV_CPTE.IDCOMPROBANTE AND MV_APLICACION.TCO_ORIGEN "
                            "= V_MV_CPTE.TC) ORDER BY CUENTA, SUCURSALCUENTA, FECHAESTINICIO, IDCOMPROBANTE")
-                .arg(listadas.size() + 20 * nOrdenes),
+                .arg(listadas.size() + std::max(20 * nOrdenes, 5000)),
             rs);
         // The candidates of each kind the action needs, with their movements.
         std::map<QString, std::vector<std::pair<QString, qlonglong>>> candidatas;
@@ -653,12 +653,14 @@ int main(int argc, char** argv) {
     // followed at once by the page's own load (as for the finish). The three bulk commands reload
     // the page by their Part; the commands on the selected order reload nothing by theirs, and the
     // page brings the changed order up to date on the notice of what changed.
+    // The listed orders these commands may change: not finished nor invoiced (pending, or voided
+    // and not finished; the finishes above leave few of the pending ones on a page of 500).
     workorders::ModeloListaV& lv = *ordenes->Modelo();
     const auto pendientesDeLaPagina = [&] {
         while (lv.canFetchMore(QModelIndex())) lv.fetchMore(QModelIndex());
         QStringList r;
         for (int f = 0; f < lv.rowCount(); ++f)
-            if (!lv.Fila(f).cabecera && lv.Fila(f).icono == 1) r << lv.Clave(f);
+            if (!lv.Fila(f).cabecera && (lv.Fila(f).icono == 1 || lv.Fila(f).icono == 4)) r << lv.Clave(f);
         return r;
     };
     const auto eligeFila = [&](const QString& clave) {
