@@ -692,6 +692,14 @@ int main(int argc, char** argv) {
     };
     int cargasUnaOrden = 0;
     const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+    // The page without its start's date filter: its first 500 orders, as at a company whose every
+    // order of the period shows (the finishes above use up the few the period holds).
+    std::printf("order page's dates at start: '%s' to '%s', %d rows\n", qPrintable(ordenes->FechaDesdeot->text()),
+                qPrintable(ordenes->FechaHastaot->text()), lv.rowCount());
+    ordenes->FechaDesdeot->clear();
+    ordenes->FechaHastaot->clear();
+    ordenes->cmdRefresh_Click();
+    hastaOcioso();
 
     // "Cambiar Fechas  Cronograma": the order's start moved within its day (its place in the list
     // kept), timed from the dialog's "Aceptar" until idle, and the whole command on its own line.
@@ -701,7 +709,12 @@ int main(int argc, char** argv) {
         for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
             const QStringList p = pendientesDeLaPagina();
             if (p.size() < 2 * kOtras) {
-                std::printf("Cambiar Fechas: the page lists %lld pending orders\n", static_cast<long long>(p.size()));
+                std::map<int, int> iconos;
+                for (int f = 0; f < lv.rowCount(); ++f) ++iconos[lv.Fila(f).icono];
+                std::printf("Cambiar Fechas: the page lists %lld orders to change of %d rows (by state picture:",
+                            static_cast<long long>(p.size()), lv.rowCount());
+                for (const auto& [icono, n] : iconos) std::printf(" %d: %d", icono, n);
+                std::printf(")\n");
                 break;
             }
             const QString deAccion = p.at(vuelta), deDesnuda = p.at(p.size() - 1 - vuelta);
