@@ -74,6 +74,30 @@ void comparaFilas(const Filas& antes, const Filas& ahora, bool cortada) {
     }
 }
 
+// The list's statement restricted to some of its orders (what a notice of states recorded reads)
+// gives those orders' rows as the whole list gives them, in the same order: for every case of the
+// list not grouped, the first and the last order it lists.
+void comparaSolo(const FiltroOrdenes& filtro, const std::function<Filas(const SentenciaLista&)>& leer) {
+    if (filtro.Agrupar || !filtro.Top.isEmpty()) return;
+    const Filas todas = leer(ArmaSentenciaOrdenes(filtro));
+    if (todas.filas.empty()) return;
+    const int id = int(todas.columnas.indexOf(QStringLiteral("IDCOMPROBANTE")));
+    ASSERT_GE(id, 0);
+    const QString primera = todas.orden.front().section(QLatin1Char('|'), 1, 1).section(QLatin1Char(':'), 1);
+    const QString ultima = todas.orden.back().section(QLatin1Char('|'), 1, 1).section(QLatin1Char(':'), 1);
+    FiltroOrdenes f = filtro;
+    f.Solo = {primera, ultima};
+    const Filas solo = leer(ArmaSentenciaOrdenes(f));
+    Filas esperadas;
+    esperadas.columnas = todas.columnas;
+    for (size_t i = 0; i < todas.filas.size(); ++i)
+        if (todas.orden[i] == todas.orden.front() || todas.orden[i] == todas.orden.back()) {
+            esperadas.filas.push_back(todas.filas[i]);
+            esperadas.orden.push_back(todas.orden[i]);
+        }
+    comparaFilas(esperadas, solo, false);
+}
+
 // Every state option, the grouping and every sort the page's header gives (the dates, a column the
 // list sorts itself, none), each with the default TOP and with a TOP that cuts the list.
 struct Caso {
@@ -160,6 +184,7 @@ TEST_F(SentenciaOrdenes, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
         const Filas ahora = leeEnLaBase(ArmaSentenciaOrdenes(c.filtro));
         conFilas += !antes.filas.empty();
         comparaFilas(antes, ahora, !c.filtro.Top.isEmpty());
+        comparaSolo(c.filtro, [this](const SentenciaLista& s) { return leeEnLaBase(s); });
     }
     EXPECT_GT(conFilas, int(todos.size()) * 3 / 4);
 }
@@ -306,6 +331,7 @@ TEST_F(SentenciaOrdenesServidor, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
         ASSERT_FALSE(antes.columnas.isEmpty()) << peer.log().right(2000).toStdString();
         conFilas += !antes.filas.empty();
         comparaFilas(antes, ahora, !c.filtro.Top.isEmpty());
+        comparaSolo(c.filtro, [this](const SentenciaLista& s) { return leeEnElServidor(s); });
     }
     EXPECT_GT(conFilas, int(todos.size()) * 3 / 4);
 }
