@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
     const int filasCarga = m.rowCount();
 
     // The news save: the editor's F2 against GrabaNovedad, on listed records.
-    constexpr int kGuardados = 16;
+    // AGENDA_BENCH_GUARDADOS: another count (a profiler's run takes more).
+    bool okGuardados = false;
+    int kGuardados = qEnvironmentVariableIntValue("AGENDA_BENCH_GUARDADOS", &okGuardados);
+    if (!okGuardados || kGuardados <= 0) kGuardados = 16;
     // Records assigned to a user, both sides alike: each save sends the assigned user its memo.
     QStringList asignadas;
     for (int fila = 0; fila < m.rowCount(); ++fila)
@@ -131,12 +134,14 @@ int main(int argc, char** argv) {
         std::printf("the list shows %d assigned records, fewer than the saves need\n", int(asignadas.size()));
         return 1;
     }
+    const QString sello = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     std::vector<double> accion, desnuda;
     const int lecturas0 = m.Lecturas;
     int relecturas = 0;
     for (int k = 0; k < kGuardados; ++k) {
         const QString idAccion = asignadas.at(2 * k), idDesnuda = asignadas.at(2 * k + 1);
-        const QString detalle = QStringLiteral("Revisado en la visita %1").arg(k + 1);
+        // A text no earlier run stored: a record that already holds it has nothing to save.
+        const QString detalle = QStringLiteral("Revisado en la visita %1 (%2)").arg(k + 1).arg(sello);
         const auto deLaAccion = [&] {
             auto* e = new news::FrmNovedades(nullptr);
             e->ID = idAccion;

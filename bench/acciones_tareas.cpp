@@ -1,12 +1,11 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
-// What one operator action costs on a big company, against its own write routine called bare in the
-// same process: the main window started as the program starts it, the task page and the work-order
-// page both loaded (the order page hidden, as an operator on the task page leaves it), each action
-// timed from its command until the event loop would wait for something to happen (the notice of
-// what changed delivered, the lists and the summary up to date). Medians of ten runs (for the order
-// page's finish, as many as the listed orders last for, ten at most); of sixteen for the two saves,
-// which take a millisecond or two of which the disk's flush alone varies by half from one save to
-// the next.
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
+// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What one operator action costs on a big
+// company, against its own write routine called bare in the same process: the main window started as the program starts it,
+// the task page and the work-order page both loaded (the order page hidden, as an operator on the task page leaves it), each
+// action timed from its command until the event loop would wait for something to happen (the notice of what changed
+// delivered, the lists and the summary up to date). Medians of ten runs (for the order page's finish, as many as the listed
+// orders last for, ten at most); of sixteen for the two saves, which take a millisecond or two of which the disk's flush
+// alone varies by half from one save to the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
@@ -21,6 +20,14 @@
 //   - on the order page, shown (the task page hidden), "Finalizar Orden" on 50 ticked orders
 //     against FinalizarOrdenes over 50 other orders with as many pending lines and agenda entries each
 //     (AGENDA_BENCH_ORDENES: another count);
+//   - the order page's other commands that write, each against its own write routine called bare
+//     on another order and followed at once by the page's own load: "Cambiar Fechas  Cronograma"
+//     against CambiarFechas, its "Cambiar Estado" of a whole order against GrabarEstado,
+//     "Eliminar Ordenes Seleccionadas " on 5 ticked orders against EliminarOrdenes over 5 orders
+//     with as many task lines each, "Cambiar Comprobante Origen" on 2 orders of a schedule's
+//     account against AceptaOrigenOT and CambiarOrigenOrdenes, and "Cambiar Cronograma " (the
+//     master's schedule saved as it stands) against ActualizaCronograma; the last two with the
+//     page filtered by the schedule's account;
 //   - the order page's own load ("Refrescar"), shown.
 //
 // The two finishes are also set against their bare routine followed at once by the shown page's
@@ -57,6 +64,9 @@
 #include "workorders/ABM_Varios.h"
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ListaOrdenes.h"
+#include "workorders/FrmFechas.h"
+#include "workorders/FrmOTCronograma.h"
+#include "workorders/FrmOTOrigen.h"
 #include "workorders/FrmStatusChange.h"
 #include "workorders/PaginaOrdenesTrabajo.h"
 
@@ -338,7 +348,8 @@ int main(int argc, char** argv) {
             tasks::PanelTareas& m = panel(*w)->Modelo();
             m.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision %1").arg(vuelta));
             registroVacio();
-            medidas[0].accion.push_back(ms("F2", [&] {
+            // The session's first save apart: what a first command pays cold shows by itself.
+            medidas[0].accion.push_back(ms(vuelta == 0 ? "F2, the session's first" : "F2", [&] {
                 panel(*w)->TBarTareas_ButtonClick(QStringLiteral("Guardar"));
                 hastaOcioso();
             }));
@@ -348,7 +359,8 @@ int main(int argc, char** argv) {
             p.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Revision bare %1").arg(vuelta));
             bool error = false;
             registroVacio();
-            medidas[0].desnuda.push_back(ms([&] { tasks::GrabaTarea(p, false, error); }));
+            medidas[0].desnuda.push_back(ms(vuelta == 0 ? "GrabaTarea, right after the first F2" : nullptr,
+                                            [&] { tasks::GrabaTarea(p, false, error); }));
             hastaOcioso();
         }
         // "Cambiar Estado" to "EN CURSO" (which every pending state may precede) on one pending line
@@ -569,7 +581,7 @@ int main(int argc, char** argv) {
                            "FINALIZADA = 0 AND ANULADA = 0 AND NOT EXISTS (SELECT 1 FROM MV_APLICACION WHERE "
                            "MV_APLICACION.IDComprobante_Origen = V_MV_CPTE.IDCOMPROBANTE AND MV_APLICACION.TCO_ORIGEN "
                            "= V_MV_CPTE.TC) ORDER BY CUENTA, SUCURSALCUENTA, FECHAESTINICIO, IDCOMPROBANTE")
-                .arg(listadas.size() + 20 * nOrdenes),
+                .arg(listadas.size() + std::max(20 * nOrdenes, 5000)),
             rs);
         // The candidates of each kind the action needs, with their movements.
         std::map<QString, std::vector<std::pair<QString, qlonglong>>> candidatas;
@@ -636,6 +648,442 @@ int main(int argc, char** argv) {
         for (auto* v : {&fin.accion, &fin.desnuda, &fin.cargaTras, &fin.accionCpu, &fin.desnudaCpu, &fin.cargaTrasCpu})
             if (v->size() == corridas) v->pop_back();
     }
+    // The order page's other commands that write, the page shown: each against its own write
+    // routine called bare on another order, the two taking turns at going first, and that routine
+    // followed at once by the page's own load (as for the finish). The three bulk commands reload
+    // the page by their Part; the commands on the selected order reload nothing by theirs, and the
+    // page brings the changed order up to date on the notice of what changed.
+    // The listed orders these commands may change: not finished nor invoiced (pending, or voided
+    // and not finished; the finishes above leave few of the pending ones on a page of 500).
+    workorders::ModeloListaV& lv = *ordenes->Modelo();
+    const auto pendientesDeLaPagina = [&] {
+        while (lv.canFetchMore(QModelIndex())) lv.fetchMore(QModelIndex());
+        QStringList r;
+        for (int f = 0; f < lv.rowCount(); ++f)
+            if (!lv.Fila(f).cabecera && (lv.Fila(f).icono == 1 || lv.Fila(f).icono == 4)) r << lv.Clave(f);
+        return r;
+    };
+    const auto eligeFila = [&](const QString& clave) {
+        for (int f = 0; f < lv.rowCount(); ++f)
+            if (lv.Clave(f) == clave) {
+                ordenes->lvwDB->selectRow(f);
+                return true;
+            }
+        return false;
+    };
+    const auto cargaTras = [&](Medida& x) {
+        const int antes = ordenes->Cargas;
+        const double carga = ms([&] {
+            ordenes->cmdRefresh_Click();
+            hastaOcioso();
+        });
+        if (ordenes->Cargas == antes + 1) {
+            x.cargaTras.push_back(carga);
+            x.cargaTrasCpu.push_back(g_procesador);
+        }
+    };
+    const auto desnudaTomada = [&](Medida& x, double t) {
+        x.desnuda.push_back(t);
+        x.desnudaCpu.push_back(g_procesador);
+    };
+    const auto claveDe = [](const std::shared_ptr<ado::Recordset>& rs) {
+        return rs->Fields()[0].Value().toString().trimmed().rightJustified(4) + rs->Fields()[1].Value().toString() +
+               QLatin1Char(' ') + rs->Fields()[2].Value().toString().trimmed();
+    };
+    int cargasUnaOrden = 0;
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+    // The page without its start's date filter: its first 500 orders, as at a company whose every
+    // order of the period shows (the finishes above use up the few the period holds).
+    std::printf("order page's dates at start: '%s' to '%s', %d rows\n", qPrintable(ordenes->FechaDesdeot->text()),
+                qPrintable(ordenes->FechaHastaot->text()), lv.rowCount());
+    ordenes->FechaDesdeot->clear();
+    ordenes->FechaHastaot->clear();
+    ordenes->cmdRefresh_Click();
+    hastaOcioso();
+
+    // "Cambiar Fechas  Cronograma": the order's start moved within its day (its place in the list
+    // kept), timed from the dialog's "Aceptar" until idle, and the whole command on its own line.
+    {
+        Medida fe{"orders: Cambiar Fechas, Aceptar to idle", {}, {}},
+            entero{"orders: Cambiar Fechas, whole command", {}, {}};
+        for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+            const QStringList p = pendientesDeLaPagina();
+            if (p.size() < 2 * kOtras) {
+                std::map<int, int> iconos;
+                for (int f = 0; f < lv.rowCount(); ++f) ++iconos[lv.Fila(f).icono];
+                std::printf("Cambiar Fechas: the page lists %lld orders to change of %d rows (by state picture:",
+                            static_cast<long long>(p.size()), lv.rowCount());
+                for (const auto& [icono, n] : iconos) std::printf(" %d: %d", icono, n);
+                std::printf(")\n");
+                break;
+            }
+            const QString deAccion = p.at(vuelta), deDesnuda = p.at(p.size() - 1 - vuelta);
+            const QString hora = vuelta % 2 ? QStringLiteral("09:30") : QStringLiteral("10:30");
+            const auto desnuda = [&] {
+                registroVacio();
+                bool hecho = false;
+                const double t = ms([&] {
+                    hecho = workorders::CambiarFechas(deDesnuda, [&](QString& F, QString& H) {
+                        if (F.trimmed().isEmpty()) F = hoy;
+                        H = hora;
+                        return true;
+                    });
+                });
+                if (!hecho) std::printf("Cambiar Fechas: the bare change %d stored nothing\n", vuelta + 1);
+                desnudaTomada(fe, t);
+                entero.desnuda.push_back(t);
+                cargaTras(fe);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
+            eligeFila(deAccion);
+            hastaOcioso();
+            QElapsedTimer desdeAceptar;
+            double cpuAceptar = 0;
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<workorders::FrmFechas*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                if (d->txtFields[0]->text().trimmed().isEmpty()) d->txtFields[0]->setText(hoy);
+                d->txtFields[1]->setText(hora);
+                hastaOcioso();
+                registroVacio();
+                cpuAceptar = procesador();
+                desdeAceptar.start();
+                d->CmdAceptar_Click();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            const int c0 = ordenes->Cargas;
+            registroVacio();
+            entero.accion.push_back(ms("orders: Cambiar Fechas", [&] {
+                ordenes->EjecutaAccion(QStringLiteral("CambiarFechas"));
+                hastaOcioso();
+            }));
+            fe.accion.push_back(double(desdeAceptar.nsecsElapsed()) / 1e6);
+            fe.accionCpu.push_back(procesador() - cpuAceptar);
+            cargasUnaOrden += ordenes->Cargas - c0;
+            if (!g_dlg->questions().empty())
+                std::printf("Cambiar Fechas: run %d asked: %s\n", vuelta + 1, qPrintable(g_dlg->questions().front().prompt));
+            if (!desnudaPrimero) desnuda();
+        }
+        medidas.push_back(fe);
+        medidas.push_back(entero);
+    }
+
+    // "Cambiar Estado" of a whole order to "EN CURSO" (which every pending state may precede), one
+    // listed order after another: the dialog's "Guardar" to idle, and the whole command.
+    {
+        Medida es{"orders: Cambiar Estado, Guardar to idle", {}, {}},
+            entero{"orders: Cambiar Estado, whole command", {}, {}};
+        const QString estado = QStringLiteral("3");
+        const QStringList p = pendientesDeLaPagina();
+        for (int vuelta = 0; vuelta < kOtras && 2 * kOtras + 2 * vuelta + 1 < p.size(); ++vuelta) {
+            const QString deAccion = p.at(2 * kOtras + 2 * vuelta), deDesnuda = p.at(2 * kOtras + 2 * vuelta + 1);
+            const auto desnuda = [&] {
+                FrmStatusChange d(w.get());
+                d.pOT = workorders::PartesClave(deDesnuda).IdComprobante;
+                d.Form_Load();
+                d.txtIdStatus->setText(estado);
+                QString rechazo;
+                bool grabado = false;
+                registroVacio();
+                const double t = ms([&] { grabado = d.GrabarEstado(&rechazo); });
+                if (!grabado) std::printf("order state: the bare save stored nothing: %s\n", qPrintable(rechazo));
+                desnudaTomada(es, t);
+                entero.desnuda.push_back(t);
+                cargaTras(es);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
+            eligeFila(deAccion);
+            hastaOcioso();
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                d->txtIdStatus->setText(estado);
+                hastaOcioso();
+                registroVacio();
+                es.accion.push_back(ms("orders: Cambiar Estado: Guardar", [&] {
+                    d->cmdGuardar_Click();
+                    hastaOcioso();
+                }));
+                es.accionCpu.push_back(g_procesador);
+                if (!d->Grabado) std::printf("order state: the command stored nothing\n");
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            const int c0 = ordenes->Cargas;
+            registroVacio();
+            entero.accion.push_back(ms("orders: Cambiar Estado: whole command", [&] {
+                ordenes->EjecutaAccion(QStringLiteral("CambiarEstado"));
+                hastaOcioso();
+            }));
+            cargasUnaOrden += ordenes->Cargas - c0;
+            if (!desnudaPrimero) desnuda();
+        }
+        medidas.push_back(es);
+        medidas.push_back(entero);
+    }
+
+    // "Eliminar Ordenes Seleccionadas ": the first listed pending orders ticked, against
+    // EliminarOrdenes over as many orders the page does not list, each with as many task lines as
+    // one of the action's (the delete takes them with the order).
+    constexpr int kEliminadas = 5;
+    {
+        Medida el{"orders: Eliminar Ordenes, 5 orders", {}, {}};
+        const auto lineas = [](const QString& clave) {
+            const workorders::ClaveOrden k = workorders::PartesClave(clave);
+            return filasDeOrden("V_MV_CPTETAREAS", k.TC, k.IdComprobante);
+        };
+        for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+            const QStringList p = pendientesDeLaPagina();
+            std::shared_ptr<ado::Recordset> rs;
+            data::gBaseDatos().AbrirRecordset(
+                QStringLiteral("SELECT TOP %1 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND "
+                               "FINALIZADA = 0 AND ANULADA = 0 AND NOT EXISTS (SELECT 1 FROM MV_APLICACION WHERE "
+                               "MV_APLICACION.IDComprobante_Origen = V_MV_CPTE.IDCOMPROBANTE AND MV_APLICACION.TCO_ORIGEN "
+                               "= V_MV_CPTE.TC) ORDER BY CUENTA, SUCURSALCUENTA, FECHAESTINICIO, IDCOMPROBANTE DESC")
+                    .arg(p.size() + 40 * kEliminadas),
+                rs);
+            std::map<qlonglong, QStringList> porLineas;
+            for (; rs && !rs->Eof(); rs->MoveNext()) {
+                const QString c = claveDe(rs);
+                if (!p.contains(c)) porLineas[lineas(c)] << c;
+            }
+            QStringList claves, otras;
+            for (const QString& c : p) {
+                if (claves.size() == kEliminadas) break;
+                QStringList& como = porLineas[lineas(c)];
+                if (como.isEmpty()) continue;
+                claves << c;
+                otras << como.takeFirst();
+            }
+            if (claves.size() < kEliminadas) {
+                std::printf("Eliminar Ordenes: run %d finds %lld orders of %d\n", vuelta + 1,
+                            static_cast<long long>(claves.size()), kEliminadas);
+                break;
+            }
+            const auto desnuda = [&] {
+                registroVacio();
+                workorders::ResultadoMasivo r;
+                desnudaTomada(el, ms([&] { r = workorders::EliminarOrdenes(otras); }));
+                if (r.procesadas != kEliminadas) std::printf("Eliminar Ordenes: the bare delete took %d\n", r.procesadas);
+                cargaTras(el);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
+            for (int f = 0; f < lv.rowCount(); ++f)
+                if (claves.contains(lv.Clave(f))) lv.setMarcada(f, true);
+            hastaOcioso();
+            g_dlg->clear();
+            for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+            const int c0 = ordenes->Cargas;
+            registroVacio();
+            el.accion.push_back(ms("orders: Eliminar", [&] {
+                ordenes->EjecutaAccion(QStringLiteral("EliminarOrdenes"));
+                hastaOcioso();
+            }));
+            el.accionCpu.push_back(g_procesador);
+            if (ordenes->Cargas != c0 + 1)
+                std::printf("%s: run %d, %d loads of the page\n", "Eliminar Ordenes", vuelta + 1, ordenes->Cargas - c0);
+            if (filasDeOrden("V_MV_CPTE", workorders::PartesClave(claves.front()).TC,
+                             workorders::PartesClave(claves.front()).IdComprobante) != 0)
+                std::printf("Eliminar Ordenes: run %d left its first order\n", vuelta + 1);
+            if (!desnudaPrimero) desnuda();
+        }
+        medidas.push_back(el);
+    }
+
+    // The schedules' masters (the order that heads each schedule) with their accounts: the origin
+    // change and the schedule's save act on them. The page is filtered by the master's account,
+    // as an operator finds a customer's orders, and the bare routine's load is of that page too.
+    std::vector<std::pair<QString, QString>> maestras; // account, IdComprobante
+    {
+        std::shared_ptr<ado::Recordset> rs;
+        data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT C.CUENTA, C.IDCOMPROBANTE FROM V_MV_CRONOGRAMA C WHERE C.PRINCIPAL = 1 AND "
+                           "ISNULL(C.IDCOMPROBANTEORIGEN, '') = '' AND EXISTS (SELECT 1 FROM V_MV_CPTE O WHERE O.TC = 'OT' "
+                           "AND O.IDCOMPROBANTE = C.IDCOMPROBANTE AND O.CUENTA = C.CUENTA) ORDER BY C.ID"),
+            rs);
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            maestras.push_back({rs->Fields()[0].Value().toString().trimmed(), rs->Fields()[1].Value().toString()});
+    }
+    const auto pendientesDeCuenta = [&](const QString& cuenta, const QString& salvo) {
+        std::shared_ptr<ado::Recordset> rs;
+        data::gBaseDatos().AbrirRecordset(
+            QStringLiteral("SELECT TOP 2 TC, IDCOMPROBANTE, IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = 'OT' AND FINALIZADA = 0 "
+                           "AND CUENTA = ? AND IDCOMPROBANTE <> ? ORDER BY FECHA, ID"),
+            {cuenta, salvo}, rs);
+        QStringList r;
+        for (; rs && !rs->Eof(); rs->MoveNext()) r << claveDe(rs);
+        return r;
+    };
+    // The page filtered by an account, under an option (0 "Pendientes", 2 "Todas").
+    const auto filtraCuenta = [&](const QString& cuenta, int opcion) {
+        ordenes->OptOrdenes[size_t(opcion)]->setChecked(true);
+        ordenes->Clienteot->setText(cuenta);
+        ordenes->cmdRefresh_Click();
+        hastaOcioso();
+    };
+
+    // "Cambiar Comprobante Origen": two pending orders of a schedule's account ticked, its master
+    // given as their origin in the dialog; against the dialog's check and mark (AceptaOrigenOT) and
+    // CambiarOrigenOrdenes over two orders of another schedule's account.
+    // The schedules whose account has two pending orders besides the master.
+    std::vector<std::pair<QString, QString>> conDos;
+    for (const auto& m : maestras)
+        if (pendientesDeCuenta(m.first, m.second).size() == 2) conDos.push_back(m);
+    if (conDos.size() >= 2) {
+        Medida og{"orders: Cambiar Origen, 2 orders", {}, {}};
+        for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+            const auto& [cuentaA, maestraA] = conDos.at(size_t(2 * vuelta) % conDos.size());
+            const auto& [cuentaB, maestraB] = conDos.at(size_t(2 * vuelta + 1) % conDos.size());
+            const QStringList otras = pendientesDeCuenta(cuentaB, maestraB);
+            filtraCuenta(cuentaA, 0);
+            QStringList claves;
+            for (const QString& c : pendientesDeLaPagina())
+                if (claves.size() < 2 && workorders::PartesClave(c).IdComprobante != maestraA) claves << c;
+            if (claves.size() < 2 || otras.size() < 2) {
+                std::printf("Cambiar Origen: run %d finds %lld and %lld orders of the schedules' accounts\n", vuelta + 1,
+                            static_cast<long long>(claves.size()), static_cast<long long>(otras.size()));
+                continue;
+            }
+            const auto desnuda = [&] {
+                registroVacio();
+                QString mensaje;
+                bool acepta = false;
+                workorders::ResultadoMasivo r;
+                desnudaTomada(og, ms([&] {
+                                  acepta = workorders::AceptaOrigenOT(cuentaB, maestraB, mensaje);
+                                  if (acepta) r = workorders::CambiarOrigenOrdenes(otras, maestraB, cuentaB);
+                              }));
+                if (!acepta || r.procesadas != 2)
+                    std::printf("Cambiar Origen: the bare change took %d: %s\n", r.procesadas, qPrintable(mensaje));
+                cargaTras(og);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
+            eligeFila(claves.front());
+            for (int f = 0; f < lv.rowCount(); ++f)
+                if (claves.contains(lv.Clave(f))) lv.setMarcada(f, true);
+            hastaOcioso();
+            bool aceptado = false;
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<workorders::FrmOTOrigen*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                d->txtFields[0]->setText(maestraA.left(4));
+                d->txtFields[1]->setText(maestraA.mid(4, 8));
+                d->txtFields[2]->setText(maestraA.mid(12, 1));
+                d->txtFields[3]->setText(cuentaA);
+                d->cmdAceptar_Click();
+                aceptado = d->Aceptar;
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            for (int k = 0; k < 4; ++k) g_dlg->queueAnswer(base::vb::Yes);
+            const int c0 = ordenes->Cargas;
+            registroVacio();
+            og.accion.push_back(ms("orders: Cambiar Origen", [&] {
+                ordenes->EjecutaAccion(QStringLiteral("CambiarOrigen"));
+                hastaOcioso();
+            }));
+            og.accionCpu.push_back(g_procesador);
+            if (ordenes->Cargas != c0 + 1)
+                std::printf("%s: run %d, %d loads of the page\n", "Cambiar Origen", vuelta + 1, ordenes->Cargas - c0);
+            if (!aceptado) std::printf("Cambiar Origen: run %d, the dialog refused the origin\n", vuelta + 1);
+            if (!desnudaPrimero) desnuda();
+        }
+        medidas.push_back(og);
+    }
+
+    // "Cambiar Cronograma ": a schedule's master opened and saved as it stands (F2 "Aceptar": its
+    // row written, its pending occurrences rebuilt, the orders due generated), the page filtered by
+    // its account under "Todas"; against ActualizaCronograma of another master's window, loaded, never shown.
+    if (maestras.size() >= 2) {
+        Medida cr{"orders: Cambiar Cronograma, Aceptar to idle", {}, {}},
+            entero{"orders: Cambiar Cronograma, whole command", {}, {}};
+        for (int vuelta = 0; vuelta < kOtras; ++vuelta) {
+            const auto& [cuentaA, maestraA] = maestras.at(size_t(2 * vuelta) % maestras.size());
+            const QString maestraB = maestras.at(size_t(2 * vuelta + 1) % maestras.size()).second;
+            filtraCuenta(cuentaA, 2);
+            // The master's row, finished or not.
+            QString fila;
+            for (int f = 0; f < lv.rowCount() && fila.isEmpty(); ++f)
+                if (!lv.Fila(f).cabecera && workorders::PartesClave(lv.Clave(f)).IdComprobante == maestraA)
+                    fila = lv.Clave(f);
+            if (fila.isEmpty()) {
+                std::printf("Cambiar Cronograma: run %d, the page does not list the master %s\n", vuelta + 1,
+                            qPrintable(maestraA));
+                continue;
+            }
+            const auto desnuda = [&] {
+                workorders::FrmOTCronograma d(w.get());
+                d.nroOt = maestraB;
+                d.CargarOT();
+                registroVacio();
+                bool hecho = false;
+                const double t = ms([&] { hecho = d.ActualizaCronograma(); });
+                if (!hecho) std::printf("Cambiar Cronograma: the bare save stored nothing\n");
+                desnudaTomada(cr, t);
+                entero.desnuda.push_back(t);
+                cargaTras(cr);
+            };
+            const bool desnudaPrimero = vuelta % 2 == 1;
+            if (desnudaPrimero) desnuda();
+            eligeFila(fila);
+            hastaOcioso();
+            QElapsedTimer desdeAceptar;
+            double cpuAceptar = 0;
+            bool grabado = false;
+            std::function<void()> responde;
+            responde = [&] {
+                auto* d = qobject_cast<workorders::FrmOTCronograma*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible()) {
+                    QTimer::singleShot(0, responde);
+                    return;
+                }
+                hastaOcioso();
+                registroVacio();
+                cpuAceptar = procesador();
+                desdeAceptar.start();
+                d->CmdAceptar_Click();
+                grabado = d->Grabado;
+                if (d->isVisible()) d->reject();
+            };
+            QTimer::singleShot(0, responde);
+            g_dlg->clear();
+            const int c0 = ordenes->Cargas;
+            registroVacio();
+            entero.accion.push_back(ms("orders: Cambiar Cronograma", [&] {
+                ordenes->EjecutaAccion(QStringLiteral("CambiarCronograma"));
+                hastaOcioso();
+            }));
+            cr.accion.push_back(double(desdeAceptar.nsecsElapsed()) / 1e6);
+            cr.accionCpu.push_back(procesador() - cpuAceptar);
+            cargasUnaOrden += ordenes->Cargas - c0;
+            if (!grabado) std::printf("Cambiar Cronograma: run %d stored nothing\n", vuelta + 1);
+            if (!desnudaPrimero) desnuda();
+        }
+        medidas.push_back(cr);
+        medidas.push_back(entero);
+    }
+    filtraCuenta(QString(), 0);
+    std::printf("order-list loads during the commands on one order: %d\n", cargasUnaOrden);
+
     // The order page's own load ("Refrescar"), shown: what "one load of the shown page" costs.
     medidas.push_back({"order page load", {}, {}});
     for (int vuelta = 0; vuelta < kOtras; ++vuelta) {

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace news {
@@ -209,6 +210,7 @@ void FrmNovedades::construye() {
         if (auto* e = qobject_cast<QLineEdit*>(w); e && d.largo > 0)
             e->setMinimumWidth(qBound(48, e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (d.largo + 2), 130));
         txtFields[size_t(d.indice)] = w;
+        m_porCampo.insert(QString::fromLatin1(d.campo).toUpper(), w);
     }
     auto le = [this](const char* c) { return static_cast<QLineEdit*>(Campo(QString::fromLatin1(c))); };
     // An account typed over another one: the other's name no longer stands beside it.
@@ -411,8 +413,10 @@ void FrmNovedades::construye() {
 }
 
 QWidget* FrmNovedades::Campo(const QString& dataField) const {
-    const int i = inhouse::gCampos().IndiceCampo(dataField, txtFields);
-    return i >= 0 ? txtFields[size_t(i)] : nullptr;
+    // The fields are bound once, when built: a save, a clear and a record shown reach them by name
+    // dozens of times, and asking every field for its bound name each time was a good part of the
+    // editor's own work in a save.
+    return m_porCampo.value(dataField.trimmed().toUpper());
 }
 
 QString FrmNovedades::Texto(const QString& dataField) const {
@@ -454,9 +458,12 @@ bool FrmNovedades::HayCambiosSinGuardar() const { return m_cargados.AlgunoCambia
 void FrmNovedades::LimpiarNovedad() {
     const std::vector<base::Step> pasos = {
         [&] {
-            inhouse::gCampos().LimpiaCampos(this, QStringLiteral("txtFields"));
-            for (QWidget* w : txtFields)
-                if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->clear();
+            // The window's own fields, which it holds: none of its other controls is cleared. A
+            // field already empty is left alone (clearing it again only repaints it).
+            for (QWidget* w : txtFields) {
+                if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty()) e->clear();
+                else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && !t->document()->isEmpty()) t->clear();
+            }
         },
         [&] {
             m_cronometro.Reinicia();

@@ -12,6 +12,7 @@
 #include "ui/VentanasAbiertas.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,7 @@ private:
     // unknown one is refused and the name beside it is the name of the account saved.
     bool cuentaAlGrabar();
     bool m_cuentaTipeada = false; // the account was typed since its last check
+    QHash<QString, QWidget*> m_porCampo; // the fields by data field, in capitals
     QString m_unidadMostrada; // the unit whose values the block shows
     int m_asignadoOculto = -1; // the combo entry added for a stored assignee the list does not hold
     void muestraCronometro();

@@ -525,6 +525,10 @@ SentenciaLista ArmaSentenciaOrdenes(const FiltroOrdenes& f) {
         q += QStringLiteral(" AND (V_mv_Cpte.IDTECNICO IN (") + data::Marcas(f.Tecnicos.size()) + QStringLiteral(") )");
         for (const QString& t : f.Tecnicos) s.valores << t;
     }
+    if (!f.Solo.isEmpty()) {
+        q += QStringLiteral(" AND V_MV_CPTE.IDCOMPROBANTE IN (") + data::Marcas(f.Solo.size()) + QStringLiteral(") ");
+        for (const QString& id : f.Solo) s.valores << id;
+    }
     switch (f.Opcion) {
     case 0: q += QStringLiteral(" and V_mv_Cpte.Finalizada = 0 AND MV_APLICACION.TC IS NULL "); break;
     case 1: q += QStringLiteral(" and Finalizada = 1 AND MV_APLICACION.TC IS NULL "); break;
@@ -975,6 +979,13 @@ void ModeloListaV::Carga(std::vector<FilaLista> filas) {
 }
 
 void ModeloListaV::Limpia() { Carga({}); }
+
+void ModeloListaV::Reemplaza(int fila, FilaLista nueva) {
+    if (fila < 0 || size_t(fila) >= m_filas.size()) return;
+    nueva.marcada = m_filas[size_t(fila)].marcada;
+    m_filas[size_t(fila)] = std::move(nueva);
+    emit dataChanged(index(fila, 0), index(fila, columnCount() - 1));
+}
 
 QVariant ModeloListaV::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= m_filas.size()) return {};

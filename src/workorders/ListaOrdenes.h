@@ -115,6 +115,9 @@ struct FiltroOrdenes {
     QString CampoOrden; // a qualified date column orders the statement
     bool MuestraImportes = true; // the user's right to the amounts: without it no amount is read
     bool OcultaCliente = false; // "..." instead of the customer's name
+    // Not empty: only these orders (their IdComprobante), each as the list shows it. A notice of
+    // what changed reads the orders it names so, not the list.
+    QStringList Solo;
 };
 
 struct SentenciaLista {
@@ -179,6 +182,8 @@ public:
 
     void Carga(std::vector<FilaLista> filas);
     void Limpia();
+    // The row takes what `nueva` shows, keeping its tick; its cells are repainted.
+    void Reemplaza(int fila, FilaLista nueva);
     QString Clave(int fila) const { return m_filas[size_t(fila)].clave; }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -2,6 +2,7 @@
 #include "base/Avisos.h"
 #include "data/Cambios.h"
 
+#include <QHash>
 #include <QScrollBar>
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ExportarListas.h"
@@ -191,8 +192,47 @@ PaginaOrdenesTrabajo::PaginaOrdenesTrabajo(app::frmMain& f, QWidget* pagina, app
             m_oculta.Marca();
             return;
         }
+        // A state recorded changes what the orders' rows show, never which orders the list holds
+        // nor their places (unless the list is filtered or sorted by state): those rows are read
+        // again, not the list.
+        if (c.Tipos() == QStringList{QString::fromLatin1(k::Estado)} && ReleeEstados(c.Claves(k::Estado))) return;
         Relee();
     });
+}
+
+bool PaginaOrdenesTrabajo::ReleeEstados(const QSet<QString>& ordenes) {
+    if (m_cargando || ordenes.isEmpty() || ordenes.contains(QString())) return false;
+    FiltroOrdenes f = filtro();
+    // A grouped list, or one filtered or sorted by the current state, may gain, lose or move rows.
+    if (f.Agrupar || !f.CodigoEstado.trimmed().isEmpty()) return false;
+    if (m_modelo->Columna(f.CampoOrden) == OT_CodigoEstado) return false;
+    // The listed rows of the orders named.
+    QHash<QString, int> filas;
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        const ClaveOrden k = PartesClave(m_modelo->Clave(i));
+        if (k.valida && ordenes.contains(k.IdComprobante.trimmed().toUpper())) filas.insert(m_modelo->Clave(i), i);
+    }
+    if (filas.isEmpty()) return true; // none of them is listed
+    for (const QString& clave : filas.keys()) f.Solo << PartesClave(clave).IdComprobante;
+    f.Solo.removeDuplicates();
+    ResultadoLista r;
+    try {
+        r = CargaOrdenes(f);
+    } catch (const ordenes::FalloSql& e) {
+        qCWarning(lcOrdenes) << "relectura de estados:" << e.descripcion;
+        return false;
+    }
+    // Each listed order comes back as it is listed; one that does not (deleted meanwhile) brings
+    // the list to a reload.
+    QHash<QString, FilaLista*> leidas;
+    for (FilaLista& x : r.filas) leidas.insert(x.clave, &x);
+    for (auto it = filas.cbegin(); it != filas.cend(); ++it)
+        if (!leidas.contains(it.key())) return false;
+    ++Relecturas;
+    m_leidoHasta = std::max(m_leidoHasta, base::Avisos::Publicados());
+    for (auto it = filas.cbegin(); it != filas.cend(); ++it)
+        m_modelo->Reemplaza(it.value(), std::move(*leidas.value(it.key())));
+    return true;
 }
 
 void PaginaOrdenesTrabajo::Relee() {

@@ -102,9 +102,13 @@ public:
     // The order-note page of the same window, once built.
     QPointer<PaginaNotasPedidoLista> NotasPedido;
     int Cargas = 0; // loads that reached the database (tests)
+    int Relecturas = 0; // notices answered by reading only the orders they name (tests)
     // Reads the list again as the program's own reload: the operator's ticks, selected row and
     // scroll stay ("Refrescar" is the operator's reload, which clears ticks).
     void Relee();
+    // After a notice of states recorded on these orders (IdComprobante, in capitals): their listed
+    // rows read again. False when the list must be read whole instead.
+    bool ReleeEstados(const QSet<QString>& ordenes);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

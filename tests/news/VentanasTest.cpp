@@ -62,6 +62,23 @@ TEST_F(EditorNovedades, NewRecordDefaults) {
     EXPECT_EQ(w->lblEstado->text(), "FINALIZADA");
 }
 
+// The editor reaches a field by the data field it was built with, in any case and with blanks,
+// without asking every field for its bound name again at each reach (a save reaches them dozens of
+// times): a name bound after the window was built is not looked at.
+TEST_F(EditorNovedades, FieldsAreReachedByTheNamesTheyWereBuiltWith) {
+    auto w = abre();
+    for (QWidget* f : w->txtFields) {
+        const QString campo = f->property("DataField").toString();
+        EXPECT_EQ(w->Campo(campo), f) << campo.toStdString();
+        EXPECT_EQ(w->Campo(QStringLiteral(" ") + campo.toLower() + QStringLiteral(" ")), f) << campo.toStdString();
+    }
+    EXPECT_EQ(w->Campo(QStringLiteral("NoEsUnCampo")), nullptr);
+    QWidget* detalle = w->Campo(QStringLiteral("Detalle"));
+    detalle->setProperty("DataField", QStringLiteral("OtroNombre"));
+    EXPECT_EQ(w->Campo(QStringLiteral("Detalle")), detalle);
+    EXPECT_EQ(w->Campo(QStringLiteral("OtroNombre")), nullptr);
+}
+
 TEST_F(EditorNovedades, FieldChecksOnEnter) {
     sqlite("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, CUENTA, DESCRIPCION) VALUES ('EQ-9', '1120100002', 'Camara')");
     auto w = abre();

@@ -13,6 +13,7 @@
 #include "platform/inhouse/EstacionTrabajo.h"
 #include "workorders/AccionesOrdenes.h"
 #include "workorders/ExportarListas.h"
+#include "workorders/FrmStatusChange.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,6 +228,69 @@ TEST_F(PaginaOrdenesTest, UnaCargaNoMueveLosFiltros) {
     QLabel* total = w->Ordenes().LblTotal;
     ASSERT_TRUE(total->text().contains(QStringLiteral("98.7"))) << total->text().toStdString();
     EXPECT_GE(total->width(), total->sizeHint().width());
+}
+
+// A state recorded on a listed order ("Cambiar Estado" of the page) re-reads that order's row
+// through the list's statement, not the list: the row shows the new state and keeps its tick and
+// place, the others stay as read. A list filtered by the state, which the order may leave, is read
+// again whole; the order that left is gone from it.
+TEST_F(PaginaOrdenesTest, UnEstadoGrabadoRecargaSoloLaFilaDeSuOrden) {
+    auto w = abre();
+    PaginaOrdenesTrabajo& p = ordenes(*w);
+    w->Pestanas()->setCurrentIndex(app::pagina::OrdenesDeTrabajo);
+    p.cmdRefresh_Click();
+    QApplication::processEvents();
+    ASSERT_GE(p.Modelo()->rowCount(), 3);
+    const int fila = 1;
+    const QString clave = p.Modelo()->Clave(fila), otra = p.Modelo()->Clave(2);
+    const QString id = PartesClave(clave).IdComprobante;
+    const QString otraCelda = p.Modelo()->Texto(2, OT_CodigoEstado);
+    p.Modelo()->setMarcada(fila, true);
+    p.lvwDB->selectRow(fila);
+    const int cargas = p.Cargas, relecturas = p.Relecturas, filas = p.Modelo()->rowCount();
+    const auto graba = [&](const QString& codigo) {
+        QTimer::singleShot(0, &p, [&, codigo] {
+            auto* d = qobject_cast<FrmStatusChange*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            d->txtIdStatus->setText(codigo);
+            d->cmdGuardar_Click();
+            d->reject();
+        });
+        p.EjecutaAccion(QStringLiteral("CambiarEstado"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    graba(QStringLiteral("3"));
+    ASSERT_TRUE(mensajes().contains(QStringLiteral("Estado grabado con éxito!!!"))) << mensajes().join(" | ").toStdString();
+    EXPECT_EQ(p.Cargas, cargas);
+    EXPECT_EQ(p.Relecturas, relecturas + 1);
+    ASSERT_EQ(p.Modelo()->rowCount(), filas);
+    EXPECT_EQ(p.Modelo()->Clave(fila), clave);
+    EXPECT_EQ(p.Modelo()->Texto(fila, OT_CodigoEstado).trimmed(), QStringLiteral("3 EN CURSO"));
+    EXPECT_TRUE(p.Modelo()->Fila(fila).marcada);
+    EXPECT_EQ(p.Modelo()->Clave(2), otra);
+    EXPECT_EQ(p.Modelo()->Texto(2, OT_CodigoEstado), otraCelda);
+    EXPECT_EQ(p.ClaveSeleccionada(), clave);
+
+    // Filtered by the other order's state: "EN CURSO" takes that order out of the list.
+    const QString estado = otraCelda.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_FALSE(estado.isEmpty());
+    ASSERT_NE(estado, QStringLiteral("3"));
+    p.TXTSTATUS->setText(estado);
+    p.cmdRefresh_Click();
+    QApplication::processEvents();
+    int aqui = -1;
+    for (int f = 0; f < p.Modelo()->rowCount(); ++f)
+        if (p.Modelo()->Clave(f) == otra) aqui = f;
+    ASSERT_GE(aqui, 0);
+    p.lvwDB->selectRow(aqui);
+    const int antes = p.Cargas;
+    dlg->clear();
+    graba(QStringLiteral("3"));
+    ASSERT_TRUE(mensajes().contains(QStringLiteral("Estado grabado con éxito!!!"))) << mensajes().join(" | ").toStdString();
+    EXPECT_EQ(p.Cargas, antes + 1);
+    for (int f = 0; f < p.Modelo()->rowCount(); ++f) EXPECT_NE(p.Modelo()->Clave(f), otra);
+    (void)id;
 }
 
 TEST_F(PaginaOrdenesTest, EliminarDesdeElMenuInformaLasRechazadasYRecarga) {

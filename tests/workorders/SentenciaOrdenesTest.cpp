@@ -74,6 +74,30 @@ void comparaFilas(const Filas& antes, const Filas& ahora, bool cortada) {
     }
 }
 
+// The list's statement restricted to some of its orders (what a notice of states recorded reads)
+// gives those orders' rows as the whole list gives them, in the same order: for every case of the
+// list not grouped, the first and the last order it lists.
+void comparaSolo(const FiltroOrdenes& filtro, const std::function<Filas(const SentenciaLista&)>& leer) {
+    if (filtro.Agrupar || !filtro.Top.isEmpty()) return;
+    const Filas todas = leer(ArmaSentenciaOrdenes(filtro));
+    if (todas.filas.empty()) return;
+    const int id = int(todas.columnas.indexOf(QStringLiteral("IDCOMPROBANTE")));
+    ASSERT_GE(id, 0);
+    const QString primera = todas.orden.front().section(QLatin1Char('|'), 1, 1).section(QLatin1Char(':'), 1);
+    const QString ultima = todas.orden.back().section(QLatin1Char('|'), 1, 1).section(QLatin1Char(':'), 1);
+    FiltroOrdenes f = filtro;
+    f.Solo = {primera, ultima};
+    const Filas solo = leer(ArmaSentenciaOrdenes(f));
+    Filas esperadas;
+    esperadas.columnas = todas.columnas;
+    for (size_t i = 0; i < todas.filas.size(); ++i)
+        if (todas.orden[i] == todas.orden.front() || todas.orden[i] == todas.orden.back()) {
+            esperadas.filas.push_back(todas.filas[i]);
+            esperadas.orden.push_back(todas.orden[i]);
+        }
+    comparaFilas(esperadas, solo, false);
+}
+
 // Every state option, the grouping and every sort the page's header gives (the dates, a column the
 // list sorts itself, none), each with the default TOP and with a TOP that cuts the list.
 struct Caso {
@@ -160,6 +184,7 @@ TEST_F(SentenciaOrdenes, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
         const Filas ahora = leeEnLaBase(ArmaSentenciaOrdenes(c.filtro));
         conFilas += !antes.filas.empty();
         comparaFilas(antes, ahora, !c.filtro.Top.isEmpty());
+        comparaSolo(c.filtro, [this](const SentenciaLista& s) { return leeEnLaBase(s); });
     }
     EXPECT_GT(conFilas, int(todos.size()) * 3 / 4);
 }
@@ -193,6 +218,43 @@ TEST_F(SentenciaOrdenes, LasPendientesSeLeenDeUnIndiceEnElOrdenDeLaLista) {
         EXPECT_EQ(plan.front(), QStringLiteral("SCAN V_MV_Cpte USING INDEX ") + QLatin1String(o.indice))
             << plan.join('\n').toStdString();
         EXPECT_FALSE(plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"))) << plan.join('\n').toStdString();
+    }
+}
+
+// The orders a notice names are read through the list's own statement restricted to them: the
+// engine finds them by their number, whatever order the list is in, instead of walking the pending
+// orders in the list's order until it has met them all. And a delete of an order finds its rows in
+// each table that hangs on it by the order's number.
+TEST_F(SentenciaOrdenes, LasOrdenesNombradasYSusFilasSeBuscanPorSuNumero) {
+    ASSERT_TRUE(motor());
+    for (const char* campo : {"", "V_MV_CPTE.FECHA", "V_MV_CPTE.FECHAESTINICIO", "V_MV_CPTE.FECHAESTFIN"}) {
+        SCOPED_TRACE(campo);
+        FiltroOrdenes f;
+        f.CampoOrden = QString::fromLatin1(campo);
+        f.Solo = {QStringLiteral("000100000005X"), QStringLiteral("000100000027X")};
+        const SentenciaLista s = ArmaSentenciaOrdenes(f);
+        const auto sentencias = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn, s.sql, s.valores);
+        ASSERT_EQ(sentencias.size(), 1u);
+        const QStringList plan = testsupport::planMotor(motor(), sentencias.front());
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.front().startsWith(QStringLiteral("SEARCH V_MV_Cpte USING INDEX")) &&
+                    plan.front().contains(QStringLiteral("IDCOMPROBANTE=?")))
+            << plan.join('\n').toStdString();
+    }
+    for (const char* tabla : {"V_MV_CpteInsumos", "V_MV_CPTE_OBSERV", "V_MV_CpteDoc", "V_MV_CpteTareas", "V_MV_CpteTerceros",
+                              "V_MV_CpteEnComision", "V_MV_Cpte"}) {
+        SCOPED_TRACE(tabla);
+        const auto sentencias = testsupport::sentenciasMotor(
+            *data::gBaseDatos().gCnn,
+            QStringLiteral("DELETE %1 WHERE TC IN (?, ?) AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?")
+                .arg(QLatin1String(tabla)),
+            {QStringLiteral("OT"), QStringLiteral("  OT"), QStringLiteral("000100000005X"), 0});
+        ASSERT_EQ(sentencias.size(), 1u);
+        const QStringList plan = testsupport::planMotor(motor(), sentencias.front());
+        ASSERT_EQ(plan.size(), 1) << plan.join('\n').toStdString();
+        EXPECT_TRUE(plan.front().startsWith(QStringLiteral("SEARCH ")) &&
+                    plan.front().contains(QStringLiteral("IDCOMPROBANTE=?")))
+            << plan.front().toStdString();
     }
 }
 
@@ -269,6 +331,7 @@ TEST_F(SentenciaOrdenesServidor, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
         ASSERT_FALSE(antes.columnas.isEmpty()) << peer.log().right(2000).toStdString();
         conFilas += !antes.filas.empty();
         comparaFilas(antes, ahora, !c.filtro.Top.isEmpty());
+        comparaSolo(c.filtro, [this](const SentenciaLista& s) { return leeEnElServidor(s); });
     }
     EXPECT_GT(conFilas, int(todos.size()) * 3 / 4);
 }
