@@ -1,11 +1,12 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
-// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What one operator action costs on a big
-// company, against its own write routine called bare in the same process: the main window started as the program starts it,
-// the task page and the work-order page both loaded (the order page hidden, as an operator on the task page leaves it), each
-// action timed from its command until the event loop would wait for something to happen (the notice of what changed
-// delivered, the lists and the summary up to date). Medians of ten runs (for the order page's finish, as many as the listed
-// orders last for, ten at most); of sixteen for the two saves, which take a millisecond or two of which the disk's flush
-// alone varies by half from one save to the next.
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What one operator action costs on a big company, against its own write routine called bare in the
+// same process: the main window started as the program starts it, the task page and the work-order
+// page both loaded (the order page hidden, as an operator on the task page leaves it), each action
+// timed from its command until the event loop would wait for something to happen (the notice of
+// what changed delivered, the lists and the summary up to date). Medians of ten runs (for the order
+// page's finish, as many as the listed orders last for, ten at most); of sixteen for the two saves,
+// which take a millisecond or two of which the disk's flush alone varies by half from one save to
+// the next.
 //
 //   - the panel's F2 on a loaded task (its description changed) against GrabaTarea on a panel
 //     model loaded with the same task;
