@@ -417,12 +417,14 @@ bool SQLDataHelper::PutRPatternToRS(const PatternPtr& p, ado::Recordset& rs) con
     }
 }
 
+QString SQLDataHelper::MakeReadRPatternExceptionsSQL(long patternId) {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF + QStringLiteral(" RecurrenceState = 3 AND ") +
+           CRLF + QStringLiteral(" RecurrencePatternID = ") + QString::number(patternId);
+}
+
 void SQLDataHelper::ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& cn) const {
     if (!pPattern || !cn) return;
-    const QString sql = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF +
-                        QStringLiteral(" RecurrenceState = 3 AND ") + CRLF + QStringLiteral(" RecurrencePatternID = ") +
-                        QString::number(pPattern->id());
-    auto rs = cn->Execute(sql);
+    auto rs = cn->Execute(MakeReadRPatternExceptionsSQL(pPattern->id()));
     if (!rs || rs->State() != ado::adStateOpen) return;
     const Columnas c = Columnas::De(*rs);
     for (long i = 0; i < rs->RecordCount(); ++i)

@@ -107,6 +107,8 @@ public:
     bool PutRPatternToRS(const PatternPtr& pRPattern, ado::Recordset& pRPatternRS) const;
     // Adds the pattern's stored exceptions, read on the given connection (no agenda filter).
     void ReadRPatternExceptions(const PatternPtr& pPattern, const ado::ConnectionPtr& pConnection) const;
+    // The statement of a series' exceptions (read once per series shown, so a seek of an index).
+    static QString MakeReadRPatternExceptionsSQL(long patternId);
 
     // Statements for providers that write with statements. With `params` the values are "?"
     // placeholders appended to it in order (the provider binds them); without, they are literals.

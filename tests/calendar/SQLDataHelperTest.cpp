@@ -2,6 +2,8 @@
 // against the range statement on the same rows, and rows the reader refuses.
 #include "CalendarFixture.h"
 #include "calendar/SQLDataHelper.h"
+#include "data/DB_Dll.h"
+#include "support/SentenciasMotor.h"
 #include <gtest/gtest.h>
 
 using namespace calendartest;
@@ -79,4 +81,15 @@ TEST_F(SQLDataHelperTest, ARowWithANullWhereAValueIsNeededYieldsNoEvent) {
     const EventList dia = delDia(QDate(2025, 3, 5));
     ASSERT_EQ(dia.size(), 1);
     EXPECT_EQ(dia[0]->subject(), QStringLiteral("bien"));
+}
+
+// The exceptions of a series are read once for every series the calendar shows (over a thousand at
+// the start-up of a large company): a seek of an index, not a read of every calendar entry.
+TEST_F(SQLDataHelperTest, ASeriesExceptionsAreOneSeekOfAnIndex) {
+    const auto motor = testsupport::sentenciasMotor(*data::gBaseDatos().gCnn,
+                                                    SQLDataHelper::MakeReadRPatternExceptionsSQL(42), {});
+    ASSERT_EQ(motor.size(), 1u);
+    const QStringList plan = testsupport::planMotor(dbs->company(), motor.front());
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.front().contains(QLatin1String("USING INDEX IX_CalendarEvents_Patron"))) << plan.join('\n').toStdString();
 }
