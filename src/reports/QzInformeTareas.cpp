@@ -442,16 +442,19 @@ void QzInformeTareas::CmbOrden_Click() {
     Mostrar();
 }
 
-void QzInformeTareas::Mostrar() {
-    m_chart->removeAllSeries();
-    auto* serie = new QPieSeries();
-    const auto& items = m_informe.grafico();
+std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const std::vector<ItemGrafico>& items) {
     const int n = int(items.size());
     std::vector<ReferenciasGrafico::Referencia> refs;
     refs.reserve(size_t(n));
+    // Made whole first and appended at once: the series works out every slice's share and angles
+    // again at each append, which slice by slice costs the square of the slices (a period's
+    // customers by technician make tens of thousands).
+    QList<QPieSlice*> porciones;
+    porciones.reserve(n);
     for (int i = 0; i < n; ++i) {
         const ItemGrafico& it = items[size_t(i)];
-        auto* s = serie->append(it.texto, double(it.monto));
+        auto* s = new QPieSlice(it.texto, double(it.monto));
+        porciones << s;
         const QColor color = colorPorcion(i, n);
         s->setBrush(color);
         // The share beside its slice; the thin slices of a crowded pie have theirs in the legend
@@ -461,6 +464,15 @@ void QzInformeTareas::Mostrar() {
         s->setLabel(QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 1) + QStringLiteral("%"));
         refs.push_back({color, it.texto});
     }
+    serie.append(porciones);
+    return refs;
+}
+
+void QzInformeTareas::Mostrar() {
+    m_chart->removeAllSeries();
+    auto* serie = new QPieSeries();
+    const auto& items = m_informe.grafico();
+    std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*serie, items);
     // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
     serie->setPieStartAngle(90);
     serie->setPieEndAngle(-270);
@@ -472,7 +484,7 @@ void QzInformeTareas::Mostrar() {
     for (const ItemGrafico& it : items) total += it.monto;
     // The whole pie's time reads h:mm like every time; a pie of diary rows tells their count.
     const QString valor = m_informe.filtro().porCantidad ? QString::number(total) : ModGlobal::HorasMinutos(total);
-    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + valor : QString());
+    picChart->setToolTip(!items.empty() ? QStringLiteral("Total ") + valor : QString());
 }
 
 void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {

@@ -241,5 +241,36 @@ TEST_F(QzInformeTareasTest, TheCustomerLookUpFillsTheCodeAndItsName) {
     inhouse::gConsultaCodigos().setConexion(nullptr);
 }
 
+// A pie of a year's customers has thousands of slices, and the series works out every slice's share
+// again at each append: the slices go in with one append, already coloured and labelled as the
+// legend and the printout show them.
+TEST(TortaDelInforme, ThousandsOfSlicesGoInWithOneAppendAsTheLegendShowsThem) {
+    std::vector<reports::ItemGrafico> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({QString::number(1120100000 + i), 3000 - i, i == 0 ? 25.0 : 75.0 / 2999,
+                         QStringLiteral("CLIENTE %1 (1:00)").arg(i)});
+    QPieSeries serie;
+    int altas = 0;
+    QObject::connect(&serie, &QPieSeries::added, &serie, [&altas] { ++altas; });
+    const auto refs = reports::LlenaTorta(serie, items);
+    EXPECT_EQ(altas, 1);
+    ASSERT_EQ(serie.count(), 3000);
+    ASSERT_EQ(refs.size(), items.size());
+    for (int i : {0, 1, 1500, 2999}) {
+        QPieSlice* s = serie.slices().at(i);
+        EXPECT_EQ(s->value(), double(items[size_t(i)].monto));
+        EXPECT_EQ(s->brush().color(), refs[size_t(i)].color);
+        EXPECT_EQ(refs[size_t(i)].texto, items[size_t(i)].texto);
+        EXPECT_EQ(s->labelPosition(), QPieSlice::LabelOutside);
+        // Only the wide slice of a crowded pie carries its share beside it.
+        EXPECT_EQ(s->isLabelVisible(), i == 0);
+    }
+    EXPECT_EQ(serie.slices().first()->label(), QStringLiteral("25,0%"));
+    // A handful of slices each show their share.
+    QPieSeries pocas;
+    reports::LlenaTorta(pocas, {items.begin(), items.begin() + 5});
+    for (QPieSlice* s : pocas.slices()) EXPECT_TRUE(s->isLabelVisible());
+}
+
 } // namespace
 } // namespace reportstest
