@@ -469,17 +469,28 @@ std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const 
 }
 
 void QzInformeTareas::Mostrar() {
-    m_chart->removeAllSeries();
-    auto* serie = new QPieSeries();
     const auto& items = m_informe.grafico();
-    std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*serie, items);
-    // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
-    serie->setPieStartAngle(90);
-    serie->setPieEndAngle(-270);
-    m_chart->addSeries(serie);
-    ajustaTorta();
-    referencias->setReferencias(std::move(refs));
-    ajustaReferencias();
+    // The same slices as drawn ("Cliente/periodo" keeps the last report's chart, each visit of the
+    // page chooses its order again): the pie stays. Made anew, a pie of a period's customers by
+    // technician (thousands of slices) takes the chart seconds.
+    const auto iguales = [](const ItemGrafico& a, const ItemGrafico& b) {
+        return a.clave == b.clave && a.monto == b.monto && a.porcentaje == b.porcentaje && a.texto == b.texto;
+    };
+    const bool dibujada = !m_chart->series().isEmpty() &&
+                          std::equal(items.begin(), items.end(), m_dibujadas.begin(), m_dibujadas.end(), iguales);
+    if (!dibujada) {
+        m_chart->removeAllSeries();
+        auto* serie = new QPieSeries();
+        std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*serie, items);
+        // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
+        serie->setPieStartAngle(90);
+        serie->setPieEndAngle(-270);
+        m_chart->addSeries(serie);
+        m_dibujadas = items;
+        ajustaTorta();
+        referencias->setReferencias(std::move(refs));
+        ajustaReferencias();
+    }
     qint64 total = 0;
     for (const ItemGrafico& it : items) total += it.monto;
     // The whole pie's time reads h:mm like every time; a pie of diary rows tells their count.

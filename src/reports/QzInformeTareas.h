@@ -128,6 +128,7 @@ private:
     void ajustaTorta();
     InformeTareas m_informe;
     QChart* m_chart = nullptr;
+    std::vector<ItemGrafico> m_dibujadas; // the slices the pie shows
 };
 
 } // namespace reports
