@@ -1,8 +1,8 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
-// What the calendar, the day agenda and the task-time report cost on a big company: the main window
-// started as the program starts it, each page shown through its tab, each action timed from its
-// command until the event loop is idle (the notice of what changed delivered, every view read again
-// and painted):
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
+// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What the calendar, the day agenda and
+// the task-time report cost on a big company: the main window started as the program starts it, each page shown through its
+// tab, each action timed from its command until the event loop is idle (the notice of what changed delivered, every view
+// read again and painted):
 //
 //   - the "AGENDA" page's first visit, its refresh ("Cambiar Agenda", the group agenda chosen: the
 //     agenda with the company's entries), each view kind from its toolbar button (day, work week,
@@ -121,8 +121,8 @@ struct Fila {
 std::vector<Fila> g_filas;
 
 // The median of `n` runs of `accion`, with `antes` run untimed before each.
-double mediana(const char* nombre, int n, const std::function<void()>& accion,
-               const std::function<void()>& antes = [] {}) {
+double mediana(
+    const char* nombre, int n, const std::function<void()>& accion, const std::function<void()>& antes = [] {}) {
     std::vector<double> t;
     g_perfil.accion = nombre;
     for (int k = 0; k < n; ++k) {
@@ -276,10 +276,12 @@ int main(int argc, char** argv) {
         v.elige();
         hastaOcioso();
         // Forward and back again, the step back untimed: the same days every run.
-        mediana(v.siguiente, 10, [&] { cal->goNext(1); }, [&] {
-            cal->activeView().showDay(hoy);
-            hastaOcioso();
-        });
+        mediana(
+            v.siguiente, 10, [&] { cal->goNext(1); },
+            [&] {
+                cal->activeView().showDay(hoy);
+                hastaOcioso();
+            });
         cal->activeView().showDay(hoy);
         hastaOcioso();
     }
@@ -311,7 +313,8 @@ int main(int argc, char** argv) {
     // Entries linked to an order on that day: the first dragged by the operator, the second moved bare.
     std::vector<int> vinculadas;
     for (const EventPtr& e : cal->model().items(0))
-        if (!e->isAllDayEvent() && e->recurrenceState() == 0 && !e->customProperties().property(QStringLiteral("process_TC")).toString().isEmpty())
+        if (!e->isAllDayEvent() && e->recurrenceState() == 0 &&
+            !e->customProperties().property(QStringLiteral("process_TC")).toString().isEmpty())
             vinculadas.push_back(e->id());
     std::printf("entries of %s: %d, %d of them linked\n", qPrintable(diaCitas.toString(QStringLiteral("dd/MM/yyyy"))),
                 int(cal->model().items(0).size()), int(vinculadas.size()));
@@ -331,6 +334,7 @@ int main(int argc, char** argv) {
             "AGENDA an entry typed in place and Enter (day view), against the provider's add", 16,
             [&](int k) {
                 const QDateTime inicio(diaCitas, QTime(20, 0).addSecs(60 * 5 * (k / 2)));
+                cal->scrollDayViewTo(QTime(19, 0));
                 cal->activeView().setSelection(inicio, inicio.addSecs(30 * 60), false);
                 tecla(Qt::Key_B, QStringLiteral("B"));
                 QLineEdit* ed = nullptr;
@@ -398,8 +402,7 @@ int main(int argc, char** argv) {
         for (int f = 0; f < g.rowCount(); ++f)
             if (g.Editable(f)) editables.push_back(f);
         std::printf("day agenda of %s: %d slots, %d editable\n",
-                    qPrintable(ad.diaCargado().toString(QStringLiteral("dd/MM/yyyy"))), g.rowCount(),
-                    int(editables.size()));
+                    qPrintable(ad.diaCargado().toString(QStringLiteral("dd/MM/yyyy"))), g.rowCount(), int(editables.size()));
         std::map<QString, QString> textos; // the slots' texts before, put back at the end
         if (editables.size() >= 4) {
             for (int f : editables)
@@ -409,7 +412,9 @@ int main(int argc, char** argv) {
             const QString idDesnuda = g.filas()[size_t(fd)].celdas[calendar::ModeloAgendaDia::ColId];
             contraDesnuda(
                 "day agenda: a slot's text typed in its grid, against GuardaTextoSlot", 16,
-                [&](int k) { g.setData(g.index(fa, calendar::ModeloAgendaDia::ColTexto), QStringLiteral("Bench %1").arg(k)); },
+                [&](int k) {
+                    g.setData(g.index(fa, calendar::ModeloAgendaDia::ColTexto), QStringLiteral("Bench %1").arg(k));
+                },
                 [&](int k) {
                     if (calendar::GuardaTextoSlot(idDesnuda, QStringLiteral("Bench %1").arg(k)) !=
                         calendar::ResultadoSlot::Grabado)
@@ -428,9 +433,10 @@ int main(int argc, char** argv) {
             hastaOcioso();
         });
         g_filas.push_back({"\"Informe de Tareas\" page, first visit", primera, -1, 1});
-        mediana("\"Informe de Tareas\" page, a later visit (loaded again)", 10,
-                [&] { w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas); },
-                [&] { w->Pestanas()->setCurrentIndex(app::pagina::Agenda); });
+        mediana(
+            "\"Informe de Tareas\" page, a later visit (loaded again)", 10,
+            [&] { w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas); },
+            [&] { w->Pestanas()->setCurrentIndex(app::pagina::Agenda); });
         w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
         hastaOcioso();
         auto* informe = w->Pagina(app::pagina::InformeDeTareas)->findChild<reports::QzInformeTareas*>();
@@ -440,7 +446,7 @@ int main(int argc, char** argv) {
                                     "\"&Buscar >>\" Cliente"};
             for (int t = 0; t < 5; ++t) {
                 informe->OptTipo[size_t(t)]->setChecked(true);
-                mediana(tipos[t], 10, [&] { informe->CmdBuscar->click(); });
+                mediana(tipos[t], 5, [&] { informe->CmdBuscar->click(); });
                 std::printf("  %s: %d rows in the grid\n", tipos[t], informe->informe().grilla().rowCount());
             }
         } else {

@@ -148,8 +148,7 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     cuerpo->addWidget(CalendarControl, 1);
 
     connect(CalendarControl, &CalendarControl::populated, this, [this] { m_vistaHasta = base::Avisos::Publicados(); });
-    connect(wndDatePicker, &DatePicker::formatsRefreshed, this,
-            [this] { m_selectorHasta = base::Avisos::Publicados(); });
+    connect(wndDatePicker, &DatePicker::formatsRefreshed, this, [this] { m_selectorHasta = base::Avisos::Publicados(); });
 
     timerRMDForm = new QTimer(this);
     timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));

@@ -503,8 +503,7 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
     const QVariant id = fila("SELECT EventID FROM CalendarEvents WHERE TC IN ('OT', '  OT') AND NombreAgenda = 'QUORVEL' "
                              "AND RecurrenceState = 0 AND IsAllDayEvent = 0 ORDER BY StartDateTime, EventID");
     ASSERT_TRUE(id.isValid()) << "the demo files an order's visit in the group agenda";
-    const QDateTime inicio =
-        fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime();
+    const QDateTime inicio = fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime();
     const QString orden = fila("SELECT IdComprobante FROM CalendarEvents WHERE EventID = ?", {id}).toString().trimmed();
     vista->Toolbar4->ButtonClick(1);
     cal->activeView().showDay(inicio.date());
@@ -520,7 +519,8 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
 
     contar = true;
     const auto raton = [&](QEvent::Type tipo, const QPoint& p) {
-        QMouseEvent m(tipo, QPointF(p), cal->mapToGlobal(QPointF(p)), tipo == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent m(tipo, QPointF(p), cal->mapToGlobal(QPointF(p)),
+                      tipo == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), Qt::NoModifier);
         QApplication::sendEvent(cal, &m);
     };
@@ -532,11 +532,12 @@ TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStill
 
     const QDateTime movido = inicio.addSecs(2 * qint64(cal->timeScale()) * 60);
     EXPECT_EQ(fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime(), movido);
-    EXPECT_EQ(fila("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ?", {orden})
-                  .toDateTime(),
-              movido);
+    EXPECT_EQ(
+        fila("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ?", {orden}).toDateTime(),
+        movido);
     bool mostrado = false;
-    for (const EventPtr& x : cal->model().items(0)) mostrado = mostrado || (x->id() == id.toInt() && x->startTime() == movido);
+    for (const EventPtr& x : cal->model().items(0))
+        mostrado = mostrado || (x->id() == id.toInt() && x->startTime() == movido);
     EXPECT_TRUE(mostrado) << "the view shows the entry where it was stored";
     // The view's read inside the drag and the picker's; nothing more for the order's notice.
     EXPECT_EQ(lecturasDias, 2);
