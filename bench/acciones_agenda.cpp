@@ -238,6 +238,9 @@ int main(int argc, char** argv) {
         std::printf("the AGENDA page was not built\n");
         return 1;
     }
+    // Entries an interrupted run left behind.
+    data::gBaseDatos().EjecutaConsultaSQL(QStringLiteral("DELETE FROM CalendarEvents WHERE Subject LIKE 'Bench cita%'"), {});
+    hastaOcioso();
     std::printf("company of %d tasks in %s\n", tareas, qPrintable(carpeta));
     calendarcontrol::CalendarControl* cal = vista->CalendarControl;
 
@@ -333,8 +336,8 @@ int main(int argc, char** argv) {
         contraDesnuda(
             "AGENDA an entry typed in place and Enter (day view), against the provider's add", 16,
             [&](int k) {
-                const QDateTime inicio(diaCitas, QTime(20, 0).addSecs(60 * 5 * (k / 2)));
-                cal->scrollDayViewTo(QTime(19, 0));
+                const QDateTime inicio(diaCitas, QTime(12, 0).addSecs(60 * 5 * (k / 2)));
+                cal->scrollDayViewTo(QTime(11, 0));
                 cal->activeView().setSelection(inicio, inicio.addSecs(30 * 60), false);
                 tecla(Qt::Key_B, QStringLiteral("B"));
                 QLineEdit* ed = nullptr;
@@ -349,7 +352,7 @@ int main(int argc, char** argv) {
             },
             [&](int k) {
                 EventPtr n = cal->dataProvider()->createNewEvent();
-                const QDateTime inicio(diaCitas, QTime(21, 0).addSecs(60 * 5 * (k / 2)));
+                const QDateTime inicio(diaCitas, QTime(12, 2).addSecs(60 * 5 * (k / 2)));
                 n->setSubject(QStringLiteral("Bench cita desnuda %1").arg(k));
                 n->setStartTime(inicio);
                 n->setEndTime(inicio.addSecs(30 * 60));
@@ -441,13 +444,17 @@ int main(int argc, char** argv) {
         hastaOcioso();
         auto* informe = w->Pagina(app::pagina::InformeDeTareas)->findChild<reports::QzInformeTareas*>();
         if (informe) {
-            const char* tipos[5] = {"\"&Buscar >>\" Cliente/Dia", "\"&Buscar >>\" Tecnico/Dia",
-                                    "\"&Buscar >>\" Tecnico/Cliente", "\"&Buscar >>\" Cliente/periodo",
-                                    "\"&Buscar >>\" Cliente"};
+            const char* tipos[5] = {"Cliente/Dia", "Tecnico/Dia", "Tecnico/Cliente", "Cliente/periodo", "Cliente"};
             for (int t = 0; t < 5; ++t) {
                 informe->OptTipo[size_t(t)]->setChecked(true);
-                mediana(tipos[t], 5, [&] { informe->CmdBuscar->click(); });
-                std::printf("  %s: %d rows in the grid\n", tipos[t], informe->informe().grilla().rowCount());
+                // From an empty page (as after a change of user): the grid filled and the pie drawn anew.
+                const std::string nueva = std::string("\"&Buscar >>\" ") + tipos[t] + ", the pie drawn anew";
+                mediana(nueva.c_str(), 3, [&] { informe->CmdBuscar->click(); }, [&] { informe->Vaciar(); });
+                std::printf("  %s: %d rows in the grid, %d slices\n", tipos[t], informe->informe().grilla().rowCount(),
+                            int(informe->informe().grafico().size()));
+                // Pressed again: the same rows, the pie as drawn.
+                const std::string otra = std::string("\"&Buscar >>\" ") + tipos[t] + " again (the same chart)";
+                mediana(otra.c_str(), 5, [&] { informe->CmdBuscar->click(); });
             }
         } else {
             std::printf("the report page has no QzInformeTareas\n");
