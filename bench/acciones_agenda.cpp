@@ -17,7 +17,7 @@
 //   - the "Informe de Tareas" page's first visit and a later one (each visit loads it again), and
 //     "&Buscar >>" for each of the five report types over its period ("Semana Actual").
 //
-// AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde Fecha Actual)" (every work order
+// AGENDA_BENCH_SIN_INFORME=1 leaves the report page out. AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde Fecha Actual)" (every work order
 // from today on placed on the calendar, one statement each): run once, its entries then removed,
 // against the same entries inserted bare through InsertarEventoAgenda.
 //
@@ -338,6 +338,7 @@ int main(int argc, char** argv) {
             [&](int k) {
                 const QDateTime inicio(diaCitas, QTime(12, 0).addSecs(60 * 5 * (k / 2)));
                 cal->scrollDayViewTo(QTime(11, 0));
+                cal->activeView().unselectAll(); // the entry typed before stays selected otherwise
                 cal->activeView().setSelection(inicio, inicio.addSecs(30 * 60), false);
                 tecla(Qt::Key_B, QStringLiteral("B"));
                 QLineEdit* ed = nullptr;
@@ -429,8 +430,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // --- the task-time report ---
-    {
+    // --- the task-time report (AGENDA_BENCH_SIN_INFORME=1 leaves it out) ---
+    if (qEnvironmentVariableIntValue("AGENDA_BENCH_SIN_INFORME") != 1) {
         const double primera = ms([&] {
             w->Pestanas()->setCurrentIndex(app::pagina::InformeDeTareas);
             hastaOcioso();
