@@ -17,9 +17,9 @@
 //   - the "Informe de Tareas" page's first visit and a later one (each visit loads it again), and
 //     "&Buscar >>" for each of the five report types over its period ("Semana Actual").
 //
-// AGENDA_BENCH_SIN_INFORME=1 leaves the report page out. AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde Fecha Actual)" (every work order
-// from today on placed on the calendar, one statement each): run once, its entries then removed,
-// against the same entries inserted bare through InsertarEventoAgenda.
+// AGENDA_BENCH_SIN_INFORME=1 leaves the report page out. AGENDA_BENCH_ORDENES=1 adds "Insertar Ordenes de Trabajo (Desde
+// Fecha Actual)" (every work order from today on placed on the calendar, one statement each): run once, its entries then
+// removed, against the same entries inserted bare through InsertarEventoAgenda.
 //
 //   AGENDA_BENCH_TAREAS=1000000 AGENDA_BENCH_CARPETA=/tmp/co1m taskset -c 6 build/bench/bench_acciones_agenda
 //
@@ -450,7 +450,8 @@ int main(int argc, char** argv) {
                 informe->OptTipo[size_t(t)]->setChecked(true);
                 // From an empty page (as after a change of user): the grid filled and the pie drawn anew.
                 const std::string nueva = std::string("\"&Buscar >>\" ") + tipos[t] + ", the pie drawn anew";
-                mediana(nueva.c_str(), 3, [&] { informe->CmdBuscar->click(); }, [&] { informe->Vaciar(); });
+                mediana(
+                    nueva.c_str(), 3, [&] { informe->CmdBuscar->click(); }, [&] { informe->Vaciar(); });
                 std::printf("  %s: %d rows in the grid, %d slices\n", tipos[t], informe->informe().grilla().rowCount(),
                             int(informe->informe().grafico().size()));
                 // Pressed again: the same rows, the pie as drawn.
