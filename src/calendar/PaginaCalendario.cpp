@@ -105,7 +105,7 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
             m_oculta.Marca();
             return;
         }
-        leeDias();
+        leeDias(c.Hasta());
     });
     CalendarControl->installEventFilter(this);
     cboAgendas = new QComboBox(this);
@@ -146,6 +146,9 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     izquierda->addStretch();
     cuerpo->addLayout(izquierda);
     cuerpo->addWidget(CalendarControl, 1);
+
+    connect(CalendarControl, &CalendarControl::populated, this, [this] { m_vistaHasta = base::Avisos::Publicados(); });
+    connect(wndDatePicker, &DatePicker::formatsRefreshed, this, [this] { m_selectorHasta = base::Avisos::Publicados(); });
 
     timerRMDForm = new QTimer(this);
     timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));
@@ -248,11 +251,16 @@ PaginaCalendario::PaginaCalendario(QWidget* parent) : QWidget(parent) {
     CalendarControl_ViewChanged();
 }
 
-void PaginaCalendario::leeDias() {
+void PaginaCalendario::leeDias(quint64 hasta) {
+    // A read made after the change was published shows it already: the calendar's own edit (an
+    // entry dragged, typed, pasted) reads its days and the picker's again inside the operation, and
+    // the notice it publishes (an order's date moved with its entry) would read them all once more.
+    const bool vista = hasta > m_vistaHasta, selector = hasta > m_selectorHasta;
+    if (!vista && !selector) return;
     ++m_lecturas;
-    CalendarControl->populate();
+    if (vista) CalendarControl->populate();
     // The picker's bold days are the entries of the month it shows: read again with the views.
-    wndDatePicker->redrawControl();
+    if (selector) wndDatePicker->redrawControl();
 }
 
 bool PaginaCalendario::eventFilter(QObject* o, QEvent* e) {

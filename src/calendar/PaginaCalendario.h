@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QAction;
@@ -118,9 +119,12 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void leeDias();
+    // Reads the shown days and the date picker's busy days again, each unless it was read after the
+    // notices up to `hasta` were published (see base::Avisos::Publicados).
+    void leeDias(quint64 hasta = std::numeric_limits<quint64>::max());
     ui::ListaOculta m_oculta; // changes told while the calendar was hidden
     int m_lecturas = 0;
+    quint64 m_vistaHasta = 0, m_selectorHasta = 0; // the notices published when each last read
     void muestraModal(QDialog& d);
     void muestraRecordatorios();
     std::unique_ptr<PaginaAgenda> m_pagina;

@@ -442,16 +442,19 @@ void QzInformeTareas::CmbOrden_Click() {
     Mostrar();
 }
 
-void QzInformeTareas::Mostrar() {
-    m_chart->removeAllSeries();
-    auto* serie = new QPieSeries();
-    const auto& items = m_informe.grafico();
+std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const std::vector<ItemGrafico>& items) {
     const int n = int(items.size());
     std::vector<ReferenciasGrafico::Referencia> refs;
     refs.reserve(size_t(n));
+    // Made whole first and appended at once: the series works out every slice's share and angles
+    // again at each append, which slice by slice costs the square of the slices (a period's
+    // customers by technician make tens of thousands).
+    QList<QPieSlice*> porciones;
+    porciones.reserve(n);
     for (int i = 0; i < n; ++i) {
         const ItemGrafico& it = items[size_t(i)];
-        auto* s = serie->append(it.texto, double(it.monto));
+        auto* s = new QPieSlice(it.texto, double(it.monto));
+        porciones << s;
         const QColor color = colorPorcion(i, n);
         s->setBrush(color);
         // The share beside its slice; the thin slices of a crowded pie have theirs in the legend
@@ -461,18 +464,38 @@ void QzInformeTareas::Mostrar() {
         s->setLabel(QLocale(QLocale::Spanish, QLocale::Argentina).toString(it.porcentaje, 'f', 1) + QStringLiteral("%"));
         refs.push_back({color, it.texto});
     }
-    // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
-    serie->setPieStartAngle(90);
-    serie->setPieEndAngle(-270);
-    m_chart->addSeries(serie);
-    ajustaTorta();
-    referencias->setReferencias(std::move(refs));
-    ajustaReferencias();
+    serie.append(porciones);
+    return refs;
+}
+
+void QzInformeTareas::Mostrar() {
+    const auto& items = m_informe.grafico();
+    // The same slices as drawn ("Cliente/periodo" keeps the last report's chart, each visit of the
+    // page chooses its order again): the pie stays. Made anew, a pie of a period's customers by
+    // technician (thousands of slices) takes the chart seconds.
+    const auto iguales = [](const ItemGrafico& a, const ItemGrafico& b) {
+        return a.clave == b.clave && a.monto == b.monto && a.porcentaje == b.porcentaje && a.texto == b.texto;
+    };
+    const bool dibujada = !m_chart->series().isEmpty() &&
+                          std::equal(items.begin(), items.end(), m_dibujadas.begin(), m_dibujadas.end(), iguales);
+    if (!dibujada) {
+        m_chart->removeAllSeries();
+        auto* serie = new QPieSeries();
+        std::vector<ReferenciasGrafico::Referencia> refs = LlenaTorta(*serie, items);
+        // The pie runs counter-clockwise from 3 o'clock, as the slices are listed.
+        serie->setPieStartAngle(90);
+        serie->setPieEndAngle(-270);
+        m_chart->addSeries(serie);
+        m_dibujadas = items;
+        ajustaTorta();
+        referencias->setReferencias(std::move(refs));
+        ajustaReferencias();
+    }
     qint64 total = 0;
     for (const ItemGrafico& it : items) total += it.monto;
     // The whole pie's time reads h:mm like every time; a pie of diary rows tells their count.
     const QString valor = m_informe.filtro().porCantidad ? QString::number(total) : ModGlobal::HorasMinutos(total);
-    picChart->setToolTip(n > 0 ? QStringLiteral("Total ") + valor : QString());
+    picChart->setToolTip(!items.empty() ? QStringLiteral("Total ") + valor : QString());
 }
 
 void QzInformeTareas::ImprimeGrafico(QPagedPaintDevice& destino) {

@@ -53,6 +53,11 @@ private:
     std::vector<Referencia> m_referencias;
 };
 
+// The pie's slices, one per item in the items' order, each with its colour and its share as label
+// (shown beside the slice when the pie has few slices or the slice is not thin); answers the
+// legend's entries in the same order.
+std::vector<ReferenciasGrafico::Referencia> LlenaTorta(QPieSeries& serie, const std::vector<ItemGrafico>& items);
+
 class QzInformeTareas : public QWidget {
     Q_OBJECT
 public:
@@ -123,6 +128,7 @@ private:
     void ajustaTorta();
     InformeTareas m_informe;
     QChart* m_chart = nullptr;
+    std::vector<ItemGrafico> m_dibujadas; // the slices the pie shows
 };
 
 } // namespace reports

@@ -16,6 +16,10 @@
 #include "platform/calendarcontrol/CalendarEvent.h"
 #include "platform/calendarcontrol/DatePicker.h"
 #include "support/Instantanea.h"
+#include "support/TrazaMotor.h"
+#include "base/Avisos.h"
+#include "data/Cambios.h"
+#include <QMouseEvent>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -479,4 +483,70 @@ TEST_F(AgendaOperadorTest, DeleteKeyAndCutAskAboutTheSeries) {
         cal->activeView().showDay(dia);
         EXPECT_FALSE(enModelo(kSemanal, dia)) << dia.toString().toStdString();
     }
+}
+
+// An order's entry dragged two slots later in the group agenda's day view: the entry and the
+// order's estimated start move, and the calendar reads its days once, inside the drag. The notice of
+// the order it publishes finds the views and the date picker read after it and reads nothing more;
+// a notice of an order saved elsewhere afterwards still reads them again.
+TEST_F(AgendaOperadorTest, AnOrdersEntryDraggedIsReadOnceAndAnOutsideNoticeStillReads) {
+    int lecturasDias = 0; // the range reads of the calendar's entries (the views' and the picker's)
+    bool contar = false;
+    testsupport::TrazaMotor traza(SQLITE_TRACE_STMT, [&](unsigned, sqlite3_stmt* st) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (contar && sql.contains(QStringLiteral("FROM CalendarEvents"), Qt::CaseInsensitive) &&
+            sql.contains(QStringLiteral("StartDateTime <"), Qt::CaseInsensitive))
+            ++lecturasDias;
+    });
+    abre();
+    agendaGrupal();
+    const QVariant id = fila("SELECT EventID FROM CalendarEvents WHERE TC IN ('OT', '  OT') AND NombreAgenda = 'QUORVEL' "
+                             "AND RecurrenceState = 0 AND IsAllDayEvent = 0 ORDER BY StartDateTime, EventID");
+    ASSERT_TRUE(id.isValid()) << "the demo files an order's visit in the group agenda";
+    const QDateTime inicio = fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime();
+    const QString orden = fila("SELECT IdComprobante FROM CalendarEvents WHERE EventID = ?", {id}).toString().trimmed();
+    vista->Toolbar4->ButtonClick(1);
+    cal->activeView().showDay(inicio.date());
+    cal->scrollDayViewTo(inicio.time().addSecs(-3600));
+    QApplication::processEvents();
+    EventPtr e;
+    for (const EventPtr& x : cal->model().items(0))
+        if (x->id() == id.toInt()) e = x;
+    ASSERT_TRUE(e);
+    const QRect r = cal->itemRect(e);
+    ASSERT_FALSE(r.isNull());
+    const int slot = cal->dayLayout().slotHeight;
+
+    contar = true;
+    const auto raton = [&](QEvent::Type tipo, const QPoint& p) {
+        QMouseEvent m(tipo, QPointF(p), cal->mapToGlobal(QPointF(p)),
+                      tipo == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), Qt::NoModifier);
+        QApplication::sendEvent(cal, &m);
+    };
+    raton(QEvent::MouseButtonPress, r.center());
+    raton(QEvent::MouseMove, r.center() + QPoint(0, slot));
+    raton(QEvent::MouseMove, r.center() + QPoint(0, 2 * slot));
+    raton(QEvent::MouseButtonRelease, r.center() + QPoint(0, 2 * slot));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+    const QDateTime movido = inicio.addSecs(2 * qint64(cal->timeScale()) * 60);
+    EXPECT_EQ(fila("SELECT StartDateTime FROM CalendarEvents WHERE EventID = ?", {id}).toDateTime(), movido);
+    EXPECT_EQ(
+        fila("SELECT FECHAESTINICIO FROM V_MV_CPTE WHERE TC IN ('OT', '  OT') AND IDCOMPROBANTE = ?", {orden}).toDateTime(),
+        movido);
+    bool mostrado = false;
+    for (const EventPtr& x : cal->model().items(0))
+        mostrado = mostrado || (x->id() == id.toInt() && x->startTime() == movido);
+    EXPECT_TRUE(mostrado) << "the view shows the entry where it was stored";
+    // The view's read inside the drag and the picker's; nothing more for the order's notice.
+    EXPECT_EQ(lecturasDias, 2);
+
+    // An order saved elsewhere: the calendar reads its days and the picker's again.
+    lecturasDias = 0;
+    const int lecturas1 = vista->Lecturas();
+    base::Avisos::Publica(data::cambio::Orden, orden);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(vista->Lecturas(), lecturas1 + 1);
+    EXPECT_EQ(lecturasDias, 2);
 }

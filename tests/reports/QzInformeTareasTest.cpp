@@ -241,5 +241,68 @@ TEST_F(QzInformeTareasTest, TheCustomerLookUpFillsTheCodeAndItsName) {
     inhouse::gConsultaCodigos().setConexion(nullptr);
 }
 
+// "Cliente/periodo" leaves the chart as the last report drew it: the pie (thousands of slices for a
+// period's customers by technician) stays the one drawn, not made again; a change of what the
+// chart shows (its order) draws it anew.
+TEST_F(QzInformeTareasTest, ACustomerListSearchKeepsThePieAsDrawn) {
+    reports::QzInformeTareas w;
+    w.resize(1400, 800);
+    w.LoadInformeTareas();
+    w.FhOcx1->CargarPeriodo(QString(), QStringLiteral("01/09/2025"), QStringLiteral("05/03/2026"));
+    w.OptTipo[2]->setChecked(true); // Técnico/Cliente
+    w.CmdBuscar_Click();
+    QPieSeries* antes = serie(w);
+    ASSERT_NE(antes, nullptr);
+    ASSERT_GE(antes->count(), 3);
+    QStringList porciones;
+    for (QPieSlice* p : antes->slices()) porciones << p->label() + QLatin1Char('|') + QString::number(p->value());
+    const auto refs = w.referencias->referencias();
+
+    w.OptTipo[3]->setChecked(true); // Cliente/periodo
+    w.CmdBuscar_Click();
+    EXPECT_GT(w.informe().grilla().rowCount(), 1);
+    EXPECT_EQ(serie(w), antes) << "the pie was made again";
+    QStringList despues;
+    for (QPieSlice* p : serie(w)->slices()) despues << p->label() + QLatin1Char('|') + QString::number(p->value());
+    EXPECT_EQ(despues, porciones);
+    EXPECT_EQ(w.referencias->referencias().size(), refs.size());
+
+    w.CmbOrden->setCurrentIndex(2); // "Descendiente"
+    ASSERT_NE(serie(w), nullptr);
+    EXPECT_GE(serie(w)->slices().first()->value(), serie(w)->slices().last()->value());
+    EXPECT_EQ(serie(w)->count(), int(porciones.size()));
+}
+
+// A pie of a year's customers has thousands of slices, and the series works out every slice's share
+// again at each append: the slices go in with one append, already coloured and labelled as the
+// legend and the printout show them.
+TEST(TortaDelInforme, ThousandsOfSlicesGoInWithOneAppendAsTheLegendShowsThem) {
+    std::vector<reports::ItemGrafico> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({QString::number(1120100000 + i), 3000 - i, i == 0 ? 25.0 : 75.0 / 2999,
+                         QStringLiteral("CLIENTE %1 (1:00)").arg(i)});
+    QPieSeries serie;
+    int altas = 0;
+    QObject::connect(&serie, &QPieSeries::added, &serie, [&altas] { ++altas; });
+    const auto refs = reports::LlenaTorta(serie, items);
+    EXPECT_EQ(altas, 1);
+    ASSERT_EQ(serie.count(), 3000);
+    ASSERT_EQ(refs.size(), items.size());
+    for (int i : {0, 1, 1500, 2999}) {
+        QPieSlice* s = serie.slices().at(i);
+        EXPECT_EQ(s->value(), double(items[size_t(i)].monto));
+        EXPECT_EQ(s->brush().color(), refs[size_t(i)].color);
+        EXPECT_EQ(refs[size_t(i)].texto, items[size_t(i)].texto);
+        EXPECT_EQ(s->labelPosition(), QPieSlice::LabelOutside);
+        // Only the wide slice of a crowded pie carries its share beside it.
+        EXPECT_EQ(s->isLabelVisible(), i == 0);
+    }
+    EXPECT_EQ(serie.slices().first()->label(), QStringLiteral("25,0%"));
+    // A handful of slices each show their share.
+    QPieSeries pocas;
+    reports::LlenaTorta(pocas, {items.begin(), items.begin() + 5});
+    for (QPieSlice* s : pocas.slices()) EXPECT_TRUE(s->isLabelVisible());
+}
+
 } // namespace
 } // namespace reportstest

@@ -180,6 +180,7 @@ void CalendarControl::populate() {
     m_selected = still;
     relayout();
     update();
+    emit populated();
 }
 
 void CalendarControl::redrawView() { update(); }

@@ -220,6 +220,7 @@ signals:
     void dblClick();
     void contextMenuRequested(int x, int y);
     void viewChanged(); // the shown days changed
+    void populated(); // every shown day read again from the data provider
     void selectionChanged(int kind);
     void mouseDown(int button, int shift, int x, int y);
     void mouseUp(int button, int shift, int x, int y);

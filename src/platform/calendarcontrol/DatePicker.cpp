@@ -96,6 +96,7 @@ void DatePicker::refreshFormats() {
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     for (const QDate& d : m_busy) setDateTextFormat(d, bold);
+    if (data->isOpen()) emit formatsRefreshed();
     const QColor shade = m_calendar->theme().headerBottom;
     for (const QDate& d : m_calendar->activeView().days()) {
         QTextCharFormat f = dateTextFormat(d);

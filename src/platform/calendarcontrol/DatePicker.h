@@ -22,6 +22,10 @@ public:
     // Days of the shown page that hold appointments (bold).
     const QSet<QDate>& busyDays() const { return m_busy; }
 
+signals:
+    // The busy days of the page shown were read again from the data provider.
+    void formatsRefreshed();
+
 private:
     void refreshFormats();
     void onCalendarChanged();
