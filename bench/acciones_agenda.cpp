@@ -1,8 +1,8 @@
-// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar
-// agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb What the calendar, the day agenda and
-// the task-time report cost on a big company: the main window started as the program starts it, each page shown through its
-// tab, each action timed from its command until the event loop is idle (the notice of what changed delivered, every view
-// read again and painted):
+// bench-deps: agenda_app agenda_tasks agenda_accounts agenda_workorders agenda_news agenda_vouchers agenda_calendar agenda_reports agenda_messaging agenda_ui agenda_schema agenda_base agenda_demodb
+// What the calendar, the day agenda and the task-time report cost on a big company: the main window
+// started as the program starts it, each page shown through its tab, each action timed from its command
+// until the event loop is idle (the notice of what changed delivered, every view read again and
+// painted):
 //
 //   - the "AGENDA" page's first visit, its refresh ("Cambiar Agenda", the group agenda chosen: the
 //     agenda with the company's entries), each view kind from its toolbar button (day, work week,
