@@ -28,6 +28,8 @@
 #include "schema/SqliteUtil.h"
 #include "ui/Dll_Display.h"
 #include "ui/Iconos.h"
+#include "platform/inhouse/ConsultaCodigos.h"
+#include "platform/inhouse/report/ImpresionReportes.h"
 #include <QLabel>
 
 #include <QApplication>
@@ -253,6 +255,11 @@ Programa arranqueConActualizacion() {
         ventana.reset();
     }
     qApp->removeEventFilter(&p);
+    // The process-wide components keep the company's connection after the window: let go of it
+    // now, or the next round's start would close the last handle of this round's file, deleted by
+    // then, and wait for the system to free its gigabytes.
+    inhouse::impresionReportes().setConexion(nullptr);
+    inhouse::gConsultaCodigos().setConexion(nullptr);
     data::resetBasesDeDatos();
     r.pinturas = p.ns.size();
     if (!p.ns.empty()) {
