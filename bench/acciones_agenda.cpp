@@ -28,6 +28,7 @@
 // AGENDA_BENCH_PERFIL=1 also prints, for each action, the statements the engine spent its time on.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
+#include "ProgramaBench.h"
 #include "main/Instalacion.h"
 
 #include "app/PaginasMain.h"
@@ -75,19 +76,9 @@ using calendarcontrol::EventPtr;
 
 void hastaOcioso() { bench::hastaOcioso(3); }
 
-double ms(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::ms;
 
-// The engine's log folded back into the company file before each timed step, the action and its
-// bare routine alike, so that neither pays for the writes of the steps before it.
-void registroVacio() {
-    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
-        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-}
+using bench::registroVacio;
 
 // The engine's time by statement, for the action being measured (AGENDA_BENCH_PERFIL=1).
 struct Perfil {

@@ -27,6 +27,7 @@
 // write's time on.
 #include "support/SinPantalla.h"
 #include "BenchSupport.h"
+#include "ProgramaBench.h"
 #include "main/Instalacion.h"
 
 #include "accounts/Contactos.h"
@@ -64,22 +65,14 @@ namespace {
 
 void hastaOcioso() { bench::hastaOcioso(3); }
 
-double ms(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::ms;
 
 sqlite3* motor() {
     auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend());
     return b ? b->handle() : nullptr;
 }
 
-// The engine's log folded back into the company file before each timed step.
-void registroVacio() {
-    if (sqlite3* db = motor()) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-}
+using bench::registroVacio;
 
 // Ten timed runs of `f`, each after the log is folded back; answers the median.
 double mediana10(const std::function<void()>& f) {

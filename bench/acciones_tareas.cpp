@@ -43,6 +43,7 @@
 #include "support/SinPantalla.h"
 #include "support/TrazaMotor.h"
 #include "BenchSupport.h"
+#include "ProgramaBench.h"
 #include "main/Instalacion.h"
 
 #include "app/PaginasMain.h"
@@ -127,13 +128,7 @@ struct Medida {
 
 base::ScriptedDialogs* g_dlg = nullptr;
 
-// The engine's log folded back into the company file before each timed step, action and bare
-// routine alike: otherwise the commit that finds the log past its limit folds it, inside whichever
-// of the two happens to reach it, and one of them pays for the writes of the steps before.
-void registroVacio() {
-    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
-        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-}
+using bench::registroVacio;
 
 // The engine's time by statement, for the action being measured.
 struct Perfil {

@@ -1,0 +1,28 @@
+#pragma once
+// What the benchmarks of the whole program (the main window on a big company) share: a step timed
+// in milliseconds, and the engine's log folded back before each timed step.
+#include "data/DB_Dll.h"
+#include "platform/ado/sqlite/SqliteBackend.h"
+
+#include <QElapsedTimer>
+#include <functional>
+#include <sqlite3.h>
+
+namespace bench {
+
+inline double ms(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The engine's log folded back into the company file before each timed step, the action and its
+// bare routine alike: otherwise the commit that finds the log past its limit folds it, inside
+// whichever of the two happens to reach it, and one of them pays for the writes of the steps before.
+inline void registroVacio() {
+    if (auto* b = dynamic_cast<ado::sqlite::SqliteBackend*>(data::gBaseDatos().gCnn->backend()))
+        sqlite3_wal_checkpoint_v2(b->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+} // namespace bench
