@@ -190,6 +190,7 @@ QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole, bool
         } else {
             const qint64 total = st.st_size;
             qint64 done = 0;
+            qint64 written = 0; // how much of the copy is on the disk already
             // Pieces small enough for the thread to come back from the system often: the window that
             // shows the progress shares the processor with it.
             constexpr size_t kChunk = size_t(8) << 20;
@@ -222,6 +223,23 @@ QString keepCopy(const QString& path, base::ArchivoSeguro& out, bool whole, bool
                 if (n < 0) why = base::MensajeEscritura(copy, errno);
                 else if (n == 0) break;
                 else done += n;
+                // Alongside the scripts, the copy goes to the disk as it is made and leaves the
+                // memory: gigabytes of it waiting to be written would have the system hold back every
+                // writer, the scripts' log among them.
+                if (onItsOwnThread && n > 0) {
+                    ::sync_file_range(target, done - n, n, SYNC_FILE_RANGE_WRITE);
+                    const qint64 settled = done - qint64(4 * kChunk);
+                    if (settled > written) {
+                        if (::sync_file_range(target, written, settled - written,
+                                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+                            why = base::MensajeEscritura(copy, errno);
+                            break;
+                        }
+                        ::posix_fadvise(target, written, settled - written, POSIX_FADV_DONTNEED);
+                        written = settled;
+                    }
+                }
                 if (howFar) howFar(done, total);
             }
         }
