@@ -1,14 +1,31 @@
 #pragma once
 // What the benchmarks of the whole program (the main window on a big company) share: a step timed
 // in milliseconds, and the engine's log folded back before each timed step.
+#include "BenchSupport.h"
+#include "base/Paths.h"
+#include "base/ScriptedDialogs.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/sqlite/SqliteBackend.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
+#include <memory>
 #include <functional>
 #include <sqlite3.h>
 
 namespace bench {
+
+// The program's surroundings on the big company (empresaGrande): its data folder, its settings and
+// scripted answers to its questions (`dialogos`, when asked for). Answers the folder.
+inline QString preparaEmpresaGrande(const QString& tmp, int* tareas, base::ScriptedDialogs** dialogos = nullptr) {
+    const QString carpeta = empresaGrande(tmp, tareas);
+    base::setDataDirForTests(carpeta);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
+    auto d = std::make_unique<base::ScriptedDialogs>();
+    if (dialogos) *dialogos = d.get();
+    base::setDialogs(std::move(d));
+    return carpeta;
+}
 
 inline double ms(const std::function<void()>& f) {
     QElapsedTimer t;

@@ -196,10 +196,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     int tareas = 0;
-    const QString carpeta = bench::empresaGrande(dir.path(), &tareas);
-    base::setDataDirForTests(carpeta);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
-    base::setDialogs(std::make_unique<base::ScriptedDialogs>());
+    const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas);
     // Every connection the program opens from here on (its own and the calendar's) reports each
     // statement's time to the profile.
     const bool perfil = qEnvironmentVariableIntValue("AGENDA_BENCH_PERFIL") == 1;

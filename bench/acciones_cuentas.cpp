@@ -96,12 +96,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     int tareas = 0;
-    const QString carpeta = bench::empresaGrande(dir.path(), &tareas);
-    base::setDataDirForTests(carpeta);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
-    auto dialogos = std::make_unique<base::ScriptedDialogs>();
-    base::ScriptedDialogs* dlg = dialogos.get();
-    base::setDialogs(std::move(dialogos));
+    base::ScriptedDialogs* dlg = nullptr;
+    const QString carpeta = bench::preparaEmpresaGrande(dir.path(), &tareas, &dlg);
     agenda_main::InstalaPrograma();
     app::setLineaComando(QStringLiteral("@Server=sqlite;@DbName=DEMO;@Usuario=ADMIN;@Password=ADMIN"));
     auto w = std::make_unique<app::frmMain>();
