@@ -22,11 +22,7 @@ testsupport::TdsPeer::Options opciones() {
 TEST(PaginasServidor, WithNoColumnChosenThePagesFollowTheKey) {
     testsupport::TdsPeer peer(opciones());
     if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-    auto cn = std::make_shared<ado::Connection>();
-    cn->setConnectionTimeout(5);
-    cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                    QStringLiteral("EMPRESA"), QStringLiteral("sa"),
-                                                    QStringLiteral("secret"), peer.port()));
+    auto cn = testsupport::conexionAlPeer(peer);
     PaginadoSql::Pagina p;
     p.lista = QStringLiteral("CODIGO, NOMBRE");
     p.tabla = QStringLiteral("CLIENTES");

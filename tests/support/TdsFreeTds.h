@@ -3,10 +3,12 @@
 // no override of that way (driver name, TDS version) left in the environment by another test.
 //
 //   if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
+#include "platform/ado/Ado.h"
 #include "platform/ado/odbc/OdbcSupport.h"
 #include "support/TdsPeer.h"
 
 #include <QtGlobal>
+#include <memory>
 
 namespace testsupport {
 
@@ -18,6 +20,16 @@ inline QString startForFreeTds(TdsPeer& peer) {
     qunsetenv("AGENDA_TDS_VERSION");
     if (!peer.start()) return peer.why().isEmpty() ? QStringLiteral("the TDS peer did not start") : peer.why();
     return {};
+}
+
+// A connection of the data layer's own to the started peer's database, with the peer's login.
+inline std::shared_ptr<ado::Connection> conexionAlPeer(const TdsPeer& peer) {
+    auto cn = std::make_shared<ado::Connection>();
+    cn->setConnectionTimeout(5);
+    const TdsPeer::Options& o = peer.options();
+    cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"), o.database,
+                                                    o.user, o.password, peer.port()));
+    return cn;
 }
 
 } // namespace testsupport

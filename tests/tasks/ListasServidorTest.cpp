@@ -43,10 +43,7 @@ class ListasServidor : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        cn->setConnectionTimeout(5);
-        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("EMPRESA"), QStringLiteral("sa"),
-                                                        QStringLiteral("secret"), peer.port()));
+        cn = testsupport::conexionAlPeer(peer);
     }
     // The IDCOMPROBANTE of each row the statement reads, in the order read.
     QStringList lee(const QString& sql, const QVariantList& valores) {
@@ -65,7 +62,7 @@ protected:
         return r;
     }
     testsupport::TdsPeer peer{opciones()};
-    std::shared_ptr<ado::Connection> cn = std::make_shared<ado::Connection>();
+    std::shared_ptr<ado::Connection> cn;
 };
 
 TEST_F(ListasServidor, LaListaDeTareasTomaLasPrimerasLineasPorOrdenYLinea) {

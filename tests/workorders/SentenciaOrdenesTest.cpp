@@ -305,14 +305,11 @@ class SentenciaOrdenesServidor : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const QString no = testsupport::startForFreeTds(peer); !no.isEmpty()) GTEST_SKIP() << no.toStdString();
-        cn->setConnectionTimeout(5);
-        cn->Open(ado::Connection::BuildConnectionString(QStringLiteral("SQLOLEDB"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("EMPRESA"), QStringLiteral("sa"),
-                                                        QStringLiteral("secret"), peer.port()));
+        cn = testsupport::conexionAlPeer(peer);
     }
     Filas leeEnElServidor(const SentenciaLista& s) { return lee(cn->Execute(s.sql, s.valores)); }
     testsupport::TdsPeer peer{opcionesPeer()};
-    std::shared_ptr<ado::Connection> cn = std::make_shared<ado::Connection>();
+    std::shared_ptr<ado::Connection> cn;
 };
 
 TEST_F(SentenciaOrdenesServidor, DaLasFilasDeLaSentenciaAnteriorEnSuOrden) {
